@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the program needs (when run as root), then
+# configures and builds it in ./build. Safe to run again: it installs only
+# what is missing and rebuilds only what changed.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+packages=(
+  cmake g++ make pkg-config
+  qt6-base-dev qt6-charts-dev qt6-translations-l10n libgl-dev
+  libsqlcipher-dev libsodium-dev libicu-dev libzip-dev libpugixml-dev libfreexl-dev
+  libcups2-dev libx11-dev
+  fonts-hosny-amiri fonts-noto-core fonts-liberation
+)
+if [ "${WITH_TEST_PACKAGES:-0}" = 1 ]; then
+  # The tests build workbooks and read back the documents they produce.
+  packages+=(libxlsxwriter-dev libreoffice-writer-nogui poppler-utils)
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  if [ "$(id -u)" = 0 ]; then
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq
+    apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  else
+    echo "Missing packages; install them with:" >&2
+    echo "  sudo apt-get install -y ${missing[*]}" >&2
+    exit 1
+  fi
+fi
+
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j"$(nproc)"

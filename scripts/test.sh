@@ -1,0 +1,7 @@
+#!/usr/bin/env bash
+# Builds the program with the test packages and runs every test headless.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+WITH_TEST_PACKAGES=1 bash scripts/setup.sh
+cd build
+QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$(nproc)" "$@"
