@@ -1,1 +1,40 @@
-int main() { return 0; }
+#include "app/application.h"
+#include "app/login_window.h"
+#include "app/main_window.h"
+#include "db/session.h"
+#include "platform/desktop/desktop.h"
+#include "ui/message.h"
+
+#include <QApplication>
+
+int main(int argc, char* argv[])
+{
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("vardelio"));
+    QApplication::setOrganizationName(QStringLiteral("vardelio"));
+    app::setupApplication(application);
+
+    const QString folder = platform::desktop::programFolder();
+    if (!platform::desktop::canWriteProgramFolder(folder)) {
+        ui::msg(QStringLiteral("لا يمكن للبرنامج الكتابة في مجلده:\n%1\nيرجى تشغيل البرنامج من مجلد "
+                               "يملكه المستخدم.")
+                    .arg(folder));
+        return 1;
+    }
+
+    db::Session session(folder);
+    app::registerWindows(session);
+    auto* login = qobject_cast<Form1*>(session.windows().load(QStringLiteral("Form1")));
+    QObject::connect(login, &Form1::exitRequested, &application, [] { QApplication::exit(0); });
+    QObject::connect(&application, &QApplication::focusChanged, &application, [&session] {
+        // The main window is created at login; connect its exit once it exists.
+        if (auto* main = session.windows().find<Form5>(QStringLiteral("Form5"))) {
+            if (!main->property("exitConnected").toBool()) {
+                main->setProperty("exitConnected", true);
+                QObject::connect(main, &Form5::exitRequested, [] { QApplication::exit(0); });
+            }
+        }
+    });
+    login->show();
+    return application.exec();
+}

@@ -1,1 +1,62 @@
-int main() { return 0; }
+// Creates the delivered database in a program folder:
+//   vardelio-makedb <program folder>
+// The first administrator's password is taken from VARDELIO_ADMIN_PASSWORD;
+// when it is not set, a random one is generated and printed once.
+#include "app/config.h"
+#include "db/database.h"
+#include "db/schema.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <cstdio>
+#include <sodium.h>
+
+namespace {
+QString randomPassword()
+{
+    static const char alphabet[] = "abcdefghjkmnpqrstuvwxyz23456789";
+    QString password;
+    for (int i = 0; i < 10; ++i)
+        password += QLatin1Char(alphabet[randombytes_uniform(sizeof(alphabet) - 1)]);
+    return password;
+}
+}
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication application(argc, argv);
+    if (argc < 2 || sodium_init() < 0) {
+        std::fprintf(stderr, "usage: vardelio-makedb <program folder>\n");
+        return 2;
+    }
+    const QDir folder(QString::fromLocal8Bit(argv[1]));
+    const QString dataFolder = folder.filePath(QStringLiteral("data_folder"));
+    QDir().mkpath(dataFolder);
+    const QString path = QDir(dataFolder).filePath(QStringLiteral("vardelio.db"));
+    if (QFileInfo::exists(path)) {
+        std::fprintf(stderr, "%s already exists; nothing done.\n", qPrintable(path));
+        return 0;
+    }
+    QString password = qEnvironmentVariable("VARDELIO_ADMIN_PASSWORD");
+    const bool generated = password.isEmpty();
+    if (generated)
+        password = randomPassword();
+    try {
+        db::Database database;
+        database.open(path, app::databaseKey(), true);
+        database.begin();
+        db::schema::createTables(database);
+        db::schema::fillDelivered(database, { QStringLiteral("admin"), QStringLiteral("1"), password });
+        database.commit();
+    } catch (const db::DbError& e) {
+        QFile::remove(path);
+        std::fprintf(stderr, "could not create the database: %s\n", qPrintable(e.message()));
+        return 1;
+    }
+    std::printf("Created %s\n", qPrintable(path));
+    if (generated)
+        std::printf("First administrator: user name \"admin\", password \"%s\" (shown once).\n",
+            qPrintable(password));
+    return 0;
+}

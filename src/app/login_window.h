@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace db {
+class Session;
+}
+
+// The login window, the first window of the process.
+class Form1 : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit Form1(db::Session& session, QWidget* parent = nullptr);
+
+    // Opens the database session. False (with the message shown in the
+    // window) when the database cannot be opened.
+    bool start();
+    QString startError() const { return m_startError; }
+
+    QLabel* Label1_3 = nullptr; // letterhead
+    QLabel* Label1_0 = nullptr;
+    QLabel* Image2_5 = nullptr; // logo
+    QLabel* statusLabel = nullptr;
+    QLineEdit* Text1 = nullptr;
+    QLineEdit* Text2 = nullptr;
+    QPushButton* Command1 = nullptr;
+    QPushButton* Command2 = nullptr;
+
+public Q_SLOTS:
+    void Command1_Click();
+    void Command2_Click();
+
+Q_SIGNALS:
+    // Emitted by "خروج": the process ends without asking.
+    void exitRequested();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void Form_Load();
+    void showLetterhead();
+
+    db::Session& m_session;
+    QString m_startError;
+};

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QMap>
+
+class QAction;
+class QLabel;
+class QPushButton;
+class QTimer;
+class QGroupBox;
+
+namespace db {
+class Session;
+}
+
+// The main window: the hub from which every tool window is opened.
+class Form5 : public QMainWindow
+{
+    Q_OBJECT
+public:
+    explicit Form5(db::Session& session, QWidget* parent = nullptr);
+
+    QLabel* Label1_1 = nullptr; // program title
+    QLabel* Label2[7] = {}; // 0 date, 1 time, 2..6 letterhead lines
+    QLabel* Image2_5 = nullptr; // logo
+    QPushButton* Image2_4 = nullptr; // the picture that opens the about window
+    QTimer* Timer1 = nullptr;
+    QGroupBox* Frame1[3] = {};
+    QMap<QString, QPushButton*> commands; // "Command1" … "Command10"
+    QMap<QString, QAction*> menuItems; // "b12", "b121", … "a3"
+
+    // Reads the logo, title and letterhead again (after the settings change).
+    void refreshIdentity();
+    // One tick of the clock.
+    void Timer1_Timer();
+
+    // Opens a tool window by the common sequence: right check, unload and
+    // reload, hide this window, show the target. Returns the shown window.
+    QWidget* openTool(const QString& window, const QString& right, const QString& refusal);
+
+Q_SIGNALS:
+    // The process must end now (confirmed close or the exit menu item).
+    void exitRequested();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void Form_Load();
+    void buildMenus();
+    void buildCommands();
+    void openResultsImport();
+    void openAnalysis();
+    void openReferenceList(const QString& right, const QString& kind, const QString& caption,
+        const QString& itemCaption);
+    void openHelp(const QString& fileName);
+    void openDateCorrection();
+    void openRepair();
+    void openAbout();
+
+    db::Session& m_session;
+};

@@ -1,0 +1,91 @@
+#include "calendar/date_correction_window.h"
+
+#include "app/application.h"
+#include "calendar/hijri_calendar.h"
+#include "db/session.h"
+#include "ui/message.h"
+#include "ui/window_registry.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QStyle>
+#include <QVBoxLayout>
+
+Form4::Form4(db::Session& session, QWidget* parent)
+    : QWidget(parent)
+    , m_session(session)
+{
+    setWindowTitle(QStringLiteral("ضبط التاريخ الهجري"));
+    setLayoutDirection(Qt::RightToLeft);
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+
+    Label2_0 = new QLabel(QStringLiteral("التاريخ الحالي"));
+    Label2_0->setAlignment(Qt::AlignCenter);
+    Label2_1 = new QLabel;
+    Label2_1->setAlignment(Qt::AlignCenter);
+    QFont big = Label2_1->font();
+    big.setPointSize(14);
+    big.setBold(true);
+    Label2_1->setFont(big);
+    List1 = new QListWidget;
+    QFont tahoma(QStringLiteral("Tahoma"));
+    tahoma.setPointSize(12);
+    List1->setFont(tahoma);
+    XPButton1 = new QPushButton;
+    XPButton1->setIcon(style()->standardIcon(QStyle::SP_ArrowForward));
+    XPButton1->setToolTip(QStringLiteral("رجوع"));
+    XPButton1->setFixedSize(36, 36);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(Label2_0);
+    layout->addWidget(Label2_1);
+    layout->addWidget(List1, 1);
+    layout->addWidget(XPButton1, 0, Qt::AlignLeft);
+
+    connect(List1, &QListWidget::itemClicked, this,
+        [this](QListWidgetItem* item) { List1_Click(List1->row(item)); });
+    connect(XPButton1, &QPushButton::clicked, this, &Form4::XPButton1_Click);
+    resize(260, 320);
+    ui::centreOnScreen(this);
+}
+
+void Form4::fillDates()
+{
+    List1->clear();
+    const QDate today = calendar::today();
+    for (int i = -6; i <= 6; ++i) {
+        List1->addItem(calendar::HijriCalendar::format(
+            calendar::HijriCalendar::fromGregorian(today.addDays(i))));
+    }
+    List1->setCurrentRow(-1);
+    List1->clearSelection();
+}
+
+void Form4::List1_Click(int row)
+{
+    if (row < 0 || row > 12)
+        return;
+    try {
+        m_session.rs_option.setValue(QStringLiteral("sins"), QString::number(row - 6).toInt());
+        m_session.rs_option.update();
+    } catch (const db::DbError& e) {
+        ui::msg(e.message());
+    }
+}
+
+void Form4::XPButton1_Click()
+{
+    app::showMainWindow(m_session);
+    hide();
+}
+
+void Form4::closeEvent(QCloseEvent* event)
+{
+    // No close box: the back button is the way out.
+    if (event->spontaneous())
+        event->ignore();
+    else
+        QWidget::closeEvent(event);
+}

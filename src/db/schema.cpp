@@ -1,0 +1,160 @@
+#include "db/schema.h"
+
+#include "db/database.h"
+#include "users/password.h"
+
+namespace db::schema {
+
+QStringList rightFields()
+{
+    QStringList fields;
+    for (int i = 0; i <= 30; ++i)
+        fields << QStringLiteral("Right_%1").arg(i);
+    fields << QStringLiteral("Right_33") << QStringLiteral("Right_34");
+    return fields;
+}
+
+QStringList requiredTables()
+{
+    return { QStringLiteral("optionform"), QStringLiteral("users"), QStringLiteral("student"),
+        QStringLiteral("teacher"), QStringLiteral("student_results"), QStringLiteral("subjects"),
+        QStringLiteral("first_data"), QStringLiteral("forms_templates") };
+}
+
+void createTables(Database& database)
+{
+    // Text compares without regard to Latin letter case, as the program's
+    // queries expect; ordering asks for the Arabic collation explicitly.
+    const QString text = QStringLiteral(" TEXT COLLATE NOCASE");
+    QStringList option;
+    for (const char* f : { "label_program", "manejar_nam", "manejar_manseb", "morshed_nam",
+             "morshed_manseb", "school_year", "manteka", "boy_girl", "marhala" })
+        option << QString::fromLatin1(f) + text;
+    option << QStringLiteral("shear_hig INTEGER") << QStringLiteral("shear_wid INTEGER");
+    for (int i = 1; i <= 5; ++i) {
+        option << QStringLiteral("a_%1").arg(i) + text << QStringLiteral("sa_%1 INTEGER").arg(i)
+               << QStringLiteral("ka_%1").arg(i) + text;
+    }
+    for (int i = 1; i <= 5; ++i) {
+        option << QStringLiteral("e_%1").arg(i) + text << QStringLiteral("se_%1 INTEGER").arg(i)
+               << QStringLiteral("ke_%1").arg(i) + text;
+    }
+    option << QStringLiteral("mozaf_s INTEGER") << QStringLiteral("mozaf_k") + text
+           << QStringLiteral("show_e") + text << QStringLiteral("fatra") + text
+           << QStringLiteral("sins INTEGER") << QStringLiteral("Size INTEGER");
+    database.exec(QStringLiteral("CREATE TABLE optionform (%1)").arg(option.join(", ")));
+
+    QStringList users { QStringLiteral("nom INTEGER PRIMARY KEY AUTOINCREMENT"),
+        QStringLiteral("user_nam") + text, QStringLiteral("user_pass TEXT"),
+        QStringLiteral("user_cod") + text };
+    for (const auto& r : rightFields())
+        users << r + QStringLiteral(" INTEGER");
+    database.exec(QStringLiteral("CREATE TABLE users (%1)").arg(users.join(", ")));
+
+    QStringList student;
+    for (const char* f : { "id_nom", "nam", "nam1", "nam2", "nam3", "nam4", "nationality",
+             "s_class", "s_section", "manteka", "madena", "id_dat", "id_from", "dat_melad" })
+        student << QString::fromLatin1(f) + text;
+    student << QStringLiteral("order_class INTEGER") << QStringLiteral("Order_Section INTEGER")
+            << QStringLiteral("takder_aam") + text;
+    for (const char* f :
+        { "count_daeef", "count_makpol", "count_jaeed", "count_jaeedjedan", "count_momtaz" })
+        student << QString::fromLatin1(f) + text;
+    database.exec(QStringLiteral("CREATE TABLE student (%1)").arg(student.join(", ")));
+
+    database.exec(QStringLiteral("CREATE TABLE teacher (id_nom%1, nam%1)").arg(text));
+    database.exec(QStringLiteral("CREATE TABLE student_results (id_nom%1, subject_nam%1, "
+                                 "subject_grade%1, s_class%1, order_class%1, Order_Section%1, "
+                                 "takder_aam%1)")
+                      .arg(text));
+    database.exec(
+        QStringLiteral("CREATE TABLE subjects (subject_nam%1, subject_short_nam%1)").arg(text));
+    database.exec(QStringLiteral("CREATE TABLE first_data (nom INTEGER PRIMARY KEY "
+                                 "AUTOINCREMENT, kind_data%1, info%1)")
+                      .arg(text));
+    database.exec(QStringLiteral("CREATE TABLE forms_templates (nom INTEGER PRIMARY KEY "
+                                 "AUTOINCREMENT, kind_template%1, nam_template%1, typ_template%1, "
+                                 "code_template%1)")
+                      .arg(text));
+    database.exec(QStringLiteral("CREATE INDEX student_id ON student (id_nom)"));
+    database.exec(QStringLiteral("CREATE INDEX results_id ON student_results (id_nom)"));
+}
+
+void fillDelivered(Database& database, const DeliveredAdmin& admin)
+{
+    QStringList names;
+    QVariantList values;
+    auto set = [&](const QString& name, const QVariant& value) {
+        names << name;
+        values << value;
+    };
+    set(QStringLiteral("label_program"), QStringLiteral("سنبراق"));
+    set(QStringLiteral("manejar_nam"), QString());
+    set(QStringLiteral("manejar_manseb"), QStringLiteral("مدير المدرسة"));
+    set(QStringLiteral("morshed_nam"), QString());
+    set(QStringLiteral("morshed_manseb"), QStringLiteral("الموجه الطلابي"));
+    set(QStringLiteral("school_year"), QStringLiteral("1448 هـ"));
+    set(QStringLiteral("manteka"), QString());
+    set(QStringLiteral("boy_girl"), QStringLiteral("بنين"));
+    set(QStringLiteral("marhala"), QStringLiteral("متوسط"));
+    set(QStringLiteral("shear_hig"), 80);
+    set(QStringLiteral("shear_wid"), 80);
+    const QStringList arabic { QStringLiteral("المملكة العربية السعودية"),
+        QStringLiteral("وزارة التعليم"), QStringLiteral("الإدارة العامة للتعليم"),
+        QStringLiteral("المدرسة المتوسطة"), QStringLiteral("شؤون الطلاب") };
+    const QStringList english { QStringLiteral("Kingdom of Saudi Arabia"),
+        QStringLiteral("Ministry of Education"), QStringLiteral("General Directorate of Education"),
+        QStringLiteral("Intermediate School"), QStringLiteral("Student Affairs") };
+    for (int i = 1; i <= 5; ++i) {
+        set(QStringLiteral("a_%1").arg(i), arabic.at(i - 1));
+        set(QStringLiteral("sa_%1").arg(i), 12);
+        set(QStringLiteral("ka_%1").arg(i), QStringLiteral("Amiri"));
+        set(QStringLiteral("e_%1").arg(i), english.at(i - 1));
+        set(QStringLiteral("se_%1").arg(i), 10);
+        set(QStringLiteral("ke_%1").arg(i), QStringLiteral("Liberation Serif"));
+    }
+    set(QStringLiteral("mozaf_s"), 12);
+    set(QStringLiteral("mozaf_k"), QStringLiteral("Amiri"));
+    set(QStringLiteral("show_e"), QStringLiteral("نعم"));
+    set(QStringLiteral("fatra"), QString());
+    set(QStringLiteral("sins"), 0);
+    set(QStringLiteral("Size"), 0);
+    QStringList marks;
+    for (int i = 0; i < names.size(); ++i)
+        marks << QStringLiteral("?");
+    database.exec(QStringLiteral("INSERT INTO optionform (%1) VALUES (%2)")
+                      .arg(names.join(", "), marks.join(", ")),
+        values);
+
+    const QList<QPair<QString, QString>> subjects {
+        { QStringLiteral("الدراسات الإسلامية"), QStringLiteral("الإسلامية") },
+        { QStringLiteral("اللغة العربية"), QStringLiteral("العربي") },
+        { QStringLiteral("الرياضيات"), QStringLiteral("الرياضيات") },
+        { QStringLiteral("العلوم"), QStringLiteral("العلوم") },
+        { QStringLiteral("اللغة الإنجليزية"), QStringLiteral("الإنجليزي") },
+        { QStringLiteral("الدراسات الاجتماعية"), QStringLiteral("الاجتماعيات") },
+        { QStringLiteral("المهارات الرقمية"), QStringLiteral("الرقمية") },
+        { QStringLiteral("التربية الفنية"), QStringLiteral("الفنية") },
+        { QStringLiteral("التربية البدنية والدفاع عن النفس"), QStringLiteral("البدنية") },
+    };
+    for (const auto& s : subjects)
+        database.exec(QStringLiteral("INSERT INTO subjects (subject_nam, subject_short_nam) "
+                                     "VALUES (?, ?)"),
+            { s.first, s.second });
+
+    QStringList userFields { QStringLiteral("user_nam"), QStringLiteral("user_pass"),
+        QStringLiteral("user_cod") };
+    QVariantList userValues { admin.name, users::hashPassword(admin.password), admin.code };
+    for (const auto& r : rightFields()) {
+        userFields << r;
+        userValues << 1;
+    }
+    QStringList userMarks;
+    for (int i = 0; i < userFields.size(); ++i)
+        userMarks << QStringLiteral("?");
+    database.exec(QStringLiteral("INSERT INTO users (%1) VALUES (%2)")
+                      .arg(userFields.join(", "), userMarks.join(", ")),
+        userValues);
+}
+
+} // namespace db::schema
