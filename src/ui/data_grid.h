@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QPointer>
+#include <QTableView>
+#include <functional>
+
+namespace db {
+class Recordset;
+}
+
+namespace ui {
+
+// A column of a data grid: caption, field, and optionally how the value shows.
+struct GridColumn
+{
+    QString caption;
+    QString field;
+    std::function<QString(const QVariant&)> display = {};
+};
+
+// Rows of a recordset as a table model, in the recordset's order.
+class RecordsetModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    explicit RecordsetModel(QObject* parent = nullptr);
+
+    void bind(db::Recordset* recordset, QList<GridColumn> columns);
+    db::Recordset* recordset() const { return m_rs; }
+    void setColumnCaption(int column, const QString& caption);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+private:
+    void reset();
+    QPointer<db::Recordset> m_rs;
+    QList<GridColumn> m_columns;
+    QList<int> m_fieldColumns;
+};
+
+// The data-bound grid of the editor windows: shows a recordset's rows with the
+// given captions, follows its current row, and makes the row the user picks
+// current. Read-only; editing happens in the windows' entry views.
+class DataGrid : public QTableView
+{
+    Q_OBJECT
+public:
+    explicit DataGrid(QWidget* parent = nullptr);
+
+    void bind(db::Recordset* recordset, QList<GridColumn> columns);
+    void unbind();
+    RecordsetModel* recordsetModel() const { return m_model; }
+    void setColumnCaption(int column, const QString& caption);
+
+    // Scrolls by whole rows (the wheel handling uses it).
+    void scrollRows(int rows);
+
+Q_SIGNALS:
+    // The user picked a row, or the recordset moved.
+    void positionChanged();
+
+private:
+    void followRecordset();
+    RecordsetModel* m_model;
+    bool m_syncing = false;
+};
+
+} // namespace ui
