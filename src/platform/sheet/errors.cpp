@@ -1,0 +1,40 @@
+#include "platform/sheet/errors.h"
+
+#include <QDir>
+
+namespace platform::sheet {
+
+namespace {
+
+SheetError fileError(SheetError::Reason reason, const QString& text, const QString& path)
+{
+    return SheetError(reason, text + QLatin1Char('\n') + QDir::toNativeSeparators(path));
+}
+
+} // namespace
+
+SheetError missingFileError(const QString& path)
+{
+    return fileError(SheetError::Reason::MissingFile,
+        QStringLiteral("تعذر فتح الملف: الملف غير موجود أو لا يمكن قراءته"), path);
+}
+
+SheetError notAWorkbookError(const QString& path)
+{
+    return fileError(SheetError::Reason::NotAWorkbook,
+        QStringLiteral("تعذر فتح الملف: الملف ليس مصنف جداول صالحاً"), path);
+}
+
+SheetError damagedError(const QString& path)
+{
+    return fileError(SheetError::Reason::Damaged,
+        QStringLiteral("تعذر قراءة المصنف: الملف تالف أو غير مكتمل"), path);
+}
+
+SheetError protectedError(const QString& path)
+{
+    return fileError(SheetError::Reason::Protected,
+        QStringLiteral("تعذر فتح المصنف: المصنف محمي بكلمة مرور"), path);
+}
+
+} // namespace platform::sheet

@@ -1,0 +1,14 @@
+#pragma once
+
+// The errors the readers raise, with the texts the import windows show.
+
+#include "platform/sheet/workbook.h"
+
+namespace platform::sheet {
+
+SheetError missingFileError(const QString& path);
+SheetError notAWorkbookError(const QString& path);
+SheetError damagedError(const QString& path);
+SheetError protectedError(const QString& path);
+
+} // namespace platform::sheet
