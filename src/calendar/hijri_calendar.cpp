@@ -10,6 +10,10 @@
 #include <unicode/calendar.h>
 #include <unicode/gregocal.h>
 
+// The month table is compiled into the core library's resources; a static
+// library must register them explicitly.
+static void initCalendarResources() { Q_INIT_RESOURCE(resources); }
+
 namespace calendar {
 namespace {
 
@@ -25,6 +29,7 @@ namespace {
     {
         static const QVector<MonthStart> months = [] {
             QVector<MonthStart> rows;
+            initCalendarResources();
             QFile file(QStringLiteral(":/ummalqura-months.tsv"));
             if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
                 return rows;

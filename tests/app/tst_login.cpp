@@ -1,0 +1,192 @@
+#include "app/instructions_window.h"
+#include "app/login_window.h"
+#include "app/main_window.h"
+#include "support/program_folder.h"
+#include "users/password.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+namespace {
+void addUser(const testing::ProgramFolder& folder, const QString& name, const QString& password,
+    const QString& code)
+{
+    folder.exec("INSERT INTO users (user_nam, user_pass, user_cod, Right_0) VALUES (?, ?, ?, 0)",
+        { name, users::hashPassword(password), code });
+}
+}
+
+class TestLogin : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void login_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("expectedCode"); // empty: refused
+        QTest::newRow("right password") << "admin" << "secret-1" << "1";
+        QTest::newRow("name in other case") << "ADMIN" << "secret-1" << "1";
+        QTest::newRow("wrong password") << "admin" << "secret-2" << "";
+        QTest::newRow("password in other case") << "admin" << "SECRET-1" << "";
+        QTest::newRow("quote in name and password") << "o'hara" << "it's me" << "7";
+        QTest::newRow("quote typed to break the query") << "x' or '1'='1" << "x' or '1'='1" << "";
+        QTest::newRow("shared name, second password") << "sami" << "two" << "22";
+        QTest::newRow("shared name, first password") << "sami" << "one" << "21";
+        QTest::newRow("empty name and password") << "" << "" << "";
+    }
+
+    void login()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, password);
+        QFETCH(QString, expectedCode);
+        testing::ProgramFolder folder;
+        addUser(folder, "o'hara", "it's me", "7");
+        addUser(folder, "sami", "one", "21");
+        addUser(folder, "sami", "two", "22");
+        auto session = folder.session(false);
+        const bool ok = session->login(name, password);
+        QCOMPARE(ok, !expectedCode.isEmpty());
+        if (ok) {
+            QCOMPARE(session->cur_user_cod, expectedCode);
+            QCOMPARE(session->rs_users.recordCount(), 1);
+            QCOMPARE(session->cur_user_role,
+                QString(expectedCode == "1" ? "admin" : "unadmin"));
+        } else {
+            QCOMPARE(session->rs_users.recordCount(), 0);
+        }
+    }
+
+    void failedLoginShowsTheMessageInBothBoxes()
+    {
+        testing::ProgramFolder folder;
+        auto session = folder.session(false);
+        auto* form = qobject_cast<Form1*>(session->windows().load("Form1"));
+        form->show();
+        QTest::keyClicks(form->Text1, "admin");
+        QTest::keyClicks(form->Text2, "nope");
+        QTest::mouseClick(form->Command1, Qt::LeftButton);
+        const QString message = "اسم المستخدم أو رمز المرور غير صحيح";
+        QCOMPARE(form->Text1->text(), message);
+        QCOMPARE(form->Text2->text(), message);
+        QCOMPARE(form->Text1->echoMode(), QLineEdit::Normal);
+        QVERIFY(form->isVisible());
+        QVERIFY(!session->windows().find("Form5"));
+        // A click empties the box and masks it again.
+        QTest::mouseClick(form->Text2, Qt::LeftButton);
+        QCOMPARE(form->Text2->text(), QString());
+        QCOMPARE(form->Text2->echoMode(), QLineEdit::Password);
+    }
+
+    void enterMovesFromNameToPasswordToOk()
+    {
+        testing::ProgramFolder folder;
+        auto session = folder.session(false);
+        auto* form = qobject_cast<Form1*>(session->windows().load("Form1"));
+        form->show();
+        QVERIFY(QTest::qWaitForWindowActive(form));
+        form->Text1->setFocus();
+        QTest::keyClicks(form->Text1, "admin");
+        QTest::keyClick(form->Text1, Qt::Key_Return);
+        QVERIFY(form->Text2->hasFocus());
+        QTest::keyClicks(form->Text2, "secret-1");
+        QTest::keyClick(form->Text2, Qt::Key_Return);
+        QVERIFY(form->Command1->hasFocus());
+        QVERIFY(!session->windows().find("Form5")); // not logged in yet
+        QTest::keyClick(form->Command1, Qt::Key_Return);
+        QVERIFY(session->windows().find("Form5"));
+    }
+
+    void instructionsAfterLogin_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("missing") << QString() << true;
+        QTest::newRow("DontShow") << "DontShow" << false;
+        QTest::newRow("other value") << "maybe" << false;
+    }
+
+    void instructionsAfterLogin()
+    {
+        QFETCH(QString, stored);
+        QFETCH(bool, shown);
+        testing::ProgramFolder folder;
+        if (!stored.isNull())
+            app::setSettingValue("state_DontShow", stored);
+        auto session = folder.session(false);
+        auto* form = qobject_cast<Form1*>(session->windows().load("Form1"));
+        form->show();
+        QTest::keyClicks(form->Text1, "admin");
+        QTest::keyClicks(form->Text2, "secret-1");
+        QTest::mouseClick(form->Command1, Qt::LeftButton);
+        auto* main = session->windows().find<Form5>("Form5");
+        QVERIFY(main && main->isVisible());
+        QVERIFY(!form->isVisible());
+        auto* instructions = session->windows().find<Form27>("Form27");
+        QCOMPARE(instructions && instructions->isVisible(), shown);
+        QCOMPARE(main->isEnabled(), !shown);
+    }
+
+    void instructionsRememberTheTick_data()
+    {
+        QTest::addColumn<bool>("ticked");
+        QTest::newRow("ticked") << true;
+        QTest::newRow("not ticked") << false;
+    }
+
+    void instructionsRememberTheTick()
+    {
+        QFETCH(bool, ticked);
+        testing::ProgramFolder folder;
+        auto session = folder.session();
+        auto* main = qobject_cast<Form5*>(session->windows().load("Form5"));
+        main->show();
+        main->setEnabled(false);
+        auto* form = qobject_cast<Form27*>(session->windows().load("Form27"));
+        form->show();
+        if (ticked)
+            // Right to left: the box and its caption stand at the right edge.
+            QTest::mouseClick(form->Check1, Qt::LeftButton, {},
+                QPoint(form->Check1->width() - 8, form->Check1->height() / 2));
+        QCOMPARE(form->Check1->isChecked(), ticked);
+        QTest::mouseClick(form->Command1, Qt::LeftButton);
+        QVERIFY(!form->isVisible());
+        QVERIFY(main->isEnabled());
+        QCOMPARE(app::settingValue("state_DontShow"), ticked ? QString("DontShow") : QString());
+    }
+
+    void instructionsBlink()
+    {
+        testing::ProgramFolder folder;
+        auto session = folder.session();
+        auto* form = qobject_cast<Form27*>(session->windows().load("Form27"));
+        form->show();
+        QVERIFY(form->Label1_8->isVisible());
+        form->Timer1_Timer();
+        QVERIFY(!form->Label1_8->isVisible());
+        QVERIFY(!form->Image1_1->isVisible());
+        form->Timer1_Timer();
+        QVERIFY(form->Label1_8->isVisible());
+    }
+
+    void savedStateOpensMaximised()
+    {
+        testing::ProgramFolder folder;
+        folder.exec("UPDATE optionform SET Size = 2");
+        app::setSettingValue("state_DontShow", "DontShow");
+        auto session = folder.session(false);
+        auto* form = qobject_cast<Form1*>(session->windows().load("Form1"));
+        form->Text1->setText("admin");
+        form->Text2->setText("secret-1");
+        form->Command1_Click();
+        auto* main = session->windows().find<Form5>("Form5");
+        QVERIFY(main->windowState() & Qt::WindowMaximized);
+    }
+};
+
+QTEST_MAIN(TestLogin)
+#include "tst_login.moc"

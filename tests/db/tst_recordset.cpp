@@ -1,0 +1,149 @@
+#include "db/database.h"
+#include "db/recordset.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+using db::Recordset;
+
+class TestRecordset : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir m_dir;
+    db::Database m_db;
+
+private Q_SLOTS:
+    void init()
+    {
+        m_db.close();
+        const QString path = m_dir.filePath(QStringLiteral("%1.db").arg(QTest::currentTestFunction()));
+        QFile::remove(path);
+        m_db.open(path, QStringLiteral("k"), true);
+        m_db.exec("CREATE TABLE teacher (id_nom TEXT COLLATE NOCASE, nam TEXT COLLATE NOCASE)");
+        for (const auto& [id, name] : QList<QPair<QString, QString>> {
+                 { "3", "Cid" }, { "1", "Ali" }, { "2", "Badr" } })
+            m_db.exec("INSERT INTO teacher VALUES (?, ?)", { id, name });
+    }
+
+    void rowsInQueryOrderWithExactCountAndPositions()
+    {
+        Recordset rs;
+        rs.open(m_db, "select * from teacher order by id_nom");
+        QCOMPARE(rs.recordCount(), 3);
+        QCOMPARE(rs.absolutePosition(), 1);
+        QCOMPARE(rs.text("NAM"), QString("Ali")); // field names ignore case
+        rs.moveNext();
+        QCOMPARE(rs.text("nam"), QString("Badr"));
+        QCOMPARE(rs.absolutePosition(), 2);
+        rs.moveLast();
+        QCOMPARE(rs.text("nam"), QString("Cid"));
+        rs.moveNext();
+        QVERIFY(rs.eof());
+        QCOMPARE(rs.absolutePosition(), Recordset::PosEOF);
+        rs.moveFirst();
+        rs.movePrevious();
+        QVERIFY(rs.bof());
+        QCOMPARE(rs.absolutePosition(), Recordset::PosBOF);
+        rs.setAbsolutePosition(3);
+        QCOMPARE(rs.text("id_nom"), QString("3"));
+    }
+
+    void emptySetIsBothBofAndEof()
+    {
+        Recordset rs;
+        rs.open(m_db, "select * from teacher where id_nom = ?", { "none" });
+        QCOMPARE(rs.recordCount(), 0);
+        QVERIFY(rs.bof());
+        QVERIFY(rs.eof());
+        QVERIFY_THROWS_EXCEPTION(db::DbError, rs.value("nam"));
+    }
+
+    void openingAnOpenSetIsAnError()
+    {
+        Recordset rs;
+        rs.open(m_db, "select * from teacher");
+        QVERIFY_THROWS_EXCEPTION(db::DbError, rs.open(m_db, "select * from teacher"));
+        rs.reopen(m_db, "select * from teacher where id_nom = ?", { "2" });
+        QCOMPARE(rs.recordCount(), 1);
+    }
+
+    void addUpdateDeleteReachTheFileAtOnce()
+    {
+        Recordset rs;
+        rs.open(m_db, "select * from teacher order by id_nom");
+        rs.addNew();
+        rs.setValue("id_nom", "4");
+        rs.setValue("nam", "O'Neil 100% عبدالله");
+        rs.update();
+        QCOMPARE(rs.recordCount(), 4);
+        QCOMPARE(m_db.query("SELECT nam FROM teacher WHERE id_nom = ?", { "4" }).rows.at(0).at(0).toString(),
+            QString("O'Neil 100% عبدالله"));
+
+        rs.moveFirst();
+        rs.setValue("nam", "Alia");
+        rs.update();
+        QCOMPARE(m_db.query("SELECT nam FROM teacher WHERE id_nom = '1'").rows.at(0).at(0).toString(),
+            QString("Alia"));
+
+        rs.setAbsolutePosition(2); // Badr
+        rs.deleteCurrent();
+        QCOMPARE(rs.recordCount(), 3);
+        QCOMPARE(m_db.query("SELECT count(*) FROM teacher").rows.at(0).at(0).toInt(), 3);
+        rs.moveNext(); // the row that followed the deleted one
+        QCOMPARE(rs.text("nam"), QString("Cid"));
+    }
+
+    void deletingTheLastRowLeavesEofAfterMoveNext()
+    {
+        Recordset rs;
+        rs.open(m_db, "select * from teacher order by id_nom");
+        rs.moveLast();
+        rs.deleteCurrent();
+        QVERIFY(!rs.eof());
+        rs.moveNext();
+        QVERIFY(rs.eof());
+        rs.moveLast();
+        QCOMPARE(rs.text("nam"), QString("Badr"));
+    }
+
+    void fieldWrittenWithoutUpdateIsStoredWhenTheRowIsLeft()
+    {
+        Recordset rs;
+        rs.open(m_db, "select * from teacher order by id_nom");
+        rs.setValue("nam", "Changed");
+        QCOMPARE(m_db.query("SELECT nam FROM teacher WHERE id_nom = '1'").rows.at(0).at(0).toString(),
+            QString("Ali"));
+        rs.moveNext();
+        QCOMPARE(m_db.query("SELECT nam FROM teacher WHERE id_nom = '1'").rows.at(0).at(0).toString(),
+            QString("Changed"));
+    }
+
+    void cancelUpdateDropsTheNewRow()
+    {
+        Recordset rs;
+        rs.open(m_db, "select * from teacher");
+        rs.addNew();
+        rs.setValue("id_nom", "9");
+        rs.cancelUpdate();
+        QCOMPARE(rs.recordCount(), 3);
+        QCOMPARE(m_db.query("SELECT count(*) FROM teacher").rows.at(0).at(0).toInt(), 3);
+    }
+
+    void otherQueriesAreReadOnly()
+    {
+        Recordset rs;
+        rs.open(m_db, "select DISTINCT nam from teacher order by nam");
+        QCOMPARE(rs.recordCount(), 3);
+        QVERIFY_THROWS_EXCEPTION(db::DbError, rs.setValue("nam", "x"));
+    }
+
+    void textEqualityIgnoresLatinCase()
+    {
+        Recordset rs;
+        rs.open(m_db, "select * from teacher where nam = ?", { "ALI" });
+        QCOMPARE(rs.recordCount(), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRecordset)
+#include "tst_recordset.moc"
