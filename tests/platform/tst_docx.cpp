@@ -93,6 +93,7 @@ private slots:
     void rowBorderTakesTheVisualSide_data();
     void rowBorderTakesTheVisualSide();
     void addedRowKeepsWidthsNotShading();
+    void propertiesStayInSchemaOrder();
     void tablesAreKeptApart();
     void nestedTableLeavesTheCellClosed();
     void picture_data();
@@ -496,6 +497,39 @@ void TestDocx::addedRowKeepsWidthsNotShading()
     QCOMPARE(table.cell(1, 0).width(), 40.0);
     QVERIFY(!table.cell(1, 0).shading().isValid());
     QCOMPARE(table.cell(1, 0).text(), QString());
+}
+
+void TestDocx::propertiesStayInSchemaOrder()
+{
+    // Word refuses a file whose properties stand out of the schema's order,
+    // whatever order the program set them in.
+    Document doc;
+    Table table = doc.addTable(1, 3);
+    Cell cell = table.cell(0, 0);
+    cell.setVerticalAlignment(VerticalAlign::Centre);
+    cell.setShading(QColor(230, 230, 230));
+    cell.setBorder(Edge::Top, Line::None);
+    table.merge(0, 0, 0, 1);
+    Font font;
+    font.colour = Qt::red;
+    font.bold = true;
+    Paragraph paragraph = doc.addParagraph(QStringLiteral("نص"), font);
+    paragraph.setFont(Font::all(QStringLiteral("Amiri"), 14));
+    paragraph.setAlignment(Align::Right);
+    paragraph.setRightToLeft(true);
+    const auto saved = saveAndRead(doc, m_dir);
+    const auto names = [](pugi::xml_node parent) {
+        QStringList list;
+        for (pugi::xml_node node : parent.children())
+            list << QString::fromUtf8(node.name());
+        return list;
+    };
+    QCOMPARE(names(saved->one("//w:tc/w:tcPr")),
+        QStringList({ "w:tcW", "w:gridSpan", "w:tcBorders", "w:shd", "w:vAlign" }));
+    QCOMPARE(saved->value("//w:tc/w:tcPr/w:vAlign/@w:val"), QStringLiteral("center"));
+    QCOMPARE(names(saved->one("//w:body/w:p/w:r/w:rPr")),
+        QStringList({ "w:rFonts", "w:b", "w:bCs", "w:color", "w:sz", "w:szCs" }));
+    QCOMPARE(names(saved->one("//w:body/w:p/w:pPr")), QStringList({ "w:bidi", "w:jc", "w:rPr" }));
 }
 
 void TestDocx::tablesAreKeptApart()

@@ -650,10 +650,8 @@ QString Paragraph::text() const
 
 void Paragraph::setFont(const Font& font)
 {
-    applyFont(child(child(child(m_node, "w:pPr"), "w:rPr"), "w:rFonts").parent(), font);
-    pugi::xml_node markFormat = m_node.child("w:pPr").child("w:rPr");
-    if (markFormat.child("w:rFonts") && !markFormat.child("w:rFonts").first_attribute())
-        markFormat.remove_child("w:rFonts");
+    // The paragraph mark carries the font too, so text added later takes it.
+    applyFont(child(child(m_node, "w:pPr"), "w:rPr"), font);
     for (pugi::xml_node run : m_node.children("w:r"))
         applyFont(child(run, "w:rPr"), font);
 }
