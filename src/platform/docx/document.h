@@ -10,7 +10,7 @@
 // Handles (Paragraph, Table, Cell, Picture) are light values that refer into
 // their Document; they stay valid as long as the Document lives. Merging cells
 // keeps the Paragraph handles of the merged cells' text valid (the paragraphs
-// move into the merged cell).
+// move into the merged cell); handles to the empty paragraphs it drops do not.
 //
 // Conventions:
 //   - lengths, widths, picture sizes and font sizes are in points (1/72 inch);
