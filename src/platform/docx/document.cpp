@@ -232,14 +232,6 @@ bool continuesMerge(pugi::xml_node tc)
     return vMerge && std::string_view(vMerge.attribute("w:val").as_string()) != "restart";
 }
 
-std::vector<pugi::xml_node> rowsOf(pugi::xml_node tbl)
-{
-    std::vector<pugi::xml_node> rows;
-    for (pugi::xml_node tr : tbl.children("w:tr"))
-        rows.push_back(tr);
-    return rows;
-}
-
 // The cell of the row that covers the grid column, and the grid column it starts at.
 std::pair<pugi::xml_node, int> cellAt(pugi::xml_node tr, int column)
 {
@@ -360,6 +352,36 @@ struct DocumentData
 
     std::optional<Picture> addPicture(
         pugi::xml_node paragraph, const QByteArray& bytes, const QSizeF& size);
+
+    // The rows of a table. Reports fill tables of thousands of rows cell by
+    // cell, so the rows of the table last asked for are kept. This layer only
+    // ever appends rows at a table's end and removes no row, so the list
+    // stays right while it starts where the table does; rows added since are
+    // appended to it.
+    const std::vector<pugi::xml_node>& rowsOf(pugi::xml_node tbl)
+    {
+        if (tbl != rowCacheTable || rowCache.empty() || rowCache.front() != tbl.child("w:tr")) {
+            rowCacheTable = tbl;
+            rowCache.clear();
+            for (pugi::xml_node tr : tbl.children("w:tr"))
+                rowCache.push_back(tr);
+            return rowCache;
+        }
+        for (pugi::xml_node tr = rowCache.back().next_sibling("w:tr"); tr;
+             tr = tr.next_sibling("w:tr"))
+            rowCache.push_back(tr);
+        return rowCache;
+    }
+    // Called when a table may have been removed (its node could be reused).
+    void forgetRows()
+    {
+        rowCacheTable = {};
+        rowCache.clear();
+    }
+
+private:
+    pugi::xml_node rowCacheTable;
+    std::vector<pugi::xml_node> rowCache;
 };
 
 } // namespace detail
@@ -695,7 +717,7 @@ std::optional<Picture> Paragraph::addPictureFile(const QString& path, const QSiz
 
 pugi::xml_node Cell::node() const
 {
-    const std::vector<pugi::xml_node> rows = rowsOf(m_table);
+    const std::vector<pugi::xml_node>& rows = m_document->rowsOf(m_table);
     int row = m_row;
     auto [tc, start] = cellAt(rows.at(size_t(row)), m_column);
     // A cell continuing a vertical merge stands for the merge's first cell.
@@ -751,6 +773,7 @@ void Cell::setText(const QString& text, const Font& font, const ParagraphFormat&
     // Nested tables and later paragraphs go; the first paragraph keeps its format.
     while (pugi::xml_node next = first.next_sibling())
         tc.remove_child(next);
+    m_document->forgetRows();
     Paragraph paragraph(m_document, first);
     paragraph.setFormat(format);
     paragraph.setText(text, font);
@@ -856,7 +879,7 @@ Table Cell::addTable(int rows, int columns)
 
 int Table::rowCount() const
 {
-    return int(rowsOf(m_node).size());
+    return int(m_document->rowsOf(m_node).size());
 }
 
 int Table::columnCount() const
@@ -873,8 +896,7 @@ Cell Table::cell(int row, int column) const
 
 int Table::addRow()
 {
-    const std::vector<pugi::xml_node> rows = rowsOf(m_node);
-    pugi::xml_node last = rows.back();
+    const pugi::xml_node last = m_document->rowsOf(m_node).back();
     pugi::xml_node tr = m_node.append_child("w:tr");
     if (pugi::xml_node trPr = last.child("w:trPr"))
         tr.append_copy(trPr);
@@ -889,7 +911,7 @@ int Table::addRow()
         if (pugi::xml_node pPr = source.child("w:p").child("w:pPr"))
             p.append_copy(pPr);
     }
-    return int(rows.size());
+    return rowCount() - 1;
 }
 
 double Table::columnWidth(int column) const
@@ -924,7 +946,7 @@ void Table::merge(int firstRow, int firstColumn, int lastRow, int lastColumn)
     if (firstRow == lastRow && firstColumn == lastColumn)
         return;
 
-    const std::vector<pugi::xml_node> rows = rowsOf(m_node);
+    const std::vector<pugi::xml_node> rows = m_document->rowsOf(m_node);
     // Moves a cell's content (all but its properties) to the end of another cell.
     const auto moveContent = [](pugi::xml_node from, pugi::xml_node to) {
         std::vector<pugi::xml_node> content;
@@ -999,7 +1021,7 @@ void Table::setBorder(Edge edge, Line line)
 
 void Table::setRowBorder(int row, Edge edge, Line line)
 {
-    const std::vector<pugi::xml_node> rows = rowsOf(m_node);
+    const std::vector<pugi::xml_node> rows = m_document->rowsOf(m_node);
     std::vector<int> starts;
     int start = 0;
     for (pugi::xml_node tc : rows.at(size_t(row)).children("w:tc")) {

@@ -1,0 +1,145 @@
+#include "reports/analysis_reports.h"
+
+#include "reports/report_letterhead.h"
+#include "reports/word_report.h"
+
+#include <QBuffer>
+
+namespace reports {
+
+using namespace platform::docx;
+
+namespace {
+
+constexpr int kFirstSubjectColumn = 4;
+
+QList<double> operator+(QList<double> left, const QList<double>& right)
+{
+    left.append(right);
+    return left;
+}
+
+} // namespace
+
+QString weak_subjects(const ReportGrid& grid, int row)
+{
+    QString text;
+    for (int c = kFirstSubjectColumn; c < grid.Cols(); ++c) {
+        const QString grade = grid.TextMatrix(row, c);
+        if (grade.isEmpty())
+            continue;
+        text += QStringLiteral("( ") + grid.TextMatrix(0, c) + QStringLiteral(" / ") + grade
+            + QStringLiteral(" ) ");
+    }
+    return text;
+}
+
+Document weakStudentsReport(const ReportSettings& settings, const ReportGrid& grid,
+    const QString& title, bool allSubjects, const Progress& progress)
+{
+    ReportLayout layout;
+    layout.title = title;
+    if (allSubjects) {
+        const int subjects = std::max(0, grid.Cols() - kFirstSubjectColumn);
+        layout.orientation = Orientation::Landscape;
+        layout.signatures = SignatureLayout::Landscape;
+        layout.table.columns = grid.Cols();
+        layout.table.percents = QList<double> { 5, 20, 10, 5 } + sharedPercents(60, subjects);
+    } else {
+        layout.orientation = Orientation::Portrait;
+        layout.signatures = SignatureLayout::Portrait;
+        layout.table.columns = grid.Cols() + 1;
+        layout.table.percents = { 7, 25, 15, 10, 15, 10, 18 };
+        QStringList headers(layout.table.columns);
+        headers.last() = QStringLiteral("ملاحظات");
+        layout.table.fixedHeaders = headers;
+    }
+    return word_report(settings, grid, layout, progress);
+}
+
+Document weakStudentsDraftReport(const ReportSettings& settings, const ReportGrid& grid,
+    const QString& title, const Progress& progress)
+{
+    ReportLayout layout;
+    layout.title = title;
+    layout.orientation = Orientation::Landscape;
+    layout.signatures = SignatureLayout::Landscape;
+    layout.table.columns = 5;
+    layout.table.percents = { 5, 20, 10, 5, 60 };
+    layout.table.fixedHeaders = { QStringLiteral("م"), QStringLiteral("الاسم"),
+        QStringLiteral("الصف"), QStringLiteral("الفصل"), QStringLiteral("مواد الصعف") };
+    layout.table.copyGridHeader = false;
+    layout.table.rowCells = [](const ReportGrid& g, int row) {
+        return QStringList { g.TextMatrix(row, 0), g.TextMatrix(row, 1), g.TextMatrix(row, 2),
+            g.TextMatrix(row, 3), weak_subjects(g, row) };
+    };
+    return word_report(settings, grid, layout, progress);
+}
+
+Document subjectsReport(const ReportSettings& settings, const ReportGrid& grid,
+    const QString& title, SubjectsMode mode, const Progress& progress)
+{
+    ReportLayout layout;
+    layout.title = title;
+    layout.table.columns = grid.Cols();
+    if (mode == SubjectsMode::Aggregate) {
+        layout.orientation = Orientation::Portrait;
+        layout.signatures = SignatureLayout::Portrait;
+        layout.table.percents = { 5, 20, 15, 15, 15, 15, 15 };
+    } else {
+        layout.orientation = Orientation::Landscape;
+        layout.signatures = SignatureLayout::Landscape;
+        layout.table.percents = QList<double> { 5, 18 } + QList<double>(11, 7);
+    }
+    return word_report(settings, grid, layout, progress);
+}
+
+Document rankingReport(const ReportSettings& settings, const ReportGrid& grid, const QString& title,
+    const Progress& progress)
+{
+    ReportLayout layout;
+    layout.title = title;
+    layout.orientation = Orientation::Landscape;
+    layout.signatures = SignatureLayout::Landscape;
+    layout.table.columns = grid.Cols();
+    // The overall grade takes what the first eleven columns leave.
+    layout.table.percents = QList<double> { 4, 20, 10, 5 } + QList<double>(7, 7);
+    layout.table.percents << 100 - 88;
+    return word_report(settings, grid, layout, progress);
+}
+
+Document chartReport(const ReportSettings& settings, const QImage& chart, const QString& title)
+{
+    Document document = newReportDocument(settings, Orientation::Landscape);
+    const double letterheadWidth = report_letterhead(document, settings);
+    document.addParagraph();
+
+    Table chartTable = document.addTable(2, 1);
+    chartTable.cell(0, 0).addText(title);
+    if (!chart.isNull()) {
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        chart.save(&buffer, "PNG");
+        Cell pictureCell = chartTable.cell(1, 0);
+        if (pictureCell.addPicture(png, QSizeF(letterheadWidth, kChartHeight)))
+            pictureCell.setAlignment(Align::Centre);
+    }
+
+    // The signature row stands right under the chart; the paragraph that keeps
+    // the two tables apart is made as thin as a paragraph can be.
+    Table signatures = document.addTable(1, 2);
+    Paragraph gap = document.paragraph(document.paragraphCount() - 1);
+    gap.setFont(Font::all(QString(), 1));
+    ParagraphFormat tight;
+    tight.spaceBefore = 0;
+    tight.spaceAfter = 0;
+    gap.setFormat(tight);
+    const QString separator = QStringLiteral(" : ");
+    signatures.cell(0, 0).addText(settings.counsellorTitle + separator + settings.counsellorName);
+    signatures.cell(0, 1).addText(settings.principalTitle + separator + settings.principalName);
+    removeTableLines(signatures);
+    return document;
+}
+
+} // namespace reports

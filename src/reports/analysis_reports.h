@@ -1,0 +1,59 @@
+#pragma once
+
+// The reports of the intermediate and secondary analysis: weak students (in
+// full and as a draft), subjects, the subjects chart and the ranking. Each
+// takes what the analysis window shows (grid contents, title, mode) and the
+// settings, and returns the document; showing it is the caller's business.
+
+#include "reports/report_grid.h"
+#include "reports/report_settings.h"
+
+#include "platform/docx/document.h"
+
+#include <QImage>
+
+namespace reports {
+
+// Progress captions while a report is built.
+inline const QString kExportCaption = QStringLiteral("جاري تصدير البيانات إلى مستند وورد ...");
+inline const QString kChartExportCaption
+    = QStringLiteral("جاري تصدير الرسم البياني إلى مستند وورد ...");
+
+// The subject list's entry for all subjects.
+inline const QString kAllSubjects = QStringLiteral("الكل");
+
+// The height of the chart picture in its report, in points.
+constexpr double kChartHeight = 350;
+
+// The weak subjects of one student row of the weak-students grid: for each
+// subject column (from column 4) whose cell is not empty, "( subject / grade ) ".
+QString weak_subjects(const ReportGrid& grid, int row);
+
+// The weak-students grid: landscape with one column per subject when the
+// subject list showed "الكل", else portrait with a notes column.
+platform::docx::Document weakStudentsReport(const ReportSettings& settings, const ReportGrid& grid,
+    const QString& title, bool allSubjects, const Progress& progress = {});
+
+// The weak-students grid of all subjects, each student's weak subjects in one column.
+platform::docx::Document weakStudentsDraftReport(const ReportSettings& settings,
+    const ReportGrid& grid, const QString& title, const Progress& progress = {});
+
+enum class SubjectsMode
+{
+    Aggregate, // weak and strong grades counted together: 7 columns, portrait
+    PerGrade // each grade apart: 13 columns, landscape
+};
+
+platform::docx::Document subjectsReport(const ReportSettings& settings, const ReportGrid& grid,
+    const QString& title, SubjectsMode mode, const Progress& progress = {});
+
+// The ranking grid of twelve columns, landscape.
+platform::docx::Document rankingReport(const ReportSettings& settings, const ReportGrid& grid,
+    const QString& title, const Progress& progress = {});
+
+// The subjects chart under its title, with a one-row signature block. A null
+// image leaves the picture row empty.
+platform::docx::Document chartReport(
+    const ReportSettings& settings, const QImage& chart, const QString& title);
+
+} // namespace reports

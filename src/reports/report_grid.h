@@ -1,0 +1,36 @@
+#pragma once
+
+// The contents of an analysis grid as a report reads them: row 0 holds the
+// column headers, every further row one line of the analysis. A report is
+// built from these plain values, so it shows exactly what the window showed.
+
+#include <QList>
+#include <QStringList>
+
+#include <functional>
+
+namespace reports {
+
+struct ReportGrid
+{
+    QList<QStringList> rows; // rows[0] is the header row
+
+    // Rows counting the header row (at least 1, as an empty grid keeps its header).
+    int Rows() const { return rows.isEmpty() ? 1 : int(rows.size()); }
+    // Columns as the header row lays them out.
+    int Cols() const { return rows.isEmpty() ? 0 : int(rows.first().size()); }
+    // The text of a cell; empty outside the grid.
+    QString TextMatrix(int row, int column) const
+    {
+        if (row < 0 || row >= rows.size())
+            return {};
+        return rows.at(row).value(column);
+    }
+    // Only the header row: nothing to report.
+    bool isEmpty() const { return Rows() <= 1; }
+};
+
+// Told how far a report has come: `value` of `maximum` steps.
+using Progress = std::function<void(int value, int maximum)>;
+
+} // namespace reports

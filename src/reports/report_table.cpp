@@ -1,0 +1,59 @@
+#include "reports/report_table.h"
+
+#include "platform/docx/document.h"
+
+namespace reports {
+
+using namespace platform::docx;
+
+QList<double> sharedPercents(double percent, int count)
+{
+    QList<double> percents;
+    for (int i = 0; i < count; ++i)
+        percents << percent / count;
+    return percents;
+}
+
+Table report_table(Document& document, const ReportGrid& grid, const ReportTableLayout& layout,
+    double letterheadWidth, const Progress& progress)
+{
+    const int columns = std::max(1, layout.columns);
+    const int rows = grid.Rows();
+    const auto report = [&](int value) {
+        if (progress)
+            progress(value, rows);
+    };
+    report(0);
+
+    Table table = document.addTable(1, columns);
+    // Widths set on the first row carry over to every row added after it.
+    for (int c = 0; c < columns && c < layout.percents.size(); ++c)
+        table.setColumnWidth(c, letterheadWidth * layout.percents.at(c) / 100.0);
+    for (int c = 0; c < columns && c < layout.fixedHeaders.size(); ++c) {
+        if (!layout.fixedHeaders.at(c).isEmpty())
+            table.cell(0, c).setText(layout.fixedHeaders.at(c));
+    }
+    for (int r = 0; r < rows; ++r) {
+        QStringList cells;
+        if (r == 0) {
+            cells = layout.copyGridHeader ? grid.rows.value(0) : QStringList();
+        } else {
+            table.addRow();
+            cells = layout.rowCells ? layout.rowCells(grid, r) : grid.rows.value(r);
+        }
+        for (int c = 0; c < columns && c < cells.size(); ++c) {
+            // An empty grid cell leaves its table cell empty.
+            if (!cells.at(c).isEmpty())
+                table.cell(r, c).addText(cells.at(c));
+        }
+        report(r + 1);
+    }
+
+    for (int r = 0; r < rows; ++r)
+        table.cell(r, 0).setShading(kHeaderShading);
+    for (int c = 0; c < columns; ++c)
+        table.cell(0, c).setShading(kHeaderShading);
+    return table;
+}
+
+} // namespace reports

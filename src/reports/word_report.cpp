@@ -1,0 +1,45 @@
+#include "reports/word_report.h"
+
+#include "reports/report_letterhead.h"
+
+#include <QRegularExpression>
+
+namespace reports {
+
+using namespace platform::docx;
+
+Document newReportDocument(const ReportSettings& settings, Orientation orientation)
+{
+    Document document;
+    document.setMargins(
+        kReportMarginLeft, kReportMarginRight, kReportMarginTop, kReportMarginBottom);
+    document.setOrientation(orientation);
+    ParagraphFormat centred;
+    centred.align = Align::Centre;
+    document.setDefaultParagraphFormat(centred);
+    // A font name or size the settings do not hold is left to the default.
+    document.setDefaultFont(
+        Font::complex(settings.bodyFont.trimmed(), pointsValue(settings.bodySize).value_or(0)));
+    return document;
+}
+
+void report_title(Document& document, const QString& title)
+{
+    document.addParagraph();
+    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
+    for (const QString& line : title.split(lineBreak))
+        document.addParagraph(line);
+}
+
+Document word_report(const ReportSettings& settings, const ReportGrid& grid,
+    const ReportLayout& layout, const Progress& progress)
+{
+    Document document = newReportDocument(settings, layout.orientation);
+    const double letterheadWidth = report_letterhead(document, settings);
+    report_title(document, layout.title);
+    report_table(document, grid, layout.table, letterheadWidth, progress);
+    report_signatures(document, settings, layout.signatures);
+    return document;
+}
+
+} // namespace reports

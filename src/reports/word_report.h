@@ -1,0 +1,44 @@
+#pragma once
+
+// The report writer of the analysis windows: a new document with the page
+// set-up and body font of every report, the school's letterhead, the
+// analysis title, the analysis table and the signatures.
+
+#include "reports/report_grid.h"
+#include "reports/report_settings.h"
+#include "reports/report_signatures.h"
+#include "reports/report_table.h"
+
+#include "platform/docx/document.h"
+
+namespace reports {
+
+// What one report gives the writer.
+struct ReportLayout
+{
+    platform::docx::Orientation orientation = platform::docx::Orientation::Portrait;
+    QString title; // the analysis title; may hold line breaks
+    ReportTableLayout table;
+    SignatureLayout signatures = SignatureLayout::Portrait;
+};
+
+// Margins of every report page, in points.
+constexpr double kReportMarginLeft = 36;
+constexpr double kReportMarginRight = 36;
+constexpr double kReportMarginTop = 36;
+constexpr double kReportMarginBottom = 42.5;
+
+// A blank report document: margins, orientation, every paragraph centred and
+// the body's Arabic font from the settings.
+platform::docx::Document newReportDocument(
+    const ReportSettings& settings, platform::docx::Orientation orientation);
+
+// Appends the title below the letterhead: an empty paragraph, then one
+// paragraph per line of the title.
+void report_title(platform::docx::Document& document, const QString& title);
+
+// The whole report of one grid.
+platform::docx::Document word_report(const ReportSettings& settings, const ReportGrid& grid,
+    const ReportLayout& layout, const Progress& progress = {});
+
+} // namespace reports
