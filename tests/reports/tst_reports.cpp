@@ -1,0 +1,776 @@
+#include "reports/analysis_reports.h"
+#include "reports/report_export.h"
+#include "reports/report_letterhead.h"
+#include "reports/word_report.h"
+
+#include "platform/docx/document.h"
+#include "platform/office/pdf_converter.h"
+#include "platform/office/show_document.h"
+#include "support/program_folder.h"
+#include "ui/message.h"
+#include "users/rights.h"
+
+#include <QPainter>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <pugixml.hpp>
+
+using namespace reports;
+using platform::docx::Document;
+using platform::docx::Orientation;
+
+namespace {
+
+const QString kLogo = QStringLiteral(TEST_FIXTURES "/logo-96x48.gif");
+const QString kTitle = QStringLiteral("الفترة الأولى للعام الدراسي 1446 هـ\r\nطلاب الصف ( الأول )");
+
+// A4 less the report margins, in points, as the letterhead is laid out.
+constexpr double kPortraitText = 595.3 - 72;
+constexpr double kLandscapeText = 841.9 - 72;
+
+ReportSettings sampleSettings()
+{
+    ReportSettings s;
+    s.bodyFont = QStringLiteral("Amiri");
+    s.bodySize = QStringLiteral("12");
+    s.showE = QStringLiteral("نعم");
+    s.logoWidth = QStringLiteral("80");
+    s.logoHeight = QStringLiteral("60");
+    s.logoPath = kLogo;
+    const QStringList arabic { QStringLiteral("المملكة العربية السعودية"),
+        QStringLiteral("وزارة التعليم"), QStringLiteral("الإدارة العامة للتعليم"),
+        QStringLiteral("المدرسة المتوسطة"), QStringLiteral("شؤون الطلاب") };
+    const QStringList english { QStringLiteral("Kingdom of Saudi Arabia"),
+        QStringLiteral("Ministry of Education"), QStringLiteral("Directorate"),
+        QStringLiteral("School"), QStringLiteral("Student Affairs") };
+    for (int i = 0; i < 5; ++i) {
+        s.arabic[size_t(i)] = { arabic.at(i), QStringLiteral("14"), QStringLiteral("Amiri") };
+        s.english[size_t(i)]
+            = { english.at(i), QStringLiteral("10"), QStringLiteral("Liberation Serif") };
+    }
+    s.counsellorTitle = QStringLiteral("الموجه الطلابي");
+    s.counsellorName = QStringLiteral("خالد سعد");
+    s.principalTitle = QStringLiteral("مدير المدرسة");
+    s.principalName = QStringLiteral("محمد علي");
+    return s;
+}
+
+ReportGrid weakGrid(int subjects, int students)
+{
+    ReportGrid grid;
+    QStringList header { QStringLiteral("م"), QStringLiteral("الاسم"), QStringLiteral("الصف"),
+        QStringLiteral("الفصل") };
+    for (int s = 0; s < subjects; ++s)
+        header << QStringLiteral("مادة %1").arg(s + 1);
+    grid.rows << header;
+    for (int i = 1; i <= students; ++i) {
+        QStringList row { QString::number(i), QStringLiteral("طالب %1").arg(i),
+            QStringLiteral("الأول المتوسط"), QString::number(i % 3 + 1) };
+        for (int s = 0; s < subjects; ++s)
+            row << ((s + i) % 2 ? QStringLiteral("ضعيف") : QString());
+        grid.rows << row;
+    }
+    return grid;
+}
+
+ReportGrid plainGrid(int columns, int students)
+{
+    ReportGrid grid;
+    for (int r = 0; r <= students; ++r) {
+        QStringList row;
+        for (int c = 0; c < columns; ++c)
+            row << (r == 0 ? QStringLiteral("عمود %1").arg(c)
+                           : QStringLiteral("%1-%2").arg(r).arg(c));
+        grid.rows << row;
+    }
+    return grid;
+}
+
+QString text(pugi::xml_node node)
+{
+    QString result;
+    for (pugi::xpath_node t : node.select_nodes(".//w:t"))
+        result += QString::fromUtf8(t.node().child_value());
+    return result;
+}
+
+// A saved report read back from its document.xml.
+struct Saved
+{
+    pugi::xml_document xml;
+    pugi::xml_node body;
+    QString path;
+
+    // The body's blocks in order: "table", "empty" or the paragraph's text.
+    QStringList blocks() const
+    {
+        QStringList list;
+        for (pugi::xml_node node : body.children()) {
+            const std::string_view name = node.name();
+            if (name == "w:tbl")
+                list << QStringLiteral("table");
+            else if (name == "w:p")
+                list << (text(node).isEmpty() && !node.select_node(".//w:drawing")
+                        ? QStringLiteral("empty")
+                        : text(node));
+        }
+        return list;
+    }
+    std::vector<pugi::xml_node> tables() const
+    {
+        std::vector<pugi::xml_node> list;
+        for (pugi::xml_node t : body.children("w:tbl"))
+            list.push_back(t);
+        return list;
+    }
+    bool landscape() const
+    {
+        return std::string_view(
+                   body.child("w:sectPr").child("w:pgSz").attribute("w:orient").value())
+            == "landscape";
+    }
+};
+
+std::unique_ptr<Saved> save(const Document& document, const QTemporaryDir& dir)
+{
+    auto saved = std::make_unique<Saved>();
+    saved->path = dir.filePath(QStringLiteral("report.docx"));
+    document.save(saved->path);
+    const QByteArray xml = platform::docx::readDocumentXml(saved->path).toUtf8();
+    saved->xml.load_buffer(xml.constData(), size_t(xml.size()));
+    saved->body = saved->xml.child("w:document").child("w:body");
+    return saved;
+}
+
+std::vector<pugi::xml_node> rows(pugi::xml_node table)
+{
+    std::vector<pugi::xml_node> list;
+    for (pugi::xml_node tr : table.children("w:tr"))
+        list.push_back(tr);
+    return list;
+}
+
+pugi::xml_node cell(pugi::xml_node table, int row, int column)
+{
+    int c = 0;
+    for (pugi::xml_node tc : rows(table).at(size_t(row)).children("w:tc"))
+        if (c++ == column)
+            return tc;
+    return {};
+}
+
+int columnCount(pugi::xml_node table)
+{
+    int count = 0;
+    for (pugi::xml_node col : table.child("w:tblGrid").children("w:gridCol")) {
+        Q_UNUSED(col);
+        ++count;
+    }
+    return count;
+}
+
+QList<double> columnWidths(pugi::xml_node table)
+{
+    QList<double> widths;
+    for (pugi::xml_node col : table.child("w:tblGrid").children("w:gridCol"))
+        widths << col.attribute("w:w").as_int() / 20.0;
+    return widths;
+}
+
+double sum(const QList<double>& values)
+{
+    double total = 0;
+    for (double v : values)
+        total += v;
+    return total;
+}
+
+bool shaded(pugi::xml_node tc)
+{
+    return QString::fromUtf8(tc.child("w:tcPr").child("w:shd").attribute("w:fill").value())
+               .compare(QStringLiteral("E6E6E6"), Qt::CaseInsensitive)
+        == 0;
+}
+
+QString tableBorder(pugi::xml_node table, const char* edge)
+{
+    return QString::fromUtf8(
+        table.child("w:tblPr").child("w:tblBorders").child(edge).attribute("w:val").value());
+}
+
+// Widths within a twip's rounding of the expected points.
+void compareWidths(const QList<double>& actual, const QList<double>& expected)
+{
+    QCOMPARE(actual.size(), expected.size());
+    for (int i = 0; i < actual.size(); ++i) {
+        if (qAbs(actual.at(i) - expected.at(i)) > 0.1)
+            QFAIL(qPrintable(QStringLiteral("column %1 is %2 points, expected %3")
+                                 .arg(i)
+                                 .arg(actual.at(i))
+                                 .arg(expected.at(i))));
+    }
+}
+
+} // namespace
+
+class TestReports : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+private slots:
+    void letterheadWidths_data();
+    void letterheadWidths();
+    void letterheadThirdColumn_data();
+    void letterheadThirdColumn();
+    void letterheadLinesLogoAndRule();
+    void letterheadWithoutLogo();
+    void blockOrderAndPage();
+    void onlyHeaderRowAndFirstColumnShaded();
+    void reportLayouts_data();
+    void reportLayouts();
+    void oneSubjectNotesColumn();
+    void draftHeadersAndWeakSubjects();
+    void weakSubjects_data();
+    void weakSubjects();
+    void signatures_data();
+    void signatures();
+    void progressCountsEveryGridRow();
+    void chartReport();
+    void chartReportWithoutPicture();
+    void settingsComeFromTheSettingsRow();
+    void exportGuards_data();
+    void exportGuards();
+    void showReportSaysWhenItCannotOpen();
+    void pdfHoldsTheArabicTitle();
+};
+
+void TestReports::letterheadWidths_data()
+{
+    QTest::addColumn<QString>("logoWidth");
+    QTest::addColumn<bool>("landscape");
+    QTest::addColumn<double>("middle");
+
+    QTest::newRow("narrow logo, portrait") << "60" << false << 70.0;
+    QTest::newRow("wide logo, portrait") << "200" << false << 210.0;
+    QTest::newRow("narrow logo, landscape") << "60" << true << 70.0;
+    QTest::newRow("no logo width keeps equal columns") << "" << false << kPortraitText / 3;
+}
+
+void TestReports::letterheadWidths()
+{
+    QFETCH(QString, logoWidth);
+    QFETCH(bool, landscape);
+    QFETCH(double, middle);
+
+    ReportSettings settings = sampleSettings();
+    settings.logoWidth = logoWidth;
+    Document document
+        = newReportDocument(settings, landscape ? Orientation::Landscape : Orientation::Portrait);
+    const double width = report_letterhead(document, settings);
+    const auto saved = save(document, m_dir);
+
+    const double total = landscape ? kLandscapeText : kPortraitText;
+    const double outer = (total - middle) / 2;
+    const pugi::xml_node letterhead = saved->tables().at(0);
+    compareWidths(columnWidths(letterhead), { outer, middle, outer });
+    QVERIFY(qAbs(width - total) < 0.2);
+}
+
+void TestReports::letterheadThirdColumn_data()
+{
+    QTest::addColumn<QString>("showE");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<QString>("latinFont");
+
+    QTest::newRow("English lines")
+        << "لا"
+        << "Kingdom of Saudi Arabia\nMinistry of Education\nDirectorate\n"
+           "School\nStudent Affairs"
+        << "Liberation Serif";
+    QTest::newRow("reference labels") << "نعم"
+                                      << "الرقــــــــم :\nالتاريـــــخ :\nالمرفقــات :"
+                                      << "";
+    QTest::newRow("empty value") << ""
+                                 << ""
+                                 << "";
+    QTest::newRow("other value") << "ربما"
+                                 << ""
+                                 << "";
+}
+
+void TestReports::letterheadThirdColumn()
+{
+    QFETCH(QString, showE);
+    QFETCH(QString, expected);
+    QFETCH(QString, latinFont);
+
+    ReportSettings settings = sampleSettings();
+    settings.showE = showE;
+    Document document = newReportDocument(settings, Orientation::Portrait);
+    report_letterhead(document, settings);
+    const auto saved = save(document, m_dir);
+
+    const pugi::xml_node column3 = cell(saved->tables().at(0), 0, 2);
+    QStringList lines;
+    for (pugi::xml_node p : column3.children("w:p"))
+        if (!text(p).isEmpty())
+            lines << text(p);
+    QCOMPARE(lines.join('\n'), expected);
+    const QString fonts
+        = QString::fromUtf8(column3.select_node(".//w:rFonts").node().attribute("w:ascii").value());
+    QCOMPARE(fonts, latinFont);
+    if (showE == QStringLiteral("نعم")) {
+        const pugi::xml_node run = column3.select_node(".//w:r").node();
+        QCOMPARE(QString::fromUtf8(run.child("w:rPr").child("w:rFonts").attribute("w:cs").value()),
+            QStringLiteral("Arial"));
+        QCOMPARE(run.child("w:rPr").child("w:szCs").attribute("w:val").as_int(), 22);
+    }
+}
+
+void TestReports::letterheadLinesLogoAndRule()
+{
+    ReportSettings settings = sampleSettings();
+    settings.arabic[2] = { QString(), QStringLiteral("30"), QStringLiteral("Arial") };
+    settings.arabic[0].size = QStringLiteral("16");
+    Document document = newReportDocument(settings, Orientation::Portrait);
+    report_letterhead(document, settings);
+    const auto saved = save(document, m_dir);
+    const pugi::xml_node letterhead = saved->tables().at(0);
+
+    // Each column is one cell over the five rows.
+    QCOMPARE(int(rows(letterhead).size()), 5);
+    for (int c = 0; c < 3; ++c) {
+        QCOMPARE(QString(cell(letterhead, 0, c)
+                             .child("w:tcPr")
+                             .child("w:vMerge")
+                             .attribute("w:val")
+                             .value()),
+            QStringLiteral("restart"));
+        for (int r = 1; r < 5; ++r)
+            QVERIFY(cell(letterhead, r, c).child("w:tcPr").child("w:vMerge"));
+    }
+
+    // The unused third line leaves no trace, its size and font included.
+    const pugi::xml_node column1 = cell(letterhead, 0, 0);
+    QStringList lines;
+    for (pugi::xml_node p : column1.children("w:p"))
+        lines << text(p);
+    QCOMPARE(lines,
+        QStringList(
+            { "المملكة العربية السعودية", "وزارة التعليم", "المدرسة المتوسطة", "شؤون الطلاب" }));
+    QVERIFY(!column1.select_node(".//w:szCs[@w:val='60']"));
+    const pugi::xml_node first = column1.select_node(".//w:r").node();
+    QCOMPARE(first.child("w:rPr").child("w:szCs").attribute("w:val").as_int(), 32);
+    QCOMPARE(QString(first.child("w:rPr").child("w:rFonts").attribute("w:cs").value()),
+        QStringLiteral("Amiri"));
+
+    // The logo: embedded, sized from the settings, centred.
+    const pugi::xml_node logo = cell(letterhead, 0, 1).select_node(".//wp:extent").node();
+    QVERIFY(logo);
+    QCOMPARE(logo.attribute("cx").as_llong(), 80LL * 12700);
+    QCOMPARE(logo.attribute("cy").as_llong(), 60LL * 12700);
+    QCOMPARE(
+        QString(cell(letterhead, 0, 1).select_node(".//w:jc").node().attribute("w:val").value()),
+        QStringLiteral("center"));
+    QVERIFY(
+        platform::docx::partNames(saved->path).contains(QStringLiteral("word/media/image1.gif")));
+
+    // Only the rule under the letterhead shows.
+    QCOMPARE(tableBorder(letterhead, "w:top"), QStringLiteral("nil"));
+    QCOMPARE(tableBorder(letterhead, "w:left"), QStringLiteral("nil"));
+    QCOMPARE(tableBorder(letterhead, "w:right"), QStringLiteral("nil"));
+    QCOMPARE(tableBorder(letterhead, "w:insideV"), QStringLiteral("nil"));
+    QCOMPARE(tableBorder(letterhead, "w:bottom"), QStringLiteral("single"));
+}
+
+void TestReports::letterheadWithoutLogo()
+{
+    ReportSettings settings = sampleSettings();
+    settings.logoPath = m_dir.filePath(QStringLiteral("data_folder/shear.gif"));
+    const Document document = rankingReport(settings, plainGrid(12, 2), kTitle);
+    const auto saved = save(document, m_dir);
+    QVERIFY(!saved->body.select_node(".//w:drawing"));
+    compareWidths(columnWidths(saved->tables().at(0)),
+        { (kLandscapeText - 90) / 2, 90, (kLandscapeText - 90) / 2 });
+}
+
+void TestReports::blockOrderAndPage()
+{
+    const Document document = rankingReport(sampleSettings(), plainGrid(12, 3), kTitle);
+    const auto saved = save(document, m_dir);
+
+    QCOMPARE(saved->blocks(),
+        QStringList({ "table", "empty", "الفترة الأولى للعام الدراسي 1446 هـ",
+            "طلاب الصف ( الأول )", "table", "empty", "table", "empty" }));
+    QVERIFY(saved->landscape());
+    const pugi::xml_node margins = saved->body.child("w:sectPr").child("w:pgMar");
+    QCOMPARE(margins.attribute("w:left").as_int(), 720);
+    QCOMPARE(margins.attribute("w:right").as_int(), 720);
+    QCOMPARE(margins.attribute("w:top").as_int(), 720);
+    QCOMPARE(margins.attribute("w:bottom").as_int(), 850);
+
+    // The body's Arabic font and centred paragraphs come from the document defaults.
+    const QByteArray styles
+        = platform::docx::readPart(saved->path, QStringLiteral("word/styles.xml")).value_or("");
+    QVERIFY(styles.contains("w:cs=\"Amiri\""));
+    QVERIFY(styles.contains("<w:szCs w:val=\"24\"/>"));
+    QVERIFY(styles.contains("<w:jc w:val=\"center\"/>"));
+}
+
+void TestReports::onlyHeaderRowAndFirstColumnShaded()
+{
+    const Document document = rankingReport(sampleSettings(), plainGrid(12, 4), kTitle);
+    const auto saved = save(document, m_dir);
+    const pugi::xml_node table = saved->tables().at(1);
+    QCOMPARE(int(rows(table).size()), 5);
+    for (int r = 0; r < 5; ++r) {
+        for (int c = 0; c < 12; ++c) {
+            QCOMPARE(shaded(cell(table, r, c)), r == 0 || c == 0);
+            QCOMPARE(text(cell(table, r, c)),
+                r == 0 ? QStringLiteral("عمود %1").arg(c) : QStringLiteral("%1-%2").arg(r).arg(c));
+        }
+    }
+    for (const pugi::xml_node other : { saved->tables().at(0), saved->tables().at(2) })
+        QVERIFY(!other.select_node(".//w:shd"));
+}
+
+void TestReports::reportLayouts_data()
+{
+    QTest::addColumn<QString>("report");
+    QTest::addColumn<bool>("landscape");
+    QTest::addColumn<QList<double>>("percents");
+    QTest::addColumn<int>("signatureColumns");
+
+    QTest::newRow("weak students, all subjects")
+        << "weak-all" << true << QList<double> { 5, 20, 10, 5, 20, 20, 20 } << 3;
+    QTest::newRow("weak students, one subject")
+        << "weak-one" << false << QList<double> { 7, 25, 15, 10, 15, 10, 18 } << 2;
+    QTest::newRow("draft") << "draft" << true << QList<double> { 5, 20, 10, 5, 60 } << 3;
+    QTest::newRow("subjects, aggregate")
+        << "subjects-aggregate" << false << QList<double> { 5, 20, 15, 15, 15, 15, 15 } << 2;
+    QTest::newRow("subjects, per grade")
+        << "subjects-grade" << true << QList<double> { 5, 18, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7 }
+        << 3;
+    QTest::newRow("ranking") << "ranking" << true
+                             << QList<double> { 4, 20, 10, 5, 7, 7, 7, 7, 7, 7, 7, 12 } << 3;
+}
+
+void TestReports::reportLayouts()
+{
+    QFETCH(QString, report);
+    QFETCH(bool, landscape);
+    QFETCH(QList<double>, percents);
+    QFETCH(int, signatureColumns);
+
+    const ReportSettings settings = sampleSettings();
+    const Document document = [&] {
+        if (report == "weak-all")
+            return weakStudentsReport(settings, weakGrid(3, 2), kTitle, true);
+        if (report == "weak-one")
+            return weakStudentsReport(settings, plainGrid(6, 2), kTitle, false);
+        if (report == "draft")
+            return weakStudentsDraftReport(settings, weakGrid(3, 2), kTitle);
+        if (report == "subjects-aggregate")
+            return subjectsReport(settings, plainGrid(7, 2), kTitle, SubjectsMode::Aggregate);
+        if (report == "subjects-grade")
+            return subjectsReport(settings, plainGrid(13, 2), kTitle, SubjectsMode::PerGrade);
+        return rankingReport(settings, plainGrid(12, 2), kTitle);
+    }();
+    const auto saved = save(document, m_dir);
+
+    QCOMPARE(saved->landscape(), landscape);
+    QCOMPARE(int(saved->tables().size()), 3);
+    const double letterhead = sum(columnWidths(saved->tables().at(0)));
+    QVERIFY(qAbs(letterhead - (landscape ? kLandscapeText : kPortraitText)) < 0.2);
+    QList<double> expected;
+    for (double p : percents)
+        expected << letterhead * p / 100;
+    const pugi::xml_node table = saved->tables().at(1);
+    compareWidths(columnWidths(table), expected);
+    QVERIFY(qAbs(sum(columnWidths(table)) - letterhead) < 0.3);
+    QCOMPARE(int(rows(table).size()), 3);
+    QCOMPARE(columnCount(saved->tables().at(2)), signatureColumns);
+}
+
+void TestReports::oneSubjectNotesColumn()
+{
+    ReportGrid grid;
+    grid.rows << QStringList { "م", "الاسم", "الصف", "الفصل", "المادة", "التقدير" }
+              << QStringList { "1", "سعد", "الأول", "2", "الرياضيات", "ضعيف" }
+              << QStringList { "2", "فهد", "الأول", "1", "الرياضيات", "مقبول" };
+    const auto saved = save(weakStudentsReport(sampleSettings(), grid, kTitle, false), m_dir);
+    const pugi::xml_node table = saved->tables().at(1);
+    QCOMPARE(text(cell(table, 0, 6)), QStringLiteral("ملاحظات"));
+    QCOMPARE(text(cell(table, 0, 5)), QStringLiteral("التقدير"));
+    QCOMPARE(text(cell(table, 1, 4)), QStringLiteral("الرياضيات"));
+    QCOMPARE(text(cell(table, 1, 6)), QString());
+    QCOMPARE(text(cell(table, 2, 6)), QString());
+}
+
+void TestReports::draftHeadersAndWeakSubjects()
+{
+    ReportGrid grid;
+    grid.rows << QStringList { "#", "name", "class", "section", "الرياضيات", "العلوم", "الفقه" }
+              << QStringList { "1", "سعد", "الأول", "2", "ضعيف", "", "مقبول" }
+              << QStringList { "2", "فهد", "الأول", "1", "", "", "" };
+    const auto saved = save(weakStudentsDraftReport(sampleSettings(), grid, kTitle), m_dir);
+    const pugi::xml_node table = saved->tables().at(1);
+
+    QCOMPARE(columnCount(table), 5);
+    QCOMPARE(int(rows(table).size()), 3);
+    QStringList header;
+    for (int c = 0; c < 5; ++c)
+        header << text(cell(table, 0, c));
+    QCOMPARE(header, QStringList({ "م", "الاسم", "الصف", "الفصل", "مواد الصعف" }));
+    QCOMPARE(text(cell(table, 1, 1)), QStringLiteral("سعد"));
+    QCOMPARE(text(cell(table, 1, 3)), QStringLiteral("2"));
+    QCOMPARE(text(cell(table, 1, 4)), QStringLiteral("( الرياضيات / ضعيف ) ( الفقه / مقبول ) "));
+    QCOMPARE(text(cell(table, 2, 4)), QString());
+    QCOMPARE(text(cell(table, 2, 1)), QStringLiteral("فهد"));
+}
+
+void TestReports::weakSubjects_data()
+{
+    QTest::addColumn<QStringList>("header");
+    QTest::addColumn<QStringList>("row");
+    QTest::addColumn<QString>("expected");
+
+    const QStringList base { "م", "الاسم", "الصف", "الفصل" };
+    QTest::newRow("first and third subject")
+        << base + QStringList { "أ", "ب", "ج" }
+        << QStringList { "1", "n", "c", "s", "ضعيف", "", "مقبول" } << "( أ / ضعيف ) ( ج / مقبول ) ";
+    QTest::newRow("a blank counts as filled")
+        << base + QStringList { "أ" } << QStringList { "1", "n", "c", "s", " " } << "( أ /   ) ";
+    QTest::newRow("no subject column") << base << QStringList { "1", "n", "c", "s" } << "";
+    QTest::newRow("columns 0 to 3 are never read")
+        << base + QStringList { "أ" } << QStringList { "1", "n", "c", "s", "" } << "";
+    QTest::newRow("one-subject layout") << base + QStringList { "المادة", "التقدير" }
+                                        << QStringList { "1", "n", "c", "s", "العلوم", "ضعيف" }
+                                        << "( المادة / العلوم ) ( التقدير / ضعيف ) ";
+}
+
+void TestReports::weakSubjects()
+{
+    QFETCH(QStringList, header);
+    QFETCH(QStringList, row);
+    QFETCH(QString, expected);
+    ReportGrid grid;
+    grid.rows << header << row;
+    QCOMPARE(weak_subjects(grid, 1), expected);
+}
+
+void TestReports::signatures_data()
+{
+    QTest::addColumn<bool>("landscape");
+    QTest::addColumn<bool>("emptyNames");
+    QTest::newRow("landscape") << true << false;
+    QTest::newRow("portrait") << false << false;
+    QTest::newRow("empty names still give the table") << true << true;
+}
+
+void TestReports::signatures()
+{
+    QFETCH(bool, landscape);
+    QFETCH(bool, emptyNames);
+    ReportSettings settings = sampleSettings();
+    if (emptyNames)
+        settings.counsellorTitle = settings.counsellorName = settings.principalTitle
+            = settings.principalName = QString();
+    const Document document = subjectsReport(settings, plainGrid(landscape ? 13 : 7, 1), kTitle,
+        landscape ? SubjectsMode::PerGrade : SubjectsMode::Aggregate);
+    const auto saved = save(document, m_dir);
+    const pugi::xml_node table = saved->tables().back();
+    const int last = landscape ? 2 : 1;
+
+    QCOMPARE(int(rows(table).size()), 2);
+    QCOMPARE(columnCount(table), last + 1);
+    QCOMPARE(text(cell(table, 0, 0)), settings.counsellorTitle);
+    QCOMPARE(text(cell(table, 1, 0)), settings.counsellorName);
+    QCOMPARE(text(cell(table, 0, last)), settings.principalTitle);
+    QCOMPARE(text(cell(table, 1, last)), settings.principalName);
+    if (landscape) {
+        QCOMPARE(text(cell(table, 0, 1)), QString());
+        QCOMPARE(text(cell(table, 1, 1)), QString());
+    }
+    for (const char* edge : { "w:top", "w:left", "w:bottom", "w:right", "w:insideH", "w:insideV" })
+        QCOMPARE(tableBorder(table, edge), QStringLiteral("nil"));
+    QVERIFY(!table.select_node(".//w:tcBorders/*[@w:val='single']"));
+}
+
+void TestReports::progressCountsEveryGridRow()
+{
+    QList<QPair<int, int>> steps;
+    const auto progress = [&](int value, int maximum) { steps << qMakePair(value, maximum); };
+    weakStudentsDraftReport(sampleSettings(), weakGrid(2, 4), kTitle, progress);
+    QCOMPARE(steps.size(), 6);
+    QCOMPARE(steps.first(), qMakePair(0, 5));
+    QCOMPARE(steps.last(), qMakePair(5, 5));
+}
+
+void TestReports::chartReport()
+{
+    QImage chart(900, 400, QImage::Format_RGB32);
+    chart.fill(Qt::white);
+    QPainter(&chart).fillRect(100, 100, 200, 300, Qt::blue);
+    ReportSettings settings = sampleSettings();
+    settings.counsellorName.clear();
+    const QString title = QStringLiteral("الفترة الأولى - مواد الضعف و التفوق في الصف ( الأول )");
+    const auto saved = save(reports::chartReport(settings, chart, title), m_dir);
+
+    QVERIFY(saved->landscape());
+    const QStringList blocks = saved->blocks();
+    QCOMPARE(blocks.mid(0, 3), QStringList({ "table", "empty", "table" }));
+    QCOMPARE(blocks.at(4), QStringLiteral("table"));
+    const std::vector<pugi::xml_node> tables = saved->tables();
+    QCOMPARE(int(tables.size()), 3);
+
+    const pugi::xml_node chartTable = tables.at(1);
+    QCOMPARE(int(rows(chartTable).size()), 2);
+    QCOMPARE(columnCount(chartTable), 1);
+    QCOMPARE(text(cell(chartTable, 0, 0)), title);
+    QCOMPARE(cell(chartTable, 0, 0).select_nodes(".//w:br").size(), size_t(0));
+    const pugi::xml_node extent = cell(chartTable, 1, 0).select_node(".//wp:extent").node();
+    QVERIFY(extent);
+    const double letterhead = sum(columnWidths(tables.at(0)));
+    QVERIFY(qAbs(extent.attribute("cx").as_llong() / 12700.0 - letterhead) < 0.1);
+    QCOMPARE(extent.attribute("cy").as_llong(), 350LL * 12700);
+
+    const pugi::xml_node signatures = tables.at(2);
+    QCOMPARE(int(rows(signatures).size()), 1);
+    QCOMPARE(columnCount(signatures), 2);
+    QCOMPARE(text(cell(signatures, 0, 0)), QStringLiteral("الموجه الطلابي : "));
+    QCOMPARE(text(cell(signatures, 0, 1)), QStringLiteral("مدير المدرسة : محمد علي"));
+    for (const char* edge : { "w:top", "w:left", "w:bottom", "w:right", "w:insideH", "w:insideV" })
+        QCOMPARE(tableBorder(signatures, edge), QStringLiteral("nil"));
+}
+
+void TestReports::chartReportWithoutPicture()
+{
+    ReportSettings settings = sampleSettings();
+    settings.logoPath.clear();
+    const auto saved
+        = save(reports::chartReport(settings, QImage(), QStringLiteral("عنوان")), m_dir);
+    QVERIFY(!saved->body.select_node(".//w:drawing"));
+    QCOMPARE(int(saved->tables().size()), 3);
+}
+
+void TestReports::settingsComeFromTheSettingsRow()
+{
+    testing::ProgramFolder folder;
+    QVERIFY(QFile::copy(kLogo, folder.file(QStringLiteral("data_folder/shear.gif"))));
+    auto session = folder.session();
+    folder.exec(
+        QStringLiteral("UPDATE optionform SET a_2 = ?, ke_3 = ?, show_e = ?, shear_wid = ?, "
+                       "morshed_nam = ?, mozaf_k = ?, mozaf_s = ?"),
+        { QStringLiteral("وزارة 'التعليم' %"), QStringLiteral("Liberation Sans"),
+            QStringLiteral("لا"), 120, QStringLiteral("سالم"), QStringLiteral("Arial"), 9 });
+    session->rs_option.reopen(session->db_conn, QStringLiteral("select * from optionform"));
+
+    const ReportSettings settings = ReportSettings::fromSession(*session);
+    QCOMPARE(settings.arabic[1].text, QStringLiteral("وزارة 'التعليم' %"));
+    QCOMPARE(settings.english[2].font, QStringLiteral("Liberation Sans"));
+    QCOMPARE(settings.showE, QStringLiteral("لا"));
+    QCOMPARE(settings.counsellorName, QStringLiteral("سالم"));
+    QCOMPARE(settings.bodyFont, QStringLiteral("Arial"));
+    QCOMPARE(pointsValue(settings.bodySize), std::optional<double>(9));
+
+    const auto saved = save(rankingReport(settings, plainGrid(12, 1), kTitle), m_dir);
+    QCOMPARE(columnWidths(saved->tables().at(0)).at(1), 130.0);
+    QVERIFY(saved->body.select_node(".//w:drawing"));
+    QVERIFY(text(saved->tables().at(0)).contains(QStringLiteral("وزارة 'التعليم' %")));
+}
+
+void TestReports::exportGuards_data()
+{
+    QTest::addColumn<QVariant>("right");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<bool>("allowed");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("style");
+
+    QTest::newRow("refused, even with an empty grid")
+        << QVariant(0) << 1 << false << users::Refusal::PrintData << ui::MsgStyle::Plain;
+    QTest::newRow("refused with data")
+        << QVariant(0) << 3 << false << users::Refusal::PrintData << ui::MsgStyle::Plain;
+    QTest::newRow("header row only") << QVariant(1) << 1 << false << kNoData << ui::MsgStyle::Info;
+    QTest::newRow("null right and data") << QVariant() << 2 << true << QString() << 0;
+    QTest::newRow("granted and data") << QVariant(1) << 2 << true << QString() << 0;
+}
+
+void TestReports::exportGuards()
+{
+    QFETCH(QVariant, right);
+    QFETCH(int, rows);
+    QFETCH(bool, allowed);
+    QFETCH(QString, message);
+    QFETCH(int, style);
+
+    testing::ProgramFolder folder;
+    auto session = folder.session();
+    folder.exec(QStringLiteral("UPDATE users SET Right_14 = ?"), { right });
+    QVERIFY(session->reloadUser());
+    ui::MessageHook hook;
+    QCOMPARE(exportAllowed(*session, rows), allowed);
+    if (allowed) {
+        QVERIFY(hook.shown().isEmpty());
+    } else {
+        QCOMPARE(hook.texts(), QStringList { message });
+        QCOMPARE(hook.shown().first().style, style);
+    }
+}
+
+void TestReports::showReportSaysWhenItCannotOpen()
+{
+    const Document document = rankingReport(sampleSettings(), plainGrid(12, 1), kTitle);
+    QString opened;
+    platform::office::setOpenHook([&](const QString& path) {
+        opened = path;
+        return false;
+    });
+    ui::MessageHook hook;
+    QVERIFY(!showReport(document, QStringLiteral("ترتيب الطلاب")));
+    QCOMPARE(hook.shown().size(), 1);
+    QVERIFY(!hook.last().isEmpty());
+    QVERIFY(QFileInfo::exists(opened));
+
+    platform::office::setOpenHook([&](const QString& path) {
+        opened = path;
+        return true;
+    });
+    hook.clear();
+    QVERIFY(showReport(document, QStringLiteral("ترتيب الطلاب")));
+    QVERIFY(hook.shown().isEmpty());
+    QVERIFY(platform::docx::readDocumentXml(opened).contains(QStringLiteral("طلاب الصف")));
+    platform::office::setOpenHook({});
+}
+
+void TestReports::pdfHoldsTheArabicTitle()
+{
+    if (platform::office::officeProgram().isEmpty())
+        QSKIP("the office suite is not installed");
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        QSKIP("pdftotext is not installed");
+
+    const QString docx = m_dir.filePath(QStringLiteral("ranking.docx"));
+    rankingReport(sampleSettings(), plainGrid(12, 3), kTitle).save(docx);
+    const platform::office::ConvertResult converted
+        = platform::office::convertToPdf({ docx }, m_dir.path());
+    QVERIFY2(converted.ok, qPrintable(converted.message));
+
+    QProcess pdftotext;
+    pdftotext.start(QStringLiteral("pdftotext"), { converted.pdfs.first(), QStringLiteral("-") });
+    QVERIFY(pdftotext.waitForFinished(30000));
+    QString extracted = QString::fromUtf8(pdftotext.readAllStandardOutput());
+    // Drop the direction marks pdftotext puts around right-to-left runs.
+    extracted.remove(QRegularExpression(QStringLiteral("[\\x{200E}\\x{200F}\\x{202A}-\\x{202E}]")));
+    QVERIFY2(extracted.contains(QStringLiteral("طلاب الصف ( الأول )")), qPrintable(extracted));
+    QVERIFY(extracted.contains(QStringLiteral("المملكة العربية السعودية")));
+}
+
+QTEST_MAIN(TestReports)
+#include "tst_reports.moc"
