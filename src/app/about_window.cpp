@@ -33,6 +33,7 @@ Form8::Form8(db::Session&, QWidget* parent)
     layout->addWidget(title);
     layout->addWidget(credit);
     layout->addWidget(contact);
-    resize(380, 260);
+    credit->setMinimumWidth(360);
+    adjustSize();
     ui::centreOnScreen(this);
 }

@@ -47,7 +47,8 @@ Form4::Form4(db::Session& session, QWidget* parent)
     connect(List1, &QListWidget::itemClicked, this,
         [this](QListWidgetItem* item) { List1_Click(List1->row(item)); });
     connect(XPButton1, &QPushButton::clicked, this, &Form4::XPButton1_Click);
-    resize(260, 320);
+    List1->setMinimumHeight(13 * 24);
+    adjustSize();
     ui::centreOnScreen(this);
 }
 
