@@ -182,6 +182,8 @@ void Form1::Command1_Click()
     auto* main = qobject_cast<Form5*>(m_session.windows().load(QStringLiteral("Form5")));
     if (!main)
         return;
+    // The process ends through the login window's own exit.
+    connect(main, &Form5::exitRequested, this, &Form1::exitRequested);
     switch (m_session.main_window_state) {
     case 1:
         main->setWindowState(Qt::WindowMinimized);

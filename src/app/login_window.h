@@ -36,7 +36,7 @@ public Q_SLOTS:
     void Command2_Click();
 
 Q_SIGNALS:
-    // Emitted by "خروج": the process ends without asking.
+    // The process must end now: "خروج" here, or the main window's exit.
     void exitRequested();
 
 protected:
