@@ -23,13 +23,9 @@ const QString kWrongLogin = QStringLiteral("اسم المستخدم أو رمز 
 }
 
 Form1::Form1(db::Session& session, QWidget* parent)
-    : QWidget(parent)
+    : ui::FixedWindow(QStringLiteral("سنبراق"), parent)
     , m_session(session)
 {
-    setWindowTitle(QStringLiteral("سنبراق"));
-    setLayoutDirection(Qt::RightToLeft);
-    // Left only through its two buttons.
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
 
     Label1_0 = new QLabel(QStringLiteral("سنبراق"));
     QFont title = Label1_0->font();
@@ -210,11 +206,3 @@ void Form1::Command1_Click()
 
 void Form1::Command2_Click() { Q_EMIT exitRequested(); }
 
-void Form1::closeEvent(QCloseEvent* event)
-{
-    // No close box: the window is left through its buttons only.
-    if (isVisible() && event->spontaneous())
-        event->ignore();
-    else
-        QWidget::closeEvent(event);
-}

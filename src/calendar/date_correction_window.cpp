@@ -14,12 +14,9 @@
 #include <QVBoxLayout>
 
 Form4::Form4(db::Session& session, QWidget* parent)
-    : QWidget(parent)
+    : ui::FixedWindow(QStringLiteral("ضبط التاريخ الهجري"), parent)
     , m_session(session)
 {
-    setWindowTitle(QStringLiteral("ضبط التاريخ الهجري"));
-    setLayoutDirection(Qt::RightToLeft);
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
 
     Label2_0 = new QLabel(QStringLiteral("التاريخ الحالي"));
     Label2_0->setAlignment(Qt::AlignCenter);
@@ -82,11 +79,3 @@ void Form4::XPButton1_Click()
     hide();
 }
 
-void Form4::closeEvent(QCloseEvent* event)
-{
-    // No close box: the back button is the way out.
-    if (event->spontaneous())
-        event->ignore();
-    else
-        QWidget::closeEvent(event);
-}
