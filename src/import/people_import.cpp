@@ -1,6 +1,7 @@
 #include "import/people_import.h"
 
 #include "db/database.h"
+#include "import/prepared_insert.h"
 #include "platform/sheet/workbook.h"
 
 #include <QSet>
@@ -34,11 +35,11 @@ const Sheet& checkedSheet(
     return workbook.sheet(place.sheetNumber);
 }
 
-// Adds one row, skipping it when the database refuses it.
-bool tryInsert(db::Database& database, const QString& sql, const QVariantList& values)
+// Adds one row; a row the database refuses is skipped.
+bool tryInsert(PreparedInsert& insert, const QVariantList& values)
 {
     try {
-        database.exec(sql, values);
+        insert.run(values);
         return true;
     } catch (const db::DbError&) {
         return false;
@@ -59,7 +60,7 @@ int importStudents(
 {
     const Sheet& sheet = checkedSheet(workbook, place,
         { c.idNom, c.nam1, c.nam2, c.nam3, c.nam4, c.nationality, c.sClass, c.sSection });
-    const QString insert = QStringLiteral(
+    const QString insertSql = QStringLiteral(
         "INSERT INTO student (id_nom, nam, nam1, nam2, nam3, nam4, s_class, s_section, "
         "nationality, order_class, Order_Section, count_daeef, count_makpol, count_jaeed, "
         "count_jaeedjedan, count_momtaz, manteka, madena, id_dat, id_from, dat_melad) "
@@ -68,6 +69,7 @@ int importStudents(
     int added = 0;
     db::inTransactionKeepingRows(database, [&] {
         database.exec(QStringLiteral("DELETE FROM student"));
+        PreparedInsert insert(database, insertSql);
         QSet<QString> seen;
         for (int row = place.firstRow; row <= Workbook::maxRows; ++row) {
             const QString id = cellText(sheet, c.idNom, row);
@@ -84,7 +86,7 @@ int importStudents(
                 cellText(sheet, c.sClass, row), cellText(sheet, c.sSection, row),
                 cellText(sheet, c.nationality, row), 0, 0, empty, empty, empty, empty, empty, empty,
                 empty, empty, empty, empty };
-            if (tryInsert(database, insert, values))
+            if (tryInsert(insert, values))
                 ++added;
         }
     });
@@ -95,10 +97,11 @@ int importTeachers(
     db::Database& database, const Workbook& workbook, SheetPlace place, const TeacherColumns& c)
 {
     const Sheet& sheet = checkedSheet(workbook, place, { c.idNom, c.nam1, c.nam2, c.nam3, c.nam4 });
-    const QString insert = QStringLiteral("INSERT INTO teacher (id_nom, nam) VALUES (?, ?)");
+    const QString insertSql = QStringLiteral("INSERT INTO teacher (id_nom, nam) VALUES (?, ?)");
     int added = 0;
     db::inTransactionKeepingRows(database, [&] {
         database.exec(QStringLiteral("DELETE FROM teacher"));
+        PreparedInsert insert(database, insertSql);
         for (int row = place.firstRow; row <= Workbook::maxRows; ++row) {
             const QString id = cellText(sheet, c.idNom, row);
             if (id.isEmpty())
@@ -106,7 +109,7 @@ int importTeachers(
             const QString name
                 = fullName(cellText(sheet, c.nam1, row), cellText(sheet, c.nam2, row),
                     cellText(sheet, c.nam3, row), cellText(sheet, c.nam4, row));
-            if (tryInsert(database, insert, { id, name }))
+            if (tryInsert(insert, { id, name }))
                 ++added;
         }
     });

@@ -1,6 +1,7 @@
 #include "import/results_import.h"
 
 #include "db/database.h"
+#include "import/prepared_insert.h"
 #include "platform/sheet/workbook.h"
 
 #include <QHash>
@@ -143,6 +144,7 @@ ResultsOutcome importResults(db::Database& database, const Workbook& workbook,
 
     db::inTransactionKeepingRows(database, [&] {
         Lookups lookups(database, layout.stage);
+        PreparedInsert insert(database, primary ? insertPrimary : insertRanked);
         for (int number = 1; number <= outcome.sheetCount; ++number) {
             const Sheet& sheet = workbook.sheet(number);
             QString lastCounted;
@@ -183,17 +185,15 @@ ResultsOutcome importResults(db::Database& database, const Workbook& workbook,
                 if (subjectCell.isEmpty() || gradeCell.isEmpty())
                     continue;
                 if (primary) {
-                    database.exec(insertPrimary,
-                        { student.idNom, QLatin1String(""), QLatin1String(""), subject,
-                            gradeCell.text(), sheetClass });
+                    insert.run({ student.idNom, QLatin1String(""), QLatin1String(""), subject,
+                        gradeCell.text(), sheetClass });
                 } else {
                     const QString overall
                         = overallBox == kOff ? QLatin1String("") : sheet.cell(overallBox).text();
-                    database.exec(insertRanked,
-                        { sheet.cell(studentCell(layout, 0)).text(),
-                            sheet.cell(studentCell(layout, 1)).text(),
-                            sheet.cell(studentCell(layout, 2)).text(), overall, subject,
-                            gradeCell.text(), student.sClass });
+                    insert.run({ sheet.cell(studentCell(layout, 0)).text(),
+                        sheet.cell(studentCell(layout, 1)).text(),
+                        sheet.cell(studentCell(layout, 2)).text(), overall, subject,
+                        gradeCell.text(), student.sClass });
                 }
                 lookups.addPair(student.idNom, subject);
                 ++outcome.rowsAdded;
