@@ -59,6 +59,7 @@ PeriodResultsWindow::PeriodResultsWindow(db::Session& session, const QString& ca
     Command1->setMinimumWidth(200);
     ProgressBar1 = new QProgressBar;
     ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    ProgressBar1->setAlignment(Qt::AlignCenter);
     ProgressBar1->setVisible(false);
     Frame2 = new QGroupBox(QStringLiteral("   بيانات خاصة بالطالب   "));
     Frame2->setObjectName(QStringLiteral("Frame2"));
