@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
@@ -565,6 +566,44 @@ private Q_SLOTS:
         QVERIFY(form->isEnabled());
         QCOMPARE(rows(*s, QStringLiteral("SELECT COUNT(*) FROM student_results")),
             QStringList { QStringLiteral("0") });
+    }
+
+    // With the program's progress window present, the import drives its
+    // caption and bar instead of the window's own bar.
+    void drivesTheProgressWindow()
+    {
+        testing::ProgramFolder folder;
+        addIntermediateStudents(folder);
+        auto s = folder.session();
+        QPointer<QWidget> progress;
+        QPointer<QProgressBar> bar;
+        s->windows().registerFactory(QStringLiteral("Form14"), [&](db::Session&) {
+            progress = new QWidget;
+            bar = new QProgressBar(progress);
+            bar->setObjectName(QStringLiteral("ProgressBar1"));
+            return progress.data();
+        });
+        auto* form = openWindow<Form11>(*s, QStringLiteral("Form11"), m_intermediate);
+        ui::MessageHook hook;
+        // What the user sees at each step: the progress window up, the
+        // import window disabled, its own bar hidden.
+        QList<int> values;
+        bool shownAsExpected = true;
+        s->windows().ensureLoaded(QStringLiteral("Form14"));
+        connect(bar, &QProgressBar::valueChanged, this, [&](int value) {
+            values << value;
+            shownAsExpected = shownAsExpected && progress->isVisible() && !form->isEnabled()
+                && !form->ProgressBar1->isVisible();
+        });
+        QTest::mouseClick(form->Command1, Qt::LeftButton);
+        QCOMPARE(hook.last(), done(3, 2));
+        QCOMPARE(progress->windowTitle(), QStringLiteral("استيراد النتائج"));
+        QCOMPARE(bar->maximum(), 3);
+        QCOMPARE(values.last(), 3);
+        QVERIFY(values.contains(1));
+        QVERIFY(shownAsExpected);
+        QVERIFY(!progress->isVisible());
+        QVERIFY(form->isEnabled());
     }
 
     void rendersTheWindows_data()
