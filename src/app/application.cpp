@@ -6,6 +6,9 @@
 #include "app/main_window.h"
 #include "calendar/date_correction_window.h"
 #include "db/session.h"
+#include "import/intermediate_results_window.h"
+#include "import/primary_results_window.h"
+#include "import/students_teachers_window.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -35,8 +38,8 @@ void setupApplication(QApplication& application)
     QApplication::setFont(font);
 
     auto* qtTranslator = new QTranslator(&application);
-    if (qtTranslator->load(QStringLiteral("qtbase_ar"),
-            QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    if (qtTranslator->load(
+            QStringLiteral("qtbase_ar"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(qtTranslator);
 }
 
@@ -48,6 +51,9 @@ void registerWindows(db::Session& session)
     w.registerFactory(QStringLiteral("Form27"), [](db::Session& s) { return new Form27(s); });
     w.registerFactory(QStringLiteral("Form8"), [](db::Session& s) { return new Form8(s); });
     w.registerFactory(QStringLiteral("Form4"), [](db::Session& s) { return new Form4(s); });
+    w.registerFactory(QStringLiteral("Form3"), [](db::Session& s) { return new Form3(s); });
+    w.registerFactory(QStringLiteral("Form24"), [](db::Session& s) { return new Form24(s); });
+    w.registerFactory(QStringLiteral("Form11"), [](db::Session& s) { return new Form11(s); });
 }
 
 void showMainWindow(db::Session& session)
