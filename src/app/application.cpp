@@ -6,6 +6,7 @@
 #include "app/main_window.h"
 #include "calendar/date_correction_window.h"
 #include "db/session.h"
+#include "people/teachers_window.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -48,6 +49,7 @@ void registerWindows(db::Session& session)
     w.registerFactory(QStringLiteral("Form27"), [](db::Session& s) { return new Form27(s); });
     w.registerFactory(QStringLiteral("Form8"), [](db::Session& s) { return new Form8(s); });
     w.registerFactory(QStringLiteral("Form4"), [](db::Session& s) { return new Form4(s); });
+    w.registerFactory(QStringLiteral("Form12"), [](db::Session& s) { return new Form12(s); });
 }
 
 void showMainWindow(db::Session& session)
