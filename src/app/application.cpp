@@ -6,6 +6,7 @@
 #include "app/main_window.h"
 #include "calendar/date_correction_window.h"
 #include "db/session.h"
+#include "people/reference_lists_window.h"
 #include "people/teachers_window.h"
 
 #include <QApplication>
@@ -50,6 +51,7 @@ void registerWindows(db::Session& session)
     w.registerFactory(QStringLiteral("Form8"), [](db::Session& s) { return new Form8(s); });
     w.registerFactory(QStringLiteral("Form4"), [](db::Session& s) { return new Form4(s); });
     w.registerFactory(QStringLiteral("Form12"), [](db::Session& s) { return new Form12(s); });
+    w.registerFactory(QStringLiteral("Form10"), [](db::Session& s) { return new Form10(s); });
 }
 
 void showMainWindow(db::Session& session)
