@@ -7,6 +7,7 @@
 #include "calendar/date_correction_window.h"
 #include "db/session.h"
 #include "people/reference_lists_window.h"
+#include "people/students_window.h"
 #include "people/teachers_window.h"
 
 #include <QApplication>
@@ -52,6 +53,7 @@ void registerWindows(db::Session& session)
     w.registerFactory(QStringLiteral("Form4"), [](db::Session& s) { return new Form4(s); });
     w.registerFactory(QStringLiteral("Form12"), [](db::Session& s) { return new Form12(s); });
     w.registerFactory(QStringLiteral("Form10"), [](db::Session& s) { return new Form10(s); });
+    w.registerFactory(QStringLiteral("Form6"), [](db::Session& s) { return new Form6(s); });
 }
 
 void showMainWindow(db::Session& session)

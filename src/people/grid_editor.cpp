@@ -29,15 +29,6 @@ const QString kNothingToEdit = QStringLiteral("لا يوجد بيانات ليت
 const QString kNothingToDelete = QStringLiteral("لا يوجد بيانات ليتم حذفها");
 constexpr int kIdentityLength = 10;
 
-// Browsing commands go on past a step the database refuses (a move off
-// the ends, a query that fails): the window stays where it was.
-template <typename Fn> void skipOnFailure(Fn&& step)
-{
-    try {
-        step();
-    } catch (const db::DbError&) {
-    }
-}
 }
 
 GridEditor::GridEditor(db::Session& session, QWidget* parent)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/database.h"
 #include "ui/data_grid.h"
 
 #include <QList>
@@ -117,6 +118,16 @@ protected:
     virtual QString keyTakenMessage(bool adding) = 0;
     // Fields written besides the boxes (the class of a new student, the list of an entry).
     virtual void writeExtraFields(bool adding) { Q_UNUSED(adding); }
+
+    // Browsing commands go on past a step the database refuses (a move off
+    // the ends, a query that fails): the window stays where it was.
+    template <typename Fn> static void skipOnFailure(Fn&& step)
+    {
+        try {
+            step();
+        } catch (const db::DbError&) {
+        }
+    }
 
     // "رقم الهوية :" + id + " موجود من قبل" on add, with a blank after the colon on edit.
     static QString identityTakenMessage(const QString& id, bool adding);
