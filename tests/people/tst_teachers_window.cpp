@@ -181,6 +181,44 @@ private Q_SLOTS:
         QCOMPARE(teachers(), QStringList { QStringLiteral("1234567890|سالم") });
     }
 
+    void boxSelectsItsWholeTextOnFocus()
+    {
+        auto* w = open({ QStringLiteral("1000000001|أحمد بن علي") });
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        click(w->Command4);
+        QTest::mouseClick(w->Text1[1], Qt::LeftButton);
+        QCoreApplication::processEvents();
+        QCOMPARE(w->focusWidget(), w->Text1[1]);
+        QCOMPARE(w->Text1[1]->selectedText(), QStringLiteral("أحمد بن علي"));
+    }
+
+    void refusedWriteKeepsTheEntryViewAndWritesNothing()
+    {
+        auto* w = open(kFiveTeachers);
+        m_session->db_conn.exec(
+            QStringLiteral("CREATE TEMP TRIGGER refuse BEFORE INSERT ON teacher "
+                           "BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+        ui::MessageHook hook;
+        click(w->Command1);
+        typeInto(w->Text1[0], QStringLiteral("1000000006"));
+        typeInto(w->Text1[1], QStringLiteral("تركي"));
+        click(w->Command2);
+        m_session->db_conn.exec(QStringLiteral("DROP TRIGGER refuse"));
+        QCOMPARE(hook.shown().size(), 1);
+        QVERIFY(hook.last().contains(QStringLiteral("disk full")));
+        QVERIFY(w->Frame1_2->isVisible());
+        QCOMPARE(w->Text1[1]->text(), QStringLiteral("تركي"));
+        QCOMPARE(teachers().size(), 5);
+        QCOMPARE(gridRows(w), 5);
+        // The window is still usable: Back returns to the row current before New.
+        click(w->Command10);
+        QCOMPARE(position(w), QStringLiteral("5"));
+        click(w->Command7);
+        QCOMPARE(m_session->rs_teacher.text(QStringLiteral("nam")), QStringLiteral("سعد"));
+        QCOMPARE(teachers().size(), 5);
+    }
+
     void emptyTable()
     {
         auto* w = open({});
