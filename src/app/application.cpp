@@ -9,6 +9,9 @@
 #include "import/intermediate_results_window.h"
 #include "import/primary_results_window.h"
 #include "import/students_teachers_window.h"
+#include "people/reference_lists_window.h"
+#include "people/students_window.h"
+#include "people/teachers_window.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -54,6 +57,9 @@ void registerWindows(db::Session& session)
     w.registerFactory(QStringLiteral("Form3"), [](db::Session& s) { return new Form3(s); });
     w.registerFactory(QStringLiteral("Form24"), [](db::Session& s) { return new Form24(s); });
     w.registerFactory(QStringLiteral("Form11"), [](db::Session& s) { return new Form11(s); });
+    w.registerFactory(QStringLiteral("Form12"), [](db::Session& s) { return new Form12(s); });
+    w.registerFactory(QStringLiteral("Form10"), [](db::Session& s) { return new Form10(s); });
+    w.registerFactory(QStringLiteral("Form6"), [](db::Session& s) { return new Form6(s); });
 }
 
 void showMainWindow(db::Session& session)
