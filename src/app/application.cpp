@@ -5,7 +5,11 @@
 #include "app/login_window.h"
 #include "app/main_window.h"
 #include "calendar/date_correction_window.h"
+#include "calendar/date_picker.h"
+#include "db/repair_window.h"
 #include "db/session.h"
+#include "ui/progress_window.h"
+#include "users/users_window.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -35,8 +39,8 @@ void setupApplication(QApplication& application)
     QApplication::setFont(font);
 
     auto* qtTranslator = new QTranslator(&application);
-    if (qtTranslator->load(QStringLiteral("qtbase_ar"),
-            QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    if (qtTranslator->load(
+            QStringLiteral("qtbase_ar"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(qtTranslator);
 }
 
@@ -48,6 +52,10 @@ void registerWindows(db::Session& session)
     w.registerFactory(QStringLiteral("Form27"), [](db::Session& s) { return new Form27(s); });
     w.registerFactory(QStringLiteral("Form8"), [](db::Session& s) { return new Form8(s); });
     w.registerFactory(QStringLiteral("Form4"), [](db::Session& s) { return new Form4(s); });
+    w.registerFactory(QStringLiteral("Form2"), [](db::Session& s) { return new Form2(s); });
+    w.registerFactory(QStringLiteral("Form9"), [](db::Session& s) { return new Form9(s); });
+    w.registerFactory(QStringLiteral("Form14"), [](db::Session& s) { return new Form14(s); });
+    w.registerFactory(QStringLiteral("Form7"), [](db::Session& s) { return new Form7(s); });
 }
 
 void showMainWindow(db::Session& session)
