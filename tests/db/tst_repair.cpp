@@ -11,6 +11,7 @@
 #include "ui/progress_window.h"
 #include "users/rights.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QFile>
@@ -63,6 +64,7 @@ private Q_SLOTS:
     void staleWorkFileIsReplaced();
     void unwritableWorkFileLeavesOldFile();
     void brokenCopyLeavesOldFile();
+    void openedFromMainWindow();
     void windowRepairs();
     void windowRefusesWithoutRight();
     void windowReportsFailure();
@@ -184,6 +186,23 @@ void TestRepair::brokenCopyLeavesOldFile()
     QVERIFY(!result.ok);
     QCOMPARE(fileHash(folder.databasePath()), original);
     QVERIFY(!QFileInfo::exists(repair.workPath()));
+}
+
+void TestRepair::openedFromMainWindow()
+{
+    testing::ProgramFolder folder;
+    auto session = folder.session();
+    auto* main = qobject_cast<Form5*>(session->windows().load(QStringLiteral("Form5")));
+    main->show();
+    main->menuItems.value(QStringLiteral("a3"))->trigger();
+    auto* w = session->windows().find<Form7>(QStringLiteral("Form7"));
+    QVERIFY(w);
+    QVERIFY(w->Frame1_1->isVisible());
+    QCOMPARE(w->windowTitle(), QStringLiteral("اصلاح قاعدة البيانات"));
+    QVERIFY(!main->isVisible());
+    // Its close box brings the main window back.
+    w->close();
+    QVERIFY(main->isVisible());
 }
 
 void TestRepair::windowRepairs()

@@ -2,6 +2,7 @@
 // may do, the save checks and their messages, the delete rules, the rule
 // that some user must keep the rights, and that passwords never show.
 
+#include "app/main_window.h"
 #include "db/schema.h"
 #include "support/program_folder.h"
 #include "ui/data_grid.h"
@@ -10,6 +11,7 @@
 #include "users/rights.h"
 #include "users/users_window.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
@@ -43,6 +45,7 @@ private Q_SLOTS:
     void deleteRules();
     void lastAdministrator();
     void ownRightRemovedIsRefusedAtOnce();
+    void openedFromMainWindowAndBack();
     void render();
 
 private:
@@ -427,6 +430,22 @@ void TestUsersWindow::ownRightRemovedIsRefusedAtOnce()
     QVERIFY(!users::check_right(*m_session, QStringLiteral("Right_2"), users::Refusal::Repair));
     QCOMPARE(m_hook->last(), users::Refusal::Repair);
     QVERIFY(users::hasRight(*m_session, QStringLiteral("Right_5")));
+}
+
+void TestUsersWindow::openedFromMainWindowAndBack()
+{
+    auto* main = qobject_cast<Form5*>(m_session->windows().load(QStringLiteral("Form5")));
+    main->show();
+    main->menuItems.value(QStringLiteral("b1"))->trigger();
+    auto* w = m_session->windows().find<Form2>(QStringLiteral("Form2"));
+    QVERIFY(w);
+    QVERIFY(w->isVisible());
+    QVERIFY(!main->isVisible());
+    QCOMPARE(m_session->rs_users.recordCount(), 3);
+    QTest::mouseClick(w->XPButton5, Qt::LeftButton);
+    QVERIFY(main->isVisible());
+    QVERIFY(!w->isVisible());
+    QCOMPARE(m_session->rs_users.recordCount(), 1);
 }
 
 void TestUsersWindow::render()
