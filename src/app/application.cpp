@@ -5,6 +5,8 @@
 #include "app/login_window.h"
 #include "app/main_window.h"
 #include "calendar/date_correction_window.h"
+#include "calendar/date_picker.h"
+#include "db/repair_window.h"
 #include "db/session.h"
 #include "import/intermediate_results_window.h"
 #include "import/primary_results_window.h"
@@ -12,6 +14,8 @@
 #include "people/reference_lists_window.h"
 #include "people/students_window.h"
 #include "people/teachers_window.h"
+#include "ui/progress_window.h"
+#include "users/users_window.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -60,6 +64,10 @@ void registerWindows(db::Session& session)
     w.registerFactory(QStringLiteral("Form12"), [](db::Session& s) { return new Form12(s); });
     w.registerFactory(QStringLiteral("Form10"), [](db::Session& s) { return new Form10(s); });
     w.registerFactory(QStringLiteral("Form6"), [](db::Session& s) { return new Form6(s); });
+    w.registerFactory(QStringLiteral("Form2"), [](db::Session& s) { return new Form2(s); });
+    w.registerFactory(QStringLiteral("Form9"), [](db::Session& s) { return new Form9(s); });
+    w.registerFactory(QStringLiteral("Form14"), [](db::Session& s) { return new Form14(s); });
+    w.registerFactory(QStringLiteral("Form7"), [](db::Session& s) { return new Form7(s); });
 }
 
 void showMainWindow(db::Session& session)

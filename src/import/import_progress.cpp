@@ -1,6 +1,7 @@
 #include "import/import_progress.h"
 
 #include "db/session.h"
+#include "ui/progress_window.h"
 
 #include <QCoreApplication>
 #include <QProgressBar>
@@ -8,33 +9,16 @@
 
 namespace imports {
 
-ImportProgress::ImportProgress(
-    db::Session& session, QWidget* owner, QProgressBar* ownBar, const QString& caption)
+ImportProgress::ImportProgress(db::Session& session, QWidget* owner, const QString& caption)
     : m_owner(owner)
+    , m_progressWindow(Form14::instance(session))
 {
-    if (session.windows().hasFactory(QStringLiteral("Form14"))) {
-        m_progressWindow = session.windows().ensureLoaded(QStringLiteral("Form14"));
-        if (m_progressWindow) {
-            m_bar = m_progressWindow->findChild<QProgressBar*>(QStringLiteral("ProgressBar1"));
-            if (!m_bar)
-                m_bar = m_progressWindow->findChild<QProgressBar*>();
-            m_progressWindow->setWindowTitle(caption);
-            m_progressWindow->show();
-            m_progressWindow->raise();
-        }
-    }
-    if (!m_bar) {
-        m_progressWindow = nullptr;
-        m_bar = ownBar;
-        if (m_bar) {
-            m_bar->setFormat(caption + QStringLiteral("  %p%"));
-            m_bar->setVisible(true);
-        }
-    }
-    if (m_owner)
+    if (m_progressWindow) {
+        m_progressWindow->beginJob(caption, 0, owner);
+        m_bar = m_progressWindow->ProgressBar1;
+    } else if (m_owner) {
         m_owner->setEnabled(false);
-    if (m_bar)
-        m_bar->setValue(0);
+    }
     m_sinceRepaint.start();
     repaintNow();
 }
@@ -75,9 +59,7 @@ void ImportProgress::finish()
         return;
     m_finished = true;
     if (m_progressWindow)
-        m_progressWindow->hide();
-    else if (m_bar)
-        m_bar->setVisible(false);
+        m_progressWindow->endJob();
     if (m_owner) {
         m_owner->setEnabled(true);
         m_owner->show();

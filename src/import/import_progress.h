@@ -1,9 +1,9 @@
 #pragma once
 
-// Shows the progress of an import or a deletion: the program's progress
-// window Form14 when this build has one, otherwise the bar that the calling
-// window holds. While it lives the calling window is disabled; at the end
-// the bar is hidden and the window enabled and brought to the front.
+// Shows the progress of an import or a deletion on the program's progress
+// window Form14. While it lives the calling window is disabled; at the end the
+// progress window is hidden and the calling window enabled and brought to the
+// front.
 
 #include "import/import_common.h"
 
@@ -13,6 +13,7 @@
 
 class QProgressBar;
 class QWidget;
+class Form14;
 
 namespace db {
 class Session;
@@ -23,8 +24,7 @@ namespace imports {
 class ImportProgress
 {
 public:
-    ImportProgress(
-        db::Session& session, QWidget* owner, QProgressBar* ownBar, const QString& caption);
+    ImportProgress(db::Session& session, QWidget* owner, const QString& caption);
     ~ImportProgress();
     ImportProgress(const ImportProgress&) = delete;
     ImportProgress& operator=(const ImportProgress&) = delete;
@@ -44,7 +44,7 @@ private:
     void repaintNow();
 
     QPointer<QWidget> m_owner;
-    QPointer<QWidget> m_progressWindow; // Form14, or null
+    QPointer<Form14> m_progressWindow;
     QPointer<QProgressBar> m_bar;
     QElapsedTimer m_sinceRepaint;
     bool m_finished = false;

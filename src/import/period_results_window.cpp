@@ -57,10 +57,6 @@ PeriodResultsWindow::PeriodResultsWindow(db::Session& session, const QString& ca
     Command1 = new QPushButton(QStringLiteral("إبدأ بجلب البيانات"));
     Command1->setObjectName(QStringLiteral("Command1"));
     Command1->setMinimumWidth(200);
-    ProgressBar1 = new QProgressBar;
-    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
-    ProgressBar1->setAlignment(Qt::AlignCenter);
-    ProgressBar1->setVisible(false);
     Frame2 = new QGroupBox(QStringLiteral("   بيانات خاصة بالطالب   "));
     Frame2->setObjectName(QStringLiteral("Frame2"));
     Frame1 = new QGroupBox(QStringLiteral("    بيانات خاصة بالنتيجة   "));
@@ -120,7 +116,6 @@ void PeriodResultsWindow::finishLayout(QLayout* studentCells, QLayout* resultCel
     frames->addWidget(Frame1, 1);
     auto* importRow = new QHBoxLayout;
     importRow->addWidget(Command1);
-    importRow->addWidget(ProgressBar1, 1);
     importRow->addStretch(0);
 
     auto* layout = new QVBoxLayout(this);
@@ -197,7 +192,7 @@ void PeriodResultsWindow::Command1_Click()
 
     ui::msg(QStringLiteral("سوف يتم إضافة النتائج التي تم اختيارها للفترة : ") + period);
     imports::ImportProgress progress(
-        m_session, this, ProgressBar1, QStringLiteral("استيراد النتائج"));
+        m_session, this, QStringLiteral("استيراد النتائج"));
     imports::ResultsOutcome outcome;
     try {
         imports::setLoadedPeriod(m_session, period);
@@ -226,7 +221,7 @@ void PeriodResultsWindow::Command2_Click()
         return;
     {
         imports::ImportProgress progress(
-            m_session, this, ProgressBar1, QStringLiteral("جاري حذف نتائج الفترة السابقة"));
+            m_session, this, QStringLiteral("جاري حذف نتائج الفترة السابقة"));
         try {
             imports::deletePeriod(m_session, progress.callback());
         } catch (const db::DbError& e) {

@@ -35,7 +35,6 @@ public:
     QVector<QComboBox*> Combo2; // grade (level) cell of each slot
     QVector<QComboBox*> Combo3; // student cells
     // The window's own bar, used when the program has no progress window.
-    QProgressBar* ProgressBar1 = nullptr;
 
     void Command1_Click();
     void Command2_Click();

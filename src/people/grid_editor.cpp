@@ -1,5 +1,7 @@
 #include "people/grid_editor.h"
 
+#include "ui/wheel_scroll.h"
+
 #include "app/application.h"
 #include "db/recordset.h"
 #include "db/session.h"
@@ -57,6 +59,8 @@ void GridEditor::setUp(GridEditorSetup setup, bool placeEntryFields)
     Frame1_1->setObjectName(QStringLiteral("Frame1_1"));
     DataGrid1 = new ui::DataGrid;
     DataGrid1->setObjectName(QStringLiteral("DataGrid1"));
+    // Three rows per wheel notch, each editor window with its own accumulator.
+    ui::installGridWheel(DataGrid1);
     Label1_0 = new QLabel(QStringLiteral("0"));
     Label1_0->setObjectName(QStringLiteral("Label1_0"));
     Label1_0->setToolTip(QStringLiteral("ترتيب السجل الحالي"));

@@ -1,5 +1,7 @@
 #include "people/students_window.h"
 
+#include "calendar/date_picker.h"
+
 #include "db/session.h"
 #include "ui/window_registry.h"
 
@@ -176,15 +178,9 @@ void Form6::Combo1_Click(int index)
 
 void Form6::Command5_Click(int index)
 {
-    m_session.calendarKind = calendar::CalendarKind::Hijri;
-    m_session.caller_kind = QStringLiteral("الطلاب");
-    m_session.date_target = index == 0 ? QStringLiteral("060105") : QStringLiteral("060107");
-    setEnabled(false);
     // The picker writes the date into Text1_5 or Text1_7 and enables this window again.
-    if (QWidget* picker = m_session.windows().load(QStringLiteral("Form9")))
-        picker->show();
-    else
-        setEnabled(true); // no picker to give the window back
+    Form9::openFor(m_session, this, QStringLiteral("الطلاب"),
+        index == 0 ? QStringLiteral("060105") : QStringLiteral("060107"));
 }
 
 void Form6::openGridQuery()

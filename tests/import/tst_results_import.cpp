@@ -15,6 +15,7 @@
 #include "ui/file_chooser.h"
 #include "ui/message.h"
 
+#include "ui/progress_window.h"
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
@@ -212,7 +213,7 @@ private Q_SLOTS:
         QCOMPARE(s->option(QStringLiteral("fatra")), kFirstPrimaryPeriod);
         QVERIFY(!form->Combo4[0]->isEnabled());
         QVERIFY(form->isEnabled());
-        QVERIFY(!form->ProgressBar1->isVisible());
+        QVERIFY(!Form14::instance(*s)->isVisible());
 
         // The same document again adds nothing.
         hook.clear();
@@ -479,9 +480,11 @@ private Q_SLOTS:
         QVERIFY(other->Combo4[0]->isEnabled());
         QCOMPARE(other->Combo4[0]->currentText(), QString());
         QVERIFY(other->isEnabled());
-        QVERIFY(!other->ProgressBar1->isVisible());
-        QCOMPARE(other->ProgressBar1->maximum(), 3);
-        QCOMPARE(other->ProgressBar1->value(), 3);
+        // The deletion counted the three students on the progress window.
+        auto* progress = s->windows().find<Form14>(QStringLiteral("Form14"));
+        QVERIFY(progress && !progress->isVisible());
+        QCOMPARE(progress->ProgressBar1->maximum(), 3);
+        QCOMPARE(progress->ProgressBar1->value(), 3);
         // Ranks and counts reset; the overall grade stays.
         QCOMPARE(rows(*s,
                      QStringLiteral("SELECT DISTINCT order_class, Order_Section, count_daeef, "
@@ -508,7 +511,7 @@ private Q_SLOTS:
         QCOMPARE(rows(*s, QStringLiteral("SELECT COUNT(*) FROM student_results")),
             QStringList { QStringLiteral("0") });
         QCOMPARE(s->option(QStringLiteral("fatra")), QString());
-        QCOMPARE(form->ProgressBar1->value(), 0);
+        QCOMPARE(Form14::instance(*s)->ProgressBar1->value(), 0);
     }
 
     // A file that cannot be read: its reason is shown and neither the period
@@ -568,37 +571,26 @@ private Q_SLOTS:
             QStringList { QStringLiteral("0") });
     }
 
-    // With the program's progress window present, the import drives its
-    // caption and bar instead of the window's own bar.
+    // The import drives the progress window's caption and bar while the
+    // import window is disabled.
     void drivesTheProgressWindow()
     {
         testing::ProgramFolder folder;
         addIntermediateStudents(folder);
         auto s = folder.session();
-        QPointer<QWidget> progress;
-        QPointer<QProgressBar> bar;
-        s->windows().registerFactory(QStringLiteral("Form14"), [&](db::Session&) {
-            progress = new QWidget;
-            bar = new QProgressBar(progress);
-            bar->setObjectName(QStringLiteral("ProgressBar1"));
-            return progress.data();
-        });
         auto* form = openWindow<Form11>(*s, QStringLiteral("Form11"), m_intermediate);
+        auto* progress = Form14::instance(*s);
         ui::MessageHook hook;
-        // What the user sees at each step: the progress window up, the
-        // import window disabled, its own bar hidden.
         QList<int> values;
         bool shownAsExpected = true;
-        s->windows().ensureLoaded(QStringLiteral("Form14"));
-        connect(bar, &QProgressBar::valueChanged, this, [&](int value) {
+        connect(progress->ProgressBar1, &QProgressBar::valueChanged, this, [&](int value) {
             values << value;
-            shownAsExpected = shownAsExpected && progress->isVisible() && !form->isEnabled()
-                && !form->ProgressBar1->isVisible();
+            shownAsExpected = shownAsExpected && progress->isVisible() && !form->isEnabled();
         });
         QTest::mouseClick(form->Command1, Qt::LeftButton);
         QCOMPARE(hook.last(), done(3, 2));
         QCOMPARE(progress->windowTitle(), QStringLiteral("استيراد النتائج"));
-        QCOMPARE(bar->maximum(), 3);
+        QCOMPARE(progress->ProgressBar1->maximum(), 3);
         QCOMPARE(values.last(), 3);
         QVERIFY(values.contains(1));
         QVERIFY(shownAsExpected);
@@ -627,20 +619,19 @@ private Q_SLOTS:
         if (!dir.isEmpty())
             QVERIFY(image.save(dir + QLatin1Char('/') + window + QStringLiteral(".png")));
 
-        // Halfway through an import: the window's own bar stands in for the
-        // progress window this build lacks.
-        imports::ImportProgress progress(
-            *s, form, form->ProgressBar1, QStringLiteral("استيراد النتائج"));
+        // Halfway through an import.
+        imports::ImportProgress progress(*s, form, QStringLiteral("استيراد النتائج"));
         progress.callback()(4, 10);
+        auto* progressWindow = Form14::instance(*s);
         QVERIFY(!form->isEnabled());
-        QVERIFY(form->ProgressBar1->isVisible());
-        QCOMPARE(form->ProgressBar1->value(), 4);
+        QVERIFY(progressWindow->isVisible());
+        QCOMPARE(progressWindow->ProgressBar1->value(), 4);
         if (!dir.isEmpty())
-            QVERIFY(form->grab().save(
+            QVERIFY(progressWindow->grab().save(
                 dir + QLatin1Char('/') + window + QStringLiteral("-progress.png")));
         progress.finish();
         QVERIFY(form->isEnabled());
-        QVERIFY(!form->ProgressBar1->isVisible());
+        QVERIFY(!progressWindow->isVisible());
     }
 
 private:

@@ -5,6 +5,7 @@
 
 #include "editor_support.h"
 
+#include "calendar/date_picker.h"
 #include <QComboBox>
 #include <QSignalSpy>
 #include <QTest>
@@ -449,12 +450,6 @@ private Q_SLOTS:
         QFETCH(QString, target);
         QFETCH(QString, box);
 
-        // A stand-in picker: writes a date where the target names and gives the caller back.
-        m_session->windows().registerFactory(QStringLiteral("Form9"), [](db::Session&) {
-            auto* picker = new QWidget;
-            picker->setWindowFlags(Qt::Window);
-            return picker;
-        });
         auto* w = open(kSchool);
         click(w->Command1);
         m_session->calendarKind = calendar::CalendarKind::Gregorian;
@@ -463,30 +458,16 @@ private Q_SLOTS:
         QCOMPARE(m_session->caller_kind, QStringLiteral("الطلاب"));
         QVERIFY(m_session->calendarKind == calendar::CalendarKind::Hijri);
         QVERIFY(!w->isEnabled());
-        QWidget* picker = m_session->windows().find(QStringLiteral("Form9"));
+        auto* picker = m_session->windows().find<Form9>(QStringLiteral("Form9"));
         QVERIFY(picker && picker->isVisible());
 
-        QWidget* caller = m_session->windows().find(
-            ui::WindowRegistry::windowForCallerKey(m_session->caller_kind));
-        QCOMPARE(caller, w);
-        auto* receiving = caller->findChild<QLineEdit*>(box);
-        QVERIFY(receiving);
-        receiving->setText(QStringLiteral("1445/09/01"));
-        caller->setEnabled(true);
-        QCOMPARE(w->Text1[box.mid(6).toInt()]->text(), QStringLiteral("1445/09/01"));
-        m_session->windows().unload(QStringLiteral("Form9"));
-        m_session->windows().registerFactory(
-            QStringLiteral("Form9"), [](db::Session&) -> QWidget* { return nullptr; });
-    }
-
-    void dateButtonWithoutPickerLeavesTheWindowUsable()
-    {
-        m_session->windows().registerFactory(
-            QStringLiteral("Form9"), [](db::Session&) -> QWidget* { return nullptr; });
-        auto* w = open(kSchool);
-        click(w->Command1);
-        click(w->Command5[0]);
-        QCOMPARE(m_session->date_target, QStringLiteral("060105"));
+        // A click on the first day of the shown month writes it into the box.
+        const calendar::MonthLayout& layout = picker->layout();
+        const int cell = layout.startColumn;
+        const auto picked = calendar::pickedDate(layout, cell);
+        QVERIFY(picked.has_value());
+        click(picker->NegmCmd1[cell]);
+        QCOMPARE(w->findChild<QLineEdit*>(box)->text(), calendar::HijriCalendar::format(*picked));
         QVERIFY(w->isEnabled());
     }
 
