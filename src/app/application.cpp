@@ -1,5 +1,6 @@
 #include "app/application.h"
 
+#include "analysis/analysis_window.h"
 #include "app/about_window.h"
 #include "app/instructions_window.h"
 #include "app/login_window.h"
@@ -35,8 +36,8 @@ void setupApplication(QApplication& application)
     QApplication::setFont(font);
 
     auto* qtTranslator = new QTranslator(&application);
-    if (qtTranslator->load(QStringLiteral("qtbase_ar"),
-            QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    if (qtTranslator->load(
+            QStringLiteral("qtbase_ar"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(qtTranslator);
 }
 
@@ -48,6 +49,7 @@ void registerWindows(db::Session& session)
     w.registerFactory(QStringLiteral("Form27"), [](db::Session& s) { return new Form27(s); });
     w.registerFactory(QStringLiteral("Form8"), [](db::Session& s) { return new Form8(s); });
     w.registerFactory(QStringLiteral("Form4"), [](db::Session& s) { return new Form4(s); });
+    w.registerFactory(QStringLiteral("Form13"), [](db::Session& s) { return new Form13(s); });
 }
 
 void showMainWindow(db::Session& session)
