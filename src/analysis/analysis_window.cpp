@@ -47,10 +47,11 @@ QLabel* titleLabel()
 {
     auto* l = new QLabel;
     l->setAlignment(Qt::AlignCenter);
-    l->setWordWrap(true);
     QFont f = l->font();
     f.setBold(true);
     l->setFont(f);
+    // Room for the two lines of a title even while it is empty.
+    l->setMinimumHeight(2 * QFontMetrics(f).lineSpacing() + 6);
     return l;
 }
 
@@ -129,6 +130,7 @@ void Form13::buildControls()
     ProgressBar1->setRange(0, 1);
     ProgressBar1->setValue(0);
     ProgressBar1->setTextVisible(false);
+    ProgressBar1->setFixedHeight(18);
     auto* bar = new QHBoxLayout(Picture1);
     bar->setContentsMargins(6, 4, 6, 4);
     bar->addWidget(label(16, QStringLiteral("الصف")));

@@ -140,8 +140,11 @@ int FlexGrid::Row() const
 
 void FlexGrid::setRow(int row)
 {
+    // Current without being selected: the grid shows no highlighted row
+    // until the user picks one.
     if (row >= 1 && row < Rows())
-        setCurrentCell(row - 1, std::max(currentColumn(), 0));
+        selectionModel()->setCurrentIndex(
+            model()->index(row - 1, std::max(currentColumn(), 0)), QItemSelectionModel::NoUpdate);
 }
 
 int FlexGrid::TopRow() const
@@ -154,6 +157,9 @@ void FlexGrid::setTopRow(int row)
 {
     if (row < 1 || row >= Rows())
         return;
+    // A grid on a hidden tab has not sized its scroll range yet.
+    if (verticalScrollBar()->maximum() < row - 1)
+        updateGeometries();
     verticalScrollBar()->setValue(row - 1);
 }
 
