@@ -43,6 +43,7 @@ public:
     QFrame* Frame4 = nullptr;
     QFrame* Frame5 = nullptr;
     std::array<QComboBox*, 9> Combo1 {};
+    // Labels 0 to 11, 16 and 17; the other indices hold no label.
     std::array<QLabel*, 18> Label1 {};
     std::array<QRadioButton*, 2> Option1 {};
     QPushButton* Command1 = nullptr;

@@ -148,6 +148,20 @@ private Q_SLOTS:
         QVERIFY(tab3Empty());
     }
 
+    void opensWithoutStudents()
+    {
+        ProgramFolder empty;
+        auto session = empty.session();
+        Form13 form(*session);
+        QCOMPARE(form.Combo1[0]->count(), 0);
+        QCOMPARE(form.Combo1[1]->count(), 0);
+        QCOMPARE(form.Combo1[2]->count(), 0);
+        QCOMPARE(form.MSFlexGrid1->Rows(), 1);
+        ui::MessageHook hook;
+        form.Command3_Click();
+        QCOMPARE(hook.texts(), QStringList { QStringLiteral("يرجى تحديد الصف") });
+    }
+
     void weakStudentsOnScreen()
     {
         QTest::mouseClick(m_form->Command3, Qt::LeftButton);
