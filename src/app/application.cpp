@@ -1,5 +1,6 @@
 #include "app/application.h"
 
+#include "analysis/analysis_window.h"
 #include "app/about_window.h"
 #include "app/instructions_window.h"
 #include "app/login_window.h"
@@ -68,6 +69,7 @@ void registerWindows(db::Session& session)
     w.registerFactory(QStringLiteral("Form9"), [](db::Session& s) { return new Form9(s); });
     w.registerFactory(QStringLiteral("Form14"), [](db::Session& s) { return new Form14(s); });
     w.registerFactory(QStringLiteral("Form7"), [](db::Session& s) { return new Form7(s); });
+    w.registerFactory(QStringLiteral("Form13"), [](db::Session& s) { return new Form13(s); });
 }
 
 void showMainWindow(db::Session& session)
