@@ -1,6 +1,5 @@
 #include "app/application.h"
 #include "app/login_window.h"
-#include "app/main_window.h"
 #include "db/session.h"
 #include "platform/desktop/desktop.h"
 #include "ui/message.h"
@@ -26,15 +25,6 @@ int main(int argc, char* argv[])
     app::registerWindows(session);
     auto* login = qobject_cast<Form1*>(session.windows().load(QStringLiteral("Form1")));
     QObject::connect(login, &Form1::exitRequested, &application, [] { QApplication::exit(0); });
-    QObject::connect(&application, &QApplication::focusChanged, &application, [&session] {
-        // The main window is created at login; connect its exit once it exists.
-        if (auto* main = session.windows().find<Form5>(QStringLiteral("Form5"))) {
-            if (!main->property("exitConnected").toBool()) {
-                main->setProperty("exitConnected", true);
-                QObject::connect(main, &Form5::exitRequested, [] { QApplication::exit(0); });
-            }
-        }
-    });
     login->show();
     return application.exec();
 }

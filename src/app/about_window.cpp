@@ -25,14 +25,14 @@ Form8::Form8(db::Session&, QWidget* parent)
                                              "تحليل النتائج، التقارير و المخاطبات"));
     credit->setWordWrap(true);
     credit->setAlignment(Qt::AlignCenter);
-    auto* contact = new QLabel(QStringLiteral("للملاحظات و الاقتراحات:\nالهاتف: 0500000000\n"
-                                              "البريد الإلكتروني: sinbraq@example.org"));
+    auto* contact = new QLabel(QStringLiteral("للملاحظات و الاقتراحات:\nتواصل مع مسؤول البرنامج في مدرستك"));
     contact->setAlignment(Qt::AlignCenter);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(image);
     layout->addWidget(title);
     layout->addWidget(credit);
     layout->addWidget(contact);
-    resize(380, 260);
+    credit->setMinimumWidth(360);
+    adjustSize();
     ui::centreOnScreen(this);
 }

@@ -28,12 +28,9 @@ QLabel* coloured(const QString& text, const QColor& colour, bool bold = false)
 }
 
 Form27::Form27(db::Session& session, QWidget* parent)
-    : QWidget(parent)
+    : ui::FixedWindow(QStringLiteral("برنامج سنبراق"), parent)
     , m_session(session)
 {
-    setWindowTitle(QStringLiteral("برنامج سنبراق"));
-    setLayoutDirection(Qt::RightToLeft);
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setStyleSheet(QStringLiteral("Form27 { background: rgb(192,192,255); }"));
     setAutoFillBackground(true);
     QPalette p = palette();
@@ -113,10 +110,3 @@ void Form27::Command1_Click()
     }
 }
 
-void Form27::closeEvent(QCloseEvent* event)
-{
-    if (event->spontaneous())
-        event->ignore();
-    else
-        QWidget::closeEvent(event);
-}

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QWidget>
+#include "ui/fixed_window.h"
 
 class QCheckBox;
 class QLabel;
@@ -12,7 +12,7 @@ class Session;
 }
 
 // Shown after each login until the user asks not to see it again.
-class Form27 : public QWidget
+class Form27 : public ui::FixedWindow
 {
     Q_OBJECT
 public:
@@ -26,9 +26,6 @@ public:
 
     void Timer1_Timer();
     void Command1_Click();
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     db::Session& m_session;

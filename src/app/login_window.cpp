@@ -23,13 +23,9 @@ const QString kWrongLogin = QStringLiteral("اسم المستخدم أو رمز 
 }
 
 Form1::Form1(db::Session& session, QWidget* parent)
-    : QWidget(parent)
+    : ui::FixedWindow(QStringLiteral("سنبراق"), parent)
     , m_session(session)
 {
-    setWindowTitle(QStringLiteral("سنبراق"));
-    setLayoutDirection(Qt::RightToLeft);
-    // Left only through its two buttons.
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
 
     Label1_0 = new QLabel(QStringLiteral("سنبراق"));
     QFont title = Label1_0->font();
@@ -182,6 +178,8 @@ void Form1::Command1_Click()
     auto* main = qobject_cast<Form5*>(m_session.windows().load(QStringLiteral("Form5")));
     if (!main)
         return;
+    // The process ends through the login window's own exit.
+    connect(main, &Form5::exitRequested, this, &Form1::exitRequested);
     switch (m_session.main_window_state) {
     case 1:
         main->setWindowState(Qt::WindowMinimized);
@@ -208,11 +206,3 @@ void Form1::Command1_Click()
 
 void Form1::Command2_Click() { Q_EMIT exitRequested(); }
 
-void Form1::closeEvent(QCloseEvent* event)
-{
-    // No close box: the window is left through its buttons only.
-    if (isVisible() && event->spontaneous())
-        event->ignore();
-    else
-        QWidget::closeEvent(event);
-}

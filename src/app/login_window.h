@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QWidget>
+#include "ui/fixed_window.h"
 
 class QLabel;
 class QLineEdit;
@@ -11,7 +11,7 @@ class Session;
 }
 
 // The login window, the first window of the process.
-class Form1 : public QWidget
+class Form1 : public ui::FixedWindow
 {
     Q_OBJECT
 public:
@@ -36,12 +36,11 @@ public Q_SLOTS:
     void Command2_Click();
 
 Q_SIGNALS:
-    // Emitted by "خروج": the process ends without asking.
+    // The process must end now: "خروج" here, or the main window's exit.
     void exitRequested();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     void Form_Load();

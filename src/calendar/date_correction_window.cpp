@@ -14,12 +14,9 @@
 #include <QVBoxLayout>
 
 Form4::Form4(db::Session& session, QWidget* parent)
-    : QWidget(parent)
+    : ui::FixedWindow(QStringLiteral("ضبط التاريخ الهجري"), parent)
     , m_session(session)
 {
-    setWindowTitle(QStringLiteral("ضبط التاريخ الهجري"));
-    setLayoutDirection(Qt::RightToLeft);
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
 
     Label2_0 = new QLabel(QStringLiteral("التاريخ الحالي"));
     Label2_0->setAlignment(Qt::AlignCenter);
@@ -47,7 +44,8 @@ Form4::Form4(db::Session& session, QWidget* parent)
     connect(List1, &QListWidget::itemClicked, this,
         [this](QListWidgetItem* item) { List1_Click(List1->row(item)); });
     connect(XPButton1, &QPushButton::clicked, this, &Form4::XPButton1_Click);
-    resize(260, 320);
+    List1->setMinimumHeight(13 * 24);
+    adjustSize();
     ui::centreOnScreen(this);
 }
 
@@ -81,11 +79,3 @@ void Form4::XPButton1_Click()
     hide();
 }
 
-void Form4::closeEvent(QCloseEvent* event)
-{
-    // No close box: the back button is the way out.
-    if (event->spontaneous())
-        event->ignore();
-    else
-        QWidget::closeEvent(event);
-}

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QWidget>
+#include "ui/fixed_window.h"
 
 class QLabel;
 class QListWidget;
@@ -12,7 +12,7 @@ class Session;
 
 // The Hijri date correction: lists today -6 … +6 days; the clicked item
 // becomes the program's current date (the day correction `sins`).
-class Form4 : public QWidget
+class Form4 : public ui::FixedWindow
 {
     Q_OBJECT
 public:
@@ -27,9 +27,6 @@ public:
     void fillDates();
     void List1_Click(int row);
     void XPButton1_Click();
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     db::Session& m_session;

@@ -1,13 +1,11 @@
 #pragma once
 
+#include "db/recordset.h"
+
 #include <QAbstractTableModel>
 #include <QPointer>
 #include <QTableView>
 #include <functional>
-
-namespace db {
-class Recordset;
-}
 
 namespace ui {
 

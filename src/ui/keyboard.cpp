@@ -7,19 +7,19 @@
 
 namespace ui {
 namespace {
-    bool isUsEnglish(const QString& name)
-    {
-        return name == QLatin1String("English (US)") || name == QLatin1String("English")
-            || name.compare(QLatin1String("us"), Qt::CaseInsensitive) == 0;
-    }
+bool isUsEnglish(const QString& name)
+{
+    return name == QLatin1String("English (US)") || name == QLatin1String("English")
+        || name.compare(QLatin1String("us"), Qt::CaseInsensitive) == 0;
+}
 
-    Display* x11Display()
-    {
-        if (QGuiApplication::platformName() != QLatin1String("xcb"))
-            return nullptr;
-        static Display* display = XOpenDisplay(nullptr);
-        return display;
-    }
+Display* x11Display()
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return nullptr;
+    static Display* display = XOpenDisplay(nullptr);
+    return display;
+}
 }
 
 int nextLayoutGroup(const QStringList& groupNames, int current, const QString& direction)
@@ -28,9 +28,10 @@ int nextLayoutGroup(const QStringList& groupNames, int current, const QString& d
     if (count < 2 || current < 0 || current >= count)
         return -1;
     const bool us = isUsEnglish(groupNames.at(current));
-    if (direction == QLatin1String("a"))
+    const QString wanted = direction.toLower();
+    if (wanted == QLatin1String("a"))
         return us ? (current + 1) % count : -1;
-    if (direction == QLatin1String("e"))
+    if (wanted == QLatin1String("e"))
         return us ? -1 : (current + count - 1) % count;
     return -1;
 }

@@ -1,0 +1,180 @@
+#include "analysis/ranking.h"
+
+#include "db/session.h"
+#include "ui/message.h"
+
+namespace analysis {
+
+namespace {
+
+const QString kByClass = QStringLiteral("الترتيب على الصف");
+const QString kBySection = QStringLiteral("الترتيب على الفصل");
+
+const char* const kCountFields[]
+    = { "count_daeef", "count_makpol", "count_jaeed", "count_jaeedjedan", "count_momtaz" };
+
+QString cellText(const QVariant& v)
+{
+    return v.isNull() ? QString() : v.toString();
+}
+
+// Pass 1: what the period's result rows say about each student.
+void storeStudentFields(
+    db::Session& session, const QList<StudentRow>& students, const Progress& progress)
+{
+    auto& database = session.db_conn;
+    const int total = int(students.size());
+    if (progress)
+        progress(0, total);
+    db::inTransactionKeepingRows(database, [&] {
+        for (int i = 0; i < total; ++i) {
+            const StudentRow& student = students.at(i);
+            const auto rows
+                = database
+                      .query(QStringLiteral("SELECT order_class, Order_Section, takder_aam, "
+                                            "subject_grade FROM student_results "
+                                            "WHERE id_nom = ? ORDER BY rowid"),
+                          { student.id_nom })
+                      .rows;
+            if (!rows.isEmpty()) {
+                int counts[5] = { 0, 0, 0, 0, 0 };
+                for (const auto& r : rows) {
+                    if (r.at(3).isNull())
+                        continue;
+                    const int g = int(Grade::all.indexOf(r.at(3).toString()));
+                    if (g >= 0)
+                        ++counts[g];
+                }
+                QStringList sets;
+                QVariantList params;
+                // A rank that is missing or not a whole number leaves the stored one.
+                const char* const rankFields[] = { "order_class", "Order_Section" };
+                for (int k = 0; k < 2; ++k) {
+                    bool ok = false;
+                    const int rank = rows.first().at(k).toString().toInt(&ok);
+                    if (ok) {
+                        sets << QString::fromLatin1(rankFields[k]) + QStringLiteral(" = ?");
+                        params << rank;
+                    }
+                }
+                for (int k = 0; k < 5; ++k) {
+                    sets << QString::fromLatin1(kCountFields[k]) + QStringLiteral(" = ?");
+                    params << QString::number(counts[k]);
+                }
+                sets << QStringLiteral("takder_aam = ?");
+                params << cellText(rows.first().at(2)) << student.rowid;
+                database.exec(QStringLiteral("UPDATE student SET %1 WHERE rowid = ?")
+                                  .arg(sets.join(QStringLiteral(", "))),
+                    params);
+            }
+            if (progress)
+                progress(i + 1, total);
+        }
+    });
+}
+
+} // namespace
+
+int Ranking::limitOf(const QString& howMany)
+{
+    if (howMany == kAll)
+        return 0;
+    if (howMany == QStringLiteral("العشرة الأوائل"))
+        return 10;
+    if (howMany == QStringLiteral("الخمسة الأوائل"))
+        return 5;
+    if (howMany == QStringLiteral("الثلاثة الأوائل"))
+        return 3;
+    return -1;
+}
+
+QString Ranking::title(const QString& periodLine, const RankingChoice& choice)
+{
+    const QString prefix = choice.howMany == kAll
+        ? QStringLiteral("طلاب الصف ( ")
+        : choice.howMany + QStringLiteral(" من طلاب الصف ( ");
+    return periodLine + kTitleBreak + prefix + choice.s_class + QStringLiteral(" ) الفصل ( ")
+        + choice.section + QStringLiteral(" ) مرتبين حسب ( ") + choice.basis + QStringLiteral(" )");
+}
+
+GridTable Ranking::emptyTable()
+{
+    GridTable t;
+    t.headers = { QStringLiteral("م"), QStringLiteral("الاسم"), QStringLiteral("الصف"),
+        QStringLiteral("الفصل"), kByClass, kBySection, Grade::Weak, Grade::Pass, Grade::Good,
+        Grade::VeryGood, Grade::Excellent, QStringLiteral("القدير العام") };
+    t.widths = { 400, 3500, 1500, 1500, 2000, 2000 };
+    while (t.widths.size() < t.headers.size())
+        t.widths << 1300;
+    for (int c = 0; c < t.cols(); ++c)
+        t.alignments << (c == 1 ? FlexAlign::LeftCenter : FlexAlign::CenterCenter);
+    t.fixedCols = 4;
+    return t;
+}
+
+std::optional<RankingResult> Ranking::run(
+    db::Session& session, const RankingChoice& choice, const Progress& progress)
+{
+    if (!checkViewAndClassSection(session, choice.s_class, choice.section))
+        return std::nullopt;
+    const QList<StudentRow> students = studentsOf(session, choice.s_class, choice.section);
+    if (students.isEmpty()) {
+        ui::msg(QStringLiteral("لا يوجد طلاب"));
+        return std::nullopt;
+    }
+    RankingResult result;
+    result.title = title(periodLine(session), choice);
+    result.table = emptyTable();
+
+    storeStudentFields(session, students, progress);
+
+    const QString fields = QStringLiteral(
+        "nam, s_class, s_section, order_class, Order_Section, count_daeef, count_makpol, "
+        "count_jaeed, count_jaeedjedan, count_momtaz, takder_aam");
+    QString sql = QStringLiteral("SELECT %1 FROM student WHERE s_class = ?").arg(fields);
+    QVariantList params { choice.s_class };
+    if (choice.section != kAll) {
+        sql += QStringLiteral(" AND s_section = ?");
+        params << choice.section;
+    }
+    const int limit = limitOf(choice.howMany);
+    const bool known = (choice.basis == kByClass || choice.basis == kBySection) && limit >= 0;
+    if (known) {
+        const QString rank = choice.basis == kByClass ? QStringLiteral("order_class")
+                                                      : QStringLiteral("Order_Section");
+        const QString other = choice.basis == kByClass ? QStringLiteral("Order_Section")
+                                                       : QStringLiteral("order_class");
+        // A student without a rank this period (stored 0 or nothing) neither
+        // passes a limit nor heads the list: he follows the ranked students.
+        if (limit > 0) {
+            sql += QStringLiteral(" AND %1 >= 1 AND %1 <= ?").arg(rank);
+            params << limit;
+        }
+        sql += QStringLiteral(" ORDER BY (%1 IS NULL OR %1 < 1), %1, nam COLLATE ar, %2")
+                   .arg(rank, other);
+    } else {
+        // A basis or a count outside the lists asks for no ranking: the
+        // students come in the order of the class list.
+        sql += QStringLiteral(" ORDER BY s_class COLLATE ar, s_section COLLATE ar, nam COLLATE ar");
+    }
+    const auto rows = session.db_conn.query(sql, params).rows;
+    if (rows.isEmpty())
+        return result;
+
+    const int total = int(rows.size());
+    if (progress)
+        progress(0, total);
+    for (int i = 0; i < total; ++i) {
+        QStringList cells { QString::number(i + 1) };
+        for (const QVariant& v : rows.at(i))
+            cells << cellText(v);
+        result.table.rows << cells;
+        if (progress)
+            progress(i + 1, total);
+    }
+    if (progress)
+        progress(0, total);
+    return result;
+}
+
+} // namespace analysis

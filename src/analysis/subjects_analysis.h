@@ -1,0 +1,61 @@
+#pragma once
+
+#include "analysis/analysis_common.h"
+#include "analysis/flex_grid.h"
+
+#include <QVector>
+#include <optional>
+
+namespace analysis {
+
+// What the chart of the subjects analysis draws: one data row per subject,
+// one data column per counted quantity. Row labels name the subjects, column
+// labels the quantities (the legend).
+struct ChartData
+{
+    QStringList rowLabels;
+    QStringList columnLabels;
+    QVector<QVector<double>> values; // [row][column]
+
+    int rowCount() const { return int(rowLabels.size()); }
+    int columnCount() const { return int(columnLabels.size()); }
+    // The chart of a window before any analysis: one point "المادة" / "الضعف" = 100.
+    static ChartData empty();
+};
+
+// The choices of the second tab.
+struct SubjectsChoice
+{
+    QString s_class;
+    QString section; // "الكل" for every section
+    bool aggregate = false; // weak and excelling counts, else a count per grade
+    QString weakLevel; // "ضعيف" or "ضعيف و مقبول" (aggregate only)
+    QString excelLevel; // "ممتاز", "ممتاز و جيد جداً", "ممتاز و جيد جداً و جيد" (aggregate only)
+    QStringList subjects; // the class's subjects, in list order
+};
+
+struct SubjectsResult
+{
+    GridTable table;
+    ChartData chart;
+    QString title; // two lines: above the grid and the chart, title of the subjects report
+    QString titleOneLine; // title of the chart report
+};
+
+class SubjectsAnalysis
+{
+public:
+    // Checks the right and the choices (showing the first failing message)
+    // and counts the grades per subject; nullopt when a check stopped it.
+    static std::optional<SubjectsResult> run(
+        db::Session& session, const SubjectsChoice& choice, const Progress& progress = {});
+
+    // The title with `lineBreak` between the period and the rest.
+    static QString title(
+        const QString& periodLine, const SubjectsChoice& choice, const QString& lineBreak);
+
+    static QStringList weakGrades(const QString& level);
+    static QStringList excelGrades(const QString& level);
+};
+
+} // namespace analysis

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "analysis/subjects_analysis.h"
+
+#include <QImage>
+#include <QWidget>
+#include <optional>
+
+class QStackedLayout;
+class QChart;
+class QChartView;
+
+namespace analysis {
+
+// Chart types, numbered as the chart control of the original program numbered them.
+namespace ChartType {
+constexpr int Bars3D = 0;
+constexpr int Bars2D = 1;
+constexpr int Lines3D = 2;
+constexpr int Lines2D = 3;
+constexpr int Steps3D = 6;
+constexpr int Pie2D = 14;
+}
+
+// The chart of the subjects analysis. Holds its data (rows = subjects,
+// columns = counted quantities) and a chart type picked by its Arabic caption;
+// the type stays when the data changes or the chart is cleared.
+//
+// The flat types are drawn by Qt Charts; the three-dimensional ones by a
+// painter of our own that draws boxes, ribbons and steps with visible depth.
+class SubjectsChart : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit SubjectsChart(QWidget* parent = nullptr);
+
+    // The six captions of the chart-type list, in list order.
+    static QStringList typeCaptions();
+    // The type a caption stands for, or nullopt for any other text.
+    static std::optional<int> typeForCaption(const QString& caption);
+
+    int chartType() const { return m_type; }
+    // Sets the type by caption; a caption that is none of the six changes nothing.
+    bool setChartTypeByCaption(const QString& caption);
+    void setChartType(int type);
+
+    const ChartData& data() const { return m_data; }
+    void setData(const ChartData& data);
+    // The cleared chart: one point "المادة" / "الضعف" = 100. The type stays.
+    void clearChart();
+
+    // The chart as drawn, at the given size, whether or not it is on screen.
+    QImage renderChart(QSize size) const;
+
+private:
+    void rebuild();
+    QStackedLayout* m_stack = nullptr;
+    QChartView* m_flatView = nullptr;
+    QWidget* m_depthView = nullptr;
+    ChartData m_data = ChartData::empty();
+    int m_type = ChartType::Bars2D;
+};
+
+// Builds the Qt Charts chart of a flat type (bars, pie, lines); the caller owns it.
+QChart* buildFlatChart(const ChartData& data, int type);
+
+// Draws a three-dimensional type (bars, lines, steps) into `rect`.
+void paintDepthChart(QPainter& painter, const QRectF& rect, const ChartData& data, int type);
+
+// Series colours shared by both renderers.
+QColor seriesColor(int column);
+
+} // namespace analysis

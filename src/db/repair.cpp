@@ -1,0 +1,163 @@
+#include "db/repair.h"
+
+#include "db/database.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace db {
+namespace {
+
+// Row counts of every table, to check that the copy lost nothing.
+QHash<QString, qint64> tableCounts(Database& database)
+{
+    QHash<QString, qint64> counts;
+    const auto tables
+        = database.query(QStringLiteral("SELECT name FROM sqlite_master WHERE type = ?"),
+            { QStringLiteral("table") });
+    for (const auto& row : tables.rows) {
+        const QString table = row.first().toString();
+        if (table.startsWith(QLatin1String("sqlite_")))
+            continue; // the engine's own bookkeeping
+        // A table name cannot be bound; it comes from the file's own catalogue.
+        QString quoted = table;
+        quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+        const auto count
+            = database.query(QStringLiteral("SELECT count(*) FROM \"%1\"").arg(quoted));
+        counts.insert(table, count.rows.first().first().toLongLong());
+    }
+    return counts;
+}
+
+bool syncFile(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+} // namespace
+
+DatabaseRepair::DatabaseRepair(QString databasePath, QString key)
+    : m_path(std::move(databasePath))
+    , m_key(std::move(key))
+{
+}
+
+QString DatabaseRepair::workPath() const
+{
+    return QFileInfo(m_path).dir().filePath(QStringLiteral("Temp.db"));
+}
+
+qint64 DatabaseRepair::sizeUnits(qint64 bytes)
+{
+    // bytes / 10000 rounded to two decimals is bytes / 100 rounded to a whole
+    // number of hundredths; ties go to the even neighbour.
+    const bool negative = bytes < 0;
+    const qint64 magnitude = negative ? -bytes : bytes;
+    qint64 hundredths = magnitude / 100;
+    const qint64 rest = magnitude % 100;
+    if (rest > 50 || (rest == 50 && hundredths % 2 == 1))
+        ++hundredths;
+    const qint64 units = hundredths / 100;
+    return negative ? -units : units;
+}
+
+QString DatabaseRepair::sizeText(qint64 units)
+{
+    return QString::number(units * 10) + QStringLiteral(" ك.ب");
+}
+
+DatabaseRepair::Result DatabaseRepair::run()
+{
+    Result result;
+    const QString work = workPath();
+    auto fail = [&](const QString& reason) {
+        QFile::remove(work);
+        result.ok = false;
+        result.error = reason;
+        return result;
+    };
+
+    QFileInfo original(m_path);
+    if (!original.isFile())
+        return fail(QStringLiteral("ملف قاعدة البيانات غير موجود"));
+    result.bytesBefore = original.size();
+
+    // A work file left by an earlier run goes first.
+    if (QFileInfo(work).isFile() && !QFile::remove(work))
+        return fail(QStringLiteral("تعذر حذف الملف المؤقت %1").arg(work));
+    if (QFileInfo::exists(work))
+        return fail(
+            QStringLiteral("يوجد في مجلد البيانات ما يمنع إنشاء الملف المؤقت %1").arg(work));
+
+    // The connection may open files but not create them, and an attached file
+    // inherits that; an empty file is a new database to the engine.
+    {
+        QFile created(work);
+        if (!created.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return fail(
+                QStringLiteral("تعذر إنشاء الملف المؤقت %1: %2").arg(work, created.errorString()));
+    }
+
+    QHash<QString, qint64> before;
+    try {
+        Database source;
+        source.open(m_path, m_key);
+        before = tableCounts(source);
+        source.exec(QStringLiteral("ATTACH DATABASE ? AS c KEY ?"), { work, m_key });
+        try {
+            source.query(QStringLiteral("SELECT sqlcipher_export('c')"));
+        } catch (...) {
+            source.exec(QStringLiteral("DETACH DATABASE c"));
+            throw;
+        }
+        source.exec(QStringLiteral("DETACH DATABASE c"));
+    } catch (const DbError& e) {
+        return fail(
+            QStringLiteral("تعذر إنشاء نسخة مضغوطة من قاعدة البيانات: %1").arg(e.message()));
+    }
+
+    if (afterExport)
+        afterExport(work);
+
+    try {
+        Database copy;
+        copy.open(work, m_key);
+        const auto check = copy.query(QStringLiteral("PRAGMA integrity_check"));
+        if (check.rows.isEmpty() || check.rows.first().first().toString() != QLatin1String("ok"))
+            return fail(QStringLiteral("النسخة المضغوطة من قاعدة البيانات غير سليمة"));
+        if (tableCounts(copy) != before)
+            return fail(QStringLiteral("النسخة المضغوطة من قاعدة البيانات ناقصة"));
+    } catch (const DbError& e) {
+        return fail(
+            QStringLiteral("تعذر فتح النسخة المضغوطة من قاعدة البيانات: %1").arg(e.message()));
+    }
+
+    // The new file reaches the disk before it takes the old one's name; the
+    // rename replaces the old file in one step, so either file is whole.
+    if (!syncFile(work))
+        return fail(QStringLiteral("تعذر حفظ النسخة المضغوطة من قاعدة البيانات"));
+    if (std::rename(QFile::encodeName(work).constData(), QFile::encodeName(m_path).constData())
+        != 0) {
+        return fail(QStringLiteral("تعذر استبدال ملف قاعدة البيانات: %1")
+                        .arg(QString::fromLocal8Bit(std::strerror(errno))));
+    }
+    syncFile(original.absolutePath());
+
+    result.bytesAfter = QFileInfo(m_path).size();
+    result.ok = true;
+    return result;
+}
+
+} // namespace db

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+#include <functional>
+
+namespace db {
+
+// Compacts the encrypted database file in place, never putting it at risk:
+// the data are exported into a new file under the same key, the new file is
+// checked (it opens with the key, passes the integrity check and holds as
+// many rows in every table), and only then replaces the old one by an atomic
+// rename. Any failure leaves the old file as it was and removes the work file.
+// The caller closes every connection to the file first.
+class DatabaseRepair
+{
+public:
+    DatabaseRepair(QString databasePath, QString key);
+
+    struct Result
+    {
+        bool ok = false;
+        QString error; // for the user, when !ok
+        qint64 bytesBefore = 0;
+        qint64 bytesAfter = 0;
+    };
+
+    Result run();
+
+    // The work file beside the database.
+    QString workPath() const;
+
+    // Test hook: runs after the export, before the new file is checked.
+    std::function<void(const QString& workPath)> afterExport;
+
+    // A size in the units the window shows: tens of kilobytes, from the
+    // length rounded to two decimals of 10,000 bytes (ties to even) with the
+    // fraction then dropped.
+    static qint64 sizeUnits(qint64 bytes);
+    // "<units × 10> ك.ب"
+    static QString sizeText(qint64 units);
+
+private:
+    QString m_path;
+    QString m_key;
+};
+
+} // namespace db

@@ -1,0 +1,22 @@
+#include "import/import_common.h"
+
+#include "platform/sheet/workbook.h"
+
+namespace imports {
+
+QString matchKey(const QString& text)
+{
+    QString key = text;
+    for (QChar& c : key) {
+        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+            c = QChar(c.unicode() + ('a' - 'A'));
+    }
+    return key;
+}
+
+QString cellText(const platform::sheet::Sheet& sheet, const QString& column, int row)
+{
+    return sheet.cell(column + QString::number(row)).text();
+}
+
+} // namespace imports

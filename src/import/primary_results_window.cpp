@@ -1,0 +1,79 @@
+#include "import/primary_results_window.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QLabel>
+
+namespace {
+
+const QStringList kPeriods { QStringLiteral("الفترة الأولى"), QStringLiteral("الفترة الثانية"),
+    QStringLiteral("الفترة الثالثة"), QStringLiteral("الفترة الرابعة") };
+
+const QString kInstructions = QStringLiteral(
+    "للحصول على مستند إكسل : ادخل على نظام نور بحساب المدير ثم التقارير ثم تقارير الطلاب ثم إشعار "
+    "بنتيجة طالب  ثم حدد الفترة  ثم حدد الصف ( الأول الابتدائي ) ثم حدد الفصل ( 1 )  ثم اسم "
+    "الطالب ( اختر الكل ) ثم عرض ثم تصدير إكسل  (كرر العملية على الصف الأول الفصل ( 2 ) .... ثم "
+    "كرر  الصف الثاني و الثالث حتى الصف السادس)");
+
+// The notice lists its subjects in two halves: name in Z and level in U on
+// rows 30 to 35, name in G and level in E on rows 30 to 34.
+QString subjectAtLoad(int slot)
+{
+    return slot % 2 ? QStringLiteral("Z%1").arg(30 + slot / 2)
+                    : QStringLiteral("G%1").arg(29 + slot / 2);
+}
+QString levelAtLoad(int slot)
+{
+    return slot % 2 ? QStringLiteral("U%1").arg(30 + slot / 2)
+                    : QStringLiteral("E%1").arg(29 + slot / 2);
+}
+
+} // namespace
+
+Form24::Form24(db::Session& session, QWidget* parent)
+    : PeriodResultsWindow(session, QStringLiteral("استيراد نتائج الطلاب من مستند إكسل ( ابتدائي )"),
+        kPeriods, kInstructions, parent)
+{
+    const QString studentCaptions[3]
+        = { QStringLiteral("اسم الطالب"), QStringLiteral("الصف"), QStringLiteral("الفصل") };
+    const QString studentCells[3]
+        = { QStringLiteral("W12"), QStringLiteral("AA17"), QStringLiteral("AA22") };
+    auto* students = new QFormLayout;
+    for (int i = 0; i < 3; ++i) {
+        Combo3 << addressBox(QStringLiteral("Combo3_%1").arg(i), {}, studentCells[i]);
+        Combo3[i]->setFixedWidth(90);
+        students->addRow(new QLabel(studentCaptions[i]), Combo3[i]);
+    }
+
+    auto* results = new QGridLayout;
+    const QStringList off { imports::kOff };
+    for (int slot = 1; slot <= 11; ++slot) {
+        const int i = slot - 1;
+        Combo1 << addressBox(QStringLiteral("Combo1_%1").arg(i), off, subjectAtLoad(slot));
+        Combo2 << addressBox(
+            QStringLiteral("Combo2_%1").arg(i), slot == 2 ? QStringList() : off, levelAtLoad(slot));
+        Combo1[i]->setFixedWidth(90);
+        Combo2[i]->setFixedWidth(90);
+        const int row = i / 2, column = (i % 2) * 4;
+        results->addWidget(
+            new QLabel(QStringLiteral("%1 - اسم المادة الدراسية").arg(slot)), row, column);
+        results->addWidget(Combo1[i], row, column + 1);
+        results->addWidget(new QLabel(QStringLiteral("المستوى")), row, column + 2);
+        results->addWidget(Combo2[i], row, column + 3);
+    }
+    results->setColumnMinimumWidth(3, 110);
+    finishLayout(students, results);
+}
+
+imports::ResultsLayout Form24::resultsLayout() const
+{
+    imports::ResultsLayout layout;
+    layout.stage = imports::ResultsLayout::Stage::Primary;
+    for (QComboBox* box : Combo3)
+        layout.studentCells << box->currentText();
+    for (int i = 0; i < Combo1.size(); ++i)
+        layout.resultSlots << imports::ResultSlot { Combo1[i]->currentText(),
+            Combo2[i]->currentText() };
+    return layout;
+}

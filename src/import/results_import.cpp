@@ -1,0 +1,212 @@
+#include "import/results_import.h"
+
+#include "db/database.h"
+#include "import/prepared_insert.h"
+#include "platform/sheet/workbook.h"
+
+#include <QHash>
+#include <QSet>
+
+using platform::sheet::Sheet;
+using platform::sheet::Workbook;
+
+namespace imports {
+
+bool ResultSlot::inUse() const
+{
+    return !subjectCell.isEmpty() && !gradeCell.isEmpty() && subjectCell != kOff
+        && gradeCell != kOff;
+}
+
+QString unmatchedLine(const QString& name)
+{
+    return QStringLiteral("الطالب : ") + name
+        + QStringLiteral(" لم يتم جلب نتيجته لعدم وجود اسمه في قاعد بيانات الطلاب\r\n");
+}
+
+QString ambiguousLine(const QString& name)
+{
+    return QStringLiteral("الطالب : ") + name
+        + QStringLiteral(" لم يتم جلب نتيجته لوجود أكثر من طالب بهذا الاسم في الصف و الفصل\r\n");
+}
+
+namespace {
+
+struct StoredStudent
+{
+    QString idNom;
+    QString sClass;
+};
+
+QString joinKey(std::initializer_list<QString> parts)
+{
+    QString key;
+    for (const QString& p : parts) {
+        key += matchKey(p);
+        key += QChar(0x1f);
+    }
+    return key;
+}
+
+// Everything the import compares against, read once: a query per sheet
+// and per slot would cost a round trip each.
+class Lookups
+{
+public:
+    Lookups(db::Database& database, ResultsLayout::Stage stage)
+    {
+        for (const auto& row :
+            database
+                .query(QStringLiteral("SELECT subject_nam, subject_short_nam FROM "
+                                      "subjects ORDER BY rowid"))
+                .rows) {
+            if (row[0].isNull())
+                continue;
+            const QString key = matchKey(row[0].toString());
+            if (!m_subjects.contains(key))
+                m_subjects.insert(key, row[1].toString());
+        }
+        for (const auto& row :
+            database.query(QStringLiteral("SELECT id_nom, subject_nam FROM student_results"))
+                .rows) {
+            if (!row[0].isNull() && !row[1].isNull())
+                m_pairs.insert(joinKey({ row[0].toString(), row[1].toString() }));
+        }
+        const auto students = database.query(
+            QStringLiteral("SELECT id_nom, nam, s_class, s_section FROM student ORDER BY rowid"));
+        for (const auto& row : students.rows) {
+            const StoredStudent s { row[0].toString(), row[2].toString() };
+            if (stage == ResultsLayout::Stage::Primary) {
+                if (row[1].isNull() || row[2].isNull() || row[3].isNull())
+                    continue;
+                m_byName[joinKey({ row[1].toString(), row[2].toString(), row[3].toString() })] << s;
+            } else if (!row[0].isNull()) {
+                const QString key = matchKey(s.idNom);
+                if (!m_byId.contains(key))
+                    m_byId.insert(key, s);
+            }
+        }
+    }
+
+    QString subjectName(const QString& printed) const
+    {
+        return m_subjects.value(matchKey(printed), printed);
+    }
+    bool hasPair(const QString& idNom, const QString& subject) const
+    {
+        return m_pairs.contains(joinKey({ idNom, subject }));
+    }
+    void addPair(const QString& idNom, const QString& subject)
+    {
+        m_pairs.insert(joinKey({ idNom, subject }));
+    }
+    QList<StoredStudent> byName(
+        const QString& name, const QString& sClass, const QString& section) const
+    {
+        return m_byName.value(joinKey({ name, sClass, section }));
+    }
+    const StoredStudent* byId(const QString& id) const
+    {
+        const auto it = m_byId.constFind(matchKey(id));
+        return it == m_byId.constEnd() ? nullptr : &it.value();
+    }
+
+private:
+    QHash<QString, QString> m_subjects;
+    QSet<QString> m_pairs;
+    QHash<QString, QList<StoredStudent>> m_byName;
+    QHash<QString, StoredStudent> m_byId;
+};
+
+QString studentCell(const ResultsLayout& layout, int index)
+{
+    return index < layout.studentCells.size() ? layout.studentCells.at(index) : QString();
+}
+
+} // namespace
+
+ResultsOutcome importResults(db::Database& database, const Workbook& workbook,
+    const ResultsLayout& layout, const Progress& progress)
+{
+    const bool primary = layout.stage == ResultsLayout::Stage::Primary;
+    const QString insertPrimary = QStringLiteral(
+        "INSERT INTO student_results (id_nom, order_class, Order_Section, subject_nam, "
+        "subject_grade, s_class) VALUES (?, ?, ?, ?, ?, ?)");
+    const QString insertRanked = QStringLiteral(
+        "INSERT INTO student_results (id_nom, order_class, Order_Section, takder_aam, "
+        "subject_nam, subject_grade, s_class) VALUES (?, ?, ?, ?, ?, ?, ?)");
+    const QString overallBox = studentCell(layout, 3);
+
+    ResultsOutcome outcome;
+    outcome.sheetCount = workbook.sheetCount();
+    if (progress)
+        progress(0, outcome.sheetCount);
+
+    db::inTransactionKeepingRows(database, [&] {
+        Lookups lookups(database, layout.stage);
+        PreparedInsert insert(database, primary ? insertPrimary : insertRanked);
+        for (int number = 1; number <= outcome.sheetCount; ++number) {
+            const Sheet& sheet = workbook.sheet(number);
+            QString lastCounted;
+
+            StoredStudent student;
+            QString sheetClass;
+            if (primary) {
+                const QString name = sheet.cell(studentCell(layout, 0)).text();
+                sheetClass = sheet.cell(studentCell(layout, 1)).text();
+                const QString section = sheet.cell(studentCell(layout, 2)).text();
+                const auto found = lookups.byName(name, sheetClass, section);
+                if (found.size() != 1) {
+                    outcome.unmatched
+                        += found.isEmpty() ? unmatchedLine(name) : ambiguousLine(name);
+                    if (progress)
+                        progress(number, outcome.sheetCount);
+                    continue;
+                }
+                student = found.first();
+            } else {
+                const auto* found = lookups.byId(sheet.cell(studentCell(layout, 0)).text());
+                if (!found) {
+                    if (progress)
+                        progress(number, outcome.sheetCount);
+                    continue;
+                }
+                student = *found;
+            }
+
+            for (const ResultSlot& slot : layout.resultSlots) {
+                if (!slot.inUse())
+                    continue;
+                const auto subjectCell = sheet.cell(slot.subjectCell);
+                const QString subject = lookups.subjectName(subjectCell.text());
+                if (lookups.hasPair(student.idNom, subject))
+                    continue;
+                const auto gradeCell = sheet.cell(slot.gradeCell);
+                if (subjectCell.isEmpty() || gradeCell.isEmpty())
+                    continue;
+                if (primary) {
+                    insert.run({ student.idNom, QLatin1String(""), QLatin1String(""), subject,
+                        gradeCell.text(), sheetClass });
+                } else {
+                    const QString overall
+                        = overallBox == kOff ? QLatin1String("") : sheet.cell(overallBox).text();
+                    insert.run({ sheet.cell(studentCell(layout, 0)).text(),
+                        sheet.cell(studentCell(layout, 1)).text(),
+                        sheet.cell(studentCell(layout, 2)).text(), overall, subject,
+                        gradeCell.text(), student.sClass });
+                }
+                lookups.addPair(student.idNom, subject);
+                ++outcome.rowsAdded;
+                if (lastCounted != student.idNom) {
+                    ++outcome.studentsGiven;
+                    lastCounted = student.idNom;
+                }
+            }
+            if (progress)
+                progress(number, outcome.sheetCount);
+        }
+    });
+    return outcome;
+}
+
+} // namespace imports

@@ -1,0 +1,39 @@
+#include "import/results_period.h"
+
+#include "db/session.h"
+
+namespace imports {
+
+QString loadedPeriod(const db::Session& session)
+{
+    return session.option(QStringLiteral("fatra"));
+}
+
+void setLoadedPeriod(db::Session& session, const QString& title)
+{
+    session.rs_option.setValue(QStringLiteral("fatra"), title);
+    session.rs_option.update();
+}
+
+void deletePeriod(db::Session& session, const Progress& progress)
+{
+    db::Database& database = session.db_conn;
+    db::inTransactionKeepingRows(database, [&] {
+        database.exec(QStringLiteral("DELETE FROM student_results"));
+        setLoadedPeriod(session, QLatin1String(""));
+        const int students
+            = database.query(QStringLiteral("SELECT COUNT(*) FROM student")).rows[0][0].toInt();
+        if (students > 0 && progress)
+            progress(0, students);
+        const QString empty = QLatin1String("");
+        database.exec(QStringLiteral("UPDATE student SET order_class = ?, Order_Section = ?, "
+                                     "count_daeef = ?, count_makpol = ?, count_jaeed = ?, "
+                                     "count_jaeedjedan = ?, count_momtaz = ?"),
+            { 0, 0, empty, empty, empty, empty, empty });
+        if (students > 0 && progress)
+            progress(students, students);
+    });
+    session.rs_student.reopen(database, QStringLiteral("select * from student "));
+}
+
+} // namespace imports

@@ -1,0 +1,26 @@
+#pragma once
+
+// The loaded period: student_results holds the results of one period, whose
+// title is the settings field `fatra` (empty text: no period loaded).
+
+#include "import/import_common.h"
+
+#include <QString>
+
+namespace db {
+class Session;
+}
+
+namespace imports {
+
+QString loadedPeriod(const db::Session& session);
+// Writes the title into the settings row.
+void setLoadedPeriod(db::Session& session, const QString& title);
+
+// Deletes every result, clears the period and resets the ranks and grade
+// counts of every student (takder_aam and the rest of the student stay), in
+// one transaction. `progress` counts the students. rs_student is left open on
+// all students.
+void deletePeriod(db::Session& session, const Progress& progress = {});
+
+} // namespace imports

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QWidget>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace db {
+class Session;
+}
+
+// Import of students and teachers from the school information system's
+// export, and the emptying of either table.
+class Form3 : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit Form3(db::Session& session, QWidget* parent = nullptr);
+
+    QLabel* Label1[30] = {};
+    QLabel* Label2[1] = {}; // full path of the chosen document
+    QPushButton* Command5[1] = {}; // document picker
+    QLineEdit* Text1[4] = {}; // 0/1 students' sheet and first row, 2/3 teachers'
+    QComboBox* Combo1[13] = {}; // column letters
+    QPushButton* Command1 = nullptr; // import students
+    QPushButton* Command2 = nullptr; // import teachers
+    QPushButton* Command3 = nullptr; // delete all students
+    QPushButton* Command4 = nullptr; // delete all teachers
+
+    void Command5_Click();
+    void Command1_Click();
+    void Command2_Click();
+    void Command3_Click();
+    void Command4_Click();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    QString column(int box) const;
+    db::Session& m_session;
+};

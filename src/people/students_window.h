@@ -1,0 +1,33 @@
+#pragma once
+
+#include "people/grid_editor.h"
+
+class QComboBox;
+
+// The students window: the students of one class and section at a time,
+// chosen in two pick-only boxes; new students join the chosen class and section.
+class Form6 : public people::GridEditor
+{
+    Q_OBJECT
+public:
+    explicit Form6(db::Session& session, QWidget* parent = nullptr);
+
+    QComboBox* Combo1_0 = nullptr; // class
+    QComboBox* Combo1_1 = nullptr; // section
+    QPushButton* Command5[2] = {}; // date buttons of the identity date and the birth date
+
+    // A class picked (0) lists its sections and shows the first; a section
+    // picked (1) shows its students.
+    void Combo1_Click(int index);
+    // Opens the date picker for the identity date (0) or the birth date (1).
+    void Command5_Click(int index);
+
+protected:
+    void openGridQuery() override;
+    QString keyTakenMessage(bool adding) override;
+    void writeExtraFields(bool adding) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void placeEntryFields();
+};

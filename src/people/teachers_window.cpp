@@ -1,0 +1,47 @@
+#include "people/teachers_window.h"
+
+#include "db/session.h"
+#include "ui/window_registry.h"
+
+#include <QLineEdit>
+
+Form12::Form12(db::Session& session, QWidget* parent)
+    : GridEditor(session, parent)
+{
+    people::GridEditorSetup setup;
+    setup.caption = QStringLiteral("المعلمين");
+    setup.recordset = &session.rs_teacher;
+    setup.columns = { { QStringLiteral("رقم الهوية"), QStringLiteral("id_nom") },
+        { QStringLiteral("الاسم"), QStringLiteral("nam") } };
+    setup.fields = {
+        { QStringLiteral("id_nom"), QStringLiteral("رقم الهوية"), 1, true, true },
+        { QStringLiteral("nam"), QStringLiteral("الاسم"), 2, true, false },
+    };
+    setup.keyField = QStringLiteral("id_nom");
+    setup.nameField = QStringLiteral("nam");
+    setup.deleteQuestion = QStringLiteral("هل تريد حذف  : ");
+    setup.rightNew = QStringLiteral("Right_16");
+    setup.rightEdit = QStringLiteral("Right_7");
+    setup.rightDelete = QStringLiteral("Right_17");
+    setup.handsStateToMainWindow = true;
+    setUp(std::move(setup));
+
+    resize(640, 480);
+    ui::centreOnScreen(this);
+    searsh();
+}
+
+void Form12::openGridQuery()
+{
+    m_session.rs_teacher.reopen(
+        m_session.db_conn, QStringLiteral("select * from teacher order by nam COLLATE ar"));
+}
+
+QString Form12::keyTakenMessage(bool adding)
+{
+    const QString id = Text1.at(0)->text();
+    m_session.rs_check_teacher.reopen(
+        m_session.db_conn, QStringLiteral("select * from teacher where id_nom = ?"), { id });
+    return m_session.rs_check_teacher.recordCount() > 0 ? identityTakenMessage(id, adding)
+                                                        : QString();
+}

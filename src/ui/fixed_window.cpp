@@ -1,0 +1,23 @@
+#include "ui/fixed_window.h"
+
+#include <QCloseEvent>
+
+namespace ui {
+
+FixedWindow::FixedWindow(const QString& title, QWidget* parent)
+    : QWidget(parent)
+{
+    setWindowTitle(title);
+    setLayoutDirection(Qt::RightToLeft);
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+}
+
+void FixedWindow::closeEvent(QCloseEvent* event)
+{
+    if (event->spontaneous())
+        event->ignore();
+    else
+        QWidget::closeEvent(event);
+}
+
+} // namespace ui

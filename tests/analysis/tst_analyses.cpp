@@ -1,0 +1,468 @@
+// The three analyses of the intermediate and secondary stages, without the window.
+
+#include "analysis/ranking.h"
+#include "analysis/subjects_analysis.h"
+#include "analysis/weak_students.h"
+#include "school.h"
+#include "ui/message.h"
+#include "users/rights.h"
+
+#include <QtTest>
+
+using namespace analysis;
+using namespace testing;
+
+namespace {
+
+const QString kPeriodLine = kPeriod + QStringLiteral(" للعام الدراسي 1446 هـ");
+
+QStringList row(std::initializer_list<QString> cells)
+{
+    return QStringList(cells);
+}
+
+} // namespace
+
+class TestAnalyses : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<ProgramFolder> m_folder;
+    std::unique_ptr<db::Session> m_session;
+
+    WeakStudentsChoice weakChoice(const QString& subject, const QString& level,
+        const QString& section = QStringLiteral("الكل"))
+    {
+        return { kClass, section, subject, level, classSubjects() };
+    }
+
+    QVariantList studentFields(const QString& id)
+    {
+        const auto rows = m_session->db_conn
+                              .query(QStringLiteral("SELECT order_class, Order_Section, "
+                                                    "count_daeef, count_makpol, count_jaeed, "
+                                                    "count_jaeedjedan, count_momtaz, takder_aam "
+                                                    "FROM student WHERE id_nom = ?"),
+                                  { id })
+                              .rows;
+        return rows.isEmpty() ? QVariantList()
+                              : QVariantList(rows.first().begin(), rows.first().end());
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_folder = std::make_unique<ProgramFolder>();
+        buildSchool(*m_folder);
+        m_session = m_folder->session();
+        QVERIFY(m_session->isLoggedIn());
+    }
+    // Puts back what single tests change: the gender, the view right, one rank.
+    void cleanup()
+    {
+        m_folder->exec(QStringLiteral("UPDATE optionform SET boy_girl = ?"), { "بنين" });
+        m_session->rs_option.reopen(m_session->db_conn, QStringLiteral("select * from optionform"));
+        m_folder->exec(QStringLiteral("UPDATE users SET Right_9 = 1"));
+        QVERIFY(m_session->reloadUser());
+        m_folder->exec(
+            QStringLiteral("UPDATE student_results SET Order_Section = '2' WHERE id_nom = '1005'"));
+    }
+    void cleanupTestCase()
+    {
+        m_session.reset();
+        m_folder.reset();
+    }
+
+    void percentText_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("total");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("one of three") << 1 << 3 << QStringLiteral("33.33 %");
+        QTest::newRow("one of 32, a tie to even") << 1 << 32 << QStringLiteral("3.12 %");
+        QTest::newRow("five of 32, a tie to even") << 5 << 32 << QStringLiteral("15.62 %");
+        QTest::newRow("three of eight") << 3 << 8 << QStringLiteral("37.5 %");
+        QTest::newRow("two of four") << 2 << 4 << QStringLiteral("50 %");
+        QTest::newRow("none") << 0 << 7 << QStringLiteral("0 %");
+        QTest::newRow("all") << 7 << 7 << QStringLiteral("100 %");
+        QTest::newRow("two of three rounds up") << 2 << 3 << QStringLiteral("66.67 %");
+    }
+    void percentText()
+    {
+        QFETCH(int, count);
+        QFETCH(int, total);
+        QFETCH(QString, text);
+        QCOMPARE(analysis::percentText(count, total), text);
+    }
+
+    void weakStudentsTitle_data()
+    {
+        QTest::addColumn<QString>("boyGirl");
+        QTest::addColumn<QString>("heading");
+        QTest::newRow("boys") << QStringLiteral("بنين")
+                              << QStringLiteral("الطلاب الحاصلين على تقدير ( ");
+        QTest::newRow("girls") << QStringLiteral("بنات")
+                               << QStringLiteral("الطالبات الحاصلات على تقدير ( ");
+        QTest::newRow("other value") << QStringLiteral("مختلط") << QString();
+    }
+    void weakStudentsTitle()
+    {
+        QFETCH(QString, boyGirl);
+        QFETCH(QString, heading);
+        m_folder->exec(QStringLiteral("UPDATE optionform SET boy_girl = ?"), { boyGirl });
+        m_session->rs_option.reopen(m_session->db_conn, QStringLiteral("select * from optionform"));
+        ui::MessageHook hook;
+        const auto result = WeakStudents::run(
+            *m_session, weakChoice(QStringLiteral("الكل"), QStringLiteral("ضعيف")));
+        QVERIFY(result);
+        QVERIFY(hook.shown().isEmpty());
+        if (heading.isEmpty()) {
+            QVERIFY(!result->title);
+            // The grid is filled all the same.
+            QCOMPARE(result->table.rows.size(), 2);
+            return;
+        }
+        QVERIFY(result->title);
+        QCOMPARE(*result->title,
+            kPeriodLine + QStringLiteral("\r\n") + heading
+                + QStringLiteral("ضعيف ) في مادة ( الكل ) في الصف ( ") + kClass
+                + QStringLiteral(" ) الفصل ( الكل )"));
+    }
+
+    void weakStudentsAllSubjects_data()
+    {
+        QTest::addColumn<QString>("level");
+        QTest::addColumn<QList<QStringList>>("rows");
+        // Columns: serial, name, class, section, maths, science, Arabic.
+        QTest::newRow("weak") << QStringLiteral("ضعيف")
+                              << QList<QStringList> {
+                                     row({ "1", "أحمد علي", kClass, "أ", "ضعيف", "", "" }),
+                                     // The maths grade with a trailing blank counts nowhere.
+                                     row({ "2", "سعد ناصر", kClass, "ب", "", "ضعيف", "" }),
+                                 };
+        QTest::newRow("weak and pass")
+            << QStringLiteral("ضعيف و مقبول")
+            << QList<QStringList> {
+                   row({ "1", "أحمد علي", kClass, "أ", "ضعيف", "مقبول", "" }),
+                   row({ "2", "سعد ناصر", kClass, "ب", "", "ضعيف", "" }),
+                   row({ "3", "عمر يوسف", kClass, "ب", "", "", "مقبول" }),
+               };
+        QTest::newRow("pass") << QStringLiteral("مقبول")
+                              << QList<QStringList> {
+                                     row({ "1", "أحمد علي", kClass, "أ", "", "مقبول", "" }),
+                                     row({ "2", "عمر يوسف", kClass, "ب", "", "", "مقبول" }),
+                                 };
+    }
+    void weakStudentsAllSubjects()
+    {
+        QFETCH(QString, level);
+        QFETCH(QList<QStringList>, rows);
+        ui::MessageHook hook;
+        QList<int> progress;
+        const auto result = WeakStudents::run(*m_session, weakChoice(QStringLiteral("الكل"), level),
+            [&](int value, int) { progress << value; });
+        QVERIFY(result);
+        const GridTable& t = result->table;
+        QCOMPARE(
+            t.headers, QStringList({ "م", "الاسم", "الصف", "الفصل", kMaths, kScience, kArabic }));
+        QCOMPARE(t.widths, QList<int>({ 400, 3500, 1500, 1500, 1300, 1300, 1300 }));
+        QCOMPARE(t.alignments, QList<int>({ 4, 1, 4, 4, 4, 4, 4 }));
+        QCOMPARE(t.fixedCols, 4);
+        QCOMPARE(t.rows, rows);
+        // The bar walks every student of the class and ends at 0.
+        QCOMPARE(progress, QList<int>({ 0, 1, 2, 3, 4, 5, 0 }));
+    }
+
+    void weakStudentsOneSubject()
+    {
+        ui::MessageHook hook;
+        const auto result = WeakStudents::run(
+            *m_session, weakChoice(kScience, QStringLiteral("مقبول"), QStringLiteral("أ")));
+        QVERIFY(result);
+        QCOMPARE(result->table.headers,
+            QStringList({ "م", "الاسم", "الصف", "الفصل", "المادة", "التقدير" }));
+        QCOMPARE(result->table.widths, QList<int>({ 400, 3500, 1500, 1500, 2000, 1500 }));
+        QCOMPARE(result->table.rows,
+            QList<QStringList>({ row({ "1", "أحمد علي", kClass, "أ", kScience, "مقبول" }) }));
+        QVERIFY(result->title->endsWith(
+            QStringLiteral("مقبول ) في مادة ( العلوم ) في الصف ( الأول متوسط ) الفصل ( أ )")));
+    }
+
+    void checksInOrder_data()
+    {
+        QTest::addColumn<QString>("s_class");
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("subject");
+        QTest::addColumn<QString>("level");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no class, no section") << ""
+                                              << ""
+                                              << ""
+                                              << "" << QStringLiteral("يرجى تحديد الصف");
+        QTest::newRow("no section") << kClass << ""
+                                    << ""
+                                    << "" << QStringLiteral("يرجى تحديد الفصل");
+        QTest::newRow("no subject") << kClass << "الكل"
+                                    << ""
+                                    << "" << QStringLiteral("يرجى تحديد المادة");
+        QTest::newRow("no level") << kClass << "الكل"
+                                  << "الكل"
+                                  << "" << QStringLiteral("يرجى تحديد مستوى الضعف");
+        QTest::newRow("no students") << kClass << "ج"
+                                     << "الكل"
+                                     << "ضعيف" << QStringLiteral("لا يوجد طلاب");
+    }
+    void checksInOrder()
+    {
+        QFETCH(QString, s_class);
+        QFETCH(QString, section);
+        QFETCH(QString, subject);
+        QFETCH(QString, level);
+        QFETCH(QString, message);
+        ui::MessageHook hook;
+        QVERIFY(!WeakStudents::run(*m_session, { s_class, section, subject, level, {} }));
+        QCOMPARE(hook.texts(), QStringList { message });
+        QCOMPARE(hook.shown().first().style, ui::MsgStyle::Info);
+    }
+
+    void viewRight_data()
+    {
+        QTest::addColumn<QVariant>("right");
+        QTest::addColumn<bool>("runs");
+        QTest::newRow("refused") << QVariant(0) << false;
+        QTest::newRow("no value") << QVariant() << true;
+        QTest::newRow("granted") << QVariant(1) << true;
+    }
+    void viewRight()
+    {
+        QFETCH(QVariant, right);
+        QFETCH(bool, runs);
+        m_folder->exec(QStringLiteral("UPDATE users SET Right_9 = ?"), { right });
+        QVERIFY(m_session->reloadUser());
+        ui::MessageHook hook;
+        // The right comes before every other check, even with nothing chosen.
+        const bool weak = bool(WeakStudents::run(
+            *m_session, weakChoice(QStringLiteral("الكل"), QStringLiteral("ضعيف"))));
+        const bool subjects = bool(
+            SubjectsAnalysis::run(*m_session, { kClass, "الكل", false, "", "", classSubjects() }));
+        const bool ranking = bool(Ranking::run(*m_session,
+            { kClass, "الكل", QStringLiteral("الترتيب على الصف"), QStringLiteral("الكل") }));
+        QCOMPARE(weak, runs);
+        QCOMPARE(subjects, runs);
+        QCOMPARE(ranking, runs);
+        if (!runs) {
+            QCOMPARE(hook.texts(), QStringList(3, users::Refusal::View));
+            QCOMPARE(hook.shown().first().style, ui::MsgStyle::Plain);
+        } else {
+            QVERIFY(hook.shown().isEmpty());
+        }
+    }
+
+    void subjectsPerGrade()
+    {
+        ui::MessageHook hook;
+        const auto result = SubjectsAnalysis::run(
+            *m_session, { kClass, QStringLiteral("أ"), false, "", "", classSubjects() });
+        QVERIFY(result);
+        const GridTable& t = result->table;
+        QCOMPARE(t.headers,
+            QStringList({ "م", "المادة", "عدد الطلاب", "ضعيف", "نسبة", "مقبول", "نسبة", "جيد",
+                "نسبة", "جيد جدًا", "نسبة", "ممتاز", "نسبة" }));
+        QCOMPARE(t.cols(), 13);
+        QCOMPARE(t.fixedCols, 3);
+        QCOMPARE(t.widths.first(), 400);
+        QCOMPARE(t.widths.at(1), 2500);
+        QCOMPARE(t.widths.at(12), 1300);
+        QCOMPARE(t.alignments, QList<int>(13, FlexAlign::CenterCenter));
+        // Three students in section "أ", one of them without results.
+        QCOMPARE(t.rows,
+            QList<QStringList>({
+                row({ "1", kMaths, "3", "1", "33.33 %", "0", "0 %", "0", "0 %", "0", "0 %", "1",
+                    "33.33 %" }),
+                row({ "2", kScience, "3", "0", "0 %", "1", "33.33 %", "0", "0 %", "0", "0 %", "1",
+                    "33.33 %" }),
+                row({ "3", kArabic, "3", "0", "0 %", "0", "0 %", "0", "0 %", "1", "33.33 %", "1",
+                    "33.33 %" }),
+            }));
+        QCOMPARE(result->chart.columnLabels,
+            QStringList({ "ضعيف", "مقبول", "جيد", "جيد جداً", "ممتاز" }));
+        QCOMPARE(result->chart.rowLabels, classSubjects());
+        QCOMPARE(result->chart.values.at(2), QVector<double>({ 0, 0, 0, 1, 1 }));
+        QCOMPARE(result->title,
+            kPeriodLine + QStringLiteral("\r\nمواد الضعف و التفوق في الصف ( ") + kClass
+                + QStringLiteral(" ) الفصل ( أ )"));
+        QCOMPARE(result->titleOneLine,
+            kPeriodLine + QStringLiteral(" - مواد الضعف و التفوق في الصف ( ") + kClass
+                + QStringLiteral(" ) الفصل ( أ )"));
+    }
+
+    void subjectsAggregate_data()
+    {
+        QTest::addColumn<QString>("weak");
+        QTest::addColumn<QString>("excel");
+        QTest::addColumn<QList<QStringList>>("rows");
+        // Whole class: five students; the maths grade with a trailing blank counts nowhere.
+        QTest::newRow("weak, excellent")
+            << QStringLiteral("ضعيف") << QStringLiteral("ممتاز")
+            << QList<QStringList> {
+                   row({ "1", kMaths, "5", "1", "20 %", "1", "20 %" }),
+                   row({ "2", kScience, "5", "1", "20 %", "1", "20 %" }),
+                   row({ "3", kArabic, "5", "0", "0 %", "1", "20 %" }),
+               };
+        QTest::newRow("weak and pass, excellent to good")
+            << QStringLiteral("ضعيف و مقبول") << QStringLiteral("ممتاز و جيد جداً و جيد")
+            << QList<QStringList> {
+                   row({ "1", kMaths, "5", "1", "20 %", "2", "40 %" }),
+                   row({ "2", kScience, "5", "2", "40 %", "2", "40 %" }),
+                   row({ "3", kArabic, "5", "1", "20 %", "3", "60 %" }),
+               };
+    }
+    void subjectsAggregate()
+    {
+        QFETCH(QString, weak);
+        QFETCH(QString, excel);
+        QFETCH(QList<QStringList>, rows);
+        ui::MessageHook hook;
+        const auto result = SubjectsAnalysis::run(
+            *m_session, { kClass, QStringLiteral("الكل"), true, weak, excel, classSubjects() });
+        QVERIFY(result);
+        QCOMPARE(result->table.headers,
+            QStringList({ "م", "المادة", "عدد الطلاب", "الضعف", "نسبة", "التفوق", "نسبة" }));
+        QCOMPARE(result->table.rows, rows);
+        QCOMPARE(result->chart.columnLabels, QStringList({ "الضعف", "التفوق" }));
+        // The chart holds the counts, never the percentages.
+        for (int r = 0; r < rows.size(); ++r)
+            QCOMPARE(result->chart.values.at(r),
+                QVector<double>({ rows.at(r).at(3).toDouble(), rows.at(r).at(5).toDouble() }));
+        QVERIFY(result->title.endsWith(QStringLiteral(" ) مستوى الضعف ( ") + weak
+            + QStringLiteral(" ) و مستوى التفوق ( ") + excel + QStringLiteral(" )")));
+    }
+
+    void subjectsAggregateChecks()
+    {
+        ui::MessageHook hook;
+        QVERIFY(!SubjectsAnalysis::run(*m_session, { kClass, "الكل", true, "", "", {} }));
+        QVERIFY(!SubjectsAnalysis::run(*m_session, { kClass, "الكل", true, "ضعيف", "", {} }));
+        QCOMPARE(hook.texts(),
+            QStringList({ QStringLiteral("يرجى تحديد مستوى الضعف"),
+                QStringLiteral("يرجى تحديد مستوى التفوق") }));
+    }
+
+    void rankingStoresFields()
+    {
+        // An earlier section rank that a blank rank in the results must not overwrite.
+        m_folder->exec(
+            QStringLiteral("UPDATE student SET Order_Section = 7 WHERE id_nom = '1005'"));
+        m_folder->exec(
+            QStringLiteral("UPDATE student_results SET Order_Section = '' WHERE id_nom = '1005'"));
+        ui::MessageHook hook;
+        QVERIFY(Ranking::run(*m_session,
+            { kClass, QStringLiteral("الكل"), QStringLiteral("الترتيب على الصف"),
+                QStringLiteral("الكل") }));
+        QCOMPARE(studentFields(QStringLiteral("1001")),
+            QVariantList({ 3, 2, "1", "1", "0", "0", "1", "جيد" }));
+        // The trailing-blank grade is counted in no column.
+        QCOMPARE(studentFields(QStringLiteral("1004")),
+            QVariantList({ 3, 1, "1", "0", "1", "0", "0", "مقبول" }));
+        QCOMPARE(studentFields(QStringLiteral("1005")),
+            QVariantList({ 2, 7, "0", "1", "1", "1", "0", "جيد جداً" }));
+        // Without results: nothing written.
+        QCOMPARE(studentFields(QStringLiteral("1003")),
+            QVariantList({ 0, 0, "", "", "", "", "", QVariant() }));
+        // Another class is not touched.
+        QCOMPARE(studentFields(QStringLiteral("2001")).at(2), QVariant(""));
+    }
+
+    void rankingListing_data()
+    {
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("basis");
+        QTest::addColumn<QString>("howMany");
+        QTest::addColumn<QStringList>("names");
+        const QString byClass = QStringLiteral("الترتيب على الصف");
+        const QString bySection = QStringLiteral("الترتيب على الفصل");
+        // Khalid has no rank this period: last under "الكل", never within a limit.
+        QTest::newRow("class, all")
+            << "الكل" << byClass << "الكل"
+            << QStringList({ "بدر سالم", "عمر يوسف", "أحمد علي", "سعد ناصر", "خالد فهد" });
+        QTest::newRow("class, first three, tie at the limit")
+            << "الكل" << byClass << "الثلاثة الأوائل"
+            << QStringList({ "بدر سالم", "عمر يوسف", "أحمد علي", "سعد ناصر" });
+        QTest::newRow("class, section, first three")
+            << "أ" << byClass << "الثلاثة الأوائل" << QStringList({ "بدر سالم", "أحمد علي" });
+        QTest::newRow("section rank, sections interleaved")
+            << "الكل" << bySection << "الكل"
+            << QStringList({ "بدر سالم", "سعد ناصر", "أحمد علي", "عمر يوسف", "خالد فهد" });
+        QTest::newRow("section rank, first five")
+            << "الكل" << bySection << "الخمسة الأوائل"
+            << QStringList({ "بدر سالم", "سعد ناصر", "أحمد علي", "عمر يوسف" });
+        QTest::newRow("unknown basis lists the class in order")
+            << "الكل"
+            << "غير ذلك"
+            << "الكل"
+            << QStringList({ "أحمد علي", "بدر سالم", "خالد فهد", "سعد ناصر", "عمر يوسف" });
+    }
+    void rankingListing()
+    {
+        QFETCH(QString, section);
+        QFETCH(QString, basis);
+        QFETCH(QString, howMany);
+        QFETCH(QStringList, names);
+        ui::MessageHook hook;
+        const auto result = Ranking::run(*m_session, { kClass, section, basis, howMany });
+        QVERIFY(result);
+        QStringList listed;
+        for (int i = 0; i < result->table.rows.size(); ++i) {
+            QCOMPARE(result->table.rows.at(i).at(0), QString::number(i + 1));
+            listed << result->table.rows.at(i).at(1);
+        }
+        QCOMPARE(listed, names);
+    }
+
+    void rankingGrid()
+    {
+        ui::MessageHook hook;
+        const auto result = Ranking::run(*m_session,
+            { kClass, QStringLiteral("الكل"), QStringLiteral("الترتيب على الصف"),
+                QStringLiteral("الكل") });
+        QVERIFY(result);
+        const GridTable& t = result->table;
+        QCOMPARE(t.headers,
+            QStringList({ "م", "الاسم", "الصف", "الفصل", "الترتيب على الصف", "الترتيب على الفصل",
+                "ضعيف", "مقبول", "جيد", "جيد جداً", "ممتاز", "القدير العام" }));
+        QCOMPARE(t.widths,
+            QList<int>({ 400, 3500, 1500, 1500, 2000, 2000, 1300, 1300, 1300, 1300, 1300, 1300 }));
+        QCOMPARE(t.alignments, QList<int>({ 4, 1, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4 }));
+        QCOMPARE(t.fixedCols, 4);
+        QCOMPARE(t.rows.first(),
+            row({ "1", "بدر سالم", kClass, "أ", "1", "1", "0", "0", "0", "1", "2", "ممتاز" }));
+        // The student never ranked shows empty counts.
+        QCOMPARE(
+            t.rows.last(), row({ "5", "خالد فهد", kClass, "أ", "0", "0", "", "", "", "", "", "" }));
+        QCOMPARE(result->title,
+            kPeriodLine + QStringLiteral("\r\nطلاب الصف ( ") + kClass
+                + QStringLiteral(" ) الفصل ( الكل ) مرتبين حسب ( الترتيب على الصف )"));
+    }
+
+    void rankingTitleWithLimit()
+    {
+        const RankingChoice choice { kClass, QStringLiteral("ب"),
+            QStringLiteral("الترتيب على الفصل"), QStringLiteral("العشرة الأوائل") };
+        QCOMPARE(Ranking::title(QStringLiteral("P"), choice),
+            QStringLiteral("P\r\nالعشرة الأوائل من طلاب الصف ( ") + kClass
+                + QStringLiteral(" ) الفصل ( ب ) مرتبين حسب ( الترتيب على الفصل )"));
+    }
+
+    void rankingWithoutStudents()
+    {
+        ui::MessageHook hook;
+        QVERIFY(!Ranking::run(*m_session,
+            { kClass, QStringLiteral("ج"), QStringLiteral("الترتيب على الصف"),
+                QStringLiteral("الكل") }));
+        QCOMPARE(hook.texts(), QStringList { QStringLiteral("لا يوجد طلاب") });
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAnalyses)
+#include "tst_analyses.moc"

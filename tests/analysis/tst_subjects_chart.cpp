@@ -1,0 +1,163 @@
+// The chart of the subjects analysis: its six types and its cleared state.
+
+#include "analysis/subjects_chart.h"
+#include "app/application.h"
+#include "render_dir.h"
+
+#include <QApplication>
+#include <QtTest>
+
+using namespace analysis;
+
+namespace {
+
+ChartData perGradeData()
+{
+    ChartData d;
+    d.rowLabels = { QStringLiteral("الرياضيات"), QStringLiteral("العلوم"),
+        QStringLiteral("اللغة العربية"), QStringLiteral("الدراسات الإسلامية") };
+    d.columnLabels = { QStringLiteral("ضعيف"), QStringLiteral("مقبول"), QStringLiteral("جيد"),
+        QStringLiteral("جيد جداً"), QStringLiteral("ممتاز") };
+    d.values = { { 3, 5, 8, 6, 4 }, { 1, 4, 9, 7, 5 }, { 0, 2, 6, 10, 8 }, { 2, 3, 7, 8, 6 } };
+    return d;
+}
+
+// Share of pixels that are not white.
+double inkShare(const QImage& image)
+{
+    qint64 ink = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) != qRgb(255, 255, 255))
+                ++ink;
+    return double(ink) / (image.width() * image.height());
+}
+
+} // namespace
+
+class TestSubjectsChart : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { app::setupApplication(*qApp); }
+
+    void typeForCaption_data()
+    {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<int>("type");
+        QTest::newRow("2D bars") << QStringLiteral("رسم بياني مسطح") << 1;
+        QTest::newRow("3D bars") << QStringLiteral("رسم بياني ثلاثي الأبعاد") << 0;
+        QTest::newRow("2D pie") << QStringLiteral("رسم بياني دوائر") << 14;
+        QTest::newRow("2D lines") << QStringLiteral("رسم بياني خطي") << 3;
+        QTest::newRow("3D steps") << QStringLiteral("رسم بياني برجي") << 6;
+        QTest::newRow("3D lines") << QStringLiteral("رسم بياني خطي ثلاثي الأبعاد") << 2;
+    }
+    void typeForCaption()
+    {
+        QFETCH(QString, caption);
+        QFETCH(int, type);
+        SubjectsChart chart;
+        chart.setChartType(ChartType::Pie2D == type ? ChartType::Bars2D : ChartType::Pie2D);
+        QVERIFY(chart.setChartTypeByCaption(caption));
+        QCOMPARE(chart.chartType(), type);
+        // The type stays through new data and through clearing.
+        chart.setData(perGradeData());
+        chart.clearChart();
+        QCOMPARE(chart.chartType(), type);
+    }
+
+    void unknownCaptionChangesNothing()
+    {
+        SubjectsChart chart;
+        chart.setChartType(ChartType::Steps3D);
+        chart.setData(perGradeData());
+        QVERIFY(!chart.setChartTypeByCaption(QStringLiteral("رسم بياني")));
+        QCOMPARE(chart.chartType(), int(ChartType::Steps3D));
+        QCOMPARE(chart.data().rowLabels, perGradeData().rowLabels);
+    }
+
+    void clearedChart()
+    {
+        SubjectsChart chart;
+        chart.setData(perGradeData());
+        chart.clearChart();
+        QCOMPARE(chart.data().rowLabels, QStringList { QStringLiteral("المادة") });
+        QCOMPARE(chart.data().columnLabels, QStringList { QStringLiteral("الضعف") });
+        QCOMPARE(chart.data().values, QVector<QVector<double>>({ { 100.0 } }));
+    }
+
+    void renderEachType_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("2D bars") << 1 << "bars2d";
+        QTest::newRow("3D bars") << 0 << "bars3d";
+        QTest::newRow("2D pie") << 14 << "pie2d";
+        QTest::newRow("2D lines") << 3 << "lines2d";
+        QTest::newRow("3D steps") << 6 << "steps3d";
+        QTest::newRow("3D lines") << 2 << "lines3d";
+    }
+    void renderEachType()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, name);
+        // Never shown: a report draws the chart whatever tab is in view.
+        SubjectsChart chart;
+        chart.setChartType(type);
+        chart.setData(perGradeData());
+        const QImage image = chart.renderChart(QSize(900, 520));
+        QCOMPARE(image.size(), QSize(900, 520));
+        QVERIFY2(inkShare(image) > 0.05, "the chart drew next to nothing");
+        // Every series colour appears somewhere in the picture.
+        for (int c = 0; c < 5; ++c) {
+            const QRgb colour = seriesColor(c).rgb();
+            bool found = false;
+            for (int y = 0; y < image.height() && !found; y += 2)
+                for (int x = 0; x < image.width() && !found; x += 2)
+                    found = image.pixel(x, y) == colour;
+            QVERIFY2(found, qPrintable(QStringLiteral("series %1 not drawn").arg(c)));
+        }
+        QVERIFY(image.save(testing::renderDir() + QStringLiteral("/chart_%1.png").arg(name)));
+    }
+
+    void depthTypesShowDepth()
+    {
+        // A 3D bar shows its top and side faces: the lighter and darker shades
+        // of the series colour are drawn beside the colour itself.
+        SubjectsChart chart;
+        chart.setChartType(ChartType::Bars3D);
+        ChartData d;
+        d.rowLabels = { QStringLiteral("الرياضيات") };
+        d.columnLabels = { QStringLiteral("الضعف") };
+        d.values = { { 10 } };
+        chart.setData(d);
+        const QImage image = chart.renderChart(QSize(600, 400));
+        bool lighter = false, darker = false;
+        const QRgb light = seriesColor(0).lighter(125).rgb();
+        const QRgb dark = seriesColor(0).darker(135).rgb();
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                lighter |= image.pixel(x, y) == light;
+                darker |= image.pixel(x, y) == dark;
+            }
+        QVERIFY(lighter);
+        QVERIFY(darker);
+    }
+
+    void emptyChartRenders()
+    {
+        SubjectsChart chart;
+        for (int type : { 1, 0, 14, 3, 6, 2 }) {
+            chart.setChartType(type);
+            chart.setData(
+                ChartData { {}, { QStringLiteral("الضعف"), QStringLiteral("التفوق") }, {} });
+            QVERIFY(!chart.renderChart(QSize(400, 300)).isNull());
+            chart.clearChart();
+            QVERIFY(inkShare(chart.renderChart(QSize(400, 300))) > 0.01);
+        }
+    }
+};
+
+QTEST_MAIN(TestSubjectsChart)
+#include "tst_subjects_chart.moc"

@@ -1,0 +1,312 @@
+// Database repair: the compacted file keeps the data and the key and
+// replaces the old one only when it is whole; a failure anywhere leaves the
+// old file as it was. The window reopens the session, finds the user again,
+// shows the sizes and announces success only after all of that worked.
+
+#include "app/main_window.h"
+#include "db/repair.h"
+#include "db/repair_window.h"
+#include "support/program_folder.h"
+#include "ui/message.h"
+#include "ui/progress_window.h"
+#include "users/rights.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCryptographicHash>
+#include <QFile>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+const QString kSuccess = QStringLiteral("تم اصلاح قاعدة البيانات بنجاح");
+
+QByteArray fileHash(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+// Fills the database and deletes most of it again, so that it has room to shrink.
+void makeRoomToShrink(const testing::ProgramFolder& folder)
+{
+    db::Database database;
+    database.open(folder.databasePath(), app::databaseKey());
+    database.begin();
+    for (int i = 0; i < 1500; ++i) {
+        database.exec(QStringLiteral("INSERT INTO student (id_nom, nam, s_class) VALUES (?, ?, ?)"),
+            { QString::number(1000000000 + i),
+                QStringLiteral("عبد الله محمد أحمد الشهري رقم %1 ").arg(i).repeated(4),
+                QStringLiteral("الأول المتوسط") });
+    }
+    database.commit();
+    database.exec(
+        QStringLiteral("DELETE FROM student WHERE id_nom >= ?"), { QStringLiteral("1000000100") });
+}
+
+} // namespace
+
+class TestRepair : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void sizeUnits_data();
+    void sizeUnits();
+    void compactsKeepingDataAndKey();
+    void staleWorkFileIsReplaced();
+    void unwritableWorkFileLeavesOldFile();
+    void brokenCopyLeavesOldFile();
+    void openedFromMainWindow();
+    void windowRepairs();
+    void windowRefusesWithoutRight();
+    void windowReportsFailure();
+    void windowEndsWhenUserIsGone();
+};
+
+void TestRepair::initTestCase()
+{
+    app::setupApplication(*qApp);
+}
+
+void TestRepair::sizeUnits_data()
+{
+    QTest::addColumn<qint64>("bytes");
+    QTest::addColumn<qint64>("units");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("fraction dropped") << qint64(1234567) << qint64(123) << "1230 ك.ب";
+    QTest::newRow("rounded up to a whole before dropping")
+        << qint64(1239960) << qint64(124) << "1240 ك.ب";
+    QTest::newRow("just below the rounding") << qint64(1239949) << qint64(123) << "1230 ك.ب";
+    QTest::newRow("tie to even") << qint64(1239950) << qint64(124) << "1240 ك.ب";
+    QTest::newRow("empty") << qint64(0) << qint64(0) << "0 ك.ب";
+    QTest::newRow("grown: a negative difference") << qint64(-20000) << qint64(-2) << "-20 ك.ب";
+}
+
+void TestRepair::sizeUnits()
+{
+    QFETCH(qint64, bytes);
+    QFETCH(qint64, units);
+    QFETCH(QString, shown);
+    QCOMPARE(db::DatabaseRepair::sizeUnits(bytes), units);
+    QCOMPARE(db::DatabaseRepair::sizeText(units), shown);
+}
+
+void TestRepair::compactsKeepingDataAndKey()
+{
+    testing::ProgramFolder folder;
+    makeRoomToShrink(folder);
+    const qint64 before = QFileInfo(folder.databasePath()).size();
+
+    db::DatabaseRepair repair(folder.databasePath(), app::databaseKey());
+    const auto result = repair.run();
+    QVERIFY2(result.ok, qPrintable(result.error));
+    QCOMPARE(result.bytesBefore, before);
+    QCOMPARE(result.bytesAfter, QFileInfo(folder.databasePath()).size());
+    QVERIFY(result.bytesAfter < before / 2);
+    QVERIFY(!QFileInfo::exists(repair.workPath()));
+
+    // Still encrypted: no plain SQLite header, and a wrong key is refused.
+    QFile raw(folder.databasePath());
+    QVERIFY(raw.open(QIODevice::ReadOnly));
+    QVERIFY(!raw.read(16).startsWith("SQLite format 3"));
+    db::Database wrong;
+    QVERIFY_THROWS_EXCEPTION(
+        db::DbError, wrong.open(folder.databasePath(), QStringLiteral("not-the-key")));
+
+    db::Database database;
+    database.open(folder.databasePath(), app::databaseKey());
+    const auto students
+        = database.query(QStringLiteral("SELECT count(*), min(nam) FROM student WHERE s_class = ?"),
+            { QStringLiteral("الأول المتوسط") });
+    QCOMPARE(students.rows.first().at(0).toInt(), 100);
+    QVERIFY(students.rows.first().at(1).toString().startsWith(QStringLiteral("عبد الله محمد")));
+    const auto admin = database.query(QStringLiteral("SELECT user_nam FROM users"));
+    QCOMPARE(admin.rows.size(), 1);
+    QCOMPARE(admin.rows.first().first().toString(), testing::kAdminName);
+    // The schema came across: new rows still number on from the old ones.
+    database.exec(QStringLiteral("INSERT INTO users (user_nam, user_cod) VALUES (?, ?)"),
+        { QStringLiteral("x"), QStringLiteral("x") });
+    QCOMPARE(database.lastInsertRowId(), 2);
+}
+
+void TestRepair::staleWorkFileIsReplaced()
+{
+    testing::ProgramFolder folder;
+    db::DatabaseRepair repair(folder.databasePath(), app::databaseKey());
+    QFile stale(repair.workPath());
+    QVERIFY(stale.open(QIODevice::WriteOnly));
+    stale.write("left over from an earlier run");
+    stale.close();
+    const auto result = repair.run();
+    QVERIFY2(result.ok, qPrintable(result.error));
+    QVERIFY(!QFileInfo::exists(repair.workPath()));
+    db::Database database;
+    database.open(folder.databasePath(), app::databaseKey());
+    QCOMPARE(
+        database.query(QStringLiteral("SELECT count(*) FROM users")).rows.first().first().toInt(),
+        1);
+}
+
+void TestRepair::unwritableWorkFileLeavesOldFile()
+{
+    testing::ProgramFolder folder;
+    makeRoomToShrink(folder);
+    const QByteArray original = fileHash(folder.databasePath());
+    db::DatabaseRepair repair(folder.databasePath(), app::databaseKey());
+    // Something the export cannot write to stands where the work file goes.
+    QVERIFY(QDir().mkpath(repair.workPath()));
+    const auto result = repair.run();
+    QVERIFY(!result.ok);
+    QVERIFY(!result.error.isEmpty());
+    QCOMPARE(fileHash(folder.databasePath()), original);
+    QVERIFY(QFileInfo(repair.workPath()).isDir());
+}
+
+void TestRepair::brokenCopyLeavesOldFile()
+{
+    testing::ProgramFolder folder;
+    makeRoomToShrink(folder);
+    const QByteArray original = fileHash(folder.databasePath());
+    db::DatabaseRepair repair(folder.databasePath(), app::databaseKey());
+    repair.afterExport = [](const QString& work) {
+        // The copy is cut short, as by a full disk.
+        QFile f(work);
+        QVERIFY(f.resize(f.size() / 2));
+    };
+    const auto result = repair.run();
+    QVERIFY(!result.ok);
+    QCOMPARE(fileHash(folder.databasePath()), original);
+    QVERIFY(!QFileInfo::exists(repair.workPath()));
+}
+
+void TestRepair::openedFromMainWindow()
+{
+    testing::ProgramFolder folder;
+    auto session = folder.session();
+    auto* main = qobject_cast<Form5*>(session->windows().load(QStringLiteral("Form5")));
+    main->show();
+    main->menuItems.value(QStringLiteral("a3"))->trigger();
+    auto* w = session->windows().find<Form7>(QStringLiteral("Form7"));
+    QVERIFY(w);
+    QVERIFY(w->Frame1_1->isVisible());
+    QCOMPARE(w->windowTitle(), QStringLiteral("اصلاح قاعدة البيانات"));
+    QVERIFY(!main->isVisible());
+    // Its close box brings the main window back.
+    w->close();
+    QVERIFY(main->isVisible());
+}
+
+void TestRepair::windowRepairs()
+{
+    testing::ProgramFolder folder;
+    makeRoomToShrink(folder);
+    auto session = folder.session();
+    ui::MessageHook hook;
+    auto* main = qobject_cast<Form5*>(session->windows().load(QStringLiteral("Form5")));
+    QVERIFY(main);
+    main->Timer1->start();
+    auto* w = qobject_cast<Form7*>(session->windows().load(QStringLiteral("Form7")));
+    w->show();
+    w->showRepairFrame();
+    QVERIFY(w->Frame1_1->isVisible());
+    QVERIFY(w->Label3->text().isEmpty());
+    const qint64 before = QFileInfo(folder.databasePath()).size();
+
+    QTest::mouseClick(w->Command8, Qt::LeftButton);
+    const qint64 after = QFileInfo(folder.databasePath()).size();
+    QVERIFY(after < before);
+    QCOMPARE(
+        w->Label3->text(), db::DatabaseRepair::sizeText(db::DatabaseRepair::sizeUnits(before)));
+    QCOMPARE(w->Label4->text(), db::DatabaseRepair::sizeText(db::DatabaseRepair::sizeUnits(after)));
+    QCOMPARE(w->Label5->text(),
+        db::DatabaseRepair::sizeText(
+            db::DatabaseRepair::sizeUnits(before) - db::DatabaseRepair::sizeUnits(after)));
+    // The session works on the new file, with the same user.
+    QVERIFY(session->isStarted());
+    QCOMPARE(session->rs_users.recordCount(), 1);
+    QCOMPARE(session->cur_user_nam, testing::kAdminName);
+    QCOMPARE(session->option(QStringLiteral("marhala")), QStringLiteral("متوسط"));
+    QVERIFY(main->Timer1->isActive());
+
+    // The bar fills on its own; the success message comes at its end.
+    Form14* progress = Form14::instance(*session);
+    QVERIFY(progress->isVisible());
+    QCOMPARE(progress->windowTitle(), QStringLiteral("جاري  اصلاح قاعدة البيانات ..."));
+    QVERIFY(!w->isEnabled());
+    QVERIFY(hook.shown().isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(!progress->isVisible(), 20000);
+    QCOMPARE(progress->ProgressBar1->value(), int(db::DatabaseRepair::sizeUnits(before)));
+    QCOMPARE(hook.texts(), QStringList { kSuccess });
+    QCOMPARE(hook.shown().first().style, ui::MsgStyle::Info);
+    QVERIFY(w->isEnabled());
+    QVERIFY(w->grab().save(QDir::temp().filePath(QStringLiteral("vardelio_form7.png"))));
+}
+
+void TestRepair::windowRefusesWithoutRight()
+{
+    testing::ProgramFolder folder;
+    folder.exec(QStringLiteral("UPDATE users SET Right_2 = 0"));
+    auto session = folder.session();
+    ui::MessageHook hook;
+    auto* main = qobject_cast<Form5*>(session->windows().load(QStringLiteral("Form5")));
+    main->Timer1->start();
+    const QByteArray original = fileHash(folder.databasePath());
+    auto* w = qobject_cast<Form7*>(session->windows().load(QStringLiteral("Form7")));
+    w->Command8_Click();
+    QCOMPARE(hook.texts(), QStringList { users::Refusal::Repair });
+    QCOMPARE(hook.shown().first().style, ui::MsgStyle::Plain);
+    QVERIFY(main->Timer1->isActive());
+    QCOMPARE(fileHash(folder.databasePath()), original);
+}
+
+void TestRepair::windowReportsFailure()
+{
+    testing::ProgramFolder folder;
+    auto session = folder.session();
+    ui::MessageHook hook;
+    auto* main = qobject_cast<Form5*>(session->windows().load(QStringLiteral("Form5")));
+    main->Timer1->start();
+    const QByteArray original = fileHash(folder.databasePath());
+    QVERIFY(QDir().mkpath(folder.file(QStringLiteral("data_folder/Temp.db"))));
+    auto* w = qobject_cast<Form7*>(session->windows().load(QStringLiteral("Form7")));
+    w->Command8_Click();
+    QCOMPARE(hook.shown().size(), 1);
+    QVERIFY(hook.last().startsWith(QStringLiteral("لم يتم اصلاح قاعدة البيانات")));
+    QVERIFY(w->Label3->text().isEmpty());
+    QCOMPARE(fileHash(folder.databasePath()), original);
+    // Back at work on the old file.
+    QVERIFY(session->isStarted());
+    QCOMPARE(session->rs_users.recordCount(), 1);
+    QVERIFY(main->Timer1->isActive());
+    QVERIFY(w->isEnabled());
+    QTest::qWait(50);
+    QVERIFY(!hook.texts().contains(kSuccess));
+}
+
+void TestRepair::windowEndsWhenUserIsGone()
+{
+    testing::ProgramFolder folder;
+    auto session = folder.session();
+    ui::MessageHook hook;
+    // Another program removed the user's row while he was working.
+    folder.exec(QStringLiteral("DELETE FROM users"));
+    auto* w = qobject_cast<Form7*>(session->windows().load(QStringLiteral("Form7")));
+    QSignalSpy exit(w, &Form7::exitRequested);
+    w->Command8_Click();
+    QCOMPARE(hook.texts(), QStringList { QStringLiteral("يجب الخروج من البرنامج") });
+    QCOMPARE(exit.count(), 1);
+    QTest::qWait(50);
+    QVERIFY(!hook.texts().contains(kSuccess));
+}
+
+QTEST_MAIN(TestRepair)
+#include "tst_repair.moc"

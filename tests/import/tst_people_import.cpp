@@ -1,0 +1,377 @@
+// The import of students and teachers, driven through its window.
+
+#include "import/students_teachers_window.h"
+
+#include "app/application.h"
+#include "app/main_window.h"
+#include "import/workbook_writer.h"
+#include "platform/sheet/workbook.h"
+#include "support/program_folder.h"
+#include "ui/file_chooser.h"
+#include "ui/message.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+using testing::SheetCells;
+
+namespace {
+
+const QString kDone = QStringLiteral("تم الاستيراد بنجاح\r\n");
+
+// The students' export: sheet 3, from row 5, columns C to J.
+QList<SheetCells> studentsExport()
+{
+    SheetCells students;
+    auto row = [&](int r, const QVariant& id, const QString& n1, const QString& n2,
+                   const QString& n3, const QString& n4, const QString& sClass,
+                   const QString& section) {
+        const QString n = QString::number(r);
+        students.cells << qMakePair(QStringLiteral("C") + n, id)
+                       << qMakePair(QStringLiteral("D") + n, QVariant(n1))
+                       << qMakePair(QStringLiteral("E") + n, QVariant(n2))
+                       << qMakePair(QStringLiteral("F") + n, QVariant(n3))
+                       << qMakePair(QStringLiteral("G") + n, QVariant(n4))
+                       << qMakePair(QStringLiteral("H") + n, QVariant(QStringLiteral("سعودي")))
+                       << qMakePair(QStringLiteral("I") + n, QVariant(sClass))
+                       << qMakePair(QStringLiteral("J") + n, QVariant(section));
+    };
+    const QString first = QStringLiteral("الأول المتوسط");
+    row(5, 1012345678.0, QStringLiteral("محمد"), QStringLiteral("علي"), QStringLiteral("حسن"),
+        QStringLiteral("القحطاني"), first, QStringLiteral("1"));
+    row(6, QStringLiteral("2000000002"), QString(), QStringLiteral("سعد"), QStringLiteral("فهد"),
+        QStringLiteral("الشمري"), first, QStringLiteral("2"));
+    // The same identity number again: the upper row wins.
+    row(7, 1012345678.0, QStringLiteral("مكرر"), QStringLiteral("مكرر"), QStringLiteral("مكرر"),
+        QStringLiteral("مكرر"), first, QStringLiteral("3"));
+    row(8, QStringLiteral("3000000003"), QStringLiteral("خالد"), QString(), QStringLiteral("ناصر"),
+        QStringLiteral("العتيبي"), first, QStringLiteral("1"));
+    // Row 9 has no identity number: the import stops there.
+    row(10, QStringLiteral("4000000004"), QStringLiteral("بعد"), QStringLiteral("التوقف"),
+        QStringLiteral("لا"), QStringLiteral("يقرأ"), first, QStringLiteral("1"));
+    // The teachers' export: sheet 2, from row 5, columns C to G.
+    SheetCells teachers;
+    auto teacher = [&](int r, const QVariant& id, const QString& name) {
+        const QString n = QString::number(r);
+        const QStringList parts = name.split(QLatin1Char(' '));
+        teachers.cells << qMakePair(QStringLiteral("C") + n, id);
+        const char* cols[4] = { "D", "E", "F", "G" };
+        for (int i = 0; i < 4; ++i)
+            teachers.cells << qMakePair(QString::fromLatin1(cols[i]) + n, QVariant(parts.value(i)));
+    };
+    teacher(5, 1100000001.0, QStringLiteral("عبدالله سعد محمد الغامدي"));
+    teacher(6, 1100000001.0, QStringLiteral("عبدالله سعد محمد الغامدي"));
+    teacher(7, QStringLiteral("1100000002"), QStringLiteral("فهد علي ناصر الدوسري"));
+    teacher(9, QStringLiteral("1100000003"), QStringLiteral("بعد التوقف لا يقرأ"));
+    return { SheetCells {}, teachers, students };
+}
+
+QStringList column(db::Session& s, const QString& sql)
+{
+    QStringList values;
+    for (const auto& row : s.db_conn.query(sql).rows)
+        values << row.value(0).toString();
+    return values;
+}
+
+} // namespace
+
+class TestPeopleImport : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        app::setupApplication(*qApp);
+        QVERIFY(m_files.isValid());
+        m_export = m_files.filePath(QStringLiteral("export.xlsx"));
+        QVERIFY(testing::writeWorkbook(m_export, studentsExport()));
+    }
+
+    void importsStudents()
+    {
+        testing::ProgramFolder folder;
+        folder.exec(QStringLiteral("INSERT INTO student (id_nom, nam) VALUES (?, ?)"),
+            { QStringLiteral("9999999999"), QStringLiteral("سابق") });
+        folder.exec(
+            QStringLiteral("INSERT INTO student_results (id_nom, subject_nam) VALUES (?, ?)"),
+            { QStringLiteral("9999999999"), QStringLiteral("العلوم") });
+        auto s = folder.session();
+        auto* form = qobject_cast<Form3*>(s->windows().load(QStringLiteral("Form3")));
+        QVERIFY(form);
+        ui::MessageHook hook;
+        ui::FileChooser::setNextFileForTests(m_export);
+        QTest::mouseClick(form->Command5[0], Qt::LeftButton);
+        QCOMPARE(form->Label2[0]->text(), m_export);
+        QTest::mouseClick(form->Command1, Qt::LeftButton);
+
+        QCOMPARE(hook.texts(), QStringList { kDone + QStringLiteral("عدد الطلاب : 3") });
+        QCOMPARE(hook.shown().last().style, ui::MsgStyle::Info);
+        QCOMPARE(column(*s, QStringLiteral("SELECT id_nom FROM student ORDER BY rowid")),
+            QStringList({ QStringLiteral("1012345678"), QStringLiteral("2000000002"),
+                QStringLiteral("3000000003") }));
+        const auto first = s->db_conn.query(
+            QStringLiteral("SELECT nam, nam1, nam4, nationality, s_class, s_section, order_class, "
+                           "count_momtaz, dat_melad, takder_aam FROM student WHERE id_nom = ?"),
+            { QStringLiteral("1012345678") });
+        QCOMPARE(first.rows.size(), 1);
+        const auto& r = first.rows[0];
+        QCOMPARE(r[0].toString(), QStringLiteral("محمد علي حسن القحطاني"));
+        QCOMPARE(r[1].toString(), QStringLiteral("محمد"));
+        QCOMPARE(r[2].toString(), QStringLiteral("القحطاني"));
+        QCOMPARE(r[3].toString(), QStringLiteral("سعودي"));
+        QCOMPARE(r[4].toString(), QStringLiteral("الأول المتوسط"));
+        QCOMPARE(r[5].toString(), QStringLiteral("1"));
+        QCOMPARE(r[6].toInt(), 0);
+        QCOMPARE(r[7].toString(), QString());
+        QVERIFY(!r[7].isNull());
+        QCOMPARE(r[8].toString(), QString());
+        QVERIFY(r[9].isNull());
+        // A missing part leaves its blanks in place.
+        QCOMPARE(column(*s, QStringLiteral("SELECT nam FROM student WHERE id_nom = '2000000002'")),
+            QStringList { QStringLiteral(" سعد فهد الشمري") });
+        QCOMPARE(column(*s, QStringLiteral("SELECT nam FROM student WHERE id_nom = '3000000003'")),
+            QStringList { QStringLiteral("خالد  ناصر العتيبي") });
+        // The results of the period are not the import's business.
+        QCOMPARE(column(*s, QStringLiteral("SELECT id_nom FROM student_results")),
+            QStringList { QStringLiteral("9999999999") });
+        QCOMPARE(s->rs_student.recordCount(), 3);
+    }
+
+    void readsXlsDocuments()
+    {
+        testing::ProgramFolder folder;
+        auto s = folder.session();
+        auto* form = qobject_cast<Form3*>(s->windows().load(QStringLiteral("Form3")));
+        ui::MessageHook hook;
+        form->Label2[0]->setText(QStringLiteral(TEST_FIXTURES "/two_sheets.xls"));
+        form->Text1[0]->setText(QStringLiteral("1"));
+        QTest::mouseClick(form->Command1, Qt::LeftButton);
+        QCOMPARE(hook.last(), kDone + QStringLiteral("عدد الطلاب : 1"));
+        QCOMPARE(
+            column(*s, QStringLiteral("SELECT id_nom || '|' || nam1 || '|' || nam2 FROM student")),
+            QStringList { QStringLiteral("1012345678|محمد|2.5") });
+    }
+
+    // A sheet or first row the document does not have: the table keeps its rows.
+    void refusesPlacesBeyondTheDocument_data()
+    {
+        QTest::addColumn<int>("command"); // 1 students, 2 teachers
+        QTest::addColumn<int>("box");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("message");
+        const QString noSheet
+            = QStringLiteral("لا توجد في المستند ورقة بالرقم المحدد، عدد أوراق المستند : 3");
+        const QString badRow = QStringLiteral("يرجى إدخال رقم الصف الذي يبدأ منه الجلب بشكل صحيح");
+        QTest::newRow("students sheet 4") << 1 << 0 << QStringLiteral("4") << noSheet;
+        QTest::newRow("students sheet 0") << 1 << 0 << QStringLiteral("0") << noSheet;
+        QTest::newRow("students sheet empty") << 1 << 0 << QString() << noSheet;
+        QTest::newRow("students row 0") << 1 << 1 << QStringLiteral("0") << badRow;
+        QTest::newRow("students row empty") << 1 << 1 << QString() << badRow;
+        QTest::newRow("students row past the last")
+            << 1 << 1 << QStringLiteral("1048577") << badRow;
+        QTest::newRow("teachers sheet 12") << 2 << 2 << QStringLiteral("12") << noSheet;
+        QTest::newRow("teachers row 0") << 2 << 3 << QStringLiteral("0") << badRow;
+    }
+
+    void refusesPlacesBeyondTheDocument()
+    {
+        QFETCH(int, command);
+        QFETCH(int, box);
+        QFETCH(QString, text);
+        QFETCH(QString, message);
+        testing::ProgramFolder folder;
+        folder.exec(QStringLiteral("INSERT INTO student (id_nom) VALUES ('9999999999')"));
+        folder.exec(QStringLiteral("INSERT INTO teacher (id_nom) VALUES ('8888888888')"));
+        auto s = folder.session();
+        auto* form = qobject_cast<Form3*>(s->windows().load(QStringLiteral("Form3")));
+        ui::MessageHook hook;
+        form->Label2[0]->setText(m_export);
+        form->Text1[box]->setText(text);
+        QTest::mouseClick(command == 1 ? form->Command1 : form->Command2, Qt::LeftButton);
+        QCOMPARE(hook.texts(), QStringList { message });
+        QCOMPARE(column(*s, QStringLiteral("SELECT id_nom FROM student")),
+            QStringList { QStringLiteral("9999999999") });
+        QCOMPARE(column(*s, QStringLiteral("SELECT id_nom FROM teacher")),
+            QStringList { QStringLiteral("8888888888") });
+    }
+
+    void importsTeachersWithRepeatedNumbers()
+    {
+        testing::ProgramFolder folder;
+        folder.exec(QStringLiteral("INSERT INTO teacher (id_nom) VALUES ('8888888888')"));
+        auto s = folder.session();
+        auto* form = qobject_cast<Form3*>(s->windows().load(QStringLiteral("Form3")));
+        ui::MessageHook hook;
+        form->Label2[0]->setText(m_export);
+        QTest::mouseClick(form->Command2, Qt::LeftButton);
+        QCOMPARE(hook.texts(), QStringList { kDone + QStringLiteral("عدد المعلمين : 3") });
+        QCOMPARE(
+            column(*s, QStringLiteral("SELECT id_nom || '|' || nam FROM teacher ORDER BY rowid")),
+            QStringList({ QStringLiteral("1100000001|عبدالله سعد محمد الغامدي"),
+                QStringLiteral("1100000001|عبدالله سعد محمد الغامدي"),
+                QStringLiteral("1100000002|فهد علي ناصر الدوسري") }));
+    }
+
+    // A file that cannot be read changes nothing and says why.
+    void refusesUnreadableFiles_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("damagedCopy");
+        QTest::newRow("text under a spreadsheet name") << QByteArray("id,name\n1,a\n") << false;
+        QTest::newRow("cut-off workbook") << QByteArray() << true;
+    }
+
+    void refusesUnreadableFiles()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(bool, damagedCopy);
+        const QString path
+            = m_files.filePath(QStringLiteral("bad-%1.xlsx").arg(QTest::currentDataTag()));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        if (damagedCopy) {
+            QFile good(m_export);
+            QVERIFY(good.open(QIODevice::ReadOnly));
+            content = good.readAll().left(good.size() / 2);
+        }
+        file.write(content);
+        file.close();
+        QString expected;
+        try {
+            platform::sheet::Workbook::open(path);
+        } catch (const platform::sheet::SheetError& e) {
+            expected = e.message();
+        }
+        QVERIFY(!expected.isEmpty());
+
+        testing::ProgramFolder folder;
+        folder.exec(QStringLiteral("INSERT INTO student (id_nom) VALUES ('9999999999')"));
+        folder.exec(QStringLiteral("INSERT INTO teacher (id_nom) VALUES ('8888888888')"));
+        auto s = folder.session();
+        auto* form = qobject_cast<Form3*>(s->windows().load(QStringLiteral("Form3")));
+        ui::MessageHook hook;
+        form->Label2[0]->setText(path);
+        QTest::mouseClick(form->Command1, Qt::LeftButton);
+        QTest::mouseClick(form->Command2, Qt::LeftButton);
+        QCOMPARE(hook.texts(), QStringList({ expected, expected }));
+        QCOMPARE(column(*s, QStringLiteral("SELECT id_nom FROM student")),
+            QStringList { QStringLiteral("9999999999") });
+        QCOMPARE(column(*s, QStringLiteral("SELECT id_nom FROM teacher")),
+            QStringList { QStringLiteral("8888888888") });
+    }
+
+    void asksForADocumentFirst()
+    {
+        testing::ProgramFolder folder;
+        auto s = folder.session();
+        auto* form = qobject_cast<Form3*>(s->windows().load(QStringLiteral("Form3")));
+        ui::MessageHook hook;
+        ui::FileChooser::setNextFileForTests(QString()); // the user cancels
+        QTest::mouseClick(form->Command5[0], Qt::LeftButton);
+        QVERIFY(form->Label2[0]->text().isEmpty());
+        QTest::mouseClick(form->Command1, Qt::LeftButton);
+        QTest::mouseClick(form->Command2, Qt::LeftButton);
+        const QString none = QStringLiteral("لم تقم بتحديد أي مستند إكسل");
+        QCOMPARE(hook.texts(), QStringList({ none, none }));
+
+        form->Label2[0]->setText(m_export);
+        ui::FileChooser::setNextFileForTests(QString());
+        QTest::mouseClick(form->Command5[0], Qt::LeftButton);
+        QCOMPARE(form->Label2[0]->text(), m_export);
+    }
+
+    void deletesATableOnYes_data()
+    {
+        QTest::addColumn<bool>("students");
+        QTest::addColumn<int>("answer");
+        QTest::newRow("students, yes") << true << ui::MsgAnswer::Yes;
+        QTest::newRow("students, no") << true << ui::MsgAnswer::No;
+        QTest::newRow("teachers, yes") << false << ui::MsgAnswer::Yes;
+        QTest::newRow("teachers, no") << false << ui::MsgAnswer::No;
+    }
+
+    void deletesATableOnYes()
+    {
+        QFETCH(bool, students);
+        QFETCH(int, answer);
+        testing::ProgramFolder folder;
+        folder.exec(QStringLiteral("INSERT INTO student (id_nom) VALUES ('9999999999')"));
+        folder.exec(QStringLiteral("INSERT INTO teacher (id_nom) VALUES ('8888888888')"));
+        folder.exec(QStringLiteral("INSERT INTO student_results (id_nom) VALUES ('9999999999')"));
+        auto s = folder.session();
+        auto* form = qobject_cast<Form3*>(s->windows().load(QStringLiteral("Form3")));
+        ui::MessageHook hook;
+        hook.answerNext(answer);
+        QTest::mouseClick(students ? form->Command3 : form->Command4, Qt::LeftButton);
+        const QString who = students ? QStringLiteral("للطلاب") : QStringLiteral("للمعلمين");
+        QStringList expected { QStringLiteral("هل تريد حذف البيانات السابقة ") + who };
+        if (answer == ui::MsgAnswer::Yes)
+            expected << QStringLiteral("تم حذف البيانات السابقة %1 بنجاح").arg(who);
+        QCOMPARE(hook.texts(), expected);
+        QCOMPARE(hook.shown().first().style, ui::MsgStyle::YesNo);
+        const bool yes = answer == ui::MsgAnswer::Yes;
+        QCOMPARE(column(*s, QStringLiteral("SELECT COUNT(*) FROM student")).first(),
+            QString::number(students && yes ? 0 : 1));
+        QCOMPARE(column(*s, QStringLiteral("SELECT COUNT(*) FROM teacher")).first(),
+            QString::number(!students && yes ? 0 : 1));
+        QCOMPARE(column(*s, QStringLiteral("SELECT COUNT(*) FROM student_results")).first(),
+            QStringLiteral("1"));
+    }
+
+    void boxesTakeOnlyWhatTheyShould()
+    {
+        testing::ProgramFolder folder;
+        auto s = folder.session();
+        auto* form = qobject_cast<Form3*>(s->windows().load(QStringLiteral("Form3")));
+        form->show();
+        QTest::keyClicks(form->Text1[0], QStringLiteral("a7b"));
+        QCOMPARE(form->Text1[0]->text(), QStringLiteral("37"));
+        QTest::keyClicks(form->Combo1[0], QStringLiteral("XYZ"));
+        QCOMPARE(form->Combo1[0]->currentText(), QStringLiteral("C"));
+        QCOMPARE(form->Combo1[12]->currentText(), QStringLiteral("H"));
+        QCOMPARE(form->Combo1[7]->currentText(), QStringLiteral("C"));
+    }
+
+    void closingShowsTheMainWindow()
+    {
+        testing::ProgramFolder folder;
+        auto s = folder.session();
+        auto* main = qobject_cast<Form5*>(s->windows().load(QStringLiteral("Form5")));
+        main->show();
+        ui::MessageHook hook;
+        QTest::mouseClick(main->commands.value(QStringLiteral("Command10")), Qt::LeftButton);
+        auto* form = s->windows().find<Form3>(QStringLiteral("Form3"));
+        QVERIFY(form);
+        QVERIFY(form->isVisible());
+        QVERIFY(!main->isVisible());
+        form->close();
+        QVERIFY(main->isVisible());
+    }
+
+    void rendersTheWindow()
+    {
+        testing::ProgramFolder folder;
+        auto s = folder.session();
+        auto* form = qobject_cast<Form3*>(s->windows().load(QStringLiteral("Form3")));
+        form->Label2[0]->setText(QStringLiteral("/home/school/noor/students.xlsx"));
+        form->show();
+        const QImage image = form->grab().toImage();
+        QVERIFY(!image.isNull());
+        const QString dir = qEnvironmentVariable("RENDER_DIR");
+        if (!dir.isEmpty())
+            QVERIFY(image.save(dir + QStringLiteral("/Form3.png")));
+    }
+
+private:
+    QTemporaryDir m_files;
+    QString m_export;
+};
+
+QTEST_MAIN(TestPeopleImport)
+#include "tst_people_import.moc"

@@ -1,0 +1,114 @@
+#pragma once
+// Helpers shared by the editor windows' tests: drive the controls as a user
+// would and read back what the grid and the database hold.
+
+#include "db/schema.h"
+#include "db/session.h"
+#include "people/grid_editor.h"
+#include "support/program_folder.h"
+
+#include <QAbstractItemModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace testing {
+
+inline void click(QPushButton* button)
+{
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+// Types text key by key; unlike QTest::keyClicks it also types Arabic letters.
+inline void typeKeys(QWidget* widget, const QString& text)
+{
+    for (const QChar c : text) {
+        const auto key = Qt::Key(c.toUpper().unicode());
+        QTest::sendKeyEvent(QTest::Press, widget, key, QString(c), Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Release, widget, key, QString(c), Qt::NoModifier);
+    }
+}
+
+// Replaces a box's text by typing, as a user who selects all and types over it.
+inline void typeInto(QLineEdit* box, const QString& text)
+{
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClick(box, Qt::Key_Backspace);
+    typeKeys(box, text);
+}
+
+inline QString cell(const people::GridEditor* w, int row, int column)
+{
+    const QAbstractItemModel* model = w->DataGrid1->model();
+    return model->index(row, column).data().toString();
+}
+
+inline int gridRows(const people::GridEditor* w)
+{
+    return w->DataGrid1->model()->rowCount();
+}
+
+inline QString position(const people::GridEditor* w)
+{
+    return w->Label1_0->text();
+}
+
+// The rows of a query as text, columns joined by '|'.
+inline QStringList rowsOf(db::Session& s, const QString& sql, const QVariantList& params = {})
+{
+    QStringList out;
+    for (const auto& row : s.db_conn.query(sql, params).rows) {
+        QStringList values;
+        for (const auto& v : row)
+            values << (v.isNull() ? QStringLiteral("<null>") : v.toString());
+        out << values.join(QLatin1Char('|'));
+    }
+    return out;
+}
+
+// Withholds one right from the logged-in administrator.
+inline void refuseRight(db::Session& s, const QString& right)
+{
+    s.db_conn.exec(QStringLiteral("UPDATE users SET %1 = 0").arg(right));
+    s.reloadUser();
+}
+
+// One program folder and logged-in session for a whole test executable
+// (logging in verifies a password hash, which is slow on purpose); each test
+// starts from empty editor tables and a user holding every right.
+class EditorFixture
+{
+public:
+    void start()
+    {
+        folder = std::make_unique<ProgramFolder>();
+        session = folder->session();
+    }
+
+    void reset()
+    {
+        session->windows().unloadAll();
+        for (const char* table : { "teacher", "student", "student_results", "first_data" })
+            session->db_conn.exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
+        QStringList grants;
+        for (const auto& right : db::schema::rightFields())
+            grants << right + QStringLiteral(" = 1");
+        session->db_conn.exec(
+            QStringLiteral("UPDATE users SET ") + grants.join(QStringLiteral(", ")));
+        session->reloadUser();
+        session->data_kind.clear();
+    }
+
+    void stop()
+    {
+        session.reset();
+        folder.reset();
+    }
+
+    std::unique_ptr<ProgramFolder> folder;
+    std::unique_ptr<db::Session> session;
+};
+
+} // namespace testing

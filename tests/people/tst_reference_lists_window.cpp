@@ -1,0 +1,255 @@
+#include "app/main_window.h"
+#include "people/reference_lists_window.h"
+#include "support/program_folder.h"
+#include "ui/message.h"
+
+#include "editor_support.h"
+
+#include <QAction>
+#include <QHeaderView>
+#include <QTest>
+
+using namespace testing;
+
+namespace {
+const QString kViolations = QStringLiteral("المخالفات");
+const QString kTravel = QStringLiteral("السفر");
+}
+
+class ReferenceListsWindowTest : public QObject
+{
+    Q_OBJECT
+
+    EditorFixture m_fixture;
+    db::Session* m_session = nullptr;
+
+    void addEntry(const QString& kind, const QString& info)
+    {
+        m_session->db_conn.exec(
+            QStringLiteral("INSERT INTO first_data (kind_data, info) VALUES (?, ?)"),
+            { kind, info });
+    }
+
+    Form10* open(const QString& kind)
+    {
+        m_session->data_kind = kind;
+        auto* w = qobject_cast<Form10*>(m_session->windows().load(QStringLiteral("Form10")));
+        w->show();
+        return w;
+    }
+
+    QStringList entries(const QString& kind)
+    {
+        return rowsOf(*m_session,
+            QStringLiteral("SELECT info FROM first_data WHERE kind_data = ? ORDER BY nom"),
+            { kind });
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        app::setupApplication(*qApp);
+        m_fixture.start();
+        m_session = m_fixture.session.get();
+    }
+    void init() { m_fixture.reset(); }
+    void cleanupTestCase() { m_fixture.stop(); }
+
+    void mainWindowOpensTheListWithItsCaptions_data()
+    {
+        QTest::addColumn<QString>("menuItem");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("itemCaption");
+        QTest::newRow("enrolment")
+            << QStringLiteral("c1") << QStringLiteral("جهات التعريف")
+            << QStringLiteral("الجهات المقدم لها شهادة التعريف") << QStringLiteral("جهة التعريف");
+        QTest::newRow("violations") << QStringLiteral("c11") << kViolations
+                                    << QStringLiteral("المخالفات و الملاحظات على الطلاب")
+                                    << QStringLiteral("المخالفة أو الملاحظة");
+        QTest::newRow("health") << QStringLiteral("c3") << QStringLiteral("جهات التحويل")
+                                << QStringLiteral("جهات التحويل الصحي")
+                                << QStringLiteral("جهة التحويل");
+        QTest::newRow("travel") << QStringLiteral("c7") << kTravel
+                                << QStringLiteral("جهات السفر لطلب تذاكر مخفضة")
+                                << QStringLiteral("جهة السفر");
+    }
+
+    void mainWindowOpensTheListWithItsCaptions()
+    {
+        QFETCH(QString, menuItem);
+        QFETCH(QString, kind);
+        QFETCH(QString, caption);
+        QFETCH(QString, itemCaption);
+
+        addEntry(kind, QStringLiteral("الأولى"));
+        addEntry(QStringLiteral("غير ذلك"), QStringLiteral("من قائمة أخرى"));
+        addEntry(kind, QStringLiteral("الثانية"));
+        auto* main = qobject_cast<Form5*>(m_session->windows().load(QStringLiteral("Form5")));
+        main->show();
+        main->menuItems.value(menuItem)->trigger();
+        auto* w = m_session->windows().find<Form10>(QStringLiteral("Form10"));
+        QVERIFY(w);
+        QVERIFY(w->isVisible());
+        QVERIFY(!main->isVisible());
+        QCOMPARE(w->windowTitle(), caption);
+        QCOMPARE(w->entryLabels.at(0)->text(), itemCaption);
+        QCOMPARE(w->DataGrid1->model()->headerData(0, Qt::Horizontal).toString(), itemCaption);
+        QCOMPARE(gridRows(w), 2);
+        QCOMPARE(cell(w, 0, 0), QStringLiteral("الأولى"));
+        QCOMPARE(cell(w, 1, 0), QStringLiteral("الثانية"));
+        QCOMPARE(position(w), QStringLiteral("2"));
+
+        // Closing shows the main window again without handing it this window's state.
+        w->setWindowState(Qt::WindowMaximized);
+        w->close();
+        QVERIFY(main->isVisible());
+        QVERIFY(!(main->windowState() & Qt::WindowMaximized));
+    }
+
+    void saveChecks_data()
+    {
+        QTest::addColumn<bool>("editing"); // edit the current (last) entry, else add
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("message"); // empty: saved
+        QTest::addColumn<QStringList>("violationsAfter");
+
+        const QStringList two = { QStringLiteral("تأخر صباحي"), QStringLiteral("غياب") };
+        QTest::newRow("empty") << false << QString() << QStringLiteral("بعض البيانات غير مكتملة")
+                               << two;
+        QTest::newRow("duplicate on add")
+            << false << QStringLiteral("تأخر صباحي")
+            << QStringLiteral("المخالفات : تأخر صباحي موجودة من قبل") << two;
+        QTest::newRow("text only in another list") << false << QStringLiteral("جدة") << QString()
+                                                   << (two + QStringList { QStringLiteral("جدة") });
+        QTest::newRow("added") << false << QStringLiteral("نوم في الفصل") << QString()
+                               << (two + QStringList { QStringLiteral("نوم في الفصل") });
+        QTest::newRow("duplicate on edit, text changed")
+            << true << QStringLiteral("تأخر صباحي")
+            << QStringLiteral("المخالفات : تأخر صباحي موجودة من قبل") << two;
+        QTest::newRow("edit, text unchanged") << true << QStringLiteral("غياب") << QString() << two;
+        QTest::newRow("edit, text changed")
+            << true << QStringLiteral("غياب بعذر") << QString()
+            << QStringList { QStringLiteral("تأخر صباحي"), QStringLiteral("غياب بعذر") };
+        QTest::newRow("quote, percent, mixed scripts")
+            << false << QStringLiteral("تأخر 50% عن الـ 'Assembly'") << QString()
+            << (two + QStringList { QStringLiteral("تأخر 50% عن الـ 'Assembly'") });
+    }
+
+    void saveChecks()
+    {
+        QFETCH(bool, editing);
+        QFETCH(QString, text);
+        QFETCH(QString, message);
+        QFETCH(QStringList, violationsAfter);
+
+        addEntry(kViolations, QStringLiteral("تأخر صباحي"));
+        addEntry(kViolations, QStringLiteral("غياب"));
+        addEntry(kTravel, QStringLiteral("جدة"));
+        auto* w = open(kViolations);
+        ui::MessageHook hook;
+        click(editing ? w->Command4 : w->Command1);
+        typeInto(w->Text1[0], text);
+        click(w->Command2);
+
+        if (message.isEmpty()) {
+            QVERIFY2(hook.shown().isEmpty(), qPrintable(hook.last()));
+            QVERIFY(w->Frame1_1->isVisible());
+            // The saved entry is current: a new one comes last in entry order.
+            QCOMPARE(m_session->rs_first_data.text(QStringLiteral("info")), text);
+            QCOMPARE(position(w), QString::number(violationsAfter.size()));
+            QCOMPARE(cell(w, violationsAfter.size() - 1, 0), text);
+        } else {
+            QCOMPARE(hook.texts(), QStringList { message });
+            QCOMPARE(hook.shown().first().style, ui::MsgStyle::Info);
+            QVERIFY(w->Frame1_2->isVisible());
+            QCOMPARE(w->focusWidget(), w->Text1[0]);
+        }
+        QCOMPARE(entries(kViolations), violationsAfter);
+        QCOMPARE(entries(kTravel), QStringList { QStringLiteral("جدة") });
+    }
+
+    void editReturnsToTheEditedEntry()
+    {
+        for (const char* e : { "أ", "ب", "ج", "د" })
+            addEntry(kTravel, QString::fromUtf8(e));
+        auto* w = open(kTravel);
+        ui::MessageHook hook;
+        m_session->rs_first_data.setAbsolutePosition(2);
+        click(w->Command4);
+        QCOMPARE(w->Text1[0]->text(), QStringLiteral("ب"));
+        typeInto(w->Text1[0], QStringLiteral("الرياض"));
+        click(w->Command2);
+        QVERIFY(hook.shown().isEmpty());
+        QCOMPARE(position(w), QStringLiteral("2"));
+        QCOMPARE(cell(w, 1, 0), QStringLiteral("الرياض"));
+        QCOMPARE(m_session->rs_first_data.text(QStringLiteral("info")), QStringLiteral("الرياض"));
+    }
+
+    void deleteAsksWithTheEntryText()
+    {
+        addEntry(kTravel, QStringLiteral("الدمام"));
+        addEntry(kTravel, QStringLiteral("أبها"));
+        auto* w = open(kTravel);
+        ui::MessageHook hook;
+        click(w->Command3);
+        QCOMPARE(hook.texts(), QStringList { QStringLiteral("هل تريد حذف  : أبها") });
+        QCOMPARE(hook.shown().first().style, ui::MsgStyle::YesNo);
+        QCOMPARE(entries(kTravel), QStringList { QStringLiteral("الدمام") });
+        QCOMPARE(position(w), QStringLiteral("1"));
+    }
+
+    void emptyList()
+    {
+        addEntry(kTravel, QStringLiteral("جدة"));
+        auto* w = open(kViolations);
+        ui::MessageHook hook;
+        QCOMPARE(gridRows(w), 0);
+        QCOMPARE(position(w), QStringLiteral("0"));
+        click(w->Command4);
+        click(w->Command3);
+        QCOMPARE(hook.texts(),
+            (QStringList { QStringLiteral("لا يوجد بيانات ليتم التعديل عليها"),
+                QStringLiteral("لا يوجد بيانات ليتم حذفها") }));
+        QCOMPARE(entries(kTravel), QStringList { QStringLiteral("جدة") });
+    }
+
+    void commandsCheckNoRights()
+    {
+        addEntry(kTravel, QStringLiteral("جدة"));
+        addEntry(kTravel, QStringLiteral("تبوك"));
+        for (const char* right :
+            { "Right_5", "Right_6", "Right_7", "Right_16", "Right_17", "Right_21" })
+            refuseRight(*m_session, QString::fromLatin1(right));
+        auto* w = open(kTravel);
+        ui::MessageHook hook;
+        click(w->Command4);
+        QVERIFY(w->Frame1_2->isVisible());
+        click(w->Command10);
+        click(w->Command3);
+        QCOMPARE(hook.texts(), QStringList { QStringLiteral("هل تريد حذف  : تبوك") });
+        click(w->Command1);
+        typeInto(w->Text1[0], QStringLiteral("أبها"));
+        click(w->Command2);
+        QCOMPARE(entries(kTravel), (QStringList { QStringLiteral("جدة"), QStringLiteral("أبها") }));
+    }
+
+    // Pictures of both views for a person to look at, when RENDER_DIR names a folder.
+    void render()
+    {
+        const QString dir = qEnvironmentVariable("RENDER_DIR");
+        if (dir.isEmpty())
+            QSKIP("RENDER_DIR not set");
+        addEntry(kViolations, QStringLiteral("تأخر صباحي"));
+        addEntry(kViolations, QStringLiteral("غياب بدون عذر"));
+        auto* w = open(kViolations);
+        w->setListCaptions(QStringLiteral("المخالفات و الملاحظات على الطلاب"),
+            QStringLiteral("المخالفة أو الملاحظة"));
+        w->grab().save(dir + QStringLiteral("/lists_browse.png"));
+        click(w->Command4);
+        w->grab().save(dir + QStringLiteral("/lists_entry.png"));
+    }
+};
+
+QTEST_MAIN(ReferenceListsWindowTest)
+#include "tst_reference_lists_window.moc"

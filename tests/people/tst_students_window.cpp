@@ -1,0 +1,505 @@
+#include "app/main_window.h"
+#include "people/students_window.h"
+#include "support/program_folder.h"
+#include "ui/message.h"
+
+#include "editor_support.h"
+
+#include "calendar/date_picker.h"
+#include <QComboBox>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace testing;
+
+namespace {
+const QString kIncomplete = QStringLiteral("بعض البيانات غير مكتملة");
+
+struct Student
+{
+    QString id, name, cls, section;
+    QVariant classValue() const { return cls == QLatin1String("<null>") ? QVariant() : cls; }
+};
+
+// Two classes; "الأول" has sections "أ" and "ب"; "الثاني" has section "أ".
+// In name order in الأول/أ: بدر, خالد, سعد.
+const QList<Student> kSchool = {
+    { QStringLiteral("1000000001"), QStringLiteral("خالد"), QStringLiteral("الأول"),
+        QStringLiteral("أ") },
+    { QStringLiteral("1000000002"), QStringLiteral("بدر"), QStringLiteral("الأول"),
+        QStringLiteral("أ") },
+    { QStringLiteral("1000000003"), QStringLiteral("سعد"), QStringLiteral("الأول"),
+        QStringLiteral("أ") },
+    { QStringLiteral("1000000004"), QStringLiteral("فهد"), QStringLiteral("الأول"),
+        QStringLiteral("ب") },
+    { QStringLiteral("1000000005"), QStringLiteral("ماجد"), QStringLiteral("الثاني"),
+        QStringLiteral("أ") },
+};
+
+QStringList itemsOf(const QComboBox* box)
+{
+    QStringList items;
+    for (int i = 0; i < box->count(); ++i)
+        items << box->itemText(i);
+    return items;
+}
+
+// Picks an item as a user does, through the box's list.
+void pick(QComboBox* box, const QString& text)
+{
+    const int index = box->findText(text, Qt::MatchExactly);
+    QVERIFY2(index >= 0, qPrintable(text));
+    box->setCurrentIndex(index);
+    Q_EMIT box->activated(index);
+}
+}
+
+class StudentsWindowTest : public QObject
+{
+    Q_OBJECT
+
+    EditorFixture m_fixture;
+    db::Session* m_session = nullptr;
+
+    void addStudents(const QList<Student>& students)
+    {
+        for (const auto& s : students)
+            m_session->db_conn.exec(QStringLiteral("INSERT INTO student (id_nom, nam, nationality, "
+                                                   "s_class, s_section) VALUES (?, ?, ?, ?, ?)"),
+                { s.id, s.name, QStringLiteral("سعودي"), s.classValue(),
+                    s.section == QLatin1String("<null>") ? QVariant() : QVariant(s.section) });
+    }
+
+    Form6* open(const QList<Student>& students)
+    {
+        addStudents(students);
+        auto* w = qobject_cast<Form6*>(m_session->windows().load(QStringLiteral("Form6")));
+        w->show();
+        return w;
+    }
+
+    QStringList students()
+    {
+        return rowsOf(*m_session,
+            QStringLiteral("SELECT id_nom, nam, nationality, s_class, s_section, manteka, madena, "
+                           "id_dat, id_from, dat_melad FROM student ORDER BY rowid"));
+    }
+
+    QString current(const char* field)
+    {
+        return m_session->rs_student.text(QString::fromLatin1(field));
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        app::setupApplication(*qApp);
+        m_fixture.start();
+        m_session = m_fixture.session.get();
+    }
+    void init() { m_fixture.reset(); }
+    void cleanupTestCase() { m_fixture.stop(); }
+
+    void opensOnFirstClassAndSection()
+    {
+        auto* w = open(kSchool);
+        QCOMPARE(w->windowTitle(), QStringLiteral("الطلاب"));
+        QCOMPARE(itemsOf(w->Combo1_0),
+            (QStringList { QStringLiteral("الأول"), QStringLiteral("الثاني") }));
+        QCOMPARE(itemsOf(w->Combo1_1), (QStringList { QStringLiteral("أ"), QStringLiteral("ب") }));
+        QCOMPARE(w->Combo1_1->currentText(), QStringLiteral("أ"));
+        QCOMPARE(gridRows(w), 3);
+        QCOMPARE(w->DataGrid1->model()->columnCount(), 10);
+        QCOMPARE(w->DataGrid1->model()->headerData(7, Qt::Horizontal).toString(),
+            QStringLiteral("تاريخ الميلاد"));
+        QCOMPARE(cell(w, 0, 1), QStringLiteral("بدر"));
+        QCOMPARE(cell(w, 2, 1), QStringLiteral("سعد"));
+        QCOMPARE(cell(w, 2, 3), QStringLiteral("الأول"));
+        QCOMPARE(position(w), QStringLiteral("3"));
+        QCOMPARE(current("nam"), QStringLiteral("سعد"));
+    }
+
+    void pickingClassShowsItsFirstSection()
+    {
+        auto* w = open(kSchool);
+        pick(w->Combo1_0, QStringLiteral("الثاني"));
+        QCOMPARE(itemsOf(w->Combo1_1), QStringList { QStringLiteral("أ") });
+        QCOMPARE(gridRows(w), 1);
+        QCOMPARE(cell(w, 0, 1), QStringLiteral("ماجد"));
+        pick(w->Combo1_0, QStringLiteral("الأول"));
+        pick(w->Combo1_1, QStringLiteral("ب"));
+        QCOMPARE(gridRows(w), 1);
+        QCOMPARE(cell(w, 0, 1), QStringLiteral("فهد"));
+        QCOMPARE(position(w), QStringLiteral("1"));
+    }
+
+    void boxesArePickOnly()
+    {
+        auto* w = open(kSchool);
+        w->Combo1_0->setFocus();
+        typeKeys(w->Combo1_0, QStringLiteral("ال"));
+        QTest::keyClick(w->Combo1_0, Qt::Key_Down);
+        QTest::keyClick(w->Combo1_0, Qt::Key_End);
+        QCOMPARE(w->Combo1_0->currentText(), QStringLiteral("الأول"));
+        QCOMPARE(gridRows(w), 3);
+    }
+
+    void listsSortInArabicOrder()
+    {
+        // Byte order would put the Latin names first; Arabic order puts them last.
+        auto* w = open({
+            { QStringLiteral("1000000011"), QStringLiteral("Zaid"), QStringLiteral("Art"),
+                QStringLiteral("B") },
+            { QStringLiteral("1000000012"), QStringLiteral("يوسف"), QStringLiteral("Art"),
+                QStringLiteral("B") },
+            { QStringLiteral("1000000013"), QStringLiteral("أحمد"), QStringLiteral("Art"),
+                QStringLiteral("B") },
+            { QStringLiteral("1000000014"), QStringLiteral("علي"), QStringLiteral("ثالث"),
+                QStringLiteral("ج") },
+            { QStringLiteral("1000000015"), QStringLiteral("علي"), QStringLiteral("ثالث"),
+                QStringLiteral("A") },
+        });
+        QCOMPARE(
+            itemsOf(w->Combo1_0), (QStringList { QStringLiteral("ثالث"), QStringLiteral("Art") }));
+        QCOMPARE(itemsOf(w->Combo1_1), (QStringList { QStringLiteral("ج"), QStringLiteral("A") }));
+        pick(w->Combo1_0, QStringLiteral("Art"));
+        QCOMPARE(cell(w, 0, 1), QStringLiteral("أحمد"));
+        QCOMPARE(cell(w, 1, 1), QStringLiteral("يوسف"));
+        QCOMPARE(cell(w, 2, 1), QStringLiteral("Zaid"));
+    }
+
+    void saveChecks_data()
+    {
+        QTest::addColumn<bool>("editing"); // edit the current student (سعد), else add
+        QTest::addColumn<QStringList>("boxes"); // Text1_0 … Text1_7
+        QTest::addColumn<QString>("message"); // empty: saved
+        QTest::addColumn<int>("focusBox");
+        QTest::addColumn<QString>("storedRow"); // the student's row afterwards, if saved
+
+        auto boxes = [](const char* id, const char* name, const char* nationality) {
+            return QStringList { QString::fromUtf8(id), QString::fromUtf8(name),
+                QString::fromUtf8(nationality), {}, {}, {}, {}, {} };
+        };
+        QTest::newRow("id empty") << false << boxes("", "نايف", "سعودي") << kIncomplete << 0
+                                  << QString();
+        QTest::newRow("name empty")
+            << false << boxes("1000000009", "", "سعودي") << kIncomplete << 1 << QString();
+        QTest::newRow("nationality empty")
+            << false << boxes("1000000009", "نايف", "") << kIncomplete << 2 << QString();
+        QTest::newRow("short id") << false << boxes("100000009", "نايف", "سعودي")
+                                  << QStringLiteral("تحقق من كتابة رقم الهوية") << 0 << QString();
+        QTest::newRow("duplicate on add, other class")
+            << false << boxes("1000000005", "نايف", "سعودي")
+            << QStringLiteral("رقم الهوية :1000000005 موجود من قبل") << 0 << QString();
+        QTest::newRow("added, optional boxes empty")
+            << false << boxes("1000000009", "نايف", "يمني") << QString() << -1
+            << QStringLiteral("1000000009|نايف|يمني|الأول|أ|||||");
+        QTest::newRow("added, every box")
+            << false
+            << QStringList { QStringLiteral("1000000009"), QStringLiteral("نايف"),
+                   QStringLiteral("سعودي"), QStringLiteral("الرياض"), QStringLiteral("الخرج"),
+                   QStringLiteral("1440/01/02"), QStringLiteral("الأحوال"),
+                   QStringLiteral("1430/05/06") }
+            << QString() << -1
+            << QStringLiteral(
+                   "1000000009|نايف|سعودي|الأول|أ|الرياض|الخرج|1440/01/02|الأحوال|1430/05/06");
+        QTest::newRow("duplicate on edit, number changed")
+            << true << boxes("1000000004", "سعد", "سعودي")
+            << QStringLiteral("رقم الهوية : 1000000004 موجود من قبل") << 0 << QString();
+        QTest::newRow("edit, number unchanged")
+            << true << boxes("1000000003", "سعد علي", "كويتي") << QString() << -1
+            << QStringLiteral("1000000003|سعد علي|كويتي|الأول|أ|||||");
+        QTest::newRow("edit, number changed to a free one")
+            << true << boxes("1000000099", "سعد", "سعودي") << QString() << -1
+            << QStringLiteral("1000000099|سعد|سعودي|الأول|أ|||||");
+    }
+
+    void saveChecks()
+    {
+        QFETCH(bool, editing);
+        QFETCH(QStringList, boxes);
+        QFETCH(QString, message);
+        QFETCH(int, focusBox);
+        QFETCH(QString, storedRow);
+
+        auto* w = open(kSchool);
+        const QStringList before = students();
+        ui::MessageHook hook;
+        click(editing ? w->Command4 : w->Command1);
+        QVERIFY(w->Frame1_2->isVisible());
+        QVERIFY(!w->Combo1_0->isVisible());
+        for (int i = 0; i < 8; ++i)
+            typeInto(w->Text1[i], boxes.at(i));
+        click(w->Command2);
+
+        if (message.isEmpty()) {
+            QVERIFY2(hook.shown().isEmpty(), qPrintable(hook.last()));
+            QVERIFY(w->Frame1_1->isVisible());
+            QVERIFY(students().contains(storedRow));
+            QCOMPARE(students().size(), before.size() + (editing ? 0 : 1));
+        } else {
+            QCOMPARE(hook.texts(), QStringList { message });
+            QCOMPARE(hook.shown().first().style, ui::MsgStyle::Info);
+            QVERIFY(w->Frame1_2->isVisible());
+            QCOMPARE(w->focusWidget(), w->Text1[focusBox]);
+            QCOMPARE(students(), before);
+        }
+    }
+
+    void editFillsEveryBoxAndKeepsTheClass()
+    {
+        auto* w = open(kSchool);
+        m_session->db_conn.exec(
+            QStringLiteral("UPDATE student SET manteka = ?, madena = ?, id_dat = ?, id_from = ?, "
+                           "dat_melad = NULL WHERE id_nom = ?"),
+            { QStringLiteral("مكة"), QStringLiteral("جدة"), QStringLiteral("1441/02/03"),
+                QStringLiteral("جدة"), QStringLiteral("1000000002") });
+        pick(w->Combo1_1, QStringLiteral("أ"));
+        m_session->rs_student.setAbsolutePosition(1);
+        click(w->Command4);
+        const QStringList shown = { w->Text1[0]->text(), w->Text1[1]->text(), w->Text1[2]->text(),
+            w->Text1[3]->text(), w->Text1[4]->text(), w->Text1[5]->text(), w->Text1[6]->text(),
+            w->Text1[7]->text() };
+        QCOMPARE(shown,
+            (QStringList { QStringLiteral("1000000002"), QStringLiteral("بدر"),
+                QStringLiteral("سعودي"), QStringLiteral("مكة"), QStringLiteral("جدة"),
+                QStringLiteral("1441/02/03"), QStringLiteral("جدة"), QString() }));
+        typeInto(w->Text1[1], QStringLiteral("بدر محمد"));
+        click(w->Command2);
+        QCOMPARE(position(w), QStringLiteral("1"));
+        QCOMPARE(current("nam"), QStringLiteral("بدر محمد"));
+        QCOMPARE(current("s_class"), QStringLiteral("الأول"));
+        QCOMPARE(current("s_section"), QStringLiteral("أ"));
+    }
+
+    void addJoinsTheChosenSectionAndLandsOnItsLastRow()
+    {
+        auto* w = open(kSchool);
+        ui::MessageHook hook;
+        pick(w->Combo1_1, QStringLiteral("ب"));
+        click(w->Command1);
+        typeInto(w->Text1[0], QStringLiteral("1000000010"));
+        typeInto(w->Text1[1], QStringLiteral("أنس"));
+        typeInto(w->Text1[2], QStringLiteral("سعودي"));
+        click(w->Command2);
+        QVERIFY(hook.shown().isEmpty());
+        QCOMPARE(gridRows(w), 2);
+        QCOMPARE(cell(w, 0, 1), QStringLiteral("أنس"));
+        QCOMPARE(cell(w, 0, 4), QStringLiteral("ب"));
+        QCOMPARE(position(w), QStringLiteral("2"));
+        QCOMPARE(current("nam"), QStringLiteral("فهد"));
+        QCOMPARE(w->focusWidget(), w->DataGrid1);
+    }
+
+    void emptyTableAddsAStudentWithoutClass()
+    {
+        auto* w = open({});
+        ui::MessageHook hook;
+        QCOMPARE(w->Combo1_0->count(), 0);
+        QCOMPARE(w->Combo1_1->count(), 0);
+        QCOMPARE(gridRows(w), 0);
+        QCOMPARE(position(w), QStringLiteral("0"));
+        click(w->Command4);
+        click(w->Command3);
+        QCOMPARE(hook.texts(),
+            (QStringList { QStringLiteral("لا يوجد بيانات ليتم التعديل عليها"),
+                QStringLiteral("لا يوجد بيانات ليتم حذفها") }));
+        hook.clear();
+        click(w->Command1);
+        typeInto(w->Text1[0], QStringLiteral("1000000001"));
+        typeInto(w->Text1[1], QStringLiteral("أحمد"));
+        typeInto(w->Text1[2], QStringLiteral("سعودي"));
+        click(w->Command2);
+        QVERIFY(hook.shown().isEmpty());
+        QCOMPARE(students(), QStringList { QStringLiteral("1000000001|أحمد|سعودي|||||||") });
+        QCOMPARE(gridRows(w), 1);
+        QCOMPARE(position(w), QStringLiteral("1"));
+    }
+
+    // Students without a class or section (empty text, or no value at all as an
+    // import may leave them) are listed under an empty class or section and can
+    // be edited and deleted like any other.
+    void studentsWithoutClassStayReachable_data()
+    {
+        QTest::addColumn<QString>("cls");
+        QTest::addColumn<QString>("section");
+        QTest::newRow("empty class") << QString("") << QStringLiteral("أ");
+        QTest::newRow("empty section") << QStringLiteral("الأول") << QString("");
+        QTest::newRow("no class value") << QStringLiteral("<null>") << QStringLiteral("<null>");
+    }
+
+    void studentsWithoutClassStayReachable()
+    {
+        QFETCH(QString, cls);
+        QFETCH(QString, section);
+
+        auto* w = open(kSchool
+            + QList<Student> {
+                { QStringLiteral("2000000001"), QStringLiteral("طلال"), cls, section },
+                { QStringLiteral("2000000002"), QStringLiteral("نادر"), cls, section } });
+        ui::MessageHook hook;
+        const QString shownClass = cls == QLatin1String("<null>") ? QString() : cls;
+        const QString shownSection = section == QLatin1String("<null>") ? QString() : section;
+        pick(w->Combo1_0, shownClass);
+        pick(w->Combo1_1, shownSection);
+        QCOMPARE(gridRows(w), 2);
+        QCOMPARE(cell(w, 0, 1), QStringLiteral("طلال"));
+        QCOMPARE(current("nam"), QStringLiteral("نادر"));
+
+        click(w->Command4);
+        typeInto(w->Text1[1], QStringLiteral("نادر سالم"));
+        click(w->Command2);
+        QVERIFY(hook.shown().isEmpty());
+        QCOMPARE(cell(w, 1, 1), QStringLiteral("نادر سالم"));
+
+        click(w->Command3);
+        QCOMPARE(hook.last(), QStringLiteral("هل تريد حذف بيانات الطالب  : نادر سالم"));
+        QCOMPARE(gridRows(w), 1);
+        QVERIFY(!students().join(QLatin1Char('\n')).contains(QStringLiteral("2000000002")));
+        QCOMPARE(students().size(), kSchool.size() + 1);
+    }
+
+    void deleteKeepsResultsAndMovesBack()
+    {
+        auto* w = open(kSchool);
+        m_session->db_conn.exec(QStringLiteral("INSERT INTO student_results (id_nom, subject_nam, "
+                                               "subject_grade) VALUES (?, ?, ?)"),
+            { QStringLiteral("1000000001"), QStringLiteral("الرياضيات"), QStringLiteral("ممتاز") });
+        QSignalSpy beeps(w, &people::GridEditor::beeped);
+        ui::MessageHook hook;
+        m_session->rs_student.setAbsolutePosition(2); // خالد
+        click(w->Command3);
+        QCOMPARE(hook.texts(), QStringList { QStringLiteral("هل تريد حذف بيانات الطالب  : خالد") });
+        QCOMPARE(hook.shown().first().style, ui::MsgStyle::YesNo);
+        QCOMPARE(gridRows(w), 2);
+        QCOMPARE(position(w), QStringLiteral("1"));
+        QCOMPARE(current("nam"), QStringLiteral("بدر"));
+        QCOMPARE(beeps.count(), 0);
+        QCOMPARE(
+            rowsOf(*m_session, QStringLiteral("SELECT id_nom, subject_nam FROM student_results")),
+            QStringList { QStringLiteral("1000000001|الرياضيات") });
+    }
+
+    void rightsRefused_data()
+    {
+        QTest::addColumn<QString>("right");
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("new") << QStringLiteral("Right_5") << QStringLiteral("Command1")
+                             << QStringLiteral("لا تملك صلاحية الإضافة");
+        QTest::newRow("edit") << QStringLiteral("Right_21") << QStringLiteral("Command4")
+                              << QStringLiteral("لا تملك صلاحية التعديل");
+        QTest::newRow("delete") << QStringLiteral("Right_6") << QStringLiteral("Command3")
+                                << QStringLiteral("لا تملك صلاحية الحذف");
+    }
+
+    void rightsRefused()
+    {
+        QFETCH(QString, right);
+        QFETCH(QString, command);
+        QFETCH(QString, refusal);
+
+        auto* w = open(kSchool);
+        refuseRight(*m_session, right);
+        ui::MessageHook hook;
+        click(w->findChild<QPushButton*>(command));
+        QCOMPARE(hook.texts(), QStringList { refusal });
+        QCOMPARE(hook.shown().first().style, ui::MsgStyle::Plain);
+        QVERIFY(w->Frame1_1->isVisible());
+        QCOMPARE(students().size(), kSchool.size());
+    }
+
+    void quotesAndPercentInClassSectionAndName()
+    {
+        const QString cls = QStringLiteral("الأول 'ثانوي'");
+        const QString section = QStringLiteral("50%_A");
+        auto* w = open({
+            { QStringLiteral("3000000001"), QStringLiteral("O'Hara عمر"), cls, section },
+            // Would match if the section were compared with LIKE.
+            { QStringLiteral("3000000002"), QStringLiteral("سامي"), cls, QStringLiteral("50xyA") },
+        });
+        ui::MessageHook hook;
+        QCOMPARE(w->Combo1_0->currentText(), cls);
+        pick(w->Combo1_1, section);
+        QCOMPARE(gridRows(w), 1);
+        QCOMPARE(cell(w, 0, 1), QStringLiteral("O'Hara عمر"));
+        click(w->Command1);
+        typeInto(w->Text1[0], QStringLiteral("3000000003"));
+        typeInto(w->Text1[1], QStringLiteral("عبد الله 'الصغير' 100%"));
+        typeInto(w->Text1[2], QStringLiteral("سعودي"));
+        click(w->Command2);
+        QVERIFY(hook.shown().isEmpty());
+        QCOMPARE(gridRows(w), 2);
+        QVERIFY(students().contains(QStringLiteral("3000000003|عبد الله 'الصغير' 100%|سعودي|") + cls
+            + QLatin1Char('|') + section + QStringLiteral("|||||")));
+    }
+
+    void dateButtonsHandTheBoxToThePicker_data()
+    {
+        QTest::addColumn<int>("button");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("box");
+        QTest::newRow("identity date")
+            << 0 << QStringLiteral("060105") << QStringLiteral("Text1_5");
+        QTest::newRow("birth date") << 1 << QStringLiteral("060107") << QStringLiteral("Text1_7");
+    }
+
+    void dateButtonsHandTheBoxToThePicker()
+    {
+        QFETCH(int, button);
+        QFETCH(QString, target);
+        QFETCH(QString, box);
+
+        auto* w = open(kSchool);
+        click(w->Command1);
+        m_session->calendarKind = calendar::CalendarKind::Gregorian;
+        click(w->Command5[button]);
+        QCOMPARE(m_session->date_target, target);
+        QCOMPARE(m_session->caller_kind, QStringLiteral("الطلاب"));
+        QVERIFY(m_session->calendarKind == calendar::CalendarKind::Hijri);
+        QVERIFY(!w->isEnabled());
+        auto* picker = m_session->windows().find<Form9>(QStringLiteral("Form9"));
+        QVERIFY(picker && picker->isVisible());
+
+        // A click on the first day of the shown month writes it into the box.
+        const calendar::MonthLayout& layout = picker->layout();
+        const int cell = layout.startColumn;
+        const auto picked = calendar::pickedDate(layout, cell);
+        QVERIFY(picked.has_value());
+        click(picker->NegmCmd1[cell]);
+        QCOMPARE(w->findChild<QLineEdit*>(box)->text(), calendar::HijriCalendar::format(*picked));
+        QVERIFY(w->isEnabled());
+    }
+
+    void closingShowsMainWindowWithThisWindowsState()
+    {
+        addStudents(kSchool);
+        auto* main = qobject_cast<Form5*>(m_session->windows().load(QStringLiteral("Form5")));
+        main->showMaximized();
+        click(main->commands.value(QStringLiteral("Command1")));
+        auto* w = m_session->windows().find<Form6>(QStringLiteral("Form6"));
+        QVERIFY(w);
+        QVERIFY(w->isVisible());
+        QVERIFY(w->windowState() & Qt::WindowMaximized);
+        QCOMPARE(gridRows(w), 3);
+        w->showNormal();
+        w->close();
+        QVERIFY(main->isVisible());
+        QVERIFY(!(main->windowState() & Qt::WindowMaximized));
+    }
+
+    // Pictures of both views for a person to look at, when RENDER_DIR names a folder.
+    void render()
+    {
+        const QString dir = qEnvironmentVariable("RENDER_DIR");
+        if (dir.isEmpty())
+            QSKIP("RENDER_DIR not set");
+        auto* w = open(kSchool);
+        w->grab().save(dir + QStringLiteral("/students_browse.png"));
+        click(w->Command4);
+        w->grab().save(dir + QStringLiteral("/students_entry.png"));
+    }
+};
+
+QTEST_MAIN(StudentsWindowTest)
+#include "tst_students_window.moc"

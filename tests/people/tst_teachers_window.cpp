@@ -1,0 +1,481 @@
+#include "app/main_window.h"
+#include "people/teachers_window.h"
+#include "support/program_folder.h"
+#include "ui/message.h"
+
+#include "editor_support.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace testing;
+
+namespace {
+const QString kIncomplete = QStringLiteral("بعض البيانات غير مكتملة");
+const QString kCheckIdentity = QStringLiteral("تحقق من كتابة رقم الهوية");
+
+// Five teachers; in name order: أحمد, بدر, خالد, سعد, فهد.
+const QStringList kFiveTeachers = {
+    QStringLiteral("1000000003|خالد"),
+    QStringLiteral("1000000001|أحمد"),
+    QStringLiteral("1000000005|فهد"),
+    QStringLiteral("1000000002|بدر"),
+    QStringLiteral("1000000004|سعد"),
+};
+}
+
+class TeachersWindowTest : public QObject
+{
+    Q_OBJECT
+
+    EditorFixture m_fixture;
+    db::Session* m_session = nullptr;
+
+    Form12* open(const QStringList& teachers)
+    {
+        for (const auto& t : teachers) {
+            const auto parts = t.split(QLatin1Char('|'));
+            m_session->db_conn.exec(
+                QStringLiteral("INSERT INTO teacher (id_nom, nam) VALUES (?, ?)"),
+                { parts.at(0), parts.at(1) });
+        }
+        auto* w = qobject_cast<Form12*>(m_session->windows().load(QStringLiteral("Form12")));
+        w->show();
+        return w;
+    }
+
+    QStringList teachers()
+    {
+        return rowsOf(*m_session, QStringLiteral("SELECT id_nom, nam FROM teacher ORDER BY rowid"));
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        app::setupApplication(*qApp);
+        m_fixture.start();
+        m_session = m_fixture.session.get();
+    }
+    void init() { m_fixture.reset(); }
+    void cleanupTestCase() { m_fixture.stop(); }
+
+    void opensOnLastRowInNameOrder()
+    {
+        auto* w = open(kFiveTeachers);
+        QCOMPARE(w->windowTitle(), QStringLiteral("المعلمين"));
+        QCOMPARE(gridRows(w), 5);
+        QCOMPARE(cell(w, 0, 1), QStringLiteral("أحمد"));
+        QCOMPARE(cell(w, 4, 0), QStringLiteral("1000000005"));
+        QCOMPARE(cell(w, 4, 1), QStringLiteral("فهد"));
+        QCOMPARE(position(w), QStringLiteral("5"));
+        QVERIFY(w->Frame1_1->isVisible());
+        QVERIFY(!w->Frame1_2->isVisible());
+    }
+
+    void saveChecks_data()
+    {
+        QTest::addColumn<bool>("editing"); // edit the current (last) row, else add
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("message"); // empty: saved
+        QTest::addColumn<int>("focusBox");
+        QTest::addColumn<QStringList>("rowsAfter");
+
+        const QStringList two
+            = { QStringLiteral("1111111111|أحمد"), QStringLiteral("2222222222|بدر") };
+        QTest::newRow("both empty") << false << QString() << QString() << kIncomplete << 0 << two;
+        QTest::newRow("name empty")
+            << false << QStringLiteral("3333333333") << QString() << kIncomplete << 1 << two;
+        QTest::newRow("blank name counts as filled")
+            << false << QStringLiteral("3333333333") << QStringLiteral(" ") << QString() << -1
+            << (two + QStringList { QStringLiteral("3333333333| ") });
+        QTest::newRow("nine digits") << false << QStringLiteral("333333333")
+                                     << QStringLiteral("جاسم") << kCheckIdentity << 0 << two;
+        QTest::newRow("duplicate on add")
+            << false << QStringLiteral("1111111111") << QStringLiteral("جاسم")
+            << QStringLiteral("رقم الهوية :1111111111 موجود من قبل") << 0 << two;
+        QTest::newRow("added") << false << QStringLiteral("3333333333") << QStringLiteral("جاسم")
+                               << QString() << -1
+                               << (two + QStringList { QStringLiteral("3333333333|جاسم") });
+        QTest::newRow("duplicate on edit, number changed")
+            << true << QStringLiteral("1111111111") << QStringLiteral("بدر")
+            << QStringLiteral("رقم الهوية : 1111111111 موجود من قبل") << 0 << two;
+        QTest::newRow("edit, number unchanged, name changed")
+            << true << QStringLiteral("2222222222") << QStringLiteral("بدر الدين") << QString()
+            << -1
+            << QStringList { QStringLiteral("1111111111|أحمد"),
+                   QStringLiteral("2222222222|بدر الدين") };
+        QTest::newRow("edit, number changed to a free one")
+            << true << QStringLiteral("4444444444") << QStringLiteral("بدر") << QString() << -1
+            << QStringList { QStringLiteral("1111111111|أحمد"), QStringLiteral("4444444444|بدر") };
+    }
+
+    void saveChecks()
+    {
+        QFETCH(bool, editing);
+        QFETCH(QString, id);
+        QFETCH(QString, name);
+        QFETCH(QString, message);
+        QFETCH(int, focusBox);
+        QFETCH(QStringList, rowsAfter);
+
+        auto* w = open({ QStringLiteral("1111111111|أحمد"), QStringLiteral("2222222222|بدر") });
+        ui::MessageHook hook;
+        click(editing ? w->Command4 : w->Command1);
+        QVERIFY(w->Frame1_2->isVisible());
+        typeInto(w->Text1[0], id);
+        typeInto(w->Text1[1], name);
+        click(w->Command2);
+
+        if (message.isEmpty()) {
+            QVERIFY2(hook.shown().isEmpty(), qPrintable(hook.last()));
+            QVERIFY(w->Frame1_1->isVisible());
+        } else {
+            QCOMPARE(hook.texts(), QStringList { message });
+            QCOMPARE(hook.shown().first().style, ui::MsgStyle::Info);
+            QVERIFY(w->Frame1_2->isVisible());
+            QCOMPARE(w->focusWidget(), w->Text1[focusBox]);
+            QCOMPARE(w->Text1[0]->text(), id); // the boxes keep what was typed
+            QCOMPARE(w->Text1[1]->text(), name);
+        }
+        QCOMPARE(teachers(), rowsAfter);
+    }
+
+    void identityBoxTakesTenDigitsOnly()
+    {
+        auto* w = open({});
+        click(w->Command1);
+        QLineEdit* box = w->Text1[0];
+        box->setFocus();
+        QTest::keyClicks(box, QStringLiteral("12a3b"));
+        QCOMPARE(box->text(), QStringLiteral("123"));
+        QTest::keyClick(box, Qt::Key_Backspace);
+        QCOMPARE(box->text(), QStringLiteral("12"));
+        QTest::keyClicks(box, QStringLiteral("345678901"));
+        QCOMPARE(box->text(), QStringLiteral("1234567890"));
+        QTest::keyClicks(box, QStringLiteral("5"));
+        QCOMPARE(box->text(), QStringLiteral("1234567890"));
+        // The name box takes anything.
+        w->Text1[1]->setFocus();
+        typeKeys(w->Text1[1], QStringLiteral("a1 ب"));
+        QCOMPARE(w->Text1[1]->text(), QStringLiteral("a1 ب"));
+    }
+
+    void importedNumberOfAnotherLengthIsShownWholeAndRefused()
+    {
+        auto* w = open({ QStringLiteral("123456789012|سالم") });
+        ui::MessageHook hook;
+        click(w->Command4);
+        QCOMPARE(w->Text1[0]->text(), QStringLiteral("123456789012"));
+        click(w->Command2);
+        QCOMPARE(hook.last(), kCheckIdentity);
+        // Shortening it works from the end of the box.
+        w->Text1[0]->setFocus();
+        w->Text1[0]->end(false);
+        QTest::keyClick(w->Text1[0], Qt::Key_Backspace);
+        QTest::keyClick(w->Text1[0], Qt::Key_Backspace);
+        QCOMPARE(w->Text1[0]->text(), QStringLiteral("1234567890"));
+        hook.clear();
+        click(w->Command2);
+        QVERIFY(hook.shown().isEmpty());
+        QCOMPARE(teachers(), QStringList { QStringLiteral("1234567890|سالم") });
+    }
+
+    void boxSelectsItsWholeTextOnFocus()
+    {
+        auto* w = open({ QStringLiteral("1000000001|أحمد بن علي") });
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        click(w->Command4);
+        QTest::mouseClick(w->Text1[1], Qt::LeftButton);
+        QCoreApplication::processEvents();
+        QCOMPARE(w->focusWidget(), w->Text1[1]);
+        QCOMPARE(w->Text1[1]->selectedText(), QStringLiteral("أحمد بن علي"));
+    }
+
+    void refusedWriteKeepsTheEntryViewAndWritesNothing()
+    {
+        auto* w = open(kFiveTeachers);
+        m_session->db_conn.exec(
+            QStringLiteral("CREATE TEMP TRIGGER refuse BEFORE INSERT ON teacher "
+                           "BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+        ui::MessageHook hook;
+        click(w->Command1);
+        typeInto(w->Text1[0], QStringLiteral("1000000006"));
+        typeInto(w->Text1[1], QStringLiteral("تركي"));
+        click(w->Command2);
+        m_session->db_conn.exec(QStringLiteral("DROP TRIGGER refuse"));
+        QCOMPARE(hook.shown().size(), 1);
+        QVERIFY(hook.last().contains(QStringLiteral("disk full")));
+        QVERIFY(w->Frame1_2->isVisible());
+        QCOMPARE(w->Text1[1]->text(), QStringLiteral("تركي"));
+        QCOMPARE(teachers().size(), 5);
+        QCOMPARE(gridRows(w), 5);
+        // The window is still usable: Back returns to the row current before New.
+        click(w->Command10);
+        QCOMPARE(position(w), QStringLiteral("5"));
+        click(w->Command7);
+        QCOMPARE(m_session->rs_teacher.text(QStringLiteral("nam")), QStringLiteral("سعد"));
+        QCOMPARE(teachers().size(), 5);
+    }
+
+    void emptyTable()
+    {
+        auto* w = open({});
+        ui::MessageHook hook;
+        QCOMPARE(position(w), QStringLiteral("0"));
+        QCOMPARE(gridRows(w), 0);
+        click(w->Command4);
+        QCOMPARE(hook.last(), QStringLiteral("لا يوجد بيانات ليتم التعديل عليها"));
+        QCOMPARE(hook.shown().last().style, ui::MsgStyle::Info);
+        QVERIFY(w->Frame1_1->isVisible());
+        click(w->Command3);
+        QCOMPARE(hook.last(), QStringLiteral("لا يوجد بيانات ليتم حذفها"));
+        QCOMPARE(hook.shown().size(), 2);
+        click(w->Command1);
+        click(w->Command10);
+        QVERIFY(w->Frame1_1->isVisible());
+        QCOMPARE(position(w), QStringLiteral("0"));
+        QVERIFY(teachers().isEmpty());
+        // Navigation on an empty table stays at "0".
+        for (QPushButton* b : { w->Command6, w->Command7, w->Command8, w->Command9 }) {
+            click(b);
+            QCOMPARE(position(w), QStringLiteral("0"));
+        }
+    }
+
+    void navigation()
+    {
+        auto* w = open(kFiveTeachers);
+        QSignalSpy beeps(w, &people::GridEditor::beeped);
+        click(w->Command6);
+        QCOMPARE(position(w), QStringLiteral("1"));
+        QCOMPARE(w->DataGrid1->currentIndex().row(), 0);
+        click(w->Command7);
+        QCOMPARE(position(w), QStringLiteral("1"));
+        QCOMPARE(beeps.count(), 1);
+        click(w->Command8);
+        click(w->Command8);
+        QCOMPARE(position(w), QStringLiteral("3"));
+        QCOMPARE(m_session->rs_teacher.text(QStringLiteral("nam")), QStringLiteral("خالد"));
+        click(w->Command9);
+        QCOMPARE(position(w), QStringLiteral("5"));
+        click(w->Command8);
+        QCOMPARE(position(w), QStringLiteral("5"));
+        QCOMPARE(beeps.count(), 2);
+        click(w->Command7);
+        QCOMPARE(position(w), QStringLiteral("4"));
+        QCOMPARE(beeps.count(), 2);
+
+        // A row picked in the grid becomes current and the label follows.
+        const QModelIndex second = w->DataGrid1->model()->index(1, 1);
+        QTest::mouseClick(w->DataGrid1->viewport(), Qt::LeftButton, {},
+            w->DataGrid1->visualRect(second).center());
+        QCOMPARE(position(w), QStringLiteral("2"));
+        QCOMPARE(m_session->rs_teacher.text(QStringLiteral("nam")), QStringLiteral("بدر"));
+    }
+
+    void cursorAfterEdit_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("newName");
+        QTest::addColumn<QString>("positionAfter");
+        QTest::addColumn<QString>("currentNameAfter");
+
+        QTest::newRow("third of five, order kept")
+            << 3 << QStringLiteral("خالد علي") << QStringLiteral("3") << QStringLiteral("خالد علي");
+        QTest::newRow("last row") << 5 << QStringLiteral("فهد علي") << QStringLiteral("5")
+                                  << QStringLiteral("فهد علي");
+        // The cursor keeps the position, not the row, when the order changes.
+        QTest::newRow("third renamed to sort first")
+            << 3 << QStringLiteral("آدم") << QStringLiteral("3") << QStringLiteral("بدر");
+        QTest::newRow("first renamed to sort last")
+            << 1 << QStringLiteral("يوسف") << QStringLiteral("1") << QStringLiteral("بدر");
+    }
+
+    void cursorAfterEdit()
+    {
+        QFETCH(int, row);
+        QFETCH(QString, newName);
+        QFETCH(QString, positionAfter);
+        QFETCH(QString, currentNameAfter);
+
+        auto* w = open(kFiveTeachers);
+        ui::MessageHook hook;
+        m_session->rs_teacher.setAbsolutePosition(row);
+        click(w->Command4);
+        typeInto(w->Text1[1], newName);
+        click(w->Command2);
+        QVERIFY(hook.shown().isEmpty());
+        QCOMPARE(position(w), positionAfter);
+        QCOMPARE(m_session->rs_teacher.text(QStringLiteral("nam")), currentNameAfter);
+        QCOMPARE(w->DataGrid1->currentIndex().row(), positionAfter.toInt() - 1);
+        QCOMPARE(w->focusWidget(), w->DataGrid1);
+    }
+
+    void addLeavesCursorOnLastRow()
+    {
+        auto* w = open(kFiveTeachers);
+        ui::MessageHook hook;
+        click(w->Command1);
+        typeInto(w->Text1[0], QStringLiteral("1000000006"));
+        typeInto(w->Text1[1], QStringLiteral("تركي"));
+        click(w->Command2);
+        QVERIFY(hook.shown().isEmpty());
+        QCOMPARE(gridRows(w), 6);
+        QCOMPARE(position(w), QStringLiteral("6"));
+        QCOMPARE(m_session->rs_teacher.text(QStringLiteral("nam")), QStringLiteral("فهد"));
+        QCOMPARE(cell(w, 2, 1), QStringLiteral("تركي"));
+    }
+
+    void backAfterNewReturnsToTheCurrentRow()
+    {
+        auto* w = open(kFiveTeachers);
+        m_session->rs_teacher.setAbsolutePosition(2);
+        click(w->Command1);
+        typeInto(w->Text1[0], QStringLiteral("1000000009"));
+        click(w->Command10);
+        QVERIFY(w->Frame1_1->isVisible());
+        QCOMPARE(position(w), QStringLiteral("2"));
+        QCOMPARE(teachers().size(), 5);
+        // The boxes keep their text until the next New or Edit clears them.
+        QCOMPARE(w->Text1[0]->text(), QStringLiteral("1000000009"));
+        click(w->Command1);
+        QVERIFY(w->Text1[0]->text().isEmpty());
+    }
+
+    void deleteMovesCursor_data()
+    {
+        QTest::addColumn<QStringList>("preset");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("question");
+        QTest::addColumn<QString>("positionAfter");
+        QTest::addColumn<QString>("currentNameAfter");
+        QTest::addColumn<int>("beeps");
+
+        QTest::newRow("middle row") << kFiveTeachers << 3 << QStringLiteral("هل تريد حذف  : خالد")
+                                    << QStringLiteral("2") << QStringLiteral("بدر") << 0;
+        QTest::newRow("first row") << kFiveTeachers << 1 << QStringLiteral("هل تريد حذف  : أحمد")
+                                   << QStringLiteral("1") << QStringLiteral("بدر") << 1;
+        QTest::newRow("last row") << kFiveTeachers << 5 << QStringLiteral("هل تريد حذف  : فهد")
+                                  << QStringLiteral("4") << QStringLiteral("سعد") << 0;
+        QTest::newRow("only row") << QStringList { QStringLiteral("1000000001|أحمد") } << 1
+                                  << QStringLiteral("هل تريد حذف  : أحمد") << QStringLiteral("0")
+                                  << QString() << 1;
+    }
+
+    void deleteMovesCursor()
+    {
+        QFETCH(QStringList, preset);
+        QFETCH(int, row);
+        QFETCH(QString, question);
+        QFETCH(QString, positionAfter);
+        QFETCH(QString, currentNameAfter);
+        QFETCH(int, beeps);
+
+        auto* w = open(preset);
+        QSignalSpy beepSpy(w, &people::GridEditor::beeped);
+        ui::MessageHook hook;
+        m_session->rs_teacher.setAbsolutePosition(row);
+        click(w->Command3);
+        QCOMPARE(hook.texts(), QStringList { question });
+        QCOMPARE(hook.shown().first().style, ui::MsgStyle::YesNo);
+        QCOMPARE(teachers().size(), preset.size() - 1);
+        QCOMPARE(gridRows(w), preset.size() - 1);
+        QCOMPARE(position(w), positionAfter);
+        QCOMPARE(beepSpy.count(), beeps);
+        if (!currentNameAfter.isEmpty()) {
+            QCOMPARE(m_session->rs_teacher.text(QStringLiteral("nam")), currentNameAfter);
+            QCOMPARE(w->DataGrid1->currentIndex().row(), positionAfter.toInt() - 1);
+        }
+    }
+
+    void deleteAnsweredNoKeepsTheRow()
+    {
+        auto* w = open(kFiveTeachers);
+        ui::MessageHook hook;
+        hook.answerNext(ui::MsgAnswer::No);
+        click(w->Command3);
+        QCOMPARE(teachers().size(), 5);
+        QCOMPARE(position(w), QStringLiteral("5"));
+    }
+
+    void rightsRefused_data()
+    {
+        QTest::addColumn<QString>("right");
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("new") << QStringLiteral("Right_16") << QStringLiteral("Command1")
+                             << QStringLiteral("لا تملك صلاحية الإضافة");
+        QTest::newRow("edit") << QStringLiteral("Right_7") << QStringLiteral("Command4")
+                              << QStringLiteral("لا تملك صلاحية التعديل");
+        QTest::newRow("delete") << QStringLiteral("Right_17") << QStringLiteral("Command3")
+                                << QStringLiteral("لا تملك صلاحية الحذف");
+    }
+
+    void rightsRefused()
+    {
+        QFETCH(QString, right);
+        QFETCH(QString, command);
+        QFETCH(QString, refusal);
+
+        auto* w = open(kFiveTeachers);
+        refuseRight(*m_session, right);
+        ui::MessageHook hook;
+        click(w->findChild<QPushButton*>(command));
+        QCOMPARE(hook.texts(), QStringList { refusal });
+        QCOMPARE(hook.shown().first().style, ui::MsgStyle::Plain);
+        QVERIFY(w->Frame1_1->isVisible());
+        QCOMPARE(teachers().size(), 5);
+    }
+
+    void quotesPercentAndMixedTextStoredAsTyped()
+    {
+        auto* w = open({});
+        ui::MessageHook hook;
+        const QString name = QStringLiteral("عبد الله O'Neil 100%");
+        click(w->Command1);
+        typeInto(w->Text1[0], QStringLiteral("1234567890"));
+        typeInto(w->Text1[1], name);
+        click(w->Command2);
+        QVERIFY(hook.shown().isEmpty());
+        QCOMPARE(teachers(), QStringList { QStringLiteral("1234567890|") + name });
+        QCOMPARE(cell(w, 0, 1), name);
+        // The stored row is found by its number again.
+        click(w->Command1);
+        typeInto(w->Text1[0], QStringLiteral("1234567890"));
+        typeInto(w->Text1[1], QStringLiteral("x"));
+        click(w->Command2);
+        QCOMPARE(hook.last(), QStringLiteral("رقم الهوية :1234567890 موجود من قبل"));
+    }
+
+    void closingShowsMainWindowWithThisWindowsState()
+    {
+        auto* main = qobject_cast<Form5*>(m_session->windows().load(QStringLiteral("Form5")));
+        main->show();
+        click(main->commands.value(QStringLiteral("Command2")));
+        auto* w = m_session->windows().find<Form12>(QStringLiteral("Form12"));
+        QVERIFY(w);
+        QVERIFY(w->isVisible());
+        QVERIFY(!main->isVisible());
+        w->setWindowState(Qt::WindowMaximized);
+        w->close();
+        QVERIFY(main->isVisible());
+        QVERIFY(main->windowState() & Qt::WindowMaximized);
+    }
+
+    // Pictures of both views for a person to look at, when RENDER_DIR names a folder.
+    void render()
+    {
+        const QString dir = qEnvironmentVariable("RENDER_DIR");
+        if (dir.isEmpty())
+            QSKIP("RENDER_DIR not set");
+        auto* w = open(kFiveTeachers);
+        w->grab().save(dir + QStringLiteral("/teachers_browse.png"));
+        click(w->Command4);
+        w->grab().save(dir + QStringLiteral("/teachers_entry.png"));
+    }
+};
+
+QTEST_MAIN(TeachersWindowTest)
+#include "tst_teachers_window.moc"

@@ -1,0 +1,110 @@
+// The progress window driven by its caller, and its own timer mode used by
+// the repair.
+
+#include "support/program_folder.h"
+#include "ui/message.h"
+#include "ui/progress_window.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QProgressBar>
+#include <QTest>
+#include <QTimer>
+
+class TestProgressWindow : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void loadsHiddenOnFirstUse();
+    void callerDrivenJobs();
+    void timerModeFillsThenAnnounces();
+    void timerModeWithNothingToShow();
+
+private:
+    std::unique_ptr<testing::ProgramFolder> m_folder;
+    std::unique_ptr<db::Session> m_session;
+};
+
+void TestProgressWindow::initTestCase()
+{
+    app::setupApplication(*qApp);
+}
+
+void TestProgressWindow::init()
+{
+    m_session.reset();
+    m_folder = std::make_unique<testing::ProgramFolder>();
+    m_session = m_folder->session();
+}
+
+void TestProgressWindow::loadsHiddenOnFirstUse()
+{
+    QVERIFY(!m_session->windows().find(QStringLiteral("Form14")));
+    Form14* progress = Form14::instance(*m_session);
+    QVERIFY(progress);
+    QVERIFY(!progress->isVisible());
+    QCOMPARE(progress->ProgressBar1->value(), 0);
+    QCOMPARE(progress->Label1->text(), QStringLiteral("يرجى الانتظار ...."));
+    QVERIFY(!progress->Timer3->isActive());
+    QCOMPARE(Form14::instance(*m_session), progress);
+}
+
+void TestProgressWindow::callerDrivenJobs()
+{
+    QWidget caller;
+    caller.show();
+    Form14* progress = Form14::instance(*m_session);
+    progress->beginJob(QStringLiteral("استيراد النتائج"), 3, &caller);
+    QVERIFY(progress->isVisible());
+    QVERIFY(!caller.isEnabled());
+    QCOMPARE(progress->windowTitle(), QStringLiteral("استيراد النتائج"));
+    for (int i = 0; i < 5; ++i)
+        progress->step();
+    QCOMPARE(progress->ProgressBar1->value(), 3); // never beyond the maximum
+    progress->endJob();
+    QVERIFY(!progress->isVisible());
+    QVERIFY(caller.isEnabled());
+
+    // The next job finds the window loaded and hidden and starts afresh.
+    progress->beginJob(QStringLiteral("جاري حذف نتائج الفترة السابقة"), 10, &caller);
+    QCOMPARE(progress->ProgressBar1->value(), 0);
+    QCOMPARE(progress->ProgressBar1->maximum(), 10);
+    QCOMPARE(progress->windowTitle(), QStringLiteral("جاري حذف نتائج الفترة السابقة"));
+    progress->endJob();
+}
+
+void TestProgressWindow::timerModeFillsThenAnnounces()
+{
+    ui::MessageHook hook;
+    QWidget repair;
+    repair.show();
+    Form14* progress = Form14::instance(*m_session);
+    progress->startTimerMode(QStringLiteral("جاري  اصلاح قاعدة البيانات ..."), 25, &repair);
+    QVERIFY(progress->isVisible());
+    QVERIFY(!repair.isEnabled());
+    QCOMPARE(m_session->progress_max, 25);
+    QCOMPARE(m_session->progress_count, 0);
+    QVERIFY(hook.shown().isEmpty());
+    QTRY_VERIFY(!progress->isVisible());
+    QCOMPARE(m_session->progress_count, 25);
+    QCOMPARE(progress->ProgressBar1->value(), 25);
+    QVERIFY(!progress->Timer3->isActive());
+    QVERIFY(repair.isEnabled());
+    QCOMPARE(hook.texts(), QStringList { QStringLiteral("تم اصلاح قاعدة البيانات بنجاح") });
+}
+
+void TestProgressWindow::timerModeWithNothingToShow()
+{
+    ui::MessageHook hook;
+    Form14* progress = Form14::instance(*m_session);
+    progress->startTimerMode(QStringLiteral("x"), 0, nullptr);
+    progress->Timer3_Timer();
+    QVERIFY(!progress->isVisible());
+    QVERIFY(!progress->Timer3->isActive());
+    QCOMPARE(hook.texts(), QStringList { QStringLiteral("تم اصلاح قاعدة البيانات بنجاح") });
+}
+
+QTEST_MAIN(TestProgressWindow)
+#include "tst_progress_window.moc"

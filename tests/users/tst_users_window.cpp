@@ -1,0 +1,461 @@
+// The users window: what an administrator and a non-administrator see and
+// may do, the save checks and their messages, the delete rules, the rule
+// that some user must keep the rights, and that passwords never show.
+
+#include "app/main_window.h"
+#include "db/schema.h"
+#include "support/program_folder.h"
+#include "ui/data_grid.h"
+#include "ui/message.h"
+#include "users/password.h"
+#include "users/rights.h"
+#include "users/users_window.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+const QString kIncomplete = QStringLiteral("بعض البيانات غير مكتملة");
+const QString kCodeTaken = QStringLiteral("كود المستخدم يخص مستخدم آخر يرجى تغيير الكود");
+const QString kNoAdmin = QStringLiteral("جميع المستخدمين لا يملكون التحكم بالصلاحيات !!! يرجى "
+                                        "اختيار مستخدم واحد على الأقل يملك الصلاحيات");
+
+} // namespace
+
+class TestUsersWindow : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void adminSeesEveryUserWithoutPasswords();
+    void newTicksEveryRightAndCancelStoresNothing();
+    void newUserIsStoredWithHash();
+    void saveChecks_data();
+    void saveChecks();
+    void editPasswordKeepsOrReplacesHash();
+    void adminEditsOwnRow();
+    void nonAdministrator();
+    void deleteRules();
+    void lastAdministrator();
+    void ownRightRemovedIsRefusedAtOnce();
+    void openedFromMainWindowAndBack();
+    void render();
+
+private:
+    void addUser(const QString& name, const QString& code, const QString& password, bool admin);
+    QVariantList userRow(const QString& code, const QStringList& fields);
+    Form2* open();
+    void selectRow(Form2* w, int position);
+
+    std::unique_ptr<testing::ProgramFolder> m_folder;
+    std::unique_ptr<db::Session> m_session;
+    ui::MessageHook* m_hook = nullptr;
+};
+
+void TestUsersWindow::initTestCase()
+{
+    app::setupApplication(*qApp);
+}
+
+void TestUsersWindow::init()
+{
+    delete m_hook;
+    m_session.reset();
+    m_folder = std::make_unique<testing::ProgramFolder>();
+    // admin (code 1, the delivered administrator), omar (2, no rights
+    // control), sara (3, administrator)
+    addUser(QStringLiteral("omar"), QStringLiteral("2"), QStringLiteral("omar-pw"), false);
+    addUser(QStringLiteral("sara"), QStringLiteral("3"), QStringLiteral("sara-pw"), true);
+    m_session = m_folder->session();
+    QVERIFY(m_session->isLoggedIn());
+    m_hook = new ui::MessageHook;
+}
+
+void TestUsersWindow::addUser(
+    const QString& name, const QString& code, const QString& password, bool admin)
+{
+    QStringList fields { QStringLiteral("user_nam"), QStringLiteral("user_cod"),
+        QStringLiteral("user_pass") };
+    QVariantList values { name, code, users::hashPassword(password) };
+    QStringList marks { QStringLiteral("?"), QStringLiteral("?"), QStringLiteral("?") };
+    for (const QString& right : db::schema::rightFields()) {
+        fields << right;
+        values << ((right == QLatin1String("Right_0") && !admin) ? 0 : 1);
+        marks << QStringLiteral("?");
+    }
+    m_folder->exec(QStringLiteral("INSERT INTO users (%1) VALUES (%2)")
+                       .arg(fields.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
+        values);
+}
+
+QVariantList TestUsersWindow::userRow(const QString& code, const QStringList& fields)
+{
+    const auto result
+        = m_session->db_conn.query(QStringLiteral("SELECT %1 FROM users WHERE user_cod = ?")
+                                       .arg(fields.join(QLatin1Char(','))),
+            { code });
+    if (result.rows.isEmpty())
+        return {};
+    return QVariantList(result.rows.first().begin(), result.rows.first().end());
+}
+
+Form2* TestUsersWindow::open()
+{
+    auto* w = qobject_cast<Form2*>(m_session->windows().load(QStringLiteral("Form2")));
+    if (w)
+        w->show();
+    return w;
+}
+
+void TestUsersWindow::selectRow(Form2* w, int position)
+{
+    w->DataGrid1->setCurrentIndex(w->DataGrid1->model()->index(position - 1, 0));
+}
+
+void TestUsersWindow::adminSeesEveryUserWithoutPasswords()
+{
+    Form2* w = open();
+    QAbstractItemModel* grid = w->DataGrid1->model();
+    QCOMPARE(grid->rowCount(), 3);
+    QCOMPARE(grid->headerData(2, Qt::Horizontal).toString(), QStringLiteral("رمز المرور"));
+    const QString hash
+        = userRow(QStringLiteral("2"), { QStringLiteral("user_pass") }).first().toString();
+    for (int r = 0; r < 3; ++r) {
+        const QString shown = grid->index(r, 2).data().toString();
+        QVERIFY(!shown.contains(hash.left(10)));
+        QVERIFY(!shown.contains(QStringLiteral("pw")));
+    }
+    QCOMPARE(grid->index(1, 0).data().toString(), QStringLiteral("omar"));
+    QCOMPARE(grid->index(1, 3).data().toString(), QStringLiteral("غير مسؤول"));
+    QCOMPARE(grid->index(2, 3).data().toString(), QStringLiteral("مسؤول"));
+    // The last row is current.
+    QCOMPARE(m_session->rs_users.absolutePosition(), 3);
+    QCOMPARE(w->DataGrid1->currentIndex().row(), 2);
+    QVERIFY(w->Command1->isEnabled());
+    QVERIFY(w->Command3->isEnabled());
+}
+
+void TestUsersWindow::newTicksEveryRightAndCancelStoresNothing()
+{
+    Form2* w = open();
+    selectRow(w, 2);
+    QTest::mouseClick(w->Command1, Qt::LeftButton);
+    QVERIFY(w->Frame1_2->isVisible());
+    QVERIFY(!w->Frame1_1->isVisible());
+    QCOMPARE(w->editMode(), QStringLiteral("1"));
+    for (QCheckBox* box : w->Check1)
+        QVERIFY2(box->isChecked(), qPrintable(box->objectName()));
+    QVERIFY(w->Text1->text().isEmpty());
+    QVERIFY(w->Text4->text().isEmpty());
+
+    QTest::mouseClick(w->Command10, Qt::LeftButton);
+    QVERIFY(w->Frame1_1->isVisible());
+    QCOMPARE(m_session->db_conn.query(QStringLiteral("SELECT count(*) FROM users"))
+                 .rows.first()
+                 .first()
+                 .toInt(),
+        3);
+    QCOMPARE(m_session->rs_users.recordCount(), 3);
+    QCOMPARE(m_session->rs_users.absolutePosition(), 2);
+    QVERIFY(m_hook->shown().isEmpty());
+}
+
+void TestUsersWindow::newUserIsStoredWithHash()
+{
+    Form2* w = open();
+    w->Command1_Click();
+    w->Text1->setText(QStringLiteral("خالد"));
+    QTest::keyClicks(w->Text2, QStringLiteral("7"));
+    QTest::keyClicks(w->Text4, QStringLiteral("k'1%"));
+    w->Check1[5]->setChecked(false);
+    QTest::mouseClick(w->Command2, Qt::LeftButton);
+    QVERIFY2(m_hook->shown().isEmpty(), qPrintable(m_hook->last()));
+    QVERIFY(w->Frame1_1->isVisible());
+
+    const auto row = userRow(QStringLiteral("7"),
+        { QStringLiteral("user_nam"), QStringLiteral("user_pass"), QStringLiteral("Right_5"),
+            QStringLiteral("Right_6"), QStringLiteral("Right_33"), QStringLiteral("Right_34") });
+    QCOMPARE(row.size(), 6);
+    QCOMPARE(row.at(0).toString(), QStringLiteral("خالد"));
+    QVERIFY(row.at(1).toString() != QStringLiteral("k'1%"));
+    QVERIFY(users::verifyPassword(QStringLiteral("k'1%"), row.at(1).toString()));
+    QCOMPARE(row.at(2).toInt(), 0);
+    QCOMPARE(row.at(3).toInt(), 1);
+    QCOMPARE(row.at(4).toInt(), 1);
+    QCOMPARE(row.at(5).toInt(), 1);
+    QCOMPARE(m_session->rs_users.recordCount(), 4);
+    QCOMPARE(m_session->rs_users.absolutePosition(), 4);
+    QCOMPARE(w->DataGrid1->model()->rowCount(), 4);
+}
+
+void TestUsersWindow::saveChecks_data()
+{
+    QTest::addColumn<int>("editRow"); // 0: a new user; else the row edited
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("message"); // empty: stored
+
+    QTest::newRow("new without a name") << 0 << ""
+                                        << "9"
+                                        << "p" << kIncomplete;
+    QTest::newRow("new without a code") << 0 << "x"
+                                        << ""
+                                        << "p" << kIncomplete;
+    QTest::newRow("new without a password") << 0 << "x"
+                                            << "9"
+                                            << "" << kIncomplete;
+    QTest::newRow("new with a code in use") << 0 << "x"
+                                            << "2"
+                                            << "p" << kCodeTaken;
+    QTest::newRow("new with a fresh code") << 0 << "x"
+                                           << "9"
+                                           << "p"
+                                           << "";
+    QTest::newRow("new with a repeated name") << 0 << "omar"
+                                              << "9"
+                                              << "p"
+                                              << "";
+    QTest::newRow("edit without a code") << 2 << "omar"
+                                         << ""
+                                         << "" << kIncomplete;
+    QTest::newRow("edit to another user's code") << 2 << "omar"
+                                                 << "3"
+                                                 << "" << kCodeTaken;
+    QTest::newRow("edit keeping the code") << 2 << "omar2"
+                                           << "2"
+                                           << ""
+                                           << "";
+    QTest::newRow("edit to a fresh code") << 2 << "omar"
+                                          << "22"
+                                          << ""
+                                          << "";
+}
+
+void TestUsersWindow::saveChecks()
+{
+    QFETCH(int, editRow);
+    QFETCH(QString, name);
+    QFETCH(QString, code);
+    QFETCH(QString, password);
+    QFETCH(QString, message);
+
+    Form2* w = open();
+    if (editRow == 0) {
+        w->Command1_Click();
+    } else {
+        selectRow(w, editRow);
+        w->Command4_Click();
+        QCOMPARE(w->editMode(), QStringLiteral("4"));
+    }
+    w->Text1->setText(name);
+    w->Text2->setText(code);
+    w->Text4->setText(password);
+    w->Command2_Click();
+
+    if (message.isEmpty()) {
+        QVERIFY2(m_hook->shown().isEmpty(), qPrintable(m_hook->last()));
+        QVERIFY(w->Frame1_1->isVisible());
+        QCOMPARE(userRow(code, { QStringLiteral("user_nam") }).value(0).toString(), name);
+    } else {
+        QCOMPARE(m_hook->texts(), QStringList { message });
+        QCOMPARE(m_hook->shown().first().style, ui::MsgStyle::Info);
+        // The entry view and what was typed stay; nothing was stored.
+        QVERIFY(w->Frame1_2->isVisible());
+        QCOMPARE(w->Text1->text(), name);
+        QCOMPARE(m_session->db_conn.query(QStringLiteral("SELECT count(*) FROM users"))
+                     .rows.first()
+                     .first()
+                     .toInt(),
+            3);
+        QCOMPARE(userRow(QStringLiteral("2"), { QStringLiteral("user_nam") }).value(0).toString(),
+            QStringLiteral("omar"));
+    }
+}
+
+void TestUsersWindow::editPasswordKeepsOrReplacesHash()
+{
+    Form2* w = open();
+    const QString before
+        = userRow(QStringLiteral("2"), { QStringLiteral("user_pass") }).first().toString();
+    selectRow(w, 2);
+    w->Command4_Click();
+    QVERIFY(w->Text4->text().isEmpty());
+    QCOMPARE(w->Text1->text(), QStringLiteral("omar"));
+    w->Command2_Click();
+    QCOMPARE(
+        userRow(QStringLiteral("2"), { QStringLiteral("user_pass") }).first().toString(), before);
+    QCOMPARE(m_session->rs_users.absolutePosition(), 2);
+
+    w->Command4_Click();
+    w->Text4->setText(QStringLiteral("new-secret"));
+    w->Command2_Click();
+    const QString after
+        = userRow(QStringLiteral("2"), { QStringLiteral("user_pass") }).first().toString();
+    QVERIFY(users::verifyPassword(QStringLiteral("new-secret"), after));
+    QVERIFY(!users::verifyPassword(QStringLiteral("omar-pw"), after));
+}
+
+void TestUsersWindow::adminEditsOwnRow()
+{
+    Form2* w = open();
+    selectRow(w, 1);
+    w->Command4_Click();
+    QCOMPARE(w->editMode(), QStringLiteral("3"));
+    w->Text1->setText(QStringLiteral("director"));
+    w->Text2->setText(QStringLiteral("100"));
+    w->Command2_Click();
+    QVERIFY(m_hook->shown().isEmpty());
+    // He goes on under his new name and code, and still sees every user.
+    QCOMPARE(m_session->cur_user_nam, QStringLiteral("director"));
+    QCOMPARE(m_session->cur_user_cod, QStringLiteral("100"));
+    QCOMPARE(m_session->rs_users.recordCount(), 3);
+    QCOMPARE(m_session->rs_users.absolutePosition(), 1);
+    // And cannot delete himself under the new name either.
+    w->Command3_Click();
+    QCOMPARE(m_hook->last(), QStringLiteral("لا يمكن حذف المستخدم الحالي"));
+}
+
+void TestUsersWindow::nonAdministrator()
+{
+    QVERIFY(m_session->login(QStringLiteral("omar"), QStringLiteral("omar-pw")));
+    QCOMPARE(m_session->cur_user_role, QStringLiteral("unadmin"));
+    Form2* w = open();
+    QCOMPARE(w->DataGrid1->model()->rowCount(), 1);
+    QCOMPARE(m_session->rs_users.recordCount(), 1);
+    QVERIFY(!w->Command1->isEnabled());
+    QVERIFY(!w->Command3->isEnabled());
+
+    w->Command4_Click();
+    QCOMPARE(w->editMode(), QStringLiteral("2"));
+    QVERIFY(!w->Frame2->isVisible());
+    QVERIFY(!w->Text1->isEnabled());
+    QVERIFY(!w->Text2->isEnabled());
+    // Even a name typed past the disabled box is not stored: only the password is.
+    w->Text1->setText(QStringLiteral("boss"));
+    w->Text4->setText(QStringLiteral("omar-new"));
+    w->Command2_Click();
+    QVERIFY(m_hook->shown().isEmpty());
+    const auto row
+        = userRow(QStringLiteral("2"), { QStringLiteral("user_nam"), QStringLiteral("user_pass") });
+    QCOMPARE(row.at(0).toString(), QStringLiteral("omar"));
+    QVERIFY(users::verifyPassword(QStringLiteral("omar-new"), row.at(1).toString()));
+    QCOMPARE(m_session->rs_users.recordCount(), 1);
+    QCOMPARE(m_session->rs_users.text(QStringLiteral("user_cod")), QStringLiteral("2"));
+
+    // When nobody holds the rights, the refusal still shows him only his own row.
+    m_folder->exec(QStringLiteral("UPDATE users SET Right_0 = 0"));
+    w->XPButton5_Click();
+    QCOMPARE(m_hook->texts(), QStringList { kNoAdmin });
+    QCOMPARE(m_session->rs_users.recordCount(), 1);
+    QCOMPARE(w->DataGrid1->model()->rowCount(), 1);
+    QVERIFY(w->isVisible());
+}
+
+void TestUsersWindow::deleteRules()
+{
+    Form2* w = open();
+    selectRow(w, 1);
+    w->Command3_Click();
+    QCOMPARE(m_hook->texts(), QStringList { QStringLiteral("لا يمكن حذف المستخدم الحالي") });
+
+    m_hook->clear();
+    selectRow(w, 2);
+    m_hook->answerNext(ui::MsgAnswer::No);
+    w->Command3_Click();
+    QCOMPARE(m_hook->texts(), QStringList { QStringLiteral("هل تريد حذف المستخدم : omar") });
+    QCOMPARE(m_hook->shown().first().style, ui::MsgStyle::YesNo);
+    QCOMPARE(m_session->rs_users.recordCount(), 3);
+
+    m_hook->answerNext(ui::MsgAnswer::Yes);
+    w->Command3_Click();
+    QVERIFY(userRow(QStringLiteral("2"), { QStringLiteral("nom") }).isEmpty());
+    QCOMPARE(m_session->rs_users.recordCount(), 2);
+    QCOMPARE(m_session->rs_users.absolutePosition(), 2);
+    QCOMPARE(m_session->rs_users.text(QStringLiteral("user_nam")), QStringLiteral("sara"));
+    QCOMPARE(w->DataGrid1->model()->rowCount(), 2);
+}
+
+void TestUsersWindow::lastAdministrator()
+{
+    Form2* w = open();
+    // sara loses the rights control, then the administrator removes his own.
+    selectRow(w, 3);
+    w->Command4_Click();
+    w->Check1[0]->setChecked(false);
+    w->Command2_Click();
+    selectRow(w, 1);
+    w->Command4_Click();
+    w->Check1[0]->setChecked(false);
+    w->Command2_Click();
+    QVERIFY(m_hook->shown().isEmpty());
+
+    w->XPButton5_Click();
+    QCOMPARE(m_hook->texts(), QStringList { kNoAdmin });
+    QVERIFY(w->isVisible());
+    // Every user listed in key order, so one can be given the rights back.
+    QCOMPARE(m_session->rs_users.recordCount(), 3);
+    QCOMPARE(m_session->rs_users.absolutePosition(), 1);
+    QCOMPARE(w->DataGrid1->model()->index(2, 0).data().toString(), QStringLiteral("sara"));
+
+    // His role was read at login: he may still give the rights to sara.
+    selectRow(w, 3);
+    w->Command4_Click();
+    QVERIFY(w->Frame2->isVisible());
+    w->Check1[0]->setChecked(true);
+    w->Command2_Click();
+    m_hook->clear();
+    w->XPButton5_Click();
+    QVERIFY(m_hook->shown().isEmpty());
+    QVERIFY(!w->isVisible());
+    QCOMPARE(m_session->rs_users.recordCount(), 1);
+    QCOMPARE(m_session->rs_users.text(QStringLiteral("user_cod")), QStringLiteral("1"));
+}
+
+void TestUsersWindow::ownRightRemovedIsRefusedAtOnce()
+{
+    Form2* w = open();
+    selectRow(w, 1);
+    w->Command4_Click();
+    w->Check1[2]->setChecked(false);
+    w->Command2_Click();
+    w->XPButton5_Click();
+    QVERIFY(!users::check_right(*m_session, QStringLiteral("Right_2"), users::Refusal::Repair));
+    QCOMPARE(m_hook->last(), users::Refusal::Repair);
+    QVERIFY(users::hasRight(*m_session, QStringLiteral("Right_5")));
+}
+
+void TestUsersWindow::openedFromMainWindowAndBack()
+{
+    auto* main = qobject_cast<Form5*>(m_session->windows().load(QStringLiteral("Form5")));
+    main->show();
+    main->menuItems.value(QStringLiteral("b1"))->trigger();
+    auto* w = m_session->windows().find<Form2>(QStringLiteral("Form2"));
+    QVERIFY(w);
+    QVERIFY(w->isVisible());
+    QVERIFY(!main->isVisible());
+    QCOMPARE(m_session->rs_users.recordCount(), 3);
+    QTest::mouseClick(w->XPButton5, Qt::LeftButton);
+    QVERIFY(main->isVisible());
+    QVERIFY(!w->isVisible());
+    QCOMPARE(m_session->rs_users.recordCount(), 1);
+}
+
+void TestUsersWindow::render()
+{
+    Form2* w = open();
+    QVERIFY(w->grab().save(QDir::temp().filePath(QStringLiteral("vardelio_form2_browse.png"))));
+    selectRow(w, 2);
+    w->Command4_Click();
+    QVERIFY(w->grab().save(QDir::temp().filePath(QStringLiteral("vardelio_form2_entry.png"))));
+}
+
+QTEST_MAIN(TestUsersWindow)
+#include "tst_users_window.moc"
