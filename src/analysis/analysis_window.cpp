@@ -9,6 +9,7 @@
 #include "analysis/weak_students.h"
 #include "app/application.h"
 #include "db/session.h"
+#include "reports/analysis_exports.h"
 #include "ui/message.h"
 #include "ui/window_registry.h"
 #include "users/rights.h"
@@ -568,15 +569,16 @@ bool Form13::exportAllowed(const FlexGrid* grid)
     return true;
 }
 
-// The documents and the letters windows these commands lead to belong to the
-// report writer and the letters module; here stand the checks they start with.
+// The reports are built by the report writer from what the window shows; the
+// letters windows the hand-offs lead to belong to the letters module, so
+// here stand the checks they start with.
 void Form13::Command4_Click()
 {
-    exportAllowed(MSFlexGrid1);
+    reports::exportWeakStudents(*this, m_session);
 }
 void Form13::Command10_Click()
 {
-    exportAllowed(MSFlexGrid1);
+    reports::exportWeakStudentsDraft(*this, m_session);
 }
 void Form13::Command5_Click()
 {
@@ -584,15 +586,15 @@ void Form13::Command5_Click()
 }
 void Form13::Command1_Click()
 {
-    exportAllowed(MSFlexGrid2);
+    reports::exportSubjects(*this, m_session);
 }
 void Form13::Command6_Click()
 {
-    exportAllowed(MSFlexGrid2);
+    reports::exportChart(*this, m_session);
 }
 void Form13::Command8_Click()
 {
-    exportAllowed(MSFlexGrid3);
+    reports::exportRanking(*this, m_session);
 }
 void Form13::Command9_Click()
 {

@@ -1,0 +1,189 @@
+#include "reports/analysis_exports.h"
+
+#include "analysis/analysis_window.h"
+#include "analysis/flex_grid.h"
+#include "analysis/subjects_chart.h"
+#include "db/session.h"
+#include "reports/analysis_reports.h"
+#include "reports/report_export.h"
+#include "ui/message.h"
+#include "ui/progress_window.h"
+
+#include <QClipboard>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QRadioButton>
+
+#include <optional>
+
+namespace reports {
+
+using platform::docx::Document;
+
+namespace {
+
+const QString kBuildFailed = QStringLiteral("تعذر إنشاء التقرير");
+
+// The progress window for one export: shown with the export's caption while
+// the window is disabled, hidden and the window enabled again when it ends,
+// whatever ends it.
+class ExportProgress
+{
+public:
+    ExportProgress(db::Session& session, QWidget* window, const QString& caption)
+        : m_form(Form14::instance(session))
+        , m_window(window)
+    {
+        if (m_form) {
+            m_form->beginJob(caption, 0, window);
+        } else if (window) {
+            window->setEnabled(false);
+        }
+        m_sinceRepaint.start();
+    }
+    ~ExportProgress()
+    {
+        if (m_form)
+            m_form->endJob();
+        if (m_window)
+            m_window->setEnabled(true);
+    }
+    ExportProgress(const ExportProgress&) = delete;
+    ExportProgress& operator=(const ExportProgress&) = delete;
+
+    Progress callback()
+    {
+        return [this](int value, int maximum) {
+            if (!m_form)
+                return;
+            m_form->ProgressBar1->setMaximum(maximum);
+            m_form->ProgressBar1->setValue(std::min(value, maximum));
+            // The report is built on the one thread: repaint now and then.
+            if (value == maximum || m_sinceRepaint.elapsed() > 50) {
+                m_sinceRepaint.restart();
+                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            }
+        };
+    }
+
+private:
+    QPointer<Form14> m_form;
+    QPointer<QWidget> m_window;
+    QElapsedTimer m_sinceRepaint;
+};
+
+// Builds the document under the progress window, then shows it; a document
+// that could not be built or shown is reported.
+template <typename Build>
+void runExport(Form13& window, db::Session& session, const QString& caption,
+    const QString& baseName, Build build)
+{
+    std::optional<Document> document;
+    {
+        ExportProgress progress(session, &window, caption);
+        try {
+            document.emplace(build(ReportSettings::fromSession(session), progress.callback()));
+        } catch (const std::exception&) {
+            document.reset();
+        }
+    }
+    if (!document) {
+        ui::msg(kBuildFailed);
+        return;
+    }
+    showReport(*document, baseName);
+}
+
+} // namespace
+
+ReportGrid gridContents(const analysis::FlexGrid& grid)
+{
+    ReportGrid contents;
+    for (int r = 0; r < grid.Rows(); ++r) {
+        QStringList row;
+        for (int c = 0; c < grid.Cols(); ++c)
+            row << grid.TextMatrix(r, c);
+        contents.rows << row;
+    }
+    return contents;
+}
+
+void exportWeakStudents(Form13& window, db::Session& session)
+{
+    if (!exportAllowed(session, window.MSFlexGrid1->Rows()))
+        return;
+    const ReportGrid grid = gridContents(*window.MSFlexGrid1);
+    const QString title = window.Label1[9]->text();
+    const bool allSubjects = window.Combo1[2]->currentText() == kAllSubjects;
+    runExport(window, session, kExportCaption, QStringLiteral("تقرير الطلاب الضعاف"),
+        [&](const ReportSettings& settings, const Progress& progress) {
+            return weakStudentsReport(settings, grid, title, allSubjects, progress);
+        });
+}
+
+void exportWeakStudentsDraft(Form13& window, db::Session& session)
+{
+    if (!exportAllowed(session, window.MSFlexGrid1->Rows()))
+        return;
+    const ReportGrid grid = gridContents(*window.MSFlexGrid1);
+    const QString title = window.Label1[9]->text();
+    runExport(window, session, kExportCaption, QStringLiteral("مسودة الطلاب الضعاف"),
+        [&](const ReportSettings& settings, const Progress& progress) {
+            return weakStudentsDraftReport(settings, grid, title, progress);
+        });
+}
+
+void exportSubjects(Form13& window, db::Session& session)
+{
+    if (!exportAllowed(session, window.MSFlexGrid2->Rows()))
+        return;
+    const ReportGrid grid = gridContents(*window.MSFlexGrid2);
+    const QString title = window.Label1[5]->text();
+    const SubjectsMode mode
+        = window.Option1[0]->isChecked() ? SubjectsMode::Aggregate : SubjectsMode::PerGrade;
+    runExport(window, session, kExportCaption, QStringLiteral("تقرير مواد الضعف و التفوق"),
+        [&](const ReportSettings& settings, const Progress& progress) {
+            return subjectsReport(settings, grid, title, mode, progress);
+        });
+}
+
+void exportChart(Form13& window, db::Session& session)
+{
+    if (!exportAllowed(session, window.MSFlexGrid2->Rows()))
+        return;
+    // The chart is drawn afresh for each export and goes into the document
+    // from memory: a picture file left by an earlier export is never used.
+    const QImage chart = window.MSChart1->renderChart(kChartPictureSize);
+    const QString file = session.path(kChartFileName);
+    QFile::remove(file);
+    if (!chart.isNull()) {
+        chart.save(file, "BMP");
+        if (QClipboard* clipboard = QGuiApplication::clipboard())
+            clipboard->setImage(chart);
+    }
+    const QString title = window.Label1[6]->text();
+    runExport(window, session, kChartExportCaption, QStringLiteral("الرسم البياني"),
+        [&](const ReportSettings& settings, const Progress&) {
+            return chartReport(settings, chart, title);
+        });
+}
+
+void exportRanking(Form13& window, db::Session& session)
+{
+    if (!exportAllowed(session, window.MSFlexGrid3->Rows()))
+        return;
+    const ReportGrid grid = gridContents(*window.MSFlexGrid3);
+    const QString title = window.Label1[10]->text();
+    runExport(window, session, kExportCaption, QStringLiteral("تقرير ترتيب الطلاب"),
+        [&](const ReportSettings& settings, const Progress& progress) {
+            return rankingReport(settings, grid, title, progress);
+        });
+}
+
+} // namespace reports

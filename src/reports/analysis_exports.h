@@ -1,0 +1,40 @@
+#pragma once
+
+// The export buttons of the intermediate and secondary analysis window: each
+// checks the print right and that its grid holds rows, reads the grid, title
+// and mode the window shows, builds its report while the window's progress
+// runs, and shows the document. The window is always given back at the end.
+
+#include "reports/report_grid.h"
+
+#include <QSize>
+#include <QString>
+
+class Form13;
+
+namespace db {
+class Session;
+}
+namespace analysis {
+class FlexGrid;
+}
+
+namespace reports {
+
+// The chart is drawn for its report at this size (pixels), the shape of the
+// picture it fills: the landscape text width by 350 points, at two pixels a point.
+inline constexpr QSize kChartPictureSize(1540, 700);
+
+// The file the chart picture is saved to in the program folder.
+inline const QString kChartFileName = QStringLiteral("mychart.bmp");
+
+// What a grid shows, header row first.
+ReportGrid gridContents(const analysis::FlexGrid& grid);
+
+void exportWeakStudents(Form13& window, db::Session& session); // Command4
+void exportWeakStudentsDraft(Form13& window, db::Session& session); // Command10
+void exportSubjects(Form13& window, db::Session& session); // Command1
+void exportChart(Form13& window, db::Session& session); // Command6
+void exportRanking(Form13& window, db::Session& session); // Command8
+
+} // namespace reports

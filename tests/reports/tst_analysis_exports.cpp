@@ -1,0 +1,313 @@
+// The export buttons of the intermediate and secondary analysis window,
+// pressed as a user would, with the documents read back from their files.
+
+#include "analysis/analysis_window.h"
+#include "analysis/flex_grid.h"
+#include "analysis/school.h"
+#include "analysis/subjects_chart.h"
+#include "platform/docx/document.h"
+#include "platform/office/show_document.h"
+#include "reports/analysis_exports.h"
+#include "reports/analysis_reports.h"
+#include "reports/report_export.h"
+#include "ui/message.h"
+#include "ui/progress_window.h"
+#include "users/rights.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QtTest>
+
+#include <pugixml.hpp>
+
+using namespace testing;
+
+namespace {
+
+void clickTab(QTabBar* bar, int index)
+{
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
+}
+
+struct Opened
+{
+    pugi::xml_document xml;
+    std::vector<pugi::xml_node> tables;
+    bool landscape = false;
+};
+
+std::unique_ptr<Opened> readBack(const QString& path)
+{
+    auto opened = std::make_unique<Opened>();
+    const QByteArray xml = platform::docx::readDocumentXml(path).toUtf8();
+    opened->xml.load_buffer(xml.constData(), size_t(xml.size()));
+    const pugi::xml_node body = opened->xml.child("w:document").child("w:body");
+    for (pugi::xml_node t : body.children("w:tbl"))
+        opened->tables.push_back(t);
+    opened->landscape
+        = std::string_view(body.child("w:sectPr").child("w:pgSz").attribute("w:orient").value())
+        == "landscape";
+    return opened;
+}
+
+int countOf(pugi::xml_node node, const char* name)
+{
+    int count = 0;
+    for (pugi::xml_node child : node.children(name)) {
+        Q_UNUSED(child);
+        ++count;
+    }
+    return count;
+}
+
+QString cellText(pugi::xml_node table, int row, int column)
+{
+    int r = 0;
+    for (pugi::xml_node tr : table.children("w:tr")) {
+        if (r++ != row)
+            continue;
+        int c = 0;
+        for (pugi::xml_node tc : tr.children("w:tc")) {
+            if (c++ != column)
+                continue;
+            QString text;
+            for (pugi::xpath_node t : tc.select_nodes(".//w:t"))
+                text += QString::fromUtf8(t.node().child_value());
+            return text;
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+class TestAnalysisExports : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<ProgramFolder> m_folder;
+    std::unique_ptr<db::Session> m_session;
+    Form13* m_form = nullptr;
+    QStringList m_opened;
+    bool m_openSucceeds = true;
+
+    void press(int tab, QPushButton* command)
+    {
+        clickTab(m_form->TabStrip1, tab);
+        QTest::mouseClick(command, Qt::LeftButton);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        app::setupApplication(*qApp);
+        m_folder = std::make_unique<ProgramFolder>();
+        buildSchool(*m_folder);
+        m_session = m_folder->session();
+        QVERIFY(m_session->isLoggedIn());
+        platform::office::setOpenHook([this](const QString& path) {
+            m_opened << path;
+            return m_openSucceeds;
+        });
+    }
+    void init()
+    {
+        m_opened.clear();
+        m_openSucceeds = true;
+        m_form = qobject_cast<Form13*>(m_session->windows().load(QStringLiteral("Form13")));
+        QVERIFY(m_form);
+        m_form->resize(1200, 720);
+        m_form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_form));
+    }
+    void cleanup()
+    {
+        m_session->windows().unload(QStringLiteral("Form13"));
+        m_folder->exec(QStringLiteral("UPDATE users SET Right_14 = 1"));
+        QVERIFY(m_session->reloadUser());
+    }
+    void cleanupTestCase()
+    {
+        platform::office::setOpenHook({});
+        m_session->windows().unloadAll();
+        m_session.reset();
+        m_folder.reset();
+    }
+
+    void exportsShowWhatTheWindowShows_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("analysis");
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<bool>("landscape");
+        QTest::addColumn<bool>("copiesGrid");
+
+        QTest::newRow("weak students, all subjects") << 0 << "Command3"
+                                                     << "Command4" << 7 << true << true;
+        QTest::newRow("weak students draft") << 0 << "Command3"
+                                             << "Command10" << 5 << true << false;
+        QTest::newRow("subjects, per grade") << 1 << "Command7"
+                                             << "Command1" << 13 << true << true;
+        QTest::newRow("ranking") << 2 << "Command2"
+                                 << "Command8" << 12 << true << true;
+    }
+    void exportsShowWhatTheWindowShows()
+    {
+        QFETCH(int, tab);
+        QFETCH(QString, analysis);
+        QFETCH(QString, command);
+        QFETCH(int, columns);
+        QFETCH(bool, landscape);
+        QFETCH(bool, copiesGrid);
+
+        press(tab, m_form->findChild<QPushButton*>(analysis));
+        const analysis::FlexGrid* grid = tab == 0 ? m_form->MSFlexGrid1
+            : tab == 1                            ? m_form->MSFlexGrid2
+                                                  : m_form->MSFlexGrid3;
+        QVERIFY(grid->Rows() > 1);
+        const QString title = (tab == 0 ? m_form->Label1[9]
+                : tab == 1              ? m_form->Label1[5]
+                                        : m_form->Label1[10])
+                                  ->text();
+
+        ui::MessageHook hook;
+        press(tab, m_form->findChild<QPushButton*>(command));
+        QVERIFY2(hook.shown().isEmpty(), qPrintable(hook.last()));
+        QCOMPARE(m_opened.size(), 1);
+        QVERIFY(m_form->isEnabled());
+        QVERIFY(!Form14::instance(*m_session)->isVisible());
+        QCOMPARE(Form14::instance(*m_session)->ProgressBar1->value(), grid->Rows());
+        QCOMPARE(Form14::instance(*m_session)->windowTitle(), reports::kExportCaption);
+
+        const auto opened = readBack(m_opened.first());
+        QCOMPARE(int(opened->tables.size()), 3);
+        QCOMPARE(opened->landscape, landscape);
+        const pugi::xml_node table = opened->tables.at(1);
+        QCOMPARE(countOf(table.child("w:tblGrid"), "w:gridCol"), columns);
+        QCOMPARE(countOf(table, "w:tr"), grid->Rows());
+        for (int r = 0; r < grid->Rows(); ++r) {
+            if (copiesGrid || r > 0) {
+                QCOMPARE(cellText(table, r, 1), grid->TextMatrix(r, 1));
+                QCOMPARE(cellText(table, r, 3), grid->TextMatrix(r, 3));
+            }
+        }
+        const QString xml = platform::docx::readDocumentXml(m_opened.first());
+        QVERIFY(xml.contains(title.section(QStringLiteral("\r\n"), -1)));
+    }
+
+    void oneSubjectIsPortrait()
+    {
+        m_form->selectItem(2, 1);
+        press(0, m_form->Command3);
+        QCOMPARE(m_form->MSFlexGrid1->Cols(), 6);
+        ui::MessageHook hook;
+        press(0, m_form->Command4);
+        QCOMPARE(m_opened.size(), 1);
+        const auto opened = readBack(m_opened.first());
+        QVERIFY(!opened->landscape);
+        QCOMPARE(cellText(opened->tables.at(1), 0, 6), QStringLiteral("ملاحظات"));
+        QCOMPARE(countOf(opened->tables.at(2).child("w:tblGrid"), "w:gridCol"), 2);
+    }
+
+    void aggregateSubjectsArePortrait()
+    {
+        clickTab(m_form->TabStrip1, 1);
+        m_form->Option1[0]->setChecked(true);
+        m_form->Option1_Click(0);
+        press(1, m_form->Command7);
+        QCOMPARE(m_form->MSFlexGrid2->Cols(), 7);
+        ui::MessageHook hook;
+        press(1, m_form->Command1);
+        QCOMPARE(m_opened.size(), 1);
+        const auto opened = readBack(m_opened.first());
+        QVERIFY(!opened->landscape);
+        QCOMPARE(countOf(opened->tables.at(1).child("w:tblGrid"), "w:gridCol"), 7);
+    }
+
+    void refusalsBuildNothing_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("command");
+        QTest::newRow("weak students") << 0 << "Command4";
+        QTest::newRow("draft") << 0 << "Command10";
+        QTest::newRow("subjects") << 1 << "Command1";
+        QTest::newRow("chart") << 1 << "Command6";
+        QTest::newRow("ranking") << 2 << "Command8";
+    }
+    void refusalsBuildNothing()
+    {
+        QFETCH(int, tab);
+        QFETCH(QString, command);
+        QPushButton* button = m_form->findChild<QPushButton*>(command);
+        QFile::remove(m_session->path(reports::kChartFileName));
+
+        // Every grid holds only its header row: no data.
+        ui::MessageHook hook;
+        press(tab, button);
+        QCOMPARE(hook.texts(), QStringList { reports::kNoData });
+        QCOMPARE(hook.shown().first().style, ui::MsgStyle::Info);
+
+        // The right comes first.
+        m_folder->exec(QStringLiteral("UPDATE users SET Right_14 = 0"));
+        QVERIFY(m_session->reloadUser());
+        hook.clear();
+        press(tab, button);
+        QCOMPARE(hook.texts(), QStringList { users::Refusal::PrintData });
+        QCOMPARE(hook.shown().first().style, ui::MsgStyle::Plain);
+
+        QVERIFY(m_opened.isEmpty());
+        QVERIFY(m_form->isEnabled());
+        QVERIFY(!QFile::exists(m_session->path(reports::kChartFileName)));
+    }
+
+    void chartExportUsesAFreshPicture()
+    {
+        // A picture left by an earlier export must not reach the new report.
+        QImage stale(10, 10, QImage::Format_RGB32);
+        stale.fill(Qt::red);
+        QVERIFY(stale.save(m_session->path(reports::kChartFileName), "BMP"));
+
+        press(1, m_form->Command7);
+        ui::MessageHook hook;
+        press(1, m_form->Command6);
+        QVERIFY2(hook.shown().isEmpty(), qPrintable(hook.last()));
+        QCOMPARE(m_opened.size(), 1);
+        QVERIFY(m_form->isEnabled());
+
+        const QImage saved(m_session->path(reports::kChartFileName));
+        QCOMPARE(saved.size(), reports::kChartPictureSize);
+        QCOMPARE(QGuiApplication::clipboard()->image().size(), reports::kChartPictureSize);
+
+        const auto opened = readBack(m_opened.first());
+        QVERIFY(opened->landscape);
+        QCOMPARE(cellText(opened->tables.at(1), 0, 0), m_form->Label1[6]->text());
+        QList<QSize> pictures;
+        for (const QString& part : platform::docx::partNames(m_opened.first()))
+            if (part.startsWith(QStringLiteral("word/media/")))
+                pictures
+                    << QImage::fromData(*platform::docx::readPart(m_opened.first(), part)).size();
+        QVERIFY(pictures.contains(reports::kChartPictureSize));
+        QVERIFY(!pictures.contains(QSize(10, 10)));
+    }
+
+    void aDocumentThatCannotBeOpenedIsReported()
+    {
+        press(2, m_form->Command2);
+        m_openSucceeds = false;
+        ui::MessageHook hook;
+        press(2, m_form->Command8);
+        QCOMPARE(hook.shown().size(), 1);
+        QVERIFY(hook.last().contains(QStringLiteral("تعذر")));
+        QVERIFY(m_form->isEnabled());
+    }
+};
+
+QTEST_MAIN(TestAnalysisExports)
+#include "tst_analysis_exports.moc"
