@@ -22,8 +22,9 @@ class FlexGrid;
 namespace reports {
 
 // The chart is drawn for its report at this size (pixels), the shape of the
-// picture it fills: the landscape text width by 350 points, at two pixels a point.
-inline constexpr QSize kChartPictureSize(1540, 700);
+// picture it fills (the landscape text width by 350 points), large enough to
+// print sharply while its labels stay readable.
+inline constexpr QSize kChartPictureSize(1100, 500);
 
 // The file the chart picture is saved to in the program folder.
 inline const QString kChartFileName = QStringLiteral("mychart.bmp");
