@@ -155,10 +155,8 @@ void PeriodResultsWindow::Command5_Click()
 
 void PeriodResultsWindow::Command1_Click()
 {
-    if (Label2[0]->text().isEmpty()) {
-        ui::msg(QStringLiteral("لم تقم بتحديد أي مستند إكسل"));
+    if (!imports::documentChosen(Label2[0]))
         return;
-    }
     try {
         m_session.rs_student.reopen(m_session.db_conn, QStringLiteral("select * from student"));
     } catch (const db::DbError&) {
@@ -191,8 +189,7 @@ void PeriodResultsWindow::Command1_Click()
     }
 
     ui::msg(QStringLiteral("سوف يتم إضافة النتائج التي تم اختيارها للفترة : ") + period);
-    imports::ImportProgress progress(
-        m_session, this, QStringLiteral("استيراد النتائج"));
+    imports::ImportProgress progress(m_session, this, QStringLiteral("استيراد النتائج"));
     imports::ResultsOutcome outcome;
     try {
         imports::setLoadedPeriod(m_session, period);
