@@ -48,6 +48,26 @@ QList<StudentRow> studentsOf(db::Session& session, const QString& s_class, const
     return students;
 }
 
+QList<StudentRow> studentsOrNotice(
+    db::Session& session, const QString& s_class, const QString& section)
+{
+    const QList<StudentRow> students = studentsOf(session, s_class, section);
+    if (students.isEmpty())
+        ui::msg(QStringLiteral("لا يوجد طلاب"));
+    return students;
+}
+
+void walkRows(int total, const Progress& progress, const std::function<void(int row)>& step)
+{
+    if (progress)
+        progress(0, total);
+    for (int i = 0; i < total; ++i) {
+        step(i);
+        if (progress)
+            progress(i + 1, total);
+    }
+}
+
 bool checkViewAndClassSection(db::Session& session, const QString& s_class, const QString& section)
 {
     if (!users::check_right(session, QStringLiteral("Right_9"), users::Refusal::View))

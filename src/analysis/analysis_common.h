@@ -47,6 +47,14 @@ struct StudentRow
     QString s_section;
 };
 QList<StudentRow> studentsOf(db::Session& session, const QString& s_class, const QString& section);
+// The same students; when there are none, also tells the user so (the
+// analysis then stops).
+QList<StudentRow> studentsOrNotice(
+    db::Session& session, const QString& s_class, const QString& section);
+
+// Runs `step` on rows 0 to total - 1: the bar starts at 0 of `total` and
+// moves on after each row.
+void walkRows(int total, const Progress& progress, const std::function<void(int row)>& step);
 
 // The checks every analysis starts with, in order: the view right, then a
 // class and a section. Shows the message and returns false on the first that fails.

@@ -1,7 +1,6 @@
 #include "analysis/ranking.h"
 
 #include "db/session.h"
-#include "ui/message.h"
 
 namespace analysis {
 
@@ -23,11 +22,8 @@ void storeStudentFields(
     db::Session& session, const QList<StudentRow>& students, const Progress& progress)
 {
     auto& database = session.db_conn;
-    const int total = int(students.size());
-    if (progress)
-        progress(0, total);
     db::inTransactionKeepingRows(database, [&] {
-        for (int i = 0; i < total; ++i) {
+        walkRows(int(students.size()), progress, [&](int i) {
             const StudentRow& student = students.at(i);
             const auto rows
                 = database
@@ -67,9 +63,7 @@ void storeStudentFields(
                                   .arg(sets.join(QStringLiteral(", "))),
                     params);
             }
-            if (progress)
-                progress(i + 1, total);
-        }
+        });
     });
 }
 
@@ -117,11 +111,9 @@ std::optional<RankingResult> Ranking::run(
 {
     if (!checkViewAndClassSection(session, choice.s_class, choice.section))
         return std::nullopt;
-    const QList<StudentRow> students = studentsOf(session, choice.s_class, choice.section);
-    if (students.isEmpty()) {
-        ui::msg(QStringLiteral("لا يوجد طلاب"));
+    const QList<StudentRow> students = studentsOrNotice(session, choice.s_class, choice.section);
+    if (students.isEmpty())
         return std::nullopt;
-    }
     RankingResult result;
     result.title = title(periodLine(session), choice);
     result.table = emptyTable();
@@ -162,16 +154,12 @@ std::optional<RankingResult> Ranking::run(
         return result;
 
     const int total = int(rows.size());
-    if (progress)
-        progress(0, total);
-    for (int i = 0; i < total; ++i) {
+    walkRows(total, progress, [&](int i) {
         QStringList cells { QString::number(i + 1) };
         for (const QVariant& v : rows.at(i))
             cells << cellText(v);
         result.table.rows << cells;
-        if (progress)
-            progress(i + 1, total);
-    }
+    });
     if (progress)
         progress(0, total);
     return result;

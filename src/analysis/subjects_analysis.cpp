@@ -62,11 +62,9 @@ std::optional<SubjectsResult> SubjectsAnalysis::run(
             return std::nullopt;
         }
     }
-    const QList<StudentRow> students = studentsOf(session, choice.s_class, choice.section);
-    if (students.isEmpty()) {
-        ui::msg(QStringLiteral("لا يوجد طلاب"));
+    const QList<StudentRow> students = studentsOrNotice(session, choice.s_class, choice.section);
+    if (students.isEmpty())
         return std::nullopt;
-    }
     const int n = int(students.size());
 
     SubjectsResult result;
@@ -105,9 +103,7 @@ std::optional<SubjectsResult> SubjectsAnalysis::run(
     int serial = 0;
     for (const QString& subject : choice.subjects) {
         QVector<int> counts(choice.aggregate ? 2 : 5, 0);
-        if (progress)
-            progress(0, n);
-        for (int i = 0; i < n; ++i) {
+        walkRows(n, progress, [&](int i) {
             const auto rows = session.db_conn.query(sql, { students.at(i).id_nom, subject }).rows;
             if (!rows.isEmpty() && !rows.first().at(0).isNull()) {
                 const QString grade = rows.first().at(0).toString();
@@ -120,9 +116,7 @@ std::optional<SubjectsResult> SubjectsAnalysis::run(
                     ++counts[g];
                 }
             }
-            if (progress)
-                progress(i + 1, n);
-        }
+        });
         QStringList cells { QString::number(++serial), subject, QString::number(n) };
         QVector<double> values;
         for (int count : counts) {

@@ -44,11 +44,9 @@ std::optional<WeakStudentsResult> WeakStudents::run(
         ui::msg(QStringLiteral("يرجى تحديد مستوى الضعف"));
         return std::nullopt;
     }
-    const QList<StudentRow> students = studentsOf(session, choice.s_class, choice.section);
-    if (students.isEmpty()) {
-        ui::msg(QStringLiteral("لا يوجد طلاب"));
+    const QList<StudentRow> students = studentsOrNotice(session, choice.s_class, choice.section);
+    if (students.isEmpty())
         return std::nullopt;
-    }
 
     WeakStudentsResult result;
     result.title = title(periodLine(session), session.option(QStringLiteral("boy_girl")), choice);
@@ -86,10 +84,8 @@ std::optional<WeakStudentsResult> WeakStudents::run(
     sql += QStringLiteral(" ORDER BY subject_nam COLLATE ar");
 
     const int total = int(students.size());
-    if (progress)
-        progress(0, total);
     int serial = 0;
-    for (int i = 0; i < total; ++i) {
+    walkRows(total, progress, [&](int i) {
         const StudentRow& student = students.at(i);
         if (!grades.isEmpty()) {
             QVariantList params { student.id_nom };
@@ -117,9 +113,7 @@ std::optional<WeakStudentsResult> WeakStudents::run(
                 t.rows << cells;
             }
         }
-        if (progress)
-            progress(i + 1, total);
-    }
+    });
     if (progress)
         progress(0, total);
     return result;

@@ -1,6 +1,7 @@
 #include "import/document_picker.h"
 
 #include "ui/file_chooser.h"
+#include "ui/message.h"
 
 #include <QDir>
 #include <QLabel>
@@ -14,6 +15,14 @@ void pickDocument(QWidget* parent, QLabel* pathLabel)
             QStringLiteral("Excel files: ( *.xls,*.xlsx ) (*.xls *.xlsx *.XLS *.XLSX)"));
     if (!path.isEmpty())
         pathLabel->setText(QDir::toNativeSeparators(path));
+}
+
+bool documentChosen(const QLabel* pathLabel)
+{
+    if (!pathLabel->text().isEmpty())
+        return true;
+    ui::msg(QStringLiteral("لم تقم بتحديد أي مستند إكسل"));
+    return false;
 }
 
 } // namespace imports

@@ -10,4 +10,8 @@ namespace imports {
 // label as it was.
 void pickDocument(QWidget* parent, QLabel* pathLabel);
 
+// True when a document has been chosen; otherwise tells the user so and
+// returns false. Every import command checks this before anything else.
+bool documentChosen(const QLabel* pathLabel);
+
 } // namespace imports

@@ -36,7 +36,7 @@ QStringList slotList(int slot, const char* intermediateColumn, const char* secon
 } // namespace
 
 Form11::Form11(db::Session& session, QWidget* parent)
-    : PeriodResultsWindow(session,
+    : PeriodResultsWindow(session, imports::ResultsLayout::Stage::IntermediateSecondary,
         QStringLiteral("استيراد نتائج الطلاب من مستند إكسل ( متوسط - ثانوي )"), kPeriods,
         kInstructions, parent)
 {
@@ -69,26 +69,15 @@ Form11::Form11(db::Session& session, QWidget* parent)
     overallGradeNote->setStyleSheet(QStringLiteral("color: #1d4f91;"));
     students->addWidget(overallGradeNote, 4, 0, 1, 2);
 
-    auto* results = new QGridLayout;
     for (int slot = 1; slot <= 16; ++slot) {
-        const int i = slot - 1;
         const QStringList subjects = slotList(slot, "AO", "AP");
         const QStringList grades = slotList(slot, "U", "V");
-        Combo1 << addressBox(QStringLiteral("Combo1_%1").arg(i), subjects,
+        Combo1 << addressBox(QStringLiteral("Combo1_%1").arg(slot - 1), subjects,
             slot <= 13 ? subjects.at(1) : imports::kOff);
-        Combo2 << addressBox(
-            QStringLiteral("Combo2_%1").arg(i), grades, slot <= 13 ? grades.at(1) : imports::kOff);
-        Combo1[i]->setFixedWidth(90);
-        Combo2[i]->setFixedWidth(90);
-        const int row = i / 2, column = (i % 2) * 4;
-        results->addWidget(
-            new QLabel(QStringLiteral("%1 - اسم المادة الدراسية").arg(slot)), row, column);
-        results->addWidget(Combo1[i], row, column + 1);
-        results->addWidget(new QLabel(QStringLiteral("التقدير")), row, column + 2);
-        results->addWidget(Combo2[i], row, column + 3);
+        Combo2 << addressBox(QStringLiteral("Combo2_%1").arg(slot - 1), grades,
+            slot <= 13 ? grades.at(1) : imports::kOff);
     }
-    results->setColumnMinimumWidth(3, 110);
-    finishLayout(students, results);
+    finishLayout(students, resultSlotsGrid(QStringLiteral("التقدير")));
 }
 
 void Form11::applyPresets(QStringList combo1, QStringList combo2, QStringList combo3)
@@ -99,16 +88,4 @@ void Form11::applyPresets(QStringList combo1, QStringList combo2, QStringList co
         Combo2[i]->setEditText(combo2.at(i));
     for (int i = 0; i < combo3.size() && i < 3; ++i)
         Combo3[i]->setEditText(combo3.at(i));
-}
-
-imports::ResultsLayout Form11::resultsLayout() const
-{
-    imports::ResultsLayout layout;
-    layout.stage = imports::ResultsLayout::Stage::IntermediateSecondary;
-    for (QComboBox* box : Combo3)
-        layout.studentCells << box->currentText();
-    for (int i = 0; i < Combo1.size(); ++i)
-        layout.resultSlots << imports::ResultSlot { Combo1[i]->currentText(),
-            Combo2[i]->currentText() };
-    return layout;
 }

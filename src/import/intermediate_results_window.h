@@ -16,7 +16,4 @@ public:
     // subject and grade boxes of the first slots and the first three
     // student boxes; the other boxes keep their texts.
     Q_INVOKABLE void applyPresets(QStringList combo1, QStringList combo2, QStringList combo3);
-
-protected:
-    imports::ResultsLayout resultsLayout() const override;
 };

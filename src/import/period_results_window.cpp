@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -35,10 +36,12 @@ const QString kWrongCode = QStringLiteral("ربما كتبت رمز خطأ");
 
 } // namespace
 
-PeriodResultsWindow::PeriodResultsWindow(db::Session& session, const QString& caption,
-    const QStringList& periods, const QString& instructions, QWidget* parent)
+PeriodResultsWindow::PeriodResultsWindow(db::Session& session, imports::ResultsLayout::Stage stage,
+    const QString& caption, const QStringList& periods, const QString& instructions,
+    QWidget* parent)
     : QWidget(parent)
     , m_session(session)
+    , m_stage(stage)
 {
     setWindowTitle(caption);
     setLayoutDirection(Qt::RightToLeft);
@@ -100,6 +103,35 @@ QComboBox* PeriodResultsWindow::addressBox(
     return box;
 }
 
+QGridLayout* PeriodResultsWindow::resultSlotsGrid(const QString& gradeCaption)
+{
+    auto* results = new QGridLayout;
+    for (int i = 0; i < Combo1.size(); ++i) {
+        Combo1[i]->setFixedWidth(90);
+        Combo2[i]->setFixedWidth(90);
+        const int row = i / 2, column = (i % 2) * 4;
+        results->addWidget(
+            new QLabel(QStringLiteral("%1 - اسم المادة الدراسية").arg(i + 1)), row, column);
+        results->addWidget(Combo1[i], row, column + 1);
+        results->addWidget(new QLabel(gradeCaption), row, column + 2);
+        results->addWidget(Combo2[i], row, column + 3);
+    }
+    results->setColumnMinimumWidth(3, 110);
+    return results;
+}
+
+imports::ResultsLayout PeriodResultsWindow::resultsLayout() const
+{
+    imports::ResultsLayout layout;
+    layout.stage = m_stage;
+    for (QComboBox* box : Combo3)
+        layout.studentCells << box->currentText();
+    for (int i = 0; i < Combo1.size(); ++i)
+        layout.resultSlots << imports::ResultSlot { Combo1[i]->currentText(),
+            Combo2[i]->currentText() };
+    return layout;
+}
+
 void PeriodResultsWindow::finishLayout(QLayout* studentCells, QLayout* resultCells)
 {
     Frame2->setLayout(studentCells);
@@ -155,10 +187,8 @@ void PeriodResultsWindow::Command5_Click()
 
 void PeriodResultsWindow::Command1_Click()
 {
-    if (Label2[0]->text().isEmpty()) {
-        ui::msg(QStringLiteral("لم تقم بتحديد أي مستند إكسل"));
+    if (!imports::documentChosen(Label2[0]))
         return;
-    }
     try {
         m_session.rs_student.reopen(m_session.db_conn, QStringLiteral("select * from student"));
     } catch (const db::DbError&) {
@@ -191,8 +221,7 @@ void PeriodResultsWindow::Command1_Click()
     }
 
     ui::msg(QStringLiteral("سوف يتم إضافة النتائج التي تم اختيارها للفترة : ") + period);
-    imports::ImportProgress progress(
-        m_session, this, QStringLiteral("استيراد النتائج"));
+    imports::ImportProgress progress(m_session, this, QStringLiteral("استيراد النتائج"));
     imports::ResultsOutcome outcome;
     try {
         imports::setLoadedPeriod(m_session, period);

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 class QComboBox;
+class QGridLayout;
 class QGroupBox;
 class QLabel;
 class QProgressBar;
@@ -41,13 +42,18 @@ public:
     void Command5_Click();
 
 protected:
-    PeriodResultsWindow(db::Session& session, const QString& caption, const QStringList& periods,
-        const QString& instructions, QWidget* parent);
+    PeriodResultsWindow(db::Session& session, imports::ResultsLayout::Stage stage,
+        const QString& caption, const QStringList& periods, const QString& instructions,
+        QWidget* parent);
 
+    // Lays the subject and grade boxes the subclass made (Combo1, Combo2) out
+    // two slots to a row, each grade box under `gradeCaption`.
+    QGridLayout* resultSlotsGrid(const QString& gradeCaption);
     // Builds the student-cell frame and the result frame from the boxes the
     // subclass made; call once at the end of its constructor.
     void finishLayout(QLayout* studentCells, QLayout* resultCells);
-    virtual imports::ResultsLayout resultsLayout() const = 0;
+    // Where the notice's cells are, as the boxes say now.
+    imports::ResultsLayout resultsLayout() const;
 
     // An editable address box with its list and its text at load.
     static QComboBox* addressBox(const QString& name, const QStringList& list, const QString& text);
@@ -58,4 +64,6 @@ protected:
 
 private:
     void applyLoadedPeriod();
+
+    imports::ResultsLayout::Stage m_stage;
 };

@@ -32,8 +32,9 @@ QString levelAtLoad(int slot)
 } // namespace
 
 Form24::Form24(db::Session& session, QWidget* parent)
-    : PeriodResultsWindow(session, QStringLiteral("استيراد نتائج الطلاب من مستند إكسل ( ابتدائي )"),
-        kPeriods, kInstructions, parent)
+    : PeriodResultsWindow(session, imports::ResultsLayout::Stage::Primary,
+        QStringLiteral("استيراد نتائج الطلاب من مستند إكسل ( ابتدائي )"), kPeriods, kInstructions,
+        parent)
 {
     const QString studentCaptions[3]
         = { QStringLiteral("اسم الطالب"), QStringLiteral("الصف"), QStringLiteral("الفصل") };
@@ -46,34 +47,11 @@ Form24::Form24(db::Session& session, QWidget* parent)
         students->addRow(new QLabel(studentCaptions[i]), Combo3[i]);
     }
 
-    auto* results = new QGridLayout;
     const QStringList off { imports::kOff };
     for (int slot = 1; slot <= 11; ++slot) {
-        const int i = slot - 1;
-        Combo1 << addressBox(QStringLiteral("Combo1_%1").arg(i), off, subjectAtLoad(slot));
-        Combo2 << addressBox(
-            QStringLiteral("Combo2_%1").arg(i), slot == 2 ? QStringList() : off, levelAtLoad(slot));
-        Combo1[i]->setFixedWidth(90);
-        Combo2[i]->setFixedWidth(90);
-        const int row = i / 2, column = (i % 2) * 4;
-        results->addWidget(
-            new QLabel(QStringLiteral("%1 - اسم المادة الدراسية").arg(slot)), row, column);
-        results->addWidget(Combo1[i], row, column + 1);
-        results->addWidget(new QLabel(QStringLiteral("المستوى")), row, column + 2);
-        results->addWidget(Combo2[i], row, column + 3);
+        Combo1 << addressBox(QStringLiteral("Combo1_%1").arg(slot - 1), off, subjectAtLoad(slot));
+        Combo2 << addressBox(QStringLiteral("Combo2_%1").arg(slot - 1),
+            slot == 2 ? QStringList() : off, levelAtLoad(slot));
     }
-    results->setColumnMinimumWidth(3, 110);
-    finishLayout(students, results);
-}
-
-imports::ResultsLayout Form24::resultsLayout() const
-{
-    imports::ResultsLayout layout;
-    layout.stage = imports::ResultsLayout::Stage::Primary;
-    for (QComboBox* box : Combo3)
-        layout.studentCells << box->currentText();
-    for (int i = 0; i < Combo1.size(); ++i)
-        layout.resultSlots << imports::ResultSlot { Combo1[i]->currentText(),
-            Combo2[i]->currentText() };
-    return layout;
+    finishLayout(students, resultSlotsGrid(QStringLiteral("المستوى")));
 }

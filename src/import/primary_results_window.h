@@ -9,7 +9,4 @@ class Form24 : public PeriodResultsWindow
     Q_OBJECT
 public:
     explicit Form24(db::Session& session, QWidget* parent = nullptr);
-
-protected:
-    imports::ResultsLayout resultsLayout() const override;
 };

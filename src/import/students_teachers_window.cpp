@@ -192,10 +192,6 @@ void Form3::Command5_Click()
 
 void Form3::Command1_Click()
 {
-    if (Label2[0]->text().isEmpty()) {
-        ui::msg(QStringLiteral("لم تقم بتحديد أي مستند إكسل"));
-        return;
-    }
     imports::StudentColumns columns;
     columns.idNom = column(0);
     columns.nam1 = column(1);
@@ -205,45 +201,58 @@ void Form3::Command1_Click()
     columns.nationality = column(12);
     columns.sClass = column(5);
     columns.sSection = column(6);
-    int added = 0;
-    try {
-        BusyCursor busy;
-        const auto workbook = platform::sheet::Workbook::open(Label2[0]->text());
-        added = imports::importStudents(
-            m_session.db_conn, workbook, { boxNumber(Text1[0]), boxNumber(Text1[1]) }, columns);
-        m_session.rs_student.reopen(m_session.db_conn, QStringLiteral("select * from student"));
-    } catch (const platform::sheet::SheetError& e) {
-        ui::msg(e.message());
-        return;
-    } catch (const imports::ImportError& e) {
-        ui::msg(e.message());
-        return;
-    } catch (const db::DbError& e) {
-        ui::msg(e.message());
-        return;
-    }
-    ui::msg(QStringLiteral("تم الاستيراد بنجاح\r\nعدد الطلاب : %1").arg(added));
+    importFromDocument(
+        [&](const platform::sheet::Workbook& workbook) {
+            const int added = imports::importStudents(
+                m_session.db_conn, workbook, { boxNumber(Text1[0]), boxNumber(Text1[1]) }, columns);
+            m_session.rs_student.reopen(m_session.db_conn, QStringLiteral("select * from student"));
+            return added;
+        },
+        QStringLiteral("تم الاستيراد بنجاح\r\nعدد الطلاب : %1"));
 }
 
 void Form3::Command2_Click()
 {
-    if (Label2[0]->text().isEmpty()) {
-        ui::msg(QStringLiteral("لم تقم بتحديد أي مستند إكسل"));
-        return;
-    }
     imports::TeacherColumns columns;
     columns.idNom = column(7);
     columns.nam1 = column(8);
     columns.nam2 = column(9);
     columns.nam3 = column(10);
     columns.nam4 = column(11);
+    importFromDocument(
+        [&](const platform::sheet::Workbook& workbook) {
+            const int added = imports::importTeachers(
+                m_session.db_conn, workbook, { boxNumber(Text1[2]), boxNumber(Text1[3]) }, columns);
+            m_session.rs_teacher.reopen(m_session.db_conn, QStringLiteral("select * from teacher"));
+            return added;
+        },
+        QStringLiteral("تم الاستيراد بنجاح\r\nعدد المعلمين : %1"));
+}
+
+void Form3::Command3_Click()
+{
+    emptyTable(QStringLiteral("DELETE FROM student"),
+        QStringLiteral("هل تريد حذف البيانات السابقة للطلاب"),
+        QStringLiteral("تم حذف البيانات السابقة للطلاب بنجاح"));
+}
+
+void Form3::Command4_Click()
+{
+    emptyTable(QStringLiteral("DELETE FROM teacher"),
+        QStringLiteral("هل تريد حذف البيانات السابقة للمعلمين"),
+        QStringLiteral("تم حذف البيانات السابقة للمعلمين بنجاح"));
+}
+
+void Form3::importFromDocument(
+    const std::function<int(const platform::sheet::Workbook&)>& import, const QString& doneText)
+{
+    if (!imports::documentChosen(Label2[0]))
+        return;
     int added = 0;
     try {
         BusyCursor busy;
         const auto workbook = platform::sheet::Workbook::open(Label2[0]->text());
-        added = imports::importTeachers(
-            m_session.db_conn, workbook, { boxNumber(Text1[2]), boxNumber(Text1[3]) }, columns);
-        m_session.rs_teacher.reopen(m_session.db_conn, QStringLiteral("select * from teacher"));
+        added = import(workbook);
     } catch (const platform::sheet::SheetError& e) {
         ui::msg(e.message());
         return;
@@ -254,35 +263,20 @@ void Form3::Command2_Click()
         ui::msg(e.message());
         return;
     }
-    ui::msg(QStringLiteral("تم الاستيراد بنجاح\r\nعدد المعلمين : %1").arg(added));
+    ui::msg(doneText.arg(added));
 }
 
-void Form3::Command3_Click()
+void Form3::emptyTable(const QString& deleteSql, const QString& question, const QString& doneText)
 {
-    if (ui::msg(QStringLiteral("هل تريد حذف البيانات السابقة للطلاب"), ui::MsgStyle::YesNo)
-        != ui::MsgAnswer::Yes)
+    if (ui::msg(question, ui::MsgStyle::YesNo) != ui::MsgAnswer::Yes)
         return;
     try {
-        m_session.db_conn.exec(QStringLiteral("DELETE FROM student"));
+        m_session.db_conn.exec(deleteSql);
     } catch (const db::DbError& e) {
         ui::msg(e.message());
         return;
     }
-    ui::msg(QStringLiteral("تم حذف البيانات السابقة للطلاب بنجاح"));
-}
-
-void Form3::Command4_Click()
-{
-    if (ui::msg(QStringLiteral("هل تريد حذف البيانات السابقة للمعلمين"), ui::MsgStyle::YesNo)
-        != ui::MsgAnswer::Yes)
-        return;
-    try {
-        m_session.db_conn.exec(QStringLiteral("DELETE FROM teacher"));
-    } catch (const db::DbError& e) {
-        ui::msg(e.message());
-        return;
-    }
-    ui::msg(QStringLiteral("تم حذف البيانات السابقة للمعلمين بنجاح"));
+    ui::msg(doneText);
 }
 
 void Form3::closeEvent(QCloseEvent* event)

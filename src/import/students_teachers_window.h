@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -9,6 +11,9 @@ class QPushButton;
 
 namespace db {
 class Session;
+}
+namespace platform::sheet {
+class Workbook;
 }
 
 // Import of students and teachers from the school information system's
@@ -40,5 +45,11 @@ protected:
 
 private:
     QString column(int box) const;
+    // Opens the chosen document, runs one import on it and shows `doneText`
+    // with the number of rows added; a failure shows its reason instead.
+    void importFromDocument(const std::function<int(const platform::sheet::Workbook&)>& import,
+        const QString& doneText);
+    // Empties one table once the user agrees to `question`.
+    void emptyTable(const QString& deleteSql, const QString& question, const QString& doneText);
     db::Session& m_session;
 };

@@ -110,19 +110,7 @@ Form6::Form6(db::Session& session, QWidget* parent)
     resize(1000, 600);
     ui::centreOnScreen(this);
 
-    skipOnFailure([this] {
-        m_session.rs_lists.reopen(m_session.db_conn, kClassList);
-        for (int row = 1; row <= m_session.rs_lists.recordCount(); ++row) {
-            m_session.rs_lists.setAbsolutePosition(row);
-            Combo1_0->addItem(m_session.rs_lists.text(QStringLiteral("s_class")));
-        }
-    });
-    if (Combo1_0->count() > 0) {
-        Combo1_0->setCurrentIndex(0);
-        Combo1_Click(0);
-    } else {
-        searsh();
-    }
+    fillAndPickFirst(0, kClassList, {}, QStringLiteral("s_class"));
 }
 
 void Form6::placeEntryFields()
@@ -161,16 +149,23 @@ void Form6::Combo1_Click(int index)
         return;
     }
     Combo1_1->clear();
-    skipOnFailure([this] {
-        m_session.rs_lists.reopen(m_session.db_conn, kSectionList, { Combo1_0->currentText() });
+    fillAndPickFirst(1, kSectionList, { Combo1_0->currentText() }, QStringLiteral("s_section"));
+}
+
+void Form6::fillAndPickFirst(
+    int index, const QString& listSql, const QVariantList& params, const QString& field)
+{
+    QComboBox* box = index == 0 ? Combo1_0 : Combo1_1;
+    skipOnFailure([&] {
+        m_session.rs_lists.reopen(m_session.db_conn, listSql, params);
         for (int row = 1; row <= m_session.rs_lists.recordCount(); ++row) {
             m_session.rs_lists.setAbsolutePosition(row);
-            Combo1_1->addItem(m_session.rs_lists.text(QStringLiteral("s_section")));
+            box->addItem(m_session.rs_lists.text(field));
         }
     });
-    if (Combo1_1->count() > 0) {
-        Combo1_1->setCurrentIndex(0);
-        Combo1_Click(1);
+    if (box->count() > 0) {
+        box->setCurrentIndex(0);
+        Combo1_Click(index);
     } else {
         searsh();
     }

@@ -30,4 +30,9 @@ protected:
 
 private:
     void placeEntryFields();
+    // Fills the class (0) or section (1) box from `listSql`'s `field` and
+    // picks its first item; with nothing to list, the grid is queried as the
+    // boxes stand.
+    void fillAndPickFirst(
+        int index, const QString& listSql, const QVariantList& params, const QString& field);
 };

@@ -78,6 +78,23 @@ QStringList column(db::Session& s, const QString& sql)
     return values;
 }
 
+// A student and a teacher already there, to see what an import or a deletion
+// leaves alone.
+void addOneStudentAndOneTeacher(const testing::ProgramFolder& folder)
+{
+    folder.exec(QStringLiteral("INSERT INTO student (id_nom) VALUES ('9999999999')"));
+    folder.exec(QStringLiteral("INSERT INTO teacher (id_nom) VALUES ('8888888888')"));
+}
+
+// Both tables hold only the rows addOneStudentAndOneTeacher put there.
+void checkOnlyTheEarlierRows(db::Session& s)
+{
+    QCOMPARE(column(s, QStringLiteral("SELECT id_nom FROM student")),
+        QStringList { QStringLiteral("9999999999") });
+    QCOMPARE(column(s, QStringLiteral("SELECT id_nom FROM teacher")),
+        QStringList { QStringLiteral("8888888888") });
+}
+
 } // namespace
 
 class TestPeopleImport : public QObject
@@ -186,8 +203,7 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(QString, message);
         testing::ProgramFolder folder;
-        folder.exec(QStringLiteral("INSERT INTO student (id_nom) VALUES ('9999999999')"));
-        folder.exec(QStringLiteral("INSERT INTO teacher (id_nom) VALUES ('8888888888')"));
+        addOneStudentAndOneTeacher(folder);
         auto s = folder.session();
         auto* form = qobject_cast<Form3*>(s->windows().load(QStringLiteral("Form3")));
         ui::MessageHook hook;
@@ -195,10 +211,7 @@ private Q_SLOTS:
         form->Text1[box]->setText(text);
         QTest::mouseClick(command == 1 ? form->Command1 : form->Command2, Qt::LeftButton);
         QCOMPARE(hook.texts(), QStringList { message });
-        QCOMPARE(column(*s, QStringLiteral("SELECT id_nom FROM student")),
-            QStringList { QStringLiteral("9999999999") });
-        QCOMPARE(column(*s, QStringLiteral("SELECT id_nom FROM teacher")),
-            QStringList { QStringLiteral("8888888888") });
+        checkOnlyTheEarlierRows(*s);
     }
 
     void importsTeachersWithRepeatedNumbers()
@@ -242,17 +255,11 @@ private Q_SLOTS:
         }
         file.write(content);
         file.close();
-        QString expected;
-        try {
-            platform::sheet::Workbook::open(path);
-        } catch (const platform::sheet::SheetError& e) {
-            expected = e.message();
-        }
+        const QString expected = testing::openFailureMessage(path);
         QVERIFY(!expected.isEmpty());
 
         testing::ProgramFolder folder;
-        folder.exec(QStringLiteral("INSERT INTO student (id_nom) VALUES ('9999999999')"));
-        folder.exec(QStringLiteral("INSERT INTO teacher (id_nom) VALUES ('8888888888')"));
+        addOneStudentAndOneTeacher(folder);
         auto s = folder.session();
         auto* form = qobject_cast<Form3*>(s->windows().load(QStringLiteral("Form3")));
         ui::MessageHook hook;
@@ -260,10 +267,7 @@ private Q_SLOTS:
         QTest::mouseClick(form->Command1, Qt::LeftButton);
         QTest::mouseClick(form->Command2, Qt::LeftButton);
         QCOMPARE(hook.texts(), QStringList({ expected, expected }));
-        QCOMPARE(column(*s, QStringLiteral("SELECT id_nom FROM student")),
-            QStringList { QStringLiteral("9999999999") });
-        QCOMPARE(column(*s, QStringLiteral("SELECT id_nom FROM teacher")),
-            QStringList { QStringLiteral("8888888888") });
+        checkOnlyTheEarlierRows(*s);
     }
 
     void asksForADocumentFirst()
@@ -301,8 +305,7 @@ private Q_SLOTS:
         QFETCH(bool, students);
         QFETCH(int, answer);
         testing::ProgramFolder folder;
-        folder.exec(QStringLiteral("INSERT INTO student (id_nom) VALUES ('9999999999')"));
-        folder.exec(QStringLiteral("INSERT INTO teacher (id_nom) VALUES ('8888888888')"));
+        addOneStudentAndOneTeacher(folder);
         folder.exec(QStringLiteral("INSERT INTO student_results (id_nom) VALUES ('9999999999')"));
         auto s = folder.session();
         auto* form = qobject_cast<Form3*>(s->windows().load(QStringLiteral("Form3")));

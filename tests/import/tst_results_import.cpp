@@ -146,6 +146,12 @@ QStringList rows(db::Session& s, const QString& sql)
     return values;
 }
 
+int resultRowCount(db::Session& s)
+{
+    const auto count = s.db_conn.query(QStringLiteral("SELECT COUNT(*) FROM student_results"));
+    return count.rows.first().first().toInt();
+}
+
 template <typename Window>
 Window* openWindow(db::Session& s, const QString& name, const QString& document)
 {
@@ -219,8 +225,7 @@ private Q_SLOTS:
         hook.clear();
         QTest::mouseClick(form->Command1, Qt::LeftButton);
         QCOMPARE(hook.last(), done(4, 0));
-        QCOMPARE(rows(*s, QStringLiteral("SELECT COUNT(*) FROM student_results")),
-            QStringList { QStringLiteral("2") });
+        QCOMPARE(resultRowCount(*s), 2);
     }
 
     // The slot-3 subject box: "NO" and an empty box switch the slot off; "no"
@@ -265,8 +270,7 @@ private Q_SLOTS:
         ui::MessageHook hook;
         QTest::mouseClick(form->Command1, Qt::LeftButton);
         QCOMPARE(hook.texts(), QStringList({ announce(kFirstPrimaryPeriod), kWrongCode }));
-        QCOMPARE(rows(*s, QStringLiteral("SELECT COUNT(*) FROM student_results")),
-            QStringList { QStringLiteral("0") });
+        QCOMPARE(resultRowCount(*s), 0);
     }
 
     // The checks that stop before anything is written.
@@ -305,8 +309,7 @@ private Q_SLOTS:
         QCOMPARE(hook.texts(), QStringList { message });
         QCOMPARE(s->option(QStringLiteral("fatra")), QString());
         QVERIFY(form->Combo4[0]->isEnabled());
-        QCOMPARE(rows(*s, QStringLiteral("SELECT COUNT(*) FROM student_results")),
-            QStringList { QStringLiteral("0") });
+        QCOMPARE(resultRowCount(*s), 0);
         if (period.isEmpty())
             QVERIFY(form->Combo4[0]->hasFocus());
     }
@@ -361,8 +364,7 @@ private Q_SLOTS:
         ui::MessageHook hook;
         QTest::mouseClick(form->Command1, Qt::LeftButton);
         QCOMPARE(hook.last(), kWrongCode);
-        QCOMPARE(rows(*s, QStringLiteral("SELECT COUNT(*) FROM student_results")),
-            QStringList { QStringLiteral("0") });
+        QCOMPARE(resultRowCount(*s), 0);
         QVERIFY(form->isEnabled());
     }
 
@@ -466,16 +468,14 @@ private Q_SLOTS:
         QTest::mouseClick(other->Command2, Qt::LeftButton);
         QCOMPARE(hook.texts(), QStringList { QStringLiteral("هل تريد حذف بيانات الفترة السابقة") });
         QCOMPARE(hook.shown().first().style, ui::MsgStyle::YesNo);
-        QCOMPARE(rows(*s, QStringLiteral("SELECT COUNT(*) FROM student_results")),
-            QStringList { QStringLiteral("2") });
+        QCOMPARE(resultRowCount(*s), 2);
 
         hook.clear();
         QTest::mouseClick(other->Command2, Qt::LeftButton);
         QCOMPARE(hook.texts(),
             QStringList({ QStringLiteral("هل تريد حذف بيانات الفترة السابقة"),
                 QStringLiteral("تم حذف النتائج الخاصة بالفترة السابقة بنجاح") }));
-        QCOMPARE(rows(*s, QStringLiteral("SELECT COUNT(*) FROM student_results")),
-            QStringList { QStringLiteral("0") });
+        QCOMPARE(resultRowCount(*s), 0);
         QCOMPARE(s->option(QStringLiteral("fatra")), QString());
         QVERIFY(other->Combo4[0]->isEnabled());
         QCOMPARE(other->Combo4[0]->currentText(), QString());
@@ -508,8 +508,7 @@ private Q_SLOTS:
         ui::MessageHook hook;
         QTest::mouseClick(form->Command2, Qt::LeftButton);
         QCOMPARE(hook.last(), QStringLiteral("تم حذف النتائج الخاصة بالفترة السابقة بنجاح"));
-        QCOMPARE(rows(*s, QStringLiteral("SELECT COUNT(*) FROM student_results")),
-            QStringList { QStringLiteral("0") });
+        QCOMPARE(resultRowCount(*s), 0);
         QCOMPARE(s->option(QStringLiteral("fatra")), QString());
         QCOMPARE(Form14::instance(*s)->ProgressBar1->value(), 0);
     }
@@ -546,12 +545,7 @@ private Q_SLOTS:
             file.write("Dear parents,\nThis is a letter, not a workbook.\n");
         }
         file.close();
-        QString expected;
-        try {
-            platform::sheet::Workbook::open(path);
-        } catch (const platform::sheet::SheetError& e) {
-            expected = e.message();
-        }
+        const QString expected = testing::openFailureMessage(path);
         QVERIFY(!expected.isEmpty());
 
         testing::ProgramFolder folder;
@@ -567,8 +561,7 @@ private Q_SLOTS:
         QCOMPARE(s->option(QStringLiteral("fatra")), QString());
         QVERIFY(form->Combo4[0]->isEnabled());
         QVERIFY(form->isEnabled());
-        QCOMPARE(rows(*s, QStringLiteral("SELECT COUNT(*) FROM student_results")),
-            QStringList { QStringLiteral("0") });
+        QCOMPARE(resultRowCount(*s), 0);
     }
 
     // The import drives the progress window's caption and bar while the

@@ -1,6 +1,7 @@
 #pragma once
 // Writes small .xlsx workbooks for the import tests: sheets of cells given
-// by address, each value a text or a number.
+// by address, each value a text or a number. Also tells what the reader says
+// of a file it refuses.
 
 #include "platform/sheet/workbook.h"
 
@@ -52,6 +53,18 @@ inline bool writeWorkbook(const QString& path, const QList<SheetCells>& sheets)
     Q_UNUSED(sheets);
     return false;
 #endif
+}
+
+// The message the workbook reader gives for a file it cannot open; empty when
+// it opens the file.
+inline QString openFailureMessage(const QString& path)
+{
+    try {
+        platform::sheet::Workbook::open(path);
+    } catch (const platform::sheet::SheetError& e) {
+        return e.message();
+    }
+    return QString();
 }
 
 } // namespace testing

@@ -75,6 +75,19 @@ inline void refuseRight(db::Session& s, const QString& right)
     s.reloadUser();
 }
 
+// Withholds `right` and clicks `command`: only the plain refusal is shown and
+// the window stays in its browse view.
+inline void checkRightRefused(db::Session& s, people::GridEditor* w, const QString& right,
+    const QString& command, const QString& refusal)
+{
+    refuseRight(s, right);
+    ui::MessageHook hook;
+    click(w->findChild<QPushButton*>(command));
+    QCOMPARE(hook.texts(), QStringList { refusal });
+    QCOMPARE(hook.shown().first().style, ui::MsgStyle::Plain);
+    QVERIFY(w->Frame1_1->isVisible());
+}
+
 // One program folder and logged-in session for a whole test executable
 // (logging in verifies a password hash, which is slow on purpose); each test
 // starts from empty editor tables and a user holding every right.

@@ -420,12 +420,7 @@ private Q_SLOTS:
         QFETCH(QString, refusal);
 
         auto* w = open(kFiveTeachers);
-        refuseRight(*m_session, right);
-        ui::MessageHook hook;
-        click(w->findChild<QPushButton*>(command));
-        QCOMPARE(hook.texts(), QStringList { refusal });
-        QCOMPARE(hook.shown().first().style, ui::MsgStyle::Plain);
-        QVERIFY(w->Frame1_1->isVisible());
+        checkRightRefused(*m_session, w, right, command, refusal);
         QCOMPARE(teachers().size(), 5);
     }
 
