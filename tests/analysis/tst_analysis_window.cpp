@@ -4,7 +4,7 @@
 #include "analysis/flex_grid.h"
 #include "analysis/ranking.h"
 #include "analysis/subjects_chart.h"
-#include "render_dir.h"
+#include "support/render_dir.h"
 #include "school.h"
 #include "ui/message.h"
 #include "users/rights.h"
@@ -365,25 +365,24 @@ private Q_SLOTS:
 
     void renderTabs()
     {
-        const QString dir = renderDir();
         QTest::mouseClick(m_form->Command3, Qt::LeftButton);
-        QVERIFY(m_form->grab().save(dir + QStringLiteral("/form13_tab1.png")));
+        QVERIFY(testing::saveRender(m_form, QStringLiteral("form13_tab1")));
 
         clickTab(m_form->TabStrip1, 1);
         QTest::mouseClick(m_form->Command7, Qt::LeftButton);
-        QVERIFY(m_form->grab().save(dir + QStringLiteral("/form13_tab2_counts.png")));
+        QVERIFY(testing::saveRender(m_form, QStringLiteral("form13_tab2_counts")));
         clickTab(m_form->TabStrip2, 1);
         QVERIFY(m_form->Frame6[1]->isVisible());
         QVERIFY(!m_form->Frame6[0]->isVisible());
-        QVERIFY(m_form->grab().save(dir + QStringLiteral("/form13_tab2_chart.png")));
+        QVERIFY(testing::saveRender(m_form, QStringLiteral("form13_tab2_chart")));
         pick(m_form->Combo1[8], 1);
-        QVERIFY(m_form->grab().save(dir + QStringLiteral("/form13_tab2_chart3d.png")));
+        QVERIFY(testing::saveRender(m_form, QStringLiteral("form13_tab2_chart3d")));
 
         clickTab(m_form->TabStrip1, 2);
         QTest::mouseClick(m_form->Command2, Qt::LeftButton);
         QVERIFY(m_form->Frame1[2]->isVisible());
         QVERIFY(!m_form->Frame1[0]->isVisible());
-        QVERIFY(m_form->grab().save(dir + QStringLiteral("/form13_tab3.png")));
+        QVERIFY(testing::saveRender(m_form, QStringLiteral("form13_tab3")));
         // Switching back shows the same results.
         clickTab(m_form->TabStrip1, 1);
         QCOMPARE(m_form->MSFlexGrid2->Rows(), 4);

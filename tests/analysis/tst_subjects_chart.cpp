@@ -2,7 +2,7 @@
 
 #include "analysis/subjects_chart.h"
 #include "app/application.h"
-#include "render_dir.h"
+#include "support/render_dir.h"
 
 #include <QApplication>
 #include <QtTest>
@@ -118,7 +118,7 @@ private Q_SLOTS:
                     found = image.pixel(x, y) == colour;
             QVERIFY2(found, qPrintable(QStringLiteral("series %1 not drawn").arg(c)));
         }
-        QVERIFY(image.save(testing::renderDir() + QStringLiteral("/chart_%1.png").arg(name)));
+        QVERIFY(testing::saveRender(image, QStringLiteral("chart_%1").arg(name)));
     }
 
     void depthTypesShowDepth()

@@ -2,6 +2,7 @@
 // month, writes the picked date into the caller's box, gives the caller back
 // its focus, and never writes into a caller that was closed meanwhile.
 
+#include "support/render_dir.h"
 #include "calendar/date_picker.h"
 #include "support/program_folder.h"
 #include "ui/helper_protocol.h"
@@ -241,7 +242,7 @@ void TestDatePicker::render()
     m_session->rs_option.update();
     calendar::setTodayForTests(QDate(2025, 3, 12)); // 1446/09/12
     Form9* picker = openFromStudents();
-    QVERIFY(picker->grab().save(QDir::temp().filePath(QStringLiteral("vardelio_form9.png"))));
+    QVERIFY(testing::saveRender(picker, QStringLiteral("form9")));
 }
 
 QTEST_MAIN(TestDatePicker)

@@ -3,6 +3,7 @@
 // old file as it was. The window reopens the session, finds the user again,
 // shows the sizes and announces success only after all of that worked.
 
+#include "support/render_dir.h"
 #include "app/main_window.h"
 #include "db/repair.h"
 #include "db/repair_window.h"
@@ -248,7 +249,7 @@ void TestRepair::windowRepairs()
     QCOMPARE(hook.texts(), QStringList { kSuccess });
     QCOMPARE(hook.shown().first().style, ui::MsgStyle::Info);
     QVERIFY(w->isEnabled());
-    QVERIFY(w->grab().save(QDir::temp().filePath(QStringLiteral("vardelio_form7.png"))));
+    QVERIFY(testing::saveRender(w, QStringLiteral("form7")));
 }
 
 void TestRepair::windowRefusesWithoutRight()

@@ -2,6 +2,7 @@
 // may do, the save checks and their messages, the delete rules, the rule
 // that some user must keep the rights, and that passwords never show.
 
+#include "support/render_dir.h"
 #include "app/main_window.h"
 #include "db/schema.h"
 #include "support/program_folder.h"
@@ -451,10 +452,10 @@ void TestUsersWindow::openedFromMainWindowAndBack()
 void TestUsersWindow::render()
 {
     Form2* w = open();
-    QVERIFY(w->grab().save(QDir::temp().filePath(QStringLiteral("vardelio_form2_browse.png"))));
+    QVERIFY(testing::saveRender(w, QStringLiteral("form2_browse")));
     selectRow(w, 2);
     w->Command4_Click();
-    QVERIFY(w->grab().save(QDir::temp().filePath(QStringLiteral("vardelio_form2_entry.png"))));
+    QVERIFY(testing::saveRender(w, QStringLiteral("form2_entry")));
 }
 
 QTEST_MAIN(TestUsersWindow)
