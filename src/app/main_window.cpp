@@ -202,8 +202,10 @@ void Form5::buildCommands()
         QPushButton* button = command(name, caption);
         connect(button, &QPushButton::clicked, this, [this, window, right, handState] {
             const Qt::WindowStates state = windowState();
-            if (QWidget* w = openTool(window, right, Enter); w && handState)
-                w->setWindowState(state);
+            openTool(window, right, Enter, [state, handState](QWidget* target) {
+                if (handState)
+                    target->setWindowState(state);
+            });
         });
         return button;
     };
@@ -281,7 +283,8 @@ void Form5::Timer1_Timer()
         Label2[0]->setText(today);
 }
 
-QWidget* Form5::openTool(const QString& window, const QString& right, const QString& refusal)
+QWidget* Form5::openTool(const QString& window, const QString& right, const QString& refusal,
+    const std::function<void(QWidget*)>& beforeShow)
 {
     if (!right.isEmpty() && !users::check_right(m_session, right, refusal))
         return nullptr;
@@ -289,6 +292,8 @@ QWidget* Form5::openTool(const QString& window, const QString& right, const QStr
     if (!target)
         return nullptr; // not part of this build
     hide();
+    if (beforeShow)
+        beforeShow(target);
     target->show();
     return target;
 }

@@ -2,6 +2,7 @@
 
 #include <QMainWindow>
 #include <QMap>
+#include <functional>
 
 class QAction;
 class QLabel;
@@ -35,8 +36,10 @@ public:
     void Timer1_Timer();
 
     // Opens a tool window by the common sequence: right check, unload and
-    // reload, hide this window, show the target. Returns the shown window.
-    QWidget* openTool(const QString& window, const QString& right, const QString& refusal);
+    // reload, hide this window, (beforeShow), show the target. Returns the
+    // shown window.
+    QWidget* openTool(const QString& window, const QString& right, const QString& refusal,
+        const std::function<void(QWidget*)>& beforeShow = {});
 
 Q_SIGNALS:
     // The process must end now (confirmed close or the exit menu item).
