@@ -13,7 +13,6 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPointer>
@@ -41,7 +40,9 @@ public:
         , m_window(window)
     {
         if (m_form) {
-            m_form->beginJob(caption, 0, window);
+            // One step to go keeps the bar still and empty until a report
+            // counts its rows; the chart report never moves it.
+            m_form->beginJob(caption, 1, window);
         } else if (window) {
             window->setEnabled(false);
         }
@@ -159,11 +160,10 @@ void exportChart(Form13& window, db::Session& session)
         return;
     // The chart is drawn afresh for each export and goes into the document
     // from memory: a picture file left by an earlier export is never used.
+    // The file is only ever replaced, never deleted.
     const QImage chart = window.MSChart1->renderChart(kChartPictureSize);
-    const QString file = session.path(kChartFileName);
-    QFile::remove(file);
     if (!chart.isNull()) {
-        chart.save(file, "BMP");
+        chart.save(session.path(kChartFileName), "BMP");
         if (QClipboard* clipboard = QGuiApplication::clipboard())
             clipboard->setImage(chart);
     }

@@ -280,6 +280,12 @@ private slots:
         QVERIFY2(hook.shown().isEmpty(), qPrintable(hook.last()));
         QCOMPARE(m_opened.size(), 1);
         QVERIFY(m_form->isEnabled());
+        // The chart's own caption, and a bar that stood still (no busy indicator).
+        const Form14* progress = Form14::instance(*m_session);
+        QCOMPARE(progress->windowTitle(), reports::kChartExportCaption);
+        QVERIFY(!progress->isVisible());
+        QVERIFY(progress->ProgressBar1->maximum() > 0);
+        QCOMPARE(progress->ProgressBar1->value(), 0);
 
         const QImage saved(m_session->path(reports::kChartFileName));
         QCOMPARE(saved.size(), reports::kChartPictureSize);
