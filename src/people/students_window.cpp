@@ -56,9 +56,9 @@ Form6::Form6(db::Session& session, QWidget* parent)
         column("تاريخ الميلاد", "dat_melad"), column("المنطقة", "manteka"),
         column("المدينة", "madena") };
     setup.fields = {
-        { QStringLiteral("id_nom"), QStringLiteral("رقم الهوية"), 1, true, true },
-        { QStringLiteral("nam"), QStringLiteral("الاسم"), 2, true, false },
-        { QStringLiteral("nationality"), QStringLiteral("الجنسية"), 3, true, false },
+        { QStringLiteral("id_nom"), QStringLiteral("رقم الهوية"), 1, true, true, 8 },
+        { QStringLiteral("nam"), QStringLiteral("الاسم"), 2, true, false, 5 },
+        { QStringLiteral("nationality"), QStringLiteral("الجنسية"), 3, true, false, 4 },
         { QStringLiteral("manteka"), QStringLiteral("(المنطقة)"), 7, false, false },
         { QStringLiteral("madena"), QStringLiteral("(المدينة)"), 9, false, false },
         { QStringLiteral("id_dat"), QStringLiteral("تاريخ الهوية"), 10, false, false },
