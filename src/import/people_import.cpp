@@ -75,9 +75,10 @@ int importStudents(
             const QString id = cellText(sheet, c.idNom, row);
             if (id.isEmpty())
                 break;
+            // The first stored row with a number wins; a row the database
+            // refused stored nothing, so a later row with its number may.
             if (seen.contains(matchKey(id)))
                 continue;
-            seen.insert(matchKey(id));
             const QString n1 = cellText(sheet, c.nam1, row);
             const QString n2 = cellText(sheet, c.nam2, row);
             const QString n3 = cellText(sheet, c.nam3, row);
@@ -86,8 +87,10 @@ int importStudents(
                 cellText(sheet, c.sClass, row), cellText(sheet, c.sSection, row),
                 cellText(sheet, c.nationality, row), 0, 0, empty, empty, empty, empty, empty, empty,
                 empty, empty, empty, empty };
-            if (tryInsert(insert, values))
+            if (tryInsert(insert, values)) {
+                seen.insert(matchKey(id));
                 ++added;
+            }
         }
     });
     return added;

@@ -115,6 +115,8 @@ void GridEditor::setUp(GridEditorSetup setup, bool placeEntryFields)
         QLabel* mark = nullptr;
         if (f.required) {
             mark = new QLabel(QStringLiteral("*"));
+            if (f.markIndex >= 0)
+                mark->setObjectName(QStringLiteral("Label1_%1").arg(f.markIndex));
             mark->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
         }
         Text1 << box;

@@ -30,6 +30,7 @@ struct EntryField
     bool required = false;
     // An identity number: only digits typed, at most ten, and saved only at ten.
     bool identity = false;
+    int markIndex = -1; // the red "*" of a required box, its place in the Label1 array
 };
 
 // What sets one editor window apart from the others.

@@ -12,7 +12,7 @@ Form10::Form10(db::Session& session, QWidget* parent)
     people::GridEditorSetup setup;
     setup.recordset = &session.rs_first_data;
     setup.columns = { { QString(), QStringLiteral("info") } };
-    setup.fields = { { QStringLiteral("info"), QString(), 1, true, false } };
+    setup.fields = { { QStringLiteral("info"), QString(), 1, true, false, 8 } };
     setup.keyField = QStringLiteral("info");
     setup.nameField = QStringLiteral("info");
     setup.deleteQuestion = QStringLiteral("هل تريد حذف  : ");

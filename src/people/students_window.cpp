@@ -56,9 +56,9 @@ Form6::Form6(db::Session& session, QWidget* parent)
         column("تاريخ الميلاد", "dat_melad"), column("المنطقة", "manteka"),
         column("المدينة", "madena") };
     setup.fields = {
-        { QStringLiteral("id_nom"), QStringLiteral("رقم الهوية"), 1, true, true },
-        { QStringLiteral("nam"), QStringLiteral("الاسم"), 2, true, false },
-        { QStringLiteral("nationality"), QStringLiteral("الجنسية"), 3, true, false },
+        { QStringLiteral("id_nom"), QStringLiteral("رقم الهوية"), 1, true, true, 8 },
+        { QStringLiteral("nam"), QStringLiteral("الاسم"), 2, true, false, 5 },
+        { QStringLiteral("nationality"), QStringLiteral("الجنسية"), 3, true, false, 4 },
         { QStringLiteral("manteka"), QStringLiteral("(المنطقة)"), 7, false, false },
         { QStringLiteral("madena"), QStringLiteral("(المدينة)"), 9, false, false },
         { QStringLiteral("id_dat"), QStringLiteral("تاريخ الهوية"), 10, false, false },
@@ -103,6 +103,7 @@ Form6::Form6(db::Session& session, QWidget* parent)
         connect(Command5[i], &QPushButton::clicked, this, [this, i] { Command5_Click(i); });
     }
     placeEntryFields();
+    matchEntryHeights();
     // Ten columns: share the width so that every one is in sight.
     DataGrid1->horizontalHeader()->setMinimumSectionSize(40);
     DataGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
@@ -200,6 +201,22 @@ void Form6::writeExtraFields(bool adding)
         return;
     m_session.rs_student.setValue(QStringLiteral("s_class"), Combo1_0->currentText());
     m_session.rs_student.setValue(QStringLiteral("s_section"), Combo1_1->currentText());
+}
+
+void Form6::matchEntryHeights()
+{
+    // The entry boxes and the date buttons stand as tall as the class box.
+    const int height = Combo1_0->sizeHint().height();
+    for (QLineEdit* box : std::as_const(Text1))
+        box->setFixedHeight(height);
+    for (QPushButton* button : Command5)
+        button->setFixedHeight(height);
+}
+
+void Form6::resizeEvent(QResizeEvent* event)
+{
+    matchEntryHeights();
+    GridEditor::resizeEvent(event);
 }
 
 bool Form6::eventFilter(QObject* watched, QEvent* event)

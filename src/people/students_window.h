@@ -27,9 +27,11 @@ protected:
     QString keyTakenMessage(bool adding) override;
     void writeExtraFields(bool adding) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void placeEntryFields();
+    void matchEntryHeights();
     // Fills the class (0) or section (1) box from `listSql`'s `field` and
     // picks its first item; with nothing to list, the grid is queried as the
     // boxes stand.

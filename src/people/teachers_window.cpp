@@ -14,8 +14,8 @@ Form12::Form12(db::Session& session, QWidget* parent)
     setup.columns = { { QStringLiteral("رقم الهوية"), QStringLiteral("id_nom") },
         { QStringLiteral("الاسم"), QStringLiteral("nam") } };
     setup.fields = {
-        { QStringLiteral("id_nom"), QStringLiteral("رقم الهوية"), 1, true, true },
-        { QStringLiteral("nam"), QStringLiteral("الاسم"), 2, true, false },
+        { QStringLiteral("id_nom"), QStringLiteral("رقم الهوية"), 1, true, true, 8 },
+        { QStringLiteral("nam"), QStringLiteral("الاسم"), 2, true, false, 5 },
     };
     setup.keyField = QStringLiteral("id_nom");
     setup.nameField = QStringLiteral("nam");

@@ -160,6 +160,26 @@ private Q_SLOTS:
         QCOMPARE(s->rs_student.recordCount(), 3);
     }
 
+    // A row the database refuses stores nothing, so a later row with the
+    // same identity number is the first one stored.
+    void aRefusedRowLeavesItsNumberFree()
+    {
+        testing::ProgramFolder folder;
+        folder.exec(QStringLiteral("CREATE TRIGGER refuse_first BEFORE INSERT ON student "
+                                   "WHEN NEW.nam1 = 'محمد' BEGIN SELECT RAISE(ABORT, 'refused'); "
+                                   "END"));
+        auto s = folder.session();
+        auto* form = qobject_cast<Form3*>(s->windows().load(QStringLiteral("Form3")));
+        ui::MessageHook hook;
+        form->Label2[0]->setText(m_export);
+        QTest::mouseClick(form->Command1, Qt::LeftButton);
+        QCOMPARE(hook.texts(), QStringList { kDone + QStringLiteral("عدد الطلاب : 3") });
+        QCOMPARE(
+            column(*s, QStringLiteral("SELECT id_nom || '|' || nam1 FROM student ORDER BY rowid")),
+            QStringList({ QStringLiteral("2000000002|"), QStringLiteral("1012345678|مكرر"),
+                QStringLiteral("3000000003|خالد") }));
+    }
+
     void readsXlsDocuments()
     {
         testing::ProgramFolder folder;

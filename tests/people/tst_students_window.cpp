@@ -466,6 +466,21 @@ private Q_SLOTS:
         QVERIFY(w->isEnabled());
     }
 
+    void entryBoxesTakeTheClassBoxHeight()
+    {
+        auto* w = open(kSchool);
+        w->resize(1200, 760);
+        QCoreApplication::processEvents();
+        const int height = w->Combo1_0->height();
+        click(w->Command4);
+        w->resize(900, 520);
+        QCoreApplication::processEvents();
+        for (QLineEdit* box : std::as_const(w->Text1))
+            QCOMPARE(box->height(), height);
+        QCOMPARE(w->Command5[0]->height(), height);
+        QCOMPARE(w->Command5[1]->height(), height);
+    }
+
     void closingShowsMainWindowWithThisWindowsState()
     {
         addStudents(kSchool);
