@@ -126,6 +126,11 @@ Form9* Form9::openFor(
     auto* picker = qobject_cast<Form9*>(session.windows().ensureLoaded(QStringLiteral("Form9")));
     if (!picker)
         return nullptr;
+    // A date button pressed while the picker is open takes the picker over:
+    // the window that opened it first gets its controls back rather than
+    // staying disabled with nobody to enable it.
+    if (picker->isVisible())
+        ui::releaseCaller(session);
     picker->show();
     picker->raise();
     session.calendarKind = calendar::CalendarKind::Hijri;

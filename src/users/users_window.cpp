@@ -10,6 +10,8 @@
 #include "users/password.h"
 #include "users/rights.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -37,6 +39,15 @@ QString rightField(int i)
 bool grants(const QVariant& value)
 {
     return value.isNull() || value.toBool();
+}
+
+// A typed user name stops at 17 characters; a longer stored name is shown
+// and kept whole (it may be shortened, never cut by merely loading it).
+constexpr int kNameLength = 17;
+
+void limitNameLength(QLineEdit* box)
+{
+    box->setMaxLength(std::max(kNameLength, static_cast<int>(box->text().size())));
 }
 
 QWidget* labelledBox(const QString& caption, QLineEdit* box)
@@ -124,7 +135,7 @@ QWidget* Form2::buildEntryView()
     Command2 = new QPushButton(QStringLiteral("حفظ"));
     Command10 = new QPushButton(QStringLiteral("رجوع"));
     Text1 = new QLineEdit;
-    Text1->setMaxLength(17);
+    Text1->setMaxLength(kNameLength);
     Text2 = new QLineEdit;
     Text4 = new QLineEdit;
     // Shown while typed, hidden once the box is left; the stored one never shows.
@@ -271,7 +282,9 @@ void Form2::vomar()
     auto& rs = m_session.rs_users;
     if (Frame1_2->isVisibleTo(this)) {
         const bool onRow = rs.isOpen() && !rs.bof() && !rs.eof();
+        Text1->setMaxLength(32767);
         Text1->setText(onRow ? rs.text(QStringLiteral("user_nam")) : QString());
+        limitNameLength(Text1);
         Text2->setText(onRow ? rs.text(QStringLiteral("user_cod")) : QString());
         Text4->clear();
         for (int i = 0; i <= 30; ++i)
@@ -490,6 +503,8 @@ bool Form2::eventFilter(QObject* watched, QEvent* event)
             // After the click that gave the focus has placed the cursor.
             QTimer::singleShot(0, box, &QLineEdit::selectAll);
         }
+    } else if (event->type() == QEvent::KeyPress && watched == Text1) {
+        limitNameLength(Text1);
     } else if (event->type() == QEvent::KeyPress && qobject_cast<QPushButton*>(watched)) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Up || key == Qt::Key_Down) {

@@ -2,9 +2,9 @@
 // month, writes the picked date into the caller's box, gives the caller back
 // its focus, and never writes into a caller that was closed meanwhile.
 
-#include "support/render_dir.h"
 #include "calendar/date_picker.h"
 #include "support/program_folder.h"
+#include "support/render_dir.h"
 #include "ui/helper_protocol.h"
 #include "ui/message.h"
 #include "ui/window_helpers.h"
@@ -50,6 +50,7 @@ private Q_SLOTS:
     void dayClickWritesIntoCaller();
     void leadingCellOfFirstMonth();
     void weekdayBoxOfSummons();
+    void secondCallerTakesOverOpenPicker();
     void callerClosedMeanwhile();
     void closeBoxWritesNothing();
     void unknownCallerKeyEnablesNothing();
@@ -196,6 +197,23 @@ void TestDatePicker::weekdayBoxOfSummons()
     QCOMPARE(form22->findChild<QComboBox*>(QStringLiteral("Combo2_0"))->currentText(),
         QStringLiteral("الإثنين"));
     QVERIFY(form22->isEnabled());
+}
+
+void TestDatePicker::secondCallerTakesOverOpenPicker()
+{
+    Form9* picker = openFromStudents();
+    QWidget* form6 = m_session->windows().find(QStringLiteral("Form6"));
+    QWidget* form22 = m_session->windows().load(QStringLiteral("Form22"));
+    QCOMPARE(Form9::openFor(*m_session, form22, kSummonsesKey, QStringLiteral("220102")), picker);
+    // The first caller is not left disabled behind a picker that now serves another.
+    QVERIFY(form6->isEnabled());
+    QVERIFY(!form22->isEnabled());
+    picker->NegmCmd1_Click(15);
+    QCOMPARE(form22->findChild<QLineEdit*>(QStringLiteral("Text1_2"))->text(),
+        QStringLiteral("1446/01/15"));
+    QVERIFY(form6->findChild<QLineEdit*>(QStringLiteral("Text1_5"))->text().isEmpty());
+    QVERIFY(form22->isEnabled());
+    QVERIFY(form6->isEnabled());
 }
 
 void TestDatePicker::callerClosedMeanwhile()

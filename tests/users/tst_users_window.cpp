@@ -2,10 +2,10 @@
 // may do, the save checks and their messages, the delete rules, the rule
 // that some user must keep the rights, and that passwords never show.
 
-#include "support/render_dir.h"
 #include "app/main_window.h"
 #include "db/schema.h"
 #include "support/program_folder.h"
+#include "support/render_dir.h"
 #include "ui/data_grid.h"
 #include "ui/message.h"
 #include "users/password.h"
@@ -41,6 +41,7 @@ private Q_SLOTS:
     void saveChecks_data();
     void saveChecks();
     void editPasswordKeepsOrReplacesHash();
+    void nameLengthLimitsTypingOnly();
     void adminEditsOwnRow();
     void nonAdministrator();
     void deleteRules();
@@ -302,6 +303,33 @@ void TestUsersWindow::editPasswordKeepsOrReplacesHash()
         = userRow(QStringLiteral("2"), { QStringLiteral("user_pass") }).first().toString();
     QVERIFY(users::verifyPassword(QStringLiteral("new-secret"), after));
     QVERIFY(!users::verifyPassword(QStringLiteral("omar-pw"), after));
+}
+
+void TestUsersWindow::nameLengthLimitsTypingOnly()
+{
+    // A name longer than the box takes, as the delivered administrator's may be.
+    const QString longName = QStringLiteral("عبدالرحمن بن عبدالعزيز");
+    QVERIFY(longName.size() > 17);
+    m_folder->exec(QStringLiteral("UPDATE users SET user_nam = ? WHERE user_cod = ?"),
+        { longName, QStringLiteral("2") });
+    Form2* w = open();
+    selectRow(w, 2);
+    w->Command4_Click();
+    QCOMPARE(w->Text1->text(), longName);
+    // Typing adds nothing to a name at or beyond the limit.
+    w->Text1->setFocus();
+    w->Text1->end(false);
+    QTest::keyClicks(w->Text1, QStringLiteral("xy"));
+    QCOMPARE(w->Text1->text(), longName);
+    w->Command2_Click();
+    QCOMPARE(
+        userRow(QStringLiteral("2"), { QStringLiteral("user_nam") }).first().toString(), longName);
+
+    // A new name stops at 17 typed characters.
+    w->Command1_Click();
+    QTest::keyClicks(w->Text1, QStringLiteral("abcdefghijklmnopqrstu"));
+    QCOMPARE(w->Text1->text(), QStringLiteral("abcdefghijklmnopq"));
+    w->Command10_Click();
 }
 
 void TestUsersWindow::adminEditsOwnRow()
