@@ -305,14 +305,9 @@ void Form13::buildControls()
     main->addWidget(Picture1);
     main->addLayout(frames, 1);
 
-    connect(TabStrip1, &QTabBar::tabBarClicked, this, [this](int i) {
-        TabStrip1->setCurrentIndex(i);
-        TabStrip1_Click();
-    });
-    connect(TabStrip2, &QTabBar::tabBarClicked, this, [this](int i) {
-        TabStrip2->setCurrentIndex(i);
-        TabStrip2_Click();
-    });
+    // Any change of tab, by the mouse or by the arrow keys, shows its frame.
+    connect(TabStrip1, &QTabBar::currentChanged, this, [this](int) { TabStrip1_Click(); });
+    connect(TabStrip2, &QTabBar::currentChanged, this, [this](int) { TabStrip2_Click(); });
     connect(Option1[0], &QRadioButton::clicked, this, [this] { Option1_Click(0); });
     connect(Option1[1], &QRadioButton::clicked, this, [this] { Option1_Click(1); });
     connect(Command3, &QPushButton::clicked, this, &Form13::Command3_Click);
@@ -646,6 +641,8 @@ bool Form13::eventFilter(QObject* watched, QEvent* event)
 
 void Form13::closeEvent(QCloseEvent* event)
 {
+    // The wheel goes back to the controls before the main window returns.
+    ui::wheel_unhook(this);
     app::showMainWindow(m_session);
     QWidget::closeEvent(event);
 }
