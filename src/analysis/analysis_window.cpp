@@ -14,6 +14,7 @@
 #include "ui/window_registry.h"
 #include "users/rights.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFrame>
@@ -46,15 +47,30 @@ QFrame* frame(const QString& name)
     return f;
 }
 
+// The window's fonts: "GE SS Two Light" for the tab strips and the commands,
+// Tahoma for everything else, all in the light or normal weight, never bold;
+// where a family is missing the program's Arabic font stands in.
+QFont windowFont(const QString& family, qreal points, QFont::Weight weight)
+{
+    QFont f = QApplication::font();
+    f.setFamilies(QStringList { family } + QApplication::font().families());
+    f.setPointSizeF(points);
+    f.setWeight(weight);
+    f.setItalic(false);
+    return f;
+}
+
+QFont bodyFont()
+{
+    return windowFont(QStringLiteral("Tahoma"), 9.75, QFont::Normal);
+}
+
 QLabel* titleLabel()
 {
     auto* l = new QLabel;
     l->setAlignment(Qt::AlignCenter);
-    QFont f = l->font();
-    f.setBold(true);
-    l->setFont(f);
     // Room for the two lines of a title even while it is empty.
-    l->setMinimumHeight(2 * QFontMetrics(f).lineSpacing() + 6);
+    l->setMinimumHeight(2 * QFontMetrics(bodyFont()).lineSpacing() + 6);
     return l;
 }
 
@@ -66,6 +82,7 @@ Form13::Form13(db::Session& session, QWidget* parent)
 {
     setWindowTitle(QStringLiteral("سنبراق ( متوسط - ثانوي )"));
     setLayoutDirection(Qt::RightToLeft);
+    setFont(bodyFont());
     buildControls();
     resize(1100, 680);
     ui::centreOnScreen(this);
@@ -108,9 +125,7 @@ void Form13::buildControls()
     auto command = [this](const QString& name, const QString& caption) {
         auto* b = new QPushButton(caption);
         b->setObjectName(name);
-        QFont f = b->font();
-        f.setPointSize(12);
-        b->setFont(f);
+        b->setFont(windowFont(QStringLiteral("GE SS Two Light"), 14.25, QFont::Light));
         return b;
     };
     auto grid = [](const QString& name) {
@@ -126,6 +141,7 @@ void Form13::buildControls()
     TabStrip1->addTab(QStringLiteral("مواد الضعف و مواد التفوق"));
     TabStrip1->addTab(QStringLiteral("الطلاب حسب الترتيب و التقدير"));
     TabStrip1->setExpanding(false);
+    TabStrip1->setFont(windowFont(QStringLiteral("GE SS Two Light"), 9.75, QFont::Light));
 
     Picture1 = new QWidget;
     Picture1->setObjectName(QStringLiteral("Picture1"));
@@ -224,6 +240,7 @@ void Form13::buildControls()
         TabStrip2->addTab(QStringLiteral("العدد و النسبة"));
         TabStrip2->addTab(QStringLiteral("الرسم البياني"));
         TabStrip2->setExpanding(false);
+        TabStrip2->setFont(TabStrip1->font());
         Frame6[0] = frame(QStringLiteral("Frame6_0"));
         Frame6[1] = frame(QStringLiteral("Frame6_1"));
         MSFlexGrid2 = grid(QStringLiteral("MSFlexGrid2"));
