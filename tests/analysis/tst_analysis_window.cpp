@@ -163,6 +163,29 @@ private Q_SLOTS:
         QCOMPARE(hook.texts(), QStringList { QStringLiteral("يرجى تحديد الصف") });
     }
 
+    void classWithoutResultsOrSections()
+    {
+        ProgramFolder folder;
+        buildSchool(folder);
+        // A third class: one student with an empty section and no results.
+        const QString third = QStringLiteral("الثالث متوسط");
+        addStudent(folder, QStringLiteral("3001"), QStringLiteral("ماجد سعد"), third, QString());
+        auto session = folder.session();
+        Form13 form(*session);
+        QCOMPARE(items(form.Combo1[0]), QStringList({ kClass, third, kOtherClass }));
+        // A subject disables the draft; a class without subjects leaves it so.
+        pick(form.Combo1[2], 1);
+        QVERIFY(!form.Command10->isEnabled());
+        pick(form.Combo1[0], 1);
+        QCOMPARE(items(form.Combo1[1]), QStringList({ "الكل", "" }));
+        QCOMPARE(form.Combo1[2]->count(), 0);
+        QVERIFY(!form.Command10->isEnabled());
+        ui::MessageHook hook;
+        form.Command3_Click();
+        QCOMPARE(hook.texts(), QStringList { QStringLiteral("يرجى تحديد المادة") });
+        QCOMPARE(form.MSFlexGrid1->Rows(), 1);
+    }
+
     void weakStudentsOnScreen()
     {
         QTest::mouseClick(m_form->Command3, Qt::LeftButton);
