@@ -14,6 +14,7 @@
 #include "ui/window_registry.h"
 #include "users/rights.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFrame>
@@ -46,15 +47,30 @@ QFrame* frame(const QString& name)
     return f;
 }
 
+// The window's fonts: "GE SS Two Light" for the tab strips and the commands,
+// Tahoma for everything else, all in the light or normal weight, never bold;
+// where a family is missing the program's Arabic font stands in.
+QFont windowFont(const QString& family, qreal points, QFont::Weight weight)
+{
+    QFont f = QApplication::font();
+    f.setFamilies(QStringList { family } + QApplication::font().families());
+    f.setPointSizeF(points);
+    f.setWeight(weight);
+    f.setItalic(false);
+    return f;
+}
+
+QFont bodyFont()
+{
+    return windowFont(QStringLiteral("Tahoma"), 9.75, QFont::Normal);
+}
+
 QLabel* titleLabel()
 {
     auto* l = new QLabel;
     l->setAlignment(Qt::AlignCenter);
-    QFont f = l->font();
-    f.setBold(true);
-    l->setFont(f);
     // Room for the two lines of a title even while it is empty.
-    l->setMinimumHeight(2 * QFontMetrics(f).lineSpacing() + 6);
+    l->setMinimumHeight(2 * QFontMetrics(bodyFont()).lineSpacing() + 6);
     return l;
 }
 
@@ -66,6 +82,7 @@ Form13::Form13(db::Session& session, QWidget* parent)
 {
     setWindowTitle(QStringLiteral("سنبراق ( متوسط - ثانوي )"));
     setLayoutDirection(Qt::RightToLeft);
+    setFont(bodyFont());
     buildControls();
     resize(1100, 680);
     ui::centreOnScreen(this);
@@ -108,9 +125,7 @@ void Form13::buildControls()
     auto command = [this](const QString& name, const QString& caption) {
         auto* b = new QPushButton(caption);
         b->setObjectName(name);
-        QFont f = b->font();
-        f.setPointSize(12);
-        b->setFont(f);
+        b->setFont(windowFont(QStringLiteral("GE SS Two Light"), 14.25, QFont::Light));
         return b;
     };
     auto grid = [](const QString& name) {
@@ -126,6 +141,7 @@ void Form13::buildControls()
     TabStrip1->addTab(QStringLiteral("مواد الضعف و مواد التفوق"));
     TabStrip1->addTab(QStringLiteral("الطلاب حسب الترتيب و التقدير"));
     TabStrip1->setExpanding(false);
+    TabStrip1->setFont(windowFont(QStringLiteral("GE SS Two Light"), 9.75, QFont::Light));
 
     Picture1 = new QWidget;
     Picture1->setObjectName(QStringLiteral("Picture1"));
@@ -224,6 +240,7 @@ void Form13::buildControls()
         TabStrip2->addTab(QStringLiteral("العدد و النسبة"));
         TabStrip2->addTab(QStringLiteral("الرسم البياني"));
         TabStrip2->setExpanding(false);
+        TabStrip2->setFont(TabStrip1->font());
         Frame6[0] = frame(QStringLiteral("Frame6_0"));
         Frame6[1] = frame(QStringLiteral("Frame6_1"));
         MSFlexGrid2 = grid(QStringLiteral("MSFlexGrid2"));
@@ -305,14 +322,9 @@ void Form13::buildControls()
     main->addWidget(Picture1);
     main->addLayout(frames, 1);
 
-    connect(TabStrip1, &QTabBar::tabBarClicked, this, [this](int i) {
-        TabStrip1->setCurrentIndex(i);
-        TabStrip1_Click();
-    });
-    connect(TabStrip2, &QTabBar::tabBarClicked, this, [this](int i) {
-        TabStrip2->setCurrentIndex(i);
-        TabStrip2_Click();
-    });
+    // Any change of tab, by the mouse or by the arrow keys, shows its frame.
+    connect(TabStrip1, &QTabBar::currentChanged, this, [this](int) { TabStrip1_Click(); });
+    connect(TabStrip2, &QTabBar::currentChanged, this, [this](int) { TabStrip2_Click(); });
     connect(Option1[0], &QRadioButton::clicked, this, [this] { Option1_Click(0); });
     connect(Option1[1], &QRadioButton::clicked, this, [this] { Option1_Click(1); });
     connect(Command3, &QPushButton::clicked, this, &Form13::Command3_Click);
@@ -646,6 +658,8 @@ bool Form13::eventFilter(QObject* watched, QEvent* event)
 
 void Form13::closeEvent(QCloseEvent* event)
 {
+    // The wheel goes back to the controls before the main window returns.
+    ui::wheel_unhook(this);
     app::showMainWindow(m_session);
     QWidget::closeEvent(event);
 }

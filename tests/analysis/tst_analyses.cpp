@@ -372,6 +372,12 @@ private Q_SLOTS:
             QVariantList({ 0, 0, "", "", "", "", "", QVariant() }));
         // Another class is not touched.
         QCOMPARE(studentFields(QStringLiteral("2001")).at(2), QVariant(""));
+        // A second run recounts from zero: the same values, never added up.
+        const QVariantList before = studentFields(QStringLiteral("1001"));
+        QVERIFY(Ranking::run(*m_session,
+            { kClass, QStringLiteral("أ"), QStringLiteral("الترتيب على الفصل"),
+                QStringLiteral("الكل") }));
+        QCOMPARE(studentFields(QStringLiteral("1001")), before);
     }
 
     void rankingListing_data()

@@ -4,9 +4,10 @@
 #include "analysis/flex_grid.h"
 #include "analysis/ranking.h"
 #include "analysis/subjects_chart.h"
-#include "support/render_dir.h"
 #include "school.h"
+#include "support/render_dir.h"
 #include "ui/message.h"
+#include "ui/wheel_scroll.h"
 #include "users/rights.h"
 
 #include <QApplication>
@@ -162,6 +163,29 @@ private Q_SLOTS:
         QCOMPARE(hook.texts(), QStringList { QStringLiteral("يرجى تحديد الصف") });
     }
 
+    void classWithoutResultsOrSections()
+    {
+        ProgramFolder folder;
+        buildSchool(folder);
+        // A third class: one student with an empty section and no results.
+        const QString third = QStringLiteral("الثالث متوسط");
+        addStudent(folder, QStringLiteral("3001"), QStringLiteral("ماجد سعد"), third, QString());
+        auto session = folder.session();
+        Form13 form(*session);
+        QCOMPARE(items(form.Combo1[0]), QStringList({ kClass, third, kOtherClass }));
+        // A subject disables the draft; a class without subjects leaves it so.
+        pick(form.Combo1[2], 1);
+        QVERIFY(!form.Command10->isEnabled());
+        pick(form.Combo1[0], 1);
+        QCOMPARE(items(form.Combo1[1]), QStringList({ "الكل", "" }));
+        QCOMPARE(form.Combo1[2]->count(), 0);
+        QVERIFY(!form.Command10->isEnabled());
+        ui::MessageHook hook;
+        form.Command3_Click();
+        QCOMPARE(hook.texts(), QStringList { QStringLiteral("يرجى تحديد المادة") });
+        QCOMPARE(form.MSFlexGrid1->Rows(), 1);
+    }
+
     void weakStudentsOnScreen()
     {
         QTest::mouseClick(m_form->Command3, Qt::LeftButton);
@@ -277,6 +301,22 @@ private Q_SLOTS:
         QVERIFY(tab2Empty());
     }
 
+    void arrowKeysOnTheTabsShowTheirFrames()
+    {
+        // In a right-to-left tab strip the left arrow moves to the next tab.
+        m_form->TabStrip1->setFocus();
+        QTest::keyClick(m_form->TabStrip1, Qt::Key_Left);
+        QCOMPARE(m_form->TabStrip1->currentIndex(), 1);
+        QVERIFY(m_form->Frame1[1]->isVisible());
+        QVERIFY(m_form->Frame1[1]->isEnabled());
+        QVERIFY(!m_form->Frame1[0]->isVisible());
+        m_form->TabStrip2->setFocus();
+        QTest::keyClick(m_form->TabStrip2, Qt::Key_Left);
+        QCOMPARE(m_form->TabStrip2->currentIndex(), 1);
+        QVERIFY(m_form->Frame6[1]->isVisible());
+        QVERIFY(!m_form->Frame6[0]->isVisible());
+    }
+
     void viewRightOnTheOkCommands()
     {
         m_folder->exec(QStringLiteral("UPDATE users SET Right_9 = 0"));
@@ -358,7 +398,9 @@ private Q_SLOTS:
         QWidget* main = m_session->windows().load(QStringLiteral("Form5"));
         QVERIFY(main);
         main->hide();
+        QVERIFY(ui::isWheelHooked(m_form));
         m_form->close();
+        QVERIFY(!ui::isWheelHooked(m_form));
         QVERIFY(main->isVisible());
         main->hide();
     }
