@@ -130,7 +130,9 @@ QString Session::hijri_today() const
     const auto days = sins();
     if (!days)
         return {};
-    return calendar::todayText(*days, calendarKind);
+    // Date boxes and letters always take a Hijri date; the calendar in force
+    // only decides what the main window's clock shows.
+    return calendar::todayText(*days, calendar::CalendarKind::Hijri);
 }
 
 } // namespace db

@@ -45,8 +45,8 @@ public:
     QString option(const QString& field) const;
     // The stored day correction, or nullopt when it holds no value.
     std::optional<int> sins() const;
-    // Today plus the day correction, "yyyy/mm/dd" in the calendar in force.
-    // Empty when the correction holds no value.
+    // Today plus the day correction, as a Hijri "yyyy/mm/dd" whatever calendar
+    // is in force. Empty when the correction holds no value.
     QString hijri_today() const;
 
     ui::WindowRegistry& windows() { return *m_windows; }
