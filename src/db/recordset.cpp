@@ -1,6 +1,7 @@
 #include "db/recordset.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 
 namespace db {
 
@@ -211,6 +212,7 @@ void Recordset::addNew()
     requireOpen();
     requireWritable();
     storePending();
+    m_indexBeforeAdd = m_deletedCurrent ? std::min<int>(m_index, m_rows.size()) : m_index;
     Row row;
     row.values.resize(m_fields.size());
     m_rows << row;
@@ -278,7 +280,8 @@ void Recordset::cancelUpdate()
     if (m_adding) {
         m_adding = false;
         m_rows.removeLast();
-        m_index = m_rows.isEmpty() ? -1 : m_rows.size() - 1;
+        // Back on the row that was current before the add, as after any cancel.
+        m_index = m_rows.isEmpty() ? -1 : std::clamp(m_indexBeforeAdd, 0, int(m_rows.size()) - 1);
         Q_EMIT rowsChanged();
         Q_EMIT currentChanged();
     }

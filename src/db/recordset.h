@@ -91,6 +91,7 @@ private:
     int m_index = -1; // -1 = BOF, m_rows.size() = EOF
     bool m_deletedCurrent = false;
     bool m_adding = false;
+    int m_indexBeforeAdd = -1; // the row a cancelled add returns to
     QHash<int, QVariant> m_pending; // column -> value written but not stored
 };
 

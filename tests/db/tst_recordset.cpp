@@ -122,10 +122,14 @@ private Q_SLOTS:
     {
         Recordset rs;
         rs.open(m_db, "select * from teacher");
+        rs.setAbsolutePosition(2);
         rs.addNew();
         rs.setValue("id_nom", "9");
         rs.cancelUpdate();
         QCOMPARE(rs.recordCount(), 3);
+        // The row that was current before the add is current again.
+        QCOMPARE(rs.absolutePosition(), 2);
+        QCOMPARE(rs.text("nam"), QString("Ali"));
         QCOMPARE(m_db.query("SELECT count(*) FROM teacher").rows.at(0).at(0).toInt(), 3);
     }
 
