@@ -44,8 +44,10 @@ Form1::Form1(db::Session& session, QWidget* parent)
     Text2 = new QLineEdit;
     for (QLineEdit* box : { Text1, Text2 }) {
         box->setEchoMode(QLineEdit::Password);
+        // Typed characters show as "*", not the style's bullet.
+        box->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
         box->installEventFilter(this);
-        box->setMinimumWidth(240);
+        box->setMinimumWidth(280);
     }
     Command1 = new QPushButton(QStringLiteral("موافق"));
     Command1->setAutoDefault(true);

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QStyle>
 #include <QTime>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -57,10 +58,12 @@ Form5::Form5(db::Session& session, QWidget* parent)
     Image2_5 = new QLabel;
     Image2_5->setFixedSize(170, 170);
     Image2_5->setScaledContents(true);
-    Image2_4 = new QPushButton(QStringLiteral("ⓘ"));
+    Image2_4 = new QPushButton;
     Image2_4->setFlat(true);
+    Image2_4->setIcon(style()->standardIcon(QStyle::SP_MessageBoxInformation));
+    Image2_4->setIconSize(QSize(32, 32));
     Image2_4->setToolTip(QStringLiteral("معلومات"));
-    Image2_4->setFixedSize(40, 40);
+    Image2_4->setFixedSize(44, 44);
 
     buildMenus();
     buildCommands();
@@ -257,9 +260,16 @@ void Form5::refreshIdentity()
         Image2_5->clear();
     if (!m_session.isStarted())
         return;
+    // A field without a value leaves its label as it was.
+    auto show = [this](QLabel* label, const QString& field) {
+        const auto& rs = m_session.rs_option;
+        if (rs.isOpen() && !rs.bof() && !rs.eof() && rs.hasField(field)
+            && !rs.value(field).isNull())
+            label->setText(rs.text(field));
+    };
     for (int i = 1; i <= 5; ++i)
-        Label2[i + 1]->setText(m_session.option(QStringLiteral("a_%1").arg(i)));
-    Label1_1->setText(m_session.option(QStringLiteral("label_program")));
+        show(Label2[i + 1], QStringLiteral("a_%1").arg(i));
+    show(Label1_1, QStringLiteral("label_program"));
 }
 
 void Form5::Timer1_Timer()

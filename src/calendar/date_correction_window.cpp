@@ -59,6 +59,9 @@ void Form4::fillDates()
     }
     List1->setCurrentRow(-1);
     List1->clearSelection();
+    // A list that receives the focus marks its first date; the back button
+    // takes it so that no date looks chosen before the user clicks one.
+    XPButton1->setFocus();
 }
 
 void Form4::List1_Click(int row)

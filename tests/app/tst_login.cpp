@@ -69,6 +69,9 @@ private Q_SLOTS:
         form->show();
         QTest::keyClicks(form->Text1, "admin");
         QTest::keyClicks(form->Text2, "nope");
+        // Both boxes mask every typed character with "*".
+        QCOMPARE(form->Text1->displayText(), QString("*****"));
+        QCOMPARE(form->Text2->displayText(), QString("****"));
         QTest::mouseClick(form->Command1, Qt::LeftButton);
         const QString message = "اسم المستخدم أو رمز المرور غير صحيح";
         QCOMPARE(form->Text1->text(), message);

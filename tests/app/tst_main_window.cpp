@@ -88,7 +88,19 @@ private Q_SLOTS:
         m_session->calendarKind = calendar::CalendarKind::Gregorian;
         m_main->Timer1_Timer();
         QCOMPARE(m_main->Label2[0]->text(), QString("2026/02/18"));
+        // The date correction window's label stays a corrected Hijri date.
+        QCOMPARE(form4->Label2_1->text(), QString("1447/09/03"));
         calendar::setTodayForTests({});
+    }
+
+    void identityFieldWithoutValueKeepsItsLabel()
+    {
+        m_folder->exec("UPDATE optionform SET a_2 = NULL, a_3 = '', label_program = NULL");
+        m_session->rs_option.reopen(m_session->db_conn, "select * from optionform");
+        m_main->refreshIdentity();
+        QCOMPARE(m_main->Label2[3]->text(), QString("وزارة التعليم"));
+        QCOMPARE(m_main->Label2[4]->text(), QString());
+        QCOMPARE(m_main->Label1_1->text(), QString("سنبراق"));
     }
 
     void rightsGateCommands_data()
@@ -206,7 +218,10 @@ private Q_SLOTS:
         QCOMPARE(form4->List1->count(), 13);
         QCOMPARE(form4->List1->item(0)->text(), QString("1447/08/24")); // Sha'ban has 29 days
         QCOMPARE(form4->List1->item(6)->text(), QString("1447/09/01"));
+        // Nothing is marked, not even once the window has the focus.
+        QVERIFY(QTest::qWaitForWindowActive(form4));
         QCOMPARE(form4->List1->currentRow(), -1);
+        QVERIFY(form4->List1->selectedItems().isEmpty());
         const QRect cell = form4->List1->visualItemRect(form4->List1->item(2));
         QTest::mouseClick(form4->List1->viewport(), Qt::LeftButton, {}, cell.center());
         QCOMPARE(m_session->sins(), std::optional<int>(-4));
@@ -224,20 +239,20 @@ private Q_SLOTS:
     void exitQuestion_data()
     {
         QTest::addColumn<int>("answer");
-        QTest::addColumn<bool>("maximised");
+        QTest::addColumn<int>("state");
         QTest::addColumn<int>("storedSize");
-        QTest::newRow("no") << int(ui::MsgAnswer::No) << true << 0;
-        QTest::newRow("yes maximised") << int(ui::MsgAnswer::Yes) << true << 2;
-        QTest::newRow("yes normal") << int(ui::MsgAnswer::Yes) << false << 0;
+        QTest::newRow("no") << int(ui::MsgAnswer::No) << int(Qt::WindowMaximized) << 0;
+        QTest::newRow("yes maximised") << int(ui::MsgAnswer::Yes) << int(Qt::WindowMaximized) << 2;
+        QTest::newRow("yes minimised") << int(ui::MsgAnswer::Yes) << int(Qt::WindowMinimized) << 1;
+        QTest::newRow("yes normal") << int(ui::MsgAnswer::Yes) << int(Qt::WindowNoState) << 0;
     }
 
     void exitQuestion()
     {
         QFETCH(int, answer);
-        QFETCH(bool, maximised);
+        QFETCH(int, state);
         QFETCH(int, storedSize);
-        if (maximised)
-            m_main->setWindowState(Qt::WindowMaximized);
+        m_main->setWindowState(Qt::WindowState(state));
         ui::MessageHook hook;
         hook.answerNext(answer);
         QSignalSpy exit(m_main, &Form5::exitRequested);
