@@ -138,7 +138,8 @@ bool Form1::eventFilter(QObject* watched, QEvent* event)
         QMetaObject::invokeMethod(box, &QLineEdit::selectAll, Qt::QueuedConnection);
         break;
     case QEvent::KeyPress: {
-        const int key = static_cast<QKeyEvent*>(event)->key();
+        const auto* keyEvent = static_cast<QKeyEvent*>(event);
+        const int key = keyEvent->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             if (box == Text1)
                 Text2->setFocus();
@@ -146,7 +147,10 @@ bool Form1::eventFilter(QObject* watched, QEvent* event)
                 Command1->setFocus();
             return true;
         }
-        box->setEchoMode(QLineEdit::Password);
+        // A typed character masks the box again; moving the focus or the
+        // cursor leaves a shown message readable.
+        if (!keyEvent->text().isEmpty() && key != Qt::Key_Tab && key != Qt::Key_Backtab)
+            box->setEchoMode(QLineEdit::Password);
         break;
     }
     default:

@@ -83,6 +83,13 @@ private Q_SLOTS:
         QTest::mouseClick(form->Text2, Qt::LeftButton);
         QCOMPARE(form->Text2->text(), QString());
         QCOMPARE(form->Text2->echoMode(), QLineEdit::Password);
+        // Keys that type nothing leave the message readable; the first
+        // character typed masks the box again.
+        for (const Qt::Key key : { Qt::Key_Shift, Qt::Key_Right, Qt::Key_Tab })
+            QTest::keyClick(form->Text1, key);
+        QCOMPARE(form->Text1->echoMode(), QLineEdit::Normal);
+        QTest::keyClick(form->Text1, Qt::Key_A);
+        QCOMPARE(form->Text1->echoMode(), QLineEdit::Password);
     }
 
     void enterMovesFromNameToPasswordToOk()
