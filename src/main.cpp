@@ -15,9 +15,10 @@ int main(int argc, char* argv[])
 
     const QString folder = platform::desktop::programFolder();
     if (!platform::desktop::canWriteProgramFolder(folder)) {
-        ui::msg(QStringLiteral("لا يمكن للبرنامج الكتابة في مجلده:\n%1\nيرجى تشغيل البرنامج من مجلد "
-                               "يملكه المستخدم.")
-                    .arg(folder));
+        ui::msg(
+            QStringLiteral("لا يمكن للبرنامج الكتابة في مجلده:\n%1\nيرجى تشغيل البرنامج من مجلد "
+                           "يملكه المستخدم.")
+                .arg(QChar(0x2066) + folder + QChar(0x2069)));
         return 1;
     }
 

@@ -1,5 +1,6 @@
 #include "db/database.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <memory>
 #include <sqlcipher/sqlite3.h>
@@ -101,7 +102,10 @@ void Database::open(const QString& path, const QString& key, bool create)
 {
     close();
     if (!create && !QFileInfo(path).isFile())
-        throw DbError(QStringLiteral("ملف قاعدة البيانات غير موجود: %1").arg(path));
+        // The path is isolated left to right so that its slashes stay in place
+        // inside the right-to-left message.
+        throw DbError(QStringLiteral("ملف قاعدة البيانات غير موجود:\n%1")
+                          .arg(QChar(0x2066) + QDir::toNativeSeparators(path) + QChar(0x2069)));
     const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
     sqlite3* handle = nullptr;
     if (sqlite3_open_v2(path.toUtf8().constData(), &handle, flags, nullptr) != SQLITE_OK) {

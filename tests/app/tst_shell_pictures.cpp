@@ -89,6 +89,21 @@ private Q_SLOTS:
         QVERIFY(testing::saveRender(form, "form1_failed"));
     }
 
+    void loginWindowWithoutDatabase()
+    {
+        testing::ProgramFolder folder(false);
+        auto session = folder.session(false);
+        auto* form = qobject_cast<Form1*>(session->windows().load("Form1"));
+        settle(form);
+        QVERIFY(form->statusLabel->isVisible());
+        // The missing file is named, kept left to right inside the Arabic text.
+        QVERIFY(form->statusLabel->text().contains(
+            QChar(0x2066) + QDir::toNativeSeparators(folder.databasePath()) + QChar(0x2069)));
+        QVERIFY(form->statusLabel->height()
+            >= form->statusLabel->heightForWidth(form->statusLabel->width()));
+        QVERIFY(testing::saveRender(form, "form1_no_database"));
+    }
+
     void mainWindow()
     {
         testing::ProgramFolder folder;
