@@ -5,8 +5,23 @@
 
 #include <QDir>
 #include <QLabel>
+#include <QPushButton>
 
 namespace imports {
+
+DocumentPickerControls makeDocumentPicker()
+{
+    DocumentPickerControls controls;
+    controls.button = new QPushButton(QStringLiteral("..."));
+    controls.button->setObjectName(QStringLiteral("Command5_0"));
+    controls.button->setFixedWidth(40);
+    controls.pathLabel = new QLabel;
+    controls.pathLabel->setObjectName(QStringLiteral("Label2_0"));
+    controls.pathLabel->setFrameShape(QFrame::StyledPanel);
+    controls.pathLabel->setMinimumWidth(360);
+    controls.pathLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return controls;
+}
 
 void pickDocument(QWidget* parent, QLabel* pathLabel)
 {

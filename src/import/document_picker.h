@@ -1,9 +1,19 @@
 #pragma once
 
 class QLabel;
+class QPushButton;
 class QWidget;
 
 namespace imports {
+
+// The picker's controls: the "..." button (Command5_0) and the label that
+// shows the chosen document's full path (Label2_0).
+struct DocumentPickerControls
+{
+    QPushButton* button = nullptr;
+    QLabel* pathLabel = nullptr;
+};
+DocumentPickerControls makeDocumentPicker();
 
 // The document picker of the three import windows: asks for a spreadsheet
 // and writes its full path into the window's path label; a cancel leaves the

@@ -50,13 +50,9 @@ PeriodResultsWindow::PeriodResultsWindow(db::Session& session, imports::ResultsL
     Combo4[0]->setMinimumWidth(300);
     Command2 = new QPushButton(QStringLiteral("حذف النتائج الخاصة بالفترة السابقة"));
     Command2->setObjectName(QStringLiteral("Command2"));
-    Command5[0] = new QPushButton(QStringLiteral("..."));
-    Command5[0]->setObjectName(QStringLiteral("Command5_0"));
-    Command5[0]->setFixedWidth(40);
-    Label2[0] = new QLabel;
-    Label2[0]->setObjectName(QStringLiteral("Label2_0"));
-    Label2[0]->setFrameShape(QFrame::StyledPanel);
-    Label2[0]->setMinimumWidth(360);
+    const auto picker = imports::makeDocumentPicker();
+    Command5[0] = picker.button;
+    Label2[0] = picker.pathLabel;
     Command1 = new QPushButton(QStringLiteral("إبدأ بجلب البيانات"));
     Command1->setObjectName(QStringLiteral("Command1"));
     Command1->setMinimumWidth(200);

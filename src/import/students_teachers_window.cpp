@@ -62,14 +62,9 @@ Form3::Form3(db::Session& session, QWidget* parent)
     heading->setFont(headingFont);
     heading->setAlignment(Qt::AlignCenter);
 
-    Command5[0] = new QPushButton(QStringLiteral("..."));
-    Command5[0]->setObjectName(QStringLiteral("Command5_0"));
-    Command5[0]->setFixedWidth(40);
-    Label2[0] = new QLabel;
-    Label2[0]->setObjectName(QStringLiteral("Label2_0"));
-    Label2[0]->setFrameShape(QFrame::StyledPanel);
-    Label2[0]->setMinimumWidth(360);
-    Label2[0]->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    const auto picker = imports::makeDocumentPicker();
+    Command5[0] = picker.button;
+    Label2[0] = picker.pathLabel;
     auto* pickRow = new QHBoxLayout;
     pickRow->addWidget(
         namedLabel(Label1, 23, QStringLiteral("1 - حدد مستند إكسل لاستيراد البيانات منه  :")));

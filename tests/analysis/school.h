@@ -3,7 +3,10 @@
 // subjects, a student without results, a grade with a trailing blank, two
 // students tied in class rank, and a second class that must never show.
 
+#include "analysis/analysis_window.h"
 #include "support/program_folder.h"
+
+#include <QTest>
 
 namespace testing {
 
@@ -79,6 +82,18 @@ inline void buildSchool(const ProgramFolder& folder)
 inline QStringList classSubjects()
 {
     return { kMaths, kScience, kArabic };
+}
+
+// Loads the analysis window afresh over the school and shows it at a size
+// where every tab's controls fit.
+inline Form13* showAnalysisWindow(db::Session& session)
+{
+    auto* form = qobject_cast<Form13*>(session.windows().load(QStringLiteral("Form13")));
+    if (!form)
+        return nullptr;
+    form->resize(1200, 720);
+    form->show();
+    return QTest::qWaitForWindowExposed(form) ? form : nullptr;
 }
 
 } // namespace testing

@@ -120,11 +120,8 @@ private slots:
     {
         m_opened.clear();
         m_openSucceeds = true;
-        m_form = qobject_cast<Form13*>(m_session->windows().load(QStringLiteral("Form13")));
+        m_form = showAnalysisWindow(*m_session);
         QVERIFY(m_form);
-        m_form->resize(1200, 720);
-        m_form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_form));
     }
     void cleanup()
     {
