@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 
 packages=(
   cmake g++ make pkg-config
-  qt6-base-dev qt6-charts-dev qt6-translations-l10n libgl-dev
+  qt6-base-dev libqt6opengl6-dev qt6-charts-dev qt6-translations-l10n libgl-dev
   libsqlcipher-dev libsodium-dev libicu-dev libzip-dev libpugixml-dev libfreexl-dev
   libcups2-dev libx11-dev
   fonts-hosny-amiri fonts-noto-core fonts-liberation
