@@ -3,6 +3,7 @@
 #include "db/session.h"
 #include "platform/desktop/desktop.h"
 #include "ui/message.h"
+#include "ui/window_registry.h"
 
 #include <QApplication>
 
@@ -23,9 +24,10 @@ int main(int argc, char* argv[])
     }
 
     db::Session session(folder);
-    app::registerWindows(session);
-    auto* login = qobject_cast<Form1*>(session.windows().load(QStringLiteral("Form1")));
-    QObject::connect(login, &Form1::exitRequested, &application, [] { QApplication::exit(0); });
+    ui::WindowRegistry windows(session);
+    app::registerWindows(windows);
+    auto* login = windows.load<LoginWindow>();
+    QObject::connect(login, &LoginWindow::exitRequested, &application, [] { QApplication::exit(0); });
     login->show();
     return application.exec();
 }

@@ -86,9 +86,9 @@ inline QStringList classSubjects()
 
 // Loads the analysis window afresh over the school and shows it at a size
 // where every tab's controls fit.
-inline Form13* showAnalysisWindow(db::Session& session)
+inline AnalysisWindow* showAnalysisWindow(db::Session& session)
 {
-    auto* form = qobject_cast<Form13*>(session.windows().load(QStringLiteral("Form13")));
+    auto* form = session.windows().load<AnalysisWindow>();
     if (!form)
         return nullptr;
     form->resize(1200, 720);

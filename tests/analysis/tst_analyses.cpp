@@ -29,7 +29,7 @@ class TestAnalyses : public QObject
 
 private:
     std::unique_ptr<ProgramFolder> m_folder;
-    std::unique_ptr<db::Session> m_session;
+    std::unique_ptr<testing::AppSession> m_session;
 
     WeakStudentsChoice weakChoice(const QString& subject, const QString& level,
         const QString& section = QStringLiteral("الكل"))

@@ -59,8 +59,8 @@ class TestAnalysisWindow : public QObject
 
 private:
     std::unique_ptr<ProgramFolder> m_folder;
-    std::unique_ptr<db::Session> m_session;
-    Form13* m_form = nullptr;
+    std::unique_ptr<testing::AppSession> m_session;
+    AnalysisWindow* m_form = nullptr;
 
     bool tab1Empty() const
     {
@@ -110,7 +110,7 @@ private Q_SLOTS:
     }
     void cleanup()
     {
-        m_session->windows().unload(QStringLiteral("Form13"));
+        m_session->windows().unload<AnalysisWindow>();
         m_folder->exec(QStringLiteral("UPDATE users SET Right_9 = 1, Right_14 = 1"));
         QVERIFY(m_session->reloadUser());
     }
@@ -150,7 +150,7 @@ private Q_SLOTS:
     {
         ProgramFolder empty;
         auto session = empty.session();
-        Form13 form(*session);
+        AnalysisWindow form(*session);
         QCOMPARE(form.Combo1[0]->count(), 0);
         QCOMPARE(form.Combo1[1]->count(), 0);
         QCOMPARE(form.Combo1[2]->count(), 0);
@@ -168,7 +168,7 @@ private Q_SLOTS:
         const QString third = QStringLiteral("الثالث متوسط");
         addStudent(folder, QStringLiteral("3001"), QStringLiteral("ماجد سعد"), third, QString());
         auto session = folder.session();
-        Form13 form(*session);
+        AnalysisWindow form(*session);
         QCOMPARE(items(form.Combo1[0]), QStringList({ kClass, third, kOtherClass }));
         // A subject disables the draft; a class without subjects leaves it so.
         pick(form.Combo1[2], 1);
@@ -392,7 +392,7 @@ private Q_SLOTS:
 
     void closingShowsTheMainWindow()
     {
-        QWidget* main = m_session->windows().load(QStringLiteral("Form5"));
+        QWidget* main = m_session->windows().load<MainWindow>();
         QVERIFY(main);
         main->hide();
         QVERIFY(ui::isWheelHooked(m_form));

@@ -65,7 +65,7 @@ private Q_SLOTS:
     {
         testing::ProgramFolder folder;
         auto session = folder.session(false);
-        auto* form = qobject_cast<Form1*>(session->windows().load("Form1"));
+        auto* form = session->windows().load<LoginWindow>();
         form->show();
         QTest::keyClicks(form->Text1, "admin");
         QTest::keyClicks(form->Text2, "nope");
@@ -78,7 +78,7 @@ private Q_SLOTS:
         QCOMPARE(form->Text2->text(), message);
         QCOMPARE(form->Text1->echoMode(), QLineEdit::Normal);
         QVERIFY(form->isVisible());
-        QVERIFY(!session->windows().find("Form5"));
+        QVERIFY(!session->windows().find<MainWindow>();
         // A click empties the box and masks it again.
         QTest::mouseClick(form->Text2, Qt::LeftButton);
         QCOMPARE(form->Text2->text(), QString());
@@ -96,7 +96,7 @@ private Q_SLOTS:
     {
         testing::ProgramFolder folder;
         auto session = folder.session(false);
-        auto* form = qobject_cast<Form1*>(session->windows().load("Form1"));
+        auto* form = session->windows().load<LoginWindow>();
         form->show();
         QVERIFY(QTest::qWaitForWindowActive(form));
         form->Text1->setFocus();
@@ -106,9 +106,9 @@ private Q_SLOTS:
         QTest::keyClicks(form->Text2, "secret-1");
         QTest::keyClick(form->Text2, Qt::Key_Return);
         QVERIFY(form->Command1->hasFocus());
-        QVERIFY(!session->windows().find("Form5")); // not logged in yet
+        QVERIFY(!session->windows().find<MainWindow>(); // not logged in yet
         QTest::keyClick(form->Command1, Qt::Key_Return);
-        QVERIFY(session->windows().find("Form5"));
+        QVERIFY(session->windows().find<MainWindow>();
     }
 
     void instructionsAfterLogin_data()
@@ -128,15 +128,15 @@ private Q_SLOTS:
         if (!stored.isNull())
             app::setSettingValue("state_DontShow", stored);
         auto session = folder.session(false);
-        auto* form = qobject_cast<Form1*>(session->windows().load("Form1"));
+        auto* form = session->windows().load<LoginWindow>();
         form->show();
         QTest::keyClicks(form->Text1, "admin");
         QTest::keyClicks(form->Text2, "secret-1");
         QTest::mouseClick(form->Command1, Qt::LeftButton);
-        auto* main = session->windows().find<Form5>("Form5");
+        auto* main = session->windows().find<MainWindow>();
         QVERIFY(main && main->isVisible());
         QVERIFY(!form->isVisible());
-        auto* instructions = session->windows().find<Form27>("Form27");
+        auto* instructions = session->windows().find<InstructionsWindow>();
         QCOMPARE(instructions && instructions->isVisible(), shown);
         QCOMPARE(main->isEnabled(), !shown);
     }
@@ -153,10 +153,10 @@ private Q_SLOTS:
         QFETCH(bool, ticked);
         testing::ProgramFolder folder;
         auto session = folder.session();
-        auto* main = qobject_cast<Form5*>(session->windows().load("Form5"));
+        auto* main = session->windows().load<MainWindow>();
         main->show();
         main->setEnabled(false);
-        auto* form = qobject_cast<Form27*>(session->windows().load("Form27"));
+        auto* form = session->windows().load<InstructionsWindow>();
         form->show();
         if (ticked)
             // Right to left: the box and its caption stand at the right edge.
@@ -173,7 +173,7 @@ private Q_SLOTS:
     {
         testing::ProgramFolder folder;
         auto session = folder.session();
-        auto* form = qobject_cast<Form27*>(session->windows().load("Form27"));
+        auto* form = session->windows().load<InstructionsWindow>();
         form->show();
         QVERIFY(form->Label1_8->isVisible());
         form->Timer1_Timer();
@@ -189,11 +189,11 @@ private Q_SLOTS:
         folder.exec("UPDATE optionform SET Size = 2");
         app::setSettingValue("state_DontShow", "DontShow");
         auto session = folder.session(false);
-        auto* form = qobject_cast<Form1*>(session->windows().load("Form1"));
+        auto* form = session->windows().load<LoginWindow>();
         form->Text1->setText("admin");
         form->Text2->setText("secret-1");
         form->Command1_Click();
-        auto* main = session->windows().find<Form5>("Form5");
+        auto* main = session->windows().find<MainWindow>();
         QVERIFY(main->windowState() & Qt::WindowMaximized);
     }
 };

@@ -36,13 +36,13 @@ class TestMainWindow : public QObject
     Q_OBJECT
 
     std::unique_ptr<testing::ProgramFolder> m_folder;
-    std::unique_ptr<db::Session> m_session;
-    Form5* m_main = nullptr;
+    std::unique_ptr<testing::AppSession> m_session;
+    MainWindow* m_main = nullptr;
 
     void registerFakes()
     {
-        for (const char* name : { "Form3", "Form6", "Form10", "Form11", "Form12", "Form13",
-                 "Form19", "Form21", "Form22", "Form23", "Form24", "Form26", "Form32", "Form16",
+        for (const char* name : { "StudentsTeachersImportWindow", "StudentsWindow", "ReferenceListsWindow", "IntermediateResultsImportWindow", "TeachersWindow", "AnalysisWindow",
+                 "Form19", "Form21", "Form22", "Form23", "PrimaryResultsImportWindow", "Form26", "Form32", "Form16",
                  "Form20" })
             m_session->windows().registerFactory(
                 name, [](db::Session&) { return new FakeTarget; });
@@ -60,7 +60,7 @@ private Q_SLOTS:
         m_folder = std::make_unique<testing::ProgramFolder>();
         m_session = m_folder->session();
         registerFakes();
-        m_main = qobject_cast<Form5*>(m_session->windows().load("Form5"));
+        m_main = m_session->windows().load<MainWindow>();
         m_main->show();
     }
 
@@ -81,7 +81,7 @@ private Q_SLOTS:
         m_main->Timer1_Timer();
         QCOMPARE(m_main->Label2[0]->text(), QString("1447/09/03"));
         QVERIFY(QRegularExpression("^\\d\\d:\\d\\d .+$").match(m_main->Label2[1]->text()).hasMatch());
-        auto* form4 = m_session->windows().find<Form4>("Form4");
+        auto* form4 = m_session->windows().find<DateCorrectionWindow>();
         QVERIFY(form4 && !form4->isVisible()); // loaded hidden by the clock
         QCOMPARE(form4->Label2_1->text(), QString("1447/09/03"));
         // Under the Gregorian calendar the date shows without correction.
@@ -119,13 +119,13 @@ private Q_SLOTS:
         setRight("Right_4", value);
         ui::MessageHook hook;
         QTest::mouseClick(m_main->commands["Command1"], Qt::LeftButton);
-        QCOMPARE(bool(m_session->windows().find("Form6")), opens);
+        QCOMPARE(bool(m_session->windows().find<StudentsWindow>(), opens);
         QCOMPARE(m_main->isVisible(), !opens);
         if (opens) {
             QVERIFY(hook.shown().isEmpty());
         } else {
             QCOMPARE(hook.texts(), QStringList { "لا تملك صلاحية الدخول" });
-            QCOMPARE(hook.shown().first().style, 0);
+            QCOMPARE(hook.shown().first().style, ui::MsgStyle::Plain);
             QCOMPARE(hook.shown().first().title, QString("سنبراق"));
         }
     }
@@ -136,9 +136,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("results");
         QTest::addColumn<QString>("analysis");
         QTest::addColumn<QString>("firstCells"); // Combo1(0), Combo2(0), Combo3(0), count
-        QTest::newRow("primary") << "ابتدائي" << "Form24" << "Form26" << "";
-        QTest::newRow("intermediate") << "متوسط" << "Form11" << "Form13" << "AO37 U37 P32 13";
-        QTest::newRow("secondary") << "ثانوي" << "Form11" << "Form13" << "AP34 V34 Q29 15";
+        QTest::newRow("primary") << "ابتدائي" << "PrimaryResultsImportWindow" << "Form26" << "";
+        QTest::newRow("intermediate") << "متوسط" << "IntermediateResultsImportWindow" << "AnalysisWindow" << "AO37 U37 P32 13";
+        QTest::newRow("secondary") << "ثانوي" << "IntermediateResultsImportWindow" << "AnalysisWindow" << "AP34 V34 Q29 15";
         QTest::newRow("trailing blank") << "متوسط " << "" << "" << "";
         QTest::newRow("empty") << "" << "" << "" << "";
         QTest::newRow("other") << "جامعي" << "" << "" << "";
@@ -155,10 +155,10 @@ private Q_SLOTS:
         ui::MessageHook hook;
 
         QTest::mouseClick(m_main->commands["Command3"], Qt::LeftButton);
-        for (const char* w : { "Form11", "Form24" })
+        for (const char* w : { "IntermediateResultsImportWindow", "PrimaryResultsImportWindow" })
             QCOMPARE(bool(m_session->windows().find(w)), results == w);
         if (!firstCells.isEmpty()) {
-            auto* form11 = m_session->windows().find<FakeTarget>("Form11");
+            auto* form11 = m_session->windows().find<FakeTarget>("IntermediateResultsImportWindow");
             const QStringList expected = firstCells.split(' ');
             QCOMPARE(form11->combo1.first(), expected[0]);
             QCOMPARE(form11->combo2.first(), expected[1]);
@@ -167,7 +167,7 @@ private Q_SLOTS:
         }
         m_main->show();
         QTest::mouseClick(m_main->commands["Command4"], Qt::LeftButton);
-        for (const char* w : { "Form13", "Form26" })
+        for (const char* w : { "AnalysisWindow", "Form26" })
             QCOMPARE(bool(m_session->windows().find(w)), analysis == w);
         QVERIFY(hook.shown().isEmpty());
         if (results.isEmpty())
@@ -182,14 +182,14 @@ private Q_SLOTS:
         QTest::mouseClick(m_main->commands["Command3"], Qt::LeftButton);
         QTest::mouseClick(m_main->commands["Command4"], Qt::LeftButton);
         QCOMPARE(hook.texts(), QStringList({ "لا تملك صلاحية الدخول", "لا تملك صلاحية الدخول" }));
-        QVERIFY(!m_session->windows().find("Form11"));
-        QVERIFY(!m_session->windows().find("Form13"));
+        QVERIFY(!m_session->windows().find<IntermediateResultsImportWindow>();
+        QVERIFY(!m_session->windows().find<AnalysisWindow>();
     }
 
     void referenceListsGetKindAndCaptions()
     {
         m_main->menuItems["c11"]->trigger();
-        auto* list = m_session->windows().find<FakeTarget>("Form10");
+        auto* list = m_session->windows().find<FakeTarget>("ReferenceListsWindow");
         QVERIFY(list);
         QCOMPARE(m_session->data_kind, QString("المخالفات"));
         QCOMPARE(list->caption, QString("المخالفات و الملاحظات على الطلاب"));
@@ -211,7 +211,7 @@ private Q_SLOTS:
         calendar::setTodayForTests(QDate(2026, 2, 18)); // 1447/09/01
         m_session->calendarKind = calendar::CalendarKind::Gregorian;
         m_main->menuItems["b4"]->trigger();
-        auto* form4 = m_session->windows().find<Form4>("Form4");
+        auto* form4 = m_session->windows().find<DateCorrectionWindow>();
         QVERIFY(form4->isVisible());
         QVERIFY(!m_main->isVisible());
         QCOMPARE(m_session->calendarKind, calendar::CalendarKind::Hijri);
@@ -255,7 +255,7 @@ private Q_SLOTS:
         m_main->setWindowState(Qt::WindowState(state));
         ui::MessageHook hook;
         hook.answerNext(answer);
-        QSignalSpy exit(m_main, &Form5::exitRequested);
+        QSignalSpy exit(m_main, &MainWindow::exitRequested);
         m_main->close();
         QCOMPARE(hook.texts(), QStringList { "هل تريد بالفعل إنهاء البرنامج ؟" });
         QCOMPARE(hook.shown().first().style, 0x180044);
@@ -270,7 +270,7 @@ private Q_SLOTS:
     {
         m_main->setWindowState(Qt::WindowMaximized);
         ui::MessageHook hook;
-        QSignalSpy exit(m_main, &Form5::exitRequested);
+        QSignalSpy exit(m_main, &MainWindow::exitRequested);
         m_main->menuItems["b3"]->trigger();
         QCOMPARE(exit.count(), 1);
         QVERIFY(hook.shown().isEmpty());
@@ -299,13 +299,13 @@ private Q_SLOTS:
     void aboutOpensOverTheMainWindow()
     {
         QTest::mouseClick(m_main->Image2_4, Qt::LeftButton);
-        QWidget* first = m_session->windows().find("Form8");
+        QWidget* first = m_session->windows().find<AboutWindow>();
         QVERIFY(first && first->isVisible());
         QVERIFY(m_main->isVisible());
         QPointer<QWidget> old = first;
         QTest::mouseClick(m_main->Image2_4, Qt::LeftButton);
         QVERIFY(!old); // replaced by a new one
-        QVERIFY(m_session->windows().find("Form8")->isVisible());
+        QVERIFY(m_session->windows().find<AboutWindow>()->isVisible());
     }
 };
 

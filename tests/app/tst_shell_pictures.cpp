@@ -72,7 +72,7 @@ private Q_SLOTS:
         testing::ProgramFolder folder;
         writeLogo(folder);
         auto session = folder.session(false);
-        auto* form = qobject_cast<Form1*>(session->windows().load("Form1"));
+        auto* form = session->windows().load<LoginWindow>();
         settle(form);
         QCOMPARE(clippedTexts(form), QStringList());
         QVERIFY(testing::saveRender(form, "form1"));
@@ -93,7 +93,7 @@ private Q_SLOTS:
     {
         testing::ProgramFolder folder(false);
         auto session = folder.session(false);
-        auto* form = qobject_cast<Form1*>(session->windows().load("Form1"));
+        auto* form = session->windows().load<LoginWindow>();
         settle(form);
         QVERIFY(form->statusLabel->isVisible());
         // The missing file is named, kept left to right inside the Arabic text.
@@ -109,7 +109,7 @@ private Q_SLOTS:
         testing::ProgramFolder folder;
         writeLogo(folder);
         auto session = folder.session();
-        auto* main = qobject_cast<Form5*>(session->windows().load("Form5"));
+        auto* main = session->windows().load<MainWindow>();
         QVERIFY(!main->Image2_5->pixmap().isNull());
         settle(main);
         QCOMPARE(clippedTexts(main), QStringList());
@@ -133,7 +133,7 @@ private Q_SLOTS:
     {
         testing::ProgramFolder folder;
         auto session = folder.session();
-        auto* form = qobject_cast<Form27*>(session->windows().load("Form27"));
+        auto* form = session->windows().load<InstructionsWindow>();
         form->Timer1->stop();
         settle(form);
         QCOMPARE(clippedTexts(form), QStringList());
@@ -144,14 +144,14 @@ private Q_SLOTS:
     {
         testing::ProgramFolder folder;
         auto session = folder.session();
-        auto* form4 = qobject_cast<Form4*>(session->windows().load("Form4"));
+        auto* form4 = session->windows().load<DateCorrectionWindow>();
         form4->fillDates();
         form4->Label2_1->setText(session->hijri_today());
         settle(form4);
         QCOMPARE(clippedTexts(form4), QStringList());
         QVERIFY(testing::saveRender(form4, "form4"));
 
-        auto* form8 = session->windows().load("Form8");
+        auto* form8 = session->windows().load<AboutWindow>();
         settle(form8);
         QCOMPARE(clippedTexts(form8), QStringList());
         QVERIFY(testing::saveRender(form8, "form8"));

@@ -58,8 +58,8 @@ private Q_SLOTS:
 
 private:
     std::unique_ptr<testing::ProgramFolder> m_folder;
-    std::unique_ptr<db::Session> m_session;
-    Form9* openFromStudents(const QString& code = QStringLiteral("060105"));
+    std::unique_ptr<testing::AppSession> m_session;
+    DatePicker* openFromStudents(const QString& code = QStringLiteral("060105"));
 };
 
 void TestDatePicker::initTestCase()
@@ -76,7 +76,7 @@ void TestDatePicker::init()
     m_session = m_folder->session();
     QVERIFY(m_session->isLoggedIn());
     auto& windows = m_session->windows();
-    windows.registerFactory(QStringLiteral("Form6"), [](db::Session&) {
+    windows.registerFactory(QStringLiteral("StudentsWindow"), [](db::Session&) {
         return makeCaller({ QStringLiteral("Text1_5"), QStringLiteral("Text1_7") });
     });
     windows.registerFactory(QStringLiteral("Form22"), [](db::Session&) {
@@ -84,20 +84,20 @@ void TestDatePicker::init()
     });
 }
 
-Form9* TestDatePicker::openFromStudents(const QString& code)
+DatePicker* TestDatePicker::openFromStudents(const QString& code)
 {
-    QWidget* form6 = m_session->windows().load(QStringLiteral("Form6"));
+    QWidget* form6 = m_session->windows().load<StudentsWindow>();
     form6->show();
-    return Form9::openFor(*m_session, form6, kStudentsKey, code);
+    return DatePicker::openFor(*m_session, form6, kStudentsKey, code);
 }
 
 void TestDatePicker::opensOnThisMonth()
 {
-    Form9* picker = openFromStudents();
+    DatePicker* picker = openFromStudents();
     QVERIFY(picker);
     QVERIFY(picker->isVisible());
     QVERIFY(ui::isTopmost(picker));
-    QVERIFY(!m_session->windows().find(QStringLiteral("Form6"))->isEnabled());
+    QVERIFY(!m_session->windows().find<StudentsWindow>()->isEnabled());
     QCOMPARE(m_session->caller_kind, kStudentsKey);
     QCOMPARE(m_session->date_target, QStringLiteral("060105"));
     QCOMPARE(picker->Combo1[0]->count(), 141);
@@ -126,7 +126,7 @@ void TestDatePicker::correctionMovesDayOne()
     // today is the 2nd.
     m_session->rs_option.setValue(QStringLiteral("sins"), 1);
     m_session->rs_option.update();
-    Form9* picker = openFromStudents();
+    DatePicker* picker = openFromStudents();
     QCOMPARE(picker->NegmCmd1[0]->text(), QStringLiteral("1"));
     QCOMPARE(picker->NegmCmd1[1]->text(), QStringLiteral("2"));
     QCOMPARE(picker->backColor(1), QColor(255, 192, 192));
@@ -144,7 +144,7 @@ void TestDatePicker::correctionMovesDayOne()
 
 void TestDatePicker::navigationWrapsYear()
 {
-    Form9* picker = openFromStudents();
+    DatePicker* picker = openFromStudents();
     picker->NegmCmd4_Click();
     QCOMPARE(picker->Combo1[1]->currentText(), QStringLiteral("12"));
     QCOMPARE(picker->Combo1[0]->currentText(), QStringLiteral("1445"));
@@ -165,8 +165,8 @@ void TestDatePicker::navigationWrapsYear()
 
 void TestDatePicker::dayClickWritesIntoCaller()
 {
-    Form9* picker = openFromStudents(QStringLiteral("060107"));
-    QWidget* form6 = m_session->windows().find(QStringLiteral("Form6"));
+    DatePicker* picker = openFromStudents(QStringLiteral("060107"));
+    QWidget* form6 = m_session->windows().find<StudentsWindow>();
     QTest::mouseClick(picker->NegmCmd1[15], Qt::LeftButton);
     QCOMPARE(form6->findChild<QLineEdit*>(QStringLiteral("Text1_7"))->text(),
         QStringLiteral("1446/01/15"));
@@ -174,13 +174,13 @@ void TestDatePicker::dayClickWritesIntoCaller()
     QVERIFY(form6->isEnabled());
     QVERIFY(!picker->isVisible());
     // Hidden, not unloaded: it keeps its lists for the next opening.
-    QCOMPARE(m_session->windows().find(QStringLiteral("Form9")), picker);
+    QCOMPARE(m_session->windows().find<DatePicker>(), picker);
 }
 
 void TestDatePicker::leadingCellOfFirstMonth()
 {
-    Form9* picker = openFromStudents();
-    QWidget* form6 = m_session->windows().find(QStringLiteral("Form6"));
+    DatePicker* picker = openFromStudents();
+    QWidget* form6 = m_session->windows().find<StudentsWindow>();
     picker->NegmCmd1_Click(0);
     QCOMPARE(form6->findChild<QLineEdit*>(QStringLiteral("Text1_5"))->text(),
         QStringLiteral("1445/12/30"));
@@ -189,7 +189,7 @@ void TestDatePicker::leadingCellOfFirstMonth()
 void TestDatePicker::weekdayBoxOfSummons()
 {
     QWidget* form22 = m_session->windows().load(QStringLiteral("Form22"));
-    Form9* picker = Form9::openFor(*m_session, form22, kSummonsesKey, QStringLiteral("220103"));
+    DatePicker* picker = DatePicker::openFor(*m_session, form22, kSummonsesKey, QStringLiteral("220103"));
     QVERIFY(!form22->isEnabled());
     picker->NegmCmd1_Click(2 + 7); // second row, Monday's column
     QCOMPARE(form22->findChild<QLineEdit*>(QStringLiteral("Text1_3"))->text(),
@@ -201,10 +201,10 @@ void TestDatePicker::weekdayBoxOfSummons()
 
 void TestDatePicker::secondCallerTakesOverOpenPicker()
 {
-    Form9* picker = openFromStudents();
-    QWidget* form6 = m_session->windows().find(QStringLiteral("Form6"));
+    DatePicker* picker = openFromStudents();
+    QWidget* form6 = m_session->windows().find<StudentsWindow>();
     QWidget* form22 = m_session->windows().load(QStringLiteral("Form22"));
-    QCOMPARE(Form9::openFor(*m_session, form22, kSummonsesKey, QStringLiteral("220102")), picker);
+    QCOMPARE(DatePicker::openFor(*m_session, form22, kSummonsesKey, QStringLiteral("220102")), picker);
     // The first caller is not left disabled behind a picker that now serves another.
     QVERIFY(form6->isEnabled());
     QVERIFY(!form22->isEnabled());
@@ -218,25 +218,25 @@ void TestDatePicker::secondCallerTakesOverOpenPicker()
 
 void TestDatePicker::callerClosedMeanwhile()
 {
-    Form9* picker = openFromStudents();
-    m_session->windows().unload(QStringLiteral("Form6"));
+    DatePicker* picker = openFromStudents();
+    m_session->windows().unload<StudentsWindow>();
     QVERIFY(!ui::helperCaller(*m_session));
     picker->NegmCmd1_Click(10);
     QVERIFY(!picker->isVisible());
     // Opening the students window again shows an empty box: nothing was kept.
-    QWidget* form6 = m_session->windows().load(QStringLiteral("Form6"));
+    QWidget* form6 = m_session->windows().load<StudentsWindow>();
     QVERIFY(form6->findChild<QLineEdit*>(QStringLiteral("Text1_5"))->text().isEmpty());
     QVERIFY(!ui::writeDateTarget(*m_session, QStringLiteral("170102"), QStringLiteral("x")));
 }
 
 void TestDatePicker::closeBoxWritesNothing()
 {
-    Form9* picker = openFromStudents();
-    QWidget* form6 = m_session->windows().find(QStringLiteral("Form6"));
+    DatePicker* picker = openFromStudents();
+    QWidget* form6 = m_session->windows().find<StudentsWindow>();
     picker->close();
     QVERIFY(form6->isEnabled());
     QVERIFY(form6->findChild<QLineEdit*>(QStringLiteral("Text1_5"))->text().isEmpty());
-    QVERIFY(!m_session->windows().find(QStringLiteral("Form9")));
+    QVERIFY(!m_session->windows().find<DatePicker>());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     // The next opening loads a fresh picker.
     QVERIFY(openFromStudents());
@@ -244,9 +244,9 @@ void TestDatePicker::closeBoxWritesNothing()
 
 void TestDatePicker::unknownCallerKeyEnablesNothing()
 {
-    QWidget* form6 = m_session->windows().load(QStringLiteral("Form6"));
-    Form9* picker
-        = Form9::openFor(*m_session, form6, QStringLiteral("غير معروف"), QStringLiteral("060105"));
+    QWidget* form6 = m_session->windows().load<StudentsWindow>();
+    DatePicker* picker
+        = DatePicker::openFor(*m_session, form6, QStringLiteral("غير معروف"), QStringLiteral("060105"));
     picker->NegmCmd6_Click();
     QVERIFY(!form6->isEnabled());
     QVERIFY(ui::decodeDateTarget(QStringLiteral("060106")).window.isEmpty());
@@ -259,7 +259,7 @@ void TestDatePicker::render()
     m_session->rs_option.setValue(QStringLiteral("sins"), 0);
     m_session->rs_option.update();
     calendar::setTodayForTests(QDate(2025, 3, 12)); // 1446/09/12
-    Form9* picker = openFromStudents();
+    DatePicker* picker = openFromStudents();
     QVERIFY(testing::saveRender(picker, QStringLiteral("form9")));
 }
 

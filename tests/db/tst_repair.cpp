@@ -193,10 +193,10 @@ void TestRepair::openedFromMainWindow()
 {
     testing::ProgramFolder folder;
     auto session = folder.session();
-    auto* main = qobject_cast<Form5*>(session->windows().load(QStringLiteral("Form5")));
+    auto* main = session->windows().load<MainWindow>();
     main->show();
     main->menuItems.value(QStringLiteral("a3"))->trigger();
-    auto* w = session->windows().find<Form7>(QStringLiteral("Form7"));
+    auto* w = session->windows().find<RepairWindow>();
     QVERIFY(w);
     QVERIFY(w->Frame1_1->isVisible());
     QCOMPARE(w->windowTitle(), QStringLiteral("اصلاح قاعدة البيانات"));
@@ -212,10 +212,10 @@ void TestRepair::windowRepairs()
     makeRoomToShrink(folder);
     auto session = folder.session();
     ui::MessageHook hook;
-    auto* main = qobject_cast<Form5*>(session->windows().load(QStringLiteral("Form5")));
+    auto* main = session->windows().load<MainWindow>();
     QVERIFY(main);
     main->Timer1->start();
-    auto* w = qobject_cast<Form7*>(session->windows().load(QStringLiteral("Form7")));
+    auto* w = session->windows().load<RepairWindow>();
     w->show();
     w->showRepairFrame();
     QVERIFY(w->Frame1_1->isVisible());
@@ -239,7 +239,7 @@ void TestRepair::windowRepairs()
     QVERIFY(main->Timer1->isActive());
 
     // The bar fills on its own; the success message comes at its end.
-    Form14* progress = Form14::instance(*session);
+    ProgressWindow* progress = ProgressWindow::instance(*session);
     QVERIFY(progress->isVisible());
     QCOMPARE(progress->windowTitle(), QStringLiteral("جاري  اصلاح قاعدة البيانات ..."));
     QVERIFY(!w->isEnabled());
@@ -258,10 +258,10 @@ void TestRepair::windowRefusesWithoutRight()
     folder.exec(QStringLiteral("UPDATE users SET Right_2 = 0"));
     auto session = folder.session();
     ui::MessageHook hook;
-    auto* main = qobject_cast<Form5*>(session->windows().load(QStringLiteral("Form5")));
+    auto* main = session->windows().load<MainWindow>();
     main->Timer1->start();
     const QByteArray original = fileHash(folder.databasePath());
-    auto* w = qobject_cast<Form7*>(session->windows().load(QStringLiteral("Form7")));
+    auto* w = session->windows().load<RepairWindow>();
     w->Command8_Click();
     QCOMPARE(hook.texts(), QStringList { users::Refusal::Repair });
     QCOMPARE(hook.shown().first().style, ui::MsgStyle::Plain);
@@ -274,11 +274,11 @@ void TestRepair::windowReportsFailure()
     testing::ProgramFolder folder;
     auto session = folder.session();
     ui::MessageHook hook;
-    auto* main = qobject_cast<Form5*>(session->windows().load(QStringLiteral("Form5")));
+    auto* main = session->windows().load<MainWindow>();
     main->Timer1->start();
     const QByteArray original = fileHash(folder.databasePath());
     QVERIFY(QDir().mkpath(folder.file(QStringLiteral("data_folder/Temp.db"))));
-    auto* w = qobject_cast<Form7*>(session->windows().load(QStringLiteral("Form7")));
+    auto* w = session->windows().load<RepairWindow>();
     w->Command8_Click();
     QCOMPARE(hook.shown().size(), 1);
     QVERIFY(hook.last().startsWith(QStringLiteral("لم يتم اصلاح قاعدة البيانات")));
@@ -300,8 +300,8 @@ void TestRepair::windowEndsWhenUserIsGone()
     ui::MessageHook hook;
     // Another program removed the user's row while he was working.
     folder.exec(QStringLiteral("DELETE FROM users"));
-    auto* w = qobject_cast<Form7*>(session->windows().load(QStringLiteral("Form7")));
-    QSignalSpy exit(w, &Form7::exitRequested);
+    auto* w = session->windows().load<RepairWindow>();
+    QSignalSpy exit(w, &RepairWindow::exitRequested);
     w->Command8_Click();
     QCOMPARE(hook.texts(), QStringList { QStringLiteral("يجب الخروج من البرنامج") });
     QCOMPARE(exit.count(), 1);

@@ -1,6 +1,6 @@
 // The import of students and teachers, driven through its window.
 
-#include "import/students_teachers_window.h"
+#include "import/students_teachers_import_window.h"
 
 #include "app/application.h"
 #include "app/main_window.h"
@@ -119,7 +119,7 @@ private Q_SLOTS:
             QStringLiteral("INSERT INTO student_results (id_nom, subject_nam) VALUES (?, ?)"),
             { QStringLiteral("9999999999"), QStringLiteral("العلوم") });
         auto s = folder.session();
-        auto* form = qobject_cast<Form3*>(s->windows().load(QStringLiteral("Form3")));
+        auto* form = s->windows().load<StudentsTeachersImportWindow>();
         QVERIFY(form);
         ui::MessageHook hook;
         ui::FileChooser::setNextFileForTests(m_export);
@@ -169,7 +169,7 @@ private Q_SLOTS:
                                    "WHEN NEW.nam1 = 'محمد' BEGIN SELECT RAISE(ABORT, 'refused'); "
                                    "END"));
         auto s = folder.session();
-        auto* form = qobject_cast<Form3*>(s->windows().load(QStringLiteral("Form3")));
+        auto* form = s->windows().load<StudentsTeachersImportWindow>();
         ui::MessageHook hook;
         form->Label2[0]->setText(m_export);
         QTest::mouseClick(form->Command1, Qt::LeftButton);
@@ -184,7 +184,7 @@ private Q_SLOTS:
     {
         testing::ProgramFolder folder;
         auto s = folder.session();
-        auto* form = qobject_cast<Form3*>(s->windows().load(QStringLiteral("Form3")));
+        auto* form = s->windows().load<StudentsTeachersImportWindow>();
         ui::MessageHook hook;
         form->Label2[0]->setText(QStringLiteral(TEST_FIXTURES "/two_sheets.xls"));
         form->Text1[0]->setText(QStringLiteral("1"));
@@ -225,7 +225,7 @@ private Q_SLOTS:
         testing::ProgramFolder folder;
         addOneStudentAndOneTeacher(folder);
         auto s = folder.session();
-        auto* form = qobject_cast<Form3*>(s->windows().load(QStringLiteral("Form3")));
+        auto* form = s->windows().load<StudentsTeachersImportWindow>();
         ui::MessageHook hook;
         form->Label2[0]->setText(m_export);
         form->Text1[box]->setText(text);
@@ -239,7 +239,7 @@ private Q_SLOTS:
         testing::ProgramFolder folder;
         folder.exec(QStringLiteral("INSERT INTO teacher (id_nom) VALUES ('8888888888')"));
         auto s = folder.session();
-        auto* form = qobject_cast<Form3*>(s->windows().load(QStringLiteral("Form3")));
+        auto* form = s->windows().load<StudentsTeachersImportWindow>();
         ui::MessageHook hook;
         form->Label2[0]->setText(m_export);
         QTest::mouseClick(form->Command2, Qt::LeftButton);
@@ -281,7 +281,7 @@ private Q_SLOTS:
         testing::ProgramFolder folder;
         addOneStudentAndOneTeacher(folder);
         auto s = folder.session();
-        auto* form = qobject_cast<Form3*>(s->windows().load(QStringLiteral("Form3")));
+        auto* form = s->windows().load<StudentsTeachersImportWindow>();
         ui::MessageHook hook;
         form->Label2[0]->setText(path);
         QTest::mouseClick(form->Command1, Qt::LeftButton);
@@ -294,7 +294,7 @@ private Q_SLOTS:
     {
         testing::ProgramFolder folder;
         auto s = folder.session();
-        auto* form = qobject_cast<Form3*>(s->windows().load(QStringLiteral("Form3")));
+        auto* form = s->windows().load<StudentsTeachersImportWindow>();
         ui::MessageHook hook;
         ui::FileChooser::setNextFileForTests(QString()); // the user cancels
         QTest::mouseClick(form->Command5[0], Qt::LeftButton);
@@ -328,7 +328,7 @@ private Q_SLOTS:
         addOneStudentAndOneTeacher(folder);
         folder.exec(QStringLiteral("INSERT INTO student_results (id_nom) VALUES ('9999999999')"));
         auto s = folder.session();
-        auto* form = qobject_cast<Form3*>(s->windows().load(QStringLiteral("Form3")));
+        auto* form = s->windows().load<StudentsTeachersImportWindow>();
         ui::MessageHook hook;
         hook.answerNext(answer);
         QTest::mouseClick(students ? form->Command3 : form->Command4, Qt::LeftButton);
@@ -351,7 +351,7 @@ private Q_SLOTS:
     {
         testing::ProgramFolder folder;
         auto s = folder.session();
-        auto* form = qobject_cast<Form3*>(s->windows().load(QStringLiteral("Form3")));
+        auto* form = s->windows().load<StudentsTeachersImportWindow>();
         form->show();
         QTest::keyClicks(form->Text1[0], QStringLiteral("a7b"));
         QCOMPARE(form->Text1[0]->text(), QStringLiteral("37"));
@@ -365,11 +365,11 @@ private Q_SLOTS:
     {
         testing::ProgramFolder folder;
         auto s = folder.session();
-        auto* main = qobject_cast<Form5*>(s->windows().load(QStringLiteral("Form5")));
+        auto* main = s->windows().load<MainWindow>();
         main->show();
         ui::MessageHook hook;
         QTest::mouseClick(main->commands.value(QStringLiteral("Command10")), Qt::LeftButton);
-        auto* form = s->windows().find<Form3>(QStringLiteral("Form3"));
+        auto* form = s->windows().find<StudentsTeachersImportWindow>();
         QVERIFY(form);
         QVERIFY(form->isVisible());
         QVERIFY(!main->isVisible());
@@ -381,14 +381,14 @@ private Q_SLOTS:
     {
         testing::ProgramFolder folder;
         auto s = folder.session();
-        auto* form = qobject_cast<Form3*>(s->windows().load(QStringLiteral("Form3")));
+        auto* form = s->windows().load<StudentsTeachersImportWindow>();
         form->Label2[0]->setText(QStringLiteral("/home/school/noor/students.xlsx"));
         form->show();
         const QImage image = form->grab().toImage();
         QVERIFY(!image.isNull());
         const QString dir = qEnvironmentVariable("RENDER_DIR");
         if (!dir.isEmpty())
-            QVERIFY(image.save(dir + QStringLiteral("/Form3.png")));
+            QVERIFY(image.save(dir + QStringLiteral("/StudentsTeachersImportWindow.png")));
     }
 
 private:

@@ -2,8 +2,8 @@
 // period lock the two windows share and the deletion of a period, driven
 // through the windows.
 
-#include "import/intermediate_results_window.h"
-#include "import/primary_results_window.h"
+#include "import/intermediate_results_import_window.h"
+#include "import/primary_results_import_window.h"
 
 #include "app/application.h"
 #include "app/main_window.h"
@@ -185,7 +185,7 @@ private Q_SLOTS:
         testing::ProgramFolder folder;
         addPrimaryStudents(folder);
         auto s = folder.session();
-        auto* form = qobject_cast<Form24*>(s->windows().load(QStringLiteral("Form24")));
+        auto* form = s->windows().load<PrimaryResultsImportWindow>();
         QVERIFY(form);
         form->show();
         QCOMPARE(form->Combo4[0]->currentText(), kFirstPrimaryPeriod);
@@ -219,7 +219,7 @@ private Q_SLOTS:
         QCOMPARE(s->option(QStringLiteral("fatra")), kFirstPrimaryPeriod);
         QVERIFY(!form->Combo4[0]->isEnabled());
         QVERIFY(form->isEnabled());
-        QVERIFY(!Form14::instance(*s)->isVisible());
+        QVERIFY(!ProgressWindow::instance(*s)->isVisible());
 
         // The same document again adds nothing.
         hook.clear();
@@ -247,7 +247,7 @@ private Q_SLOTS:
         testing::ProgramFolder folder;
         addPrimaryStudents(folder);
         auto s = folder.session();
-        auto* form = openWindow<Form24>(*s, QStringLiteral("Form24"), m_primary);
+        auto* form = openWindow<PrimaryResultsImportWindow>(*s, QStringLiteral("PrimaryResultsImportWindow"), m_primary);
         form->Combo4[0]->setEditText(QStringLiteral("فترة تجريبية"));
         form->Combo1[2]->setEditText(box);
         ui::MessageHook hook;
@@ -265,7 +265,7 @@ private Q_SLOTS:
         testing::ProgramFolder folder;
         addPrimaryStudents(folder);
         auto s = folder.session();
-        auto* form = openWindow<Form24>(*s, QStringLiteral("Form24"), m_primary);
+        auto* form = openWindow<PrimaryResultsImportWindow>(*s, QStringLiteral("PrimaryResultsImportWindow"), m_primary);
         form->Combo3[0]->setEditText(QStringLiteral("NO"));
         ui::MessageHook hook;
         QTest::mouseClick(form->Command1, Qt::LeftButton);
@@ -300,8 +300,8 @@ private Q_SLOTS:
         if (withStudents)
             addPrimaryStudents(folder);
         auto s = folder.session();
-        auto* form = openWindow<Form24>(
-            *s, QStringLiteral("Form24"), chooseDocument ? m_primary : QString());
+        auto* form = openWindow<PrimaryResultsImportWindow>(
+            *s, QStringLiteral("PrimaryResultsImportWindow"), chooseDocument ? m_primary : QString());
         QApplication::setActiveWindow(form);
         form->Combo4[0]->setEditText(period);
         ui::MessageHook hook;
@@ -329,7 +329,7 @@ private Q_SLOTS:
         testing::ProgramFolder folder;
         addIntermediateStudents(folder);
         auto s = folder.session();
-        auto* form = openWindow<Form11>(*s, QStringLiteral("Form11"), m_intermediate);
+        auto* form = openWindow<IntermediateResultsImportWindow>(*s, QStringLiteral("IntermediateResultsImportWindow"), m_intermediate);
         QCOMPARE(form->Combo3[3]->currentText(), QStringLiteral("NO"));
         form->Combo3[3]->setEditText(overallBox);
         ui::MessageHook hook;
@@ -359,7 +359,7 @@ private Q_SLOTS:
         testing::ProgramFolder folder;
         addIntermediateStudents(folder);
         auto s = folder.session();
-        auto* form = openWindow<Form11>(*s, QStringLiteral("Form11"), m_intermediate);
+        auto* form = openWindow<IntermediateResultsImportWindow>(*s, QStringLiteral("IntermediateResultsImportWindow"), m_intermediate);
         form->Combo3[1]->setEditText(QStringLiteral("NO"));
         ui::MessageHook hook;
         QTest::mouseClick(form->Command1, Qt::LeftButton);
@@ -401,10 +401,10 @@ private Q_SLOTS:
         testing::ProgramFolder folder;
         folder.exec(QStringLiteral("UPDATE optionform SET marhala = ?"), { stage });
         auto s = folder.session();
-        auto* main = qobject_cast<Form5*>(s->windows().load(QStringLiteral("Form5")));
+        auto* main = s->windows().load<MainWindow>();
         main->show();
         QTest::mouseClick(main->commands.value(QStringLiteral("Command3")), Qt::LeftButton);
-        auto* form = s->windows().find<Form11>(QStringLiteral("Form11"));
+        auto* form = s->windows().find<IntermediateResultsImportWindow>();
         QVERIFY(form);
         QVERIFY(form->isVisible());
         QVERIFY(!main->isVisible());
@@ -431,10 +431,10 @@ private Q_SLOTS:
         folder.exec(
             QStringLiteral("UPDATE optionform SET marhala = ?"), { QStringLiteral("ابتدائي") });
         auto s = folder.session();
-        auto* main = qobject_cast<Form5*>(s->windows().load(QStringLiteral("Form5")));
+        auto* main = s->windows().load<MainWindow>();
         main->show();
         QTest::mouseClick(main->commands.value(QStringLiteral("Command3")), Qt::LeftButton);
-        auto* form = s->windows().find<Form24>(QStringLiteral("Form24"));
+        auto* form = s->windows().find<PrimaryResultsImportWindow>();
         QVERIFY(form);
         QCOMPARE(form->Combo1[1]->currentText(), QStringLiteral("G30"));
         QCOMPARE(form->Combo2[10]->currentText(), QStringLiteral("U35"));
@@ -449,16 +449,16 @@ private Q_SLOTS:
         testing::ProgramFolder folder;
         addPrimaryStudents(folder);
         auto s = folder.session();
-        auto* primary = openWindow<Form24>(*s, QStringLiteral("Form24"), m_primary);
+        auto* primary = openWindow<PrimaryResultsImportWindow>(*s, QStringLiteral("PrimaryResultsImportWindow"), m_primary);
         primary->Combo4[0]->setEditText(QStringLiteral("فترة كتبها المستخدم"));
         ui::MessageHook hook;
         QTest::mouseClick(primary->Command1, Qt::LeftButton);
         QCOMPARE(hook.last(), done(4, 1));
 
-        auto* other = openWindow<Form11>(*s, QStringLiteral("Form11"), QString());
+        auto* other = openWindow<IntermediateResultsImportWindow>(*s, QStringLiteral("IntermediateResultsImportWindow"), QString());
         QVERIFY(!other->Combo4[0]->isEnabled());
         QCOMPARE(other->Combo4[0]->currentText(), QStringLiteral("فترة كتبها المستخدم"));
-        primary = openWindow<Form24>(*s, QStringLiteral("Form24"), QString());
+        primary = openWindow<PrimaryResultsImportWindow>(*s, QStringLiteral("PrimaryResultsImportWindow"), QString());
         QVERIFY(!primary->Combo4[0]->isEnabled());
         QCOMPARE(primary->Combo4[0]->currentText(), QStringLiteral("فترة كتبها المستخدم"));
 
@@ -481,7 +481,7 @@ private Q_SLOTS:
         QCOMPARE(other->Combo4[0]->currentText(), QString());
         QVERIFY(other->isEnabled());
         // The deletion counted the three students on the progress window.
-        auto* progress = s->windows().find<Form14>(QStringLiteral("Form14"));
+        auto* progress = s->windows().find<ProgressWindow>();
         QVERIFY(progress && !progress->isVisible());
         QCOMPARE(progress->ProgressBar1->maximum(), 3);
         QCOMPARE(progress->ProgressBar1->value(), 3);
@@ -492,7 +492,7 @@ private Q_SLOTS:
             QStringList { QStringLiteral("0|0||||جيد") });
         QCOMPARE(s->rs_student.recordCount(), 3);
 
-        primary = openWindow<Form24>(*s, QStringLiteral("Form24"), QString());
+        primary = openWindow<PrimaryResultsImportWindow>(*s, QStringLiteral("PrimaryResultsImportWindow"), QString());
         QVERIFY(primary->Combo4[0]->isEnabled());
         QCOMPARE(primary->Combo4[0]->currentText(), kFirstPrimaryPeriod);
     }
@@ -503,14 +503,14 @@ private Q_SLOTS:
         folder.exec(QStringLiteral("UPDATE optionform SET fatra = ?"), { QStringLiteral("قديمة") });
         folder.exec(QStringLiteral("INSERT INTO student_results (id_nom) VALUES ('1')"));
         auto s = folder.session();
-        auto* form = openWindow<Form24>(*s, QStringLiteral("Form24"), QString());
+        auto* form = openWindow<PrimaryResultsImportWindow>(*s, QStringLiteral("PrimaryResultsImportWindow"), QString());
         QVERIFY(!form->Combo4[0]->isEnabled());
         ui::MessageHook hook;
         QTest::mouseClick(form->Command2, Qt::LeftButton);
         QCOMPARE(hook.last(), QStringLiteral("تم حذف النتائج الخاصة بالفترة السابقة بنجاح"));
         QCOMPARE(resultRowCount(*s), 0);
         QCOMPARE(s->option(QStringLiteral("fatra")), QString());
-        QCOMPARE(Form14::instance(*s)->ProgressBar1->value(), 0);
+        QCOMPARE(ProgressWindow::instance(*s)->ProgressBar1->value(), 0);
     }
 
     // A file that cannot be read: its reason is shown and neither the period
@@ -519,10 +519,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("window");
         QTest::addColumn<bool>("damagedCopy");
-        QTest::newRow("primary, not a spreadsheet") << QStringLiteral("Form24") << false;
-        QTest::newRow("primary, damaged") << QStringLiteral("Form24") << true;
-        QTest::newRow("intermediate, not a spreadsheet") << QStringLiteral("Form11") << false;
-        QTest::newRow("intermediate, damaged") << QStringLiteral("Form11") << true;
+        QTest::newRow("primary, not a spreadsheet") << QStringLiteral("PrimaryResultsImportWindow") << false;
+        QTest::newRow("primary, damaged") << QStringLiteral("PrimaryResultsImportWindow") << true;
+        QTest::newRow("intermediate, not a spreadsheet") << QStringLiteral("IntermediateResultsImportWindow") << false;
+        QTest::newRow("intermediate, damaged") << QStringLiteral("IntermediateResultsImportWindow") << true;
     }
 
     void refusesUnreadableFiles()
@@ -552,7 +552,7 @@ private Q_SLOTS:
         addPrimaryStudents(folder);
         addIntermediateStudents(folder);
         auto s = folder.session();
-        auto* form = qobject_cast<PeriodResultsWindow*>(s->windows().load(window));
+        auto* form = qobject_cast<ResultsImportWindow*>(s->windows().load(window));
         form->show();
         form->Label2[0]->setText(path);
         ui::MessageHook hook;
@@ -571,8 +571,8 @@ private Q_SLOTS:
         testing::ProgramFolder folder;
         addIntermediateStudents(folder);
         auto s = folder.session();
-        auto* form = openWindow<Form11>(*s, QStringLiteral("Form11"), m_intermediate);
-        auto* progress = Form14::instance(*s);
+        auto* form = openWindow<IntermediateResultsImportWindow>(*s, QStringLiteral("IntermediateResultsImportWindow"), m_intermediate);
+        auto* progress = ProgressWindow::instance(*s);
         ui::MessageHook hook;
         QList<int> values;
         bool shownAsExpected = true;
@@ -594,8 +594,8 @@ private Q_SLOTS:
     void rendersTheWindows_data()
     {
         QTest::addColumn<QString>("window");
-        QTest::newRow("primary") << QStringLiteral("Form24");
-        QTest::newRow("intermediate") << QStringLiteral("Form11");
+        QTest::newRow("primary") << QStringLiteral("PrimaryResultsImportWindow");
+        QTest::newRow("intermediate") << QStringLiteral("IntermediateResultsImportWindow");
     }
 
     void rendersTheWindows()
@@ -603,7 +603,7 @@ private Q_SLOTS:
         QFETCH(QString, window);
         testing::ProgramFolder folder;
         auto s = folder.session();
-        auto* form = qobject_cast<PeriodResultsWindow*>(s->windows().load(window));
+        auto* form = qobject_cast<ResultsImportWindow*>(s->windows().load(window));
         form->Label2[0]->setText(QStringLiteral("/home/school/noor/results.xlsx"));
         form->show();
         const QImage image = form->grab().toImage();
@@ -615,7 +615,7 @@ private Q_SLOTS:
         // Halfway through an import.
         imports::ImportProgress progress(*s, form, QStringLiteral("استيراد النتائج"));
         progress.callback()(4, 10);
-        auto* progressWindow = Form14::instance(*s);
+        auto* progressWindow = ProgressWindow::instance(*s);
         QVERIFY(!form->isEnabled());
         QVERIFY(progressWindow->isVisible());
         QCOMPARE(progressWindow->ProgressBar1->value(), 4);

@@ -121,7 +121,7 @@ public:
     }
 
     std::unique_ptr<ProgramFolder> folder;
-    std::unique_ptr<db::Session> session;
+    std::unique_ptr<testing::AppSession> session;
 };
 
 } // namespace testing

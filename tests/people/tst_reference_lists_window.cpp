@@ -30,10 +30,10 @@ class ReferenceListsWindowTest : public QObject
             { kind, info });
     }
 
-    Form10* open(const QString& kind)
+    ReferenceListsWindow* open(const QString& kind)
     {
         m_session->data_kind = kind;
-        auto* w = qobject_cast<Form10*>(m_session->windows().load(QStringLiteral("Form10")));
+        auto* w = m_session->windows().load<ReferenceListsWindow>();
         w->show();
         return w;
     }
@@ -85,10 +85,10 @@ private Q_SLOTS:
         addEntry(kind, QStringLiteral("الأولى"));
         addEntry(QStringLiteral("غير ذلك"), QStringLiteral("من قائمة أخرى"));
         addEntry(kind, QStringLiteral("الثانية"));
-        auto* main = qobject_cast<Form5*>(m_session->windows().load(QStringLiteral("Form5")));
+        auto* main = m_session->windows().load<MainWindow>();
         main->show();
         main->menuItems.value(menuItem)->trigger();
-        auto* w = m_session->windows().find<Form10>(QStringLiteral("Form10"));
+        auto* w = m_session->windows().find<ReferenceListsWindow>();
         QVERIFY(w);
         QVERIFY(w->isVisible());
         QVERIFY(!main->isVisible());

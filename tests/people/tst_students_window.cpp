@@ -70,10 +70,10 @@ class StudentsWindowTest : public QObject
                     s.section == QLatin1String("<null>") ? QVariant() : QVariant(s.section) });
     }
 
-    Form6* open(const QList<Student>& students)
+    StudentsWindow* open(const QList<Student>& students)
     {
         addStudents(students);
-        auto* w = qobject_cast<Form6*>(m_session->windows().load(QStringLiteral("Form6")));
+        auto* w = m_session->windows().load<StudentsWindow>();
         w->show();
         return w;
     }
@@ -453,7 +453,7 @@ private Q_SLOTS:
         QCOMPARE(m_session->caller_kind, QStringLiteral("الطلاب"));
         QVERIFY(m_session->calendarKind == calendar::CalendarKind::Hijri);
         QVERIFY(!w->isEnabled());
-        auto* picker = m_session->windows().find<Form9>(QStringLiteral("Form9"));
+        auto* picker = m_session->windows().find<DatePicker>();
         QVERIFY(picker && picker->isVisible());
 
         // A click on the first day of the shown month writes it into the box.
@@ -484,10 +484,10 @@ private Q_SLOTS:
     void closingShowsMainWindowWithThisWindowsState()
     {
         addStudents(kSchool);
-        auto* main = qobject_cast<Form5*>(m_session->windows().load(QStringLiteral("Form5")));
+        auto* main = m_session->windows().load<MainWindow>();
         main->showMaximized();
         click(main->commands.value(QStringLiteral("Command1")));
-        auto* w = m_session->windows().find<Form6>(QStringLiteral("Form6"));
+        auto* w = m_session->windows().find<StudentsWindow>();
         QVERIFY(w);
         QVERIFY(w->isVisible());
         QVERIFY(w->windowState() & Qt::WindowMaximized);

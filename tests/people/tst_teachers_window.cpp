@@ -31,7 +31,7 @@ class TeachersWindowTest : public QObject
     EditorFixture m_fixture;
     db::Session* m_session = nullptr;
 
-    Form12* open(const QStringList& teachers)
+    TeachersWindow* open(const QStringList& teachers)
     {
         for (const auto& t : teachers) {
             const auto parts = t.split(QLatin1Char('|'));
@@ -39,7 +39,7 @@ class TeachersWindowTest : public QObject
                 QStringLiteral("INSERT INTO teacher (id_nom, nam) VALUES (?, ?)"),
                 { parts.at(0), parts.at(1) });
         }
-        auto* w = qobject_cast<Form12*>(m_session->windows().load(QStringLiteral("Form12")));
+        auto* w = m_session->windows().load<TeachersWindow>();
         w->show();
         return w;
     }
@@ -446,10 +446,10 @@ private Q_SLOTS:
 
     void closingShowsMainWindowWithThisWindowsState()
     {
-        auto* main = qobject_cast<Form5*>(m_session->windows().load(QStringLiteral("Form5")));
+        auto* main = m_session->windows().load<MainWindow>();
         main->show();
         click(main->commands.value(QStringLiteral("Command2")));
-        auto* w = m_session->windows().find<Form12>(QStringLiteral("Form12"));
+        auto* w = m_session->windows().find<TeachersWindow>();
         QVERIFY(w);
         QVERIFY(w->isVisible());
         QVERIFY(!main->isVisible());

@@ -1,4 +1,5 @@
 #include "platform/docx/document.h"
+#include "platform/desktop/desktop.h"
 #include "platform/office/show_document.h"
 
 #include <QFileInfo>
@@ -12,7 +13,7 @@ class TestOffice : public QObject
     Q_OBJECT
 
 private slots:
-    void cleanup() { office::setOpenHook({}); }
+    void cleanup() { platform::desktop::setOpenHook({}); }
     void showWritesPrivatelyAndOpens();
     void sameNameGivesANewFile();
     void unsafeNameIsMadeSafe_data();
@@ -23,7 +24,7 @@ private slots:
 void TestOffice::showWritesPrivatelyAndOpens()
 {
     QStringList opened;
-    office::setOpenHook([&](const QString& path) {
+    platform::desktop::setOpenHook([&](const QString& path) {
         opened << path;
         return true;
     });
@@ -44,7 +45,7 @@ void TestOffice::showWritesPrivatelyAndOpens()
 
 void TestOffice::sameNameGivesANewFile()
 {
-    office::setOpenHook([](const QString&) { return true; });
+    platform::desktop::setOpenHook([](const QString&) { return true; });
     docx::Document first;
     first.addParagraph(QStringLiteral("الأول"));
     docx::Document second;
@@ -84,7 +85,7 @@ void TestOffice::unsafeNameIsMadeSafe()
 
 void TestOffice::openFailureIsReported()
 {
-    office::setOpenHook([](const QString&) { return false; });
+    platform::desktop::setOpenHook([](const QString&) { return false; });
     docx::Document document;
     const office::ShowResult result = office::showDocument(document, QStringLiteral("تقرير"));
     QVERIFY(!result.ok);

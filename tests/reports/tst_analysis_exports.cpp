@@ -2,6 +2,7 @@
 // pressed as a user would, with the documents read back from their files.
 
 #include "analysis/analysis_window.h"
+#include "platform/desktop/desktop.h"
 #include "analysis/flex_grid.h"
 #include "analysis/school.h"
 #include "analysis/subjects_chart.h"
@@ -92,8 +93,8 @@ class TestAnalysisExports : public QObject
     Q_OBJECT
 
     std::unique_ptr<ProgramFolder> m_folder;
-    std::unique_ptr<db::Session> m_session;
-    Form13* m_form = nullptr;
+    std::unique_ptr<testing::AppSession> m_session;
+    AnalysisWindow* m_form = nullptr;
     QStringList m_opened;
     bool m_openSucceeds = true;
 
@@ -111,7 +112,7 @@ private slots:
         buildSchool(*m_folder);
         m_session = m_folder->session();
         QVERIFY(m_session->isLoggedIn());
-        platform::office::setOpenHook([this](const QString& path) {
+        platform::desktop::setOpenHook([this](const QString& path) {
             m_opened << path;
             return m_openSucceeds;
         });
@@ -125,13 +126,13 @@ private slots:
     }
     void cleanup()
     {
-        m_session->windows().unload(QStringLiteral("Form13"));
+        m_session->windows().unload<AnalysisWindow>();
         m_folder->exec(QStringLiteral("UPDATE users SET Right_14 = 1"));
         QVERIFY(m_session->reloadUser());
     }
     void cleanupTestCase()
     {
-        platform::office::setOpenHook({});
+        platform::desktop::setOpenHook({});
         m_session->windows().unloadAll();
         m_session.reset();
         m_folder.reset();
@@ -179,9 +180,9 @@ private slots:
         QVERIFY2(hook.shown().isEmpty(), qPrintable(hook.last()));
         QCOMPARE(m_opened.size(), 1);
         QVERIFY(m_form->isEnabled());
-        QVERIFY(!Form14::instance(*m_session)->isVisible());
-        QCOMPARE(Form14::instance(*m_session)->ProgressBar1->value(), grid->Rows());
-        QCOMPARE(Form14::instance(*m_session)->windowTitle(), reports::kExportCaption);
+        QVERIFY(!ProgressWindow::instance(*m_session)->isVisible());
+        QCOMPARE(ProgressWindow::instance(*m_session)->ProgressBar1->value(), grid->Rows());
+        QCOMPARE(ProgressWindow::instance(*m_session)->windowTitle(), reports::kExportCaption);
 
         const auto opened = readBack(m_opened.first());
         QCOMPARE(int(opened->tables.size()), 3);
@@ -278,7 +279,7 @@ private slots:
         QCOMPARE(m_opened.size(), 1);
         QVERIFY(m_form->isEnabled());
         // The chart's own caption, and a bar that stood still (no busy indicator).
-        const Form14* progress = Form14::instance(*m_session);
+        const ProgressWindow* progress = ProgressWindow::instance(*m_session);
         QCOMPARE(progress->windowTitle(), reports::kChartExportCaption);
         QVERIFY(!progress->isVisible());
         QVERIFY(progress->ProgressBar1->maximum() > 0);

@@ -1,4 +1,5 @@
 #include "reports/analysis_reports.h"
+#include "platform/desktop/desktop.h"
 #include "reports/report_export.h"
 #include "reports/report_letterhead.h"
 #include "reports/word_report.h"
@@ -728,7 +729,7 @@ void TestReports::showReportSaysWhenItCannotOpen()
 {
     const Document document = rankingReport(sampleSettings(), plainGrid(12, 1), kTitle);
     QString opened;
-    platform::office::setOpenHook([&](const QString& path) {
+    platform::desktop::setOpenHook([&](const QString& path) {
         opened = path;
         return false;
     });
@@ -738,7 +739,7 @@ void TestReports::showReportSaysWhenItCannotOpen()
     QVERIFY(!hook.last().isEmpty());
     QVERIFY(QFileInfo::exists(opened));
 
-    platform::office::setOpenHook([&](const QString& path) {
+    platform::desktop::setOpenHook([&](const QString& path) {
         opened = path;
         return true;
     });
@@ -746,7 +747,7 @@ void TestReports::showReportSaysWhenItCannotOpen()
     QVERIFY(showReport(document, QStringLiteral("ترتيب الطلاب")));
     QVERIFY(hook.shown().isEmpty());
     QVERIFY(platform::docx::readDocumentXml(opened).contains(QStringLiteral("طلاب الصف")));
-    platform::office::setOpenHook({});
+    platform::desktop::setOpenHook({});
 }
 
 void TestReports::pdfHoldsTheArabicTitle()

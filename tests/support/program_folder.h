@@ -7,12 +7,25 @@
 #include "db/database.h"
 #include "db/schema.h"
 #include "db/session.h"
+#include "ui/window_registry.h"
 
 #include <QDir>
 #include <QTemporaryDir>
 #include <memory>
 
 namespace testing {
+
+// A session with the registry of its windows beside it, as the program holds
+// them. The windows go before the session.
+class AppSession : public db::Session
+{
+public:
+    using db::Session::Session;
+    ui::WindowRegistry& windows() { return m_windows; }
+
+private:
+    ui::WindowRegistry m_windows { *this };
+};
 
 inline const QString kAdminName = QStringLiteral("admin");
 inline const QString kAdminPassword = QStringLiteral("secret-1");
@@ -40,10 +53,10 @@ public:
 
     // A session over this folder with every window registered. Started unless
     // asked otherwise; logged in as the administrator when `login` is true.
-    std::unique_ptr<db::Session> session(bool login = true) const
+    std::unique_ptr<AppSession> session(bool login = true) const
     {
-        auto s = std::make_unique<db::Session>(path());
-        app::registerWindows(*s);
+        auto s = std::make_unique<AppSession>(path());
+        app::registerWindows(s->windows());
         if (s->start() && login)
             s->login(kAdminName, kAdminPassword);
         return s;

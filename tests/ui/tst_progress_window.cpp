@@ -24,7 +24,7 @@ private Q_SLOTS:
 
 private:
     std::unique_ptr<testing::ProgramFolder> m_folder;
-    std::unique_ptr<db::Session> m_session;
+    std::unique_ptr<testing::AppSession> m_session;
 };
 
 void TestProgressWindow::initTestCase()
@@ -41,21 +41,21 @@ void TestProgressWindow::init()
 
 void TestProgressWindow::loadsHiddenOnFirstUse()
 {
-    QVERIFY(!m_session->windows().find(QStringLiteral("Form14")));
-    Form14* progress = Form14::instance(*m_session);
+    QVERIFY(!m_session->windows().find<ProgressWindow>());
+    ProgressWindow* progress = ProgressWindow::instance(*m_session);
     QVERIFY(progress);
     QVERIFY(!progress->isVisible());
     QCOMPARE(progress->ProgressBar1->value(), 0);
     QCOMPARE(progress->Label1->text(), QStringLiteral("يرجى الانتظار ...."));
     QVERIFY(!progress->Timer3->isActive());
-    QCOMPARE(Form14::instance(*m_session), progress);
+    QCOMPARE(ProgressWindow::instance(*m_session), progress);
 }
 
 void TestProgressWindow::callerDrivenJobs()
 {
     QWidget caller;
     caller.show();
-    Form14* progress = Form14::instance(*m_session);
+    ProgressWindow* progress = ProgressWindow::instance(*m_session);
     progress->beginJob(QStringLiteral("استيراد النتائج"), 3, &caller);
     QVERIFY(progress->isVisible());
     QVERIFY(!caller.isEnabled());
@@ -80,7 +80,7 @@ void TestProgressWindow::timerModeFillsThenAnnounces()
     ui::MessageHook hook;
     QWidget repair;
     repair.show();
-    Form14* progress = Form14::instance(*m_session);
+    ProgressWindow* progress = ProgressWindow::instance(*m_session);
     progress->startTimerMode(QStringLiteral("جاري  اصلاح قاعدة البيانات ..."), 25, &repair);
     QVERIFY(progress->isVisible());
     QVERIFY(!repair.isEnabled());
@@ -98,7 +98,7 @@ void TestProgressWindow::timerModeFillsThenAnnounces()
 void TestProgressWindow::timerModeWithNothingToShow()
 {
     ui::MessageHook hook;
-    Form14* progress = Form14::instance(*m_session);
+    ProgressWindow* progress = ProgressWindow::instance(*m_session);
     progress->startTimerMode(QStringLiteral("x"), 0, nullptr);
     progress->Timer3_Timer();
     QVERIFY(!progress->isVisible());

@@ -79,7 +79,7 @@ private Q_SLOTS:
 
 private:
     std::unique_ptr<testing::ProgramFolder> m_folder;
-    std::unique_ptr<db::Session> m_session;
+    std::unique_ptr<testing::AppSession> m_session;
     QWidget* gridWindow(const QString& name, ui::DataGrid** grid);
 };
 
@@ -221,7 +221,7 @@ void TestWheelScroll::gridWheelScrollsThreeRowsPerNotch()
 {
     m_session->rs_teacher.reopen(m_session->db_conn, QStringLiteral("select * from teacher"));
     ui::DataGrid* grid = nullptr;
-    std::unique_ptr<QWidget> window(gridWindow(QStringLiteral("Form12"), &grid));
+    std::unique_ptr<QWidget> window(gridWindow(QStringLiteral("TeachersWindow"), &grid));
     QScrollBar* bar = grid->verticalScrollBar();
     QVERIFY(bar->maximum() > 40);
     sendWheel(grid->viewport(), 120);
@@ -242,8 +242,8 @@ void TestWheelScroll::gridRemaindersAreSeparateAndOutliveWindows()
     m_session->rs_teacher.reopen(m_session->db_conn, QStringLiteral("select * from teacher"));
     ui::DataGrid* students = nullptr;
     ui::DataGrid* teachers = nullptr;
-    auto* studentsWindow = gridWindow(QStringLiteral("Form6"), &students);
-    std::unique_ptr<QWidget> teachersWindow(gridWindow(QStringLiteral("Form12"), &teachers));
+    auto* studentsWindow = gridWindow(QStringLiteral("StudentsWindow"), &students);
+    std::unique_ptr<QWidget> teachersWindow(gridWindow(QStringLiteral("TeachersWindow"), &teachers));
     sendWheel(students->viewport(), 60);
     sendWheel(teachers->viewport(), 60);
     QCOMPARE(students->verticalScrollBar()->value(), 30);
@@ -251,7 +251,7 @@ void TestWheelScroll::gridRemaindersAreSeparateAndOutliveWindows()
 
     // The students window closes and opens again: its half notch is kept.
     delete studentsWindow;
-    std::unique_ptr<QWidget> again(gridWindow(QStringLiteral("Form6"), &students));
+    std::unique_ptr<QWidget> again(gridWindow(QStringLiteral("StudentsWindow"), &students));
     sendWheel(students->viewport(), 60);
     QCOMPARE(students->verticalScrollBar()->value(), 27);
     QCOMPARE(teachers->verticalScrollBar()->value(), 30);

@@ -53,11 +53,11 @@ private Q_SLOTS:
 private:
     void addUser(const QString& name, const QString& code, const QString& password, bool admin);
     QVariantList userRow(const QString& code, const QStringList& fields);
-    Form2* open();
-    void selectRow(Form2* w, int position);
+    UsersWindow* open();
+    void selectRow(UsersWindow* w, int position);
 
     std::unique_ptr<testing::ProgramFolder> m_folder;
-    std::unique_ptr<db::Session> m_session;
+    std::unique_ptr<testing::AppSession> m_session;
     ui::MessageHook* m_hook = nullptr;
 };
 
@@ -108,22 +108,22 @@ QVariantList TestUsersWindow::userRow(const QString& code, const QStringList& fi
     return QVariantList(result.rows.first().begin(), result.rows.first().end());
 }
 
-Form2* TestUsersWindow::open()
+UsersWindow* TestUsersWindow::open()
 {
-    auto* w = qobject_cast<Form2*>(m_session->windows().load(QStringLiteral("Form2")));
+    auto* w = m_session->windows().load<UsersWindow>();
     if (w)
         w->show();
     return w;
 }
 
-void TestUsersWindow::selectRow(Form2* w, int position)
+void TestUsersWindow::selectRow(UsersWindow* w, int position)
 {
     w->DataGrid1->setCurrentIndex(w->DataGrid1->model()->index(position - 1, 0));
 }
 
 void TestUsersWindow::adminSeesEveryUserWithoutPasswords()
 {
-    Form2* w = open();
+    UsersWindow* w = open();
     QAbstractItemModel* grid = w->DataGrid1->model();
     QCOMPARE(grid->rowCount(), 3);
     QCOMPARE(grid->headerData(2, Qt::Horizontal).toString(), QStringLiteral("رمز المرور"));
@@ -146,7 +146,7 @@ void TestUsersWindow::adminSeesEveryUserWithoutPasswords()
 
 void TestUsersWindow::newTicksEveryRightAndCancelStoresNothing()
 {
-    Form2* w = open();
+    UsersWindow* w = open();
     selectRow(w, 2);
     QTest::mouseClick(w->Command1, Qt::LeftButton);
     QVERIFY(w->Frame1_2->isVisible());
@@ -171,7 +171,7 @@ void TestUsersWindow::newTicksEveryRightAndCancelStoresNothing()
 
 void TestUsersWindow::newUserIsStoredWithHash()
 {
-    Form2* w = open();
+    UsersWindow* w = open();
     w->Command1_Click();
     w->Text1->setText(QStringLiteral("خالد"));
     QTest::keyClicks(w->Text2, QStringLiteral("7"));
@@ -249,7 +249,7 @@ void TestUsersWindow::saveChecks()
     QFETCH(QString, password);
     QFETCH(QString, message);
 
-    Form2* w = open();
+    UsersWindow* w = open();
     if (editRow == 0) {
         w->Command1_Click();
     } else {
@@ -284,7 +284,7 @@ void TestUsersWindow::saveChecks()
 
 void TestUsersWindow::editPasswordKeepsOrReplacesHash()
 {
-    Form2* w = open();
+    UsersWindow* w = open();
     const QString before
         = userRow(QStringLiteral("2"), { QStringLiteral("user_pass") }).first().toString();
     selectRow(w, 2);
@@ -312,7 +312,7 @@ void TestUsersWindow::nameLengthLimitsTypingOnly()
     QVERIFY(longName.size() > 17);
     m_folder->exec(QStringLiteral("UPDATE users SET user_nam = ? WHERE user_cod = ?"),
         { longName, QStringLiteral("2") });
-    Form2* w = open();
+    UsersWindow* w = open();
     selectRow(w, 2);
     w->Command4_Click();
     QCOMPARE(w->Text1->text(), longName);
@@ -334,7 +334,7 @@ void TestUsersWindow::nameLengthLimitsTypingOnly()
 
 void TestUsersWindow::adminEditsOwnRow()
 {
-    Form2* w = open();
+    UsersWindow* w = open();
     selectRow(w, 1);
     w->Command4_Click();
     QCOMPARE(w->editMode(), QStringLiteral("3"));
@@ -356,7 +356,7 @@ void TestUsersWindow::nonAdministrator()
 {
     QVERIFY(m_session->login(QStringLiteral("omar"), QStringLiteral("omar-pw")));
     QCOMPARE(m_session->cur_user_role, QStringLiteral("unadmin"));
-    Form2* w = open();
+    UsersWindow* w = open();
     QCOMPARE(w->DataGrid1->model()->rowCount(), 1);
     QCOMPARE(m_session->rs_users.recordCount(), 1);
     QVERIFY(!w->Command1->isEnabled());
@@ -390,7 +390,7 @@ void TestUsersWindow::nonAdministrator()
 
 void TestUsersWindow::deleteRules()
 {
-    Form2* w = open();
+    UsersWindow* w = open();
     selectRow(w, 1);
     w->Command3_Click();
     QCOMPARE(m_hook->texts(), QStringList { QStringLiteral("لا يمكن حذف المستخدم الحالي") });
@@ -414,7 +414,7 @@ void TestUsersWindow::deleteRules()
 
 void TestUsersWindow::lastAdministrator()
 {
-    Form2* w = open();
+    UsersWindow* w = open();
     // sara loses the rights control, then the administrator removes his own.
     selectRow(w, 3);
     w->Command4_Click();
@@ -450,7 +450,7 @@ void TestUsersWindow::lastAdministrator()
 
 void TestUsersWindow::ownRightRemovedIsRefusedAtOnce()
 {
-    Form2* w = open();
+    UsersWindow* w = open();
     selectRow(w, 1);
     w->Command4_Click();
     w->Check1[2]->setChecked(false);
@@ -463,10 +463,10 @@ void TestUsersWindow::ownRightRemovedIsRefusedAtOnce()
 
 void TestUsersWindow::openedFromMainWindowAndBack()
 {
-    auto* main = qobject_cast<Form5*>(m_session->windows().load(QStringLiteral("Form5")));
+    auto* main = m_session->windows().load<MainWindow>();
     main->show();
     main->menuItems.value(QStringLiteral("b1"))->trigger();
-    auto* w = m_session->windows().find<Form2>(QStringLiteral("Form2"));
+    auto* w = m_session->windows().find<UsersWindow>();
     QVERIFY(w);
     QVERIFY(w->isVisible());
     QVERIFY(!main->isVisible());
@@ -479,7 +479,7 @@ void TestUsersWindow::openedFromMainWindowAndBack()
 
 void TestUsersWindow::render()
 {
-    Form2* w = open();
+    UsersWindow* w = open();
     QVERIFY(testing::saveRender(w, QStringLiteral("form2_browse")));
     selectRow(w, 2);
     w->Command4_Click();

@@ -1,0 +1,136 @@
+#include "db/session.h"
+
+#include "app/config.h"
+#include "db/schema.h"
+#include "users/password.h"
+
+#include <QDir>
+
+namespace db {
+
+Session::Session(const QString& programFolder, QObject* parent)
+    : QObject(parent)
+    , m_programFolder(QDir::cleanPath(programFolder))
+{
+}
+
+Session::~Session()
+{
+    shutdown();
+}
+
+QString Session::path(const QString& relative) const
+{
+    return QDir(m_programFolder).filePath(relative);
+}
+
+QString Session::databasePath() const { return path(QStringLiteral("data_folder/vardelio.db")); }
+
+void Session::shutdown()
+{
+    for (Recordset* rs : { &rs_option, &rs_users, &rs_student, &rs_teacher, &rs_results,
+             &rs_subjects, &rs_first_data, &rs_templates, &rs_lists, &rs_lookup, &rs_check,
+             &rs_check_teacher, &rs_check_first_data })
+        rs->close();
+    db_conn.close();
+    m_started = false;
+}
+
+bool Session::start(QString* error)
+{
+    shutdown();
+    try {
+        db_conn.open(databasePath(), app::databaseKey());
+        for (const auto& table : schema::requiredTables()) {
+            if (!db_conn.hasTable(table))
+                throw DbError(QStringLiteral("قاعدة البيانات ناقصة: الجدول %1 غير موجود").arg(table));
+        }
+        const QList<QPair<Recordset*, QString>> shared {
+            { &rs_option, QStringLiteral("optionform") }, { &rs_users, QStringLiteral("users") },
+            { &rs_student, QStringLiteral("student") }, { &rs_teacher, QStringLiteral("teacher") },
+            { &rs_results, QStringLiteral("student_results") },
+            { &rs_subjects, QStringLiteral("subjects") },
+            { &rs_first_data, QStringLiteral("first_data") },
+            { &rs_templates, QStringLiteral("forms_templates") },
+        };
+        for (const auto& [rs, table] : shared)
+            rs->open(db_conn, QStringLiteral("select * from ") + table);
+        if (rs_option.recordCount() < 1)
+            throw DbError(QStringLiteral("قاعدة البيانات ناقصة: لا يوجد صف الإعدادات"));
+        m_started = true;
+        return true;
+    } catch (const DbError& e) {
+        shutdown();
+        if (error)
+            *error = e.message();
+        return false;
+    }
+}
+
+bool Session::login(const QString& name, const QString& password)
+{
+    if (!m_started)
+        return false;
+    QueryResult candidates = db_conn.query(
+        QStringLiteral("SELECT nom, user_pass FROM users WHERE user_nam = ? ORDER BY nom"), { name });
+    qint64 found = 0;
+    for (const auto& row : candidates.rows) {
+        if (users::verifyPassword(password, row.at(1).toString())) {
+            found = row.at(0).toLongLong();
+            break;
+        }
+    }
+    rs_users.reopen(db_conn, QStringLiteral("select * from users where nom = ?"), { found });
+    if (rs_users.recordCount() < 1)
+        return false;
+    cur_user_nom = found;
+    cur_user_nam = rs_users.text(QStringLiteral("user_nam"));
+    cur_user_cod = rs_users.text(QStringLiteral("user_cod"));
+    const QVariant admin = rs_users.value(QStringLiteral("Right_0"));
+    cur_user_role = (!admin.isNull() && !admin.toBool()) ? QStringLiteral("unadmin")
+                                                          : QStringLiteral("admin");
+    return true;
+}
+
+bool Session::reloadUser()
+{
+    if (!m_started || cur_user_nom <= 0)
+        return false;
+    rs_users.reopen(db_conn, QStringLiteral("select * from users where nom = ?"), { cur_user_nom });
+    if (rs_users.recordCount() < 1)
+        return false;
+    cur_user_nam = rs_users.text(QStringLiteral("user_nam"));
+    cur_user_cod = rs_users.text(QStringLiteral("user_cod"));
+    return true;
+}
+
+QString Session::option(const QString& field) const
+{
+    if (!rs_option.isOpen() || rs_option.bof() || rs_option.eof() || !rs_option.hasField(field))
+        return {};
+    return rs_option.text(field);
+}
+
+std::optional<int> Session::sins() const
+{
+    if (!rs_option.isOpen() || rs_option.bof() || rs_option.eof())
+        return std::nullopt;
+    const QVariant v = rs_option.value(QStringLiteral("sins"));
+    bool ok = false;
+    const int days = v.toString().trimmed().toInt(&ok);
+    if (v.isNull() || !ok)
+        return std::nullopt;
+    return days;
+}
+
+QString Session::hijri_today() const
+{
+    const auto days = sins();
+    if (!days)
+        return {};
+    // Date boxes and letters always take a Hijri date; the calendar in force
+    // only decides what the main window's clock shows.
+    return calendar::todayText(*days, calendar::CalendarKind::Hijri);
+}
+
+} // namespace db

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "calendar/hijri_calendar.h"
+#include "db/database.h"
+#include "db/recordset.h"
+
+#include <QObject>
+#include <memory>
+
+namespace db {
+
+// Everything one run of the program shares: the connection, the shared and
+// scratch recordsets, the logged-in user, the calendar in force and the values
+// windows hand to each other. Windows receive it; tests build one over a
+// temporary program folder.
+class Session : public QObject
+{
+    Q_OBJECT
+public:
+    explicit Session(const QString& programFolder, QObject* parent = nullptr);
+    ~Session() override;
+
+    QString programFolder() const { return m_programFolder; }
+    // A path under the program folder, given with '/' separators ("data_folder/shear.gif").
+    QString path(const QString& relative) const;
+    QString databasePath() const;
+
+    // Opens the connection and the eight shared recordsets. On failure returns
+    // false with `error` set to a message for the user; the session then stays
+    // closed and no login can succeed.
+    bool start(QString* error = nullptr);
+    bool isStarted() const { return m_started; }
+    // Closes every recordset and the connection (the repair replaces the file).
+    void shutdown();
+
+    // Logs in the first user whose name matches (without regard to Latin case)
+    // and whose password verifies. On success rs_users holds that one row.
+    bool login(const QString& name, const QString& password);
+    // Reopens rs_users on the logged-in user's row; false when it is gone.
+    bool reloadUser();
+    bool isLoggedIn() const { return cur_user_nom > 0; }
+
+    // Text of a field of the settings row, empty when absent.
+    QString option(const QString& field) const;
+    // The stored day correction, or nullopt when it holds no value.
+    std::optional<int> sins() const;
+    // Today plus the day correction, as a Hijri "yyyy/mm/dd" whatever calendar
+    // is in force. Empty when the correction holds no value.
+    QString hijri_today() const;
+
+    Database db_conn;
+    Recordset rs_option, rs_users, rs_student, rs_teacher, rs_results, rs_subjects, rs_first_data,
+        rs_templates;
+    Recordset rs_lists, rs_lookup, rs_check, rs_check_teacher, rs_check_first_data;
+
+    // The logged-in user. The password is never kept.
+    qint64 cur_user_nom = 0;
+    QString cur_user_nam;
+    QString cur_user_cod;
+    QString cur_user_role;
+    int main_window_state = 0;
+
+    QString caller_kind;
+    QString date_target;
+    QString analysis_stage;
+    QString data_kind;
+    int progress_max = 0;
+    int progress_count = 0;
+
+    calendar::CalendarKind calendarKind = calendar::CalendarKind::Gregorian;
+
+private:
+    QString m_programFolder;
+    bool m_started = false;
+};
+
+} // namespace db

@@ -1,0 +1,40 @@
+#pragma once
+
+// What the spreadsheet imports share: the progress callback, the error that
+// carries the text to show, and the key that matches text the way the
+// database's "=" does.
+
+#include "common/error.h"
+#include "common/progress.h"
+
+#include <QString>
+
+#include <functional>
+#include <stdexcept>
+
+namespace platform::sheet {
+class Sheet;
+}
+
+namespace imports {
+
+using Progress = common::Progress;
+
+// An import that stops before it changes anything; message() is the Arabic
+// text for the user.
+class ImportError : public common::Error
+{
+public:
+    using common::Error::Error;
+};
+
+// Text columns compare with NOCASE: Latin letters without regard to case,
+// everything else exactly. Keys of in-memory lookups are folded the same way
+// so that they find what the database's "=" would find.
+QString matchKey(const QString& text);
+
+// The text of the cell at a column letter and a row number (the cell "C5"
+// for "C" and 5). Throws SheetError for a column that is no column letter.
+QString cellText(const platform::sheet::Sheet& sheet, const QString& column, int row);
+
+} // namespace imports

@@ -1,0 +1,1509 @@
+#include "platform/docx/document.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
+#include <QImageReader>
+
+#include <zip.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <sstream>
+#include <string_view>
+#include <vector>
+
+namespace platform::docx {
+
+namespace {
+
+constexpr const char* kWordNs = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
+constexpr const char* kRelNs
+    = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+constexpr const char* kDrawingNs
+    = "http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing";
+constexpr const char* kMainDrawingNs = "http://schemas.openxmlformats.org/drawingml/2006/main";
+constexpr const char* kPictureNs = "http://schemas.openxmlformats.org/drawingml/2006/picture";
+
+// Word's default cell margin, left and right, in twips.
+constexpr int kCellMargin = 108;
+constexpr double kEmuPerPoint = 12700.0;
+
+int twips(double points)
+{
+    return int(std::lround(points * 20.0));
+}
+double points(int twips)
+{
+    return twips / 20.0;
+}
+
+// Word refuses a file whose property elements stand out of the schema's
+// order, so properties are always inserted at their place in these lists.
+const std::map<std::string_view, std::vector<std::string_view>>& elementOrder()
+{
+    static const std::map<std::string_view, std::vector<std::string_view>> order = {
+        { "w:pPr",
+            { "w:pStyle", "w:keepNext", "w:keepLines", "w:pageBreakBefore", "w:framePr",
+                "w:widowControl", "w:numPr", "w:suppressLineNumbers", "w:pBdr", "w:shd", "w:tabs",
+                "w:suppressAutoHyphens", "w:kinsoku", "w:wordWrap", "w:overflowPunct",
+                "w:topLinePunct", "w:autoSpaceDE", "w:autoSpaceDN", "w:bidi", "w:adjustRightInd",
+                "w:snapToGrid", "w:spacing", "w:ind", "w:contextualSpacing", "w:mirrorIndents",
+                "w:suppressOverlap", "w:jc", "w:textDirection", "w:textAlignment",
+                "w:textboxTightWrap", "w:outlineLvl", "w:divId", "w:cnfStyle", "w:rPr", "w:sectPr",
+                "w:pPrChange" } },
+        { "w:rPr",
+            { "w:rStyle", "w:rFonts", "w:b", "w:bCs", "w:i", "w:iCs", "w:caps", "w:smallCaps",
+                "w:strike", "w:dstrike", "w:outline", "w:shadow", "w:emboss", "w:imprint",
+                "w:noProof", "w:snapToGrid", "w:vanish", "w:webHidden", "w:color", "w:spacing",
+                "w:w", "w:kern", "w:position", "w:sz", "w:szCs", "w:highlight", "w:u", "w:effect",
+                "w:bdr", "w:shd", "w:fitText", "w:vertAlign", "w:rtl", "w:cs", "w:em", "w:lang",
+                "w:eastAsianLayout", "w:specVanish", "w:oMath" } },
+        { "w:tblPr",
+            { "w:tblStyle", "w:tblpPr", "w:tblOverlap", "w:bidiVisual", "w:tblStyleRowBandSize",
+                "w:tblStyleColBandSize", "w:tblW", "w:jc", "w:tblCellSpacing", "w:tblInd",
+                "w:tblBorders", "w:shd", "w:tblLayout", "w:tblCellMar", "w:tblLook" } },
+        { "w:tcPr",
+            { "w:cnfStyle", "w:tcW", "w:gridSpan", "w:hMerge", "w:vMerge", "w:tcBorders", "w:shd",
+                "w:noWrap", "w:tcMar", "w:textDirection", "w:tcFitText", "w:vAlign",
+                "w:hideMark" } },
+        { "w:tblBorders", { "w:top", "w:left", "w:bottom", "w:right", "w:insideH", "w:insideV" } },
+        { "w:tcBorders",
+            { "w:top", "w:left", "w:bottom", "w:right", "w:insideH", "w:insideV", "w:tl2br",
+                "w:tr2bl" } },
+        { "w:p", { "w:pPr" } },
+        { "w:r", { "w:rPr" } },
+        { "w:tc", { "w:tcPr" } },
+        { "w:tbl", { "w:tblPr", "w:tblGrid" } },
+    };
+    return order;
+}
+
+// The child `name` of `parent`, created at its schema place when missing.
+pugi::xml_node child(pugi::xml_node parent, const char* name)
+{
+    if (pugi::xml_node existing = parent.child(name))
+        return existing;
+    const auto& orders = elementOrder();
+    const auto found = orders.find(parent.name());
+    if (found == orders.end())
+        return parent.append_child(name);
+    const auto& order = found->second;
+    const auto rank = [&](std::string_view n) {
+        const auto it = std::find(order.begin(), order.end(), n);
+        return it == order.end() ? order.size() : size_t(it - order.begin());
+    };
+    const size_t wanted = rank(name);
+    for (pugi::xml_node sibling = parent.first_child(); sibling; sibling = sibling.next_sibling()) {
+        if (rank(sibling.name()) > wanted)
+            return parent.insert_child_before(name, sibling);
+    }
+    return parent.append_child(name);
+}
+
+void setAttr(pugi::xml_node node, const char* name, const QString& value)
+{
+    pugi::xml_attribute attribute = node.attribute(name);
+    if (!attribute)
+        attribute = node.append_attribute(name);
+    attribute.set_value(value.toUtf8().constData());
+}
+
+void setAttr(pugi::xml_node node, const char* name, int value)
+{
+    setAttr(node, name, QString::number(value));
+}
+
+void setOnOff(pugi::xml_node parent, const char* name, bool on)
+{
+    pugi::xml_node node = child(parent, name);
+    node.remove_attribute("w:val");
+    if (!on)
+        setAttr(node, "w:val", QStringLiteral("0"));
+}
+
+QString hexColour(const QColor& colour)
+{
+    return colour.name(QColor::HexRgb).mid(1).toUpper();
+}
+
+void applyFont(pugi::xml_node rPr, const Font& font)
+{
+    if (!font.name.isEmpty()) {
+        pugi::xml_node fonts = child(rPr, "w:rFonts");
+        setAttr(fonts, "w:ascii", font.name);
+        setAttr(fonts, "w:hAnsi", font.name);
+    }
+    if (!font.complexName.isEmpty())
+        setAttr(child(rPr, "w:rFonts"), "w:cs", font.complexName);
+    if (font.bold) {
+        setOnOff(rPr, "w:b", *font.bold);
+        setOnOff(rPr, "w:bCs", *font.bold);
+    }
+    if (font.colour.isValid())
+        setAttr(child(rPr, "w:color"), "w:val", hexColour(font.colour));
+    // Sizes are stored in half points.
+    if (font.size > 0)
+        setAttr(child(rPr, "w:sz"), "w:val", int(std::lround(font.size * 2)));
+    if (font.complexSize > 0)
+        setAttr(child(rPr, "w:szCs"), "w:val", int(std::lround(font.complexSize * 2)));
+}
+
+// Transitional files name the sides of a right-to-left paragraph from its
+// start: "left" there stands on the right of the page.
+QString alignValue(Align align, bool rightToLeft)
+{
+    switch (align) {
+    case Align::Right:
+        return rightToLeft ? QStringLiteral("left") : QStringLiteral("right");
+    case Align::Centre:
+        return QStringLiteral("center");
+    case Align::Left:
+        return rightToLeft ? QStringLiteral("right") : QStringLiteral("left");
+    case Align::Justify:
+        return QStringLiteral("both");
+    }
+    return QStringLiteral("center");
+}
+
+bool isOn(pugi::xml_node onOff)
+{
+    const std::string_view value = onOff.attribute("w:val").as_string("1");
+    return onOff && value != "0" && value != "false" && value != "off";
+}
+
+// Applies the format to a paragraph's properties whose reading direction,
+// when not set on the paragraph itself, is `inheritedRightToLeft`.
+void applyFormat(pugi::xml_node pPr, const ParagraphFormat& format, bool inheritedRightToLeft)
+{
+    const auto rightToLeft = [&] {
+        pugi::xml_node bidi = pPr.child("w:bidi");
+        return bidi ? isOn(bidi) : inheritedRightToLeft;
+    };
+    const bool wasRightToLeft = rightToLeft();
+    if (format.rightToLeft)
+        setOnOff(pPr, "w:bidi", *format.rightToLeft);
+    // A paragraph that turns round keeps the side its text is aligned to.
+    if (wasRightToLeft != rightToLeft()) {
+        if (pugi::xml_node jc = pPr.child("w:jc")) {
+            const std::string_view value = jc.attribute("w:val").as_string();
+            if (value == "left")
+                setAttr(jc, "w:val", QStringLiteral("right"));
+            else if (value == "right")
+                setAttr(jc, "w:val", QStringLiteral("left"));
+        }
+    }
+    if (format.spaceBefore)
+        setAttr(child(pPr, "w:spacing"), "w:before", twips(*format.spaceBefore));
+    if (format.spaceAfter)
+        setAttr(child(pPr, "w:spacing"), "w:after", twips(*format.spaceAfter));
+    if (format.align)
+        setAttr(child(pPr, "w:jc"), "w:val", alignValue(*format.align, rightToLeft()));
+}
+
+bool isEmptyParagraph(pugi::xml_node p)
+{
+    for (pugi::xml_node run : p.children("w:r")) {
+        for (pugi::xml_node item : run.children()) {
+            const std::string_view name = item.name();
+            if (name == "w:t" ? *item.child_value() != '\0' : name != "w:rPr")
+                return false;
+        }
+    }
+    return true;
+}
+
+pugi::xml_node newParagraph(pugi::xml_node parent, pugi::xml_node before = {})
+{
+    return before ? parent.insert_child_before("w:p", before) : parent.append_child("w:p");
+}
+
+int spanOf(pugi::xml_node tc)
+{
+    const int span = tc.child("w:tcPr").child("w:gridSpan").attribute("w:val").as_int(1);
+    return std::max(1, span);
+}
+
+// A cell continuing a vertical merge from the row above.
+bool continuesMerge(pugi::xml_node tc)
+{
+    pugi::xml_node vMerge = tc.child("w:tcPr").child("w:vMerge");
+    return vMerge && std::string_view(vMerge.attribute("w:val").as_string()) != "restart";
+}
+
+// The cell of the row that covers the grid column, and the grid column it starts at.
+std::pair<pugi::xml_node, int> cellAt(pugi::xml_node tr, int column)
+{
+    int start = 0;
+    for (pugi::xml_node tc : tr.children("w:tc")) {
+        const int span = spanOf(tc);
+        if (column < start + span)
+            return { tc, start };
+        start += span;
+    }
+    return { {}, -1 };
+}
+
+// The border element names of a visual edge; a right-to-left table reads its
+// left and right borders from its leading side.
+const char* edgeName(Edge edge, bool rightToLeft)
+{
+    switch (edge) {
+    case Edge::Top:
+        return "w:top";
+    case Edge::Bottom:
+        return "w:bottom";
+    case Edge::Left:
+        return rightToLeft ? "w:right" : "w:left";
+    case Edge::Right:
+        return rightToLeft ? "w:left" : "w:right";
+    case Edge::InsideHorizontal:
+        return "w:insideH";
+    case Edge::InsideVertical:
+        return "w:insideV";
+    }
+    return "w:top";
+}
+
+void setBorderElement(pugi::xml_node borders, const char* name, Line line)
+{
+    pugi::xml_node border = child(borders, name);
+    border.remove_attributes();
+    if (line == Line::None) {
+        setAttr(border, "w:val", QStringLiteral("nil"));
+        return;
+    }
+    setAttr(border, "w:val", QStringLiteral("single"));
+    setAttr(border, "w:sz", 4);
+    setAttr(border, "w:space", 0);
+    setAttr(border, "w:color", QStringLiteral("000000"));
+}
+
+} // namespace
+
+Font Font::all(const QString& name, double size)
+{
+    Font font;
+    font.name = font.complexName = name;
+    font.size = font.complexSize = size;
+    return font;
+}
+
+Font Font::complex(const QString& name, double size)
+{
+    Font font;
+    font.complexName = name;
+    font.complexSize = size;
+    return font;
+}
+
+Font Font::latin(const QString& name, double size)
+{
+    Font font;
+    font.name = name;
+    font.size = size;
+    return font;
+}
+
+namespace detail {
+
+struct Media
+{
+    QString part; // "media/image1.png", relative to word/
+    QString relation; // relationship id in document.xml.rels
+    QByteArray bytes;
+};
+
+struct DocumentData
+{
+    pugi::xml_document xml;
+    pugi::xml_node body;
+    bool rightToLeft = true;
+    Orientation orientation = Orientation::Portrait;
+    // A4 in twips, as laid out in portrait.
+    int shortSide = 11906;
+    int longSide = 16838;
+    double margins[4] = { 72, 72, 72, 72 }; // left, right, top, bottom
+    Font defaultFont = Font::all(QStringLiteral("Arial"), 12);
+    ParagraphFormat defaultFormat;
+    std::vector<Media> media;
+    int nextDrawingId = 1;
+
+    double textWidth() const
+    {
+        const int width = orientation == Orientation::Portrait ? shortSide : longSide;
+        return points(width) - margins[0] - margins[1];
+    }
+
+    // Inserting before the body's end keeps each table followed by a paragraph.
+    pugi::xml_node appendToBody(const char* name)
+    {
+        pugi::xml_node last = body.last_child();
+        if (std::string_view(name) == "w:tbl" && std::string_view(last.name()) == "w:tbl")
+            body.append_child("w:p");
+        return body.append_child(name);
+    }
+
+    std::optional<Picture> addPicture(
+        pugi::xml_node paragraph, const QByteArray& bytes, const QSizeF& size);
+
+    // The rows of a table. Reports fill tables of thousands of rows cell by
+    // cell, so the rows of the table last asked for are kept. This layer only
+    // ever appends rows at a table's end and removes no row, so the list
+    // stays right while it starts where the table does; rows added since are
+    // appended to it.
+    const std::vector<pugi::xml_node>& rowsOf(pugi::xml_node tbl)
+    {
+        if (tbl != rowCacheTable || rowCache.empty() || rowCache.front() != tbl.child("w:tr")) {
+            rowCacheTable = tbl;
+            rowCache.clear();
+            for (pugi::xml_node tr : tbl.children("w:tr"))
+                rowCache.push_back(tr);
+            return rowCache;
+        }
+        for (pugi::xml_node tr = rowCache.back().next_sibling("w:tr"); tr;
+             tr = tr.next_sibling("w:tr"))
+            rowCache.push_back(tr);
+        return rowCache;
+    }
+    // Called when a table may have been removed (its node could be reused).
+    void forgetRows()
+    {
+        rowCacheTable = {};
+        rowCache.clear();
+    }
+
+private:
+    pugi::xml_node rowCacheTable;
+    std::vector<pugi::xml_node> rowCache;
+};
+
+} // namespace detail
+
+namespace {
+
+std::vector<pugi::xml_node> gridColumns(pugi::xml_node tbl)
+{
+    std::vector<pugi::xml_node> columns;
+    for (pugi::xml_node gridCol : tbl.child("w:tblGrid").children("w:gridCol"))
+        columns.push_back(gridCol);
+    return columns;
+}
+
+// Cell widths and the table width follow the grid's column widths.
+void syncWidths(pugi::xml_node tbl)
+{
+    std::vector<int> widths;
+    for (pugi::xml_node gridCol : gridColumns(tbl))
+        widths.push_back(gridCol.attribute("w:w").as_int());
+    int total = 0;
+    for (int width : widths)
+        total += width;
+    pugi::xml_node tblW = child(child(tbl, "w:tblPr"), "w:tblW");
+    setAttr(tblW, "w:w", total);
+    setAttr(tblW, "w:type", QStringLiteral("dxa"));
+    for (pugi::xml_node tr : tbl.children("w:tr")) {
+        size_t column = 0;
+        for (pugi::xml_node tc : tr.children("w:tc")) {
+            int width = 0;
+            for (int i = 0; i < spanOf(tc) && column < widths.size(); ++i)
+                width += widths[column++];
+            pugi::xml_node tcW = child(child(tc, "w:tcPr"), "w:tcW");
+            setAttr(tcW, "w:w", width);
+            setAttr(tcW, "w:type", QStringLiteral("dxa"));
+        }
+    }
+}
+
+void applyGrid(pugi::xml_node tbl)
+{
+    pugi::xml_node borders = child(child(tbl, "w:tblPr"), "w:tblBorders");
+    for (const char* name : { "w:top", "w:left", "w:bottom", "w:right", "w:insideH", "w:insideV" })
+        setBorderElement(borders, name, Line::Single);
+}
+
+pugi::xml_node createTable(
+    detail::DocumentData* data, pugi::xml_node tbl, int rows, int columns, double width)
+{
+    rows = std::max(1, rows);
+    columns = std::max(1, columns);
+    pugi::xml_node tblPr = child(tbl, "w:tblPr");
+    if (data->rightToLeft)
+        child(tblPr, "w:bidiVisual");
+    setAttr(child(tblPr, "w:tblLayout"), "w:type", QStringLiteral("fixed"));
+    pugi::xml_node margins = child(tblPr, "w:tblCellMar");
+    for (const char* side : { "w:left", "w:right" }) {
+        pugi::xml_node margin = margins.append_child(side);
+        setAttr(margin, "w:w", kCellMargin);
+        setAttr(margin, "w:type", QStringLiteral("dxa"));
+    }
+    setAttr(child(tblPr, "w:tblLook"), "w:val", QStringLiteral("0000"));
+    const int columnWidth = twips(width / columns);
+    pugi::xml_node grid = child(tbl, "w:tblGrid");
+    for (int c = 0; c < columns; ++c)
+        setAttr(grid.append_child("w:gridCol"), "w:w", columnWidth);
+    for (int r = 0; r < rows; ++r) {
+        pugi::xml_node tr = tbl.append_child("w:tr");
+        for (int c = 0; c < columns; ++c) {
+            pugi::xml_node tc = tr.append_child("w:tc");
+            child(tc, "w:tcPr");
+            tc.append_child("w:p");
+        }
+    }
+    applyGrid(tbl);
+    syncWidths(tbl);
+    return tbl;
+}
+
+pugi::xml_node lastParagraphOf(pugi::xml_node tc)
+{
+    pugi::xml_node last;
+    for (pugi::xml_node p : tc.children("w:p"))
+        last = p;
+    if (!last)
+        last = tc.append_child("w:p");
+    return last;
+}
+
+// A picture Word and LibreOffice both take as it is, or the same picture as PNG.
+struct PreparedPicture
+{
+    QByteArray bytes;
+    QString extension;
+    QSize pixels;
+};
+
+std::optional<PreparedPicture> preparePicture(const QByteArray& bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const QByteArray format = reader.format().toLower();
+    const QSize pixels = reader.size();
+    if (format.isEmpty() || !reader.canRead())
+        return std::nullopt;
+    if ((format == "png" || format == "jpeg" || format == "gif") && pixels.isValid())
+        return PreparedPicture { bytes, QString::fromLatin1(format), pixels };
+    const QImage image = reader.read();
+    if (image.isNull())
+        return std::nullopt;
+    QByteArray png;
+    QBuffer out(&png);
+    out.open(QIODevice::WriteOnly);
+    if (!image.save(&out, "PNG"))
+        return std::nullopt;
+    return PreparedPicture { png, QStringLiteral("png"), image.size() };
+}
+
+void setExtent(pugi::xml_node inlineNode, const QSizeF& size)
+{
+    const long long cx = std::llround(size.width() * kEmuPerPoint);
+    const long long cy = std::llround(size.height() * kEmuPerPoint);
+    pugi::xml_node extent = inlineNode.child("wp:extent");
+    extent.attribute("cx").set_value(cx);
+    extent.attribute("cy").set_value(cy);
+    pugi::xml_node ext = inlineNode.first_element_by_path("a:graphic/a:graphicData/pic:pic/"
+                                                          "pic:spPr/a:xfrm/a:ext");
+    ext.attribute("cx").set_value(cx);
+    ext.attribute("cy").set_value(cy);
+}
+
+} // namespace
+
+std::optional<Picture> detail::DocumentData::addPicture(
+    pugi::xml_node paragraph, const QByteArray& bytes, const QSizeF& size)
+{
+    const std::optional<PreparedPicture> picture = preparePicture(bytes);
+    if (!picture)
+        return std::nullopt;
+    const int number = int(media.size()) + 1;
+    Media item;
+    item.part = QStringLiteral("media/image%1.%2").arg(number).arg(picture->extension);
+    item.relation = QStringLiteral("rIdImage%1").arg(number);
+    item.bytes = picture->bytes;
+    media.push_back(item);
+
+    QSizeF shown = size;
+    if (shown.isEmpty())
+        shown = QSizeF(picture->pixels) * 72.0 / 96.0;
+    const int id = nextDrawingId++;
+    const QString name = QStringLiteral("Picture %1").arg(id);
+
+    pugi::xml_node inlineNode
+        = paragraph.append_child("w:r").append_child("w:drawing").append_child("wp:inline");
+    for (const char* distance : { "distT", "distB", "distL", "distR" })
+        inlineNode.append_attribute(distance) = 0;
+    pugi::xml_node extent = inlineNode.append_child("wp:extent");
+    extent.append_attribute("cx") = 0;
+    extent.append_attribute("cy") = 0;
+    pugi::xml_node effect = inlineNode.append_child("wp:effectExtent");
+    for (const char* side : { "l", "t", "r", "b" })
+        effect.append_attribute(side) = 0;
+    pugi::xml_node docPr = inlineNode.append_child("wp:docPr");
+    docPr.append_attribute("id") = id;
+    docPr.append_attribute("name") = name.toUtf8().constData();
+    pugi::xml_node locks
+        = inlineNode.append_child("wp:cNvGraphicFramePr").append_child("a:graphicFrameLocks");
+    locks.append_attribute("xmlns:a") = kMainDrawingNs;
+    locks.append_attribute("noChangeAspect") = 1;
+    pugi::xml_node graphic = inlineNode.append_child("a:graphic");
+    graphic.append_attribute("xmlns:a") = kMainDrawingNs;
+    pugi::xml_node data = graphic.append_child("a:graphicData");
+    data.append_attribute("uri") = kPictureNs;
+    pugi::xml_node pic = data.append_child("pic:pic");
+    pic.append_attribute("xmlns:pic") = kPictureNs;
+    pugi::xml_node nvPicPr = pic.append_child("pic:nvPicPr");
+    pugi::xml_node cNvPr = nvPicPr.append_child("pic:cNvPr");
+    cNvPr.append_attribute("id") = id;
+    cNvPr.append_attribute("name") = name.toUtf8().constData();
+    nvPicPr.append_child("pic:cNvPicPr");
+    pugi::xml_node blipFill = pic.append_child("pic:blipFill");
+    blipFill.append_child("a:blip").append_attribute("r:embed")
+        = item.relation.toUtf8().constData();
+    blipFill.append_child("a:stretch").append_child("a:fillRect");
+    pugi::xml_node spPr = pic.append_child("pic:spPr");
+    pugi::xml_node xfrm = spPr.append_child("a:xfrm");
+    pugi::xml_node off = xfrm.append_child("a:off");
+    off.append_attribute("x") = 0;
+    off.append_attribute("y") = 0;
+    pugi::xml_node ext = xfrm.append_child("a:ext");
+    ext.append_attribute("cx") = 0;
+    ext.append_attribute("cy") = 0;
+    pugi::xml_node geometry = spPr.append_child("a:prstGeom");
+    geometry.append_attribute("prst") = "rect";
+    geometry.append_child("a:avLst");
+
+    setExtent(inlineNode, shown);
+    return Picture(inlineNode);
+}
+
+// ---- Picture
+
+QSizeF Picture::size() const
+{
+    pugi::xml_node extent = m_inline.child("wp:extent");
+    return QSizeF(extent.attribute("cx").as_llong() / kEmuPerPoint,
+        extent.attribute("cy").as_llong() / kEmuPerPoint);
+}
+
+void Picture::setSize(const QSizeF& points)
+{
+    setExtent(m_inline, points);
+}
+
+void Picture::setWidth(double points)
+{
+    setSize(QSizeF(points, size().height()));
+}
+
+void Picture::setHeight(double points)
+{
+    setSize(QSizeF(size().width(), points));
+}
+
+// ---- Paragraph
+
+void Paragraph::addText(const QString& text, const Font& font)
+{
+    pugi::xml_node run = m_node.append_child("w:r");
+    // New text takes what the paragraph's own font says, then the given font.
+    if (pugi::xml_node markFormat = m_node.child("w:pPr").child("w:rPr"))
+        run.append_copy(markFormat);
+    applyFont(child(run, "w:rPr"), font);
+    if (!run.child("w:rPr").first_child())
+        run.remove_child("w:rPr");
+
+    QString normalised = text;
+    normalised.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    normalised.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QString pending;
+    const auto flush = [&] {
+        if (pending.isEmpty())
+            return;
+        pugi::xml_node t = run.append_child("w:t");
+        t.append_attribute("xml:space") = "preserve";
+        t.text().set(pending.toUtf8().constData());
+        pending.clear();
+    };
+    for (const QChar ch : normalised) {
+        if (ch == QLatin1Char('\n')) {
+            flush();
+            run.append_child("w:br");
+        } else if (ch == QLatin1Char('\t')) {
+            flush();
+            run.append_child("w:tab");
+        } else if (ch.unicode() >= 0x20 && ch.unicode() != 0xFFFE && ch.unicode() != 0xFFFF) {
+            pending += ch;
+        }
+    }
+    flush();
+}
+
+void Paragraph::setText(const QString& text, const Font& font)
+{
+    while (pugi::xml_node run = m_node.child("w:r"))
+        m_node.remove_child(run);
+    addText(text, font);
+}
+
+QString Paragraph::text() const
+{
+    QString text;
+    for (pugi::xml_node run : m_node.children("w:r")) {
+        for (pugi::xml_node item : run.children()) {
+            const std::string_view name = item.name();
+            if (name == "w:t")
+                text += QString::fromUtf8(item.child_value());
+            else if (name == "w:br")
+                text += QLatin1Char('\n');
+            else if (name == "w:tab")
+                text += QLatin1Char('\t');
+        }
+    }
+    return text;
+}
+
+void Paragraph::setFont(const Font& font)
+{
+    // The paragraph mark carries the font too, so text added later takes it.
+    applyFont(child(child(m_node, "w:pPr"), "w:rPr"), font);
+    for (pugi::xml_node run : m_node.children("w:r"))
+        applyFont(child(run, "w:rPr"), font);
+}
+
+void Paragraph::setFormat(const ParagraphFormat& format)
+{
+    applyFormat(
+        child(m_node, "w:pPr"), format, m_document->defaultFormat.rightToLeft.value_or(false));
+    if (!m_node.child("w:pPr").first_child())
+        m_node.remove_child("w:pPr");
+}
+
+void Paragraph::setAlignment(Align align)
+{
+    ParagraphFormat format;
+    format.align = align;
+    setFormat(format);
+}
+
+void Paragraph::setRightToLeft(bool rightToLeft)
+{
+    ParagraphFormat format;
+    format.rightToLeft = rightToLeft;
+    setFormat(format);
+}
+
+std::optional<Picture> Paragraph::addPicture(const QByteArray& bytes, const QSizeF& points)
+{
+    return m_document->addPicture(m_node, bytes, points);
+}
+
+std::optional<Picture> Paragraph::addPictureFile(const QString& path, const QSizeF& points)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return addPicture(file.readAll(), points);
+}
+
+// ---- Cell
+
+pugi::xml_node Cell::node() const
+{
+    const std::vector<pugi::xml_node>& rows = m_document->rowsOf(m_table);
+    int row = m_row;
+    auto [tc, start] = cellAt(rows.at(size_t(row)), m_column);
+    // A cell continuing a vertical merge stands for the merge's first cell.
+    while (tc && continuesMerge(tc) && row > 0) {
+        --row;
+        std::tie(tc, start) = cellAt(rows[size_t(row)], m_column);
+    }
+    return tc;
+}
+
+int Cell::paragraphCount() const
+{
+    int count = 0;
+    for (pugi::xml_node p : node().children("w:p")) {
+        Q_UNUSED(p);
+        ++count;
+    }
+    return count;
+}
+
+Paragraph Cell::paragraph(int index) const
+{
+    int i = 0;
+    for (pugi::xml_node p : node().children("w:p")) {
+        if (i++ == index)
+            return Paragraph(m_document, p);
+    }
+    throw std::out_of_range("paragraph index out of range");
+}
+
+Paragraph Cell::lastParagraph() const
+{
+    return Paragraph(m_document, lastParagraphOf(node()));
+}
+
+Paragraph Cell::addParagraph(const ParagraphFormat& format)
+{
+    pugi::xml_node tc = node();
+    pugi::xml_node p = tc.append_child("w:p");
+    if (pugi::xml_node pPr = tc.child("w:p").child("w:pPr"); pPr && tc.child("w:p") != p)
+        p.append_copy(pPr);
+    Paragraph paragraph(m_document, p);
+    paragraph.setFormat(format);
+    return paragraph;
+}
+
+void Cell::setText(const QString& text, const Font& font, const ParagraphFormat& format)
+{
+    pugi::xml_node tc = node();
+    pugi::xml_node first = tc.child("w:p");
+    if (!first)
+        first = tc.append_child("w:p");
+    // Nested tables and later paragraphs go; the first paragraph keeps its format.
+    while (pugi::xml_node next = first.next_sibling())
+        tc.remove_child(next);
+    m_document->forgetRows();
+    Paragraph paragraph(m_document, first);
+    paragraph.setFormat(format);
+    paragraph.setText(text, font);
+}
+
+void Cell::addText(const QString& text, const Font& font)
+{
+    lastParagraph().addText(text, font);
+}
+
+QString Cell::text() const
+{
+    QStringList lines;
+    for (pugi::xml_node p : node().children("w:p"))
+        lines << Paragraph(m_document, p).text();
+    return lines.join(QLatin1Char('\n'));
+}
+
+void Cell::setFont(const Font& font)
+{
+    for (pugi::xml_node p : node().children("w:p"))
+        Paragraph(m_document, p).setFont(font);
+}
+
+void Cell::setAlignment(Align align)
+{
+    for (pugi::xml_node p : node().children("w:p"))
+        Paragraph(m_document, p).setAlignment(align);
+}
+
+void Cell::setVerticalAlignment(VerticalAlign align)
+{
+    static const char* const values[] = { "top", "center", "bottom" };
+    setAttr(child(child(node(), "w:tcPr"), "w:vAlign"), "w:val",
+        QString::fromLatin1(values[int(align)]));
+}
+
+void Cell::setShading(const QColor& colour)
+{
+    pugi::xml_node tcPr = child(node(), "w:tcPr");
+    if (!colour.isValid()) {
+        tcPr.remove_child("w:shd");
+        return;
+    }
+    pugi::xml_node shd = child(tcPr, "w:shd");
+    setAttr(shd, "w:val", QStringLiteral("clear"));
+    setAttr(shd, "w:color", QStringLiteral("auto"));
+    setAttr(shd, "w:fill", hexColour(colour));
+}
+
+QColor Cell::shading() const
+{
+    const char* fill = node().child("w:tcPr").child("w:shd").attribute("w:fill").as_string();
+    if (!*fill || std::string_view(fill) == "auto")
+        return {};
+    return QColor(QLatin1Char('#') + QString::fromLatin1(fill));
+}
+
+void Cell::setBorder(Edge edge, Line line)
+{
+    if (edge == Edge::InsideHorizontal || edge == Edge::InsideVertical)
+        return;
+    const bool rightToLeft = Table(m_document, m_table).isRightToLeft();
+    setBorderElement(
+        child(child(node(), "w:tcPr"), "w:tcBorders"), edgeName(edge, rightToLeft), line);
+}
+
+double Cell::width() const
+{
+    return points(node().child("w:tcPr").child("w:tcW").attribute("w:w").as_int());
+}
+
+int Cell::columnSpan() const
+{
+    return spanOf(node());
+}
+
+std::optional<Picture> Cell::addPicture(const QByteArray& bytes, const QSizeF& points)
+{
+    return lastParagraph().addPicture(bytes, points);
+}
+
+std::optional<Picture> Cell::addPictureFile(const QString& path, const QSizeF& points)
+{
+    return lastParagraph().addPictureFile(path, points);
+}
+
+Table Cell::addTable(int rows, int columns)
+{
+    pugi::xml_node tc = node();
+    // A cell must end with a paragraph, so the table goes before the last one
+    // when that is empty, else after it with a fresh paragraph to close the cell.
+    pugi::xml_node last = lastParagraphOf(tc);
+    if (!isEmptyParagraph(last))
+        last = tc.append_child("w:p");
+    pugi::xml_node tbl = tc.insert_child_before("w:tbl", last);
+    const double inner = width() - 2 * points(kCellMargin);
+    createTable(m_document, tbl, rows, columns, inner);
+    return Table(m_document, tbl);
+}
+
+// ---- Table
+
+int Table::rowCount() const
+{
+    return int(m_document->rowsOf(m_node).size());
+}
+
+int Table::columnCount() const
+{
+    return int(gridColumns(m_node).size());
+}
+
+Cell Table::cell(int row, int column) const
+{
+    if (row < 0 || row >= rowCount() || column < 0 || column >= columnCount())
+        throw std::out_of_range("table cell out of range");
+    return Cell(m_document, m_node, row, column);
+}
+
+int Table::addRow()
+{
+    const pugi::xml_node last = m_document->rowsOf(m_node).back();
+    pugi::xml_node tr = m_node.append_child("w:tr");
+    if (pugi::xml_node trPr = last.child("w:trPr"))
+        tr.append_copy(trPr);
+    for (pugi::xml_node source : last.children("w:tc")) {
+        pugi::xml_node tc = tr.append_child("w:tc");
+        pugi::xml_node tcPr = tc.append_copy(source.child("w:tcPr"));
+        if (!tcPr)
+            tcPr = tc.append_child("w:tcPr");
+        tcPr.remove_child("w:vMerge");
+        tcPr.remove_child("w:shd");
+        pugi::xml_node p = tc.append_child("w:p");
+        if (pugi::xml_node pPr = source.child("w:p").child("w:pPr"))
+            p.append_copy(pPr);
+    }
+    return rowCount() - 1;
+}
+
+double Table::columnWidth(int column) const
+{
+    const std::vector<pugi::xml_node> columns = gridColumns(m_node);
+    return points(columns.at(size_t(column)).attribute("w:w").as_int());
+}
+
+void Table::setColumnWidth(int column, double points)
+{
+    const std::vector<pugi::xml_node> columns = gridColumns(m_node);
+    setAttr(columns.at(size_t(column)), "w:w", twips(std::max(0.0, points)));
+    syncWidths(m_node);
+}
+
+double Table::width() const
+{
+    double total = 0;
+    for (int c = 0; c < columnCount(); ++c)
+        total += columnWidth(c);
+    return total;
+}
+
+void Table::merge(int firstRow, int firstColumn, int lastRow, int lastColumn)
+{
+    if (firstRow > lastRow)
+        std::swap(firstRow, lastRow);
+    if (firstColumn > lastColumn)
+        std::swap(firstColumn, lastColumn);
+    if (firstRow < 0 || lastRow >= rowCount() || firstColumn < 0 || lastColumn >= columnCount())
+        throw std::out_of_range("merged cells out of range");
+    if (firstRow == lastRow && firstColumn == lastColumn)
+        return;
+
+    const std::vector<pugi::xml_node> rows = m_document->rowsOf(m_node);
+    // Moves a cell's content (all but its properties) to the end of another cell.
+    const auto moveContent = [](pugi::xml_node from, pugi::xml_node to) {
+        std::vector<pugi::xml_node> content;
+        for (pugi::xml_node item : from.children())
+            if (std::string_view(item.name()) != "w:tcPr")
+                content.push_back(item);
+        for (pugi::xml_node item : content)
+            to.append_move(item);
+    };
+    pugi::xml_node target;
+    for (int r = firstRow; r <= lastRow; ++r) {
+        pugi::xml_node tr = rows[size_t(r)];
+        auto [first, start] = cellAt(tr, firstColumn);
+        // Widen the rectangle's first cell of this row over the columns.
+        int span = spanOf(first);
+        while (start + span <= lastColumn) {
+            pugi::xml_node next = first.next_sibling("w:tc");
+            if (!next)
+                break;
+            span += spanOf(next);
+            moveContent(next, first);
+            tr.remove_child(next);
+        }
+        pugi::xml_node tcPr = child(first, "w:tcPr");
+        if (span > 1)
+            setAttr(child(tcPr, "w:gridSpan"), "w:val", span);
+        else
+            tcPr.remove_child("w:gridSpan");
+        if (r == firstRow) {
+            target = first;
+        } else {
+            moveContent(first, target);
+            first.append_child("w:p");
+        }
+        if (firstRow != lastRow) {
+            pugi::xml_node vMerge = child(tcPr, "w:vMerge");
+            if (r == firstRow)
+                setAttr(vMerge, "w:val", QStringLiteral("restart"));
+            else
+                vMerge.remove_attribute("w:val");
+        }
+    }
+
+    // The merged cell holds the text of all its cells, without their empty paragraphs.
+    std::vector<pugi::xml_node> empty;
+    bool anyText = false;
+    for (pugi::xml_node p : target.children("w:p")) {
+        if (isEmptyParagraph(p))
+            empty.push_back(p);
+        else
+            anyText = true;
+    }
+    if (!anyText && !empty.empty())
+        empty.erase(empty.begin());
+    for (pugi::xml_node p : empty)
+        target.remove_child(p);
+    if (std::string_view(target.last_child().name()) != "w:p")
+        target.append_child("w:p");
+    syncWidths(m_node);
+}
+
+void Table::applyGridLook()
+{
+    applyGrid(m_node);
+}
+
+void Table::setBorder(Edge edge, Line line)
+{
+    setBorderElement(
+        child(child(m_node, "w:tblPr"), "w:tblBorders"), edgeName(edge, isRightToLeft()), line);
+}
+
+void Table::setRowBorder(int row, Edge edge, Line line)
+{
+    const std::vector<pugi::xml_node> rows = m_document->rowsOf(m_node);
+    std::vector<int> starts;
+    int start = 0;
+    for (pugi::xml_node tc : rows.at(size_t(row)).children("w:tc")) {
+        starts.push_back(start);
+        start += spanOf(tc);
+    }
+    if (starts.empty())
+        return;
+    // Cells in reading order; in a right-to-left table the first one is on the right.
+    const bool rightToLeft = isRightToLeft();
+    const size_t leftmost = rightToLeft ? starts.size() - 1 : 0;
+    const size_t rightmost = rightToLeft ? 0 : starts.size() - 1;
+    for (size_t i = 0; i < starts.size(); ++i) {
+        Cell cell(m_document, m_node, row, starts[i]);
+        switch (edge) {
+        case Edge::Top:
+        case Edge::Bottom:
+            cell.setBorder(edge, line);
+            break;
+        case Edge::Left:
+            if (i == leftmost)
+                cell.setBorder(Edge::Left, line);
+            break;
+        case Edge::Right:
+            if (i == rightmost)
+                cell.setBorder(Edge::Right, line);
+            break;
+        case Edge::InsideVertical:
+            if (i != leftmost)
+                cell.setBorder(Edge::Left, line);
+            if (i != rightmost)
+                cell.setBorder(Edge::Right, line);
+            break;
+        case Edge::InsideHorizontal:
+            break; // a single row has no inside horizontal line
+        }
+    }
+}
+
+void Table::setRightToLeft(bool rightToLeft)
+{
+    pugi::xml_node tblPr = child(m_node, "w:tblPr");
+    if (rightToLeft)
+        child(tblPr, "w:bidiVisual");
+    else
+        tblPr.remove_child("w:bidiVisual");
+}
+
+bool Table::isRightToLeft() const
+{
+    pugi::xml_node bidi = m_node.child("w:tblPr").child("w:bidiVisual");
+    return bidi && std::string_view(bidi.attribute("w:val").as_string("1")) != "0";
+}
+
+// ---- Document
+
+Document::Document(bool rightToLeft)
+    : d(std::make_unique<detail::DocumentData>())
+{
+    d->rightToLeft = rightToLeft;
+    d->defaultFormat.rightToLeft = rightToLeft;
+    pugi::xml_node root = d->xml.append_child("w:document");
+    root.append_attribute("xmlns:w") = kWordNs;
+    root.append_attribute("xmlns:r") = kRelNs;
+    root.append_attribute("xmlns:wp") = kDrawingNs;
+    root.append_attribute("xmlns:a") = kMainDrawingNs;
+    root.append_attribute("xmlns:pic") = kPictureNs;
+    d->body = root.append_child("w:body");
+}
+
+Document::~Document() = default;
+Document::Document(Document&&) noexcept = default;
+Document& Document::operator=(Document&&) noexcept = default;
+
+void Document::setOrientation(Orientation orientation)
+{
+    d->orientation = orientation;
+}
+
+Orientation Document::orientation() const
+{
+    return d->orientation;
+}
+
+QSizeF Document::pageSize() const
+{
+    const QSizeF portrait(points(d->shortSide), points(d->longSide));
+    return d->orientation == Orientation::Portrait ? portrait : portrait.transposed();
+}
+
+void Document::setMargins(double left, double right, double top, double bottom)
+{
+    d->margins[0] = left;
+    d->margins[1] = right;
+    d->margins[2] = top;
+    d->margins[3] = bottom;
+}
+
+double Document::leftMargin() const
+{
+    return d->margins[0];
+}
+double Document::rightMargin() const
+{
+    return d->margins[1];
+}
+double Document::topMargin() const
+{
+    return d->margins[2];
+}
+double Document::bottomMargin() const
+{
+    return d->margins[3];
+}
+double Document::textWidth() const
+{
+    return d->textWidth();
+}
+bool Document::isRightToLeft() const
+{
+    return d->rightToLeft;
+}
+
+void Document::setDefaultFont(const Font& font)
+{
+    Font& current = d->defaultFont;
+    if (!font.name.isEmpty())
+        current.name = font.name;
+    if (!font.complexName.isEmpty())
+        current.complexName = font.complexName;
+    if (font.size > 0)
+        current.size = font.size;
+    if (font.complexSize > 0)
+        current.complexSize = font.complexSize;
+    if (font.bold)
+        current.bold = font.bold;
+    if (font.colour.isValid())
+        current.colour = font.colour;
+}
+
+void Document::setDefaultParagraphFormat(const ParagraphFormat& format)
+{
+    ParagraphFormat& current = d->defaultFormat;
+    if (format.align)
+        current.align = format.align;
+    if (format.spaceBefore)
+        current.spaceBefore = format.spaceBefore;
+    if (format.spaceAfter)
+        current.spaceAfter = format.spaceAfter;
+}
+
+Paragraph Document::addParagraph(const ParagraphFormat& format)
+{
+    Paragraph paragraph(d.get(), d->appendToBody("w:p"));
+    paragraph.setFormat(format);
+    return paragraph;
+}
+
+Paragraph Document::addParagraph(
+    const QString& text, const Font& font, const ParagraphFormat& format)
+{
+    Paragraph paragraph = addParagraph(format);
+    paragraph.addText(text, font);
+    return paragraph;
+}
+
+int Document::paragraphCount() const
+{
+    int count = 0;
+    for (pugi::xml_node p : d->body.children("w:p")) {
+        Q_UNUSED(p);
+        ++count;
+    }
+    return count;
+}
+
+Paragraph Document::paragraph(int index) const
+{
+    int i = 0;
+    for (pugi::xml_node p : d->body.children("w:p")) {
+        if (i++ == index)
+            return Paragraph(d.get(), p);
+    }
+    throw std::out_of_range("paragraph index out of range");
+}
+
+Table Document::addTable(int rows, int columns)
+{
+    pugi::xml_node tbl = d->appendToBody("w:tbl");
+    createTable(d.get(), tbl, rows, columns, d->textWidth());
+    return Table(d.get(), tbl);
+}
+
+int Document::tableCount() const
+{
+    int count = 0;
+    for (pugi::xml_node tbl : d->body.children("w:tbl")) {
+        Q_UNUSED(tbl);
+        ++count;
+    }
+    return count;
+}
+
+Table Document::table(int index) const
+{
+    int i = 0;
+    for (pugi::xml_node tbl : d->body.children("w:tbl")) {
+        if (i++ == index)
+            return Table(d.get(), tbl);
+    }
+    throw std::out_of_range("table index out of range");
+}
+
+namespace {
+
+QByteArray toBytes(const pugi::xml_document& xml)
+{
+    std::ostringstream out;
+    xml.save(out, "", pugi::format_raw, pugi::encoding_utf8);
+    const std::string text = out.str();
+    return QByteArray(text.data(), qsizetype(text.size()));
+}
+
+QByteArray contentTypes(const std::vector<detail::Media>& media)
+{
+    pugi::xml_document xml;
+    xml.append_child(pugi::node_declaration).append_attribute("version") = "1.0";
+    xml.first_child().append_attribute("encoding") = "UTF-8";
+    xml.first_child().append_attribute("standalone") = "yes";
+    pugi::xml_node types = xml.append_child("Types");
+    types.append_attribute("xmlns")
+        = "http://schemas.openxmlformats.org/package/2006/content-types";
+    const auto addDefault = [&](const char* extension, const char* type) {
+        pugi::xml_node node = types.append_child("Default");
+        node.append_attribute("Extension") = extension;
+        node.append_attribute("ContentType") = type;
+    };
+    addDefault("rels", "application/vnd.openxmlformats-package.relationships+xml");
+    addDefault("xml", "application/xml");
+    QStringList extensions;
+    for (const detail::Media& item : media) {
+        const QString extension = item.part.section(QLatin1Char('.'), -1);
+        if (!extensions.contains(extension))
+            extensions << extension;
+    }
+    for (const QString& extension : extensions)
+        addDefault(extension.toUtf8().constData(),
+            QStringLiteral("image/%1").arg(extension).toUtf8().constData());
+    const auto addOverride = [&](const char* part, const char* type) {
+        pugi::xml_node node = types.append_child("Override");
+        node.append_attribute("PartName") = part;
+        node.append_attribute("ContentType") = type;
+    };
+    addOverride("/word/document.xml",
+        "application/vnd.openxmlformats-officedocument."
+        "wordprocessingml.document.main+xml");
+    addOverride("/word/styles.xml",
+        "application/vnd.openxmlformats-officedocument.wordprocessingml.styles+xml");
+    addOverride("/word/settings.xml",
+        "application/vnd.openxmlformats-officedocument.wordprocessingml.settings+xml");
+    return toBytes(xml);
+}
+
+QByteArray relationships(
+    const std::vector<std::pair<QString, QString>>& targets, const std::vector<QString>& types)
+{
+    pugi::xml_document xml;
+    xml.append_child(pugi::node_declaration).append_attribute("version") = "1.0";
+    xml.first_child().append_attribute("encoding") = "UTF-8";
+    xml.first_child().append_attribute("standalone") = "yes";
+    pugi::xml_node root = xml.append_child("Relationships");
+    root.append_attribute("xmlns") = "http://schemas.openxmlformats.org/package/2006/relationships";
+    for (size_t i = 0; i < targets.size(); ++i) {
+        pugi::xml_node node = root.append_child("Relationship");
+        node.append_attribute("Id") = targets[i].first.toUtf8().constData();
+        node.append_attribute("Type") = types[i].toUtf8().constData();
+        node.append_attribute("Target") = targets[i].second.toUtf8().constData();
+    }
+    return toBytes(xml);
+}
+
+pugi::xml_node wordRoot(pugi::xml_document& xml, const char* name)
+{
+    xml.append_child(pugi::node_declaration).append_attribute("version") = "1.0";
+    xml.first_child().append_attribute("encoding") = "UTF-8";
+    xml.first_child().append_attribute("standalone") = "yes";
+    pugi::xml_node root = xml.append_child(name);
+    root.append_attribute("xmlns:w") = kWordNs;
+    return root;
+}
+
+QByteArray styles(const Font& font, const ParagraphFormat& format)
+{
+    pugi::xml_document xml;
+    pugi::xml_node root = wordRoot(xml, "w:styles");
+    pugi::xml_node defaults = root.append_child("w:docDefaults");
+    pugi::xml_node rPr = defaults.append_child("w:rPrDefault").append_child("w:rPr");
+    applyFont(rPr, font);
+    pugi::xml_node lang = child(rPr, "w:lang");
+    lang.append_attribute("w:val") = "en-US";
+    lang.append_attribute("w:eastAsia") = "en-US";
+    lang.append_attribute("w:bidi") = "ar-SA";
+    pugi::xml_node pPr = defaults.append_child("w:pPrDefault").append_child("w:pPr");
+    pugi::xml_node spacing = child(pPr, "w:spacing");
+    spacing.append_attribute("w:after") = 0;
+    spacing.append_attribute("w:line") = 240;
+    spacing.append_attribute("w:lineRule") = "auto";
+    applyFormat(pPr, format, false);
+
+    pugi::xml_node normal = root.append_child("w:style");
+    normal.append_attribute("w:type") = "paragraph";
+    normal.append_attribute("w:default") = "1";
+    normal.append_attribute("w:styleId") = "Normal";
+    normal.append_child("w:name").append_attribute("w:val") = "Normal";
+    normal.append_child("w:qFormat");
+
+    pugi::xml_node table = root.append_child("w:style");
+    table.append_attribute("w:type") = "table";
+    table.append_attribute("w:default") = "1";
+    table.append_attribute("w:styleId") = "TableNormal";
+    table.append_child("w:name").append_attribute("w:val") = "Normal Table";
+    table.append_child("w:semiHidden");
+    pugi::xml_node tblPr = table.append_child("w:tblPr");
+    pugi::xml_node indent = tblPr.append_child("w:tblInd");
+    indent.append_attribute("w:w") = 0;
+    indent.append_attribute("w:type") = "dxa";
+    pugi::xml_node margins = tblPr.append_child("w:tblCellMar");
+    for (const char* side : { "w:top", "w:left", "w:bottom", "w:right" }) {
+        pugi::xml_node margin = margins.append_child(side);
+        const bool across
+            = std::string_view(side) == "w:left" || std::string_view(side) == "w:right";
+        margin.append_attribute("w:w") = across ? kCellMargin : 0;
+        margin.append_attribute("w:type") = "dxa";
+    }
+    return toBytes(xml);
+}
+
+QByteArray settings()
+{
+    pugi::xml_document xml;
+    pugi::xml_node root = wordRoot(xml, "w:settings");
+    root.append_child("w:defaultTabStop").append_attribute("w:val") = 720;
+    root.append_child("w:characterSpacingControl").append_attribute("w:val") = "doNotCompress";
+    pugi::xml_node compat = root.append_child("w:compat").append_child("w:compatSetting");
+    compat.append_attribute("w:name") = "compatibilityMode";
+    compat.append_attribute("w:uri") = "http://schemas.microsoft.com/office/word";
+    compat.append_attribute("w:val") = 15;
+    pugi::xml_node lang = root.append_child("w:themeFontLang");
+    lang.append_attribute("w:val") = "en-US";
+    lang.append_attribute("w:bidi") = "ar-SA";
+    return toBytes(xml);
+}
+
+QString zipError(zip_t* archive)
+{
+    return QString::fromUtf8(zip_strerror(archive));
+}
+
+} // namespace
+
+void Document::save(const QString& path) const
+{
+    pugi::xml_document xml;
+    xml.append_child(pugi::node_declaration).append_attribute("version") = "1.0";
+    xml.first_child().append_attribute("encoding") = "UTF-8";
+    xml.first_child().append_attribute("standalone") = "yes";
+    pugi::xml_node root = xml.append_copy(d->xml.document_element());
+    pugi::xml_node body = root.child("w:body");
+    // A document ends with a paragraph, also when its last thing is a table.
+    if (std::string_view(body.last_child().name()) != "w:p")
+        body.append_child("w:p");
+    pugi::xml_node section = body.append_child("w:sectPr");
+    const QSizeF page = pageSize();
+    pugi::xml_node pgSz = section.append_child("w:pgSz");
+    pgSz.append_attribute("w:w") = twips(page.width());
+    pgSz.append_attribute("w:h") = twips(page.height());
+    if (d->orientation == Orientation::Landscape)
+        pgSz.append_attribute("w:orient") = "landscape";
+    pugi::xml_node pgMar = section.append_child("w:pgMar");
+    pgMar.append_attribute("w:top") = twips(d->margins[2]);
+    pgMar.append_attribute("w:right") = twips(d->margins[1]);
+    pgMar.append_attribute("w:bottom") = twips(d->margins[3]);
+    pgMar.append_attribute("w:left") = twips(d->margins[0]);
+    pgMar.append_attribute("w:header") = 708;
+    pgMar.append_attribute("w:footer") = 708;
+    pgMar.append_attribute("w:gutter") = 0;
+    if (d->rightToLeft)
+        section.append_child("w:bidi");
+
+    std::vector<std::pair<QString, QByteArray>> parts;
+    parts.emplace_back(QStringLiteral("[Content_Types].xml"), contentTypes(d->media));
+    parts.emplace_back(QStringLiteral("_rels/.rels"),
+        relationships({ { QStringLiteral("rId1"), QStringLiteral("word/document.xml") } },
+            { QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/"
+                             "relationships/officeDocument") }));
+    std::vector<std::pair<QString, QString>> targets
+        = { { QStringLiteral("rId1"), QStringLiteral("styles.xml") },
+              { QStringLiteral("rId2"), QStringLiteral("settings.xml") } };
+    const QString relationBase
+        = QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships/");
+    std::vector<QString> types
+        = { relationBase + QStringLiteral("styles"), relationBase + QStringLiteral("settings") };
+    for (const detail::Media& item : d->media) {
+        targets.emplace_back(item.relation, item.part);
+        types.push_back(relationBase + QStringLiteral("image"));
+    }
+    parts.emplace_back(
+        QStringLiteral("word/_rels/document.xml.rels"), relationships(targets, types));
+    parts.emplace_back(QStringLiteral("word/document.xml"), toBytes(xml));
+    parts.emplace_back(QStringLiteral("word/styles.xml"), styles(d->defaultFont, d->defaultFormat));
+    parts.emplace_back(QStringLiteral("word/settings.xml"), settings());
+    for (const detail::Media& item : d->media)
+        parts.emplace_back(QStringLiteral("word/") + item.part, item.bytes);
+
+    const QByteArray fileName = QFile::encodeName(path);
+    int error = 0;
+    zip_t* archive = zip_open(fileName.constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    if (!archive) {
+        zip_error_t details;
+        zip_error_init_with_code(&details, error);
+        const QString reason = QString::fromUtf8(zip_error_strerror(&details));
+        zip_error_fini(&details);
+        throw DocxError(QStringLiteral("cannot create %1: %2").arg(path, reason));
+    }
+    for (const auto& [name, bytes] : parts) {
+        // The buffers live in `parts` until zip_close has written them.
+        zip_source_t* source
+            = zip_source_buffer(archive, bytes.constData(), zip_uint64_t(bytes.size()), 0);
+        if (!source
+            || zip_file_add(
+                   archive, name.toUtf8().constData(), source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8)
+                < 0) {
+            if (source)
+                zip_source_free(source);
+            const QString reason = zipError(archive);
+            zip_discard(archive);
+            throw DocxError(QStringLiteral("cannot write %1: %2").arg(path, reason));
+        }
+    }
+    if (zip_close(archive) < 0) {
+        const QString reason = zipError(archive);
+        zip_discard(archive);
+        throw DocxError(QStringLiteral("cannot write %1: %2").arg(path, reason));
+    }
+}
+
+// ---- Reading back
+
+std::optional<QByteArray> readPart(const QString& path, const QString& partName)
+{
+    int error = 0;
+    zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
+    if (!archive)
+        return std::nullopt;
+    std::optional<QByteArray> result;
+    const QByteArray name = partName.toUtf8();
+    zip_stat_t stat;
+    if (zip_stat(archive, name.constData(), 0, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE)) {
+        if (zip_file_t* file = zip_fopen(archive, name.constData(), 0)) {
+            QByteArray bytes(qsizetype(stat.size), Qt::Uninitialized);
+            if (zip_fread(file, bytes.data(), stat.size) == zip_int64_t(stat.size))
+                result = bytes;
+            zip_fclose(file);
+        }
+    }
+    zip_discard(archive);
+    return result;
+}
+
+QString readDocumentXml(const QString& path)
+{
+    return QString::fromUtf8(
+        readPart(path, QStringLiteral("word/document.xml")).value_or(QByteArray()));
+}
+
+QStringList partNames(const QString& path)
+{
+    int error = 0;
+    zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
+    if (!archive)
+        return {};
+    QStringList names;
+    const zip_int64_t count = zip_get_num_entries(archive, 0);
+    for (zip_int64_t i = 0; i < count; ++i)
+        names << QString::fromUtf8(zip_get_name(archive, zip_uint64_t(i), 0));
+    zip_discard(archive);
+    return names;
+}
+
+} // namespace platform::docx

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "common/progress.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace db {
+class Session;
+}
+
+namespace analysis {
+
+// The words of the intermediate-secondary grade scale, low to high, as stored.
+namespace Grade {
+inline const QString Weak = QStringLiteral("ضعيف");
+inline const QString Pass = QStringLiteral("مقبول");
+inline const QString Good = QStringLiteral("جيد");
+inline const QString VeryGood = QStringLiteral("جيد جداً");
+inline const QString Excellent = QStringLiteral("ممتاز");
+inline const QStringList all { Weak, Pass, Good, VeryGood, Excellent };
+}
+
+// The item that stands for every section or every subject.
+inline const QString kAll = QStringLiteral("الكل");
+
+// Line break of the two-line titles (reports copy the titles as they stand).
+inline const QString kTitleBreak = QStringLiteral("\r\n");
+
+using Progress = common::Progress;
+
+// A count as a percentage of `total`: two decimals, a tie going to the even
+// digit, no trailing zeros, then " %" ("33.33 %", "3.12 %", "50 %", "0 %").
+QString percentText(int count, int total);
+
+// First line of every analysis title: the period and the school year.
+QString periodLine(const db::Session& session);
+
+// The students of a class, or of one section of it ("الكل" for all sections),
+// ordered by section and name: rowid, id_nom, nam, s_class, s_section.
+struct StudentRow
+{
+    qint64 rowid = 0;
+    QString id_nom;
+    QString nam;
+    QString s_class;
+    QString s_section;
+};
+QList<StudentRow> studentsOf(db::Session& session, const QString& s_class, const QString& section);
+// The same students; when there are none, also tells the user so (the
+// analysis then stops).
+QList<StudentRow> studentsOrNotice(
+    db::Session& session, const QString& s_class, const QString& section);
+
+// Runs `step` on rows 0 to total - 1: the bar starts at 0 of `total` and
+// moves on after each row.
+void walkRows(int total, const Progress& progress, const std::function<void(int row)>& step);
+
+// The checks every analysis starts with, in order: the view right, then a
+// class and a section. Shows the message and returns false on the first that fails.
+bool checkViewAndClassSection(db::Session& session, const QString& s_class, const QString& section);
+
+} // namespace analysis

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "ui/window_registry.h"
+
+#include <QWidget>
+
+namespace db {
+class Session;
+}
+
+// A plain information window about the program.
+class AboutWindow : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit AboutWindow(db::Session& session, QWidget* parent = nullptr);
+};

@@ -1,0 +1,81 @@
+#include "app/application.h"
+
+#include "analysis/analysis_window.h"
+#include "app/about_window.h"
+#include "app/instructions_window.h"
+#include "app/login_window.h"
+#include "app/main_window.h"
+#include "calendar/date_correction_window.h"
+#include "calendar/date_picker.h"
+#include "db/repair_window.h"
+#include "db/session.h"
+#include "import/intermediate_results_import_window.h"
+#include "import/primary_results_import_window.h"
+#include "import/students_teachers_import_window.h"
+#include "people/reference_lists_window.h"
+#include "people/students_window.h"
+#include "people/teachers_window.h"
+#include "ui/progress_window.h"
+#include "users/users_window.h"
+#include "ui/window_registry.h"
+
+#include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QPalette>
+#include <QStyleFactory>
+#include <QTranslator>
+
+namespace app {
+
+void setupApplication(QApplication& application)
+{
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QApplication::setLayoutDirection(Qt::RightToLeft);
+    QLocale::setDefault(QLocale(QLocale::Arabic, QLocale::SaudiArabia));
+    QPalette palette = QApplication::palette();
+    palette.setColor(QPalette::Window, QColor(0xdd, 0xea, 0xf7));
+    palette.setColor(QPalette::Button, QColor(0xc9, 0xdd, 0xf3));
+    palette.setColor(QPalette::Highlight, QColor(0x3a, 0x7b, 0xc8));
+    palette.setColor(QPalette::Base, Qt::white);
+    palette.setColor(QPalette::AlternateBase, QColor(0xee, 0xf4, 0xfb));
+    QApplication::setPalette(palette);
+    QFont font = QApplication::font();
+    font.setFamilies({ QStringLiteral("Noto Sans Arabic"), QStringLiteral("Noto Naskh Arabic"),
+        QStringLiteral("Amiri"), font.family() });
+    font.setPointSize(11);
+    QApplication::setFont(font);
+
+    auto* qtTranslator = new QTranslator(&application);
+    if (qtTranslator->load(
+            QStringLiteral("qtbase_ar"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(qtTranslator);
+}
+
+void registerWindows(ui::WindowRegistry& windows)
+{
+    windows.add<LoginWindow>();
+    windows.add<MainWindow>();
+    windows.add<InstructionsWindow>();
+    windows.add<AboutWindow>();
+    windows.add<DateCorrectionWindow>();
+    windows.add<StudentsTeachersImportWindow>();
+    windows.add<PrimaryResultsImportWindow>();
+    windows.add<IntermediateResultsImportWindow>();
+    windows.add<TeachersWindow>();
+    windows.add<ReferenceListsWindow>();
+    windows.add<StudentsWindow>(QStringLiteral("الطلاب"));
+    windows.add<UsersWindow>();
+    windows.add<DatePicker>();
+    windows.add<ProgressWindow>();
+    windows.add<RepairWindow>();
+    windows.add<AnalysisWindow>();
+}
+
+void showMainWindow(ui::WindowRegistry& windows)
+{
+    if (MainWindow* main = windows.find<MainWindow>())
+        main->setVisible(true);
+}
+
+} // namespace app

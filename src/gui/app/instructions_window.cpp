@@ -1,0 +1,114 @@
+#include "app/instructions_window.h"
+#include "app/main_window.h"
+
+#include "app/config.h"
+#include "db/session.h"
+#include "ui/window_registry.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+QLabel* coloured(const QString& text, const QColor& colour, bool bold = false)
+{
+    auto* label = new QLabel(text);
+    label->setStyleSheet(QStringLiteral("color: %1; background: rgb(192,192,255); padding: 3px;")
+                             .arg(colour.name()));
+    QFont f = label->font();
+    f.setPointSize(13);
+    f.setBold(bold);
+    label->setFont(f);
+    return label;
+}
+}
+
+InstructionsWindow::InstructionsWindow(db::Session& session, ui::WindowRegistry& windows, QWidget* parent)
+    : ui::FixedWindow(QStringLiteral("برنامج سنبراق"), parent)
+    , m_session(session)
+    , m_windows(windows)
+{
+    setStyleSheet(QStringLiteral("InstructionsWindow { background: rgb(192,192,255); }"));
+    setAutoFillBackground(true);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, QColor(192, 192, 255));
+    setPalette(p);
+
+    const QColor green(0, 64, 0);
+    const QColor red(192, 0, 0);
+    Label1_8 = coloured(QStringLiteral("يجب قراءة التعليمات بدقة"), QColor(255, 0, 0), true);
+    Image1_1 = new QLabel;
+    Image1_1->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(32, 32));
+
+    auto* warning = new QHBoxLayout;
+    warning->addWidget(Image1_1);
+    warning->addWidget(Label1_8);
+    warning->addStretch();
+
+    auto* lines = new QVBoxLayout;
+    lines->addLayout(warning);
+    lines->addWidget(coloured(QStringLiteral("شكرًا لاستخدامك برنامج سنبراق"), QColor(0, 0, 128), true));
+    lines->addWidget(coloured(
+        QStringLiteral("1 - يلزم في بداية استخدام البرنامج الدخول على الإعدادات الإدارية"), green));
+    lines->addWidget(coloured(QStringLiteral("و إدخال و تحديد الخيارات المناسبة لك  ( ابتدائي - "
+                                             "متوسط - ثانوي ) ( بنين - بنات )"),
+        green));
+    auto* line2 = new QHBoxLayout;
+    line2->addWidget(coloured(QStringLiteral("2 - قم باستيراد بيانات الطلاب و المعلمين "), green));
+    line2->addWidget(coloured(QStringLiteral("( مهم لاستيراد النتائج  )"), red));
+    line2->addStretch();
+    lines->addLayout(line2);
+    auto* line3 = new QHBoxLayout;
+    line3->addWidget(coloured(QStringLiteral("3 - قم باستيراد نتائج الطلاب"), green));
+    line3->addWidget(coloured(QStringLiteral("( يلزم استيراد بيانات الطلاب أولاً  )"), red));
+    line3->addStretch();
+    lines->addLayout(line3);
+    lines->addWidget(coloured(QStringLiteral("4 - يمكنك بعد ذلك عمل تحليل لنتائج الطلاب"), green));
+    lines->addWidget(coloured(
+        QStringLiteral("5 - مخاطبات أولياء الأمور و استدعاءات أولياء الأمور و خدمات الطلاب"), green));
+    lines->addWidget(coloured(QStringLiteral(" تحتاج استيراد بيانات الطلاب فقط"), green));
+
+    Check1 = new QCheckBox(QStringLiteral("عدم عرض هذه الشاشة مرة أخرى"));
+    Command1 = new QPushButton(QStringLiteral("نعم ! قرأت التعليمات "));
+    Command1->setMinimumHeight(36);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(lines);
+    layout->addSpacing(10);
+    layout->addWidget(Check1);
+    layout->addWidget(Command1);
+
+    connect(Command1, &QPushButton::clicked, this, &InstructionsWindow::Command1_Click);
+    Timer1 = new QTimer(this);
+    Timer1->setInterval(500);
+    connect(Timer1, &QTimer::timeout, this, &InstructionsWindow::Timer1_Timer);
+    Timer1->start();
+    adjustSize();
+    ui::centreOnScreen(this);
+}
+
+void InstructionsWindow::Timer1_Timer()
+{
+    const bool show = !Image1_1->isVisibleTo(this);
+    Label1_8->setVisible(show);
+    Image1_1->setVisible(show);
+}
+
+void InstructionsWindow::Command1_Click()
+{
+    if (Check1->isChecked())
+        app::setSettingValue(QStringLiteral("state_DontShow"), QStringLiteral("DontShow"));
+    hide();
+    if (QWidget* main = m_windows.find<MainWindow>()) {
+        main->setEnabled(true);
+        main->show();
+        main->raise();
+        main->activateWindow();
+    }
+}
+

@@ -1,0 +1,216 @@
+#include "app/login_window.h"
+#include "app/instructions_window.h"
+
+#include "app/application.h"
+#include "app/config.h"
+#include "app/main_window.h"
+#include "db/session.h"
+#include "platform/desktop/desktop.h"
+#include "ui/keyboard.h"
+#include "ui/window_registry.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+const QString kWrongLogin = QStringLiteral("اسم المستخدم أو رمز المرور غير صحيح");
+}
+
+LoginWindow::LoginWindow(db::Session& session, ui::WindowRegistry& windows, QWidget* parent)
+    : ui::FixedWindow(QStringLiteral("سنبراق"), parent)
+    , m_session(session)
+    , m_windows(windows)
+{
+
+    Label1_0 = new QLabel(QStringLiteral("سنبراق"));
+    QFont title = Label1_0->font();
+    title.setPointSize(22);
+    title.setBold(true);
+    Label1_0->setFont(title);
+    Label1_0->setAlignment(Qt::AlignCenter);
+
+    Label1_3 = new QLabel(QStringLiteral("سنبراق"));
+    Label1_3->setAlignment(Qt::AlignCenter);
+    Image2_5 = new QLabel;
+    Image2_5->setFixedSize(110, 110);
+    Image2_5->setScaledContents(true);
+
+    Text1 = new QLineEdit;
+    Text2 = new QLineEdit;
+    for (QLineEdit* box : { Text1, Text2 }) {
+        box->setEchoMode(QLineEdit::Password);
+        // Typed characters show as "*", not the style's bullet.
+        box->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
+        box->installEventFilter(this);
+        box->setMinimumWidth(280);
+    }
+    Command1 = new QPushButton(QStringLiteral("موافق"));
+    Command1->setAutoDefault(true);
+    Command2 = new QPushButton(QStringLiteral("خروج"));
+    statusLabel = new QLabel;
+    statusLabel->setWordWrap(true);
+    statusLabel->setStyleSheet(QStringLiteral("color: #b00000;"));
+    statusLabel->hide();
+
+    auto* head = new QHBoxLayout;
+    head->addWidget(Label1_3, 1);
+    head->addWidget(Image2_5);
+
+    auto* form = new QGridLayout;
+    form->addWidget(new QLabel(QStringLiteral("اسم المستخدم")), 0, 0);
+    form->addWidget(Text1, 0, 1);
+    form->addWidget(new QLabel(QStringLiteral("رمز المرور")), 1, 0);
+    form->addWidget(Text2, 1, 1);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(Command1);
+    buttons->addWidget(Command2);
+    buttons->addStretch();
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(Label1_0);
+    layout->addLayout(head);
+    layout->addSpacing(12);
+    layout->addLayout(form);
+    layout->addWidget(statusLabel);
+    layout->addLayout(buttons);
+
+    connect(Command1, &QPushButton::clicked, this, &LoginWindow::Command1_Click);
+    connect(Command2, &QPushButton::clicked, this, &LoginWindow::Command2_Click);
+
+    Form_Load();
+}
+
+void LoginWindow::Form_Load()
+{
+    adjustSize();
+    ui::centreOnScreen(this);
+    start();
+    bool ok = false;
+    const int state = m_session.option(QStringLiteral("Size")).toInt(&ok);
+    if (ok)
+        m_session.main_window_state = state;
+    const QString logo = m_session.path(QStringLiteral("data_folder/shear.gif"));
+    if (platform::desktop::ordinaryFileExists(logo))
+        Image2_5->setPixmap(QPixmap(logo));
+    showLetterhead();
+}
+
+bool LoginWindow::start()
+{
+    if (m_session.start(&m_startError)) {
+        statusLabel->hide();
+        return true;
+    }
+    statusLabel->setText(m_startError);
+    statusLabel->show();
+    return false;
+}
+
+void LoginWindow::showLetterhead()
+{
+    if (!m_session.isStarted())
+        return;
+    QStringList lines;
+    for (int i = 1; i <= 5; ++i)
+        lines << m_session.option(QStringLiteral("a_%1").arg(i));
+    Label1_3->setText(lines.join(QLatin1Char('\n')));
+}
+
+bool LoginWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* box = qobject_cast<QLineEdit*>(watched);
+    if (!box)
+        return QWidget::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        box->clear();
+        box->setEchoMode(QLineEdit::Password);
+        break;
+    case QEvent::FocusIn:
+        ui::set_kb_layout(QStringLiteral("a"));
+        QMetaObject::invokeMethod(box, &QLineEdit::selectAll, Qt::QueuedConnection);
+        break;
+    case QEvent::KeyPress: {
+        const auto* keyEvent = static_cast<QKeyEvent*>(event);
+        const int key = keyEvent->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (box == Text1)
+                Text2->setFocus();
+            else
+                Command1->setFocus();
+            return true;
+        }
+        // A typed character masks the box again; moving the focus or the
+        // cursor leaves a shown message readable.
+        if (!keyEvent->text().isEmpty() && key != Qt::Key_Tab && key != Qt::Key_Backtab)
+            box->setEchoMode(QLineEdit::Password);
+        break;
+    }
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void LoginWindow::Command1_Click()
+{
+    bool found = false;
+    try {
+        found = m_session.login(Text1->text(), Text2->text());
+    } catch (const db::DbError& e) {
+        statusLabel->setText(e.message());
+        statusLabel->show();
+        found = false;
+    }
+    if (!found) {
+        for (QLineEdit* box : { Text1, Text2 }) {
+            box->setEchoMode(QLineEdit::Normal);
+            box->setText(kWrongLogin);
+        }
+        Text1->setFocus();
+        Text1->selectAll();
+        return;
+    }
+    Text1->clear();
+    Text2->clear();
+    hide();
+    auto* main = m_windows.load<MainWindow>();
+    if (!main)
+        return;
+    // The process ends through the login window's own exit.
+    connect(main, &MainWindow::exitRequested, this, &LoginWindow::exitRequested);
+    switch (m_session.main_window_state) {
+    case 1:
+        main->setWindowState(Qt::WindowMinimized);
+        break;
+    case 2:
+        main->setWindowState(Qt::WindowMaximized);
+        break;
+    default:
+        main->setWindowState(Qt::WindowNoState);
+        break;
+    }
+    main->show();
+
+    const QString dontShow = app::settingValue(QStringLiteral("state_DontShow"));
+    if (dontShow.isEmpty()) {
+        main->setEnabled(false);
+        if (QWidget* instructions = m_windows.load<InstructionsWindow>()) {
+            instructions->show();
+            instructions->raise();
+            instructions->activateWindow();
+        }
+    }
+}
+
+void LoginWindow::Command2_Click() { Q_EMIT exitRequested(); }
+

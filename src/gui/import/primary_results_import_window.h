@@ -1,0 +1,14 @@
+#pragma once
+
+#include "ui/window_registry.h"
+
+#include "import/results_import_window.h"
+
+// Import of a primary school's period results: one result notice per sheet,
+// its student found by name, class and section.
+class PrimaryResultsImportWindow : public ResultsImportWindow
+{
+    Q_OBJECT
+public:
+    explicit PrimaryResultsImportWindow(db::Session& session, ui::WindowRegistry& windows, QWidget* parent = nullptr);
+};

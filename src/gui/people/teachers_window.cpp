@@ -1,0 +1,48 @@
+#include "users/rights.h"
+#include "people/teachers_window.h"
+
+#include "db/session.h"
+#include "ui/window_registry.h"
+
+#include <QLineEdit>
+
+TeachersWindow::TeachersWindow(db::Session& session, ui::WindowRegistry& windows, QWidget* parent)
+    : GridEditor(session, windows, parent)
+{
+    people::GridEditorSetup setup;
+    setup.caption = QStringLiteral("المعلمين");
+    setup.recordset = &session.rs_teacher;
+    setup.columns = { { QStringLiteral("رقم الهوية"), QStringLiteral("id_nom") },
+        { QStringLiteral("الاسم"), QStringLiteral("nam") } };
+    setup.fields = {
+        { QStringLiteral("id_nom"), QStringLiteral("رقم الهوية"), 1, true, true, 8 },
+        { QStringLiteral("nam"), QStringLiteral("الاسم"), 2, true, false, 5 },
+    };
+    setup.keyField = QStringLiteral("id_nom");
+    setup.nameField = QStringLiteral("nam");
+    setup.deleteQuestion = QStringLiteral("هل تريد حذف  : ");
+    setup.rightNew = users::Right::AddTeacher;
+    setup.rightEdit = users::Right::EditTeacher;
+    setup.rightDelete = users::Right::DeleteTeacher;
+    setup.handsStateToMainWindow = true;
+    setUp(std::move(setup));
+
+    resize(640, 480);
+    ui::centreOnScreen(this);
+    searsh();
+}
+
+void TeachersWindow::openGridQuery()
+{
+    m_session.rs_teacher.reopen(
+        m_session.db_conn, QStringLiteral("select * from teacher order by nam COLLATE ar"));
+}
+
+QString TeachersWindow::keyTakenMessage(bool adding)
+{
+    const QString id = Text1.at(0)->text();
+    m_session.rs_check_teacher.reopen(
+        m_session.db_conn, QStringLiteral("select * from teacher where id_nom = ?"), { id });
+    return m_session.rs_check_teacher.recordCount() > 0 ? identityTakenMessage(id, adding)
+                                                        : QString();
+}

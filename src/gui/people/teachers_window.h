@@ -1,0 +1,17 @@
+#pragma once
+
+#include "ui/window_registry.h"
+
+#include "people/grid_editor.h"
+
+// The teachers window: identity number and name of every teacher, in name order.
+class TeachersWindow : public people::GridEditor
+{
+    Q_OBJECT
+public:
+    explicit TeachersWindow(db::Session& session, ui::WindowRegistry& windows, QWidget* parent = nullptr);
+
+protected:
+    void openGridQuery() override;
+    QString keyTakenMessage(bool adding) override;
+};

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "ui/window_registry.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class QLabel;
+class QProgressBar;
+class QTimer;
+
+namespace db {
+class Session;
+}
+
+// The one progress window. Ordinarily its caller drives it: sets the caption,
+// shows it, disables itself, advances the bar and at the end hides it. Only
+// the database repair lets the window's own timer fill the bar (timer mode).
+class ProgressWindow : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit ProgressWindow(db::Session& session, ui::WindowRegistry& windows, QWidget* parent = nullptr);
+
+    // The loaded progress window, loading it hidden on first use.
+    static ProgressWindow* instance(ui::WindowRegistry& windows);
+
+    QLabel* Label1 = nullptr;
+    QProgressBar* ProgressBar1 = nullptr;
+    QTimer* Timer3 = nullptr;
+
+    // Caller-driven mode: caption, shown, caller disabled, bar at 0 of `steps`.
+    void beginJob(const QString& caption, int steps, QWidget* caller);
+    // One step done: the bar moves by one, never beyond its maximum, and the
+    // window is repainted while the caller's job keeps the thread busy.
+    void step();
+    // The job is over: hidden (it stays loaded) and the caller enabled again.
+    void endJob();
+
+    // Timer mode of the repair: the bar fills one step per tick up to
+    // session.progress_max; the last tick hides the window, enables
+    // `repairWindow` and announces the success of the repair.
+    void startTimerMode(const QString& caption, int steps, QWidget* repairWindow);
+    void Timer3_Timer();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    db::Session& m_session;
+    ui::WindowRegistry& m_windows;
+    QPointer<QWidget> m_caller;
+};

@@ -1,0 +1,134 @@
+#pragma once
+
+#include <QHash>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <type_traits>
+#include <typeindex>
+
+namespace db {
+class Session;
+}
+
+namespace ui {
+
+// At most one instance of each window, registered and opened by its type.
+// Opening a window unloads the loaded one (its close steps run) and loads it
+// afresh; helper windows find their caller by the caller key it was
+// registered with.
+class WindowRegistry
+{
+public:
+    explicit WindowRegistry(db::Session& session);
+    ~WindowRegistry();
+    WindowRegistry(const WindowRegistry&) = delete;
+    WindowRegistry& operator=(const WindowRegistry&) = delete;
+
+    db::Session& session() const { return m_session; }
+
+    // Makes W openable. A window that opens helper windows (date picker,
+    // template picker …) names itself by `callerKey`, the key it stores in
+    // session.caller_kind. W is built from (Session&, WindowRegistry&) or
+    // from (Session&).
+    template <typename W>
+    void add(const QString& callerKey = {})
+    {
+        static_assert(std::is_base_of_v<QWidget, W>);
+        Entry entry;
+        entry.callerKey = callerKey;
+        entry.make = [this]() -> QWidget* {
+            if constexpr (std::is_constructible_v<W, db::Session&, WindowRegistry&>)
+                return new W(m_session, *this);
+            else
+                return new W(m_session);
+        };
+        m_entries.insert(key<W>(), std::move(entry));
+    }
+
+    template <typename W>
+    bool has() const
+    {
+        return m_entries.contains(key<W>());
+    }
+
+    // Unloads W if loaded, then loads it afresh (hidden). Null when W was not
+    // added.
+    template <typename W>
+    W* load()
+    {
+        return static_cast<W*>(loadKey(key<W>()));
+    }
+    // Loads W afresh and shows it.
+    template <typename W>
+    W* show()
+    {
+        W* window = load<W>();
+        if (window)
+            window->show();
+        return window;
+    }
+    // The loaded W, or null.
+    template <typename W>
+    W* find() const
+    {
+        return static_cast<W*>(findKey(key<W>()));
+    }
+    // The loaded W, loading it hidden when it is not.
+    template <typename W>
+    W* ensureLoaded()
+    {
+        if (W* window = find<W>())
+            return window;
+        return load<W>();
+    }
+    // Runs W's close steps and destroys it.
+    template <typename W>
+    void unload()
+    {
+        unloadKey(key<W>());
+    }
+    // Forgets `window` without running its close steps (used while a window
+    // closes itself). Nothing happens when another instance is registered.
+    template <typename W>
+    void forget(const W* window)
+    {
+        if (findKey(key<W>()) == window)
+            m_windows.remove(key<W>());
+    }
+
+    // The loaded window registered with `callerKey`, or null.
+    QWidget* findByCallerKey(const QString& callerKey) const;
+
+    // Destroys every window without its close steps (teardown).
+    void unloadAll();
+
+private:
+    using Key = std::type_index;
+    struct Entry
+    {
+        QString callerKey;
+        std::function<QWidget*()> make;
+    };
+
+    template <typename W>
+    static Key key()
+    {
+        return Key(typeid(W));
+    }
+
+    QWidget* loadKey(Key key);
+    QWidget* findKey(Key key) const;
+    void unloadKey(Key key);
+
+    db::Session& m_session;
+    QHash<Key, Entry> m_entries;
+    QHash<Key, QPointer<QWidget>> m_windows;
+};
+
+// Centres a window on its screen.
+void centreOnScreen(QWidget* window);
+
+} // namespace ui

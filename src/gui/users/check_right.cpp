@@ -1,0 +1,15 @@
+#include "users/check_right.h"
+
+#include "ui/message.h"
+
+namespace users {
+
+bool check_right(const db::Session& session, Right right, const QString& refusal)
+{
+    if (hasRight(session, right))
+        return true;
+    ui::msg(refusal, ui::MsgStyle::Plain);
+    return false;
+}
+
+} // namespace users
