@@ -99,7 +99,7 @@ int main(int argc, char** argv)
     imports::ResultsLayout layout;
     layout.stage = imports::ResultsLayout::Stage::IntermediateSecondary;
     const auto presets = app::resultsPresetsForStage(QStringLiteral("متوسط"));
-    layout.studentCells = presets.otherCells;
+    layout.studentCells = presets.studentCells;
     layout.studentCells << imports::kOff;
     for (int i = 0; i < presets.subjectCells.size(); ++i)
         layout.resultSlots << imports::ResultSlot { presets.subjectCells[i],

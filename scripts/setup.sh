@@ -2,11 +2,15 @@
 # Installs the Debian packages the program needs (when run as root), then
 # configures and builds it in ./build. Safe to run again: it installs only
 # what is missing and rebuilds only what changed.
+#
+#   WITH_TEST_PACKAGES=1  also install what the tests use
+#   --packages            print the package list it would install, one a line, and stop
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(
   cmake g++ make pkg-config
+  # Qt Charts' CMake package needs Qt OpenGL's, which qt6-base-dev only recommends.
   qt6-base-dev libqt6opengl6-dev qt6-charts-dev qt6-translations-l10n libgl-dev
   libsqlcipher-dev libsodium-dev libicu-dev libzip-dev libpugixml-dev libfreexl-dev
   libcups2-dev libx11-dev
@@ -15,6 +19,11 @@ packages=(
 if [ "${WITH_TEST_PACKAGES:-0}" = 1 ]; then
   # The tests build workbooks and read back the documents they produce.
   packages+=(libxlsxwriter-dev libreoffice-writer-nogui poppler-utils)
+fi
+
+if [ "${1:-}" = --packages ]; then
+  printf '%s\n' "${packages[@]}"
+  exit 0
 fi
 
 missing=()
@@ -28,7 +37,7 @@ if [ ${#missing[@]} -gt 0 ]; then
     apt-get install -y -qq --no-install-recommends "${missing[@]}"
   else
     echo "Missing packages; install them with:" >&2
-    echo "  sudo apt-get install -y ${missing[*]}" >&2
+    echo "  sudo apt-get install -y --no-install-recommends ${missing[*]}" >&2
     exit 1
   fi
 fi

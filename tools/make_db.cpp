@@ -47,9 +47,10 @@ int main(int argc, char* argv[])
         database.open(path, app::databaseKey(), true);
         database.begin();
         db::schema::createTables(database);
-        db::schema::fillDelivered(database, { QStringLiteral("admin"), QStringLiteral("1"), password });
+        db::schema::fillDelivered(
+            database, { QStringLiteral("admin"), QStringLiteral("1"), password });
         database.commit();
-    } catch (const db::DbError& e) {
+    } catch (const common::Error& e) {
         QFile::remove(path);
         std::fprintf(stderr, "could not create the database: %s\n", qPrintable(e.message()));
         return 1;

@@ -86,7 +86,7 @@ inline QStringList classSubjects()
 
 // Loads the analysis window afresh over the school and shows it at a size
 // where every tab's controls fit.
-inline AnalysisWindow* showAnalysisWindow(db::Session& session)
+inline AnalysisWindow* showAnalysisWindow(AppSession& session)
 {
     auto* form = session.windows().load<AnalysisWindow>();
     if (!form)

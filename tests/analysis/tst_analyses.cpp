@@ -3,9 +3,8 @@
 #include "analysis/ranking.h"
 #include "analysis/subjects_analysis.h"
 #include "analysis/weak_students.h"
+#include "common/error.h"
 #include "school.h"
-#include "ui/message.h"
-#include "users/rights.h"
 
 #include <QtTest>
 
@@ -19,6 +18,17 @@ const QString kPeriodLine = kPeriod + QStringLiteral(" للعام الدراسي
 QStringList row(std::initializer_list<QString> cells)
 {
     return QStringList(cells);
+}
+
+// The message an analysis stopped with, or "" when it ran to the end.
+template <typename Run> QString stopMessage(Run run)
+{
+    try {
+        run();
+    } catch (const common::Error& e) {
+        return e.message();
+    }
+    return {};
 }
 
 } // namespace
@@ -58,13 +68,11 @@ private Q_SLOTS:
         m_session = m_folder->session();
         QVERIFY(m_session->isLoggedIn());
     }
-    // Puts back what single tests change: the gender, the view right, one rank.
+    // Puts back what single tests change: the gender, one rank.
     void cleanup()
     {
         m_folder->exec(QStringLiteral("UPDATE optionform SET boy_girl = ?"), { "بنين" });
         m_session->rs_option.reopen(m_session->db_conn, QStringLiteral("select * from optionform"));
-        m_folder->exec(QStringLiteral("UPDATE users SET Right_9 = 1"));
-        QVERIFY(m_session->reloadUser());
         m_folder->exec(
             QStringLiteral("UPDATE student_results SET Order_Section = '2' WHERE id_nom = '1005'"));
     }
@@ -112,19 +120,16 @@ private Q_SLOTS:
         QFETCH(QString, heading);
         m_folder->exec(QStringLiteral("UPDATE optionform SET boy_girl = ?"), { boyGirl });
         m_session->rs_option.reopen(m_session->db_conn, QStringLiteral("select * from optionform"));
-        ui::MessageHook hook;
         const auto result = WeakStudents::run(
             *m_session, weakChoice(QStringLiteral("الكل"), QStringLiteral("ضعيف")));
-        QVERIFY(result);
-        QVERIFY(hook.shown().isEmpty());
         if (heading.isEmpty()) {
-            QVERIFY(!result->title);
+            QVERIFY(!result.title);
             // The grid is filled all the same.
-            QCOMPARE(result->table.rows.size(), 2);
+            QCOMPARE(result.table.rows.size(), 2);
             return;
         }
-        QVERIFY(result->title);
-        QCOMPARE(*result->title,
+        QVERIFY(result.title);
+        QCOMPARE(*result.title,
             kPeriodLine + QStringLiteral("\r\n") + heading
                 + QStringLiteral("ضعيف ) في مادة ( الكل ) في الصف ( ") + kClass
                 + QStringLiteral(" ) الفصل ( الكل )"));
@@ -158,12 +163,10 @@ private Q_SLOTS:
     {
         QFETCH(QString, level);
         QFETCH(QList<QStringList>, rows);
-        ui::MessageHook hook;
         QList<int> progress;
         const auto result = WeakStudents::run(*m_session, weakChoice(QStringLiteral("الكل"), level),
             [&](int value, int) { progress << value; });
-        QVERIFY(result);
-        const GridTable& t = result->table;
+        const GridTable& t = result.table;
         QCOMPARE(
             t.headers, QStringList({ "م", "الاسم", "الصف", "الفصل", kMaths, kScience, kArabic }));
         QCOMPARE(t.widths, QList<int>({ 400, 3500, 1500, 1500, 1300, 1300, 1300 }));
@@ -176,16 +179,14 @@ private Q_SLOTS:
 
     void weakStudentsOneSubject()
     {
-        ui::MessageHook hook;
         const auto result = WeakStudents::run(
             *m_session, weakChoice(kScience, QStringLiteral("مقبول"), QStringLiteral("أ")));
-        QVERIFY(result);
-        QCOMPARE(result->table.headers,
+        QCOMPARE(result.table.headers,
             QStringList({ "م", "الاسم", "الصف", "الفصل", "المادة", "التقدير" }));
-        QCOMPARE(result->table.widths, QList<int>({ 400, 3500, 1500, 1500, 2000, 1500 }));
-        QCOMPARE(result->table.rows,
+        QCOMPARE(result.table.widths, QList<int>({ 400, 3500, 1500, 1500, 2000, 1500 }));
+        QCOMPARE(result.table.rows,
             QList<QStringList>({ row({ "1", "أحمد علي", kClass, "أ", kScience, "مقبول" }) }));
-        QVERIFY(result->title->endsWith(
+        QVERIFY(result.title->endsWith(
             QStringLiteral("مقبول ) في مادة ( العلوم ) في الصف ( الأول متوسط ) الفصل ( أ )")));
     }
 
@@ -220,52 +221,17 @@ private Q_SLOTS:
         QFETCH(QString, subject);
         QFETCH(QString, level);
         QFETCH(QString, message);
-        ui::MessageHook hook;
-        QVERIFY(!WeakStudents::run(*m_session, { s_class, section, subject, level, {} }));
-        QCOMPARE(hook.texts(), QStringList { message });
-        QCOMPARE(hook.shown().first().style, ui::MsgStyle::Info);
-    }
-
-    void viewRight_data()
-    {
-        QTest::addColumn<QVariant>("right");
-        QTest::addColumn<bool>("runs");
-        QTest::newRow("refused") << QVariant(0) << false;
-        QTest::newRow("no value") << QVariant() << true;
-        QTest::newRow("granted") << QVariant(1) << true;
-    }
-    void viewRight()
-    {
-        QFETCH(QVariant, right);
-        QFETCH(bool, runs);
-        m_folder->exec(QStringLiteral("UPDATE users SET Right_9 = ?"), { right });
-        QVERIFY(m_session->reloadUser());
-        ui::MessageHook hook;
-        // The right comes before every other check, even with nothing chosen.
-        const bool weak = bool(WeakStudents::run(
-            *m_session, weakChoice(QStringLiteral("الكل"), QStringLiteral("ضعيف"))));
-        const bool subjects = bool(
-            SubjectsAnalysis::run(*m_session, { kClass, "الكل", false, "", "", classSubjects() }));
-        const bool ranking = bool(Ranking::run(*m_session,
-            { kClass, "الكل", QStringLiteral("الترتيب على الصف"), QStringLiteral("الكل") }));
-        QCOMPARE(weak, runs);
-        QCOMPARE(subjects, runs);
-        QCOMPARE(ranking, runs);
-        if (!runs) {
-            QCOMPARE(hook.texts(), QStringList(3, users::Refusal::View));
-            QCOMPARE(hook.shown().first().style, ui::MsgStyle::Plain);
-        } else {
-            QVERIFY(hook.shown().isEmpty());
-        }
+        QCOMPARE(stopMessage([&] {
+            WeakStudents::run(*m_session, { s_class, section, subject, level, {} });
+        }),
+            message);
     }
 
     void subjectsPerGrade()
     {
-        ui::MessageHook hook;
         const auto result = SubjectsAnalysis::run(
             *m_session, { kClass, QStringLiteral("أ"), false, "", "", classSubjects() });
-        QVERIFY(result);
-        const GridTable& t = result->table;
+        const GridTable& t = result.table;
         QCOMPARE(t.headers,
             QStringList({ "م", "المادة", "عدد الطلاب", "ضعيف", "نسبة", "مقبول", "نسبة", "جيد",
                 "نسبة", "جيد جدًا", "نسبة", "ممتاز", "نسبة" }));
@@ -285,14 +251,14 @@ private Q_SLOTS:
                 row({ "3", kArabic, "3", "0", "0 %", "0", "0 %", "0", "0 %", "1", "33.33 %", "1",
                     "33.33 %" }),
             }));
-        QCOMPARE(result->chart.columnLabels,
-            QStringList({ "ضعيف", "مقبول", "جيد", "جيد جداً", "ممتاز" }));
-        QCOMPARE(result->chart.rowLabels, classSubjects());
-        QCOMPARE(result->chart.values.at(2), QVector<double>({ 0, 0, 0, 1, 1 }));
-        QCOMPARE(result->title,
+        QCOMPARE(
+            result.chart.columnLabels, QStringList({ "ضعيف", "مقبول", "جيد", "جيد جداً", "ممتاز" }));
+        QCOMPARE(result.chart.rowLabels, classSubjects());
+        QCOMPARE(result.chart.values.at(2), QVector<double>({ 0, 0, 0, 1, 1 }));
+        QCOMPARE(result.title,
             kPeriodLine + QStringLiteral("\r\nمواد الضعف و التفوق في الصف ( ") + kClass
                 + QStringLiteral(" ) الفصل ( أ )"));
-        QCOMPARE(result->titleOneLine,
+        QCOMPARE(result.titleOneLine,
             kPeriodLine + QStringLiteral(" - مواد الضعف و التفوق في الصف ( ") + kClass
                 + QStringLiteral(" ) الفصل ( أ )"));
     }
@@ -323,30 +289,30 @@ private Q_SLOTS:
         QFETCH(QString, weak);
         QFETCH(QString, excel);
         QFETCH(QList<QStringList>, rows);
-        ui::MessageHook hook;
         const auto result = SubjectsAnalysis::run(
             *m_session, { kClass, QStringLiteral("الكل"), true, weak, excel, classSubjects() });
-        QVERIFY(result);
-        QCOMPARE(result->table.headers,
+        QCOMPARE(result.table.headers,
             QStringList({ "م", "المادة", "عدد الطلاب", "الضعف", "نسبة", "التفوق", "نسبة" }));
-        QCOMPARE(result->table.rows, rows);
-        QCOMPARE(result->chart.columnLabels, QStringList({ "الضعف", "التفوق" }));
+        QCOMPARE(result.table.rows, rows);
+        QCOMPARE(result.chart.columnLabels, QStringList({ "الضعف", "التفوق" }));
         // The chart holds the counts, never the percentages.
         for (int r = 0; r < rows.size(); ++r)
-            QCOMPARE(result->chart.values.at(r),
+            QCOMPARE(result.chart.values.at(r),
                 QVector<double>({ rows.at(r).at(3).toDouble(), rows.at(r).at(5).toDouble() }));
-        QVERIFY(result->title.endsWith(QStringLiteral(" ) مستوى الضعف ( ") + weak
+        QVERIFY(result.title.endsWith(QStringLiteral(" ) مستوى الضعف ( ") + weak
             + QStringLiteral(" ) و مستوى التفوق ( ") + excel + QStringLiteral(" )")));
     }
 
     void subjectsAggregateChecks()
     {
-        ui::MessageHook hook;
-        QVERIFY(!SubjectsAnalysis::run(*m_session, { kClass, "الكل", true, "", "", {} }));
-        QVERIFY(!SubjectsAnalysis::run(*m_session, { kClass, "الكل", true, "ضعيف", "", {} }));
-        QCOMPARE(hook.texts(),
-            QStringList({ QStringLiteral("يرجى تحديد مستوى الضعف"),
-                QStringLiteral("يرجى تحديد مستوى التفوق") }));
+        QCOMPARE(stopMessage([&] {
+            SubjectsAnalysis::run(*m_session, { kClass, "الكل", true, "", "", {} });
+        }),
+            QStringLiteral("يرجى تحديد مستوى الضعف"));
+        QCOMPARE(stopMessage([&] {
+            SubjectsAnalysis::run(*m_session, { kClass, "الكل", true, "ضعيف", "", {} });
+        }),
+            QStringLiteral("يرجى تحديد مستوى التفوق"));
     }
 
     void rankingStoresFields()
@@ -356,10 +322,9 @@ private Q_SLOTS:
             QStringLiteral("UPDATE student SET Order_Section = 7 WHERE id_nom = '1005'"));
         m_folder->exec(
             QStringLiteral("UPDATE student_results SET Order_Section = '' WHERE id_nom = '1005'"));
-        ui::MessageHook hook;
-        QVERIFY(Ranking::run(*m_session,
+        Ranking::run(*m_session,
             { kClass, QStringLiteral("الكل"), QStringLiteral("الترتيب على الصف"),
-                QStringLiteral("الكل") }));
+                QStringLiteral("الكل") });
         QCOMPARE(studentFields(QStringLiteral("1001")),
             QVariantList({ 3, 2, "1", "1", "0", "0", "1", "جيد" }));
         // The trailing-blank grade is counted in no column.
@@ -374,9 +339,9 @@ private Q_SLOTS:
         QCOMPARE(studentFields(QStringLiteral("2001")).at(2), QVariant(""));
         // A second run recounts from zero: the same values, never added up.
         const QVariantList before = studentFields(QStringLiteral("1001"));
-        QVERIFY(Ranking::run(*m_session,
+        Ranking::run(*m_session,
             { kClass, QStringLiteral("أ"), QStringLiteral("الترتيب على الفصل"),
-                QStringLiteral("الكل") }));
+                QStringLiteral("الكل") });
         QCOMPARE(studentFields(QStringLiteral("1001")), before);
     }
 
@@ -415,25 +380,21 @@ private Q_SLOTS:
         QFETCH(QString, basis);
         QFETCH(QString, howMany);
         QFETCH(QStringList, names);
-        ui::MessageHook hook;
         const auto result = Ranking::run(*m_session, { kClass, section, basis, howMany });
-        QVERIFY(result);
         QStringList listed;
-        for (int i = 0; i < result->table.rows.size(); ++i) {
-            QCOMPARE(result->table.rows.at(i).at(0), QString::number(i + 1));
-            listed << result->table.rows.at(i).at(1);
+        for (int i = 0; i < result.table.rows.size(); ++i) {
+            QCOMPARE(result.table.rows.at(i).at(0), QString::number(i + 1));
+            listed << result.table.rows.at(i).at(1);
         }
         QCOMPARE(listed, names);
     }
 
     void rankingGrid()
     {
-        ui::MessageHook hook;
         const auto result = Ranking::run(*m_session,
             { kClass, QStringLiteral("الكل"), QStringLiteral("الترتيب على الصف"),
                 QStringLiteral("الكل") });
-        QVERIFY(result);
-        const GridTable& t = result->table;
+        const GridTable& t = result.table;
         QCOMPARE(t.headers,
             QStringList({ "م", "الاسم", "الصف", "الفصل", "الترتيب على الصف", "الترتيب على الفصل",
                 "ضعيف", "مقبول", "جيد", "جيد جداً", "ممتاز", "القدير العام" }));
@@ -446,7 +407,7 @@ private Q_SLOTS:
         // The student never ranked shows empty counts.
         QCOMPARE(
             t.rows.last(), row({ "5", "خالد فهد", kClass, "أ", "0", "0", "", "", "", "", "", "" }));
-        QCOMPARE(result->title,
+        QCOMPARE(result.title,
             kPeriodLine + QStringLiteral("\r\nطلاب الصف ( ") + kClass
                 + QStringLiteral(" ) الفصل ( الكل ) مرتبين حسب ( الترتيب على الصف )"));
     }
@@ -462,11 +423,12 @@ private Q_SLOTS:
 
     void rankingWithoutStudents()
     {
-        ui::MessageHook hook;
-        QVERIFY(!Ranking::run(*m_session,
-            { kClass, QStringLiteral("ج"), QStringLiteral("الترتيب على الصف"),
-                QStringLiteral("الكل") }));
-        QCOMPARE(hook.texts(), QStringList { QStringLiteral("لا يوجد طلاب") });
+        QCOMPARE(stopMessage([&] {
+            Ranking::run(*m_session,
+                { kClass, QStringLiteral("ج"), QStringLiteral("الترتيب على الصف"),
+                    QStringLiteral("الكل") });
+        }),
+            QStringLiteral("لا يوجد طلاب"));
     }
 };
 

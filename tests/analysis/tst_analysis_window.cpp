@@ -4,6 +4,8 @@
 #include "analysis/flex_grid.h"
 #include "analysis/ranking.h"
 #include "analysis/subjects_chart.h"
+#include "app/application.h"
+#include "app/main_window.h"
 #include "school.h"
 #include "support/render_dir.h"
 #include "ui/message.h"
@@ -62,36 +64,37 @@ private:
     std::unique_ptr<testing::AppSession> m_session;
     AnalysisWindow* m_form = nullptr;
 
-    bool tab1Empty() const
+    bool weakTabEmpty() const
     {
-        return m_form->MSFlexGrid1->Rows() == 1 && m_form->Label1[9]->text().isEmpty();
+        return m_form->weakGrid->Rows() == 1 && m_form->weakTitleLabel->text().isEmpty();
     }
-    bool tab2Empty() const
+    bool subjectsTabEmpty() const
     {
-        return m_form->MSFlexGrid2->Rows() == 1 && m_form->Label1[5]->text().isEmpty()
-            && m_form->Label1[6]->text().isEmpty() && m_form->Label1[11]->text().isEmpty()
-            && m_form->MSChart1->data().rowLabels == QStringList { QStringLiteral("المادة") };
+        return m_form->subjectsGrid->Rows() == 1 && m_form->chartTitleLabel->text().isEmpty()
+            && m_form->chartReportTitleLabel->text().isEmpty()
+            && m_form->subjectsTitleLabel->text().isEmpty()
+            && m_form->subjectsChart->data().rowLabels == QStringList { QStringLiteral("المادة") };
     }
-    bool tab3Empty() const
+    bool rankingTabEmpty() const
     {
-        return m_form->MSFlexGrid3->Rows() == 1 && m_form->Label1[10]->text().isEmpty();
+        return m_form->rankingGrid->Rows() == 1 && m_form->rankingTitleLabel->text().isEmpty();
     }
 
     // Presses a command on its own tab, as a user has to.
     void press(int tab, QPushButton* command)
     {
-        clickTab(m_form->TabStrip1, tab);
+        clickTab(m_form->analysisTabs, tab);
         QTest::mouseClick(command, Qt::LeftButton);
     }
 
     void runAllThree()
     {
-        press(1, m_form->Command7);
-        press(2, m_form->Command2);
-        press(0, m_form->Command3);
-        QVERIFY(!tab1Empty());
-        QVERIFY(!tab2Empty());
-        QVERIFY(!tab3Empty());
+        press(1, m_form->showSubjectsButton);
+        press(2, m_form->showRankingButton);
+        press(0, m_form->showWeakButton);
+        QVERIFY(!weakTabEmpty());
+        QVERIFY(!subjectsTabEmpty());
+        QVERIFY(!rankingTabEmpty());
     }
 
 private Q_SLOTS:
@@ -124,40 +127,55 @@ private Q_SLOTS:
     void opensOnTheFirstClass()
     {
         QCOMPARE(m_form->windowTitle(), QStringLiteral("سنبراق ( متوسط - ثانوي )"));
-        QCOMPARE(items(m_form->Combo1[0]), QStringList({ kClass, kOtherClass }));
-        QCOMPARE(m_form->Combo1[0]->currentText(), kClass);
-        QCOMPARE(items(m_form->Combo1[1]), QStringList({ "الكل", "أ", "ب" }));
-        QCOMPARE(m_form->Combo1[1]->currentText(), QStringLiteral("الكل"));
-        QCOMPARE(items(m_form->Combo1[2]), QStringList({ "الكل", kMaths, kScience, kArabic }));
-        QCOMPARE(m_form->Combo1[2]->currentText(), QStringLiteral("الكل"));
-        QVERIFY(m_form->Command10->isEnabled());
-        QCOMPARE(items(m_form->Combo1[8]), analysis::SubjectsChart::typeCaptions());
-        const QStringList firstTexts { "ضعيف", "ضعيف", "ممتاز", "الترتيب على الصف", "الكل",
-            "رسم بياني مسطح" };
-        for (int i = 3; i <= 8; ++i)
-            QCOMPARE(m_form->Combo1[i]->currentText(), firstTexts.at(i - 3));
-        QVERIFY(m_form->Option1[1]->isChecked());
-        QVERIFY(!m_form->Frame3->isVisible());
-        QVERIFY(m_form->Frame1[0]->isVisible());
-        QVERIFY(!m_form->Frame1[1]->isVisible());
-        QVERIFY(!m_form->Frame1[2]->isVisible());
-        QVERIFY(tab1Empty());
-        QVERIFY(tab2Empty());
-        QVERIFY(tab3Empty());
+        QCOMPARE(items(m_form->classBox), QStringList({ kClass, kOtherClass }));
+        QCOMPARE(m_form->classBox->currentText(), kClass);
+        QCOMPARE(items(m_form->sectionBox), QStringList({ "الكل", "أ", "ب" }));
+        QCOMPARE(m_form->sectionBox->currentText(), QStringLiteral("الكل"));
+        QCOMPARE(items(m_form->subjectBox), QStringList({ "الكل", kMaths, kScience, kArabic }));
+        QCOMPARE(m_form->subjectBox->currentText(), QStringLiteral("الكل"));
+        QVERIFY(m_form->exportWeakDraftButton->isEnabled());
+        QCOMPARE(items(m_form->chartTypeBox), analysis::SubjectsChart::typeCaptions());
+        const QList<std::pair<QComboBox*, QString>> firstTexts {
+            { m_form->weakLevelBox, "ضعيف" },
+            { m_form->subjectsWeakLevelBox, "ضعيف" },
+            { m_form->subjectsExcelLevelBox, "ممتاز" },
+            { m_form->rankingBasisBox, "الترتيب على الصف" },
+            { m_form->rankingCountBox, "الكل" },
+            { m_form->chartTypeBox, "رسم بياني مسطح" },
+        };
+        for (const auto& [box, text] : firstTexts)
+            QCOMPARE(box->currentText(), text);
+        QVERIFY(m_form->perGradeButton->isChecked());
+        QVERIFY(!m_form->subjectsLevelsFrame->isVisible());
+        QVERIFY(m_form->tabPages[AnalysisWindow::WeakTab]->isVisible());
+        QVERIFY(!m_form->tabPages[AnalysisWindow::SubjectsTab]->isVisible());
+        QVERIFY(!m_form->tabPages[AnalysisWindow::RankingTab]->isVisible());
+        QVERIFY(weakTabEmpty());
+        QVERIFY(subjectsTabEmpty());
+        QVERIFY(rankingTabEmpty());
     }
 
     void opensWithoutStudents()
     {
         ProgramFolder empty;
         auto session = empty.session();
-        AnalysisWindow form(*session);
-        QCOMPARE(form.Combo1[0]->count(), 0);
-        QCOMPARE(form.Combo1[1]->count(), 0);
-        QCOMPARE(form.Combo1[2]->count(), 0);
-        QCOMPARE(form.MSFlexGrid1->Rows(), 1);
+        AnalysisWindow form(*session, session->windows());
+        QCOMPARE(form.classBox->count(), 0);
+        QCOMPARE(form.sectionBox->count(), 0);
+        QCOMPARE(form.subjectBox->count(), 0);
+        QCOMPARE(form.weakGrid->Rows(), 1);
         ui::MessageHook hook;
-        form.Command3_Click();
+        form.showWeakStudents();
         QCOMPARE(hook.texts(), QStringList { QStringLiteral("يرجى تحديد الصف") });
+        QCOMPARE(hook.shown().first().style, ui::MsgStyle::Info);
+        // The right comes before every other check, even with nothing chosen.
+        empty.exec(QStringLiteral("UPDATE users SET Right_9 = 0"));
+        QVERIFY(session->reloadUser());
+        hook.clear();
+        form.showWeakStudents();
+        form.showSubjects();
+        form.showRanking();
+        QCOMPARE(hook.texts(), QStringList(3, users::Refusal::View));
     }
 
     void classWithoutResultsOrSections()
@@ -168,102 +186,106 @@ private Q_SLOTS:
         const QString third = QStringLiteral("الثالث متوسط");
         addStudent(folder, QStringLiteral("3001"), QStringLiteral("ماجد سعد"), third, QString());
         auto session = folder.session();
-        AnalysisWindow form(*session);
-        QCOMPARE(items(form.Combo1[0]), QStringList({ kClass, third, kOtherClass }));
+        AnalysisWindow form(*session, session->windows());
+        QCOMPARE(items(form.classBox), QStringList({ kClass, third, kOtherClass }));
         // A subject disables the draft; a class without subjects leaves it so.
-        pick(form.Combo1[2], 1);
-        QVERIFY(!form.Command10->isEnabled());
-        pick(form.Combo1[0], 1);
-        QCOMPARE(items(form.Combo1[1]), QStringList({ "الكل", "" }));
-        QCOMPARE(form.Combo1[2]->count(), 0);
-        QVERIFY(!form.Command10->isEnabled());
+        pick(form.subjectBox, 1);
+        QVERIFY(!form.exportWeakDraftButton->isEnabled());
+        pick(form.classBox, 1);
+        QCOMPARE(items(form.sectionBox), QStringList({ "الكل", "" }));
+        QCOMPARE(form.subjectBox->count(), 0);
+        QVERIFY(!form.exportWeakDraftButton->isEnabled());
         ui::MessageHook hook;
-        form.Command3_Click();
+        form.showWeakStudents();
         QCOMPARE(hook.texts(), QStringList { QStringLiteral("يرجى تحديد المادة") });
-        QCOMPARE(form.MSFlexGrid1->Rows(), 1);
+        QCOMPARE(form.weakGrid->Rows(), 1);
     }
 
     void weakStudentsOnScreen()
     {
-        QTest::mouseClick(m_form->Command3, Qt::LeftButton);
-        QCOMPARE(m_form->MSFlexGrid1->Rows(), 3);
-        QCOMPARE(m_form->MSFlexGrid1->TextMatrix(1, 1), QStringLiteral("أحمد علي"));
-        QCOMPARE(m_form->MSFlexGrid1->TextMatrix(0, 4), kMaths);
-        QVERIFY(m_form->Label1[9]->text().contains(QStringLiteral("\r\n")));
-        QCOMPARE(m_form->ProgressBar1->value(), 0);
+        QTest::mouseClick(m_form->showWeakButton, Qt::LeftButton);
+        QCOMPARE(m_form->weakGrid->Rows(), 3);
+        QCOMPARE(m_form->weakGrid->TextMatrix(1, 1), QStringLiteral("أحمد علي"));
+        QCOMPARE(m_form->weakGrid->TextMatrix(0, 4), kMaths);
+        QVERIFY(m_form->weakTitleLabel->text().contains(QStringLiteral("\r\n")));
+        QCOMPARE(m_form->progressBar->value(), 0);
 
         // A subject: the one-subject layout.
-        pick(m_form->Combo1[2], 2);
-        QTest::mouseClick(m_form->Command3, Qt::LeftButton);
-        QCOMPARE(m_form->MSFlexGrid1->Cols(), 6);
-        QCOMPARE(m_form->MSFlexGrid1->TextMatrix(1, 1), QStringLiteral("سعد ناصر"));
-        QCOMPARE(m_form->MSFlexGrid1->TextMatrix(1, 4), kScience);
+        pick(m_form->subjectBox, 2);
+        QTest::mouseClick(m_form->showWeakButton, Qt::LeftButton);
+        QCOMPARE(m_form->weakGrid->Cols(), 6);
+        QCOMPARE(m_form->weakGrid->TextMatrix(1, 1), QStringLiteral("سعد ناصر"));
+        QCOMPARE(m_form->weakGrid->TextMatrix(1, 4), kScience);
     }
 
     void clearingRules_data()
     {
-        QTest::addColumn<int>("box");
+        QTest::addColumn<QString>("box");
         QTest::addColumn<int>("item");
         QTest::addColumn<bool>("tab1");
         QTest::addColumn<bool>("tab2");
         QTest::addColumn<bool>("tab3");
-        QTest::newRow("class") << 0 << 0 << true << true << true;
-        QTest::newRow("section") << 1 << 1 << true << true << true;
-        QTest::newRow("subject") << 2 << 1 << true << false << false;
-        QTest::newRow("weak students level") << 3 << 1 << true << false << false;
-        QTest::newRow("subjects weakness level") << 4 << 1 << false << true << false;
-        QTest::newRow("subjects excellence level") << 5 << 2 << false << true << false;
-        QTest::newRow("ranking basis") << 6 << 1 << false << false << true;
-        QTest::newRow("how many") << 7 << 3 << false << false << true;
-        QTest::newRow("chart type") << 8 << 1 << false << false << false;
+        QTest::newRow("class") << "classBox" << 0 << true << true << true;
+        QTest::newRow("section") << "sectionBox" << 1 << true << true << true;
+        QTest::newRow("subject") << "subjectBox" << 1 << true << false << false;
+        QTest::newRow("weak students level") << "weakLevelBox" << 1 << true << false << false;
+        QTest::newRow("subjects weakness level")
+            << "subjectsWeakLevelBox" << 1 << false << true << false;
+        QTest::newRow("subjects excellence level")
+            << "subjectsExcelLevelBox" << 2 << false << true << false;
+        QTest::newRow("ranking basis") << "rankingBasisBox" << 1 << false << false << true;
+        QTest::newRow("how many") << "rankingCountBox" << 3 << false << false << true;
+        QTest::newRow("chart type") << "chartTypeBox" << 1 << false << false << false;
     }
     void clearingRules()
     {
-        QFETCH(int, box);
+        QFETCH(QString, box);
         QFETCH(int, item);
         QFETCH(bool, tab1);
         QFETCH(bool, tab2);
         QFETCH(bool, tab3);
         runAllThree();
-        pick(m_form->Combo1[box], item);
-        QCOMPARE(tab1Empty(), tab1);
-        QCOMPARE(tab2Empty(), tab2);
-        QCOMPARE(tab3Empty(), tab3);
+        auto* picked = m_form->findChild<QComboBox*>(box);
+        QVERIFY(picked);
+        pick(picked, item);
+        QCOMPARE(weakTabEmpty(), tab1);
+        QCOMPARE(subjectsTabEmpty(), tab2);
+        QCOMPARE(rankingTabEmpty(), tab3);
     }
 
     void pickingAClassRefillsItsLists()
     {
-        pick(m_form->Combo1[0], 1);
-        QCOMPARE(items(m_form->Combo1[1]), QStringList({ "الكل", "أ" }));
-        QCOMPARE(items(m_form->Combo1[2]), QStringList({ "الكل", kMaths }));
-        QCOMPARE(m_form->Combo1[2]->currentText(), QStringLiteral("الكل"));
+        pick(m_form->classBox, 1);
+        QCOMPARE(items(m_form->sectionBox), QStringList({ "الكل", "أ" }));
+        QCOMPARE(items(m_form->subjectBox), QStringList({ "الكل", kMaths }));
+        QCOMPARE(m_form->subjectBox->currentText(), QStringLiteral("الكل"));
     }
 
     void draftOnlyForAllSubjects()
     {
-        pick(m_form->Combo1[2], 1);
-        QVERIFY(!m_form->Command10->isEnabled());
-        pick(m_form->Combo1[2], 0);
-        QVERIFY(m_form->Command10->isEnabled());
+        pick(m_form->subjectBox, 1);
+        QVERIFY(!m_form->exportWeakDraftButton->isEnabled());
+        pick(m_form->subjectBox, 0);
+        QVERIFY(m_form->exportWeakDraftButton->isEnabled());
     }
 
     void chartTypePickKeepsTheChart()
     {
-        press(1, m_form->Command7);
-        const auto before = m_form->MSChart1->data().rowLabels;
-        pick(m_form->Combo1[8], 4);
-        QCOMPARE(m_form->MSChart1->chartType(), int(analysis::ChartType::Steps3D));
-        QCOMPARE(m_form->MSChart1->data().rowLabels, before);
+        press(1, m_form->showSubjectsButton);
+        const auto before = m_form->subjectsChart->data().rowLabels;
+        pick(m_form->chartTypeBox, 4);
+        QCOMPARE(m_form->subjectsChart->chartType(), int(analysis::ChartType::Steps3D));
+        QCOMPARE(m_form->subjectsChart->data().rowLabels, before);
         // A new analysis keeps the type.
-        QTest::mouseClick(m_form->Command7, Qt::LeftButton);
-        QCOMPARE(m_form->MSChart1->chartType(), int(analysis::ChartType::Steps3D));
+        QTest::mouseClick(m_form->showSubjectsButton, Qt::LeftButton);
+        QCOMPARE(m_form->subjectsChart->chartType(), int(analysis::ChartType::Steps3D));
     }
 
     void typedKeysChangeNothing()
     {
         runAllThree();
-        for (int i : { 0, 1, 2, 3, 7 }) {
-            QComboBox* box = m_form->Combo1[i];
+        for (QComboBox* box : { m_form->classBox, m_form->sectionBox, m_form->subjectBox,
+                 m_form->weakLevelBox, m_form->rankingCountBox }) {
             const QString text = box->currentText();
             box->setFocus();
             // An Arabic letter that starts another item, then Latin letters and keys.
@@ -275,68 +297,84 @@ private Q_SLOTS:
             QTest::keyClick(box, Qt::Key_Backspace);
             QCOMPARE(box->currentText(), text);
         }
-        QVERIFY(!tab1Empty());
-        QVERIFY(!tab3Empty());
+        QVERIFY(!weakTabEmpty());
+        QVERIFY(!rankingTabEmpty());
     }
 
     void optionsSwitchTheLevels()
     {
         runAllThree();
-        clickTab(m_form->TabStrip1, 1);
-        QVERIFY(m_form->Frame1[1]->isVisible());
-        clickOption(m_form->Option1[0]);
-        QVERIFY(m_form->Option1[0]->isChecked());
-        QVERIFY(m_form->Frame3->isVisible());
-        QVERIFY(tab2Empty());
-        QVERIFY(!tab1Empty());
-        QVERIFY(!tab3Empty());
-        QTest::mouseClick(m_form->Command7, Qt::LeftButton);
-        QCOMPARE(m_form->MSFlexGrid2->Cols(), 7);
-        QVERIFY(m_form->Label1[6]->text().contains(QStringLiteral(" ) و مستوى التفوق ( ممتاز )")));
-        clickOption(m_form->Option1[1]);
-        QVERIFY(!m_form->Frame3->isVisible());
-        QVERIFY(tab2Empty());
+        clickTab(m_form->analysisTabs, 1);
+        QVERIFY(m_form->tabPages[AnalysisWindow::SubjectsTab]->isVisible());
+        clickOption(m_form->aggregateButton);
+        QVERIFY(m_form->aggregateButton->isChecked());
+        QVERIFY(m_form->subjectsLevelsFrame->isVisible());
+        QVERIFY(subjectsTabEmpty());
+        QVERIFY(!weakTabEmpty());
+        QVERIFY(!rankingTabEmpty());
+        QTest::mouseClick(m_form->showSubjectsButton, Qt::LeftButton);
+        QCOMPARE(m_form->subjectsGrid->Cols(), 7);
+        QVERIFY(m_form->chartReportTitleLabel->text().contains(
+            QStringLiteral(" ) و مستوى التفوق ( ممتاز )")));
+        clickOption(m_form->perGradeButton);
+        QVERIFY(!m_form->subjectsLevelsFrame->isVisible());
+        QVERIFY(subjectsTabEmpty());
     }
 
-    void arrowKeysOnTheTabsShowTheirFrames()
+    void arrowKeysOnTheTabsShowTheirPages()
     {
         // In a right-to-left tab strip the left arrow moves to the next tab.
-        m_form->TabStrip1->setFocus();
-        QTest::keyClick(m_form->TabStrip1, Qt::Key_Left);
-        QCOMPARE(m_form->TabStrip1->currentIndex(), 1);
-        QVERIFY(m_form->Frame1[1]->isVisible());
-        QVERIFY(m_form->Frame1[1]->isEnabled());
-        QVERIFY(!m_form->Frame1[0]->isVisible());
-        m_form->TabStrip2->setFocus();
-        QTest::keyClick(m_form->TabStrip2, Qt::Key_Left);
-        QCOMPARE(m_form->TabStrip2->currentIndex(), 1);
-        QVERIFY(m_form->Frame6[1]->isVisible());
-        QVERIFY(!m_form->Frame6[0]->isVisible());
+        m_form->analysisTabs->setFocus();
+        QTest::keyClick(m_form->analysisTabs, Qt::Key_Left);
+        QCOMPARE(m_form->analysisTabs->currentIndex(), 1);
+        QVERIFY(m_form->tabPages[AnalysisWindow::SubjectsTab]->isVisible());
+        QVERIFY(m_form->tabPages[AnalysisWindow::SubjectsTab]->isEnabled());
+        QVERIFY(!m_form->tabPages[AnalysisWindow::WeakTab]->isVisible());
+        m_form->subjectsViewTabs->setFocus();
+        QTest::keyClick(m_form->subjectsViewTabs, Qt::Key_Left);
+        QCOMPARE(m_form->subjectsViewTabs->currentIndex(), 1);
+        QVERIFY(m_form->subjectsViewPages[AnalysisWindow::ChartView]->isVisible());
+        QVERIFY(!m_form->subjectsViewPages[AnalysisWindow::CountsView]->isVisible());
     }
 
+    void viewRightOnTheOkCommands_data()
+    {
+        QTest::addColumn<QVariant>("right");
+        QTest::addColumn<bool>("runs");
+        QTest::newRow("refused") << QVariant(0) << false;
+        QTest::newRow("no value") << QVariant() << true;
+        QTest::newRow("granted") << QVariant(1) << true;
+    }
     void viewRightOnTheOkCommands()
     {
-        m_folder->exec(QStringLiteral("UPDATE users SET Right_9 = 0"));
+        QFETCH(QVariant, right);
+        QFETCH(bool, runs);
+        m_folder->exec(QStringLiteral("UPDATE users SET Right_9 = ?"), { right });
         QVERIFY(m_session->reloadUser());
         ui::MessageHook hook;
-        press(0, m_form->Command3);
-        press(1, m_form->Command7);
-        press(2, m_form->Command2);
-        QCOMPARE(hook.texts(), QStringList(3, users::Refusal::View));
-        QVERIFY(tab1Empty());
-        QVERIFY(tab2Empty());
-        QVERIFY(tab3Empty());
+        press(0, m_form->showWeakButton);
+        press(1, m_form->showSubjectsButton);
+        press(2, m_form->showRankingButton);
+        QCOMPARE(weakTabEmpty(), !runs);
+        QCOMPARE(subjectsTabEmpty(), !runs);
+        QCOMPARE(rankingTabEmpty(), !runs);
+        if (!runs) {
+            QCOMPARE(hook.texts(), QStringList(3, users::Refusal::View));
+            QCOMPARE(hook.shown().first().style, ui::MsgStyle::Plain);
+        } else {
+            QVERIFY(hook.shown().isEmpty());
+        }
     }
 
     void printRightOnExports_data()
     {
         QTest::addColumn<QString>("command");
         QTest::addColumn<int>("tab");
-        for (const char* c : { "Command4", "Command10", "Command5" })
+        for (const char* c : { "exportWeakButton", "exportWeakDraftButton", "parentNoticeButton" })
             QTest::newRow(c) << QString::fromLatin1(c) << 0;
-        for (const char* c : { "Command1", "Command6" })
+        for (const char* c : { "exportSubjectsButton", "exportChartButton" })
             QTest::newRow(c) << QString::fromLatin1(c) << 1;
-        for (const char* c : { "Command8", "Command9" })
+        for (const char* c : { "exportRankingButton", "thanksLettersButton" })
             QTest::newRow(c) << QString::fromLatin1(c) << 2;
     }
     void printRightOnExports()
@@ -364,30 +402,43 @@ private Q_SLOTS:
         analysis::GridTable t = analysis::Ranking::emptyTable();
         for (int i = 1; i <= 80; ++i)
             t.rows << QStringList { QString::number(i), QStringLiteral("طالب") };
-        m_form->MSFlexGrid1->showTable(t);
-        m_form->MSFlexGrid3->showTable(t);
-        m_form->MSFlexGrid1->setTopRow(1);
-        m_form->MSFlexGrid3->setTopRow(1);
+        m_form->weakGrid->showTable(t);
+        m_form->rankingGrid->showTable(t);
+        m_form->weakGrid->setTopRow(1);
+        m_form->rankingGrid->setTopRow(1);
         // Outside every grid: nothing moves.
-        const QPoint bar = m_form->Picture1->mapToGlobal(QPoint(5, 5));
-        m_form->MouseWheel(0, -120, bar.x(), bar.y());
-        QCOMPARE(m_form->MSFlexGrid1->TopRow(), 1);
+        const QPoint bar = m_form->selectionBar->mapToGlobal(QPoint(5, 5));
+        m_form->wheelTurned(0, -120, bar.x(), bar.y());
+        QCOMPARE(m_form->weakGrid->TopRow(), 1);
         // Over the first tab's grid: it pages down, and so does the hidden
         // ranking grid lying at the same place.
-        const QPoint centre
-            = m_form->MSFlexGrid1->mapToGlobal(m_form->MSFlexGrid1->rect().center());
-        m_form->MouseWheel(0, -120, centre.x(), centre.y());
-        QVERIFY(m_form->MSFlexGrid1->TopRow() > 5);
-        QVERIFY(m_form->MSFlexGrid3->TopRow() > 1);
-        m_form->MouseWheel(0, 120, centre.x(), centre.y());
-        QCOMPARE(m_form->MSFlexGrid1->TopRow(), 1);
-        // A real wheel turn over the grid reaches MouseWheel through the window's hook.
-        QWidget* viewport = m_form->MSFlexGrid1->viewport();
+        const QPoint centre = m_form->weakGrid->mapToGlobal(m_form->weakGrid->rect().center());
+        m_form->wheelTurned(0, -120, centre.x(), centre.y());
+        QVERIFY(m_form->weakGrid->TopRow() > 5);
+        QVERIFY(m_form->rankingGrid->TopRow() > 1);
+        m_form->wheelTurned(0, 120, centre.x(), centre.y());
+        QCOMPARE(m_form->weakGrid->TopRow(), 1);
+        // A real wheel turn over the grid reaches wheelTurned through the window's hook.
+        QWidget* viewport = m_form->weakGrid->viewport();
         const QPointF local = viewport->rect().center();
         QWheelEvent turn(local, viewport->mapToGlobal(local), QPoint(), QPoint(0, -120),
             Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(viewport, &turn);
-        QVERIFY(m_form->MSFlexGrid1->TopRow() > 5);
+        QVERIFY(m_form->weakGrid->TopRow() > 5);
+    }
+
+    void wheelOverABoxKeepsItsPick()
+    {
+        for (QComboBox* box : { m_form->classBox, m_form->sectionBox, m_form->rankingCountBox }) {
+            clickTab(m_form->analysisTabs, box == m_form->rankingCountBox ? 2 : 0);
+            const int picked = box->currentIndex();
+            QVERIFY(box->count() > picked + 1);
+            const QPointF local = box->rect().center();
+            QWheelEvent turn(local, box->mapToGlobal(local), QPoint(), QPoint(0, -120),
+                Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(box, &turn);
+            QCOMPARE(box->currentIndex(), picked);
+        }
     }
 
     void closingShowsTheMainWindow()
@@ -404,27 +455,27 @@ private Q_SLOTS:
 
     void renderTabs()
     {
-        QTest::mouseClick(m_form->Command3, Qt::LeftButton);
-        QVERIFY(testing::saveRender(m_form, QStringLiteral("form13_tab1")));
+        QTest::mouseClick(m_form->showWeakButton, Qt::LeftButton);
+        QVERIFY(testing::saveRender(m_form, QStringLiteral("analysis_window_tab1")));
 
-        clickTab(m_form->TabStrip1, 1);
-        QTest::mouseClick(m_form->Command7, Qt::LeftButton);
-        QVERIFY(testing::saveRender(m_form, QStringLiteral("form13_tab2_counts")));
-        clickTab(m_form->TabStrip2, 1);
-        QVERIFY(m_form->Frame6[1]->isVisible());
-        QVERIFY(!m_form->Frame6[0]->isVisible());
-        QVERIFY(testing::saveRender(m_form, QStringLiteral("form13_tab2_chart")));
-        pick(m_form->Combo1[8], 1);
-        QVERIFY(testing::saveRender(m_form, QStringLiteral("form13_tab2_chart3d")));
+        clickTab(m_form->analysisTabs, 1);
+        QTest::mouseClick(m_form->showSubjectsButton, Qt::LeftButton);
+        QVERIFY(testing::saveRender(m_form, QStringLiteral("analysis_window_tab2_counts")));
+        clickTab(m_form->subjectsViewTabs, 1);
+        QVERIFY(m_form->subjectsViewPages[AnalysisWindow::ChartView]->isVisible());
+        QVERIFY(!m_form->subjectsViewPages[AnalysisWindow::CountsView]->isVisible());
+        QVERIFY(testing::saveRender(m_form, QStringLiteral("analysis_window_tab2_chart")));
+        pick(m_form->chartTypeBox, 1);
+        QVERIFY(testing::saveRender(m_form, QStringLiteral("analysis_window_tab2_chart3d")));
 
-        clickTab(m_form->TabStrip1, 2);
-        QTest::mouseClick(m_form->Command2, Qt::LeftButton);
-        QVERIFY(m_form->Frame1[2]->isVisible());
-        QVERIFY(!m_form->Frame1[0]->isVisible());
-        QVERIFY(testing::saveRender(m_form, QStringLiteral("form13_tab3")));
+        clickTab(m_form->analysisTabs, 2);
+        QTest::mouseClick(m_form->showRankingButton, Qt::LeftButton);
+        QVERIFY(m_form->tabPages[AnalysisWindow::RankingTab]->isVisible());
+        QVERIFY(!m_form->tabPages[AnalysisWindow::WeakTab]->isVisible());
+        QVERIFY(testing::saveRender(m_form, QStringLiteral("analysis_window_tab3")));
         // Switching back shows the same results.
-        clickTab(m_form->TabStrip1, 1);
-        QCOMPARE(m_form->MSFlexGrid2->Rows(), 4);
+        clickTab(m_form->analysisTabs, 1);
+        QCOMPARE(m_form->subjectsGrid->Rows(), 4);
     }
 };
 

@@ -28,15 +28,33 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("expectedCode"); // empty: refused
-        QTest::newRow("right password") << "admin" << "secret-1" << "1";
-        QTest::newRow("name in other case") << "ADMIN" << "secret-1" << "1";
-        QTest::newRow("wrong password") << "admin" << "secret-2" << "";
-        QTest::newRow("password in other case") << "admin" << "SECRET-1" << "";
-        QTest::newRow("quote in name and password") << "o'hara" << "it's me" << "7";
-        QTest::newRow("quote typed to break the query") << "x' or '1'='1" << "x' or '1'='1" << "";
-        QTest::newRow("shared name, second password") << "sami" << "two" << "22";
-        QTest::newRow("shared name, first password") << "sami" << "one" << "21";
-        QTest::newRow("empty name and password") << "" << "" << "";
+        QTest::newRow("right password") << "admin"
+                                        << "secret-1"
+                                        << "1";
+        QTest::newRow("name in other case") << "ADMIN"
+                                            << "secret-1"
+                                            << "1";
+        QTest::newRow("wrong password") << "admin"
+                                        << "secret-2"
+                                        << "";
+        QTest::newRow("password in other case") << "admin"
+                                                << "SECRET-1"
+                                                << "";
+        QTest::newRow("quote in name and password") << "o'hara"
+                                                    << "it's me"
+                                                    << "7";
+        QTest::newRow("quote typed to break the query") << "x' or '1'='1"
+                                                        << "x' or '1'='1"
+                                                        << "";
+        QTest::newRow("shared name, second password") << "sami"
+                                                      << "two"
+                                                      << "22";
+        QTest::newRow("shared name, first password") << "sami"
+                                                     << "one"
+                                                     << "21";
+        QTest::newRow("empty name and password") << ""
+                                                 << ""
+                                                 << "";
     }
 
     void login()
@@ -54,8 +72,7 @@ private Q_SLOTS:
         if (ok) {
             QCOMPARE(session->cur_user_cod, expectedCode);
             QCOMPARE(session->rs_users.recordCount(), 1);
-            QCOMPARE(session->cur_user_role,
-                QString(expectedCode == "1" ? "admin" : "unadmin"));
+            QCOMPARE(session->cur_user_role, QString(expectedCode == "1" ? "admin" : "unadmin"));
         } else {
             QCOMPARE(session->rs_users.recordCount(), 0);
         }
@@ -67,29 +84,29 @@ private Q_SLOTS:
         auto session = folder.session(false);
         auto* form = session->windows().load<LoginWindow>();
         form->show();
-        QTest::keyClicks(form->Text1, "admin");
-        QTest::keyClicks(form->Text2, "nope");
+        QTest::keyClicks(form->nameBox, "admin");
+        QTest::keyClicks(form->passwordBox, "nope");
         // Both boxes mask every typed character with "*".
-        QCOMPARE(form->Text1->displayText(), QString("*****"));
-        QCOMPARE(form->Text2->displayText(), QString("****"));
-        QTest::mouseClick(form->Command1, Qt::LeftButton);
+        QCOMPARE(form->nameBox->displayText(), QString("*****"));
+        QCOMPARE(form->passwordBox->displayText(), QString("****"));
+        QTest::mouseClick(form->okButton, Qt::LeftButton);
         const QString message = "اسم المستخدم أو رمز المرور غير صحيح";
-        QCOMPARE(form->Text1->text(), message);
-        QCOMPARE(form->Text2->text(), message);
-        QCOMPARE(form->Text1->echoMode(), QLineEdit::Normal);
+        QCOMPARE(form->nameBox->text(), message);
+        QCOMPARE(form->passwordBox->text(), message);
+        QCOMPARE(form->nameBox->echoMode(), QLineEdit::Normal);
         QVERIFY(form->isVisible());
-        QVERIFY(!session->windows().find<MainWindow>();
+        QVERIFY(!session->windows().find<MainWindow>());
         // A click empties the box and masks it again.
-        QTest::mouseClick(form->Text2, Qt::LeftButton);
-        QCOMPARE(form->Text2->text(), QString());
-        QCOMPARE(form->Text2->echoMode(), QLineEdit::Password);
+        QTest::mouseClick(form->passwordBox, Qt::LeftButton);
+        QCOMPARE(form->passwordBox->text(), QString());
+        QCOMPARE(form->passwordBox->echoMode(), QLineEdit::Password);
         // Keys that type nothing leave the message readable; the first
         // character typed masks the box again.
         for (const Qt::Key key : { Qt::Key_Shift, Qt::Key_Right, Qt::Key_Tab })
-            QTest::keyClick(form->Text1, key);
-        QCOMPARE(form->Text1->echoMode(), QLineEdit::Normal);
-        QTest::keyClick(form->Text1, Qt::Key_A);
-        QCOMPARE(form->Text1->echoMode(), QLineEdit::Password);
+            QTest::keyClick(form->nameBox, key);
+        QCOMPARE(form->nameBox->echoMode(), QLineEdit::Normal);
+        QTest::keyClick(form->nameBox, Qt::Key_A);
+        QCOMPARE(form->nameBox->echoMode(), QLineEdit::Password);
     }
 
     void enterMovesFromNameToPasswordToOk()
@@ -99,16 +116,16 @@ private Q_SLOTS:
         auto* form = session->windows().load<LoginWindow>();
         form->show();
         QVERIFY(QTest::qWaitForWindowActive(form));
-        form->Text1->setFocus();
-        QTest::keyClicks(form->Text1, "admin");
-        QTest::keyClick(form->Text1, Qt::Key_Return);
-        QVERIFY(form->Text2->hasFocus());
-        QTest::keyClicks(form->Text2, "secret-1");
-        QTest::keyClick(form->Text2, Qt::Key_Return);
-        QVERIFY(form->Command1->hasFocus());
-        QVERIFY(!session->windows().find<MainWindow>(); // not logged in yet
-        QTest::keyClick(form->Command1, Qt::Key_Return);
-        QVERIFY(session->windows().find<MainWindow>();
+        form->nameBox->setFocus();
+        QTest::keyClicks(form->nameBox, "admin");
+        QTest::keyClick(form->nameBox, Qt::Key_Return);
+        QVERIFY(form->passwordBox->hasFocus());
+        QTest::keyClicks(form->passwordBox, "secret-1");
+        QTest::keyClick(form->passwordBox, Qt::Key_Return);
+        QVERIFY(form->okButton->hasFocus());
+        QVERIFY(!session->windows().find<MainWindow>()); // not logged in yet
+        QTest::keyClick(form->okButton, Qt::Key_Return);
+        QVERIFY(session->windows().find<MainWindow>());
     }
 
     void instructionsAfterLogin_data()
@@ -130,9 +147,9 @@ private Q_SLOTS:
         auto session = folder.session(false);
         auto* form = session->windows().load<LoginWindow>();
         form->show();
-        QTest::keyClicks(form->Text1, "admin");
-        QTest::keyClicks(form->Text2, "secret-1");
-        QTest::mouseClick(form->Command1, Qt::LeftButton);
+        QTest::keyClicks(form->nameBox, "admin");
+        QTest::keyClicks(form->passwordBox, "secret-1");
+        QTest::mouseClick(form->okButton, Qt::LeftButton);
         auto* main = session->windows().find<MainWindow>();
         QVERIFY(main && main->isVisible());
         QVERIFY(!form->isVisible());
@@ -160,10 +177,10 @@ private Q_SLOTS:
         form->show();
         if (ticked)
             // Right to left: the box and its caption stand at the right edge.
-            QTest::mouseClick(form->Check1, Qt::LeftButton, {},
-                QPoint(form->Check1->width() - 8, form->Check1->height() / 2));
-        QCOMPARE(form->Check1->isChecked(), ticked);
-        QTest::mouseClick(form->Command1, Qt::LeftButton);
+            QTest::mouseClick(form->dontShowAgainBox, Qt::LeftButton, {},
+                QPoint(form->dontShowAgainBox->width() - 8, form->dontShowAgainBox->height() / 2));
+        QCOMPARE(form->dontShowAgainBox->isChecked(), ticked);
+        QTest::mouseClick(form->readButton, Qt::LeftButton);
         QVERIFY(!form->isVisible());
         QVERIFY(main->isEnabled());
         QCOMPARE(app::settingValue("state_DontShow"), ticked ? QString("DontShow") : QString());
@@ -175,12 +192,12 @@ private Q_SLOTS:
         auto session = folder.session();
         auto* form = session->windows().load<InstructionsWindow>();
         form->show();
-        QVERIFY(form->Label1_8->isVisible());
-        form->Timer1_Timer();
-        QVERIFY(!form->Label1_8->isVisible());
-        QVERIFY(!form->Image1_1->isVisible());
-        form->Timer1_Timer();
-        QVERIFY(form->Label1_8->isVisible());
+        QVERIFY(form->warningLabel->isVisible());
+        form->blink();
+        QVERIFY(!form->warningLabel->isVisible());
+        QVERIFY(!form->warningIcon->isVisible());
+        form->blink();
+        QVERIFY(form->warningLabel->isVisible());
     }
 
     void savedStateOpensMaximised()
@@ -190,9 +207,9 @@ private Q_SLOTS:
         app::setSettingValue("state_DontShow", "DontShow");
         auto session = folder.session(false);
         auto* form = session->windows().load<LoginWindow>();
-        form->Text1->setText("admin");
-        form->Text2->setText("secret-1");
-        form->Command1_Click();
+        form->nameBox->setText("admin");
+        form->passwordBox->setText("secret-1");
+        form->logIn();
         auto* main = session->windows().find<MainWindow>();
         QVERIFY(main->windowState() & Qt::WindowMaximized);
     }

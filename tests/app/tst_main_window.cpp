@@ -1,35 +1,86 @@
+#include "analysis/analysis_window.h"
+#include "app/about_window.h"
 #include "app/main_window.h"
+#include "app/stage_presets.h"
 #include "calendar/date_correction_window.h"
+#include "import/intermediate_results_import_window.h"
+#include "import/primary_results_import_window.h"
+#include "people/reference_lists_window.h"
+#include "people/students_window.h"
 #include "platform/desktop/desktop.h"
 #include "support/program_folder.h"
+#include "ui/data_grid.h"
 #include "ui/message.h"
+#include "users/rights.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QtTest>
 
-// Stands for the windows the main window opens; records what it was handed.
-class FakeTarget : public QWidget
+using users::Right;
+
+Q_DECLARE_METATYPE(ui::MsgAnswer)
+
+namespace {
+
+// A command whose window is not part of this build: it only checks its right.
+struct RightOnlyCommand
 {
-    Q_OBJECT
-public:
-    QStringList combo1, combo2, combo3;
-    QString caption, itemCaption;
-    Q_INVOKABLE void applyPresets(QStringList a, QStringList b, QStringList c)
-    {
-        combo1 = a;
-        combo2 = b;
-        combo3 = c;
-    }
-    Q_INVOKABLE void setListCaptions(QString window, QString item)
-    {
-        caption = window;
-        itemCaption = item;
-    }
+    const char* name;
+    Right right;
+    QString stage; // the school's stage while it runs
+    std::function<void(MainWindow*)> run;
 };
+
+std::function<void(MainWindow*)> click(QPushButton* MainWindow::*button)
+{
+    return [button](MainWindow* main) { QTest::mouseClick(main->*button, Qt::LeftButton); };
+}
+
+std::function<void(MainWindow*)> trigger(QAction* MainWindow::*action)
+{
+    return [action](MainWindow* main) { (main->*action)->trigger(); };
+}
+
+const QList<RightOnlyCommand>& rightOnlyCommands()
+{
+    const QString intermediate = QStringLiteral("متوسط");
+    static const QList<RightOnlyCommand> commands {
+        { "student services", Right::OpenStudentServices, intermediate,
+            click(&MainWindow::studentServicesButton) },
+        { "parent letters", Right::OpenParentLetters, intermediate,
+            click(&MainWindow::parentLettersButton) },
+        { "summonses", Right::OpenSummonses, intermediate, click(&MainWindow::summonsesButton) },
+        { "follow-up sheets", Right::FollowUpSheets, intermediate,
+            click(&MainWindow::followUpSheetsButton) },
+        { "administrative settings", Right::AdministrativeSettings, intermediate,
+            trigger(&MainWindow::administrativeSettingsAction) },
+        { "report settings", Right::ReportSettings, intermediate,
+            trigger(&MainWindow::reportSettingsAction) },
+        { "logo settings", Right::LogoSettings, intermediate,
+            trigger(&MainWindow::logoSettingsAction) },
+        { "primary analysis", Right::OpenAnalysis, QStringLiteral("ابتدائي"),
+            click(&MainWindow::analysisButton) },
+    };
+    return commands;
+}
+
+QList<QWidget*> shownWindows()
+{
+    QList<QWidget*> shown;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->isVisible() && w->isWindow())
+            shown << w;
+    }
+    return shown;
+}
+
+} // namespace
 
 class TestMainWindow : public QObject
 {
@@ -39,19 +90,16 @@ class TestMainWindow : public QObject
     std::unique_ptr<testing::AppSession> m_session;
     MainWindow* m_main = nullptr;
 
-    void registerFakes()
+    void setRight(Right right, const QVariant& value)
     {
-        for (const char* name : { "StudentsTeachersImportWindow", "StudentsWindow", "ReferenceListsWindow", "IntermediateResultsImportWindow", "TeachersWindow", "AnalysisWindow",
-                 "Form19", "Form21", "Form22", "Form23", "PrimaryResultsImportWindow", "Form26", "Form32", "Form16",
-                 "Form20" })
-            m_session->windows().registerFactory(
-                name, [](db::Session&) { return new FakeTarget; });
+        m_folder->exec(QString("UPDATE users SET %1 = ?").arg(users::rightField(right)), { value });
+        QVERIFY(m_session->reloadUser());
     }
 
-    void setRight(const QString& right, const QVariant& value)
+    void setStage(const QString& stage)
     {
-        m_folder->exec(QString("UPDATE users SET %1 = ?").arg(right), { value });
-        QVERIFY(m_session->reloadUser());
+        m_session->rs_option.setValue("marhala", stage);
+        m_session->rs_option.update();
     }
 
 private Q_SLOTS:
@@ -59,7 +107,6 @@ private Q_SLOTS:
     {
         m_folder = std::make_unique<testing::ProgramFolder>();
         m_session = m_folder->session();
-        registerFakes();
         m_main = m_session->windows().load<MainWindow>();
         m_main->show();
     }
@@ -72,24 +119,25 @@ private Q_SLOTS:
 
     void showsIdentityAndClock()
     {
-        QCOMPARE(m_main->Label1_1->text(), QString("سنبراق"));
-        QCOMPARE(m_main->Label2[2]->text(), QString("المملكة العربية السعودية"));
-        QCOMPARE(m_main->Label2[6]->text(), QString("شؤون الطلاب"));
+        QCOMPARE(m_main->titleLabel->text(), QString("سنبراق"));
+        QCOMPARE(m_main->letterheadLabels[0]->text(), QString("المملكة العربية السعودية"));
+        QCOMPARE(m_main->letterheadLabels[4]->text(), QString("شؤون الطلاب"));
         calendar::setTodayForTests(QDate(2026, 2, 18)); // 1 Ramadan 1447
         m_folder->exec("UPDATE optionform SET sins = 2");
         m_session->rs_option.reopen(m_session->db_conn, "select * from optionform");
-        m_main->Timer1_Timer();
-        QCOMPARE(m_main->Label2[0]->text(), QString("1447/09/03"));
-        QVERIFY(QRegularExpression("^\\d\\d:\\d\\d .+$").match(m_main->Label2[1]->text()).hasMatch());
-        auto* form4 = m_session->windows().find<DateCorrectionWindow>();
-        QVERIFY(form4 && !form4->isVisible()); // loaded hidden by the clock
-        QCOMPARE(form4->Label2_1->text(), QString("1447/09/03"));
+        m_main->refreshClock();
+        QCOMPARE(m_main->dateLabel->text(), QString("1447/09/03"));
+        QVERIFY(
+            QRegularExpression("^\\d\\d:\\d\\d .+$").match(m_main->timeLabel->text()).hasMatch());
+        auto* dateCorrection = m_session->windows().find<DateCorrectionWindow>();
+        QVERIFY(dateCorrection && !dateCorrection->isVisible()); // loaded hidden by the clock
+        QCOMPARE(dateCorrection->currentDateLabel->text(), QString("1447/09/03"));
         // Under the Gregorian calendar the date shows without correction.
         m_session->calendarKind = calendar::CalendarKind::Gregorian;
-        m_main->Timer1_Timer();
-        QCOMPARE(m_main->Label2[0]->text(), QString("2026/02/18"));
+        m_main->refreshClock();
+        QCOMPARE(m_main->dateLabel->text(), QString("2026/02/18"));
         // The date correction window's label stays a corrected Hijri date.
-        QCOMPARE(form4->Label2_1->text(), QString("1447/09/03"));
+        QCOMPARE(dateCorrection->currentDateLabel->text(), QString("1447/09/03"));
         calendar::setTodayForTests({});
     }
 
@@ -98,9 +146,9 @@ private Q_SLOTS:
         m_folder->exec("UPDATE optionform SET a_2 = NULL, a_3 = '', label_program = NULL");
         m_session->rs_option.reopen(m_session->db_conn, "select * from optionform");
         m_main->refreshIdentity();
-        QCOMPARE(m_main->Label2[3]->text(), QString("وزارة التعليم"));
-        QCOMPARE(m_main->Label2[4]->text(), QString());
-        QCOMPARE(m_main->Label1_1->text(), QString("سنبراق"));
+        QCOMPARE(m_main->letterheadLabels[1]->text(), QString("وزارة التعليم"));
+        QCOMPARE(m_main->letterheadLabels[2]->text(), QString());
+        QCOMPARE(m_main->titleLabel->text(), QString("سنبراق"));
     }
 
     void rightsGateCommands_data()
@@ -116,10 +164,10 @@ private Q_SLOTS:
     {
         QFETCH(QVariant, value);
         QFETCH(bool, opens);
-        setRight("Right_4", value);
+        setRight(Right::OpenStudents, value);
         ui::MessageHook hook;
-        QTest::mouseClick(m_main->commands["Command1"], Qt::LeftButton);
-        QCOMPARE(bool(m_session->windows().find<StudentsWindow>(), opens);
+        QTest::mouseClick(m_main->studentsButton, Qt::LeftButton);
+        QCOMPARE(bool(m_session->windows().find<StudentsWindow>()), opens);
         QCOMPARE(m_main->isVisible(), !opens);
         if (opens) {
             QVERIFY(hook.shown().isEmpty());
@@ -133,42 +181,58 @@ private Q_SLOTS:
     void stageChoice_data()
     {
         QTest::addColumn<QString>("stage");
-        QTest::addColumn<QString>("results");
-        QTest::addColumn<QString>("analysis");
-        QTest::addColumn<QString>("firstCells"); // Combo1(0), Combo2(0), Combo3(0), count
-        QTest::newRow("primary") << "ابتدائي" << "PrimaryResultsImportWindow" << "Form26" << "";
-        QTest::newRow("intermediate") << "متوسط" << "IntermediateResultsImportWindow" << "AnalysisWindow" << "AO37 U37 P32 13";
-        QTest::newRow("secondary") << "ثانوي" << "IntermediateResultsImportWindow" << "AnalysisWindow" << "AP34 V34 Q29 15";
-        QTest::newRow("trailing blank") << "متوسط " << "" << "" << "";
-        QTest::newRow("empty") << "" << "" << "" << "";
-        QTest::newRow("other") << "جامعي" << "" << "" << "";
+        QTest::addColumn<QString>("results"); // "primary", "intermediate" or none
+        QTest::addColumn<bool>("analysis");
+        // The first subject, grade and student cells, and how many slots are preset.
+        QTest::addColumn<QString>("firstCells");
+        QTest::newRow("primary") << "ابتدائي"
+                                 << "primary" << false << "";
+        QTest::newRow("intermediate") << "متوسط"
+                                      << "intermediate" << true << "AO37 U37 P32 13";
+        QTest::newRow("secondary") << "ثانوي"
+                                   << "intermediate" << true << "AP34 V34 Q29 15";
+        QTest::newRow("trailing blank") << "متوسط "
+                                        << "" << false << "";
+        QTest::newRow("empty") << ""
+                               << "" << false << "";
+        QTest::newRow("other") << "جامعي"
+                               << "" << false << "";
     }
 
     void stageChoice()
     {
         QFETCH(QString, stage);
         QFETCH(QString, results);
-        QFETCH(QString, analysis);
+        QFETCH(bool, analysis);
         QFETCH(QString, firstCells);
-        m_session->rs_option.setValue("marhala", stage);
-        m_session->rs_option.update();
+        setStage(stage);
         ui::MessageHook hook;
 
-        QTest::mouseClick(m_main->commands["Command3"], Qt::LeftButton);
-        for (const char* w : { "IntermediateResultsImportWindow", "PrimaryResultsImportWindow" })
-            QCOMPARE(bool(m_session->windows().find(w)), results == w);
+        QTest::mouseClick(m_main->resultsImportButton, Qt::LeftButton);
+        QCOMPARE(
+            bool(m_session->windows().find<PrimaryResultsImportWindow>()), results == "primary");
+        auto* import = m_session->windows().find<IntermediateResultsImportWindow>();
+        QCOMPARE(bool(import), results == "intermediate");
         if (!firstCells.isEmpty()) {
-            auto* form11 = m_session->windows().find<FakeTarget>("IntermediateResultsImportWindow");
             const QStringList expected = firstCells.split(' ');
-            QCOMPARE(form11->combo1.first(), expected[0]);
-            QCOMPARE(form11->combo2.first(), expected[1]);
-            QCOMPARE(form11->combo3, (QStringList { expected[2], "F52", "F53" }));
-            QCOMPARE(form11->combo1.size(), expected[3].toInt());
+            const int presetSlots = expected[3].toInt();
+            QCOMPARE(import->subjectCellBoxes.first()->currentText(), expected[0]);
+            QCOMPARE(import->gradeCellBoxes.first()->currentText(), expected[1]);
+            QStringList studentCells;
+            for (int i = 0; i < 3; ++i)
+                studentCells << import->studentCellBoxes.at(i)->currentText();
+            QCOMPARE(studentCells, (QStringList { expected[2], "F52", "F53" }));
+            // Every preset slot holds its cells.
+            const auto presets = app::resultsPresetsForStage(stage);
+            QCOMPARE(presets.subjectCells.size(), presetSlots);
+            for (int i = 0; i < presetSlots; ++i) {
+                QCOMPARE(import->subjectCellBoxes.at(i)->currentText(), presets.subjectCells.at(i));
+                QCOMPARE(import->gradeCellBoxes.at(i)->currentText(), presets.gradeCells.at(i));
+            }
         }
         m_main->show();
-        QTest::mouseClick(m_main->commands["Command4"], Qt::LeftButton);
-        for (const char* w : { "AnalysisWindow", "Form26" })
-            QCOMPARE(bool(m_session->windows().find(w)), analysis == w);
+        QTest::mouseClick(m_main->analysisButton, Qt::LeftButton);
+        QCOMPARE(bool(m_session->windows().find<AnalysisWindow>()), analysis);
         QVERIFY(hook.shown().isEmpty());
         if (results.isEmpty())
             QVERIFY(m_main->isVisible());
@@ -176,80 +240,113 @@ private Q_SLOTS:
 
     void rightComesBeforeStage()
     {
-        setRight("Right_26", 0);
-        setRight("Right_8", 0);
+        setRight(Right::ImportResults, 0);
+        setRight(Right::OpenAnalysis, 0);
         ui::MessageHook hook;
-        QTest::mouseClick(m_main->commands["Command3"], Qt::LeftButton);
-        QTest::mouseClick(m_main->commands["Command4"], Qt::LeftButton);
+        QTest::mouseClick(m_main->resultsImportButton, Qt::LeftButton);
+        QTest::mouseClick(m_main->analysisButton, Qt::LeftButton);
         QCOMPARE(hook.texts(), QStringList({ "لا تملك صلاحية الدخول", "لا تملك صلاحية الدخول" }));
-        QVERIFY(!m_session->windows().find<IntermediateResultsImportWindow>();
-        QVERIFY(!m_session->windows().find<AnalysisWindow>();
+        QVERIFY(!m_session->windows().find<IntermediateResultsImportWindow>());
+        QVERIFY(!m_session->windows().find<AnalysisWindow>());
+    }
+
+    void commandsOfWindowsNotBuiltOnlyCheckTheirRight_data()
+    {
+        QTest::addColumn<int>("command");
+        QTest::addColumn<bool>("granted");
+        for (int i = 0; i < rightOnlyCommands().size(); ++i) {
+            const char* name = rightOnlyCommands().at(i).name;
+            QTest::addRow("%s, granted", name) << i << true;
+            QTest::addRow("%s, refused", name) << i << false;
+        }
+    }
+
+    void commandsOfWindowsNotBuiltOnlyCheckTheirRight()
+    {
+        QFETCH(int, command);
+        QFETCH(bool, granted);
+        const RightOnlyCommand& c = rightOnlyCommands().at(command);
+        setStage(c.stage);
+        setRight(c.right, granted ? QVariant(1) : QVariant(0));
+        const QList<QWidget*> before = shownWindows();
+        QCOMPARE(before, QList<QWidget*> { m_main });
+        ui::MessageHook hook;
+        c.run(m_main);
+        QCOMPARE(hook.texts(),
+            granted ? QStringList() : QStringList { QStringLiteral("لا تملك صلاحية الدخول") });
+        QCOMPARE(shownWindows(), before);
+        QVERIFY(m_main->isEnabled());
     }
 
     void referenceListsGetKindAndCaptions()
     {
-        m_main->menuItems["c11"]->trigger();
-        auto* list = m_session->windows().find<FakeTarget>("ReferenceListsWindow");
-        QVERIFY(list);
+        m_main->violationsListAction->trigger();
+        auto* list = m_session->windows().find<ReferenceListsWindow>();
+        QVERIFY(list && list->isVisible());
+        QVERIFY(!m_main->isVisible());
         QCOMPARE(m_session->data_kind, QString("المخالفات"));
-        QCOMPARE(list->caption, QString("المخالفات و الملاحظات على الطلاب"));
-        QCOMPARE(list->itemCaption, QString("المخالفة أو الملاحظة"));
+        QCOMPARE(list->windowTitle(), QString("المخالفات و الملاحظات على الطلاب"));
+        auto* grid = list->findChild<ui::DataGrid*>();
+        QVERIFY(grid);
+        QCOMPARE(grid->model()->headerData(0, Qt::Horizontal).toString(),
+            QString("المخالفة أو الملاحظة"));
     }
 
     void dateCorrectionRefusalHasItsOwnText()
     {
-        setRight("Right_18", 0);
+        setRight(Right::AdministrativeSettings, 0);
         ui::MessageHook hook;
-        m_main->menuItems["b4"]->trigger();
-        m_main->menuItems["b7"]->trigger();
-        QCOMPARE(hook.texts(), QStringList({ "لا تملك صلاحية ضبط التاريخ الهجري",
-                                   "لا تملك صلاحية الدخول" }));
+        m_main->dateCorrectionAction->trigger();
+        m_main->administrativeSettingsAction->trigger();
+        QCOMPARE(hook.texts(),
+            QStringList({ "لا تملك صلاحية ضبط التاريخ الهجري", "لا تملك صلاحية الدخول" }));
     }
 
     void dateCorrectionStoresTheClickedOffset()
     {
         calendar::setTodayForTests(QDate(2026, 2, 18)); // 1447/09/01
         m_session->calendarKind = calendar::CalendarKind::Gregorian;
-        m_main->menuItems["b4"]->trigger();
-        auto* form4 = m_session->windows().find<DateCorrectionWindow>();
-        QVERIFY(form4->isVisible());
+        m_main->dateCorrectionAction->trigger();
+        auto* dateCorrection = m_session->windows().find<DateCorrectionWindow>();
+        QVERIFY(dateCorrection->isVisible());
         QVERIFY(!m_main->isVisible());
         QCOMPARE(m_session->calendarKind, calendar::CalendarKind::Hijri);
-        QCOMPARE(form4->List1->count(), 13);
-        QCOMPARE(form4->List1->item(0)->text(), QString("1447/08/24")); // Sha'ban has 29 days
-        QCOMPARE(form4->List1->item(6)->text(), QString("1447/09/01"));
+        QListWidget* dates = dateCorrection->datesList;
+        QCOMPARE(dates->count(), 13);
+        QCOMPARE(dates->item(0)->text(), QString("1447/08/24")); // Sha'ban has 29 days
+        QCOMPARE(dates->item(6)->text(), QString("1447/09/01"));
         // Nothing is marked, not even once the window has the focus.
-        QVERIFY(QTest::qWaitForWindowActive(form4));
-        QCOMPARE(form4->List1->currentRow(), -1);
-        QVERIFY(form4->List1->selectedItems().isEmpty());
-        const QRect cell = form4->List1->visualItemRect(form4->List1->item(2));
-        QTest::mouseClick(form4->List1->viewport(), Qt::LeftButton, {}, cell.center());
+        QVERIFY(QTest::qWaitForWindowActive(dateCorrection));
+        QCOMPARE(dates->currentRow(), -1);
+        QVERIFY(dates->selectedItems().isEmpty());
+        const QRect cell = dates->visualItemRect(dates->item(2));
+        QTest::mouseClick(dates->viewport(), Qt::LeftButton, {}, cell.center());
         QCOMPARE(m_session->sins(), std::optional<int>(-4));
-        m_main->Timer1_Timer();
-        QCOMPARE(form4->Label2_1->text(), form4->List1->item(2)->text());
+        m_main->refreshClock();
+        QCOMPARE(dateCorrection->currentDateLabel->text(), dates->item(2)->text());
         // Reopening lists the same dates again, none selected.
-        QTest::mouseClick(form4->XPButton1, Qt::LeftButton);
+        QTest::mouseClick(dateCorrection->backButton, Qt::LeftButton);
         QVERIFY(m_main->isVisible());
-        m_main->menuItems["b4"]->trigger();
-        QCOMPARE(form4->List1->item(6)->text(), QString("1447/09/01"));
-        QCOMPARE(form4->List1->currentRow(), -1);
+        m_main->dateCorrectionAction->trigger();
+        QCOMPARE(dates->item(6)->text(), QString("1447/09/01"));
+        QCOMPARE(dates->currentRow(), -1);
         calendar::setTodayForTests({});
     }
 
     void exitQuestion_data()
     {
-        QTest::addColumn<int>("answer");
+        QTest::addColumn<ui::MsgAnswer>("answer");
         QTest::addColumn<int>("state");
         QTest::addColumn<int>("storedSize");
-        QTest::newRow("no") << int(ui::MsgAnswer::No) << int(Qt::WindowMaximized) << 0;
-        QTest::newRow("yes maximised") << int(ui::MsgAnswer::Yes) << int(Qt::WindowMaximized) << 2;
-        QTest::newRow("yes minimised") << int(ui::MsgAnswer::Yes) << int(Qt::WindowMinimized) << 1;
-        QTest::newRow("yes normal") << int(ui::MsgAnswer::Yes) << int(Qt::WindowNoState) << 0;
+        QTest::newRow("no") << ui::MsgAnswer::No << int(Qt::WindowMaximized) << 0;
+        QTest::newRow("yes maximised") << ui::MsgAnswer::Yes << int(Qt::WindowMaximized) << 2;
+        QTest::newRow("yes minimised") << ui::MsgAnswer::Yes << int(Qt::WindowMinimized) << 1;
+        QTest::newRow("yes normal") << ui::MsgAnswer::Yes << int(Qt::WindowNoState) << 0;
     }
 
     void exitQuestion()
     {
-        QFETCH(int, answer);
+        QFETCH(ui::MsgAnswer, answer);
         QFETCH(int, state);
         QFETCH(int, storedSize);
         m_main->setWindowState(Qt::WindowState(state));
@@ -258,7 +355,7 @@ private Q_SLOTS:
         QSignalSpy exit(m_main, &MainWindow::exitRequested);
         m_main->close();
         QCOMPARE(hook.texts(), QStringList { "هل تريد بالفعل إنهاء البرنامج ؟" });
-        QCOMPARE(hook.shown().first().style, 0x180044);
+        QCOMPARE(hook.shown().first().style, ui::MsgStyle::YesNoInfo);
         QCOMPARE(exit.count(), answer == ui::MsgAnswer::Yes ? 1 : 0);
         QVERIFY(m_main->isVisible());
         db::Database check;
@@ -271,7 +368,7 @@ private Q_SLOTS:
         m_main->setWindowState(Qt::WindowMaximized);
         ui::MessageHook hook;
         QSignalSpy exit(m_main, &MainWindow::exitRequested);
-        m_main->menuItems["b3"]->trigger();
+        m_main->exitAction->trigger();
         QCOMPARE(exit.count(), 1);
         QVERIFY(hook.shown().isEmpty());
         QCOMPARE(m_session->option("Size"), QString("0"));
@@ -284,13 +381,13 @@ private Q_SLOTS:
             opened << p;
             return true;
         });
-        m_main->menuItems["b121"]->trigger();
+        m_main->formDesignHelpAction->trigger();
         QVERIFY(opened.isEmpty());
         QFile help(m_folder->file("Help3.pdf"));
         QVERIFY(help.open(QIODevice::WriteOnly));
         help.write("%PDF-1.4");
         help.close();
-        m_main->menuItems["b123"]->trigger();
+        m_main->placeholderListAction->trigger();
         QCOMPARE(opened, QStringList { m_folder->file("Help3.pdf") });
         QVERIFY(m_main->isVisible());
         platform::desktop::setOpenHook({});
@@ -298,12 +395,12 @@ private Q_SLOTS:
 
     void aboutOpensOverTheMainWindow()
     {
-        QTest::mouseClick(m_main->Image2_4, Qt::LeftButton);
+        QTest::mouseClick(m_main->aboutButton, Qt::LeftButton);
         QWidget* first = m_session->windows().find<AboutWindow>();
         QVERIFY(first && first->isVisible());
         QVERIFY(m_main->isVisible());
         QPointer<QWidget> old = first;
-        QTest::mouseClick(m_main->Image2_4, Qt::LeftButton);
+        QTest::mouseClick(m_main->aboutButton, Qt::LeftButton);
         QVERIFY(!old); // replaced by a new one
         QVERIFY(m_session->windows().find<AboutWindow>()->isVisible());
     }

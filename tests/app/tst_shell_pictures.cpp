@@ -72,36 +72,36 @@ private Q_SLOTS:
         testing::ProgramFolder folder;
         writeLogo(folder);
         auto session = folder.session(false);
-        auto* form = session->windows().load<LoginWindow>();
-        settle(form);
-        QCOMPARE(clippedTexts(form), QStringList());
-        QVERIFY(testing::saveRender(form, "form1"));
+        auto* login = session->windows().load<LoginWindow>();
+        settle(login);
+        QCOMPARE(clippedTexts(login), QStringList());
+        QVERIFY(testing::saveRender(login, "login"));
 
-        QTest::keyClicks(form->Text1, "admin");
-        QTest::keyClicks(form->Text2, "nope");
-        QTest::mouseClick(form->Command1, Qt::LeftButton);
+        QTest::keyClicks(login->nameBox, "admin");
+        QTest::keyClicks(login->passwordBox, "nope");
+        QTest::mouseClick(login->okButton, Qt::LeftButton);
         QCoreApplication::processEvents();
         // The refusal is read in full in both boxes.
-        for (QLineEdit* box : { form->Text1, form->Text2 }) {
+        for (QLineEdit* box : { login->nameBox, login->passwordBox }) {
             const int needed = box->fontMetrics().horizontalAdvance(box->text());
             QVERIFY2(needed < box->width() - 8, qPrintable(QString::number(box->width())));
         }
-        QVERIFY(testing::saveRender(form, "form1_failed"));
+        QVERIFY(testing::saveRender(login, "login_failed"));
     }
 
     void loginWindowWithoutDatabase()
     {
         testing::ProgramFolder folder(false);
         auto session = folder.session(false);
-        auto* form = session->windows().load<LoginWindow>();
-        settle(form);
-        QVERIFY(form->statusLabel->isVisible());
+        auto* login = session->windows().load<LoginWindow>();
+        settle(login);
+        QVERIFY(login->statusLabel->isVisible());
         // The missing file is named, kept left to right inside the Arabic text.
-        QVERIFY(form->statusLabel->text().contains(
+        QVERIFY(login->statusLabel->text().contains(
             QChar(0x2066) + QDir::toNativeSeparators(folder.databasePath()) + QChar(0x2069)));
-        QVERIFY(form->statusLabel->height()
-            >= form->statusLabel->heightForWidth(form->statusLabel->width()));
-        QVERIFY(testing::saveRender(form, "form1_no_database"));
+        QVERIFY(login->statusLabel->height()
+            >= login->statusLabel->heightForWidth(login->statusLabel->width()));
+        QVERIFY(testing::saveRender(login, "login_no_database"));
     }
 
     void mainWindow()
@@ -110,21 +110,22 @@ private Q_SLOTS:
         writeLogo(folder);
         auto session = folder.session();
         auto* main = session->windows().load<MainWindow>();
-        QVERIFY(!main->Image2_5->pixmap().isNull());
+        QVERIFY(!main->logoLabel->pixmap().isNull());
         settle(main);
         QCOMPARE(clippedTexts(main), QStringList());
         // Right to left: the commands stand on the right, the logo on the left.
-        QVERIFY(main->Frame1[0]->geometry().center().x() > main->Image2_5->geometry().center().x());
-        QVERIFY(main->Label2[0]->mapTo(main, QPoint()).x()
-            > main->Label2[1]->mapTo(main, QPoint()).x());
-        QVERIFY(testing::saveRender(main, "form5"));
+        QVERIFY(
+            main->peopleGroup->geometry().center().x() > main->logoLabel->geometry().center().x());
+        QVERIFY(main->dateLabel->mapTo(main, QPoint()).x()
+            > main->timeLabel->mapTo(main, QPoint()).x());
+        QVERIFY(testing::saveRender(main, "main"));
         int index = 0;
         for (QAction* bar : main->menuBar()->actions()) {
             QMenu* menu = bar->menu();
             menu->popup(main->mapToGlobal(QPoint(main->width() - 10, 30)));
             settle(menu);
             QCOMPARE(clippedTexts(menu), QStringList());
-            QVERIFY(testing::saveRender(menu, QStringLiteral("form5_menu%1").arg(index++)));
+            QVERIFY(testing::saveRender(menu, QStringLiteral("main_menu%1").arg(index++)));
             menu->hide();
         }
     }
@@ -133,28 +134,28 @@ private Q_SLOTS:
     {
         testing::ProgramFolder folder;
         auto session = folder.session();
-        auto* form = session->windows().load<InstructionsWindow>();
-        form->Timer1->stop();
-        settle(form);
-        QCOMPARE(clippedTexts(form), QStringList());
-        QVERIFY(testing::saveRender(form, "form27"));
+        auto* instructions = session->windows().load<InstructionsWindow>();
+        instructions->blinkTimer->stop();
+        settle(instructions);
+        QCOMPARE(clippedTexts(instructions), QStringList());
+        QVERIFY(testing::saveRender(instructions, "instructions"));
     }
 
     void dateCorrectionAndAboutWindows()
     {
         testing::ProgramFolder folder;
         auto session = folder.session();
-        auto* form4 = session->windows().load<DateCorrectionWindow>();
-        form4->fillDates();
-        form4->Label2_1->setText(session->hijri_today());
-        settle(form4);
-        QCOMPARE(clippedTexts(form4), QStringList());
-        QVERIFY(testing::saveRender(form4, "form4"));
+        auto* dateCorrection = session->windows().load<DateCorrectionWindow>();
+        dateCorrection->fillDates();
+        dateCorrection->setCurrentDate(session->hijri_today());
+        settle(dateCorrection);
+        QCOMPARE(clippedTexts(dateCorrection), QStringList());
+        QVERIFY(testing::saveRender(dateCorrection, "date_correction"));
 
-        auto* form8 = session->windows().load<AboutWindow>();
-        settle(form8);
-        QCOMPARE(clippedTexts(form8), QStringList());
-        QVERIFY(testing::saveRender(form8, "form8"));
+        auto* about = session->windows().load<AboutWindow>();
+        settle(about);
+        QCOMPARE(clippedTexts(about), QStringList());
+        QVERIFY(testing::saveRender(about, "about"));
     }
 };
 

@@ -3,6 +3,7 @@
 // its focus, and never writes into a caller that was closed meanwhile.
 
 #include "calendar/date_picker.h"
+#include "people/students_window.h"
 #include "support/program_folder.h"
 #include "support/render_dir.h"
 #include "ui/helper_protocol.h"
@@ -11,6 +12,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -20,20 +22,34 @@ namespace {
 const QString kStudentsKey = QStringLiteral("الطلاب");
 const QString kSummonsesKey = QStringLiteral("استدعاءات أولياء الأمور");
 
-// A stand-in caller with the boxes the real windows name.
-QWidget* makeCaller(const QStringList& boxes, bool withDayBox = false)
+// A stand-in for the summonses window with the boxes the picker writes into.
+class FakeSummonses : public QWidget
 {
-    auto* w = new QWidget;
-    for (const QString& name : boxes) {
-        auto* box = new QLineEdit(w);
-        box->setObjectName(name);
-    }
-    if (withDayBox) {
-        auto* day = new QComboBox(w);
-        day->setObjectName(QStringLiteral("Combo2_0"));
+public:
+    explicit FakeSummonses(db::Session&)
+    {
+        for (const char* name : { "letterDateBox", "attendanceDateBox" }) {
+            auto* box = new QLineEdit(this);
+            box->setObjectName(QLatin1String(name));
+        }
+        auto* day = new QComboBox(this);
+        day->setObjectName(QStringLiteral("attendanceDayBox"));
         day->setEditable(true);
     }
-    return w;
+
+    QString box(const char* name) const
+    {
+        return findChild<QLineEdit*>(QLatin1String(name))->text();
+    }
+    QString weekday() const
+    {
+        return findChild<QComboBox*>(QStringLiteral("attendanceDayBox"))->currentText();
+    }
+};
+
+QString studentsBox(StudentsWindow* students, const char* field)
+{
+    return students->findChild<QLineEdit*>(QLatin1String(field))->text();
 }
 
 } // namespace
@@ -54,12 +70,13 @@ private Q_SLOTS:
     void callerClosedMeanwhile();
     void closeBoxWritesNothing();
     void unknownCallerKeyEnablesNothing();
-    void render();
+    void monthInSight();
 
 private:
     std::unique_ptr<testing::ProgramFolder> m_folder;
     std::unique_ptr<testing::AppSession> m_session;
     DatePicker* openFromStudents(const QString& code = QStringLiteral("060105"));
+    ui::WindowRegistry& windows() { return m_session->windows(); }
 };
 
 void TestDatePicker::initTestCase()
@@ -75,20 +92,14 @@ void TestDatePicker::init()
     m_folder = std::make_unique<testing::ProgramFolder>();
     m_session = m_folder->session();
     QVERIFY(m_session->isLoggedIn());
-    auto& windows = m_session->windows();
-    windows.registerFactory(QStringLiteral("StudentsWindow"), [](db::Session&) {
-        return makeCaller({ QStringLiteral("Text1_5"), QStringLiteral("Text1_7") });
-    });
-    windows.registerFactory(QStringLiteral("Form22"), [](db::Session&) {
-        return makeCaller({ QStringLiteral("Text1_2"), QStringLiteral("Text1_3") }, true);
-    });
+    windows().add<FakeSummonses>(kSummonsesKey);
 }
 
 DatePicker* TestDatePicker::openFromStudents(const QString& code)
 {
-    QWidget* form6 = m_session->windows().load<StudentsWindow>();
-    form6->show();
-    return DatePicker::openFor(*m_session, form6, kStudentsKey, code);
+    StudentsWindow* students = windows().load<StudentsWindow>();
+    students->show();
+    return DatePicker::openFor(windows(), students, kStudentsKey, code);
 }
 
 void TestDatePicker::opensOnThisMonth()
@@ -97,27 +108,27 @@ void TestDatePicker::opensOnThisMonth()
     QVERIFY(picker);
     QVERIFY(picker->isVisible());
     QVERIFY(ui::isTopmost(picker));
-    QVERIFY(!m_session->windows().find<StudentsWindow>()->isEnabled());
+    QVERIFY(!windows().find<StudentsWindow>()->isEnabled());
     QCOMPARE(m_session->caller_kind, kStudentsKey);
     QCOMPARE(m_session->date_target, QStringLiteral("060105"));
-    QCOMPARE(picker->Combo1[0]->count(), 141);
-    QCOMPARE(picker->Combo1[0]->itemText(0), QStringLiteral("1376"));
-    QCOMPARE(picker->Combo1[0]->currentText(), QStringLiteral("1446"));
-    QCOMPARE(picker->Combo1[1]->currentText(), QStringLiteral("1"));
+    QCOMPARE(picker->yearBox->count(), 141);
+    QCOMPARE(picker->yearBox->itemText(0), QStringLiteral("1376"));
+    QCOMPARE(picker->yearBox->currentText(), QStringLiteral("1446"));
+    QCOMPARE(picker->monthBox->currentText(), QStringLiteral("1"));
     // Sunday: day 1 in column 1, today marked on it, cell 0 from 1445/12.
-    QCOMPARE(picker->NegmCmd1[1]->text(), QStringLiteral("1"));
+    QCOMPARE(picker->dayButtons[1]->text(), QStringLiteral("1"));
     QCOMPARE(picker->backColor(1), QColor(255, 192, 192));
-    QCOMPARE(picker->NegmCmd1[0]->text(), QStringLiteral("30"));
+    QCOMPARE(picker->dayButtons[0]->text(), QStringLiteral("30"));
     QCOMPARE(picker->backColor(0), QColor(255, 255, 192));
     QCOMPARE(picker->backColor(2), QColor(192, 192, 255));
 
     // Browsing away and opening again shows the same years, this year chosen.
-    picker->NegmCmd3_Click();
-    picker->NegmCmd3_Click();
-    picker->NegmCmd6_Click();
+    picker->showNextYear();
+    picker->showNextYear();
+    picker->goBack();
     picker = openFromStudents();
-    QCOMPARE(picker->Combo1[0]->count(), 141);
-    QCOMPARE(picker->Combo1[0]->currentText(), QStringLiteral("1446"));
+    QCOMPARE(picker->yearBox->count(), 141);
+    QCOMPARE(picker->yearBox->currentText(), QStringLiteral("1446"));
 }
 
 void TestDatePicker::correctionMovesDayOne()
@@ -127,38 +138,38 @@ void TestDatePicker::correctionMovesDayOne()
     m_session->rs_option.setValue(QStringLiteral("sins"), 1);
     m_session->rs_option.update();
     DatePicker* picker = openFromStudents();
-    QCOMPARE(picker->NegmCmd1[0]->text(), QStringLiteral("1"));
-    QCOMPARE(picker->NegmCmd1[1]->text(), QStringLiteral("2"));
+    QCOMPARE(picker->dayButtons[0]->text(), QStringLiteral("1"));
+    QCOMPARE(picker->dayButtons[1]->text(), QStringLiteral("2"));
     QCOMPARE(picker->backColor(1), QColor(255, 192, 192));
 
     m_session->rs_option.setValue(QStringLiteral("sins"), -1);
     m_session->rs_option.update();
-    picker->datemaker();
+    picker->showMonth();
     // Today is 1445/12/30 under -1: day 30 of whatever month is shown, here a
     // trailing cell of the 29-day 1446/1 that starts on Monday.
-    QCOMPARE(picker->NegmCmd1[2]->text(), QStringLiteral("1"));
-    QCOMPARE(picker->NegmCmd1[1]->text(), QStringLiteral("30"));
-    QCOMPARE(picker->NegmCmd1[31]->text(), QStringLiteral("1"));
+    QCOMPARE(picker->dayButtons[2]->text(), QStringLiteral("1"));
+    QCOMPARE(picker->dayButtons[1]->text(), QStringLiteral("30"));
+    QCOMPARE(picker->dayButtons[31]->text(), QStringLiteral("1"));
     QCOMPARE(picker->backColor(31), QColor(255, 192, 192));
 }
 
 void TestDatePicker::navigationWrapsYear()
 {
     DatePicker* picker = openFromStudents();
-    picker->NegmCmd4_Click();
-    QCOMPARE(picker->Combo1[1]->currentText(), QStringLiteral("12"));
-    QCOMPARE(picker->Combo1[0]->currentText(), QStringLiteral("1445"));
+    picker->showPreviousMonth();
+    QCOMPARE(picker->monthBox->currentText(), QStringLiteral("12"));
+    QCOMPARE(picker->yearBox->currentText(), QStringLiteral("1445"));
     QCOMPARE(picker->layout().startColumn, 6); // 1445/12 starts on a Friday
-    picker->NegmCmd5_Click();
-    QCOMPARE(picker->Combo1[1]->currentText(), QStringLiteral("1"));
-    QCOMPARE(picker->Combo1[0]->currentText(), QStringLiteral("1446"));
-    picker->NegmCmd2_Click();
-    QCOMPARE(picker->Combo1[0]->currentText(), QStringLiteral("1445"));
+    picker->showNextMonth();
+    QCOMPARE(picker->monthBox->currentText(), QStringLiteral("1"));
+    QCOMPARE(picker->yearBox->currentText(), QStringLiteral("1446"));
+    picker->showPreviousYear();
+    QCOMPARE(picker->yearBox->currentText(), QStringLiteral("1445"));
     QCOMPARE(picker->layout().year, 1445);
     // A year outside the list is still shown.
-    picker->Combo1[0]->setCurrentIndex(140);
-    picker->NegmCmd3_Click();
-    QCOMPARE(picker->Combo1[0]->currentText(), QStringLiteral("1517"));
+    picker->yearBox->setCurrentIndex(140);
+    picker->showNextYear();
+    QCOMPARE(picker->yearBox->currentText(), QStringLiteral("1517"));
     QCOMPARE(picker->layout().year, 1517);
     QVERIFY(picker->layout().days >= 29);
 }
@@ -166,77 +177,75 @@ void TestDatePicker::navigationWrapsYear()
 void TestDatePicker::dayClickWritesIntoCaller()
 {
     DatePicker* picker = openFromStudents(QStringLiteral("060107"));
-    QWidget* form6 = m_session->windows().find<StudentsWindow>();
-    QTest::mouseClick(picker->NegmCmd1[15], Qt::LeftButton);
-    QCOMPARE(form6->findChild<QLineEdit*>(QStringLiteral("Text1_7"))->text(),
-        QStringLiteral("1446/01/15"));
-    QVERIFY(form6->findChild<QLineEdit*>(QStringLiteral("Text1_5"))->text().isEmpty());
-    QVERIFY(form6->isEnabled());
+    auto* students = windows().find<StudentsWindow>();
+    QTest::mouseClick(picker->dayButtons[15], Qt::LeftButton);
+    QCOMPARE(studentsBox(students, "dat_melad"), QStringLiteral("1446/01/15"));
+    QVERIFY(studentsBox(students, "id_dat").isEmpty());
+    QVERIFY(students->isEnabled());
     QVERIFY(!picker->isVisible());
     // Hidden, not unloaded: it keeps its lists for the next opening.
-    QCOMPARE(m_session->windows().find<DatePicker>(), picker);
+    QCOMPARE(windows().find<DatePicker>(), picker);
 }
 
 void TestDatePicker::leadingCellOfFirstMonth()
 {
     DatePicker* picker = openFromStudents();
-    QWidget* form6 = m_session->windows().find<StudentsWindow>();
-    picker->NegmCmd1_Click(0);
-    QCOMPARE(form6->findChild<QLineEdit*>(QStringLiteral("Text1_5"))->text(),
-        QStringLiteral("1445/12/30"));
+    auto* students = windows().find<StudentsWindow>();
+    picker->pickDay(0);
+    QCOMPARE(studentsBox(students, "id_dat"), QStringLiteral("1445/12/30"));
 }
 
 void TestDatePicker::weekdayBoxOfSummons()
 {
-    QWidget* form22 = m_session->windows().load(QStringLiteral("Form22"));
-    DatePicker* picker = DatePicker::openFor(*m_session, form22, kSummonsesKey, QStringLiteral("220103"));
-    QVERIFY(!form22->isEnabled());
-    picker->NegmCmd1_Click(2 + 7); // second row, Monday's column
-    QCOMPARE(form22->findChild<QLineEdit*>(QStringLiteral("Text1_3"))->text(),
-        QStringLiteral("1446/01/09"));
-    QCOMPARE(form22->findChild<QComboBox*>(QStringLiteral("Combo2_0"))->currentText(),
-        QStringLiteral("الإثنين"));
-    QVERIFY(form22->isEnabled());
+    auto* summonses = windows().load<FakeSummonses>();
+    DatePicker* picker
+        = DatePicker::openFor(windows(), summonses, kSummonsesKey, QStringLiteral("220103"));
+    QVERIFY(!summonses->isEnabled());
+    picker->pickDay(2 + 7); // second row, Monday's column
+    QCOMPARE(summonses->box("attendanceDateBox"), QStringLiteral("1446/01/09"));
+    QCOMPARE(summonses->weekday(), QStringLiteral("الإثنين"));
+    QVERIFY(summonses->isEnabled());
 }
 
 void TestDatePicker::secondCallerTakesOverOpenPicker()
 {
     DatePicker* picker = openFromStudents();
-    QWidget* form6 = m_session->windows().find<StudentsWindow>();
-    QWidget* form22 = m_session->windows().load(QStringLiteral("Form22"));
-    QCOMPARE(DatePicker::openFor(*m_session, form22, kSummonsesKey, QStringLiteral("220102")), picker);
+    auto* students = windows().find<StudentsWindow>();
+    auto* summonses = windows().load<FakeSummonses>();
+    QCOMPARE(
+        DatePicker::openFor(windows(), summonses, kSummonsesKey, QStringLiteral("220102")), picker);
     // The first caller is not left disabled behind a picker that now serves another.
-    QVERIFY(form6->isEnabled());
-    QVERIFY(!form22->isEnabled());
-    picker->NegmCmd1_Click(15);
-    QCOMPARE(form22->findChild<QLineEdit*>(QStringLiteral("Text1_2"))->text(),
-        QStringLiteral("1446/01/15"));
-    QVERIFY(form6->findChild<QLineEdit*>(QStringLiteral("Text1_5"))->text().isEmpty());
-    QVERIFY(form22->isEnabled());
-    QVERIFY(form6->isEnabled());
+    QVERIFY(students->isEnabled());
+    QVERIFY(!summonses->isEnabled());
+    picker->pickDay(15);
+    QCOMPARE(summonses->box("letterDateBox"), QStringLiteral("1446/01/15"));
+    QVERIFY(summonses->box("attendanceDateBox").isEmpty());
+    QVERIFY(studentsBox(students, "id_dat").isEmpty());
+    QVERIFY(summonses->isEnabled());
+    QVERIFY(students->isEnabled());
 }
 
 void TestDatePicker::callerClosedMeanwhile()
 {
     DatePicker* picker = openFromStudents();
-    m_session->windows().unload<StudentsWindow>();
-    QVERIFY(!ui::helperCaller(*m_session));
-    picker->NegmCmd1_Click(10);
+    windows().unload<StudentsWindow>();
+    QVERIFY(!ui::helperCaller(windows()));
+    picker->pickDay(10);
     QVERIFY(!picker->isVisible());
     // Opening the students window again shows an empty box: nothing was kept.
-    QWidget* form6 = m_session->windows().load<StudentsWindow>();
-    QVERIFY(form6->findChild<QLineEdit*>(QStringLiteral("Text1_5"))->text().isEmpty());
-    QVERIFY(!ui::writeDateTarget(*m_session, QStringLiteral("170102"), QStringLiteral("x")));
+    auto* students = windows().load<StudentsWindow>();
+    QVERIFY(studentsBox(students, "id_dat").isEmpty());
+    QVERIFY(!ui::writeDateTarget(windows(), QStringLiteral("170102"), QStringLiteral("x")));
 }
 
 void TestDatePicker::closeBoxWritesNothing()
 {
     DatePicker* picker = openFromStudents();
-    QWidget* form6 = m_session->windows().find<StudentsWindow>();
+    auto* students = windows().find<StudentsWindow>();
     picker->close();
-    QVERIFY(form6->isEnabled());
-    QVERIFY(form6->findChild<QLineEdit*>(QStringLiteral("Text1_5"))->text().isEmpty());
-    QVERIFY(!m_session->windows().find<DatePicker>());
+    QVERIFY(students->isEnabled());
+    QVERIFY(studentsBox(students, "id_dat").isEmpty());
+    QVERIFY(!windows().find<DatePicker>());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     // The next opening loads a fresh picker.
     QVERIFY(openFromStudents());
@@ -244,23 +253,35 @@ void TestDatePicker::closeBoxWritesNothing()
 
 void TestDatePicker::unknownCallerKeyEnablesNothing()
 {
-    QWidget* form6 = m_session->windows().load<StudentsWindow>();
-    DatePicker* picker
-        = DatePicker::openFor(*m_session, form6, QStringLiteral("غير معروف"), QStringLiteral("060105"));
-    picker->NegmCmd6_Click();
-    QVERIFY(!form6->isEnabled());
-    QVERIFY(ui::decodeDateTarget(QStringLiteral("060106")).window.isEmpty());
-    QCOMPARE(ui::decodeDateTarget(QStringLiteral("190100")).window, QStringLiteral("Form19"));
-    QCOMPARE(ui::decodeDateTarget(QStringLiteral("190100")).box, QStringLiteral("Text1_0"));
+    auto* students = windows().load<StudentsWindow>();
+    DatePicker* picker = DatePicker::openFor(
+        windows(), students, QStringLiteral("غير معروف"), QStringLiteral("060105"));
+    picker->goBack();
+    QVERIFY(!students->isEnabled());
+    QVERIFY(ui::decodeDateTarget(QStringLiteral("060106")).callerKey.isEmpty());
+    QCOMPARE(
+        ui::decodeDateTarget(QStringLiteral("190100")).callerKey, QStringLiteral("خدمات الطلاب"));
+    QCOMPARE(
+        ui::decodeDateTarget(QStringLiteral("190100")).box, QStringLiteral("certificateDateBox"));
 }
 
-void TestDatePicker::render()
+// What a person sees of the picker; a picture of it goes to RENDER_DIR when it is set.
+void TestDatePicker::monthInSight()
 {
     m_session->rs_option.setValue(QStringLiteral("sins"), 0);
     m_session->rs_option.update();
-    calendar::setTodayForTests(QDate(2025, 3, 12)); // 1446/09/12
+    calendar::setTodayForTests(QDate(2025, 3, 12)); // 1446/09/12, a Wednesday
     DatePicker* picker = openFromStudents();
-    QVERIFY(testing::saveRender(picker, QStringLiteral("form9")));
+    QVERIFY(QTest::qWaitForWindowExposed(picker));
+    // Saturday's column stands at the right, Friday's at the left.
+    QVERIFY(picker->weekdayLabels[0]->x() > picker->weekdayLabels[6]->x());
+    QVERIFY(picker->dayButtons[0]->x() > picker->dayButtons[6]->x());
+    // 1446/09/01 is a Saturday: the 12th is the Wednesday of the second week.
+    QCOMPARE(picker->dayButtons[11]->text(), QStringLiteral("12"));
+    QCOMPARE(picker->backColor(11), QColor(255, 192, 192));
+    for (QPushButton* day : picker->dayButtons)
+        QVERIFY(picker->rect().contains(day->geometry()));
+    QVERIFY(testing::saveRender(picker, QStringLiteral("date_picker")));
 }
 
 QTEST_MAIN(TestDatePicker)

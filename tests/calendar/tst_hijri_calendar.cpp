@@ -66,7 +66,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("expected");
         QTest::newRow("none") << 0 << int(calendar::CalendarKind::Hijri) << "1447/09/01";
-        QTest::newRow("back into Sha'ban") << -1 << int(calendar::CalendarKind::Hijri) << "1447/08/29";
+        QTest::newRow("back into Sha'ban")
+            << -1 << int(calendar::CalendarKind::Hijri) << "1447/08/29";
         QTest::newRow("forward six") << 6 << int(calendar::CalendarKind::Hijri) << "1447/09/07";
         QTest::newRow("hijri under the gregorian calendar")
             << -3 << int(calendar::CalendarKind::Gregorian) << "1447/08/27";

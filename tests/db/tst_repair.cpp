@@ -3,11 +3,11 @@
 // old file as it was. The window reopens the session, finds the user again,
 // shows the sizes and announces success only after all of that worked.
 
-#include "support/render_dir.h"
 #include "app/main_window.h"
 #include "db/repair.h"
 #include "db/repair_window.h"
 #include "support/program_folder.h"
+#include "support/render_dir.h"
 #include "ui/message.h"
 #include "ui/progress_window.h"
 #include "users/rights.h"
@@ -195,10 +195,10 @@ void TestRepair::openedFromMainWindow()
     auto session = folder.session();
     auto* main = session->windows().load<MainWindow>();
     main->show();
-    main->menuItems.value(QStringLiteral("a3"))->trigger();
+    main->repairAction->trigger();
     auto* w = session->windows().find<RepairWindow>();
     QVERIFY(w);
-    QVERIFY(w->Frame1_1->isVisible());
+    QVERIFY(w->repairFrame->isVisible());
     QCOMPARE(w->windowTitle(), QStringLiteral("اصلاح قاعدة البيانات"));
     QVERIFY(!main->isVisible());
     // Its close box brings the main window back.
@@ -214,21 +214,22 @@ void TestRepair::windowRepairs()
     ui::MessageHook hook;
     auto* main = session->windows().load<MainWindow>();
     QVERIFY(main);
-    main->Timer1->start();
+    main->clockTimer->start();
     auto* w = session->windows().load<RepairWindow>();
     w->show();
     w->showRepairFrame();
-    QVERIFY(w->Frame1_1->isVisible());
-    QVERIFY(w->Label3->text().isEmpty());
+    QVERIFY(w->repairFrame->isVisible());
+    QVERIFY(w->sizeBeforeLabel->text().isEmpty());
     const qint64 before = QFileInfo(folder.databasePath()).size();
 
-    QTest::mouseClick(w->Command8, Qt::LeftButton);
+    QTest::mouseClick(w->repairButton, Qt::LeftButton);
     const qint64 after = QFileInfo(folder.databasePath()).size();
     QVERIFY(after < before);
-    QCOMPARE(
-        w->Label3->text(), db::DatabaseRepair::sizeText(db::DatabaseRepair::sizeUnits(before)));
-    QCOMPARE(w->Label4->text(), db::DatabaseRepair::sizeText(db::DatabaseRepair::sizeUnits(after)));
-    QCOMPARE(w->Label5->text(),
+    QCOMPARE(w->sizeBeforeLabel->text(),
+        db::DatabaseRepair::sizeText(db::DatabaseRepair::sizeUnits(before)));
+    QCOMPARE(w->sizeAfterLabel->text(),
+        db::DatabaseRepair::sizeText(db::DatabaseRepair::sizeUnits(after)));
+    QCOMPARE(w->sizeSavedLabel->text(),
         db::DatabaseRepair::sizeText(
             db::DatabaseRepair::sizeUnits(before) - db::DatabaseRepair::sizeUnits(after)));
     // The session works on the new file, with the same user.
@@ -236,20 +237,20 @@ void TestRepair::windowRepairs()
     QCOMPARE(session->rs_users.recordCount(), 1);
     QCOMPARE(session->cur_user_nam, testing::kAdminName);
     QCOMPARE(session->option(QStringLiteral("marhala")), QStringLiteral("متوسط"));
-    QVERIFY(main->Timer1->isActive());
+    QVERIFY(main->clockTimer->isActive());
 
     // The bar fills on its own; the success message comes at its end.
-    ProgressWindow* progress = ProgressWindow::instance(*session);
+    ProgressWindow* progress = ProgressWindow::instance(session->windows());
     QVERIFY(progress->isVisible());
     QCOMPARE(progress->windowTitle(), QStringLiteral("جاري  اصلاح قاعدة البيانات ..."));
     QVERIFY(!w->isEnabled());
     QVERIFY(hook.shown().isEmpty());
     QTRY_VERIFY_WITH_TIMEOUT(!progress->isVisible(), 20000);
-    QCOMPARE(progress->ProgressBar1->value(), int(db::DatabaseRepair::sizeUnits(before)));
+    QCOMPARE(progress->bar->value(), int(db::DatabaseRepair::sizeUnits(before)));
     QCOMPARE(hook.texts(), QStringList { kSuccess });
     QCOMPARE(hook.shown().first().style, ui::MsgStyle::Info);
     QVERIFY(w->isEnabled());
-    QVERIFY(testing::saveRender(w, QStringLiteral("form7")));
+    QVERIFY(testing::saveRender(w, QStringLiteral("repair")));
 }
 
 void TestRepair::windowRefusesWithoutRight()
@@ -259,13 +260,13 @@ void TestRepair::windowRefusesWithoutRight()
     auto session = folder.session();
     ui::MessageHook hook;
     auto* main = session->windows().load<MainWindow>();
-    main->Timer1->start();
+    main->clockTimer->start();
     const QByteArray original = fileHash(folder.databasePath());
     auto* w = session->windows().load<RepairWindow>();
-    w->Command8_Click();
+    w->repair();
     QCOMPARE(hook.texts(), QStringList { users::Refusal::Repair });
     QCOMPARE(hook.shown().first().style, ui::MsgStyle::Plain);
-    QVERIFY(main->Timer1->isActive());
+    QVERIFY(main->clockTimer->isActive());
     QCOMPARE(fileHash(folder.databasePath()), original);
 }
 
@@ -275,19 +276,19 @@ void TestRepair::windowReportsFailure()
     auto session = folder.session();
     ui::MessageHook hook;
     auto* main = session->windows().load<MainWindow>();
-    main->Timer1->start();
+    main->clockTimer->start();
     const QByteArray original = fileHash(folder.databasePath());
     QVERIFY(QDir().mkpath(folder.file(QStringLiteral("data_folder/Temp.db"))));
     auto* w = session->windows().load<RepairWindow>();
-    w->Command8_Click();
+    w->repair();
     QCOMPARE(hook.shown().size(), 1);
     QVERIFY(hook.last().startsWith(QStringLiteral("لم يتم اصلاح قاعدة البيانات")));
-    QVERIFY(w->Label3->text().isEmpty());
+    QVERIFY(w->sizeBeforeLabel->text().isEmpty());
     QCOMPARE(fileHash(folder.databasePath()), original);
     // Back at work on the old file.
     QVERIFY(session->isStarted());
     QCOMPARE(session->rs_users.recordCount(), 1);
-    QVERIFY(main->Timer1->isActive());
+    QVERIFY(main->clockTimer->isActive());
     QVERIFY(w->isEnabled());
     QTest::qWait(50);
     QVERIFY(!hook.texts().contains(kSuccess));
@@ -302,7 +303,7 @@ void TestRepair::windowEndsWhenUserIsGone()
     folder.exec(QStringLiteral("DELETE FROM users"));
     auto* w = session->windows().load<RepairWindow>();
     QSignalSpy exit(w, &RepairWindow::exitRequested);
-    w->Command8_Click();
+    w->repair();
     QCOMPARE(hook.texts(), QStringList { QStringLiteral("يجب الخروج من البرنامج") });
     QCOMPARE(exit.count(), 1);
     QTest::qWait(50);

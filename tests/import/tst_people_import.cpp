@@ -123,9 +123,9 @@ private Q_SLOTS:
         QVERIFY(form);
         ui::MessageHook hook;
         ui::FileChooser::setNextFileForTests(m_export);
-        QTest::mouseClick(form->Command5[0], Qt::LeftButton);
-        QCOMPARE(form->Label2[0]->text(), m_export);
-        QTest::mouseClick(form->Command1, Qt::LeftButton);
+        QTest::mouseClick(form->chooseDocumentButton, Qt::LeftButton);
+        QCOMPARE(form->documentPathLabel->text(), m_export);
+        QTest::mouseClick(form->importStudentsButton, Qt::LeftButton);
 
         QCOMPARE(hook.texts(), QStringList { kDone + QStringLiteral("عدد الطلاب : 3") });
         QCOMPARE(hook.shown().last().style, ui::MsgStyle::Info);
@@ -171,8 +171,8 @@ private Q_SLOTS:
         auto s = folder.session();
         auto* form = s->windows().load<StudentsTeachersImportWindow>();
         ui::MessageHook hook;
-        form->Label2[0]->setText(m_export);
-        QTest::mouseClick(form->Command1, Qt::LeftButton);
+        form->documentPathLabel->setText(m_export);
+        QTest::mouseClick(form->importStudentsButton, Qt::LeftButton);
         QCOMPARE(hook.texts(), QStringList { kDone + QStringLiteral("عدد الطلاب : 3") });
         QCOMPARE(
             column(*s, QStringLiteral("SELECT id_nom || '|' || nam1 FROM student ORDER BY rowid")),
@@ -186,9 +186,9 @@ private Q_SLOTS:
         auto s = folder.session();
         auto* form = s->windows().load<StudentsTeachersImportWindow>();
         ui::MessageHook hook;
-        form->Label2[0]->setText(QStringLiteral(TEST_FIXTURES "/two_sheets.xls"));
-        form->Text1[0]->setText(QStringLiteral("1"));
-        QTest::mouseClick(form->Command1, Qt::LeftButton);
+        form->documentPathLabel->setText(QStringLiteral(TEST_FIXTURES "/two_sheets.xls"));
+        form->studentsSheetBox->setText(QStringLiteral("1"));
+        QTest::mouseClick(form->importStudentsButton, Qt::LeftButton);
         QCOMPARE(hook.last(), kDone + QStringLiteral("عدد الطلاب : 1"));
         QCOMPARE(
             column(*s, QStringLiteral("SELECT id_nom || '|' || nam1 || '|' || nam2 FROM student")),
@@ -199,27 +199,35 @@ private Q_SLOTS:
     void refusesPlacesBeyondTheDocument_data()
     {
         QTest::addColumn<int>("command"); // 1 students, 2 teachers
-        QTest::addColumn<int>("box");
+        QTest::addColumn<QString>("box"); // the object name of the sheet or first-row box
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("message");
         const QString noSheet
             = QStringLiteral("لا توجد في المستند ورقة بالرقم المحدد، عدد أوراق المستند : 3");
         const QString badRow = QStringLiteral("يرجى إدخال رقم الصف الذي يبدأ منه الجلب بشكل صحيح");
-        QTest::newRow("students sheet 4") << 1 << 0 << QStringLiteral("4") << noSheet;
-        QTest::newRow("students sheet 0") << 1 << 0 << QStringLiteral("0") << noSheet;
-        QTest::newRow("students sheet empty") << 1 << 0 << QString() << noSheet;
-        QTest::newRow("students row 0") << 1 << 1 << QStringLiteral("0") << badRow;
-        QTest::newRow("students row empty") << 1 << 1 << QString() << badRow;
+        auto sheet = [](bool students) {
+            return students ? QStringLiteral("studentsSheetBox")
+                            : QStringLiteral("teachersSheetBox");
+        };
+        auto firstRow = [](bool students) {
+            return students ? QStringLiteral("studentsFirstRowBox")
+                            : QStringLiteral("teachersFirstRowBox");
+        };
+        QTest::newRow("students sheet 4") << 1 << sheet(true) << QStringLiteral("4") << noSheet;
+        QTest::newRow("students sheet 0") << 1 << sheet(true) << QStringLiteral("0") << noSheet;
+        QTest::newRow("students sheet empty") << 1 << sheet(true) << QString() << noSheet;
+        QTest::newRow("students row 0") << 1 << firstRow(true) << QStringLiteral("0") << badRow;
+        QTest::newRow("students row empty") << 1 << firstRow(true) << QString() << badRow;
         QTest::newRow("students row past the last")
-            << 1 << 1 << QStringLiteral("1048577") << badRow;
-        QTest::newRow("teachers sheet 12") << 2 << 2 << QStringLiteral("12") << noSheet;
-        QTest::newRow("teachers row 0") << 2 << 3 << QStringLiteral("0") << badRow;
+            << 1 << firstRow(true) << QStringLiteral("1048577") << badRow;
+        QTest::newRow("teachers sheet 12") << 2 << sheet(false) << QStringLiteral("12") << noSheet;
+        QTest::newRow("teachers row 0") << 2 << firstRow(false) << QStringLiteral("0") << badRow;
     }
 
     void refusesPlacesBeyondTheDocument()
     {
         QFETCH(int, command);
-        QFETCH(int, box);
+        QFETCH(QString, box);
         QFETCH(QString, text);
         QFETCH(QString, message);
         testing::ProgramFolder folder;
@@ -227,9 +235,12 @@ private Q_SLOTS:
         auto s = folder.session();
         auto* form = s->windows().load<StudentsTeachersImportWindow>();
         ui::MessageHook hook;
-        form->Label2[0]->setText(m_export);
-        form->Text1[box]->setText(text);
-        QTest::mouseClick(command == 1 ? form->Command1 : form->Command2, Qt::LeftButton);
+        form->documentPathLabel->setText(m_export);
+        auto* place = form->findChild<QLineEdit*>(box);
+        QVERIFY(place);
+        place->setText(text);
+        QTest::mouseClick(
+            command == 1 ? form->importStudentsButton : form->importTeachersButton, Qt::LeftButton);
         QCOMPARE(hook.texts(), QStringList { message });
         checkOnlyTheEarlierRows(*s);
     }
@@ -241,8 +252,8 @@ private Q_SLOTS:
         auto s = folder.session();
         auto* form = s->windows().load<StudentsTeachersImportWindow>();
         ui::MessageHook hook;
-        form->Label2[0]->setText(m_export);
-        QTest::mouseClick(form->Command2, Qt::LeftButton);
+        form->documentPathLabel->setText(m_export);
+        QTest::mouseClick(form->importTeachersButton, Qt::LeftButton);
         QCOMPARE(hook.texts(), QStringList { kDone + QStringLiteral("عدد المعلمين : 3") });
         QCOMPARE(
             column(*s, QStringLiteral("SELECT id_nom || '|' || nam FROM teacher ORDER BY rowid")),
@@ -283,9 +294,9 @@ private Q_SLOTS:
         auto s = folder.session();
         auto* form = s->windows().load<StudentsTeachersImportWindow>();
         ui::MessageHook hook;
-        form->Label2[0]->setText(path);
-        QTest::mouseClick(form->Command1, Qt::LeftButton);
-        QTest::mouseClick(form->Command2, Qt::LeftButton);
+        form->documentPathLabel->setText(path);
+        QTest::mouseClick(form->importStudentsButton, Qt::LeftButton);
+        QTest::mouseClick(form->importTeachersButton, Qt::LeftButton);
         QCOMPARE(hook.texts(), QStringList({ expected, expected }));
         checkOnlyTheEarlierRows(*s);
     }
@@ -297,48 +308,48 @@ private Q_SLOTS:
         auto* form = s->windows().load<StudentsTeachersImportWindow>();
         ui::MessageHook hook;
         ui::FileChooser::setNextFileForTests(QString()); // the user cancels
-        QTest::mouseClick(form->Command5[0], Qt::LeftButton);
-        QVERIFY(form->Label2[0]->text().isEmpty());
-        QTest::mouseClick(form->Command1, Qt::LeftButton);
-        QTest::mouseClick(form->Command2, Qt::LeftButton);
+        QTest::mouseClick(form->chooseDocumentButton, Qt::LeftButton);
+        QVERIFY(form->documentPathLabel->text().isEmpty());
+        QTest::mouseClick(form->importStudentsButton, Qt::LeftButton);
+        QTest::mouseClick(form->importTeachersButton, Qt::LeftButton);
         const QString none = QStringLiteral("لم تقم بتحديد أي مستند إكسل");
         QCOMPARE(hook.texts(), QStringList({ none, none }));
 
-        form->Label2[0]->setText(m_export);
+        form->documentPathLabel->setText(m_export);
         ui::FileChooser::setNextFileForTests(QString());
-        QTest::mouseClick(form->Command5[0], Qt::LeftButton);
-        QCOMPARE(form->Label2[0]->text(), m_export);
+        QTest::mouseClick(form->chooseDocumentButton, Qt::LeftButton);
+        QCOMPARE(form->documentPathLabel->text(), m_export);
     }
 
     void deletesATableOnYes_data()
     {
         QTest::addColumn<bool>("students");
-        QTest::addColumn<int>("answer");
-        QTest::newRow("students, yes") << true << ui::MsgAnswer::Yes;
-        QTest::newRow("students, no") << true << ui::MsgAnswer::No;
-        QTest::newRow("teachers, yes") << false << ui::MsgAnswer::Yes;
-        QTest::newRow("teachers, no") << false << ui::MsgAnswer::No;
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("students, yes") << true << true;
+        QTest::newRow("students, no") << true << false;
+        QTest::newRow("teachers, yes") << false << true;
+        QTest::newRow("teachers, no") << false << false;
     }
 
     void deletesATableOnYes()
     {
         QFETCH(bool, students);
-        QFETCH(int, answer);
+        QFETCH(bool, yes);
         testing::ProgramFolder folder;
         addOneStudentAndOneTeacher(folder);
         folder.exec(QStringLiteral("INSERT INTO student_results (id_nom) VALUES ('9999999999')"));
         auto s = folder.session();
         auto* form = s->windows().load<StudentsTeachersImportWindow>();
         ui::MessageHook hook;
-        hook.answerNext(answer);
-        QTest::mouseClick(students ? form->Command3 : form->Command4, Qt::LeftButton);
+        hook.answerNext(yes ? ui::MsgAnswer::Yes : ui::MsgAnswer::No);
+        QTest::mouseClick(
+            students ? form->deleteStudentsButton : form->deleteTeachersButton, Qt::LeftButton);
         const QString who = students ? QStringLiteral("للطلاب") : QStringLiteral("للمعلمين");
         QStringList expected { QStringLiteral("هل تريد حذف البيانات السابقة ") + who };
-        if (answer == ui::MsgAnswer::Yes)
+        if (yes)
             expected << QStringLiteral("تم حذف البيانات السابقة %1 بنجاح").arg(who);
         QCOMPARE(hook.texts(), expected);
         QCOMPARE(hook.shown().first().style, ui::MsgStyle::YesNo);
-        const bool yes = answer == ui::MsgAnswer::Yes;
         QCOMPARE(column(*s, QStringLiteral("SELECT COUNT(*) FROM student")).first(),
             QString::number(students && yes ? 0 : 1));
         QCOMPARE(column(*s, QStringLiteral("SELECT COUNT(*) FROM teacher")).first(),
@@ -353,12 +364,17 @@ private Q_SLOTS:
         auto s = folder.session();
         auto* form = s->windows().load<StudentsTeachersImportWindow>();
         form->show();
-        QTest::keyClicks(form->Text1[0], QStringLiteral("a7b"));
-        QCOMPARE(form->Text1[0]->text(), QStringLiteral("37"));
-        QTest::keyClicks(form->Combo1[0], QStringLiteral("XYZ"));
-        QCOMPARE(form->Combo1[0]->currentText(), QStringLiteral("C"));
-        QCOMPARE(form->Combo1[12]->currentText(), QStringLiteral("H"));
-        QCOMPARE(form->Combo1[7]->currentText(), QStringLiteral("C"));
+        QTest::keyClicks(form->studentsSheetBox, QStringLiteral("a7b"));
+        QCOMPARE(form->studentsSheetBox->text(), QStringLiteral("37"));
+        QTest::keyClicks(form->columnBoxes[StudentsTeachersImportWindow::StudentIdColumn],
+            QStringLiteral("XYZ"));
+        QCOMPARE(form->columnBoxes[StudentsTeachersImportWindow::StudentIdColumn]->currentText(),
+            QStringLiteral("C"));
+        QCOMPARE(form->columnBoxes[StudentsTeachersImportWindow::StudentNationalityColumn]
+                     ->currentText(),
+            QStringLiteral("H"));
+        QCOMPARE(form->columnBoxes[StudentsTeachersImportWindow::TeacherIdColumn]->currentText(),
+            QStringLiteral("C"));
     }
 
     void closingShowsTheMainWindow()
@@ -368,7 +384,7 @@ private Q_SLOTS:
         auto* main = s->windows().load<MainWindow>();
         main->show();
         ui::MessageHook hook;
-        QTest::mouseClick(main->commands.value(QStringLiteral("Command10")), Qt::LeftButton);
+        QTest::mouseClick(main->peopleImportButton, Qt::LeftButton);
         auto* form = s->windows().find<StudentsTeachersImportWindow>();
         QVERIFY(form);
         QVERIFY(form->isVisible());
@@ -382,7 +398,7 @@ private Q_SLOTS:
         testing::ProgramFolder folder;
         auto s = folder.session();
         auto* form = s->windows().load<StudentsTeachersImportWindow>();
-        form->Label2[0]->setText(QStringLiteral("/home/school/noor/students.xlsx"));
+        form->documentPathLabel->setText(QStringLiteral("/home/school/noor/students.xlsx"));
         form->show();
         const QImage image = form->grab().toImage();
         QVERIFY(!image.isNull());

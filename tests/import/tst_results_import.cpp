@@ -7,15 +7,15 @@
 
 #include "app/application.h"
 #include "app/main_window.h"
-#include "import/import_progress.h"
 #include "import/results_import.h"
 #include "import/workbook_writer.h"
 #include "platform/sheet/workbook.h"
 #include "support/program_folder.h"
 #include "ui/file_chooser.h"
 #include "ui/message.h"
-
+#include "ui/progress_scope.h"
 #include "ui/progress_window.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
@@ -25,6 +25,7 @@
 #include <QTest>
 
 using testing::SheetCells;
+using Layout = imports::ResultsLayout;
 
 namespace {
 
@@ -152,15 +153,30 @@ int resultRowCount(db::Session& s)
     return count.rows.first().first().toInt();
 }
 
-template <typename Window>
-Window* openWindow(db::Session& s, const QString& name, const QString& document)
+template <typename Window> Window* openWindow(testing::AppSession& s, const QString& document)
 {
-    auto* window = qobject_cast<Window*>(s.windows().load(name));
+    auto* window = s.windows().load<Window>();
     if (window) {
         window->show();
-        window->Label2[0]->setText(document);
+        window->documentPathLabel->setText(document);
     }
     return window;
+}
+
+// The results window named by a test's data row, loaded afresh.
+ResultsImportWindow* loadResultsWindow(testing::AppSession& s, const QString& window)
+{
+    if (window == QLatin1String("PrimaryResultsImportWindow"))
+        return s.windows().load<PrimaryResultsImportWindow>();
+    if (window == QLatin1String("IntermediateResultsImportWindow"))
+        return s.windows().load<IntermediateResultsImportWindow>();
+    return nullptr;
+}
+
+// The progress window's bar, found whatever the window calls it.
+QProgressBar* progressBar(testing::AppSession& s)
+{
+    return ProgressWindow::instance(s.windows())->findChild<QProgressBar*>();
 }
 
 } // namespace
@@ -188,13 +204,13 @@ private Q_SLOTS:
         auto* form = s->windows().load<PrimaryResultsImportWindow>();
         QVERIFY(form);
         form->show();
-        QCOMPARE(form->Combo4[0]->currentText(), kFirstPrimaryPeriod);
-        QVERIFY(form->Combo4[0]->isEnabled());
+        QCOMPARE(form->periodBox->currentText(), kFirstPrimaryPeriod);
+        QVERIFY(form->periodBox->isEnabled());
         ui::MessageHook hook;
         ui::FileChooser::setNextFileForTests(m_primary);
-        QTest::mouseClick(form->Command5[0], Qt::LeftButton);
-        QCOMPARE(form->Label2[0]->text(), m_primary);
-        QTest::mouseClick(form->Command1, Qt::LeftButton);
+        QTest::mouseClick(form->chooseDocumentButton, Qt::LeftButton);
+        QCOMPARE(form->documentPathLabel->text(), m_primary);
+        QTest::mouseClick(form->importButton, Qt::LeftButton);
 
         QCOMPARE(hook.texts(),
             QStringList({ announce(kFirstPrimaryPeriod),
@@ -217,13 +233,13 @@ private Q_SLOTS:
                 QStringLiteral("1111111111|المهارات الحياتية|متفوق|") + kPrimaryClass
                     + QStringLiteral("|||NULL") }));
         QCOMPARE(s->option(QStringLiteral("fatra")), kFirstPrimaryPeriod);
-        QVERIFY(!form->Combo4[0]->isEnabled());
+        QVERIFY(!form->periodBox->isEnabled());
         QVERIFY(form->isEnabled());
-        QVERIFY(!ProgressWindow::instance(*s)->isVisible());
+        QVERIFY(!ProgressWindow::instance(s->windows())->isVisible());
 
         // The same document again adds nothing.
         hook.clear();
-        QTest::mouseClick(form->Command1, Qt::LeftButton);
+        QTest::mouseClick(form->importButton, Qt::LeftButton);
         QCOMPARE(hook.last(), done(4, 0));
         QCOMPARE(resultRowCount(*s), 2);
     }
@@ -247,16 +263,16 @@ private Q_SLOTS:
         testing::ProgramFolder folder;
         addPrimaryStudents(folder);
         auto s = folder.session();
-        auto* form = openWindow<PrimaryResultsImportWindow>(*s, QStringLiteral("PrimaryResultsImportWindow"), m_primary);
-        form->Combo4[0]->setEditText(QStringLiteral("فترة تجريبية"));
-        form->Combo1[2]->setEditText(box);
+        auto* form = openWindow<PrimaryResultsImportWindow>(*s, m_primary);
+        form->periodBox->setEditText(QStringLiteral("فترة تجريبية"));
+        form->subjectCellBoxes[2]->setEditText(box);
         ui::MessageHook hook;
-        QTest::mouseClick(form->Command1, Qt::LeftButton);
+        QTest::mouseClick(form->importButton, Qt::LeftButton);
         QCOMPARE(hook.last(), fails ? kWrongCode : done(4, 1));
         QCOMPARE(rows(*s, QStringLiteral("SELECT subject_nam FROM student_results ORDER BY rowid")),
             QStringList({ QStringLiteral("العربي"), QStringLiteral("المهارات الحياتية") }));
         QCOMPARE(s->option(QStringLiteral("fatra")), QStringLiteral("فترة تجريبية"));
-        QVERIFY(!form->Combo4[0]->isEnabled());
+        QVERIFY(!form->periodBox->isEnabled());
         QVERIFY(form->isEnabled());
     }
 
@@ -265,10 +281,10 @@ private Q_SLOTS:
         testing::ProgramFolder folder;
         addPrimaryStudents(folder);
         auto s = folder.session();
-        auto* form = openWindow<PrimaryResultsImportWindow>(*s, QStringLiteral("PrimaryResultsImportWindow"), m_primary);
-        form->Combo3[0]->setEditText(QStringLiteral("NO"));
+        auto* form = openWindow<PrimaryResultsImportWindow>(*s, m_primary);
+        form->studentCellBoxes[Layout::NameCell]->setEditText(QStringLiteral("NO"));
         ui::MessageHook hook;
-        QTest::mouseClick(form->Command1, Qt::LeftButton);
+        QTest::mouseClick(form->importButton, Qt::LeftButton);
         QCOMPARE(hook.texts(), QStringList({ announce(kFirstPrimaryPeriod), kWrongCode }));
         QCOMPARE(resultRowCount(*s), 0);
     }
@@ -300,18 +316,18 @@ private Q_SLOTS:
         if (withStudents)
             addPrimaryStudents(folder);
         auto s = folder.session();
-        auto* form = openWindow<PrimaryResultsImportWindow>(
-            *s, QStringLiteral("PrimaryResultsImportWindow"), chooseDocument ? m_primary : QString());
+        auto* form
+            = openWindow<PrimaryResultsImportWindow>(*s, chooseDocument ? m_primary : QString());
         QApplication::setActiveWindow(form);
-        form->Combo4[0]->setEditText(period);
+        form->periodBox->setEditText(period);
         ui::MessageHook hook;
-        QTest::mouseClick(form->Command1, Qt::LeftButton);
+        QTest::mouseClick(form->importButton, Qt::LeftButton);
         QCOMPARE(hook.texts(), QStringList { message });
         QCOMPARE(s->option(QStringLiteral("fatra")), QString());
-        QVERIFY(form->Combo4[0]->isEnabled());
+        QVERIFY(form->periodBox->isEnabled());
         QCOMPARE(resultRowCount(*s), 0);
         if (period.isEmpty())
-            QVERIFY(form->Combo4[0]->hasFocus());
+            QVERIFY(form->periodBox->hasFocus());
     }
 
     void importsIntermediateResults_data()
@@ -329,11 +345,12 @@ private Q_SLOTS:
         testing::ProgramFolder folder;
         addIntermediateStudents(folder);
         auto s = folder.session();
-        auto* form = openWindow<IntermediateResultsImportWindow>(*s, QStringLiteral("IntermediateResultsImportWindow"), m_intermediate);
-        QCOMPARE(form->Combo3[3]->currentText(), QStringLiteral("NO"));
-        form->Combo3[3]->setEditText(overallBox);
+        auto* form = openWindow<IntermediateResultsImportWindow>(*s, m_intermediate);
+        QCOMPARE(
+            form->studentCellBoxes[Layout::OverallGradeCell]->currentText(), QStringLiteral("NO"));
+        form->studentCellBoxes[Layout::OverallGradeCell]->setEditText(overallBox);
         ui::MessageHook hook;
-        QTest::mouseClick(form->Command1, Qt::LeftButton);
+        QTest::mouseClick(form->importButton, Qt::LeftButton);
         const QString period = QStringLiteral("الفصل الدراسي الأول الفترة الأولى");
         // An identity number no student carries is skipped without a word.
         QCOMPARE(hook.texts(), QStringList({ announce(period), done(3, 2) }));
@@ -359,10 +376,10 @@ private Q_SLOTS:
         testing::ProgramFolder folder;
         addIntermediateStudents(folder);
         auto s = folder.session();
-        auto* form = openWindow<IntermediateResultsImportWindow>(*s, QStringLiteral("IntermediateResultsImportWindow"), m_intermediate);
-        form->Combo3[1]->setEditText(QStringLiteral("NO"));
+        auto* form = openWindow<IntermediateResultsImportWindow>(*s, m_intermediate);
+        form->studentCellBoxes[Layout::ClassRankCell]->setEditText(QStringLiteral("NO"));
         ui::MessageHook hook;
-        QTest::mouseClick(form->Command1, Qt::LeftButton);
+        QTest::mouseClick(form->importButton, Qt::LeftButton);
         QCOMPARE(hook.last(), kWrongCode);
         QCOMPARE(resultRowCount(*s), 0);
         QVERIFY(form->isEnabled());
@@ -403,24 +420,27 @@ private Q_SLOTS:
         auto s = folder.session();
         auto* main = s->windows().load<MainWindow>();
         main->show();
-        QTest::mouseClick(main->commands.value(QStringLiteral("Command3")), Qt::LeftButton);
+        QTest::mouseClick(main->resultsImportButton, Qt::LeftButton);
         auto* form = s->windows().find<IntermediateResultsImportWindow>();
         QVERIFY(form);
         QVERIFY(form->isVisible());
         QVERIFY(!main->isVisible());
         QStringList shownSubjects, shownGrades;
         for (int i = 0; i < 16; ++i) {
-            shownSubjects << form->Combo1[i]->currentText();
-            shownGrades << form->Combo2[i]->currentText();
+            shownSubjects << form->subjectCellBoxes[i]->currentText();
+            shownGrades << form->gradeCellBoxes[i]->currentText();
         }
         QCOMPARE(shownSubjects, subjects);
         QCOMPARE(shownGrades, grades);
-        QCOMPARE(form->Combo3[0]->currentText(), identity);
-        QCOMPARE(form->Combo3[1]->currentText(), QStringLiteral("F52"));
-        QCOMPARE(form->Combo3[2]->currentText(), QStringLiteral("F53"));
-        QCOMPARE(form->Combo3[3]->currentText(), QStringLiteral("NO"));
-        QCOMPARE(form->Combo1[13]->count(), 2); // "NO", "AP47"
-        QCOMPARE(form->Combo1[15]->count(), 1); // "NO"
+        QCOMPARE(form->studentCellBoxes[Layout::IdentityCell]->currentText(), identity);
+        QCOMPARE(
+            form->studentCellBoxes[Layout::ClassRankCell]->currentText(), QStringLiteral("F52"));
+        QCOMPARE(
+            form->studentCellBoxes[Layout::SectionRankCell]->currentText(), QStringLiteral("F53"));
+        QCOMPARE(
+            form->studentCellBoxes[Layout::OverallGradeCell]->currentText(), QStringLiteral("NO"));
+        QCOMPARE(form->subjectCellBoxes[13]->count(), 2); // "NO", "AP47"
+        QCOMPARE(form->subjectCellBoxes[15]->count(), 1); // "NO"
         form->close();
         QVERIFY(main->isVisible());
     }
@@ -433,12 +453,12 @@ private Q_SLOTS:
         auto s = folder.session();
         auto* main = s->windows().load<MainWindow>();
         main->show();
-        QTest::mouseClick(main->commands.value(QStringLiteral("Command3")), Qt::LeftButton);
+        QTest::mouseClick(main->resultsImportButton, Qt::LeftButton);
         auto* form = s->windows().find<PrimaryResultsImportWindow>();
         QVERIFY(form);
-        QCOMPARE(form->Combo1[1]->currentText(), QStringLiteral("G30"));
-        QCOMPARE(form->Combo2[10]->currentText(), QStringLiteral("U35"));
-        QCOMPARE(form->Combo3[1]->currentText(), QStringLiteral("AA17"));
+        QCOMPARE(form->subjectCellBoxes[1]->currentText(), QStringLiteral("G30"));
+        QCOMPARE(form->gradeCellBoxes[10]->currentText(), QStringLiteral("U35"));
+        QCOMPARE(form->studentCellBoxes[Layout::ClassCell]->currentText(), QStringLiteral("AA17"));
         form->close();
         QVERIFY(main->isVisible());
     }
@@ -449,42 +469,42 @@ private Q_SLOTS:
         testing::ProgramFolder folder;
         addPrimaryStudents(folder);
         auto s = folder.session();
-        auto* primary = openWindow<PrimaryResultsImportWindow>(*s, QStringLiteral("PrimaryResultsImportWindow"), m_primary);
-        primary->Combo4[0]->setEditText(QStringLiteral("فترة كتبها المستخدم"));
+        auto* primary = openWindow<PrimaryResultsImportWindow>(*s, m_primary);
+        primary->periodBox->setEditText(QStringLiteral("فترة كتبها المستخدم"));
         ui::MessageHook hook;
-        QTest::mouseClick(primary->Command1, Qt::LeftButton);
+        QTest::mouseClick(primary->importButton, Qt::LeftButton);
         QCOMPARE(hook.last(), done(4, 1));
 
-        auto* other = openWindow<IntermediateResultsImportWindow>(*s, QStringLiteral("IntermediateResultsImportWindow"), QString());
-        QVERIFY(!other->Combo4[0]->isEnabled());
-        QCOMPARE(other->Combo4[0]->currentText(), QStringLiteral("فترة كتبها المستخدم"));
-        primary = openWindow<PrimaryResultsImportWindow>(*s, QStringLiteral("PrimaryResultsImportWindow"), QString());
-        QVERIFY(!primary->Combo4[0]->isEnabled());
-        QCOMPARE(primary->Combo4[0]->currentText(), QStringLiteral("فترة كتبها المستخدم"));
+        auto* other = openWindow<IntermediateResultsImportWindow>(*s, QString());
+        QVERIFY(!other->periodBox->isEnabled());
+        QCOMPARE(other->periodBox->currentText(), QStringLiteral("فترة كتبها المستخدم"));
+        primary = openWindow<PrimaryResultsImportWindow>(*s, QString());
+        QVERIFY(!primary->periodBox->isEnabled());
+        QCOMPARE(primary->periodBox->currentText(), QStringLiteral("فترة كتبها المستخدم"));
 
         // No keeps everything.
         hook.clear();
         hook.answerNext(ui::MsgAnswer::No);
-        QTest::mouseClick(other->Command2, Qt::LeftButton);
+        QTest::mouseClick(other->deleteButton, Qt::LeftButton);
         QCOMPARE(hook.texts(), QStringList { QStringLiteral("هل تريد حذف بيانات الفترة السابقة") });
         QCOMPARE(hook.shown().first().style, ui::MsgStyle::YesNo);
         QCOMPARE(resultRowCount(*s), 2);
 
         hook.clear();
-        QTest::mouseClick(other->Command2, Qt::LeftButton);
+        QTest::mouseClick(other->deleteButton, Qt::LeftButton);
         QCOMPARE(hook.texts(),
             QStringList({ QStringLiteral("هل تريد حذف بيانات الفترة السابقة"),
                 QStringLiteral("تم حذف النتائج الخاصة بالفترة السابقة بنجاح") }));
         QCOMPARE(resultRowCount(*s), 0);
         QCOMPARE(s->option(QStringLiteral("fatra")), QString());
-        QVERIFY(other->Combo4[0]->isEnabled());
-        QCOMPARE(other->Combo4[0]->currentText(), QString());
+        QVERIFY(other->periodBox->isEnabled());
+        QCOMPARE(other->periodBox->currentText(), QString());
         QVERIFY(other->isEnabled());
         // The deletion counted the three students on the progress window.
         auto* progress = s->windows().find<ProgressWindow>();
         QVERIFY(progress && !progress->isVisible());
-        QCOMPARE(progress->ProgressBar1->maximum(), 3);
-        QCOMPARE(progress->ProgressBar1->value(), 3);
+        QCOMPARE(progress->findChild<QProgressBar*>()->maximum(), 3);
+        QCOMPARE(progress->findChild<QProgressBar*>()->value(), 3);
         // Ranks and counts reset; the overall grade stays.
         QCOMPARE(rows(*s,
                      QStringLiteral("SELECT DISTINCT order_class, Order_Section, count_daeef, "
@@ -492,9 +512,9 @@ private Q_SLOTS:
             QStringList { QStringLiteral("0|0||||جيد") });
         QCOMPARE(s->rs_student.recordCount(), 3);
 
-        primary = openWindow<PrimaryResultsImportWindow>(*s, QStringLiteral("PrimaryResultsImportWindow"), QString());
-        QVERIFY(primary->Combo4[0]->isEnabled());
-        QCOMPARE(primary->Combo4[0]->currentText(), kFirstPrimaryPeriod);
+        primary = openWindow<PrimaryResultsImportWindow>(*s, QString());
+        QVERIFY(primary->periodBox->isEnabled());
+        QCOMPARE(primary->periodBox->currentText(), kFirstPrimaryPeriod);
     }
 
     void deletionWithoutStudents()
@@ -503,14 +523,14 @@ private Q_SLOTS:
         folder.exec(QStringLiteral("UPDATE optionform SET fatra = ?"), { QStringLiteral("قديمة") });
         folder.exec(QStringLiteral("INSERT INTO student_results (id_nom) VALUES ('1')"));
         auto s = folder.session();
-        auto* form = openWindow<PrimaryResultsImportWindow>(*s, QStringLiteral("PrimaryResultsImportWindow"), QString());
-        QVERIFY(!form->Combo4[0]->isEnabled());
+        auto* form = openWindow<PrimaryResultsImportWindow>(*s, QString());
+        QVERIFY(!form->periodBox->isEnabled());
         ui::MessageHook hook;
-        QTest::mouseClick(form->Command2, Qt::LeftButton);
+        QTest::mouseClick(form->deleteButton, Qt::LeftButton);
         QCOMPARE(hook.last(), QStringLiteral("تم حذف النتائج الخاصة بالفترة السابقة بنجاح"));
         QCOMPARE(resultRowCount(*s), 0);
         QCOMPARE(s->option(QStringLiteral("fatra")), QString());
-        QCOMPARE(ProgressWindow::instance(*s)->ProgressBar1->value(), 0);
+        QCOMPARE(progressBar(*s)->value(), 0);
     }
 
     // A file that cannot be read: its reason is shown and neither the period
@@ -519,10 +539,13 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("window");
         QTest::addColumn<bool>("damagedCopy");
-        QTest::newRow("primary, not a spreadsheet") << QStringLiteral("PrimaryResultsImportWindow") << false;
+        QTest::newRow("primary, not a spreadsheet")
+            << QStringLiteral("PrimaryResultsImportWindow") << false;
         QTest::newRow("primary, damaged") << QStringLiteral("PrimaryResultsImportWindow") << true;
-        QTest::newRow("intermediate, not a spreadsheet") << QStringLiteral("IntermediateResultsImportWindow") << false;
-        QTest::newRow("intermediate, damaged") << QStringLiteral("IntermediateResultsImportWindow") << true;
+        QTest::newRow("intermediate, not a spreadsheet")
+            << QStringLiteral("IntermediateResultsImportWindow") << false;
+        QTest::newRow("intermediate, damaged")
+            << QStringLiteral("IntermediateResultsImportWindow") << true;
     }
 
     void refusesUnreadableFiles()
@@ -552,14 +575,14 @@ private Q_SLOTS:
         addPrimaryStudents(folder);
         addIntermediateStudents(folder);
         auto s = folder.session();
-        auto* form = qobject_cast<ResultsImportWindow*>(s->windows().load(window));
+        auto* form = loadResultsWindow(*s, window);
         form->show();
-        form->Label2[0]->setText(path);
+        form->documentPathLabel->setText(path);
         ui::MessageHook hook;
-        QTest::mouseClick(form->Command1, Qt::LeftButton);
+        QTest::mouseClick(form->importButton, Qt::LeftButton);
         QCOMPARE(hook.texts(), QStringList { expected });
         QCOMPARE(s->option(QStringLiteral("fatra")), QString());
-        QVERIFY(form->Combo4[0]->isEnabled());
+        QVERIFY(form->periodBox->isEnabled());
         QVERIFY(form->isEnabled());
         QCOMPARE(resultRowCount(*s), 0);
     }
@@ -571,19 +594,20 @@ private Q_SLOTS:
         testing::ProgramFolder folder;
         addIntermediateStudents(folder);
         auto s = folder.session();
-        auto* form = openWindow<IntermediateResultsImportWindow>(*s, QStringLiteral("IntermediateResultsImportWindow"), m_intermediate);
-        auto* progress = ProgressWindow::instance(*s);
+        auto* form = openWindow<IntermediateResultsImportWindow>(*s, m_intermediate);
+        auto* progress = ProgressWindow::instance(s->windows());
         ui::MessageHook hook;
         QList<int> values;
         bool shownAsExpected = true;
-        connect(progress->ProgressBar1, &QProgressBar::valueChanged, this, [&](int value) {
-            values << value;
-            shownAsExpected = shownAsExpected && progress->isVisible() && !form->isEnabled();
-        });
-        QTest::mouseClick(form->Command1, Qt::LeftButton);
+        connect(progress->findChild<QProgressBar*>(), &QProgressBar::valueChanged, this,
+            [&](int value) {
+                values << value;
+                shownAsExpected = shownAsExpected && progress->isVisible() && !form->isEnabled();
+            });
+        QTest::mouseClick(form->importButton, Qt::LeftButton);
         QCOMPARE(hook.last(), done(3, 2));
         QCOMPARE(progress->windowTitle(), QStringLiteral("استيراد النتائج"));
-        QCOMPARE(progress->ProgressBar1->maximum(), 3);
+        QCOMPARE(progress->findChild<QProgressBar*>()->maximum(), 3);
         QCOMPARE(values.last(), 3);
         QVERIFY(values.contains(1));
         QVERIFY(shownAsExpected);
@@ -603,8 +627,8 @@ private Q_SLOTS:
         QFETCH(QString, window);
         testing::ProgramFolder folder;
         auto s = folder.session();
-        auto* form = qobject_cast<ResultsImportWindow*>(s->windows().load(window));
-        form->Label2[0]->setText(QStringLiteral("/home/school/noor/results.xlsx"));
+        auto* form = loadResultsWindow(*s, window);
+        form->documentPathLabel->setText(QStringLiteral("/home/school/noor/results.xlsx"));
         form->show();
         const QImage image = form->grab().toImage();
         QVERIFY(!image.isNull());
@@ -613,12 +637,12 @@ private Q_SLOTS:
             QVERIFY(image.save(dir + QLatin1Char('/') + window + QStringLiteral(".png")));
 
         // Halfway through an import.
-        imports::ImportProgress progress(*s, form, QStringLiteral("استيراد النتائج"));
+        ui::ProgressScope progress(s->windows(), form, QStringLiteral("استيراد النتائج"));
         progress.callback()(4, 10);
-        auto* progressWindow = ProgressWindow::instance(*s);
+        auto* progressWindow = ProgressWindow::instance(s->windows());
         QVERIFY(!form->isEnabled());
         QVERIFY(progressWindow->isVisible());
-        QCOMPARE(progressWindow->ProgressBar1->value(), 4);
+        QCOMPARE(progressWindow->findChild<QProgressBar*>()->value(), 4);
         if (!dir.isEmpty())
             QVERIFY(progressWindow->grab().save(
                 dir + QLatin1Char('/') + window + QStringLiteral("-progress.png")));

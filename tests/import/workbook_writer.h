@@ -23,7 +23,7 @@ struct SheetCells
 };
 
 // Sheets are named S1, S2, … in order. Returns false when the workbook could
-// not be written.
+// not be written (or the tests were built without libxlsxwriter).
 inline bool writeWorkbook(const QString& path, const QList<SheetCells>& sheets)
 {
 #ifdef HAVE_XLSXWRITER
@@ -49,8 +49,12 @@ inline bool writeWorkbook(const QString& path, const QList<SheetCells>& sheets)
     }
     return workbook_close(workbook) == LXW_NO_ERROR;
 #else
+    // Built without libxlsxwriter: every test that needs a workbook fails,
+    // and says what to install.
     Q_UNUSED(path);
     Q_UNUSED(sheets);
+    qCritical("these tests build their workbooks with libxlsxwriter: install the Debian "
+              "package libxlsxwriter-dev");
     return false;
 #endif
 }

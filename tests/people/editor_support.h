@@ -41,18 +41,57 @@ inline void typeInto(QLineEdit* box, const QString& text)
 
 inline QString cell(const people::GridEditor* w, int row, int column)
 {
-    const QAbstractItemModel* model = w->DataGrid1->model();
+    const QAbstractItemModel* model = w->rowsGrid->model();
     return model->index(row, column).data().toString();
 }
 
 inline int gridRows(const people::GridEditor* w)
 {
-    return w->DataGrid1->model()->rowCount();
+    return w->rowsGrid->model()->rowCount();
 }
 
 inline QString position(const people::GridEditor* w)
 {
-    return w->Label1_0->text();
+    return w->positionLabel->text();
+}
+
+// The window fits a 1366×768 screen less a taskbar.
+inline void checkFitsScreen(const QWidget* w)
+{
+    const QSize least = w->minimumSizeHint().expandedTo(w->minimumSize());
+    QVERIFY2(least.width() <= 1366 && least.height() <= 728,
+        qPrintable(QStringLiteral("%1×%2").arg(least.width()).arg(least.height())));
+}
+
+// The browse view shows every row of the grid whole, and the first column at
+// the right, as a right-to-left grid reads.
+inline void checkRowsInSight(const people::GridEditor* w)
+{
+    QVERIFY(w->browseView->isVisible());
+    const ui::DataGrid* grid = w->rowsGrid;
+    const QRect viewport = grid->viewport()->rect();
+    for (int row = 0; row < gridRows(w); ++row) {
+        const QRect shown = grid->visualRect(grid->model()->index(row, 0));
+        QVERIFY2(shown.top() >= viewport.top() && shown.bottom() <= viewport.bottom(),
+            qPrintable(QStringLiteral("row %1").arg(row)));
+    }
+    if (grid->model()->columnCount() > 1)
+        QVERIFY(grid->columnViewportPosition(0) > grid->columnViewportPosition(1));
+}
+
+// The entry view shows every box with its caption at its right.
+inline void checkEntryBoxesLabelled(const people::GridEditor* w)
+{
+    QVERIFY(w->entryView->isVisible());
+    for (int i = 0; i < w->entryBoxes.size(); ++i) {
+        const QLineEdit* box = w->entryBoxes.at(i);
+        const QLabel* label = w->entryLabels.at(i);
+        QVERIFY2(box->isVisible() && label->isVisible(), qPrintable(box->objectName()));
+        QVERIFY2(!label->text().isEmpty(), qPrintable(box->objectName()));
+        const int boxCentre = box->mapTo(w, box->rect().center()).x();
+        const int labelCentre = label->mapTo(w, label->rect().center()).x();
+        QVERIFY2(labelCentre > boxCentre, qPrintable(box->objectName()));
+    }
 }
 
 // The rows of a query as text, columns joined by '|'.
@@ -75,17 +114,19 @@ inline void refuseRight(db::Session& s, const QString& right)
     s.reloadUser();
 }
 
-// Withholds `right` and clicks `command`: only the plain refusal is shown and
-// the window stays in its browse view.
+// Withholds `right` and clicks the button named `button`: only the plain
+// refusal is shown and the window stays in its browse view.
 inline void checkRightRefused(db::Session& s, people::GridEditor* w, const QString& right,
-    const QString& command, const QString& refusal)
+    const QString& button, const QString& refusal)
 {
     refuseRight(s, right);
     ui::MessageHook hook;
-    click(w->findChild<QPushButton*>(command));
+    QPushButton* command = w->findChild<QPushButton*>(button);
+    QVERIFY2(command, qPrintable(button));
+    click(command);
     QCOMPARE(hook.texts(), QStringList { refusal });
     QCOMPARE(hook.shown().first().style, ui::MsgStyle::Plain);
-    QVERIFY(w->Frame1_1->isVisible());
+    QVERIFY(w->browseView->isVisible());
 }
 
 // One program folder and logged-in session for a whole test executable

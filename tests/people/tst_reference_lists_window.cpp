@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 #include "people/reference_lists_window.h"
 #include "support/program_folder.h"
+#include "support/render_dir.h"
 #include "ui/message.h"
 
 #include "editor_support.h"
@@ -14,6 +15,17 @@ using namespace testing;
 namespace {
 const QString kViolations = QStringLiteral("المخالفات");
 const QString kTravel = QStringLiteral("السفر");
+
+QAction* listAction(const MainWindow* main, const QString& name)
+{
+    const QHash<QString, QAction*> actions {
+        { QStringLiteral("enrolmentListAction"), main->enrolmentListAction },
+        { QStringLiteral("violationsListAction"), main->violationsListAction },
+        { QStringLiteral("healthReferralListAction"), main->healthReferralListAction },
+        { QStringLiteral("travelListAction"), main->travelListAction },
+    };
+    return actions.value(name);
+}
 }
 
 class ReferenceListsWindowTest : public QObject
@@ -21,7 +33,7 @@ class ReferenceListsWindowTest : public QObject
     Q_OBJECT
 
     EditorFixture m_fixture;
-    db::Session* m_session = nullptr;
+    testing::AppSession* m_session = nullptr;
 
     void addEntry(const QString& kind, const QString& info)
     {
@@ -57,20 +69,21 @@ private Q_SLOTS:
 
     void mainWindowOpensTheListWithItsCaptions_data()
     {
-        QTest::addColumn<QString>("menuItem");
+        QTest::addColumn<QString>("menuItem"); // the main window's action
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QString>("itemCaption");
         QTest::newRow("enrolment")
-            << QStringLiteral("c1") << QStringLiteral("جهات التعريف")
+            << QStringLiteral("enrolmentListAction") << QStringLiteral("جهات التعريف")
             << QStringLiteral("الجهات المقدم لها شهادة التعريف") << QStringLiteral("جهة التعريف");
-        QTest::newRow("violations") << QStringLiteral("c11") << kViolations
+        QTest::newRow("violations") << QStringLiteral("violationsListAction") << kViolations
                                     << QStringLiteral("المخالفات و الملاحظات على الطلاب")
                                     << QStringLiteral("المخالفة أو الملاحظة");
-        QTest::newRow("health") << QStringLiteral("c3") << QStringLiteral("جهات التحويل")
+        QTest::newRow("health") << QStringLiteral("healthReferralListAction")
+                                << QStringLiteral("جهات التحويل")
                                 << QStringLiteral("جهات التحويل الصحي")
                                 << QStringLiteral("جهة التحويل");
-        QTest::newRow("travel") << QStringLiteral("c7") << kTravel
+        QTest::newRow("travel") << QStringLiteral("travelListAction") << kTravel
                                 << QStringLiteral("جهات السفر لطلب تذاكر مخفضة")
                                 << QStringLiteral("جهة السفر");
     }
@@ -87,14 +100,16 @@ private Q_SLOTS:
         addEntry(kind, QStringLiteral("الثانية"));
         auto* main = m_session->windows().load<MainWindow>();
         main->show();
-        main->menuItems.value(menuItem)->trigger();
+        QAction* action = listAction(main, menuItem);
+        QVERIFY(action);
+        action->trigger();
         auto* w = m_session->windows().find<ReferenceListsWindow>();
         QVERIFY(w);
         QVERIFY(w->isVisible());
         QVERIFY(!main->isVisible());
         QCOMPARE(w->windowTitle(), caption);
         QCOMPARE(w->entryLabels.at(0)->text(), itemCaption);
-        QCOMPARE(w->DataGrid1->model()->headerData(0, Qt::Horizontal).toString(), itemCaption);
+        QCOMPARE(w->rowsGrid->model()->headerData(0, Qt::Horizontal).toString(), itemCaption);
         QCOMPARE(gridRows(w), 2);
         QCOMPARE(cell(w, 0, 0), QStringLiteral("الأولى"));
         QCOMPARE(cell(w, 1, 0), QStringLiteral("الثانية"));
@@ -148,13 +163,13 @@ private Q_SLOTS:
         addEntry(kTravel, QStringLiteral("جدة"));
         auto* w = open(kViolations);
         ui::MessageHook hook;
-        click(editing ? w->Command4 : w->Command1);
-        typeInto(w->Text1[0], text);
-        click(w->Command2);
+        click(editing ? w->editButton : w->newButton);
+        typeInto(w->entryBoxes[0], text);
+        click(w->saveButton);
 
         if (message.isEmpty()) {
             QVERIFY2(hook.shown().isEmpty(), qPrintable(hook.last()));
-            QVERIFY(w->Frame1_1->isVisible());
+            QVERIFY(w->browseView->isVisible());
             // The saved entry is current: a new one comes last in entry order.
             QCOMPARE(m_session->rs_first_data.text(QStringLiteral("info")), text);
             QCOMPARE(position(w), QString::number(violationsAfter.size()));
@@ -162,8 +177,8 @@ private Q_SLOTS:
         } else {
             QCOMPARE(hook.texts(), QStringList { message });
             QCOMPARE(hook.shown().first().style, ui::MsgStyle::Info);
-            QVERIFY(w->Frame1_2->isVisible());
-            QCOMPARE(w->focusWidget(), w->Text1[0]);
+            QVERIFY(w->entryView->isVisible());
+            QCOMPARE(w->focusWidget(), w->entryBoxes[0]);
         }
         QCOMPARE(entries(kViolations), violationsAfter);
         QCOMPARE(entries(kTravel), QStringList { QStringLiteral("جدة") });
@@ -176,10 +191,10 @@ private Q_SLOTS:
         auto* w = open(kTravel);
         ui::MessageHook hook;
         m_session->rs_first_data.setAbsolutePosition(2);
-        click(w->Command4);
-        QCOMPARE(w->Text1[0]->text(), QStringLiteral("ب"));
-        typeInto(w->Text1[0], QStringLiteral("الرياض"));
-        click(w->Command2);
+        click(w->editButton);
+        QCOMPARE(w->entryBoxes[0]->text(), QStringLiteral("ب"));
+        typeInto(w->entryBoxes[0], QStringLiteral("الرياض"));
+        click(w->saveButton);
         QVERIFY(hook.shown().isEmpty());
         QCOMPARE(position(w), QStringLiteral("2"));
         QCOMPARE(cell(w, 1, 0), QStringLiteral("الرياض"));
@@ -192,7 +207,7 @@ private Q_SLOTS:
         addEntry(kTravel, QStringLiteral("أبها"));
         auto* w = open(kTravel);
         ui::MessageHook hook;
-        click(w->Command3);
+        click(w->deleteButton);
         QCOMPARE(hook.texts(), QStringList { QStringLiteral("هل تريد حذف  : أبها") });
         QCOMPARE(hook.shown().first().style, ui::MsgStyle::YesNo);
         QCOMPARE(entries(kTravel), QStringList { QStringLiteral("الدمام") });
@@ -206,8 +221,8 @@ private Q_SLOTS:
         ui::MessageHook hook;
         QCOMPARE(gridRows(w), 0);
         QCOMPARE(position(w), QStringLiteral("0"));
-        click(w->Command4);
-        click(w->Command3);
+        click(w->editButton);
+        click(w->deleteButton);
         QCOMPARE(hook.texts(),
             (QStringList { QStringLiteral("لا يوجد بيانات ليتم التعديل عليها"),
                 QStringLiteral("لا يوجد بيانات ليتم حذفها") }));
@@ -223,31 +238,35 @@ private Q_SLOTS:
             refuseRight(*m_session, QString::fromLatin1(right));
         auto* w = open(kTravel);
         ui::MessageHook hook;
-        click(w->Command4);
-        QVERIFY(w->Frame1_2->isVisible());
-        click(w->Command10);
-        click(w->Command3);
+        click(w->editButton);
+        QVERIFY(w->entryView->isVisible());
+        click(w->backButton);
+        click(w->deleteButton);
         QCOMPARE(hook.texts(), QStringList { QStringLiteral("هل تريد حذف  : تبوك") });
-        click(w->Command1);
-        typeInto(w->Text1[0], QStringLiteral("أبها"));
-        click(w->Command2);
+        click(w->newButton);
+        typeInto(w->entryBoxes[0], QStringLiteral("أبها"));
+        click(w->saveButton);
         QCOMPARE(entries(kTravel), (QStringList { QStringLiteral("جدة"), QStringLiteral("أبها") }));
     }
 
-    // Pictures of both views for a person to look at, when RENDER_DIR names a folder.
-    void render()
+    // What a person sees of both views; pictures of them go to RENDER_DIR when it is set.
+    void bothViewsInSight()
     {
-        const QString dir = qEnvironmentVariable("RENDER_DIR");
-        if (dir.isEmpty())
-            QSKIP("RENDER_DIR not set");
         addEntry(kViolations, QStringLiteral("تأخر صباحي"));
         addEntry(kViolations, QStringLiteral("غياب بدون عذر"));
         auto* w = open(kViolations);
         w->setListCaptions(QStringLiteral("المخالفات و الملاحظات على الطلاب"),
             QStringLiteral("المخالفة أو الملاحظة"));
-        w->grab().save(dir + QStringLiteral("/lists_browse.png"));
-        click(w->Command4);
-        w->grab().save(dir + QStringLiteral("/lists_entry.png"));
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        checkFitsScreen(w);
+        checkRowsInSight(w);
+        QCOMPARE(cell(w, 1, 0), QStringLiteral("غياب بدون عذر"));
+        QVERIFY(saveRender(w, QStringLiteral("lists_browse")));
+        click(w->editButton);
+        checkEntryBoxesLabelled(w);
+        QCOMPARE(w->entryLabels[0]->text(), QStringLiteral("المخالفة أو الملاحظة"));
+        QCOMPARE(w->entryBoxes[0]->text(), QStringLiteral("غياب بدون عذر"));
+        QVERIFY(saveRender(w, QStringLiteral("lists_entry")));
     }
 };
 

@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 #include "people/students_window.h"
 #include "support/program_folder.h"
+#include "support/render_dir.h"
 #include "ui/message.h"
 
 #include "editor_support.h"
@@ -59,7 +60,7 @@ class StudentsWindowTest : public QObject
     Q_OBJECT
 
     EditorFixture m_fixture;
-    db::Session* m_session = nullptr;
+    testing::AppSession* m_session = nullptr;
 
     void addStudents(const QList<Student>& students)
     {
@@ -104,13 +105,14 @@ private Q_SLOTS:
     {
         auto* w = open(kSchool);
         QCOMPARE(w->windowTitle(), QStringLiteral("الطلاب"));
-        QCOMPARE(itemsOf(w->Combo1_0),
+        QCOMPARE(itemsOf(w->classBox),
             (QStringList { QStringLiteral("الأول"), QStringLiteral("الثاني") }));
-        QCOMPARE(itemsOf(w->Combo1_1), (QStringList { QStringLiteral("أ"), QStringLiteral("ب") }));
-        QCOMPARE(w->Combo1_1->currentText(), QStringLiteral("أ"));
+        QCOMPARE(
+            itemsOf(w->sectionBox), (QStringList { QStringLiteral("أ"), QStringLiteral("ب") }));
+        QCOMPARE(w->sectionBox->currentText(), QStringLiteral("أ"));
         QCOMPARE(gridRows(w), 3);
-        QCOMPARE(w->DataGrid1->model()->columnCount(), 10);
-        QCOMPARE(w->DataGrid1->model()->headerData(7, Qt::Horizontal).toString(),
+        QCOMPARE(w->rowsGrid->model()->columnCount(), 10);
+        QCOMPARE(w->rowsGrid->model()->headerData(7, Qt::Horizontal).toString(),
             QStringLiteral("تاريخ الميلاد"));
         QCOMPARE(cell(w, 0, 1), QStringLiteral("بدر"));
         QCOMPARE(cell(w, 2, 1), QStringLiteral("سعد"));
@@ -122,12 +124,12 @@ private Q_SLOTS:
     void pickingClassShowsItsFirstSection()
     {
         auto* w = open(kSchool);
-        pick(w->Combo1_0, QStringLiteral("الثاني"));
-        QCOMPARE(itemsOf(w->Combo1_1), QStringList { QStringLiteral("أ") });
+        pick(w->classBox, QStringLiteral("الثاني"));
+        QCOMPARE(itemsOf(w->sectionBox), QStringList { QStringLiteral("أ") });
         QCOMPARE(gridRows(w), 1);
         QCOMPARE(cell(w, 0, 1), QStringLiteral("ماجد"));
-        pick(w->Combo1_0, QStringLiteral("الأول"));
-        pick(w->Combo1_1, QStringLiteral("ب"));
+        pick(w->classBox, QStringLiteral("الأول"));
+        pick(w->sectionBox, QStringLiteral("ب"));
         QCOMPARE(gridRows(w), 1);
         QCOMPARE(cell(w, 0, 1), QStringLiteral("فهد"));
         QCOMPARE(position(w), QStringLiteral("1"));
@@ -136,11 +138,11 @@ private Q_SLOTS:
     void boxesArePickOnly()
     {
         auto* w = open(kSchool);
-        w->Combo1_0->setFocus();
-        typeKeys(w->Combo1_0, QStringLiteral("ال"));
-        QTest::keyClick(w->Combo1_0, Qt::Key_Down);
-        QTest::keyClick(w->Combo1_0, Qt::Key_End);
-        QCOMPARE(w->Combo1_0->currentText(), QStringLiteral("الأول"));
+        w->classBox->setFocus();
+        typeKeys(w->classBox, QStringLiteral("ال"));
+        QTest::keyClick(w->classBox, Qt::Key_Down);
+        QTest::keyClick(w->classBox, Qt::Key_End);
+        QCOMPARE(w->classBox->currentText(), QStringLiteral("الأول"));
         QCOMPARE(gridRows(w), 3);
     }
 
@@ -160,9 +162,10 @@ private Q_SLOTS:
                 QStringLiteral("A") },
         });
         QCOMPARE(
-            itemsOf(w->Combo1_0), (QStringList { QStringLiteral("ثالث"), QStringLiteral("Art") }));
-        QCOMPARE(itemsOf(w->Combo1_1), (QStringList { QStringLiteral("ج"), QStringLiteral("A") }));
-        pick(w->Combo1_0, QStringLiteral("Art"));
+            itemsOf(w->classBox), (QStringList { QStringLiteral("ثالث"), QStringLiteral("Art") }));
+        QCOMPARE(
+            itemsOf(w->sectionBox), (QStringList { QStringLiteral("ج"), QStringLiteral("A") }));
+        pick(w->classBox, QStringLiteral("Art"));
         QCOMPARE(cell(w, 0, 1), QStringLiteral("أحمد"));
         QCOMPARE(cell(w, 1, 1), QStringLiteral("يوسف"));
         QCOMPARE(cell(w, 2, 1), QStringLiteral("Zaid"));
@@ -171,7 +174,7 @@ private Q_SLOTS:
     void saveChecks_data()
     {
         QTest::addColumn<bool>("editing"); // edit the current student (سعد), else add
-        QTest::addColumn<QStringList>("boxes"); // Text1_0 … Text1_7
+        QTest::addColumn<QStringList>("boxes"); // the eight entry boxes in order
         QTest::addColumn<QString>("message"); // empty: saved
         QTest::addColumn<int>("focusBox");
         QTest::addColumn<QString>("storedRow"); // the student's row afterwards, if saved
@@ -225,23 +228,23 @@ private Q_SLOTS:
         auto* w = open(kSchool);
         const QStringList before = students();
         ui::MessageHook hook;
-        click(editing ? w->Command4 : w->Command1);
-        QVERIFY(w->Frame1_2->isVisible());
-        QVERIFY(!w->Combo1_0->isVisible());
+        click(editing ? w->editButton : w->newButton);
+        QVERIFY(w->entryView->isVisible());
+        QVERIFY(!w->classBox->isVisible());
         for (int i = 0; i < 8; ++i)
-            typeInto(w->Text1[i], boxes.at(i));
-        click(w->Command2);
+            typeInto(w->entryBoxes[i], boxes.at(i));
+        click(w->saveButton);
 
         if (message.isEmpty()) {
             QVERIFY2(hook.shown().isEmpty(), qPrintable(hook.last()));
-            QVERIFY(w->Frame1_1->isVisible());
+            QVERIFY(w->browseView->isVisible());
             QVERIFY(students().contains(storedRow));
             QCOMPARE(students().size(), before.size() + (editing ? 0 : 1));
         } else {
             QCOMPARE(hook.texts(), QStringList { message });
             QCOMPARE(hook.shown().first().style, ui::MsgStyle::Info);
-            QVERIFY(w->Frame1_2->isVisible());
-            QCOMPARE(w->focusWidget(), w->Text1[focusBox]);
+            QVERIFY(w->entryView->isVisible());
+            QCOMPARE(w->focusWidget(), w->entryBoxes[focusBox]);
             QCOMPARE(students(), before);
         }
     }
@@ -254,18 +257,18 @@ private Q_SLOTS:
                            "dat_melad = NULL WHERE id_nom = ?"),
             { QStringLiteral("مكة"), QStringLiteral("جدة"), QStringLiteral("1441/02/03"),
                 QStringLiteral("جدة"), QStringLiteral("1000000002") });
-        pick(w->Combo1_1, QStringLiteral("أ"));
+        pick(w->sectionBox, QStringLiteral("أ"));
         m_session->rs_student.setAbsolutePosition(1);
-        click(w->Command4);
-        const QStringList shown = { w->Text1[0]->text(), w->Text1[1]->text(), w->Text1[2]->text(),
-            w->Text1[3]->text(), w->Text1[4]->text(), w->Text1[5]->text(), w->Text1[6]->text(),
-            w->Text1[7]->text() };
+        click(w->editButton);
+        const QStringList shown = { w->entryBoxes[0]->text(), w->entryBoxes[1]->text(),
+            w->entryBoxes[2]->text(), w->entryBoxes[3]->text(), w->entryBoxes[4]->text(),
+            w->entryBoxes[5]->text(), w->entryBoxes[6]->text(), w->entryBoxes[7]->text() };
         QCOMPARE(shown,
             (QStringList { QStringLiteral("1000000002"), QStringLiteral("بدر"),
                 QStringLiteral("سعودي"), QStringLiteral("مكة"), QStringLiteral("جدة"),
                 QStringLiteral("1441/02/03"), QStringLiteral("جدة"), QString() }));
-        typeInto(w->Text1[1], QStringLiteral("بدر محمد"));
-        click(w->Command2);
+        typeInto(w->entryBoxes[1], QStringLiteral("بدر محمد"));
+        click(w->saveButton);
         QCOMPARE(position(w), QStringLiteral("1"));
         QCOMPARE(current("nam"), QStringLiteral("بدر محمد"));
         QCOMPARE(current("s_class"), QStringLiteral("الأول"));
@@ -276,40 +279,40 @@ private Q_SLOTS:
     {
         auto* w = open(kSchool);
         ui::MessageHook hook;
-        pick(w->Combo1_1, QStringLiteral("ب"));
-        click(w->Command1);
-        typeInto(w->Text1[0], QStringLiteral("1000000010"));
-        typeInto(w->Text1[1], QStringLiteral("أنس"));
-        typeInto(w->Text1[2], QStringLiteral("سعودي"));
-        click(w->Command2);
+        pick(w->sectionBox, QStringLiteral("ب"));
+        click(w->newButton);
+        typeInto(w->entryBoxes[0], QStringLiteral("1000000010"));
+        typeInto(w->entryBoxes[1], QStringLiteral("أنس"));
+        typeInto(w->entryBoxes[2], QStringLiteral("سعودي"));
+        click(w->saveButton);
         QVERIFY(hook.shown().isEmpty());
         QCOMPARE(gridRows(w), 2);
         QCOMPARE(cell(w, 0, 1), QStringLiteral("أنس"));
         QCOMPARE(cell(w, 0, 4), QStringLiteral("ب"));
         QCOMPARE(position(w), QStringLiteral("2"));
         QCOMPARE(current("nam"), QStringLiteral("فهد"));
-        QCOMPARE(w->focusWidget(), w->DataGrid1);
+        QCOMPARE(w->focusWidget(), w->rowsGrid);
     }
 
     void emptyTableAddsAStudentWithoutClass()
     {
         auto* w = open({});
         ui::MessageHook hook;
-        QCOMPARE(w->Combo1_0->count(), 0);
-        QCOMPARE(w->Combo1_1->count(), 0);
+        QCOMPARE(w->classBox->count(), 0);
+        QCOMPARE(w->sectionBox->count(), 0);
         QCOMPARE(gridRows(w), 0);
         QCOMPARE(position(w), QStringLiteral("0"));
-        click(w->Command4);
-        click(w->Command3);
+        click(w->editButton);
+        click(w->deleteButton);
         QCOMPARE(hook.texts(),
             (QStringList { QStringLiteral("لا يوجد بيانات ليتم التعديل عليها"),
                 QStringLiteral("لا يوجد بيانات ليتم حذفها") }));
         hook.clear();
-        click(w->Command1);
-        typeInto(w->Text1[0], QStringLiteral("1000000001"));
-        typeInto(w->Text1[1], QStringLiteral("أحمد"));
-        typeInto(w->Text1[2], QStringLiteral("سعودي"));
-        click(w->Command2);
+        click(w->newButton);
+        typeInto(w->entryBoxes[0], QStringLiteral("1000000001"));
+        typeInto(w->entryBoxes[1], QStringLiteral("أحمد"));
+        typeInto(w->entryBoxes[2], QStringLiteral("سعودي"));
+        click(w->saveButton);
         QVERIFY(hook.shown().isEmpty());
         QCOMPARE(students(), QStringList { QStringLiteral("1000000001|أحمد|سعودي|||||||") });
         QCOMPARE(gridRows(w), 1);
@@ -340,19 +343,19 @@ private Q_SLOTS:
         ui::MessageHook hook;
         const QString shownClass = cls == QLatin1String("<null>") ? QString() : cls;
         const QString shownSection = section == QLatin1String("<null>") ? QString() : section;
-        pick(w->Combo1_0, shownClass);
-        pick(w->Combo1_1, shownSection);
+        pick(w->classBox, shownClass);
+        pick(w->sectionBox, shownSection);
         QCOMPARE(gridRows(w), 2);
         QCOMPARE(cell(w, 0, 1), QStringLiteral("طلال"));
         QCOMPARE(current("nam"), QStringLiteral("نادر"));
 
-        click(w->Command4);
-        typeInto(w->Text1[1], QStringLiteral("نادر سالم"));
-        click(w->Command2);
+        click(w->editButton);
+        typeInto(w->entryBoxes[1], QStringLiteral("نادر سالم"));
+        click(w->saveButton);
         QVERIFY(hook.shown().isEmpty());
         QCOMPARE(cell(w, 1, 1), QStringLiteral("نادر سالم"));
 
-        click(w->Command3);
+        click(w->deleteButton);
         QCOMPARE(hook.last(), QStringLiteral("هل تريد حذف بيانات الطالب  : نادر سالم"));
         QCOMPARE(gridRows(w), 1);
         QVERIFY(!students().join(QLatin1Char('\n')).contains(QStringLiteral("2000000002")));
@@ -368,7 +371,7 @@ private Q_SLOTS:
         QSignalSpy beeps(w, &people::GridEditor::beeped);
         ui::MessageHook hook;
         m_session->rs_student.setAbsolutePosition(2); // خالد
-        click(w->Command3);
+        click(w->deleteButton);
         QCOMPARE(hook.texts(), QStringList { QStringLiteral("هل تريد حذف بيانات الطالب  : خالد") });
         QCOMPARE(hook.shown().first().style, ui::MsgStyle::YesNo);
         QCOMPARE(gridRows(w), 2);
@@ -383,24 +386,24 @@ private Q_SLOTS:
     void rightsRefused_data()
     {
         QTest::addColumn<QString>("right");
-        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("refusal");
-        QTest::newRow("new") << QStringLiteral("Right_5") << QStringLiteral("Command1")
+        QTest::newRow("new") << QStringLiteral("Right_5") << QStringLiteral("newButton")
                              << QStringLiteral("لا تملك صلاحية الإضافة");
-        QTest::newRow("edit") << QStringLiteral("Right_21") << QStringLiteral("Command4")
+        QTest::newRow("edit") << QStringLiteral("Right_21") << QStringLiteral("editButton")
                               << QStringLiteral("لا تملك صلاحية التعديل");
-        QTest::newRow("delete") << QStringLiteral("Right_6") << QStringLiteral("Command3")
+        QTest::newRow("delete") << QStringLiteral("Right_6") << QStringLiteral("deleteButton")
                                 << QStringLiteral("لا تملك صلاحية الحذف");
     }
 
     void rightsRefused()
     {
         QFETCH(QString, right);
-        QFETCH(QString, command);
+        QFETCH(QString, button);
         QFETCH(QString, refusal);
 
         auto* w = open(kSchool);
-        checkRightRefused(*m_session, w, right, command, refusal);
+        checkRightRefused(*m_session, w, right, button, refusal);
         QCOMPARE(students().size(), kSchool.size());
     }
 
@@ -414,15 +417,15 @@ private Q_SLOTS:
             { QStringLiteral("3000000002"), QStringLiteral("سامي"), cls, QStringLiteral("50xyA") },
         });
         ui::MessageHook hook;
-        QCOMPARE(w->Combo1_0->currentText(), cls);
-        pick(w->Combo1_1, section);
+        QCOMPARE(w->classBox->currentText(), cls);
+        pick(w->sectionBox, section);
         QCOMPARE(gridRows(w), 1);
         QCOMPARE(cell(w, 0, 1), QStringLiteral("O'Hara عمر"));
-        click(w->Command1);
-        typeInto(w->Text1[0], QStringLiteral("3000000003"));
-        typeInto(w->Text1[1], QStringLiteral("عبد الله 'الصغير' 100%"));
-        typeInto(w->Text1[2], QStringLiteral("سعودي"));
-        click(w->Command2);
+        click(w->newButton);
+        typeInto(w->entryBoxes[0], QStringLiteral("3000000003"));
+        typeInto(w->entryBoxes[1], QStringLiteral("عبد الله 'الصغير' 100%"));
+        typeInto(w->entryBoxes[2], QStringLiteral("سعودي"));
+        click(w->saveButton);
         QVERIFY(hook.shown().isEmpty());
         QCOMPARE(gridRows(w), 2);
         QVERIFY(students().contains(QStringLiteral("3000000003|عبد الله 'الصغير' 100%|سعودي|") + cls
@@ -431,24 +434,25 @@ private Q_SLOTS:
 
     void dateButtonsHandTheBoxToThePicker_data()
     {
-        QTest::addColumn<int>("button");
+        QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("target");
         QTest::addColumn<QString>("box");
-        QTest::newRow("identity date")
-            << 0 << QStringLiteral("060105") << QStringLiteral("Text1_5");
-        QTest::newRow("birth date") << 1 << QStringLiteral("060107") << QStringLiteral("Text1_7");
+        QTest::newRow("identity date") << QStringLiteral("identityDateButton")
+                                       << QStringLiteral("060105") << QStringLiteral("id_dat");
+        QTest::newRow("birth date") << QStringLiteral("birthDateButton") << QStringLiteral("060107")
+                                    << QStringLiteral("dat_melad");
     }
 
     void dateButtonsHandTheBoxToThePicker()
     {
-        QFETCH(int, button);
+        QFETCH(QString, button);
         QFETCH(QString, target);
         QFETCH(QString, box);
 
         auto* w = open(kSchool);
-        click(w->Command1);
+        click(w->newButton);
         m_session->calendarKind = calendar::CalendarKind::Gregorian;
-        click(w->Command5[button]);
+        click(w->findChild<QPushButton*>(button));
         QCOMPARE(m_session->date_target, target);
         QCOMPARE(m_session->caller_kind, QStringLiteral("الطلاب"));
         QVERIFY(m_session->calendarKind == calendar::CalendarKind::Hijri);
@@ -461,7 +465,7 @@ private Q_SLOTS:
         const int cell = layout.startColumn;
         const auto picked = calendar::pickedDate(layout, cell);
         QVERIFY(picked.has_value());
-        click(picker->NegmCmd1[cell]);
+        click(picker->dayButtons[cell]);
         QCOMPARE(w->findChild<QLineEdit*>(box)->text(), calendar::HijriCalendar::format(*picked));
         QVERIFY(w->isEnabled());
     }
@@ -471,14 +475,14 @@ private Q_SLOTS:
         auto* w = open(kSchool);
         w->resize(1200, 760);
         QCoreApplication::processEvents();
-        const int height = w->Combo1_0->height();
-        click(w->Command4);
+        const int height = w->classBox->height();
+        click(w->editButton);
         w->resize(900, 520);
         QCoreApplication::processEvents();
-        for (QLineEdit* box : std::as_const(w->Text1))
+        for (QLineEdit* box : std::as_const(w->entryBoxes))
             QCOMPARE(box->height(), height);
-        QCOMPARE(w->Command5[0]->height(), height);
-        QCOMPARE(w->Command5[1]->height(), height);
+        QCOMPARE(w->identityDateButton->height(), height);
+        QCOMPARE(w->birthDateButton->height(), height);
     }
 
     void closingShowsMainWindowWithThisWindowsState()
@@ -486,7 +490,7 @@ private Q_SLOTS:
         addStudents(kSchool);
         auto* main = m_session->windows().load<MainWindow>();
         main->showMaximized();
-        click(main->commands.value(QStringLiteral("Command1")));
+        click(main->studentsButton);
         auto* w = m_session->windows().find<StudentsWindow>();
         QVERIFY(w);
         QVERIFY(w->isVisible());
@@ -498,16 +502,23 @@ private Q_SLOTS:
         QVERIFY(!(main->windowState() & Qt::WindowMaximized));
     }
 
-    // Pictures of both views for a person to look at, when RENDER_DIR names a folder.
-    void render()
+    // What a person sees of both views; pictures of them go to RENDER_DIR when it is set.
+    void bothViewsInSight()
     {
-        const QString dir = qEnvironmentVariable("RENDER_DIR");
-        if (dir.isEmpty())
-            QSKIP("RENDER_DIR not set");
         auto* w = open(kSchool);
-        w->grab().save(dir + QStringLiteral("/students_browse.png"));
-        click(w->Command4);
-        w->grab().save(dir + QStringLiteral("/students_entry.png"));
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        checkFitsScreen(w);
+        checkRowsInSight(w);
+        // Ten columns share the width: the last one is in sight too.
+        const int lastColumn = w->rowsGrid->model()->columnCount() - 1;
+        QVERIFY(w->rowsGrid->columnViewportPosition(lastColumn) >= 0);
+        QVERIFY(w->classBox->isVisible() && w->sectionBox->isVisible());
+        QVERIFY(saveRender(w, QStringLiteral("students_browse")));
+        click(w->editButton);
+        checkEntryBoxesLabelled(w);
+        QVERIFY(w->identityDateButton->isVisible() && w->birthDateButton->isVisible());
+        QCOMPARE(w->entryBoxes[1]->text(), QStringLiteral("سعد"));
+        QVERIFY(saveRender(w, QStringLiteral("students_entry")));
     }
 };
 

@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 #include "people/teachers_window.h"
 #include "support/program_folder.h"
+#include "support/render_dir.h"
 #include "ui/message.h"
 
 #include "editor_support.h"
@@ -29,7 +30,7 @@ class TeachersWindowTest : public QObject
     Q_OBJECT
 
     EditorFixture m_fixture;
-    db::Session* m_session = nullptr;
+    testing::AppSession* m_session = nullptr;
 
     TeachersWindow* open(const QStringList& teachers)
     {
@@ -68,8 +69,8 @@ private Q_SLOTS:
         QCOMPARE(cell(w, 4, 0), QStringLiteral("1000000005"));
         QCOMPARE(cell(w, 4, 1), QStringLiteral("فهد"));
         QCOMPARE(position(w), QStringLiteral("5"));
-        QVERIFY(w->Frame1_1->isVisible());
-        QVERIFY(!w->Frame1_2->isVisible());
+        QVERIFY(w->browseView->isVisible());
+        QVERIFY(!w->entryView->isVisible());
     }
 
     void saveChecks_data()
@@ -121,22 +122,22 @@ private Q_SLOTS:
 
         auto* w = open({ QStringLiteral("1111111111|أحمد"), QStringLiteral("2222222222|بدر") });
         ui::MessageHook hook;
-        click(editing ? w->Command4 : w->Command1);
-        QVERIFY(w->Frame1_2->isVisible());
-        typeInto(w->Text1[0], id);
-        typeInto(w->Text1[1], name);
-        click(w->Command2);
+        click(editing ? w->editButton : w->newButton);
+        QVERIFY(w->entryView->isVisible());
+        typeInto(w->entryBoxes[0], id);
+        typeInto(w->entryBoxes[1], name);
+        click(w->saveButton);
 
         if (message.isEmpty()) {
             QVERIFY2(hook.shown().isEmpty(), qPrintable(hook.last()));
-            QVERIFY(w->Frame1_1->isVisible());
+            QVERIFY(w->browseView->isVisible());
         } else {
             QCOMPARE(hook.texts(), QStringList { message });
             QCOMPARE(hook.shown().first().style, ui::MsgStyle::Info);
-            QVERIFY(w->Frame1_2->isVisible());
-            QCOMPARE(w->focusWidget(), w->Text1[focusBox]);
-            QCOMPARE(w->Text1[0]->text(), id); // the boxes keep what was typed
-            QCOMPARE(w->Text1[1]->text(), name);
+            QVERIFY(w->entryView->isVisible());
+            QCOMPARE(w->focusWidget(), w->entryBoxes[focusBox]);
+            QCOMPARE(w->entryBoxes[0]->text(), id); // the boxes keep what was typed
+            QCOMPARE(w->entryBoxes[1]->text(), name);
         }
         QCOMPARE(teachers(), rowsAfter);
     }
@@ -144,8 +145,8 @@ private Q_SLOTS:
     void identityBoxTakesTenDigitsOnly()
     {
         auto* w = open({});
-        click(w->Command1);
-        QLineEdit* box = w->Text1[0];
+        click(w->newButton);
+        QLineEdit* box = w->entryBoxes[0];
         box->setFocus();
         QTest::keyClicks(box, QStringLiteral("12a3b"));
         QCOMPARE(box->text(), QStringLiteral("123"));
@@ -156,27 +157,27 @@ private Q_SLOTS:
         QTest::keyClicks(box, QStringLiteral("5"));
         QCOMPARE(box->text(), QStringLiteral("1234567890"));
         // The name box takes anything.
-        w->Text1[1]->setFocus();
-        typeKeys(w->Text1[1], QStringLiteral("a1 ب"));
-        QCOMPARE(w->Text1[1]->text(), QStringLiteral("a1 ب"));
+        w->entryBoxes[1]->setFocus();
+        typeKeys(w->entryBoxes[1], QStringLiteral("a1 ب"));
+        QCOMPARE(w->entryBoxes[1]->text(), QStringLiteral("a1 ب"));
     }
 
     void importedNumberOfAnotherLengthIsShownWholeAndRefused()
     {
         auto* w = open({ QStringLiteral("123456789012|سالم") });
         ui::MessageHook hook;
-        click(w->Command4);
-        QCOMPARE(w->Text1[0]->text(), QStringLiteral("123456789012"));
-        click(w->Command2);
+        click(w->editButton);
+        QCOMPARE(w->entryBoxes[0]->text(), QStringLiteral("123456789012"));
+        click(w->saveButton);
         QCOMPARE(hook.last(), kCheckIdentity);
         // Shortening it works from the end of the box.
-        w->Text1[0]->setFocus();
-        w->Text1[0]->end(false);
-        QTest::keyClick(w->Text1[0], Qt::Key_Backspace);
-        QTest::keyClick(w->Text1[0], Qt::Key_Backspace);
-        QCOMPARE(w->Text1[0]->text(), QStringLiteral("1234567890"));
+        w->entryBoxes[0]->setFocus();
+        w->entryBoxes[0]->end(false);
+        QTest::keyClick(w->entryBoxes[0], Qt::Key_Backspace);
+        QTest::keyClick(w->entryBoxes[0], Qt::Key_Backspace);
+        QCOMPARE(w->entryBoxes[0]->text(), QStringLiteral("1234567890"));
         hook.clear();
-        click(w->Command2);
+        click(w->saveButton);
         QVERIFY(hook.shown().isEmpty());
         QCOMPARE(teachers(), QStringList { QStringLiteral("1234567890|سالم") });
     }
@@ -186,11 +187,11 @@ private Q_SLOTS:
         auto* w = open({ QStringLiteral("1000000001|أحمد بن علي") });
         w->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(w));
-        click(w->Command4);
-        QTest::mouseClick(w->Text1[1], Qt::LeftButton);
+        click(w->editButton);
+        QTest::mouseClick(w->entryBoxes[1], Qt::LeftButton);
         QCoreApplication::processEvents();
-        QCOMPARE(w->focusWidget(), w->Text1[1]);
-        QCOMPARE(w->Text1[1]->selectedText(), QStringLiteral("أحمد بن علي"));
+        QCOMPARE(w->focusWidget(), w->entryBoxes[1]);
+        QCOMPARE(w->entryBoxes[1]->selectedText(), QStringLiteral("أحمد بن علي"));
     }
 
     void refusedWriteKeepsTheEntryViewAndWritesNothing()
@@ -200,21 +201,21 @@ private Q_SLOTS:
             QStringLiteral("CREATE TEMP TRIGGER refuse BEFORE INSERT ON teacher "
                            "BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
         ui::MessageHook hook;
-        click(w->Command1);
-        typeInto(w->Text1[0], QStringLiteral("1000000006"));
-        typeInto(w->Text1[1], QStringLiteral("تركي"));
-        click(w->Command2);
+        click(w->newButton);
+        typeInto(w->entryBoxes[0], QStringLiteral("1000000006"));
+        typeInto(w->entryBoxes[1], QStringLiteral("تركي"));
+        click(w->saveButton);
         m_session->db_conn.exec(QStringLiteral("DROP TRIGGER refuse"));
         QCOMPARE(hook.shown().size(), 1);
         QVERIFY(hook.last().contains(QStringLiteral("disk full")));
-        QVERIFY(w->Frame1_2->isVisible());
-        QCOMPARE(w->Text1[1]->text(), QStringLiteral("تركي"));
+        QVERIFY(w->entryView->isVisible());
+        QCOMPARE(w->entryBoxes[1]->text(), QStringLiteral("تركي"));
         QCOMPARE(teachers().size(), 5);
         QCOMPARE(gridRows(w), 5);
         // The window is still usable: Back returns to the row current before New.
-        click(w->Command10);
+        click(w->backButton);
         QCOMPARE(position(w), QStringLiteral("5"));
-        click(w->Command7);
+        click(w->previousButton);
         QCOMPARE(m_session->rs_teacher.text(QStringLiteral("nam")), QStringLiteral("سعد"));
         QCOMPARE(teachers().size(), 5);
     }
@@ -225,20 +226,20 @@ private Q_SLOTS:
         ui::MessageHook hook;
         QCOMPARE(position(w), QStringLiteral("0"));
         QCOMPARE(gridRows(w), 0);
-        click(w->Command4);
+        click(w->editButton);
         QCOMPARE(hook.last(), QStringLiteral("لا يوجد بيانات ليتم التعديل عليها"));
         QCOMPARE(hook.shown().last().style, ui::MsgStyle::Info);
-        QVERIFY(w->Frame1_1->isVisible());
-        click(w->Command3);
+        QVERIFY(w->browseView->isVisible());
+        click(w->deleteButton);
         QCOMPARE(hook.last(), QStringLiteral("لا يوجد بيانات ليتم حذفها"));
         QCOMPARE(hook.shown().size(), 2);
-        click(w->Command1);
-        click(w->Command10);
-        QVERIFY(w->Frame1_1->isVisible());
+        click(w->newButton);
+        click(w->backButton);
+        QVERIFY(w->browseView->isVisible());
         QCOMPARE(position(w), QStringLiteral("0"));
         QVERIFY(teachers().isEmpty());
         // Navigation on an empty table stays at "0".
-        for (QPushButton* b : { w->Command6, w->Command7, w->Command8, w->Command9 }) {
+        for (QPushButton* b : { w->firstButton, w->previousButton, w->nextButton, w->lastButton }) {
             click(b);
             QCOMPARE(position(w), QStringLiteral("0"));
         }
@@ -248,29 +249,29 @@ private Q_SLOTS:
     {
         auto* w = open(kFiveTeachers);
         QSignalSpy beeps(w, &people::GridEditor::beeped);
-        click(w->Command6);
+        click(w->firstButton);
         QCOMPARE(position(w), QStringLiteral("1"));
-        QCOMPARE(w->DataGrid1->currentIndex().row(), 0);
-        click(w->Command7);
+        QCOMPARE(w->rowsGrid->currentIndex().row(), 0);
+        click(w->previousButton);
         QCOMPARE(position(w), QStringLiteral("1"));
         QCOMPARE(beeps.count(), 1);
-        click(w->Command8);
-        click(w->Command8);
+        click(w->nextButton);
+        click(w->nextButton);
         QCOMPARE(position(w), QStringLiteral("3"));
         QCOMPARE(m_session->rs_teacher.text(QStringLiteral("nam")), QStringLiteral("خالد"));
-        click(w->Command9);
+        click(w->lastButton);
         QCOMPARE(position(w), QStringLiteral("5"));
-        click(w->Command8);
+        click(w->nextButton);
         QCOMPARE(position(w), QStringLiteral("5"));
         QCOMPARE(beeps.count(), 2);
-        click(w->Command7);
+        click(w->previousButton);
         QCOMPARE(position(w), QStringLiteral("4"));
         QCOMPARE(beeps.count(), 2);
 
         // A row picked in the grid becomes current and the label follows.
-        const QModelIndex second = w->DataGrid1->model()->index(1, 1);
-        QTest::mouseClick(w->DataGrid1->viewport(), Qt::LeftButton, {},
-            w->DataGrid1->visualRect(second).center());
+        const QModelIndex second = w->rowsGrid->model()->index(1, 1);
+        QTest::mouseClick(
+            w->rowsGrid->viewport(), Qt::LeftButton, {}, w->rowsGrid->visualRect(second).center());
         QCOMPARE(position(w), QStringLiteral("2"));
         QCOMPARE(m_session->rs_teacher.text(QStringLiteral("nam")), QStringLiteral("بدر"));
     }
@@ -303,24 +304,24 @@ private Q_SLOTS:
         auto* w = open(kFiveTeachers);
         ui::MessageHook hook;
         m_session->rs_teacher.setAbsolutePosition(row);
-        click(w->Command4);
-        typeInto(w->Text1[1], newName);
-        click(w->Command2);
+        click(w->editButton);
+        typeInto(w->entryBoxes[1], newName);
+        click(w->saveButton);
         QVERIFY(hook.shown().isEmpty());
         QCOMPARE(position(w), positionAfter);
         QCOMPARE(m_session->rs_teacher.text(QStringLiteral("nam")), currentNameAfter);
-        QCOMPARE(w->DataGrid1->currentIndex().row(), positionAfter.toInt() - 1);
-        QCOMPARE(w->focusWidget(), w->DataGrid1);
+        QCOMPARE(w->rowsGrid->currentIndex().row(), positionAfter.toInt() - 1);
+        QCOMPARE(w->focusWidget(), w->rowsGrid);
     }
 
     void addLeavesCursorOnLastRow()
     {
         auto* w = open(kFiveTeachers);
         ui::MessageHook hook;
-        click(w->Command1);
-        typeInto(w->Text1[0], QStringLiteral("1000000006"));
-        typeInto(w->Text1[1], QStringLiteral("تركي"));
-        click(w->Command2);
+        click(w->newButton);
+        typeInto(w->entryBoxes[0], QStringLiteral("1000000006"));
+        typeInto(w->entryBoxes[1], QStringLiteral("تركي"));
+        click(w->saveButton);
         QVERIFY(hook.shown().isEmpty());
         QCOMPARE(gridRows(w), 6);
         QCOMPARE(position(w), QStringLiteral("6"));
@@ -332,16 +333,16 @@ private Q_SLOTS:
     {
         auto* w = open(kFiveTeachers);
         m_session->rs_teacher.setAbsolutePosition(2);
-        click(w->Command1);
-        typeInto(w->Text1[0], QStringLiteral("1000000009"));
-        click(w->Command10);
-        QVERIFY(w->Frame1_1->isVisible());
+        click(w->newButton);
+        typeInto(w->entryBoxes[0], QStringLiteral("1000000009"));
+        click(w->backButton);
+        QVERIFY(w->browseView->isVisible());
         QCOMPARE(position(w), QStringLiteral("2"));
         QCOMPARE(teachers().size(), 5);
         // The boxes keep their text until the next New or Edit clears them.
-        QCOMPARE(w->Text1[0]->text(), QStringLiteral("1000000009"));
-        click(w->Command1);
-        QVERIFY(w->Text1[0]->text().isEmpty());
+        QCOMPARE(w->entryBoxes[0]->text(), QStringLiteral("1000000009"));
+        click(w->newButton);
+        QVERIFY(w->entryBoxes[0]->text().isEmpty());
     }
 
     void deleteMovesCursor_data()
@@ -377,7 +378,7 @@ private Q_SLOTS:
         QSignalSpy beepSpy(w, &people::GridEditor::beeped);
         ui::MessageHook hook;
         m_session->rs_teacher.setAbsolutePosition(row);
-        click(w->Command3);
+        click(w->deleteButton);
         QCOMPARE(hook.texts(), QStringList { question });
         QCOMPARE(hook.shown().first().style, ui::MsgStyle::YesNo);
         QCOMPARE(teachers().size(), preset.size() - 1);
@@ -386,7 +387,7 @@ private Q_SLOTS:
         QCOMPARE(beepSpy.count(), beeps);
         if (!currentNameAfter.isEmpty()) {
             QCOMPARE(m_session->rs_teacher.text(QStringLiteral("nam")), currentNameAfter);
-            QCOMPARE(w->DataGrid1->currentIndex().row(), positionAfter.toInt() - 1);
+            QCOMPARE(w->rowsGrid->currentIndex().row(), positionAfter.toInt() - 1);
         }
     }
 
@@ -395,7 +396,7 @@ private Q_SLOTS:
         auto* w = open(kFiveTeachers);
         ui::MessageHook hook;
         hook.answerNext(ui::MsgAnswer::No);
-        click(w->Command3);
+        click(w->deleteButton);
         QCOMPARE(teachers().size(), 5);
         QCOMPARE(position(w), QStringLiteral("5"));
     }
@@ -403,24 +404,24 @@ private Q_SLOTS:
     void rightsRefused_data()
     {
         QTest::addColumn<QString>("right");
-        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("refusal");
-        QTest::newRow("new") << QStringLiteral("Right_16") << QStringLiteral("Command1")
+        QTest::newRow("new") << QStringLiteral("Right_16") << QStringLiteral("newButton")
                              << QStringLiteral("لا تملك صلاحية الإضافة");
-        QTest::newRow("edit") << QStringLiteral("Right_7") << QStringLiteral("Command4")
+        QTest::newRow("edit") << QStringLiteral("Right_7") << QStringLiteral("editButton")
                               << QStringLiteral("لا تملك صلاحية التعديل");
-        QTest::newRow("delete") << QStringLiteral("Right_17") << QStringLiteral("Command3")
+        QTest::newRow("delete") << QStringLiteral("Right_17") << QStringLiteral("deleteButton")
                                 << QStringLiteral("لا تملك صلاحية الحذف");
     }
 
     void rightsRefused()
     {
         QFETCH(QString, right);
-        QFETCH(QString, command);
+        QFETCH(QString, button);
         QFETCH(QString, refusal);
 
         auto* w = open(kFiveTeachers);
-        checkRightRefused(*m_session, w, right, command, refusal);
+        checkRightRefused(*m_session, w, right, button, refusal);
         QCOMPARE(teachers().size(), 5);
     }
 
@@ -429,18 +430,18 @@ private Q_SLOTS:
         auto* w = open({});
         ui::MessageHook hook;
         const QString name = QStringLiteral("عبد الله O'Neil 100%");
-        click(w->Command1);
-        typeInto(w->Text1[0], QStringLiteral("1234567890"));
-        typeInto(w->Text1[1], name);
-        click(w->Command2);
+        click(w->newButton);
+        typeInto(w->entryBoxes[0], QStringLiteral("1234567890"));
+        typeInto(w->entryBoxes[1], name);
+        click(w->saveButton);
         QVERIFY(hook.shown().isEmpty());
         QCOMPARE(teachers(), QStringList { QStringLiteral("1234567890|") + name });
         QCOMPARE(cell(w, 0, 1), name);
         // The stored row is found by its number again.
-        click(w->Command1);
-        typeInto(w->Text1[0], QStringLiteral("1234567890"));
-        typeInto(w->Text1[1], QStringLiteral("x"));
-        click(w->Command2);
+        click(w->newButton);
+        typeInto(w->entryBoxes[0], QStringLiteral("1234567890"));
+        typeInto(w->entryBoxes[1], QStringLiteral("x"));
+        click(w->saveButton);
         QCOMPARE(hook.last(), QStringLiteral("رقم الهوية :1234567890 موجود من قبل"));
     }
 
@@ -448,7 +449,7 @@ private Q_SLOTS:
     {
         auto* main = m_session->windows().load<MainWindow>();
         main->show();
-        click(main->commands.value(QStringLiteral("Command2")));
+        click(main->teachersButton);
         auto* w = m_session->windows().find<TeachersWindow>();
         QVERIFY(w);
         QVERIFY(w->isVisible());
@@ -459,16 +460,20 @@ private Q_SLOTS:
         QVERIFY(main->windowState() & Qt::WindowMaximized);
     }
 
-    // Pictures of both views for a person to look at, when RENDER_DIR names a folder.
-    void render()
+    // What a person sees of both views; pictures of them go to RENDER_DIR when it is set.
+    void bothViewsInSight()
     {
-        const QString dir = qEnvironmentVariable("RENDER_DIR");
-        if (dir.isEmpty())
-            QSKIP("RENDER_DIR not set");
         auto* w = open(kFiveTeachers);
-        w->grab().save(dir + QStringLiteral("/teachers_browse.png"));
-        click(w->Command4);
-        w->grab().save(dir + QStringLiteral("/teachers_entry.png"));
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        checkFitsScreen(w);
+        checkRowsInSight(w);
+        QCOMPARE(cell(w, 0, 1), QStringLiteral("أحمد"));
+        QCOMPARE(cell(w, 4, 1), QStringLiteral("فهد"));
+        QVERIFY(saveRender(w, QStringLiteral("teachers_browse")));
+        click(w->editButton);
+        checkEntryBoxesLabelled(w);
+        QCOMPARE(w->entryBoxes[1]->text(), QStringLiteral("فهد"));
+        QVERIFY(saveRender(w, QStringLiteral("teachers_entry")));
     }
 };
 

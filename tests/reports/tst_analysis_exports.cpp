@@ -2,10 +2,10 @@
 // pressed as a user would, with the documents read back from their files.
 
 #include "analysis/analysis_window.h"
-#include "platform/desktop/desktop.h"
 #include "analysis/flex_grid.h"
 #include "analysis/school.h"
 #include "analysis/subjects_chart.h"
+#include "platform/desktop/desktop.h"
 #include "platform/docx/document.h"
 #include "platform/office/show_document.h"
 #include "reports/analysis_exports.h"
@@ -100,7 +100,7 @@ class TestAnalysisExports : public QObject
 
     void press(int tab, QPushButton* command)
     {
-        clickTab(m_form->TabStrip1, tab);
+        clickTab(m_form->analysisTabs, tab);
         QTest::mouseClick(command, Qt::LeftButton);
     }
 
@@ -147,14 +147,14 @@ private slots:
         QTest::addColumn<bool>("landscape");
         QTest::addColumn<bool>("copiesGrid");
 
-        QTest::newRow("weak students, all subjects") << 0 << "Command3"
-                                                     << "Command4" << 7 << true << true;
-        QTest::newRow("weak students draft") << 0 << "Command3"
-                                             << "Command10" << 5 << true << false;
-        QTest::newRow("subjects, per grade") << 1 << "Command7"
-                                             << "Command1" << 13 << true << true;
-        QTest::newRow("ranking") << 2 << "Command2"
-                                 << "Command8" << 12 << true << true;
+        QTest::newRow("weak students, all subjects") << 0 << "showWeakButton"
+                                                     << "exportWeakButton" << 7 << true << true;
+        QTest::newRow("weak students draft") << 0 << "showWeakButton"
+                                             << "exportWeakDraftButton" << 5 << true << false;
+        QTest::newRow("subjects, per grade") << 1 << "showSubjectsButton"
+                                             << "exportSubjectsButton" << 13 << true << true;
+        QTest::newRow("ranking") << 2 << "showRankingButton"
+                                 << "exportRankingButton" << 12 << true << true;
     }
     void exportsShowWhatTheWindowShows()
     {
@@ -166,13 +166,13 @@ private slots:
         QFETCH(bool, copiesGrid);
 
         press(tab, m_form->findChild<QPushButton*>(analysis));
-        const analysis::FlexGrid* grid = tab == 0 ? m_form->MSFlexGrid1
-            : tab == 1                            ? m_form->MSFlexGrid2
-                                                  : m_form->MSFlexGrid3;
+        const analysis::FlexGrid* grid = tab == 0 ? m_form->weakGrid
+            : tab == 1                            ? m_form->subjectsGrid
+                                                  : m_form->rankingGrid;
         QVERIFY(grid->Rows() > 1);
-        const QString title = (tab == 0 ? m_form->Label1[9]
-                : tab == 1              ? m_form->Label1[5]
-                                        : m_form->Label1[10])
+        const QString title = (tab == 0 ? m_form->weakTitleLabel
+                : tab == 1              ? m_form->chartTitleLabel
+                                        : m_form->rankingTitleLabel)
                                   ->text();
 
         ui::MessageHook hook;
@@ -180,9 +180,10 @@ private slots:
         QVERIFY2(hook.shown().isEmpty(), qPrintable(hook.last()));
         QCOMPARE(m_opened.size(), 1);
         QVERIFY(m_form->isEnabled());
-        QVERIFY(!ProgressWindow::instance(*m_session)->isVisible());
-        QCOMPARE(ProgressWindow::instance(*m_session)->ProgressBar1->value(), grid->Rows());
-        QCOMPARE(ProgressWindow::instance(*m_session)->windowTitle(), reports::kExportCaption);
+        QVERIFY(!ProgressWindow::instance(m_session->windows())->isVisible());
+        QCOMPARE(ProgressWindow::instance(m_session->windows())->bar->value(), grid->Rows());
+        QCOMPARE(
+            ProgressWindow::instance(m_session->windows())->windowTitle(), reports::kExportCaption);
 
         const auto opened = readBack(m_opened.first());
         QCOMPARE(int(opened->tables.size()), 3);
@@ -202,11 +203,12 @@ private slots:
 
     void oneSubjectIsPortrait()
     {
-        m_form->selectItem(2, 1);
-        press(0, m_form->Command3);
-        QCOMPARE(m_form->MSFlexGrid1->Cols(), 6);
+        m_form->subjectBox->setCurrentIndex(1);
+        m_form->subjectPicked();
+        press(0, m_form->showWeakButton);
+        QCOMPARE(m_form->weakGrid->Cols(), 6);
         ui::MessageHook hook;
-        press(0, m_form->Command4);
+        press(0, m_form->exportWeakButton);
         QCOMPARE(m_opened.size(), 1);
         const auto opened = readBack(m_opened.first());
         QVERIFY(!opened->landscape);
@@ -216,13 +218,13 @@ private slots:
 
     void aggregateSubjectsArePortrait()
     {
-        clickTab(m_form->TabStrip1, 1);
-        m_form->Option1[0]->setChecked(true);
-        m_form->Option1_Click(0);
-        press(1, m_form->Command7);
-        QCOMPARE(m_form->MSFlexGrid2->Cols(), 7);
+        clickTab(m_form->analysisTabs, 1);
+        m_form->aggregateButton->setChecked(true);
+        m_form->subjectsModeChanged();
+        press(1, m_form->showSubjectsButton);
+        QCOMPARE(m_form->subjectsGrid->Cols(), 7);
         ui::MessageHook hook;
-        press(1, m_form->Command1);
+        press(1, m_form->exportSubjectsButton);
         QCOMPARE(m_opened.size(), 1);
         const auto opened = readBack(m_opened.first());
         QVERIFY(!opened->landscape);
@@ -233,11 +235,11 @@ private slots:
     {
         QTest::addColumn<int>("tab");
         QTest::addColumn<QString>("command");
-        QTest::newRow("weak students") << 0 << "Command4";
-        QTest::newRow("draft") << 0 << "Command10";
-        QTest::newRow("subjects") << 1 << "Command1";
-        QTest::newRow("chart") << 1 << "Command6";
-        QTest::newRow("ranking") << 2 << "Command8";
+        QTest::newRow("weak students") << 0 << "exportWeakButton";
+        QTest::newRow("draft") << 0 << "exportWeakDraftButton";
+        QTest::newRow("subjects") << 1 << "exportSubjectsButton";
+        QTest::newRow("chart") << 1 << "exportChartButton";
+        QTest::newRow("ranking") << 2 << "exportRankingButton";
     }
     void refusalsBuildNothing()
     {
@@ -272,18 +274,18 @@ private slots:
         stale.fill(Qt::red);
         QVERIFY(stale.save(m_session->path(reports::kChartFileName), "BMP"));
 
-        press(1, m_form->Command7);
+        press(1, m_form->showSubjectsButton);
         ui::MessageHook hook;
-        press(1, m_form->Command6);
+        press(1, m_form->exportChartButton);
         QVERIFY2(hook.shown().isEmpty(), qPrintable(hook.last()));
         QCOMPARE(m_opened.size(), 1);
         QVERIFY(m_form->isEnabled());
         // The chart's own caption, and a bar that stood still (no busy indicator).
-        const ProgressWindow* progress = ProgressWindow::instance(*m_session);
+        const ProgressWindow* progress = ProgressWindow::instance(m_session->windows());
         QCOMPARE(progress->windowTitle(), reports::kChartExportCaption);
         QVERIFY(!progress->isVisible());
-        QVERIFY(progress->ProgressBar1->maximum() > 0);
-        QCOMPARE(progress->ProgressBar1->value(), 0);
+        QVERIFY(progress->bar->maximum() > 0);
+        QCOMPARE(progress->bar->value(), 0);
 
         const QImage saved(m_session->path(reports::kChartFileName));
         QCOMPARE(saved.size(), reports::kChartPictureSize);
@@ -291,7 +293,7 @@ private slots:
 
         const auto opened = readBack(m_opened.first());
         QVERIFY(opened->landscape);
-        QCOMPARE(cellText(opened->tables.at(1), 0, 0), m_form->Label1[6]->text());
+        QCOMPARE(cellText(opened->tables.at(1), 0, 0), m_form->chartReportTitleLabel->text());
         QList<QSize> pictures;
         for (const QString& part : platform::docx::partNames(m_opened.first()))
             if (part.startsWith(QStringLiteral("word/media/")))
@@ -303,10 +305,10 @@ private slots:
 
     void aDocumentThatCannotBeOpenedIsReported()
     {
-        press(2, m_form->Command2);
+        press(2, m_form->showRankingButton);
         m_openSucceeds = false;
         ui::MessageHook hook;
-        press(2, m_form->Command8);
+        press(2, m_form->exportRankingButton);
         QCOMPARE(hook.shown().size(), 1);
         QVERIFY(hook.last().contains(QStringLiteral("تعذر")));
         QVERIFY(m_form->isEnabled());

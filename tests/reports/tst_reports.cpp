@@ -1,5 +1,5 @@
-#include "reports/analysis_reports.h"
 #include "platform/desktop/desktop.h"
+#include "reports/analysis_reports.h"
 #include "reports/report_export.h"
 #include "reports/report_letterhead.h"
 #include "reports/word_report.h"
@@ -692,15 +692,17 @@ void TestReports::exportGuards_data()
     QTest::addColumn<int>("rows");
     QTest::addColumn<bool>("allowed");
     QTest::addColumn<QString>("message");
-    QTest::addColumn<int>("style");
+    QTest::addColumn<ui::MsgStyle>("style");
 
     QTest::newRow("refused, even with an empty grid")
         << QVariant(0) << 1 << false << users::Refusal::PrintData << ui::MsgStyle::Plain;
     QTest::newRow("refused with data")
         << QVariant(0) << 3 << false << users::Refusal::PrintData << ui::MsgStyle::Plain;
     QTest::newRow("header row only") << QVariant(1) << 1 << false << kNoData << ui::MsgStyle::Info;
-    QTest::newRow("null right and data") << QVariant() << 2 << true << QString() << 0;
-    QTest::newRow("granted and data") << QVariant(1) << 2 << true << QString() << 0;
+    QTest::newRow("null right and data")
+        << QVariant() << 2 << true << QString() << ui::MsgStyle::Plain;
+    QTest::newRow("granted and data")
+        << QVariant(1) << 2 << true << QString() << ui::MsgStyle::Plain;
 }
 
 void TestReports::exportGuards()
@@ -709,7 +711,7 @@ void TestReports::exportGuards()
     QFETCH(int, rows);
     QFETCH(bool, allowed);
     QFETCH(QString, message);
-    QFETCH(int, style);
+    QFETCH(ui::MsgStyle, style);
 
     testing::ProgramFolder folder;
     auto session = folder.session();

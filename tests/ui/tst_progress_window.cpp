@@ -42,35 +42,35 @@ void TestProgressWindow::init()
 void TestProgressWindow::loadsHiddenOnFirstUse()
 {
     QVERIFY(!m_session->windows().find<ProgressWindow>());
-    ProgressWindow* progress = ProgressWindow::instance(*m_session);
+    ProgressWindow* progress = ProgressWindow::instance(m_session->windows());
     QVERIFY(progress);
     QVERIFY(!progress->isVisible());
-    QCOMPARE(progress->ProgressBar1->value(), 0);
-    QCOMPARE(progress->Label1->text(), QStringLiteral("يرجى الانتظار ...."));
-    QVERIFY(!progress->Timer3->isActive());
-    QCOMPARE(ProgressWindow::instance(*m_session), progress);
+    QCOMPARE(progress->bar->value(), 0);
+    QCOMPARE(progress->captionLabel->text(), QStringLiteral("يرجى الانتظار ...."));
+    QVERIFY(!progress->fillTimer->isActive());
+    QCOMPARE(ProgressWindow::instance(m_session->windows()), progress);
 }
 
 void TestProgressWindow::callerDrivenJobs()
 {
     QWidget caller;
     caller.show();
-    ProgressWindow* progress = ProgressWindow::instance(*m_session);
+    ProgressWindow* progress = ProgressWindow::instance(m_session->windows());
     progress->beginJob(QStringLiteral("استيراد النتائج"), 3, &caller);
     QVERIFY(progress->isVisible());
     QVERIFY(!caller.isEnabled());
     QCOMPARE(progress->windowTitle(), QStringLiteral("استيراد النتائج"));
     for (int i = 0; i < 5; ++i)
         progress->step();
-    QCOMPARE(progress->ProgressBar1->value(), 3); // never beyond the maximum
+    QCOMPARE(progress->bar->value(), 3); // never beyond the maximum
     progress->endJob();
     QVERIFY(!progress->isVisible());
     QVERIFY(caller.isEnabled());
 
     // The next job finds the window loaded and hidden and starts afresh.
     progress->beginJob(QStringLiteral("جاري حذف نتائج الفترة السابقة"), 10, &caller);
-    QCOMPARE(progress->ProgressBar1->value(), 0);
-    QCOMPARE(progress->ProgressBar1->maximum(), 10);
+    QCOMPARE(progress->bar->value(), 0);
+    QCOMPARE(progress->bar->maximum(), 10);
     QCOMPARE(progress->windowTitle(), QStringLiteral("جاري حذف نتائج الفترة السابقة"));
     progress->endJob();
 }
@@ -80,7 +80,7 @@ void TestProgressWindow::timerModeFillsThenAnnounces()
     ui::MessageHook hook;
     QWidget repair;
     repair.show();
-    ProgressWindow* progress = ProgressWindow::instance(*m_session);
+    ProgressWindow* progress = ProgressWindow::instance(m_session->windows());
     progress->startTimerMode(QStringLiteral("جاري  اصلاح قاعدة البيانات ..."), 25, &repair);
     QVERIFY(progress->isVisible());
     QVERIFY(!repair.isEnabled());
@@ -89,8 +89,8 @@ void TestProgressWindow::timerModeFillsThenAnnounces()
     QVERIFY(hook.shown().isEmpty());
     QTRY_VERIFY(!progress->isVisible());
     QCOMPARE(m_session->progress_count, 25);
-    QCOMPARE(progress->ProgressBar1->value(), 25);
-    QVERIFY(!progress->Timer3->isActive());
+    QCOMPARE(progress->bar->value(), 25);
+    QVERIFY(!progress->fillTimer->isActive());
     QVERIFY(repair.isEnabled());
     QCOMPARE(hook.texts(), QStringList { QStringLiteral("تم اصلاح قاعدة البيانات بنجاح") });
 }
@@ -98,11 +98,11 @@ void TestProgressWindow::timerModeFillsThenAnnounces()
 void TestProgressWindow::timerModeWithNothingToShow()
 {
     ui::MessageHook hook;
-    ProgressWindow* progress = ProgressWindow::instance(*m_session);
+    ProgressWindow* progress = ProgressWindow::instance(m_session->windows());
     progress->startTimerMode(QStringLiteral("x"), 0, nullptr);
-    progress->Timer3_Timer();
+    progress->fillStep();
     QVERIFY(!progress->isVisible());
-    QVERIFY(!progress->Timer3->isActive());
+    QVERIFY(!progress->fillTimer->isActive());
     QCOMPARE(hook.texts(), QStringList { QStringLiteral("تم اصلاح قاعدة البيانات بنجاح") });
 }
 

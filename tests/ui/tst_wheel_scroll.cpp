@@ -19,19 +19,19 @@ using ui::PageScrollGrid;
 
 namespace {
 
-// A window standing for an analysis window: records what MouseWheel receives.
-class AnalysisWindow : public QWidget
+// A window standing for an analysis window: records the wheel turns it is handed.
+class PagedWindow : public QWidget, public ui::WheelTarget
 {
     Q_OBJECT
 public:
-    AnalysisWindow()
+    PagedWindow()
     {
         grid = new QTableWidget(200, 3, this);
         auto* layout = new QVBoxLayout(this);
         layout->addWidget(grid);
         resize(400, 300);
     }
-    Q_INVOKABLE void MouseWheel(int keys, int rotation, int x, int y)
+    void wheelTurned(int keys, int rotation, int x, int y) override
     {
         calls << QList<int> { keys, rotation, x, y };
     }
@@ -80,7 +80,7 @@ private Q_SLOTS:
 private:
     std::unique_ptr<testing::ProgramFolder> m_folder;
     std::unique_ptr<testing::AppSession> m_session;
-    QWidget* gridWindow(const QString& name, ui::DataGrid** grid);
+    QWidget* gridWindow(ui::WheelGrid which, ui::DataGrid** grid);
 };
 
 void TestWheelScroll::initTestCase()
@@ -114,8 +114,8 @@ void TestWheelScroll::words()
     QFETCH(quint32, value);
     QFETCH(int, high);
     QFETCH(int, low);
-    QCOMPARE(int(ui::hi_word(value)), high);
-    QCOMPARE(int(ui::lo_word(value)), low);
+    QCOMPARE(int(ui::highWord(value)), high);
+    QCOMPARE(int(ui::lowWord(value)), low);
 }
 
 void TestWheelScroll::notches_data()
@@ -168,7 +168,7 @@ void TestWheelScroll::isOver()
     QFETCH(int, x);
     QFETCH(int, y);
     QFETCH(bool, over);
-    QCOMPARE(ui::is_over(QRect(100, 50, 200, 80), x, y), over);
+    QCOMPARE(ui::isOver(QRect(100, 50, 200, 80), x, y), over);
 }
 
 void TestWheelScroll::pageScroll_data()
@@ -202,17 +202,16 @@ void TestWheelScroll::pageScroll()
     QCOMPARE(result.value_or(-1), newTop);
 }
 
-QWidget* TestWheelScroll::gridWindow(const QString& name, ui::DataGrid** grid)
+QWidget* TestWheelScroll::gridWindow(ui::WheelGrid which, ui::DataGrid** grid)
 {
     auto* window = new QWidget;
-    window->setObjectName(name);
     *grid = new ui::DataGrid(window);
     (*grid)->bind(&m_session->rs_teacher, { { QStringLiteral("id"), QStringLiteral("id_nom") } });
     auto* layout = new QVBoxLayout(window);
     layout->addWidget(*grid);
     window->resize(300, 300);
     window->show();
-    ui::installGridWheel(*grid);
+    ui::installGridWheel(*grid, which);
     (*grid)->verticalScrollBar()->setValue(30);
     return window;
 }
@@ -221,7 +220,7 @@ void TestWheelScroll::gridWheelScrollsThreeRowsPerNotch()
 {
     m_session->rs_teacher.reopen(m_session->db_conn, QStringLiteral("select * from teacher"));
     ui::DataGrid* grid = nullptr;
-    std::unique_ptr<QWidget> window(gridWindow(QStringLiteral("TeachersWindow"), &grid));
+    std::unique_ptr<QWidget> window(gridWindow(ui::WheelGrid::Teachers, &grid));
     QScrollBar* bar = grid->verticalScrollBar();
     QVERIFY(bar->maximum() > 40);
     sendWheel(grid->viewport(), 120);
@@ -242,8 +241,9 @@ void TestWheelScroll::gridRemaindersAreSeparateAndOutliveWindows()
     m_session->rs_teacher.reopen(m_session->db_conn, QStringLiteral("select * from teacher"));
     ui::DataGrid* students = nullptr;
     ui::DataGrid* teachers = nullptr;
-    auto* studentsWindow = gridWindow(QStringLiteral("StudentsWindow"), &students);
-    std::unique_ptr<QWidget> teachersWindow(gridWindow(QStringLiteral("TeachersWindow"), &teachers));
+    auto* studentsWindow = gridWindow(ui::WheelGrid::Students, &students);
+    std::unique_ptr<QWidget> teachersWindow(
+        gridWindow(ui::WheelGrid::Teachers, &teachers));
     sendWheel(students->viewport(), 60);
     sendWheel(teachers->viewport(), 60);
     QCOMPARE(students->verticalScrollBar()->value(), 30);
@@ -251,7 +251,7 @@ void TestWheelScroll::gridRemaindersAreSeparateAndOutliveWindows()
 
     // The students window closes and opens again: its half notch is kept.
     delete studentsWindow;
-    std::unique_ptr<QWidget> again(gridWindow(QStringLiteral("StudentsWindow"), &students));
+    std::unique_ptr<QWidget> again(gridWindow(ui::WheelGrid::Students, &students));
     sendWheel(students->viewport(), 60);
     QCOMPARE(students->verticalScrollBar()->value(), 27);
     QCOMPARE(teachers->verticalScrollBar()->value(), 30);
@@ -259,31 +259,31 @@ void TestWheelScroll::gridRemaindersAreSeparateAndOutliveWindows()
 
 void TestWheelScroll::flexGridPage()
 {
-    AnalysisWindow window;
+    PagedWindow window;
     window.show();
     QTableWidget* grid = window.grid;
     QCOMPARE(grid->rowAt(0), 0);
-    ui::flexgrid_scroll(grid, 0, 120, 0, 0);
+    ui::scrollPage(grid, 120);
     QCOMPARE(grid->rowAt(0), 0);
-    ui::flexgrid_scroll(grid, 0, -120, 0, 0);
+    ui::scrollPage(grid, -120);
     const int page = grid->rowAt(0);
     QVERIFY(page > 2);
     // A full page: the row that was last whole on screen is not skipped.
     QVERIFY(page <= grid->viewport()->height() / grid->rowHeight(0));
-    ui::flexgrid_scroll(grid, 0, 120, 0, 0);
+    ui::scrollPage(grid, 120);
     QCOMPARE(grid->rowAt(0), 0);
 
     // Rows that all fit do not move.
     grid->setRowCount(2);
-    ui::flexgrid_scroll(grid, 0, -120, 0, 0);
+    ui::scrollPage(grid, -120);
     QCOMPARE(grid->rowAt(0), 0);
 }
 
 void TestWheelScroll::hookHandsWheelToWindow()
 {
-    AnalysisWindow window;
+    PagedWindow window;
     window.show();
-    ui::wheel_hook(&window);
+    ui::hookWheel(&window);
     QVERIFY(ui::isWheelHooked(&window));
     const int before = window.grid->verticalScrollBar()->value();
     sendWheel(window.grid->viewport(), -120, {}, Qt::ControlModifier);
@@ -298,14 +298,15 @@ void TestWheelScroll::hookHandsWheelToWindow()
     sendWheel(window.grid->viewport(), -120, outside);
     QCOMPARE(window.calls.size(), 1);
 
-    // MouseWheel's usual body: the grid under the pointer scrolls one page.
-    ui::scrollGridsUnder({ window.grid }, 0, -120, global.x(), global.y());
+    // What the analysis window does with the turn: the grid under the
+    // pointer scrolls one page.
+    ui::scrollGridsUnder({ window.grid }, -120, global);
     QVERIFY(window.grid->rowAt(0) > 2);
     const int top = window.grid->rowAt(0);
-    ui::scrollGridsUnder({ window.grid }, 0, -120, outside.x(), outside.y());
+    ui::scrollGridsUnder({ window.grid }, -120, outside);
     QCOMPARE(window.grid->rowAt(0), top);
 
-    ui::wheel_unhook(&window);
+    ui::unhookWheel(&window);
     QVERIFY(!ui::isWheelHooked(&window));
     sendWheel(window.grid->viewport(), -120);
     QCOMPARE(window.calls.size(), 1);

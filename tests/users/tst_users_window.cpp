@@ -8,6 +8,7 @@
 #include "support/render_dir.h"
 #include "ui/data_grid.h"
 #include "ui/message.h"
+#include "users/check_right.h"
 #include "users/password.h"
 #include "users/rights.h"
 #include "users/users_window.h"
@@ -118,13 +119,13 @@ UsersWindow* TestUsersWindow::open()
 
 void TestUsersWindow::selectRow(UsersWindow* w, int position)
 {
-    w->DataGrid1->setCurrentIndex(w->DataGrid1->model()->index(position - 1, 0));
+    w->usersGrid->setCurrentIndex(w->usersGrid->model()->index(position - 1, 0));
 }
 
 void TestUsersWindow::adminSeesEveryUserWithoutPasswords()
 {
     UsersWindow* w = open();
-    QAbstractItemModel* grid = w->DataGrid1->model();
+    QAbstractItemModel* grid = w->usersGrid->model();
     QCOMPARE(grid->rowCount(), 3);
     QCOMPARE(grid->headerData(2, Qt::Horizontal).toString(), QStringLiteral("رمز المرور"));
     const QString hash
@@ -139,26 +140,27 @@ void TestUsersWindow::adminSeesEveryUserWithoutPasswords()
     QCOMPARE(grid->index(2, 3).data().toString(), QStringLiteral("مسؤول"));
     // The last row is current.
     QCOMPARE(m_session->rs_users.absolutePosition(), 3);
-    QCOMPARE(w->DataGrid1->currentIndex().row(), 2);
-    QVERIFY(w->Command1->isEnabled());
-    QVERIFY(w->Command3->isEnabled());
+    QCOMPARE(w->usersGrid->currentIndex().row(), 2);
+    QVERIFY(w->newButton->isEnabled());
+    QVERIFY(w->deleteButton->isEnabled());
 }
 
 void TestUsersWindow::newTicksEveryRightAndCancelStoresNothing()
 {
     UsersWindow* w = open();
     selectRow(w, 2);
-    QTest::mouseClick(w->Command1, Qt::LeftButton);
-    QVERIFY(w->Frame1_2->isVisible());
-    QVERIFY(!w->Frame1_1->isVisible());
-    QCOMPARE(w->editMode(), QStringLiteral("1"));
-    for (QCheckBox* box : w->Check1)
+    QTest::mouseClick(w->newButton, Qt::LeftButton);
+    QVERIFY(w->entryView->isVisible());
+    QVERIFY(!w->browseView->isVisible());
+    QCOMPARE(w->editMode(), users::EditMode::NewUser);
+    QCOMPARE(w->rightBoxes.size(), users::checkBoxRights().size());
+    for (QCheckBox* box : std::as_const(w->rightBoxes))
         QVERIFY2(box->isChecked(), qPrintable(box->objectName()));
-    QVERIFY(w->Text1->text().isEmpty());
-    QVERIFY(w->Text4->text().isEmpty());
+    QVERIFY(w->nameBox->text().isEmpty());
+    QVERIFY(w->passwordBox->text().isEmpty());
 
-    QTest::mouseClick(w->Command10, Qt::LeftButton);
-    QVERIFY(w->Frame1_1->isVisible());
+    QTest::mouseClick(w->cancelButton, Qt::LeftButton);
+    QVERIFY(w->browseView->isVisible());
     QCOMPARE(m_session->db_conn.query(QStringLiteral("SELECT count(*) FROM users"))
                  .rows.first()
                  .first()
@@ -172,14 +174,14 @@ void TestUsersWindow::newTicksEveryRightAndCancelStoresNothing()
 void TestUsersWindow::newUserIsStoredWithHash()
 {
     UsersWindow* w = open();
-    w->Command1_Click();
-    w->Text1->setText(QStringLiteral("خالد"));
-    QTest::keyClicks(w->Text2, QStringLiteral("7"));
-    QTest::keyClicks(w->Text4, QStringLiteral("k'1%"));
-    w->Check1[5]->setChecked(false);
-    QTest::mouseClick(w->Command2, Qt::LeftButton);
+    w->addUser();
+    w->nameBox->setText(QStringLiteral("خالد"));
+    QTest::keyClicks(w->codeBox, QStringLiteral("7"));
+    QTest::keyClicks(w->passwordBox, QStringLiteral("k'1%"));
+    w->rightBoxes.value(users::Right::AddStudent)->setChecked(false);
+    QTest::mouseClick(w->saveButton, Qt::LeftButton);
     QVERIFY2(m_hook->shown().isEmpty(), qPrintable(m_hook->last()));
-    QVERIFY(w->Frame1_1->isVisible());
+    QVERIFY(w->browseView->isVisible());
 
     const auto row = userRow(QStringLiteral("7"),
         { QStringLiteral("user_nam"), QStringLiteral("user_pass"), QStringLiteral("Right_5"),
@@ -194,7 +196,7 @@ void TestUsersWindow::newUserIsStoredWithHash()
     QCOMPARE(row.at(5).toInt(), 1);
     QCOMPARE(m_session->rs_users.recordCount(), 4);
     QCOMPARE(m_session->rs_users.absolutePosition(), 4);
-    QCOMPARE(w->DataGrid1->model()->rowCount(), 4);
+    QCOMPARE(w->usersGrid->model()->rowCount(), 4);
 }
 
 void TestUsersWindow::saveChecks_data()
@@ -251,27 +253,27 @@ void TestUsersWindow::saveChecks()
 
     UsersWindow* w = open();
     if (editRow == 0) {
-        w->Command1_Click();
+        w->addUser();
     } else {
         selectRow(w, editRow);
-        w->Command4_Click();
-        QCOMPARE(w->editMode(), QStringLiteral("4"));
+        w->editUser();
+        QCOMPARE(w->editMode(), users::EditMode::AdministratorOtherRow);
     }
-    w->Text1->setText(name);
-    w->Text2->setText(code);
-    w->Text4->setText(password);
-    w->Command2_Click();
+    w->nameBox->setText(name);
+    w->codeBox->setText(code);
+    w->passwordBox->setText(password);
+    w->saveUser();
 
     if (message.isEmpty()) {
         QVERIFY2(m_hook->shown().isEmpty(), qPrintable(m_hook->last()));
-        QVERIFY(w->Frame1_1->isVisible());
+        QVERIFY(w->browseView->isVisible());
         QCOMPARE(userRow(code, { QStringLiteral("user_nam") }).value(0).toString(), name);
     } else {
         QCOMPARE(m_hook->texts(), QStringList { message });
         QCOMPARE(m_hook->shown().first().style, ui::MsgStyle::Info);
         // The entry view and what was typed stay; nothing was stored.
-        QVERIFY(w->Frame1_2->isVisible());
-        QCOMPARE(w->Text1->text(), name);
+        QVERIFY(w->entryView->isVisible());
+        QCOMPARE(w->nameBox->text(), name);
         QCOMPARE(m_session->db_conn.query(QStringLiteral("SELECT count(*) FROM users"))
                      .rows.first()
                      .first()
@@ -288,17 +290,17 @@ void TestUsersWindow::editPasswordKeepsOrReplacesHash()
     const QString before
         = userRow(QStringLiteral("2"), { QStringLiteral("user_pass") }).first().toString();
     selectRow(w, 2);
-    w->Command4_Click();
-    QVERIFY(w->Text4->text().isEmpty());
-    QCOMPARE(w->Text1->text(), QStringLiteral("omar"));
-    w->Command2_Click();
+    w->editUser();
+    QVERIFY(w->passwordBox->text().isEmpty());
+    QCOMPARE(w->nameBox->text(), QStringLiteral("omar"));
+    w->saveUser();
     QCOMPARE(
         userRow(QStringLiteral("2"), { QStringLiteral("user_pass") }).first().toString(), before);
     QCOMPARE(m_session->rs_users.absolutePosition(), 2);
 
-    w->Command4_Click();
-    w->Text4->setText(QStringLiteral("new-secret"));
-    w->Command2_Click();
+    w->editUser();
+    w->passwordBox->setText(QStringLiteral("new-secret"));
+    w->saveUser();
     const QString after
         = userRow(QStringLiteral("2"), { QStringLiteral("user_pass") }).first().toString();
     QVERIFY(users::verifyPassword(QStringLiteral("new-secret"), after));
@@ -314,33 +316,33 @@ void TestUsersWindow::nameLengthLimitsTypingOnly()
         { longName, QStringLiteral("2") });
     UsersWindow* w = open();
     selectRow(w, 2);
-    w->Command4_Click();
-    QCOMPARE(w->Text1->text(), longName);
+    w->editUser();
+    QCOMPARE(w->nameBox->text(), longName);
     // Typing adds nothing to a name at or beyond the limit.
-    w->Text1->setFocus();
-    w->Text1->end(false);
-    QTest::keyClicks(w->Text1, QStringLiteral("xy"));
-    QCOMPARE(w->Text1->text(), longName);
-    w->Command2_Click();
+    w->nameBox->setFocus();
+    w->nameBox->end(false);
+    QTest::keyClicks(w->nameBox, QStringLiteral("xy"));
+    QCOMPARE(w->nameBox->text(), longName);
+    w->saveUser();
     QCOMPARE(
         userRow(QStringLiteral("2"), { QStringLiteral("user_nam") }).first().toString(), longName);
 
     // A new name stops at 17 typed characters.
-    w->Command1_Click();
-    QTest::keyClicks(w->Text1, QStringLiteral("abcdefghijklmnopqrstu"));
-    QCOMPARE(w->Text1->text(), QStringLiteral("abcdefghijklmnopq"));
-    w->Command10_Click();
+    w->addUser();
+    QTest::keyClicks(w->nameBox, QStringLiteral("abcdefghijklmnopqrstu"));
+    QCOMPARE(w->nameBox->text(), QStringLiteral("abcdefghijklmnopq"));
+    w->cancelEntry();
 }
 
 void TestUsersWindow::adminEditsOwnRow()
 {
     UsersWindow* w = open();
     selectRow(w, 1);
-    w->Command4_Click();
-    QCOMPARE(w->editMode(), QStringLiteral("3"));
-    w->Text1->setText(QStringLiteral("director"));
-    w->Text2->setText(QStringLiteral("100"));
-    w->Command2_Click();
+    w->editUser();
+    QCOMPARE(w->editMode(), users::EditMode::AdministratorOwnRow);
+    w->nameBox->setText(QStringLiteral("director"));
+    w->codeBox->setText(QStringLiteral("100"));
+    w->saveUser();
     QVERIFY(m_hook->shown().isEmpty());
     // He goes on under his new name and code, and still sees every user.
     QCOMPARE(m_session->cur_user_nam, QStringLiteral("director"));
@@ -348,7 +350,7 @@ void TestUsersWindow::adminEditsOwnRow()
     QCOMPARE(m_session->rs_users.recordCount(), 3);
     QCOMPARE(m_session->rs_users.absolutePosition(), 1);
     // And cannot delete himself under the new name either.
-    w->Command3_Click();
+    w->deleteUser();
     QCOMPARE(m_hook->last(), QStringLiteral("لا يمكن حذف المستخدم الحالي"));
 }
 
@@ -357,20 +359,20 @@ void TestUsersWindow::nonAdministrator()
     QVERIFY(m_session->login(QStringLiteral("omar"), QStringLiteral("omar-pw")));
     QCOMPARE(m_session->cur_user_role, QStringLiteral("unadmin"));
     UsersWindow* w = open();
-    QCOMPARE(w->DataGrid1->model()->rowCount(), 1);
+    QCOMPARE(w->usersGrid->model()->rowCount(), 1);
     QCOMPARE(m_session->rs_users.recordCount(), 1);
-    QVERIFY(!w->Command1->isEnabled());
-    QVERIFY(!w->Command3->isEnabled());
+    QVERIFY(!w->newButton->isEnabled());
+    QVERIFY(!w->deleteButton->isEnabled());
 
-    w->Command4_Click();
-    QCOMPARE(w->editMode(), QStringLiteral("2"));
-    QVERIFY(!w->Frame2->isVisible());
-    QVERIFY(!w->Text1->isEnabled());
-    QVERIFY(!w->Text2->isEnabled());
+    w->editUser();
+    QCOMPARE(w->editMode(), users::EditMode::OwnPasswordOnly);
+    QVERIFY(!w->rightsFrame->isVisible());
+    QVERIFY(!w->nameBox->isEnabled());
+    QVERIFY(!w->codeBox->isEnabled());
     // Even a name typed past the disabled box is not stored: only the password is.
-    w->Text1->setText(QStringLiteral("boss"));
-    w->Text4->setText(QStringLiteral("omar-new"));
-    w->Command2_Click();
+    w->nameBox->setText(QStringLiteral("boss"));
+    w->passwordBox->setText(QStringLiteral("omar-new"));
+    w->saveUser();
     QVERIFY(m_hook->shown().isEmpty());
     const auto row
         = userRow(QStringLiteral("2"), { QStringLiteral("user_nam"), QStringLiteral("user_pass") });
@@ -381,10 +383,10 @@ void TestUsersWindow::nonAdministrator()
 
     // When nobody holds the rights, the refusal still shows him only his own row.
     m_folder->exec(QStringLiteral("UPDATE users SET Right_0 = 0"));
-    w->XPButton5_Click();
+    w->returnToMainWindow();
     QCOMPARE(m_hook->texts(), QStringList { kNoAdmin });
     QCOMPARE(m_session->rs_users.recordCount(), 1);
-    QCOMPARE(w->DataGrid1->model()->rowCount(), 1);
+    QCOMPARE(w->usersGrid->model()->rowCount(), 1);
     QVERIFY(w->isVisible());
 }
 
@@ -392,24 +394,24 @@ void TestUsersWindow::deleteRules()
 {
     UsersWindow* w = open();
     selectRow(w, 1);
-    w->Command3_Click();
+    w->deleteUser();
     QCOMPARE(m_hook->texts(), QStringList { QStringLiteral("لا يمكن حذف المستخدم الحالي") });
 
     m_hook->clear();
     selectRow(w, 2);
     m_hook->answerNext(ui::MsgAnswer::No);
-    w->Command3_Click();
+    w->deleteUser();
     QCOMPARE(m_hook->texts(), QStringList { QStringLiteral("هل تريد حذف المستخدم : omar") });
     QCOMPARE(m_hook->shown().first().style, ui::MsgStyle::YesNo);
     QCOMPARE(m_session->rs_users.recordCount(), 3);
 
     m_hook->answerNext(ui::MsgAnswer::Yes);
-    w->Command3_Click();
+    w->deleteUser();
     QVERIFY(userRow(QStringLiteral("2"), { QStringLiteral("nom") }).isEmpty());
     QCOMPARE(m_session->rs_users.recordCount(), 2);
     QCOMPARE(m_session->rs_users.absolutePosition(), 2);
     QCOMPARE(m_session->rs_users.text(QStringLiteral("user_nam")), QStringLiteral("sara"));
-    QCOMPARE(w->DataGrid1->model()->rowCount(), 2);
+    QCOMPARE(w->usersGrid->model()->rowCount(), 2);
 }
 
 void TestUsersWindow::lastAdministrator()
@@ -417,31 +419,31 @@ void TestUsersWindow::lastAdministrator()
     UsersWindow* w = open();
     // sara loses the rights control, then the administrator removes his own.
     selectRow(w, 3);
-    w->Command4_Click();
-    w->Check1[0]->setChecked(false);
-    w->Command2_Click();
+    w->editUser();
+    w->rightBoxes.value(users::Right::ManageUsers)->setChecked(false);
+    w->saveUser();
     selectRow(w, 1);
-    w->Command4_Click();
-    w->Check1[0]->setChecked(false);
-    w->Command2_Click();
+    w->editUser();
+    w->rightBoxes.value(users::Right::ManageUsers)->setChecked(false);
+    w->saveUser();
     QVERIFY(m_hook->shown().isEmpty());
 
-    w->XPButton5_Click();
+    w->returnToMainWindow();
     QCOMPARE(m_hook->texts(), QStringList { kNoAdmin });
     QVERIFY(w->isVisible());
     // Every user listed in key order, so one can be given the rights back.
     QCOMPARE(m_session->rs_users.recordCount(), 3);
     QCOMPARE(m_session->rs_users.absolutePosition(), 1);
-    QCOMPARE(w->DataGrid1->model()->index(2, 0).data().toString(), QStringLiteral("sara"));
+    QCOMPARE(w->usersGrid->model()->index(2, 0).data().toString(), QStringLiteral("sara"));
 
     // His role was read at login: he may still give the rights to sara.
     selectRow(w, 3);
-    w->Command4_Click();
-    QVERIFY(w->Frame2->isVisible());
-    w->Check1[0]->setChecked(true);
-    w->Command2_Click();
+    w->editUser();
+    QVERIFY(w->rightsFrame->isVisible());
+    w->rightBoxes.value(users::Right::ManageUsers)->setChecked(true);
+    w->saveUser();
     m_hook->clear();
-    w->XPButton5_Click();
+    w->returnToMainWindow();
     QVERIFY(m_hook->shown().isEmpty());
     QVERIFY(!w->isVisible());
     QCOMPARE(m_session->rs_users.recordCount(), 1);
@@ -452,26 +454,26 @@ void TestUsersWindow::ownRightRemovedIsRefusedAtOnce()
 {
     UsersWindow* w = open();
     selectRow(w, 1);
-    w->Command4_Click();
-    w->Check1[2]->setChecked(false);
-    w->Command2_Click();
-    w->XPButton5_Click();
-    QVERIFY(!users::check_right(*m_session, QStringLiteral("Right_2"), users::Refusal::Repair));
+    w->editUser();
+    w->rightBoxes.value(users::Right::RepairDatabase)->setChecked(false);
+    w->saveUser();
+    w->returnToMainWindow();
+    QVERIFY(!users::check_right(*m_session, users::Right::RepairDatabase, users::Refusal::Repair));
     QCOMPARE(m_hook->last(), users::Refusal::Repair);
-    QVERIFY(users::hasRight(*m_session, QStringLiteral("Right_5")));
+    QVERIFY(users::hasRight(*m_session, users::Right::AddStudent));
 }
 
 void TestUsersWindow::openedFromMainWindowAndBack()
 {
     auto* main = m_session->windows().load<MainWindow>();
     main->show();
-    main->menuItems.value(QStringLiteral("b1"))->trigger();
+    main->usersAction->trigger();
     auto* w = m_session->windows().find<UsersWindow>();
     QVERIFY(w);
     QVERIFY(w->isVisible());
     QVERIFY(!main->isVisible());
     QCOMPARE(m_session->rs_users.recordCount(), 3);
-    QTest::mouseClick(w->XPButton5, Qt::LeftButton);
+    QTest::mouseClick(w->backButton, Qt::LeftButton);
     QVERIFY(main->isVisible());
     QVERIFY(!w->isVisible());
     QCOMPARE(m_session->rs_users.recordCount(), 1);
@@ -480,10 +482,10 @@ void TestUsersWindow::openedFromMainWindowAndBack()
 void TestUsersWindow::render()
 {
     UsersWindow* w = open();
-    QVERIFY(testing::saveRender(w, QStringLiteral("form2_browse")));
+    QVERIFY(testing::saveRender(w, QStringLiteral("users_browse")));
     selectRow(w, 2);
-    w->Command4_Click();
-    QVERIFY(testing::saveRender(w, QStringLiteral("form2_entry")));
+    w->editUser();
+    QVERIFY(testing::saveRender(w, QStringLiteral("users_entry")));
 }
 
 QTEST_MAIN(TestUsersWindow)

@@ -10,9 +10,9 @@ namespace app {
 // the rank-in-class, rank-in-section and overall-grade cells.
 struct ResultsCellPresets
 {
-    QStringList subjectCells; // Combo1
-    QStringList gradeCells; // Combo2
-    QStringList otherCells; // Combo3
+    QStringList subjectCells; // per subject slot: the cell of its name
+    QStringList gradeCells; // per subject slot: the cell of its grade
+    QStringList studentCells; // rank in class, rank in section, overall grade
     bool isEmpty() const { return subjectCells.isEmpty(); }
 };
 

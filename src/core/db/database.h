@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/error.h"
+#include "common/skip_on_failure.h"
 
 #include <QString>
 #include <QVariant>
@@ -65,14 +66,15 @@ private:
 
 // Runs `fn` inside one transaction: commits when it returns, also when it
 // throws (so rows written before a reported failure are kept), then rethrows.
-template <typename Fn>
-void inTransactionKeepingRows(Database& database, Fn&& fn)
+template <typename Fn> void inTransactionKeepingRows(Database& database, Fn&& fn)
 {
     database.begin();
     try {
         fn();
     } catch (...) {
-        database.commit();
+        // The step's own error is the one to report: a commit that fails
+        // after it does not replace it.
+        common::skipOnFailure([&] { database.commit(); });
         throw;
     }
     database.commit();

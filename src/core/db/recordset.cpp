@@ -1,12 +1,14 @@
 #include "db/recordset.h"
 
+#include "common/skip_on_failure.h"
+
 #include <QRegularExpression>
 #include <algorithm>
 
 namespace db {
 
 namespace {
-    const QString kRowId = QStringLiteral("__rowid");
+const QString kRowId = QStringLiteral("__rowid");
 }
 
 Recordset::Recordset(QObject* parent)
@@ -70,11 +72,8 @@ void Recordset::close()
 {
     if (!m_open)
         return;
-    try {
-        storePending();
-    } catch (const DbError&) {
-        // A pending write that fails while closing is dropped with the set.
-    }
+    // A pending write that fails while closing is dropped with the set.
+    common::skipOnFailure([this] { storePending(); });
     m_open = false;
     m_rows.clear();
     m_fields.clear();
@@ -115,7 +114,10 @@ int Recordset::absolutePosition() const
     return m_index + 1;
 }
 
-bool Recordset::bof() const { return !m_open || m_rows.isEmpty() || m_index < 0; }
+bool Recordset::bof() const
+{
+    return !m_open || m_rows.isEmpty() || m_index < 0;
+}
 
 bool Recordset::eof() const
 {

@@ -1,5 +1,6 @@
 #include "db/repair.h"
 
+#include "common/skip_on_failure.h"
 #include "db/database.h"
 
 #include <QDir>
@@ -118,8 +119,10 @@ DatabaseRepair::Result DatabaseRepair::run()
         source.exec(QStringLiteral("ATTACH DATABASE ? AS c KEY ?"), { work, m_key });
         try {
             source.query(QStringLiteral("SELECT sqlcipher_export('c')"));
-        } catch (...) {
-            source.exec(QStringLiteral("DETACH DATABASE c"));
+        } catch (const DbError&) {
+            // The export's error is the one to report; the connection closes
+            // right after, which detaches the work file anyway.
+            common::skipOnFailure([&] { source.exec(QStringLiteral("DETACH DATABASE c")); });
             throw;
         }
         source.exec(QStringLiteral("DETACH DATABASE c"));

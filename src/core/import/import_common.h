@@ -1,24 +1,17 @@
 #pragma once
 
-// What the spreadsheet imports share: the progress callback, the error that
-// carries the text to show, and the key that matches text the way the
-// database's "=" does.
+// What the spreadsheet imports share: the error that carries the text to
+// show, and the key that matches text the way the database's "=" does.
 
 #include "common/error.h"
-#include "common/progress.h"
 
 #include <QString>
-
-#include <functional>
-#include <stdexcept>
 
 namespace platform::sheet {
 class Sheet;
 }
 
 namespace imports {
-
-using Progress = common::Progress;
 
 // An import that stops before it changes anything; message() is the Arabic
 // text for the user.

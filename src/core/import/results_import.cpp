@@ -126,7 +126,7 @@ QString studentCell(const ResultsLayout& layout, int index)
 } // namespace
 
 ResultsOutcome importResults(db::Database& database, const Workbook& workbook,
-    const ResultsLayout& layout, const Progress& progress)
+    const ResultsLayout& layout, const common::Progress& progress)
 {
     const bool primary = layout.stage == ResultsLayout::Stage::Primary;
     const QString insertPrimary = QStringLiteral(
@@ -135,7 +135,7 @@ ResultsOutcome importResults(db::Database& database, const Workbook& workbook,
     const QString insertRanked = QStringLiteral(
         "INSERT INTO student_results (id_nom, order_class, Order_Section, takder_aam, "
         "subject_nam, subject_grade, s_class) VALUES (?, ?, ?, ?, ?, ?, ?)");
-    const QString overallBox = studentCell(layout, 3);
+    const QString overallBox = studentCell(layout, ResultsLayout::OverallGradeCell);
 
     ResultsOutcome outcome;
     outcome.sheetCount = workbook.sheetCount();
@@ -152,9 +152,11 @@ ResultsOutcome importResults(db::Database& database, const Workbook& workbook,
             StoredStudent student;
             QString sheetClass;
             if (primary) {
-                const QString name = sheet.cell(studentCell(layout, 0)).text();
-                sheetClass = sheet.cell(studentCell(layout, 1)).text();
-                const QString section = sheet.cell(studentCell(layout, 2)).text();
+                const QString name
+                    = sheet.cell(studentCell(layout, ResultsLayout::NameCell)).text();
+                sheetClass = sheet.cell(studentCell(layout, ResultsLayout::ClassCell)).text();
+                const QString section
+                    = sheet.cell(studentCell(layout, ResultsLayout::SectionCell)).text();
                 const auto found = lookups.byName(name, sheetClass, section);
                 if (found.size() != 1) {
                     outcome.unmatched
@@ -165,7 +167,8 @@ ResultsOutcome importResults(db::Database& database, const Workbook& workbook,
                 }
                 student = found.first();
             } else {
-                const auto* found = lookups.byId(sheet.cell(studentCell(layout, 0)).text());
+                const auto* found = lookups.byId(
+                    sheet.cell(studentCell(layout, ResultsLayout::IdentityCell)).text());
                 if (!found) {
                     if (progress)
                         progress(number, outcome.sheetCount);
@@ -190,10 +193,11 @@ ResultsOutcome importResults(db::Database& database, const Workbook& workbook,
                 } else {
                     const QString overall
                         = overallBox == kOff ? QLatin1String("") : sheet.cell(overallBox).text();
-                    insert.run({ sheet.cell(studentCell(layout, 0)).text(),
-                        sheet.cell(studentCell(layout, 1)).text(),
-                        sheet.cell(studentCell(layout, 2)).text(), overall, subject,
-                        gradeCell.text(), student.sClass });
+                    insert.run(
+                        { sheet.cell(studentCell(layout, ResultsLayout::IdentityCell)).text(),
+                            sheet.cell(studentCell(layout, ResultsLayout::ClassRankCell)).text(),
+                            sheet.cell(studentCell(layout, ResultsLayout::SectionRankCell)).text(),
+                            overall, subject, gradeCell.text(), student.sClass });
                 }
                 lookups.addPair(student.idNom, subject);
                 ++outcome.rowsAdded;

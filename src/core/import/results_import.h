@@ -4,6 +4,7 @@
 // the loaded period. The primary notice finds its student by name, class
 // and section; the intermediate and secondary notice by identity number.
 
+#include "common/progress.h"
 #include "import/import_common.h"
 
 #include <QList>
@@ -36,9 +37,24 @@ struct ResultsLayout
 {
     enum class Stage
     {
-        Primary, // student cells: name, class, section
-        IntermediateSecondary, // student cells: identity, rank in class, rank in section,
-                               // overall grade ("NO" leaves it out)
+        Primary,
+        IntermediateSecondary,
+    };
+    // Where each student cell stands in studentCells, by stage.
+    enum PrimaryStudentCell
+    {
+        NameCell,
+        ClassCell,
+        SectionCell,
+        PrimaryStudentCellCount
+    };
+    enum RankedStudentCell
+    {
+        IdentityCell,
+        ClassRankCell,
+        SectionRankCell,
+        OverallGradeCell, // "NO" leaves the overall grade out
+        RankedStudentCellCount
     };
     Stage stage = Stage::Primary;
     QStringList studentCells;
@@ -63,7 +79,7 @@ struct ResultsOutcome
 // import with SheetError or DbError; the rows added before stay. `progress`
 // is told after each sheet.
 ResultsOutcome importResults(db::Database& database, const platform::sheet::Workbook& workbook,
-    const ResultsLayout& layout, const Progress& progress = {});
+    const ResultsLayout& layout, const common::Progress& progress = {});
 
 // The line of the unmatched list for a name no student carries, and for a
 // name that more than one student of the class and section carries.

@@ -15,7 +15,7 @@ void setLoadedPeriod(db::Session& session, const QString& title)
     session.rs_option.update();
 }
 
-void deletePeriod(db::Session& session, const Progress& progress)
+void deletePeriod(db::Session& session, const common::Progress& progress)
 {
     db::Database& database = session.db_conn;
     db::inTransactionKeepingRows(database, [&] {

@@ -3,7 +3,7 @@
 // The loaded period: student_results holds the results of one period, whose
 // title is the settings field `fatra` (empty text: no period loaded).
 
-#include "import/import_common.h"
+#include "common/progress.h"
 
 #include <QString>
 
@@ -21,6 +21,6 @@ void setLoadedPeriod(db::Session& session, const QString& title);
 // counts of every student (takder_aam and the rest of the student stay), in
 // one transaction. `progress` counts the students. rs_student is left open on
 // all students.
-void deletePeriod(db::Session& session, const Progress& progress = {});
+void deletePeriod(db::Session& session, const common::Progress& progress = {});
 
 } // namespace imports

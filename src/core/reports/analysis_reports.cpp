@@ -35,7 +35,7 @@ QString weak_subjects(const ReportGrid& grid, int row)
 }
 
 Document weakStudentsReport(const ReportSettings& settings, const ReportGrid& grid,
-    const QString& title, bool allSubjects, const Progress& progress)
+    const QString& title, bool allSubjects, const common::Progress& progress)
 {
     ReportLayout layout;
     layout.title = title;
@@ -58,7 +58,7 @@ Document weakStudentsReport(const ReportSettings& settings, const ReportGrid& gr
 }
 
 Document weakStudentsDraftReport(const ReportSettings& settings, const ReportGrid& grid,
-    const QString& title, const Progress& progress)
+    const QString& title, const common::Progress& progress)
 {
     ReportLayout layout;
     layout.title = title;
@@ -77,7 +77,7 @@ Document weakStudentsDraftReport(const ReportSettings& settings, const ReportGri
 }
 
 Document subjectsReport(const ReportSettings& settings, const ReportGrid& grid,
-    const QString& title, SubjectsMode mode, const Progress& progress)
+    const QString& title, SubjectsMode mode, const common::Progress& progress)
 {
     ReportLayout layout;
     layout.title = title;
@@ -95,7 +95,7 @@ Document subjectsReport(const ReportSettings& settings, const ReportGrid& grid,
 }
 
 Document rankingReport(const ReportSettings& settings, const ReportGrid& grid, const QString& title,
-    const Progress& progress)
+    const common::Progress& progress)
 {
     ReportLayout layout;
     layout.title = title;

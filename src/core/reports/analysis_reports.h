@@ -8,6 +8,7 @@
 #include "reports/report_grid.h"
 #include "reports/report_settings.h"
 
+#include "common/progress.h"
 #include "platform/docx/document.h"
 
 #include <QImage>
@@ -19,9 +20,6 @@ inline const QString kExportCaption = QStringLiteral("جاري تصدير الب
 inline const QString kChartExportCaption
     = QStringLiteral("جاري تصدير الرسم البياني إلى مستند وورد ...");
 
-// The subject list's entry for all subjects.
-inline const QString kAllSubjects = QStringLiteral("الكل");
-
 // The height of the chart picture in its report, in points.
 constexpr double kChartHeight = 350;
 
@@ -32,11 +30,11 @@ QString weak_subjects(const ReportGrid& grid, int row);
 // The weak-students grid: landscape with one column per subject when the
 // subject list showed "الكل", else portrait with a notes column.
 platform::docx::Document weakStudentsReport(const ReportSettings& settings, const ReportGrid& grid,
-    const QString& title, bool allSubjects, const Progress& progress = {});
+    const QString& title, bool allSubjects, const common::Progress& progress = {});
 
 // The weak-students grid of all subjects, each student's weak subjects in one column.
 platform::docx::Document weakStudentsDraftReport(const ReportSettings& settings,
-    const ReportGrid& grid, const QString& title, const Progress& progress = {});
+    const ReportGrid& grid, const QString& title, const common::Progress& progress = {});
 
 enum class SubjectsMode
 {
@@ -45,11 +43,11 @@ enum class SubjectsMode
 };
 
 platform::docx::Document subjectsReport(const ReportSettings& settings, const ReportGrid& grid,
-    const QString& title, SubjectsMode mode, const Progress& progress = {});
+    const QString& title, SubjectsMode mode, const common::Progress& progress = {});
 
 // The ranking grid of twelve columns, landscape.
 platform::docx::Document rankingReport(const ReportSettings& settings, const ReportGrid& grid,
-    const QString& title, const Progress& progress = {});
+    const QString& title, const common::Progress& progress = {});
 
 // The subjects chart under its title, with a one-row signature block. A null
 // image leaves the picture row empty.

@@ -7,8 +7,6 @@
 #include <QList>
 #include <QStringList>
 
-#include <functional>
-
 namespace reports {
 
 struct ReportGrid
@@ -29,8 +27,5 @@ struct ReportGrid
     // Only the header row: nothing to report.
     bool isEmpty() const { return Rows() <= 1; }
 };
-
-// Told how far a report has come: `value` of `maximum` steps.
-using Progress = std::function<void(int value, int maximum)>;
 
 } // namespace reports

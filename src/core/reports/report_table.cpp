@@ -15,7 +15,7 @@ QList<double> sharedPercents(double percent, int count)
 }
 
 Table report_table(Document& document, const ReportGrid& grid, const ReportTableLayout& layout,
-    double letterheadWidth, const Progress& progress)
+    double letterheadWidth, const common::Progress& progress)
 {
     const int columns = std::max(1, layout.columns);
     const int rows = grid.Rows();

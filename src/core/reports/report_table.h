@@ -4,6 +4,7 @@
 // shares of the letterhead's width, its header row and first column shaded
 // light grey.
 
+#include "common/progress.h"
 #include "reports/report_grid.h"
 
 #include <QColor>
@@ -43,6 +44,6 @@ QList<double> sharedPercents(double percent, int count);
 // Appends the report table for the grid at the end of the document. The
 // progress goes from 0 to the grid's row count, one step per grid row.
 platform::docx::Table report_table(platform::docx::Document& document, const ReportGrid& grid,
-    const ReportTableLayout& layout, double letterheadWidth, const Progress& progress);
+    const ReportTableLayout& layout, double letterheadWidth, const common::Progress& progress);
 
 } // namespace reports

@@ -32,7 +32,7 @@ void report_title(Document& document, const QString& title)
 }
 
 Document word_report(const ReportSettings& settings, const ReportGrid& grid,
-    const ReportLayout& layout, const Progress& progress)
+    const ReportLayout& layout, const common::Progress& progress)
 {
     Document document = newReportDocument(settings, layout.orientation);
     const double letterheadWidth = report_letterhead(document, settings);

@@ -4,6 +4,7 @@
 // set-up and body font of every report, the school's letterhead, the
 // analysis title, the analysis table and the signatures.
 
+#include "common/progress.h"
 #include "reports/report_grid.h"
 #include "reports/report_settings.h"
 #include "reports/report_signatures.h"
@@ -39,6 +40,6 @@ void report_title(platform::docx::Document& document, const QString& title);
 
 // The whole report of one grid.
 platform::docx::Document word_report(const ReportSettings& settings, const ReportGrid& grid,
-    const ReportLayout& layout, const Progress& progress = {});
+    const ReportLayout& layout, const common::Progress& progress = {});
 
 } // namespace reports

@@ -8,9 +8,12 @@
 #include "analysis/subjects_chart.h"
 #include "analysis/weak_students.h"
 #include "app/application.h"
+#include "common/skip_on_failure.h"
 #include "db/session.h"
 #include "reports/analysis_exports.h"
+#include "reports/report_export.h"
 #include "ui/message.h"
+#include "ui/pick_only.h"
 #include "ui/window_registry.h"
 #include "users/check_right.h"
 
@@ -19,9 +22,7 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QGridLayout>
-#include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -32,8 +33,6 @@
 using analysis::FlexGrid;
 
 namespace {
-
-const QString kNoData = QStringLiteral("لا يوجد بيانات");
 
 QFrame* frame(const QString& name)
 {
@@ -87,43 +86,27 @@ AnalysisWindow::AnalysisWindow(db::Session& session, ui::WindowRegistry& windows
     buildControls();
     resize(1100, 680);
     ui::centreOnScreen(this);
-
-    MSFlexGrid1->clearGrid();
-    MSFlexGrid2->clearGrid();
-    MSFlexGrid3->clearGrid();
-    MSChart1->clearChart();
-    Combo1[0]->clear();
-    Combo1[1]->clear();
-    fillClasses();
-    if (Combo1[0]->count() > 0)
-        selectItem(0, 0);
-    // A wheel turn over the window pages the grid under the pointer (MouseWheel).
-    ui::wheel_hook(this);
+    prepare();
+    // A wheel turn over the window pages the grid under the pointer
+    // (wheelTurned); the boxes never see it, so it never changes a pick.
+    ui::hookWheel(this);
 }
 
 AnalysisWindow::~AnalysisWindow() = default;
 
 void AnalysisWindow::buildControls()
 {
-    auto label = [this](int index, const QString& text) {
-        auto* l = new QLabel(text);
-        l->setObjectName(QStringLiteral("Label1_%1").arg(index));
-        Label1[index] = l;
-        return l;
-    };
-    auto combo = [this](int index, const QStringList& items) {
+    auto combo = [this](const QString& name, const QStringList& items) {
         auto* c = new QComboBox;
-        c->setObjectName(QStringLiteral("Combo1_%1").arg(index));
+        c->setObjectName(name);
         c->setEditable(false);
         c->setSizeAdjustPolicy(QComboBox::AdjustToContents);
         c->setMinimumWidth(120);
         c->addItems(items);
-        c->installEventFilter(this);
-        connect(c, &QComboBox::activated, this, [this, index](int) { Combo1_Click(index); });
-        Combo1[index] = c;
+        ui::makePickOnly(c);
         return c;
     };
-    auto command = [this](const QString& name, const QString& caption) {
+    auto command = [](const QString& name, const QString& caption) {
         auto* b = new QPushButton(caption);
         b->setObjectName(name);
         b->setFont(windowFont(QStringLiteral("GE SS Two Light"), 14.25, QFont::Light));
@@ -134,490 +117,524 @@ void AnalysisWindow::buildControls()
         g->setObjectName(name);
         return g;
     };
+    auto title = [](const QString& name) {
+        QLabel* l = titleLabel();
+        l->setObjectName(name);
+        return l;
+    };
 
     // Top bar, shared by the three tabs.
-    TabStrip1 = new QTabBar;
-    TabStrip1->setObjectName(QStringLiteral("TabStrip1"));
-    TabStrip1->addTab(QStringLiteral("التأخر الدراسي"));
-    TabStrip1->addTab(QStringLiteral("مواد الضعف و مواد التفوق"));
-    TabStrip1->addTab(QStringLiteral("الطلاب حسب الترتيب و التقدير"));
-    TabStrip1->setExpanding(false);
-    TabStrip1->setFont(windowFont(QStringLiteral("GE SS Two Light"), 9.75, QFont::Light));
+    analysisTabs = new QTabBar;
+    analysisTabs->setObjectName(QStringLiteral("analysisTabs"));
+    analysisTabs->addTab(QStringLiteral("التأخر الدراسي"));
+    analysisTabs->addTab(QStringLiteral("مواد الضعف و مواد التفوق"));
+    analysisTabs->addTab(QStringLiteral("الطلاب حسب الترتيب و التقدير"));
+    analysisTabs->setExpanding(false);
+    analysisTabs->setFont(windowFont(QStringLiteral("GE SS Two Light"), 9.75, QFont::Light));
 
-    Picture1 = new QWidget;
-    Picture1->setObjectName(QStringLiteral("Picture1"));
-    ProgressBar1 = new QProgressBar;
-    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
-    ProgressBar1->setRange(0, 1);
-    ProgressBar1->setValue(0);
-    ProgressBar1->setTextVisible(false);
-    ProgressBar1->setFixedHeight(18);
-    auto* bar = new QHBoxLayout(Picture1);
+    selectionBar = new QWidget;
+    selectionBar->setObjectName(QStringLiteral("selectionBar"));
+    progressBar = new QProgressBar;
+    progressBar->setObjectName(QStringLiteral("progressBar"));
+    progressBar->setRange(0, 1);
+    progressBar->setValue(0);
+    progressBar->setTextVisible(false);
+    progressBar->setFixedHeight(18);
+    classBox = combo(QStringLiteral("classBox"), {});
+    sectionBox = combo(QStringLiteral("sectionBox"), {});
+    auto* bar = new QHBoxLayout(selectionBar);
     bar->setContentsMargins(6, 4, 6, 4);
-    bar->addWidget(label(16, QStringLiteral("الصف")));
-    bar->addWidget(combo(0, {}));
+    bar->addWidget(new QLabel(QStringLiteral("الصف")));
+    bar->addWidget(classBox);
     bar->addSpacing(16);
-    bar->addWidget(label(17, QStringLiteral("الفصل")));
-    bar->addWidget(combo(1, {}));
+    bar->addWidget(new QLabel(QStringLiteral("الفصل")));
+    bar->addWidget(sectionBox);
     bar->addSpacing(24);
-    bar->addWidget(ProgressBar1, 1);
+    bar->addWidget(progressBar, 1);
 
-    // Tab 1: weak students.
-    Frame1[0] = frame(QStringLiteral("Frame1_0"));
-    Command3 = command(QStringLiteral("Command3"), QStringLiteral("موافق"));
-    Command4 = command(QStringLiteral("Command4"), QStringLiteral("تصدير"));
-    Command10 = command(QStringLiteral("Command10"), QStringLiteral("تصدير مسودة"));
-    Command5 = command(QStringLiteral("Command5"), QStringLiteral("إشعار ولي الأمر"));
-    MSFlexGrid1 = grid(QStringLiteral("MSFlexGrid1"));
+    // Weak students.
+    tabPages[WeakTab] = frame(QStringLiteral("weakPage"));
+    subjectBox = combo(QStringLiteral("subjectBox"), {});
+    weakLevelBox = combo(QStringLiteral("weakLevelBox"),
+        { QStringLiteral("ضعيف"), QStringLiteral("مقبول"), QStringLiteral("ضعيف و مقبول") });
+    showWeakButton = command(QStringLiteral("showWeakButton"), QStringLiteral("موافق"));
+    exportWeakButton = command(QStringLiteral("exportWeakButton"), QStringLiteral("تصدير"));
+    exportWeakDraftButton
+        = command(QStringLiteral("exportWeakDraftButton"), QStringLiteral("تصدير مسودة"));
+    parentNoticeButton
+        = command(QStringLiteral("parentNoticeButton"), QStringLiteral("إشعار ولي الأمر"));
+    weakTitleLabel = title(QStringLiteral("weakTitleLabel"));
+    weakGrid = grid(QStringLiteral("weakGrid"));
     {
         auto* row = new QHBoxLayout;
-        row->addWidget(label(0, QStringLiteral("المادة")));
-        row->addWidget(combo(2, {}));
+        row->addWidget(new QLabel(QStringLiteral("المادة")));
+        row->addWidget(subjectBox);
         row->addSpacing(12);
-        row->addWidget(label(1, QStringLiteral("مستوى الضعف")));
-        row->addWidget(combo(3,
-            { QStringLiteral("ضعيف"), QStringLiteral("مقبول"), QStringLiteral("ضعيف و مقبول") }));
+        row->addWidget(new QLabel(QStringLiteral("مستوى الضعف")));
+        row->addWidget(weakLevelBox);
         row->addSpacing(12);
-        row->addWidget(Command3);
+        row->addWidget(showWeakButton);
         row->addStretch(1);
-        row->addWidget(Command4);
-        row->addWidget(Command10);
-        row->addWidget(Command5);
-        auto* v = new QVBoxLayout(Frame1[0]);
+        row->addWidget(exportWeakButton);
+        row->addWidget(exportWeakDraftButton);
+        row->addWidget(parentNoticeButton);
+        auto* v = new QVBoxLayout(tabPages[WeakTab]);
         v->addLayout(row);
-        v->addWidget(titleLabel());
-        Label1[9] = static_cast<QLabel*>(v->itemAt(1)->widget());
-        Label1[9]->setObjectName(QStringLiteral("Label1_9"));
-        v->addWidget(MSFlexGrid1, 1);
+        v->addWidget(weakTitleLabel);
+        v->addWidget(weakGrid, 1);
     }
 
-    // Tab 2: subjects, counts and chart.
-    Frame1[1] = frame(QStringLiteral("Frame1_1"));
-    Frame2 = new QFrame;
-    Frame2->setObjectName(QStringLiteral("Frame2"));
-    Frame2->setFrameShape(QFrame::StyledPanel);
-    Frame3 = new QFrame;
-    Frame3->setObjectName(QStringLiteral("Frame3"));
-    Frame4 = new QFrame;
-    Frame4->setObjectName(QStringLiteral("Frame4"));
-    Frame5 = new QFrame;
-    Frame5->setObjectName(QStringLiteral("Frame5"));
-    Frame5->setFrameShape(QFrame::StyledPanel);
-    Option1[0] = new QRadioButton(QStringLiteral("تجميع مواد الضعف و التفوق"));
-    Option1[0]->setObjectName(QStringLiteral("Option1_0"));
-    Option1[1] = new QRadioButton(QStringLiteral("كل تقدير منفصل"));
-    Option1[1]->setObjectName(QStringLiteral("Option1_1"));
-    Option1[1]->setChecked(true);
-    Command7 = command(QStringLiteral("Command7"), QStringLiteral("موافق"));
-    Command1 = command(QStringLiteral("Command1"), QStringLiteral("تصدير"));
-    Command6 = command(QStringLiteral("Command6"), QStringLiteral("تصدير"));
+    // Subjects: counts and chart.
+    tabPages[SubjectsTab] = frame(QStringLiteral("subjectsPage"));
+    subjectsSettingsFrame = new QFrame;
+    subjectsSettingsFrame->setObjectName(QStringLiteral("subjectsSettingsFrame"));
+    subjectsSettingsFrame->setFrameShape(QFrame::StyledPanel);
+    subjectsLevelsFrame = new QFrame;
+    subjectsLevelsFrame->setObjectName(QStringLiteral("subjectsLevelsFrame"));
+    subjectsResultsFrame = new QFrame;
+    subjectsResultsFrame->setObjectName(QStringLiteral("subjectsResultsFrame"));
+    chartTypeFrame = new QFrame;
+    chartTypeFrame->setObjectName(QStringLiteral("chartTypeFrame"));
+    chartTypeFrame->setFrameShape(QFrame::StyledPanel);
+    aggregateButton = new QRadioButton(QStringLiteral("تجميع مواد الضعف و التفوق"));
+    aggregateButton->setObjectName(QStringLiteral("aggregateButton"));
+    perGradeButton = new QRadioButton(QStringLiteral("كل تقدير منفصل"));
+    perGradeButton->setObjectName(QStringLiteral("perGradeButton"));
+    perGradeButton->setChecked(true);
+    subjectsWeakLevelBox = combo(QStringLiteral("subjectsWeakLevelBox"),
+        { QStringLiteral("ضعيف"), QStringLiteral("ضعيف و مقبول") });
+    subjectsExcelLevelBox = combo(QStringLiteral("subjectsExcelLevelBox"),
+        { QStringLiteral("ممتاز"), QStringLiteral("ممتاز و جيد جداً"),
+            QStringLiteral("ممتاز و جيد جداً و جيد") });
+    chartTypeBox = combo(QStringLiteral("chartTypeBox"), analysis::SubjectsChart::typeCaptions());
+    showSubjectsButton = command(QStringLiteral("showSubjectsButton"), QStringLiteral("موافق"));
+    exportSubjectsButton = command(QStringLiteral("exportSubjectsButton"), QStringLiteral("تصدير"));
+    exportChartButton = command(QStringLiteral("exportChartButton"), QStringLiteral("تصدير"));
     {
-        auto* levels = new QHBoxLayout(Frame3);
+        auto* levels = new QHBoxLayout(subjectsLevelsFrame);
         levels->setContentsMargins(0, 0, 0, 0);
-        levels->addWidget(label(2, QStringLiteral("مستوى الضعف")));
-        levels->addWidget(combo(4, { QStringLiteral("ضعيف"), QStringLiteral("ضعيف و مقبول") }));
+        levels->addWidget(new QLabel(QStringLiteral("مستوى الضعف")));
+        levels->addWidget(subjectsWeakLevelBox);
         levels->addSpacing(12);
-        levels->addWidget(label(3, QStringLiteral("مستوى التفوق")));
-        levels->addWidget(combo(5,
-            { QStringLiteral("ممتاز"), QStringLiteral("ممتاز و جيد جداً"),
-                QStringLiteral("ممتاز و جيد جداً و جيد") }));
-        Frame3->setVisible(false);
+        levels->addWidget(new QLabel(QStringLiteral("مستوى التفوق")));
+        levels->addWidget(subjectsExcelLevelBox);
+        subjectsLevelsFrame->setVisible(false);
 
-        auto* settings = new QHBoxLayout(Frame2);
-        settings->addWidget(Option1[0]);
-        settings->addWidget(Option1[1]);
-        settings->addWidget(Frame3);
+        auto* settings = new QHBoxLayout(subjectsSettingsFrame);
+        settings->addWidget(aggregateButton);
+        settings->addWidget(perGradeButton);
+        settings->addWidget(subjectsLevelsFrame);
         settings->addStretch(1);
-        settings->addWidget(Command7);
-        settings->addWidget(Command1);
+        settings->addWidget(showSubjectsButton);
+        settings->addWidget(exportSubjectsButton);
 
-        auto* chartBox = new QHBoxLayout(Frame5);
-        chartBox->addWidget(label(8, QStringLiteral("نوع الرسم البياني")));
-        chartBox->addWidget(combo(8, analysis::SubjectsChart::typeCaptions()));
-        chartBox->addWidget(Command6);
+        auto* chartBox = new QHBoxLayout(chartTypeFrame);
+        chartBox->addWidget(new QLabel(QStringLiteral("نوع الرسم البياني")));
+        chartBox->addWidget(chartTypeBox);
+        chartBox->addWidget(exportChartButton);
 
-        TabStrip2 = new QTabBar;
-        TabStrip2->setObjectName(QStringLiteral("TabStrip2"));
-        TabStrip2->addTab(QStringLiteral("العدد و النسبة"));
-        TabStrip2->addTab(QStringLiteral("الرسم البياني"));
-        TabStrip2->setExpanding(false);
-        TabStrip2->setFont(TabStrip1->font());
-        Frame6[0] = frame(QStringLiteral("Frame6_0"));
-        Frame6[1] = frame(QStringLiteral("Frame6_1"));
-        MSFlexGrid2 = grid(QStringLiteral("MSFlexGrid2"));
-        MSChart1 = new analysis::SubjectsChart;
-        MSChart1->setObjectName(QStringLiteral("MSChart1"));
-        auto* countsPage = new QVBoxLayout(Frame6[0]);
+        subjectsViewTabs = new QTabBar;
+        subjectsViewTabs->setObjectName(QStringLiteral("subjectsViewTabs"));
+        subjectsViewTabs->addTab(QStringLiteral("العدد و النسبة"));
+        subjectsViewTabs->addTab(QStringLiteral("الرسم البياني"));
+        subjectsViewTabs->setExpanding(false);
+        subjectsViewTabs->setFont(analysisTabs->font());
+        subjectsViewPages[CountsView] = frame(QStringLiteral("countsPage"));
+        subjectsViewPages[ChartView] = frame(QStringLiteral("chartPage"));
+        subjectsGrid = grid(QStringLiteral("subjectsGrid"));
+        subjectsChart = new analysis::SubjectsChart;
+        subjectsChart->setObjectName(QStringLiteral("subjectsChart"));
+        subjectsTitleLabel = title(QStringLiteral("subjectsTitleLabel"));
+        chartTitleLabel = title(QStringLiteral("chartTitleLabel"));
+        chartReportTitleLabel = new QLabel;
+        chartReportTitleLabel->setObjectName(QStringLiteral("chartReportTitleLabel"));
+        chartReportTitleLabel->setVisible(false);
+        auto* countsPage = new QVBoxLayout(subjectsViewPages[CountsView]);
         countsPage->setContentsMargins(0, 0, 0, 0);
-        Label1[11] = titleLabel();
-        Label1[11]->setObjectName(QStringLiteral("Label1_11"));
-        countsPage->addWidget(Label1[11]);
-        countsPage->addWidget(MSFlexGrid2, 1);
-        auto* chartPage = new QVBoxLayout(Frame6[1]);
+        countsPage->addWidget(subjectsTitleLabel);
+        countsPage->addWidget(subjectsGrid, 1);
+        auto* chartPage = new QVBoxLayout(subjectsViewPages[ChartView]);
         chartPage->setContentsMargins(0, 0, 0, 0);
-        Label1[5] = titleLabel();
-        Label1[5]->setObjectName(QStringLiteral("Label1_5"));
-        // The one-line title of the chart report; never shown.
-        Label1[6] = new QLabel;
-        Label1[6]->setObjectName(QStringLiteral("Label1_6"));
-        Label1[6]->setVisible(false);
-        chartPage->addWidget(Label1[5]);
-        chartPage->addWidget(Label1[6]);
-        chartPage->addWidget(MSChart1, 1);
+        chartPage->addWidget(chartTitleLabel);
+        chartPage->addWidget(chartReportTitleLabel);
+        chartPage->addWidget(subjectsChart, 1);
         auto* pages = new QGridLayout;
-        pages->addWidget(Frame6[0], 0, 0);
-        pages->addWidget(Frame6[1], 0, 0);
-        Frame6[1]->setVisible(false);
-        auto* results = new QVBoxLayout(Frame4);
+        pages->addWidget(subjectsViewPages[CountsView], 0, 0);
+        pages->addWidget(subjectsViewPages[ChartView], 0, 0);
+        subjectsViewPages[ChartView]->setVisible(false);
+        auto* results = new QVBoxLayout(subjectsResultsFrame);
         results->setContentsMargins(0, 0, 0, 0);
-        results->addWidget(TabStrip2);
+        results->addWidget(subjectsViewTabs);
         results->addLayout(pages, 1);
 
         auto* top = new QHBoxLayout;
-        top->addWidget(Frame2, 1);
-        top->addWidget(Frame5);
-        auto* v = new QVBoxLayout(Frame1[1]);
+        top->addWidget(subjectsSettingsFrame, 1);
+        top->addWidget(chartTypeFrame);
+        auto* v = new QVBoxLayout(tabPages[SubjectsTab]);
         v->addLayout(top);
-        v->addWidget(Frame4, 1);
+        v->addWidget(subjectsResultsFrame, 1);
     }
 
-    // Tab 3: ranking.
-    Frame1[2] = frame(QStringLiteral("Frame1_2"));
-    Command2 = command(QStringLiteral("Command2"), QStringLiteral("موافق"));
-    Command8 = command(QStringLiteral("Command8"), QStringLiteral("تصدير"));
-    Command9 = command(QStringLiteral("Command9"), QStringLiteral("خطابات و شهادات شكر"));
-    MSFlexGrid3 = grid(QStringLiteral("MSFlexGrid3"));
+    // Ranking.
+    tabPages[RankingTab] = frame(QStringLiteral("rankingPage"));
+    rankingBasisBox = combo(QStringLiteral("rankingBasisBox"),
+        { QStringLiteral("الترتيب على الصف"), QStringLiteral("الترتيب على الفصل") });
+    rankingCountBox = combo(QStringLiteral("rankingCountBox"),
+        { QStringLiteral("الكل"), QStringLiteral("العشرة الأوائل"),
+            QStringLiteral("الخمسة الأوائل"), QStringLiteral("الثلاثة الأوائل") });
+    showRankingButton = command(QStringLiteral("showRankingButton"), QStringLiteral("موافق"));
+    exportRankingButton = command(QStringLiteral("exportRankingButton"), QStringLiteral("تصدير"));
+    thanksLettersButton
+        = command(QStringLiteral("thanksLettersButton"), QStringLiteral("خطابات و شهادات شكر"));
+    rankingTitleLabel = title(QStringLiteral("rankingTitleLabel"));
+    rankingGrid = grid(QStringLiteral("rankingGrid"));
     {
         auto* row = new QHBoxLayout;
-        row->addWidget(label(4, QStringLiteral("ترتيب الطلاب")));
-        row->addWidget(
-            combo(6, { QStringLiteral("الترتيب على الصف"), QStringLiteral("الترتيب على الفصل") }));
+        row->addWidget(new QLabel(QStringLiteral("ترتيب الطلاب")));
+        row->addWidget(rankingBasisBox);
         row->addSpacing(12);
-        row->addWidget(label(7, QStringLiteral("العدد")));
-        row->addWidget(combo(7,
-            { QStringLiteral("الكل"), QStringLiteral("العشرة الأوائل"),
-                QStringLiteral("الخمسة الأوائل"), QStringLiteral("الثلاثة الأوائل") }));
+        row->addWidget(new QLabel(QStringLiteral("العدد")));
+        row->addWidget(rankingCountBox);
         row->addSpacing(12);
-        row->addWidget(Command2);
+        row->addWidget(showRankingButton);
         row->addStretch(1);
-        row->addWidget(Command8);
-        row->addWidget(Command9);
-        auto* v = new QVBoxLayout(Frame1[2]);
+        row->addWidget(exportRankingButton);
+        row->addWidget(thanksLettersButton);
+        auto* v = new QVBoxLayout(tabPages[RankingTab]);
         v->addLayout(row);
-        Label1[10] = titleLabel();
-        Label1[10]->setObjectName(QStringLiteral("Label1_10"));
-        v->addWidget(Label1[10]);
-        v->addWidget(MSFlexGrid3, 1);
+        v->addWidget(rankingTitleLabel);
+        v->addWidget(rankingGrid, 1);
     }
 
-    auto* frames = new QGridLayout;
-    for (QFrame* f : Frame1)
-        frames->addWidget(f, 0, 0);
-    Frame1[1]->setVisible(false);
-    Frame1[2]->setVisible(false);
-    Frame1[1]->setEnabled(false);
-    Frame1[2]->setEnabled(false);
+    auto* pages = new QGridLayout;
+    for (QFrame* page : tabPages)
+        pages->addWidget(page, 0, 0);
+    for (AnalysisTab tab : { SubjectsTab, RankingTab }) {
+        tabPages[tab]->setVisible(false);
+        tabPages[tab]->setEnabled(false);
+    }
 
     auto* main = new QVBoxLayout(this);
-    main->addWidget(TabStrip1);
-    main->addWidget(Picture1);
-    main->addLayout(frames, 1);
+    main->addWidget(analysisTabs);
+    main->addWidget(selectionBar);
+    main->addLayout(pages, 1);
 
-    // Any change of tab, by the mouse or by the arrow keys, shows its frame.
-    connect(TabStrip1, &QTabBar::currentChanged, this, [this](int) { TabStrip1_Click(); });
-    connect(TabStrip2, &QTabBar::currentChanged, this, [this](int) { TabStrip2_Click(); });
-    connect(Option1[0], &QRadioButton::clicked, this, [this] { Option1_Click(0); });
-    connect(Option1[1], &QRadioButton::clicked, this, [this] { Option1_Click(1); });
-    connect(Command3, &QPushButton::clicked, this, &AnalysisWindow::Command3_Click);
-    connect(Command7, &QPushButton::clicked, this, &AnalysisWindow::Command7_Click);
-    connect(Command2, &QPushButton::clicked, this, &AnalysisWindow::Command2_Click);
-    connect(Command4, &QPushButton::clicked, this, &AnalysisWindow::Command4_Click);
-    connect(Command10, &QPushButton::clicked, this, &AnalysisWindow::Command10_Click);
-    connect(Command5, &QPushButton::clicked, this, &AnalysisWindow::Command5_Click);
-    connect(Command1, &QPushButton::clicked, this, &AnalysisWindow::Command1_Click);
-    connect(Command6, &QPushButton::clicked, this, &AnalysisWindow::Command6_Click);
-    connect(Command8, &QPushButton::clicked, this, &AnalysisWindow::Command8_Click);
-    connect(Command9, &QPushButton::clicked, this, &AnalysisWindow::Command9_Click);
+    // Any change of tab, by the mouse or by the arrow keys, shows its page.
+    connect(analysisTabs, &QTabBar::currentChanged, this, &AnalysisWindow::showAnalysisTab);
+    connect(subjectsViewTabs, &QTabBar::currentChanged, this, &AnalysisWindow::showSubjectsView);
+    connect(classBox, &QComboBox::activated, this, &AnalysisWindow::classPicked);
+    connect(sectionBox, &QComboBox::activated, this, &AnalysisWindow::sectionPicked);
+    connect(subjectBox, &QComboBox::activated, this, &AnalysisWindow::subjectPicked);
+    connect(weakLevelBox, &QComboBox::activated, this, &AnalysisWindow::clearWeakStudents);
+    for (QComboBox* level : { subjectsWeakLevelBox, subjectsExcelLevelBox })
+        connect(level, &QComboBox::activated, this, &AnalysisWindow::clearSubjects);
+    for (QComboBox* choice : { rankingBasisBox, rankingCountBox })
+        connect(choice, &QComboBox::activated, this, &AnalysisWindow::clearRanking);
+    connect(chartTypeBox, &QComboBox::activated, this, &AnalysisWindow::chartTypePicked);
+    connect(aggregateButton, &QRadioButton::clicked, this, &AnalysisWindow::subjectsModeChanged);
+    connect(perGradeButton, &QRadioButton::clicked, this, &AnalysisWindow::subjectsModeChanged);
+    connect(showWeakButton, &QPushButton::clicked, this, &AnalysisWindow::showWeakStudents);
+    connect(showSubjectsButton, &QPushButton::clicked, this, &AnalysisWindow::showSubjects);
+    connect(showRankingButton, &QPushButton::clicked, this, &AnalysisWindow::showRanking);
+    connect(exportWeakButton, &QPushButton::clicked, this, &AnalysisWindow::exportWeakStudents);
+    connect(exportWeakDraftButton, &QPushButton::clicked, this,
+        &AnalysisWindow::exportWeakStudentsDraft);
+    connect(parentNoticeButton, &QPushButton::clicked, this, &AnalysisWindow::noticeParents);
+    connect(exportSubjectsButton, &QPushButton::clicked, this, &AnalysisWindow::exportSubjects);
+    connect(exportChartButton, &QPushButton::clicked, this, &AnalysisWindow::exportChart);
+    connect(exportRankingButton, &QPushButton::clicked, this, &AnalysisWindow::exportRanking);
+    connect(thanksLettersButton, &QPushButton::clicked, this, &AnalysisWindow::thankStudents);
+}
+
+void AnalysisWindow::prepare()
+{
+    weakGrid->clearGrid();
+    subjectsGrid->clearGrid();
+    rankingGrid->clearGrid();
+    subjectsChart->clearChart();
+    classBox->clear();
+    sectionBox->clear();
+    fillClasses();
+    if (classBox->count() > 0) {
+        classBox->setCurrentIndex(0);
+        classPicked();
+    }
 }
 
 void AnalysisWindow::fillClasses()
 {
-    try {
+    // An unreadable database leaves the class list empty; the window still opens.
+    common::skipOnFailure([this] {
         const auto rows = m_session.db_conn
                               .query(QStringLiteral("SELECT DISTINCT s_class FROM student "
                                                     "ORDER BY s_class COLLATE ar"))
                               .rows;
         for (const auto& r : rows)
             if (!r.at(0).isNull())
-                Combo1[0]->addItem(r.at(0).toString());
-    } catch (const db::DbError&) {
-        // An unreadable database leaves the class list empty; the window still opens.
-    }
+                classBox->addItem(r.at(0).toString());
+    });
 }
 
 void AnalysisWindow::fillSections()
 {
-    Combo1[1]->clear();
-    try {
+    sectionBox->clear();
+    // A failed list stays empty; the analyses then ask for a section.
+    common::skipOnFailure([this] {
         const auto rows = m_session.db_conn
                               .query(QStringLiteral("SELECT DISTINCT s_section FROM student "
                                                     "WHERE s_class = ? "
                                                     "ORDER BY s_section COLLATE ar"),
-                                  { Combo1[0]->currentText() })
+                                  { classBox->currentText() })
                               .rows;
         if (!rows.isEmpty())
-            Combo1[1]->addItem(analysis::kAll);
+            sectionBox->addItem(analysis::kAll);
         for (const auto& r : rows)
             if (!r.at(0).isNull())
-                Combo1[1]->addItem(r.at(0).toString());
-    } catch (const db::DbError&) {
-        // A failed list stays empty; the analyses then ask for a section.
+                sectionBox->addItem(r.at(0).toString());
+    });
+    if (sectionBox->count() > 0) {
+        sectionBox->setCurrentIndex(0);
+        sectionPicked();
     }
-    if (Combo1[1]->count() > 0)
-        selectItem(1, 0);
 }
 
 void AnalysisWindow::fillSubjects()
 {
-    Combo1[2]->clear();
-    try {
+    subjectBox->clear();
+    // A failed list stays empty; the weak-students analysis then asks for a subject.
+    common::skipOnFailure([this] {
         const auto rows = m_session.db_conn
                               .query(QStringLiteral("SELECT DISTINCT subject_nam FROM "
                                                     "student_results WHERE s_class = ? "
                                                     "ORDER BY subject_nam COLLATE ar"),
-                                  { Combo1[0]->currentText() })
+                                  { classBox->currentText() })
                               .rows;
         if (!rows.isEmpty())
-            Combo1[2]->addItem(analysis::kAll);
+            subjectBox->addItem(analysis::kAll);
         for (const auto& r : rows)
             if (!r.at(0).isNull())
-                Combo1[2]->addItem(r.at(0).toString());
-    } catch (const db::DbError&) {
-        // A failed list stays empty; the weak-students analysis then asks for a subject.
-    }
-    if (Combo1[2]->count() > 0)
-        selectItem(2, 0);
-}
-
-void AnalysisWindow::selectItem(int index, int item)
-{
-    Combo1[index]->setCurrentIndex(item);
-    Combo1_Click(index);
-}
-
-void AnalysisWindow::Combo1_Click(int index)
-{
-    switch (index) {
-    case 0:
-        fillSections();
-        clearTab1();
-        clearTab2();
-        clearTab3();
-        fillSubjects();
-        break;
-    case 1:
-        clearTab1();
-        clearTab2();
-        clearTab3();
-        break;
-    case 2:
-        clearTab1();
-        // The draft lists each student's weak subjects from the subject
-        // columns, which only the all-subjects layout has.
-        Command10->setEnabled(Combo1[2]->currentText() == analysis::kAll);
-        break;
-    case 3:
-        clearTab1();
-        break;
-    case 4:
-    case 5:
-        clearTab2();
-        break;
-    case 6:
-    case 7:
-        clearTab3();
-        break;
-    case 8:
-        MSChart1->setChartTypeByCaption(Combo1[8]->currentText());
-        break;
-    default:
-        break;
+                subjectBox->addItem(r.at(0).toString());
+    });
+    if (subjectBox->count() > 0) {
+        subjectBox->setCurrentIndex(0);
+        subjectPicked();
     }
 }
 
-void AnalysisWindow::clearTab1()
+QStringList AnalysisWindow::classSubjects() const
 {
-    Label1[9]->setText(QString());
-    MSFlexGrid1->clearGrid();
+    QStringList subjects;
+    for (int i = 1; i < subjectBox->count(); ++i)
+        subjects << subjectBox->itemText(i);
+    return subjects;
 }
 
-void AnalysisWindow::clearTab2()
+void AnalysisWindow::classPicked()
 {
-    Label1[5]->setText(QString());
-    Label1[6]->setText(QString());
-    Label1[11]->setText(QString());
-    MSFlexGrid2->clearGrid();
-    MSChart1->clearChart();
+    fillSections();
+    clearWeakStudents();
+    clearSubjects();
+    clearRanking();
+    fillSubjects();
 }
 
-void AnalysisWindow::clearTab3()
+void AnalysisWindow::sectionPicked()
 {
-    Label1[10]->setText(QString());
-    MSFlexGrid3->clearGrid();
+    clearWeakStudents();
+    clearSubjects();
+    clearRanking();
 }
 
-void AnalysisWindow::Option1_Click(int index)
+void AnalysisWindow::subjectPicked()
 {
-    Q_UNUSED(index);
-    Label1[5]->setText(QString());
-    Label1[6]->setText(QString());
-    Label1[11]->setText(QString());
-    MSFlexGrid2->clearGrid();
-    MSChart1->clearChart();
-    Frame3->setVisible(Option1[0]->isChecked());
+    clearWeakStudents();
+    // The draft lists each student's weak subjects from the subject columns,
+    // which only the all-subjects layout has.
+    exportWeakDraftButton->setEnabled(subjectBox->currentText() == analysis::kAll);
 }
 
-void AnalysisWindow::TabStrip1_Click()
+void AnalysisWindow::chartTypePicked()
 {
-    const int k = TabStrip1->currentIndex();
-    for (QFrame* f : Frame1) {
-        f->setEnabled(false);
-        f->setVisible(false);
+    subjectsChart->setChartTypeByCaption(chartTypeBox->currentText());
+}
+
+void AnalysisWindow::clearWeakStudents()
+{
+    weakTitleLabel->setText(QString());
+    weakGrid->clearGrid();
+}
+
+void AnalysisWindow::clearSubjects()
+{
+    chartTitleLabel->setText(QString());
+    chartReportTitleLabel->setText(QString());
+    subjectsTitleLabel->setText(QString());
+    subjectsGrid->clearGrid();
+    subjectsChart->clearChart();
+}
+
+void AnalysisWindow::clearRanking()
+{
+    rankingTitleLabel->setText(QString());
+    rankingGrid->clearGrid();
+}
+
+void AnalysisWindow::subjectsModeChanged()
+{
+    clearSubjects();
+    subjectsLevelsFrame->setVisible(aggregateButton->isChecked());
+}
+
+void AnalysisWindow::showAnalysisTab()
+{
+    const int shown = analysisTabs->currentIndex();
+    for (QFrame* page : tabPages) {
+        page->setEnabled(false);
+        page->setVisible(false);
     }
-    Frame1[k]->setEnabled(true);
-    Frame1[k]->setVisible(true);
+    tabPages[shown]->setEnabled(true);
+    tabPages[shown]->setVisible(true);
 }
 
-void AnalysisWindow::TabStrip2_Click()
+void AnalysisWindow::showSubjectsView()
 {
-    const int k = TabStrip2->currentIndex();
-    for (QFrame* f : Frame6) {
-        f->setEnabled(false);
-        f->setVisible(false);
+    const int shown = subjectsViewTabs->currentIndex();
+    for (QFrame* page : subjectsViewPages) {
+        page->setEnabled(false);
+        page->setVisible(false);
     }
-    Frame6[k]->setEnabled(true);
-    Frame6[k]->setVisible(true);
+    subjectsViewPages[shown]->setEnabled(true);
+    subjectsViewPages[shown]->setVisible(true);
 }
 
 void AnalysisWindow::setProgress(int value, int maximum)
 {
-    ProgressBar1->setMaximum(std::max(maximum, 1));
-    ProgressBar1->setValue(value);
+    progressBar->setMaximum(std::max(maximum, 1));
+    progressBar->setValue(value);
 }
 
-void AnalysisWindow::Command3_Click()
+bool AnalysisWindow::mayView()
 {
+    return users::check_right(m_session, users::Right::ViewAnalysis, users::Refusal::View);
+}
+
+// Each analysis checks the view right first; a missing choice, a class
+// without students or a failing query then stops it with the message shown.
+void AnalysisWindow::showWeakStudents()
+{
+    if (!mayView())
+        return;
     analysis::WeakStudentsChoice choice;
-    choice.s_class = Combo1[0]->currentText();
-    choice.section = Combo1[1]->currentText();
-    choice.subject = Combo1[2]->currentText();
-    choice.level = Combo1[3]->currentText();
-    for (int i = 1; i < Combo1[2]->count(); ++i)
-        choice.subjects << Combo1[2]->itemText(i);
+    choice.s_class = classBox->currentText();
+    choice.section = sectionBox->currentText();
+    choice.subject = subjectBox->currentText();
+    choice.level = weakLevelBox->currentText();
+    choice.subjects = classSubjects();
     try {
         const auto result = analysis::WeakStudents::run(
             m_session, choice, [this](int v, int m) { setProgress(v, m); });
-        if (!result)
-            return;
-        if (result->title)
-            Label1[9]->setText(*result->title);
-        MSFlexGrid1->showTable(result->table);
-    } catch (const db::DbError& e) {
+        if (result.title)
+            weakTitleLabel->setText(*result.title);
+        weakGrid->showTable(result.table);
+    } catch (const common::Error& e) {
         ui::msg(e.message());
     }
 }
 
-void AnalysisWindow::Command7_Click()
+void AnalysisWindow::showSubjects()
 {
+    if (!mayView())
+        return;
     analysis::SubjectsChoice choice;
-    choice.s_class = Combo1[0]->currentText();
-    choice.section = Combo1[1]->currentText();
-    choice.aggregate = Option1[0]->isChecked();
-    choice.weakLevel = Combo1[4]->currentText();
-    choice.excelLevel = Combo1[5]->currentText();
-    for (int i = 1; i < Combo1[2]->count(); ++i)
-        choice.subjects << Combo1[2]->itemText(i);
+    choice.s_class = classBox->currentText();
+    choice.section = sectionBox->currentText();
+    choice.aggregate = aggregateButton->isChecked();
+    choice.weakLevel = subjectsWeakLevelBox->currentText();
+    choice.excelLevel = subjectsExcelLevelBox->currentText();
+    choice.subjects = classSubjects();
     try {
         const auto result = analysis::SubjectsAnalysis::run(
             m_session, choice, [this](int v, int m) { setProgress(v, m); });
-        if (!result)
-            return;
-        Label1[5]->setText(result->title);
-        Label1[6]->setText(result->titleOneLine);
-        Label1[11]->setText(result->title);
-        MSFlexGrid2->showTable(result->table);
-        MSChart1->setData(result->chart);
-    } catch (const db::DbError& e) {
+        chartTitleLabel->setText(result.title);
+        chartReportTitleLabel->setText(result.titleOneLine);
+        subjectsTitleLabel->setText(result.title);
+        subjectsGrid->showTable(result.table);
+        subjectsChart->setData(result.chart);
+    } catch (const common::Error& e) {
         ui::msg(e.message());
     }
 }
 
-void AnalysisWindow::Command2_Click()
+void AnalysisWindow::showRanking()
 {
+    if (!mayView())
+        return;
     analysis::RankingChoice choice;
-    choice.s_class = Combo1[0]->currentText();
-    choice.section = Combo1[1]->currentText();
-    choice.basis = Combo1[6]->currentText();
-    choice.howMany = Combo1[7]->currentText();
+    choice.s_class = classBox->currentText();
+    choice.section = sectionBox->currentText();
+    choice.basis = rankingBasisBox->currentText();
+    choice.howMany = rankingCountBox->currentText();
     try {
         const auto result = analysis::Ranking::run(
             m_session, choice, [this](int v, int m) { setProgress(v, m); });
-        if (!result)
-            return;
-        Label1[10]->setText(result->title);
-        MSFlexGrid3->showTable(result->table);
-    } catch (const db::DbError& e) {
+        rankingTitleLabel->setText(result.title);
+        rankingGrid->showTable(result.table);
+    } catch (const common::Error& e) {
         ui::msg(e.message());
     }
 }
 
-bool AnalysisWindow::exportAllowed(const FlexGrid* grid)
+// The reports are built from what the window shows; the letters windows the
+// hand-offs lead to belong to the letters module, so here stand the checks
+// they start with.
+void AnalysisWindow::exportWeakStudents()
 {
-    if (!users::check_right(m_session, users::Right::Print, users::Refusal::PrintData))
-        return false;
-    if (grid->Rows() == 1) {
-        ui::msg(kNoData);
-        return false;
-    }
-    return true;
+    reports::exportWeakStudents(m_session, m_windows, this, { weakGrid->allRows() },
+        weakTitleLabel->text(), subjectBox->currentText() == analysis::kAll);
 }
 
-// The reports are built by the report writer from what the window shows; the
-// letters windows the hand-offs lead to belong to the letters module, so
-// here stand the checks they start with.
-void AnalysisWindow::Command4_Click()
+void AnalysisWindow::exportWeakStudentsDraft()
 {
-    reports::exportWeakStudents(*this, m_session);
-}
-void AnalysisWindow::Command10_Click()
-{
-    reports::exportWeakStudentsDraft(*this, m_session);
-}
-void AnalysisWindow::Command5_Click()
-{
-    exportAllowed(MSFlexGrid1);
-}
-void AnalysisWindow::Command1_Click()
-{
-    reports::exportSubjects(*this, m_session);
-}
-void AnalysisWindow::Command6_Click()
-{
-    reports::exportChart(*this, m_session);
-}
-void AnalysisWindow::Command8_Click()
-{
-    reports::exportRanking(*this, m_session);
-}
-void AnalysisWindow::Command9_Click()
-{
-    exportAllowed(MSFlexGrid3);
+    reports::exportWeakStudentsDraft(
+        m_session, m_windows, this, { weakGrid->allRows() }, weakTitleLabel->text());
 }
 
-void AnalysisWindow::MouseWheel(int keys, int rotation, int x, int y)
+void AnalysisWindow::noticeParents()
+{
+    reports::exportAllowed(m_session, weakGrid->Rows());
+}
+
+void AnalysisWindow::exportSubjects()
+{
+    const auto mode = aggregateButton->isChecked() ? reports::SubjectsMode::Aggregate
+                                                   : reports::SubjectsMode::PerGrade;
+    reports::exportSubjects(
+        m_session, m_windows, this, { subjectsGrid->allRows() }, subjectsTitleLabel->text(), mode);
+}
+
+void AnalysisWindow::exportChart()
+{
+    reports::exportChart(
+        m_session, m_windows, this, { subjectsGrid->allRows() },
+        [this](QSize size) { return subjectsChart->renderChart(size); },
+        chartReportTitleLabel->text());
+}
+
+void AnalysisWindow::exportRanking()
+{
+    reports::exportRanking(
+        m_session, m_windows, this, { rankingGrid->allRows() }, rankingTitleLabel->text());
+}
+
+void AnalysisWindow::thankStudents()
+{
+    reports::exportAllowed(m_session, rankingGrid->Rows());
+}
+
+void AnalysisWindow::wheelTurned(int keys, int rotation, int x, int y)
 {
     Q_UNUSED(keys);
-    // Grids on hidden tabs keep their place (their frames retain their size),
+    // Grids on hidden tabs keep their place (their pages retain their size),
     // but their inner layouts only follow when asked.
     for (QWidget* w : findChildren<QWidget*>()) {
         if (w->layout()) {
@@ -625,42 +642,16 @@ void AnalysisWindow::MouseWheel(int keys, int rotation, int x, int y)
             w->layout()->activate();
         }
     }
-    for (FlexGrid* grid : { MSFlexGrid1, MSFlexGrid2, MSFlexGrid3 }) {
-        if (ui::is_over(QRect(grid->mapToGlobal(QPoint(0, 0)), grid->size()), x, y))
+    for (FlexGrid* grid : { weakGrid, subjectsGrid, rankingGrid }) {
+        if (ui::isOver(QRect(grid->mapToGlobal(QPoint(0, 0)), grid->size()), x, y))
             grid->pageScroll(rotation);
     }
-}
-
-bool AnalysisWindow::eventFilter(QObject* watched, QEvent* event)
-{
-    if (auto* box = qobject_cast<QComboBox*>(watched)) {
-        Q_UNUSED(box);
-        if (event->type() == QEvent::KeyPress) {
-            // Pick-only boxes: no typed character and no key changes the
-            // shown text; only the keys that move the focus or open the list pass.
-            const auto* key = static_cast<QKeyEvent*>(event);
-            switch (key->key()) {
-            case Qt::Key_Tab:
-            case Qt::Key_Backtab:
-            case Qt::Key_F4:
-                return false;
-            case Qt::Key_Down:
-            case Qt::Key_Up:
-                return !(key->modifiers() & Qt::AltModifier);
-            default:
-                return true;
-            }
-        }
-        if (event->type() == QEvent::Wheel)
-            return true;
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void AnalysisWindow::closeEvent(QCloseEvent* event)
 {
     // The wheel goes back to the controls before the main window returns.
-    ui::wheel_unhook(this);
+    ui::unhookWheel(this);
     app::showMainWindow(m_windows);
     QWidget::closeEvent(event);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/wheel_scroll.h"
+
 #include "ui/window_registry.h"
 
 #include <QWidget>
@@ -23,92 +25,126 @@ class SubjectsChart;
 }
 
 // The results analysis of the intermediate and secondary stages: weak
-// students (tab 1), subjects per class with counts and a chart (tab 2) and
-// the ranking of the students (tab 3), for the class and section picked in
-// the top bar. Each analysis fills its grid and title; reports and letters
-// read them from here.
-class AnalysisWindow : public QWidget
+// students (first tab), subjects per class with counts and a chart (second
+// tab) and the ranking of the students (third tab), for the class and section
+// picked in the top bar. Each analysis fills its grid and title; reports and
+// letters read them from here.
+class AnalysisWindow : public QWidget, public ui::WheelTarget
 {
     Q_OBJECT
 public:
-    ui::WindowRegistry& windows() const { return m_windows; }
-    explicit AnalysisWindow(db::Session& session, ui::WindowRegistry& windows, QWidget* parent = nullptr);
+    explicit AnalysisWindow(
+        db::Session& session, ui::WindowRegistry& windows, QWidget* parent = nullptr);
     ~AnalysisWindow() override;
 
-    // Controls, named as the rest of the program refers to them.
-    QTabBar* TabStrip1 = nullptr;
-    QTabBar* TabStrip2 = nullptr;
-    QWidget* Picture1 = nullptr;
-    std::array<QFrame*, 3> Frame1 {};
-    std::array<QFrame*, 2> Frame6 {};
-    QFrame* Frame2 = nullptr;
-    QFrame* Frame3 = nullptr;
-    QFrame* Frame4 = nullptr;
-    QFrame* Frame5 = nullptr;
-    std::array<QComboBox*, 9> Combo1 {};
-    // Labels 0 to 11, 16 and 17; the other indices hold no label.
-    std::array<QLabel*, 18> Label1 {};
-    std::array<QRadioButton*, 2> Option1 {};
-    QPushButton* Command1 = nullptr;
-    QPushButton* Command2 = nullptr;
-    QPushButton* Command3 = nullptr;
-    QPushButton* Command4 = nullptr;
-    QPushButton* Command5 = nullptr;
-    QPushButton* Command6 = nullptr;
-    QPushButton* Command7 = nullptr;
-    QPushButton* Command8 = nullptr;
-    QPushButton* Command9 = nullptr;
-    QPushButton* Command10 = nullptr;
-    analysis::FlexGrid* MSFlexGrid1 = nullptr;
-    analysis::FlexGrid* MSFlexGrid2 = nullptr;
-    analysis::FlexGrid* MSFlexGrid3 = nullptr;
-    analysis::SubjectsChart* MSChart1 = nullptr;
-    QProgressBar* ProgressBar1 = nullptr;
+    // The pages of the analysis tabs, and of the subjects tab's two views.
+    enum AnalysisTab
+    {
+        WeakTab,
+        SubjectsTab,
+        RankingTab
+    };
+    enum SubjectsView
+    {
+        CountsView,
+        ChartView
+    };
 
-    // Selection of a box's item; runs after every pick, by the user or by code.
-    void Combo1_Click(int index);
-    // Picks item `item` of box `index` by code (and runs its handler).
-    void selectItem(int index, int item);
+    QTabBar* analysisTabs = nullptr;
+    std::array<QFrame*, 3> tabPages {}; // by AnalysisTab
+    QWidget* selectionBar = nullptr;
+    QComboBox* classBox = nullptr;
+    QComboBox* sectionBox = nullptr;
+    QProgressBar* progressBar = nullptr;
 
-    void Option1_Click(int index);
-    void TabStrip1_Click();
-    void TabStrip2_Click();
+    // Weak students.
+    QComboBox* subjectBox = nullptr;
+    QComboBox* weakLevelBox = nullptr;
+    QPushButton* showWeakButton = nullptr;
+    QPushButton* exportWeakButton = nullptr;
+    QPushButton* exportWeakDraftButton = nullptr;
+    QPushButton* parentNoticeButton = nullptr;
+    QLabel* weakTitleLabel = nullptr;
+    analysis::FlexGrid* weakGrid = nullptr;
 
-    void Command3_Click(); // weak students
-    void Command7_Click(); // subjects
-    void Command2_Click(); // ranking
+    // Subjects.
+    QFrame* subjectsSettingsFrame = nullptr;
+    QRadioButton* aggregateButton = nullptr;
+    QRadioButton* perGradeButton = nullptr;
+    QFrame* subjectsLevelsFrame = nullptr; // the two levels, shown for the aggregate only
+    QComboBox* subjectsWeakLevelBox = nullptr;
+    QComboBox* subjectsExcelLevelBox = nullptr;
+    QPushButton* showSubjectsButton = nullptr;
+    QPushButton* exportSubjectsButton = nullptr;
+    QFrame* chartTypeFrame = nullptr;
+    QComboBox* chartTypeBox = nullptr;
+    QPushButton* exportChartButton = nullptr;
+    QFrame* subjectsResultsFrame = nullptr;
+    QTabBar* subjectsViewTabs = nullptr;
+    std::array<QFrame*, 2> subjectsViewPages {}; // by SubjectsView
+    QLabel* subjectsTitleLabel = nullptr; // above the counts
+    analysis::FlexGrid* subjectsGrid = nullptr;
+    QLabel* chartTitleLabel = nullptr; // above the chart
+    QLabel* chartReportTitleLabel = nullptr; // the one-line title of the chart report; never shown
+    analysis::SubjectsChart* subjectsChart = nullptr;
+
+    // Ranking.
+    QComboBox* rankingBasisBox = nullptr;
+    QComboBox* rankingCountBox = nullptr;
+    QPushButton* showRankingButton = nullptr;
+    QPushButton* exportRankingButton = nullptr;
+    QPushButton* thanksLettersButton = nullptr;
+    QLabel* rankingTitleLabel = nullptr;
+    analysis::FlexGrid* rankingGrid = nullptr;
+
+    // What a pick in a box does, by the user or by code.
+    void classPicked();
+    void sectionPicked();
+    void subjectPicked();
+    void chartTypePicked();
+
+    void subjectsModeChanged();
+    void showAnalysisTab();
+    void showSubjectsView();
+
+    void showWeakStudents();
+    void showSubjects();
+    void showRanking();
 
     // Reports and hand-offs. They check the print right and that their grid
-    // holds rows; the documents and letters windows are added by the report
-    // and letters modules.
-    void Command4_Click();
-    void Command10_Click();
-    void Command5_Click();
-    void Command1_Click();
-    void Command6_Click();
-    void Command8_Click();
-    void Command9_Click();
+    // holds rows; the letters windows the hand-offs lead to are added by the
+    // letters module.
+    void exportWeakStudents();
+    void exportWeakStudentsDraft();
+    void noticeParents();
+    void exportSubjects();
+    void exportChart();
+    void exportRanking();
+    void thankStudents();
 
     // One wheel event with the pointer at the screen point (x, y): every
     // grid whose rectangle holds the point, shown or not, moves one page.
-    Q_INVOKABLE void MouseWheel(int keys, int rotation, int x, int y);
+    // The window's wheel hook calls it by this name.
+    void wheelTurned(int keys, int rotation, int x, int y) override;
 
     // Emptying the results of each tab.
-    void clearTab1();
-    void clearTab2();
-    void clearTab3();
+    void clearWeakStudents();
+    void clearSubjects();
+    void clearRanking();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildControls();
+    void prepare();
     void fillClasses();
     void fillSections();
     void fillSubjects();
-    // The print right, then a grid with rows: false (after the message) otherwise.
-    bool exportAllowed(const analysis::FlexGrid* grid);
+    // The class's subjects as the subject box lists them, without "الكل".
+    QStringList classSubjects() const;
+    // The view right, shown when refused.
+    bool mayView();
     void setProgress(int value, int maximum);
 
     db::Session& m_session;

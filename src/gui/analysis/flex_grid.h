@@ -1,29 +1,12 @@
 #pragma once
 
+#include "analysis/grid_table.h"
+
 #include <QStringList>
 #include <QTableWidget>
 #include <functional>
 
 namespace analysis {
-
-// Column alignment codes of the analysis grids.
-namespace FlexAlign {
-constexpr int LeftCenter = 1; // leading edge (the right edge in right-to-left), centred vertically
-constexpr int CenterCenter = 4; // centred both ways
-}
-
-// The layout and rows an analysis leaves in a grid: row 0 is `headers`.
-// Widths are in twips (1/1440 inch), alignments are FlexAlign codes.
-struct GridTable
-{
-    QStringList headers;
-    QList<int> widths;
-    QList<int> alignments;
-    int fixedCols = 0;
-    QList<QStringList> rows;
-
-    int cols() const { return int(headers.size()); }
-};
 
 // The analysis grid. Row 0 is the fixed header row; rows 1 … Rows-1 hold
 // data. Reports and letters read what the window shows from here, never from

@@ -28,7 +28,8 @@ QLabel* coloured(const QString& text, const QColor& colour, bool bold = false)
 }
 }
 
-InstructionsWindow::InstructionsWindow(db::Session& session, ui::WindowRegistry& windows, QWidget* parent)
+InstructionsWindow::InstructionsWindow(
+    db::Session& session, ui::WindowRegistry& windows, QWidget* parent)
     : ui::FixedWindow(QStringLiteral("برنامج سنبراق"), parent)
     , m_session(session)
     , m_windows(windows)
@@ -41,18 +42,19 @@ InstructionsWindow::InstructionsWindow(db::Session& session, ui::WindowRegistry&
 
     const QColor green(0, 64, 0);
     const QColor red(192, 0, 0);
-    Label1_8 = coloured(QStringLiteral("يجب قراءة التعليمات بدقة"), QColor(255, 0, 0), true);
-    Image1_1 = new QLabel;
-    Image1_1->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(32, 32));
+    warningLabel = coloured(QStringLiteral("يجب قراءة التعليمات بدقة"), QColor(255, 0, 0), true);
+    warningIcon = new QLabel;
+    warningIcon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(32, 32));
 
     auto* warning = new QHBoxLayout;
-    warning->addWidget(Image1_1);
-    warning->addWidget(Label1_8);
+    warning->addWidget(warningIcon);
+    warning->addWidget(warningLabel);
     warning->addStretch();
 
     auto* lines = new QVBoxLayout;
     lines->addLayout(warning);
-    lines->addWidget(coloured(QStringLiteral("شكرًا لاستخدامك برنامج سنبراق"), QColor(0, 0, 128), true));
+    lines->addWidget(
+        coloured(QStringLiteral("شكرًا لاستخدامك برنامج سنبراق"), QColor(0, 0, 128), true));
     lines->addWidget(coloured(
         QStringLiteral("1 - يلزم في بداية استخدام البرنامج الدخول على الإعدادات الإدارية"), green));
     lines->addWidget(coloured(QStringLiteral("و إدخال و تحديد الخيارات المناسبة لك  ( ابتدائي - "
@@ -70,38 +72,39 @@ InstructionsWindow::InstructionsWindow(db::Session& session, ui::WindowRegistry&
     lines->addLayout(line3);
     lines->addWidget(coloured(QStringLiteral("4 - يمكنك بعد ذلك عمل تحليل لنتائج الطلاب"), green));
     lines->addWidget(coloured(
-        QStringLiteral("5 - مخاطبات أولياء الأمور و استدعاءات أولياء الأمور و خدمات الطلاب"), green));
+        QStringLiteral("5 - مخاطبات أولياء الأمور و استدعاءات أولياء الأمور و خدمات الطلاب"),
+        green));
     lines->addWidget(coloured(QStringLiteral(" تحتاج استيراد بيانات الطلاب فقط"), green));
 
-    Check1 = new QCheckBox(QStringLiteral("عدم عرض هذه الشاشة مرة أخرى"));
-    Command1 = new QPushButton(QStringLiteral("نعم ! قرأت التعليمات "));
-    Command1->setMinimumHeight(36);
+    dontShowAgainBox = new QCheckBox(QStringLiteral("عدم عرض هذه الشاشة مرة أخرى"));
+    readButton = new QPushButton(QStringLiteral("نعم ! قرأت التعليمات "));
+    readButton->setMinimumHeight(36);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(lines);
     layout->addSpacing(10);
-    layout->addWidget(Check1);
-    layout->addWidget(Command1);
+    layout->addWidget(dontShowAgainBox);
+    layout->addWidget(readButton);
 
-    connect(Command1, &QPushButton::clicked, this, &InstructionsWindow::Command1_Click);
-    Timer1 = new QTimer(this);
-    Timer1->setInterval(500);
-    connect(Timer1, &QTimer::timeout, this, &InstructionsWindow::Timer1_Timer);
-    Timer1->start();
+    connect(readButton, &QPushButton::clicked, this, &InstructionsWindow::confirmRead);
+    blinkTimer = new QTimer(this);
+    blinkTimer->setInterval(500);
+    connect(blinkTimer, &QTimer::timeout, this, &InstructionsWindow::blink);
+    blinkTimer->start();
     adjustSize();
     ui::centreOnScreen(this);
 }
 
-void InstructionsWindow::Timer1_Timer()
+void InstructionsWindow::blink()
 {
-    const bool show = !Image1_1->isVisibleTo(this);
-    Label1_8->setVisible(show);
-    Image1_1->setVisible(show);
+    const bool show = !warningIcon->isVisibleTo(this);
+    warningLabel->setVisible(show);
+    warningIcon->setVisible(show);
 }
 
-void InstructionsWindow::Command1_Click()
+void InstructionsWindow::confirmRead()
 {
-    if (Check1->isChecked())
+    if (dontShowAgainBox->isChecked())
         app::setSettingValue(QStringLiteral("state_DontShow"), QStringLiteral("DontShow"));
     hide();
     if (QWidget* main = m_windows.find<MainWindow>()) {
@@ -111,4 +114,3 @@ void InstructionsWindow::Command1_Click()
         main->activateWindow();
     }
 }
-

@@ -18,16 +18,19 @@ class InstructionsWindow : public ui::FixedWindow
 {
     Q_OBJECT
 public:
-    explicit InstructionsWindow(db::Session& session, ui::WindowRegistry& windows, QWidget* parent = nullptr);
+    explicit InstructionsWindow(
+        db::Session& session, ui::WindowRegistry& windows, QWidget* parent = nullptr);
 
-    QLabel* Label1_8 = nullptr; // blinks
-    QLabel* Image1_1 = nullptr; // blinks with it
-    QCheckBox* Check1 = nullptr;
-    QPushButton* Command1 = nullptr;
-    QTimer* Timer1 = nullptr;
+    QLabel* warningLabel = nullptr; // blinks
+    QLabel* warningIcon = nullptr; // blinks with it
+    QCheckBox* dontShowAgainBox = nullptr;
+    QPushButton* readButton = nullptr;
+    QTimer* blinkTimer = nullptr;
 
-    void Timer1_Timer();
-    void Command1_Click();
+    // One tick of the warning's blinking.
+    void blink();
+    // Remembers "do not show again" when ticked and gives the main window back.
+    void confirmRead();
 
 private:
     db::Session& m_session;

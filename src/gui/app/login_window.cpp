@@ -29,67 +29,67 @@ LoginWindow::LoginWindow(db::Session& session, ui::WindowRegistry& windows, QWid
     , m_windows(windows)
 {
 
-    Label1_0 = new QLabel(QStringLiteral("سنبراق"));
-    QFont title = Label1_0->font();
+    titleLabel = new QLabel(QStringLiteral("سنبراق"));
+    QFont title = titleLabel->font();
     title.setPointSize(22);
     title.setBold(true);
-    Label1_0->setFont(title);
-    Label1_0->setAlignment(Qt::AlignCenter);
+    titleLabel->setFont(title);
+    titleLabel->setAlignment(Qt::AlignCenter);
 
-    Label1_3 = new QLabel(QStringLiteral("سنبراق"));
-    Label1_3->setAlignment(Qt::AlignCenter);
-    Image2_5 = new QLabel;
-    Image2_5->setFixedSize(110, 110);
-    Image2_5->setScaledContents(true);
+    letterheadLabel = new QLabel(QStringLiteral("سنبراق"));
+    letterheadLabel->setAlignment(Qt::AlignCenter);
+    logoLabel = new QLabel;
+    logoLabel->setFixedSize(110, 110);
+    logoLabel->setScaledContents(true);
 
-    Text1 = new QLineEdit;
-    Text2 = new QLineEdit;
-    for (QLineEdit* box : { Text1, Text2 }) {
+    nameBox = new QLineEdit;
+    passwordBox = new QLineEdit;
+    for (QLineEdit* box : { nameBox, passwordBox }) {
         box->setEchoMode(QLineEdit::Password);
         // Typed characters show as "*", not the style's bullet.
         box->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
         box->installEventFilter(this);
         box->setMinimumWidth(280);
     }
-    Command1 = new QPushButton(QStringLiteral("موافق"));
-    Command1->setAutoDefault(true);
-    Command2 = new QPushButton(QStringLiteral("خروج"));
+    okButton = new QPushButton(QStringLiteral("موافق"));
+    okButton->setAutoDefault(true);
+    exitButton = new QPushButton(QStringLiteral("خروج"));
     statusLabel = new QLabel;
     statusLabel->setWordWrap(true);
     statusLabel->setStyleSheet(QStringLiteral("color: #b00000;"));
     statusLabel->hide();
 
     auto* head = new QHBoxLayout;
-    head->addWidget(Label1_3, 1);
-    head->addWidget(Image2_5);
+    head->addWidget(letterheadLabel, 1);
+    head->addWidget(logoLabel);
 
     auto* form = new QGridLayout;
     form->addWidget(new QLabel(QStringLiteral("اسم المستخدم")), 0, 0);
-    form->addWidget(Text1, 0, 1);
+    form->addWidget(nameBox, 0, 1);
     form->addWidget(new QLabel(QStringLiteral("رمز المرور")), 1, 0);
-    form->addWidget(Text2, 1, 1);
+    form->addWidget(passwordBox, 1, 1);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(Command1);
-    buttons->addWidget(Command2);
+    buttons->addWidget(okButton);
+    buttons->addWidget(exitButton);
     buttons->addStretch();
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(Label1_0);
+    layout->addWidget(titleLabel);
     layout->addLayout(head);
     layout->addSpacing(12);
     layout->addLayout(form);
     layout->addWidget(statusLabel);
     layout->addLayout(buttons);
 
-    connect(Command1, &QPushButton::clicked, this, &LoginWindow::Command1_Click);
-    connect(Command2, &QPushButton::clicked, this, &LoginWindow::Command2_Click);
+    connect(okButton, &QPushButton::clicked, this, &LoginWindow::logIn);
+    connect(exitButton, &QPushButton::clicked, this, &LoginWindow::exitRequested);
 
-    Form_Load();
+    prepare();
 }
 
-void LoginWindow::Form_Load()
+void LoginWindow::prepare()
 {
     adjustSize();
     ui::centreOnScreen(this);
@@ -100,7 +100,7 @@ void LoginWindow::Form_Load()
         m_session.main_window_state = state;
     const QString logo = m_session.path(QStringLiteral("data_folder/shear.gif"));
     if (platform::desktop::ordinaryFileExists(logo))
-        Image2_5->setPixmap(QPixmap(logo));
+        logoLabel->setPixmap(QPixmap(logo));
     showLetterhead();
 }
 
@@ -122,7 +122,7 @@ void LoginWindow::showLetterhead()
     QStringList lines;
     for (int i = 1; i <= 5; ++i)
         lines << m_session.option(QStringLiteral("a_%1").arg(i));
-    Label1_3->setText(lines.join(QLatin1Char('\n')));
+    letterheadLabel->setText(lines.join(QLatin1Char('\n')));
 }
 
 bool LoginWindow::eventFilter(QObject* watched, QEvent* event)
@@ -136,17 +136,17 @@ bool LoginWindow::eventFilter(QObject* watched, QEvent* event)
         box->setEchoMode(QLineEdit::Password);
         break;
     case QEvent::FocusIn:
-        ui::set_kb_layout(QStringLiteral("a"));
+        ui::switchKeyboardLayout(QStringLiteral("a"));
         QMetaObject::invokeMethod(box, &QLineEdit::selectAll, Qt::QueuedConnection);
         break;
     case QEvent::KeyPress: {
         const auto* keyEvent = static_cast<QKeyEvent*>(event);
         const int key = keyEvent->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            if (box == Text1)
-                Text2->setFocus();
+            if (box == nameBox)
+                passwordBox->setFocus();
             else
-                Command1->setFocus();
+                okButton->setFocus();
             return true;
         }
         // A typed character masks the box again; moving the focus or the
@@ -161,27 +161,27 @@ bool LoginWindow::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-void LoginWindow::Command1_Click()
+void LoginWindow::logIn()
 {
     bool found = false;
     try {
-        found = m_session.login(Text1->text(), Text2->text());
-    } catch (const db::DbError& e) {
+        found = m_session.login(nameBox->text(), passwordBox->text());
+    } catch (const common::Error& e) {
         statusLabel->setText(e.message());
         statusLabel->show();
         found = false;
     }
     if (!found) {
-        for (QLineEdit* box : { Text1, Text2 }) {
+        for (QLineEdit* box : { nameBox, passwordBox }) {
             box->setEchoMode(QLineEdit::Normal);
             box->setText(kWrongLogin);
         }
-        Text1->setFocus();
-        Text1->selectAll();
+        nameBox->setFocus();
+        nameBox->selectAll();
         return;
     }
-    Text1->clear();
-    Text2->clear();
+    nameBox->clear();
+    passwordBox->clear();
     hide();
     auto* main = m_windows.load<MainWindow>();
     if (!main)
@@ -211,6 +211,3 @@ void LoginWindow::Command1_Click()
         }
     }
 }
-
-void LoginWindow::Command2_Click() { Q_EMIT exitRequested(); }
-

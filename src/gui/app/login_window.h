@@ -17,25 +17,27 @@ class LoginWindow : public ui::FixedWindow
 {
     Q_OBJECT
 public:
-    explicit LoginWindow(db::Session& session, ui::WindowRegistry& windows, QWidget* parent = nullptr);
+    explicit LoginWindow(
+        db::Session& session, ui::WindowRegistry& windows, QWidget* parent = nullptr);
 
     // Opens the database session. False (with the message shown in the
     // window) when the database cannot be opened.
     bool start();
     QString startError() const { return m_startError; }
 
-    QLabel* Label1_3 = nullptr; // letterhead
-    QLabel* Label1_0 = nullptr;
-    QLabel* Image2_5 = nullptr; // logo
-    QLabel* statusLabel = nullptr;
-    QLineEdit* Text1 = nullptr;
-    QLineEdit* Text2 = nullptr;
-    QPushButton* Command1 = nullptr;
-    QPushButton* Command2 = nullptr;
+    QLabel* titleLabel = nullptr;
+    QLabel* letterheadLabel = nullptr; // the letterhead lines a_1 … a_5
+    QLabel* logoLabel = nullptr;
+    QLabel* statusLabel = nullptr; // why the database did not open
+    QLineEdit* nameBox = nullptr;
+    QLineEdit* passwordBox = nullptr;
+    QPushButton* okButton = nullptr;
+    QPushButton* exitButton = nullptr;
 
 public Q_SLOTS:
-    void Command1_Click();
-    void Command2_Click();
+    // Checks the name and password; on success opens the main window (and
+    // the instructions, unless the user asked not to see them again).
+    void logIn();
 
 Q_SIGNALS:
     // The process must end now: "خروج" here, or the main window's exit.
@@ -45,7 +47,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void Form_Load();
+    // Opens the session and shows the school's logo and letterhead.
+    void prepare();
     void showLetterhead();
 
     db::Session& m_session;

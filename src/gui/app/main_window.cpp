@@ -3,20 +3,20 @@
 #include "analysis/analysis_window.h"
 #include "app/about_window.h"
 #include "app/application.h"
+#include "app/stage_presets.h"
+#include "calendar/date_correction_window.h"
 #include "db/repair_window.h"
+#include "db/session.h"
 #include "import/intermediate_results_import_window.h"
 #include "import/primary_results_import_window.h"
 #include "import/students_teachers_import_window.h"
 #include "people/reference_lists_window.h"
 #include "people/students_window.h"
 #include "people/teachers_window.h"
-#include "users/users_window.h"
-#include "app/stage_presets.h"
-#include "calendar/date_correction_window.h"
-#include "db/session.h"
 #include "platform/desktop/desktop.h"
 #include "ui/message.h"
 #include "users/check_right.h"
+#include "users/users_window.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -45,65 +45,69 @@ MainWindow::MainWindow(db::Session& session, ui::WindowRegistry& windows, QWidge
     central->setStyleSheet(QStringLiteral("#mainCentral { background: white; }"));
     setCentralWidget(central);
 
-    for (int i = 0; i < 7; ++i) {
-        Label2[i] = new QLabel;
-        Label2[i]->setAlignment(Qt::AlignCenter);
-    }
-    QFont clockFont = Label2[0]->font();
+    dateLabel = new QLabel;
+    timeLabel = new QLabel;
+    QFont clockFont = dateLabel->font();
     clockFont.setPointSize(13);
     clockFont.setBold(true);
-    Label2[0]->setFont(clockFont);
-    Label2[1]->setFont(clockFont);
-    Label1_1 = new QLabel;
-    Label1_1->setAlignment(Qt::AlignCenter);
-    QFont titleFont = Label1_1->font();
+    for (QLabel* label : { dateLabel, timeLabel }) {
+        label->setAlignment(Qt::AlignCenter);
+        label->setFont(clockFont);
+    }
+    titleLabel = new QLabel;
+    titleLabel->setAlignment(Qt::AlignCenter);
+    QFont titleFont = titleLabel->font();
     titleFont.setPointSize(26);
     titleFont.setBold(true);
-    Label1_1->setFont(titleFont);
-    Label1_1->setStyleSheet(QStringLiteral("color: #1d4f91;"));
-    QFont headFont = Label2[2]->font();
+    titleLabel->setFont(titleFont);
+    titleLabel->setStyleSheet(QStringLiteral("color: #1d4f91;"));
+    QFont headFont = titleLabel->font();
     headFont.setPointSize(14);
-    for (int i = 2; i <= 6; ++i)
-        Label2[i]->setFont(headFont);
+    headFont.setBold(false);
+    for (QLabel*& line : letterheadLabels) {
+        line = new QLabel;
+        line->setAlignment(Qt::AlignCenter);
+        line->setFont(headFont);
+    }
 
-    Image2_5 = new QLabel;
-    Image2_5->setFixedSize(170, 170);
-    Image2_5->setScaledContents(true);
-    Image2_4 = new QPushButton;
-    Image2_4->setFlat(true);
-    Image2_4->setIcon(style()->standardIcon(QStyle::SP_MessageBoxInformation));
-    Image2_4->setIconSize(QSize(32, 32));
-    Image2_4->setToolTip(QStringLiteral("معلومات"));
-    Image2_4->setFixedSize(44, 44);
+    logoLabel = new QLabel;
+    logoLabel->setFixedSize(170, 170);
+    logoLabel->setScaledContents(true);
+    aboutButton = new QPushButton;
+    aboutButton->setFlat(true);
+    aboutButton->setIcon(style()->standardIcon(QStyle::SP_MessageBoxInformation));
+    aboutButton->setIconSize(QSize(32, 32));
+    aboutButton->setToolTip(QStringLiteral("معلومات"));
+    aboutButton->setFixedSize(44, 44);
 
     buildMenus();
     buildCommands();
 
     // Right-to-left: the first item of a row stands on the right.
     auto* top = new QHBoxLayout;
-    top->addWidget(Label2[0]);
+    top->addWidget(dateLabel);
     top->addStretch();
-    top->addWidget(Image2_4);
+    top->addWidget(aboutButton);
     top->addStretch();
-    top->addWidget(Label2[1]);
+    top->addWidget(timeLabel);
 
     auto* identity = new QVBoxLayout;
-    identity->addWidget(Label1_1);
+    identity->addWidget(titleLabel);
     identity->addSpacing(16);
-    for (int i = 2; i <= 6; ++i)
-        identity->addWidget(Label2[i]);
+    for (QLabel* line : letterheadLabels)
+        identity->addWidget(line);
     identity->addStretch();
 
     auto* commandsColumn = new QVBoxLayout;
-    for (auto* frame : Frame1)
-        commandsColumn->addWidget(frame);
+    for (QGroupBox* group : { peopleGroup, resultsGroup, servicesGroup })
+        commandsColumn->addWidget(group);
     commandsColumn->addStretch();
 
     auto* middle = new QHBoxLayout;
     middle->addLayout(commandsColumn);
     middle->addLayout(identity, 1);
     auto* logoColumn = new QVBoxLayout;
-    logoColumn->addWidget(Image2_5);
+    logoColumn->addWidget(logoLabel);
     logoColumn->addStretch();
     middle->addLayout(logoColumn);
 
@@ -111,169 +115,170 @@ MainWindow::MainWindow(db::Session& session, ui::WindowRegistry& windows, QWidge
     layout->addLayout(top);
     layout->addLayout(middle, 1);
 
-    connect(Image2_4, &QPushButton::clicked, this, &MainWindow::openAbout);
+    connect(aboutButton, &QPushButton::clicked, this, &MainWindow::openAbout);
 
-    Timer1 = new QTimer(this);
+    clockTimer = new QTimer(this);
     // The clock shows minutes; four ticks a second keep it current.
-    Timer1->setInterval(250);
-    connect(Timer1, &QTimer::timeout, this, &MainWindow::Timer1_Timer);
-    Timer1->start();
+    clockTimer->setInterval(250);
+    connect(clockTimer, &QTimer::timeout, this, &MainWindow::refreshClock);
+    clockTimer->start();
 
     resize(1050, 720);
-    Form_Load();
+    prepare();
 }
 
 void MainWindow::buildMenus()
 {
-    auto item = [this](QMenu* menu, const QString& name, const QString& caption) {
-        QAction* action = menu->addAction(caption);
-        action->setObjectName(name);
-        menuItems.insert(name, action);
-        return action;
-    };
-    QMenu* b = menuBar()->addMenu(QStringLiteral("خدمات البرنامج"));
-    QMenu* b12 = b->addMenu(QStringLiteral("تصميم نموذج"));
-    b12->menuAction()->setObjectName(QStringLiteral("b12"));
-    menuItems.insert(QStringLiteral("b12"), b12->menuAction());
-    connect(item(b12, QStringLiteral("b121"), QStringLiteral("شرح تصميم نموذج")),
-        &QAction::triggered, this, [this] { openHelp(QStringLiteral("Help1.pdf")); });
-    b12->addSeparator();
-    connect(item(b12, QStringLiteral("b123"), QStringLiteral("قائمة الرموز العامة")),
-        &QAction::triggered, this, [this] { openHelp(QStringLiteral("Help3.pdf")); });
-    b->addSeparator();
-    connect(item(b, QStringLiteral("b4"), QStringLiteral("ضبط التاريخ الهجري")),
-        &QAction::triggered, this, &MainWindow::openDateCorrection);
-    b->addSeparator();
-    connect(item(b, QStringLiteral("b3"), QStringLiteral("إنهاء البرنامج")), &QAction::triggered,
-        this, &MainWindow::exitRequested);
+    QMenu* services = menuBar()->addMenu(QStringLiteral("خدمات البرنامج"));
+    QMenu* formDesign = services->addMenu(QStringLiteral("تصميم نموذج"));
+    formDesignMenuAction = formDesign->menuAction();
+    formDesignHelpAction = formDesign->addAction(QStringLiteral("شرح تصميم نموذج"));
+    connect(formDesignHelpAction, &QAction::triggered, this,
+        [this] { openHelp(QStringLiteral("Help1.pdf")); });
+    formDesign->addSeparator();
+    placeholderListAction = formDesign->addAction(QStringLiteral("قائمة الرموز العامة"));
+    connect(placeholderListAction, &QAction::triggered, this,
+        [this] { openHelp(QStringLiteral("Help3.pdf")); });
+    services->addSeparator();
+    dateCorrectionAction = services->addAction(QStringLiteral("ضبط التاريخ الهجري"));
+    connect(dateCorrectionAction, &QAction::triggered, this, &MainWindow::openDateCorrection);
+    services->addSeparator();
+    exitAction = services->addAction(QStringLiteral("إنهاء البرنامج"));
+    connect(exitAction, &QAction::triggered, this, &MainWindow::exitRequested);
 
-    QMenu* b5 = menuBar()->addMenu(QStringLiteral("إعدادات البرنامج"));
-    connect(item(b5, QStringLiteral("b1"), QStringLiteral("المستخدمون و الصلاحيات")),
-        &QAction::triggered, this, [this] { openTool<UsersWindow>(); });
-    b5->addSeparator();
-    connect(item(b5, QStringLiteral("b7"), QStringLiteral("إعدادات إدارية")), &QAction::triggered,
-        this, [this] { checkOnly(users::Right::AdministrativeSettings); });
-    b5->addSeparator();
-    connect(item(b5, QStringLiteral("b6"), QStringLiteral("إعدادات التقارير و المطبوعات")),
-        &QAction::triggered, this,
+    QMenu* settings = menuBar()->addMenu(QStringLiteral("إعدادات البرنامج"));
+    usersAction = settings->addAction(QStringLiteral("المستخدمون و الصلاحيات"));
+    connect(usersAction, &QAction::triggered, this, [this] { openTool<UsersWindow>(); });
+    settings->addSeparator();
+    administrativeSettingsAction = settings->addAction(QStringLiteral("إعدادات إدارية"));
+    connect(administrativeSettingsAction, &QAction::triggered, this,
+        [this] { checkOnly(users::Right::AdministrativeSettings); });
+    settings->addSeparator();
+    reportSettingsAction = settings->addAction(QStringLiteral("إعدادات التقارير و المطبوعات"));
+    connect(reportSettingsAction, &QAction::triggered, this,
         [this] { checkOnly(users::Right::ReportSettings); });
-    b5->addSeparator();
-    connect(item(b5, QStringLiteral("b10"), QStringLiteral("إعدادات شعار البرنامج")),
-        &QAction::triggered, this,
+    settings->addSeparator();
+    logoSettingsAction = settings->addAction(QStringLiteral("إعدادات شعار البرنامج"));
+    connect(logoSettingsAction, &QAction::triggered, this,
         [this] { checkOnly(users::Right::LogoSettings); });
 
-    QMenu* c = menuBar()->addMenu(QStringLiteral("البيانات الأساسية"));
+    QMenu* lists = menuBar()->addMenu(QStringLiteral("البيانات الأساسية"));
     struct ListItem
     {
-        const char* name;
+        QAction** action;
         users::Right right;
         QString kind;
         QString caption;
         QString itemCaption;
     };
-    const ListItem lists[] = {
-        { "c3", users::Right::HealthReferralAddressees, QStringLiteral("جهات التحويل"), QStringLiteral("جهات التحويل الصحي"),
+    const ListItem listItems[] = {
+        { &healthReferralListAction, users::Right::HealthReferralAddressees,
+            QStringLiteral("جهات التحويل"), QStringLiteral("جهات التحويل الصحي"),
             QStringLiteral("جهة التحويل") },
-        { "c1", users::Right::EnrolmentAddressees, QStringLiteral("جهات التعريف"),
+        { &enrolmentListAction, users::Right::EnrolmentAddressees, QStringLiteral("جهات التعريف"),
             QStringLiteral("الجهات المقدم لها شهادة التعريف"), QStringLiteral("جهة التعريف") },
-        { "c7", users::Right::TravelAddressees, QStringLiteral("السفر"), QStringLiteral("جهات السفر لطلب تذاكر مخفضة"),
-            QStringLiteral("جهة السفر") },
-        { "c11", users::Right::Violations, QStringLiteral("المخالفات"),
+        { &travelListAction, users::Right::TravelAddressees, QStringLiteral("السفر"),
+            QStringLiteral("جهات السفر لطلب تذاكر مخفضة"), QStringLiteral("جهة السفر") },
+        { &violationsListAction, users::Right::Violations, QStringLiteral("المخالفات"),
             QStringLiteral("المخالفات و الملاحظات على الطلاب"),
             QStringLiteral("المخالفة أو الملاحظة") },
     };
     bool first = true;
-    for (const auto& l : lists) {
+    for (const auto& l : listItems) {
         if (!first)
-            c->addSeparator();
+            lists->addSeparator();
         first = false;
-        connect(item(c, QString::fromLatin1(l.name), l.caption), &QAction::triggered, this,
-            [this, l] {
-                openReferenceList(l.right, l.kind, l.caption, l.itemCaption);
-            });
+        *l.action = lists->addAction(l.caption);
+        connect(*l.action, &QAction::triggered, this,
+            [this, l] { openReferenceList(l.right, l.kind, l.caption, l.itemCaption); });
     }
 
-    QMenu* a = menuBar()->addMenu(QStringLiteral("قاعدة البيانات"));
-    connect(item(a, QStringLiteral("a3"), QStringLiteral("إصلاح قاعدة البيانات")),
-        &QAction::triggered, this, &MainWindow::openRepair);
+    QMenu* database = menuBar()->addMenu(QStringLiteral("قاعدة البيانات"));
+    repairAction = database->addAction(QStringLiteral("إصلاح قاعدة البيانات"));
+    connect(repairAction, &QAction::triggered, this, &MainWindow::openRepair);
+}
+
+QPushButton* MainWindow::addCommand(QGroupBox* group, const QString& caption)
+{
+    auto* button = new QPushButton(caption);
+    button->setMinimumSize(250, 44);
+    QFont f = button->font();
+    f.setFamilies({ QStringLiteral("GE SS Two Light"), QStringLiteral("Noto Sans Arabic") });
+    f.setPointSize(12);
+    button->setFont(f);
+    group->layout()->addWidget(button);
+    return button;
+}
+
+// A command that opens its window after the right check; the students and
+// teachers windows take this window's state (normal or maximised).
+template <typename W>
+QPushButton* MainWindow::addOpener(
+    QGroupBox* group, const QString& caption, users::Right right, bool handState)
+{
+    QPushButton* button = addCommand(group, caption);
+    connect(button, &QPushButton::clicked, this, [this, right, handState] {
+        const Qt::WindowStates state = windowState();
+        if (!users::check_right(m_session, right, Enter))
+            return;
+        openTool<W>([state, handState](W* target) {
+            if (handState)
+                target->setWindowState(state);
+        });
+    });
+    return button;
+}
+
+// A command whose window is not part of this build: only its right is checked.
+QPushButton* MainWindow::addRightOnly(QGroupBox* group, const QString& caption, users::Right right)
+{
+    QPushButton* button = addCommand(group, caption);
+    connect(button, &QPushButton::clicked, this, [this, right] { checkOnly(right); });
+    return button;
 }
 
 void MainWindow::buildCommands()
 {
-    auto command = [this](const QString& name, const QString& caption) {
-        auto* button = new QPushButton(caption);
-        button->setObjectName(name);
-        button->setMinimumSize(250, 44);
-        QFont f = button->font();
-        f.setFamilies({ QStringLiteral("GE SS Two Light"), QStringLiteral("Noto Sans Arabic") });
-        f.setPointSize(12);
-        button->setFont(f);
-        commands.insert(name, button);
-        return button;
-    };
-    // A command that opens its window after the right check; the students and
-    // teachers windows take this window's state (normal or maximised).
-    auto opener = [this, command]<typename W>(const QString& name, const QString& caption,
-                      users::Right right, bool handState, W*) {
-        QPushButton* button = command(name, caption);
-        connect(button, &QPushButton::clicked, this, [this, right, handState] {
-            const Qt::WindowStates state = windowState();
-            if (!users::check_right(m_session, right, Enter))
-                return;
-            openTool<W>([state, handState](W* target) {
-                if (handState)
-                    target->setWindowState(state);
-            });
-        });
-        return button;
-    };
-    // A command whose window is not part of this build: only its right is checked.
-    auto rightOnly = [this, command](const QString& name, const QString& caption,
-                         users::Right right) {
-        QPushButton* button = command(name, caption);
-        connect(button, &QPushButton::clicked, this, [this, right] { checkOnly(right); });
-        return button;
-    };
-    for (int i = 0; i < 3; ++i) {
-        Frame1[i] = new QGroupBox;
-        Frame1[i]->setLayout(new QVBoxLayout);
+    for (QGroupBox** group : { &peopleGroup, &resultsGroup, &servicesGroup }) {
+        *group = new QGroupBox;
+        (*group)->setLayout(new QVBoxLayout);
     }
-    Frame1[0]->layout()->addWidget(opener(QStringLiteral("Command10"),
+    peopleImportButton = addOpener<StudentsTeachersImportWindow>(peopleGroup,
         QStringLiteral("استيراد بيانات الطلاب و المعلمين"), users::Right::ImportStudentsTeachers,
-        false, static_cast<StudentsTeachersImportWindow*>(nullptr)));
-    Frame1[0]->layout()->addWidget(opener(QStringLiteral("Command1"),
-        QStringLiteral("بيانات الطلاب"), users::Right::OpenStudents, true,
-        static_cast<StudentsWindow*>(nullptr)));
-    Frame1[0]->layout()->addWidget(opener(QStringLiteral("Command2"),
-        QStringLiteral("بيانات المعلمين"), users::Right::OpenTeachers, true,
-        static_cast<TeachersWindow*>(nullptr)));
-    QPushButton* c3 = command(QStringLiteral("Command3"), QStringLiteral("استيراد نتائج الفترة"));
-    connect(c3, &QPushButton::clicked, this, &MainWindow::openResultsImport);
-    QPushButton* c4 = command(QStringLiteral("Command4"), QStringLiteral("سنبراق"));
-    connect(c4, &QPushButton::clicked, this, &MainWindow::openAnalysis);
-    Frame1[1]->layout()->addWidget(c3);
-    Frame1[1]->layout()->addWidget(c4);
-    Frame1[2]->layout()->addWidget(rightOnly(QStringLiteral("Command5"), QStringLiteral("خدمات الطلاب"), users::Right::OpenStudentServices));
-    Frame1[2]->layout()->addWidget(rightOnly(QStringLiteral("Command6"), QStringLiteral("مخاطبات أولياء الأمور"), users::Right::OpenParentLetters));
-    Frame1[2]->layout()->addWidget(rightOnly(QStringLiteral("Command7"), QStringLiteral("استدعاءات أولياء الأمور"), users::Right::OpenSummonses));
-    Frame1[2]->layout()->addWidget(rightOnly(QStringLiteral("Command8"), QStringLiteral("طباعة كشوف المتابعة"), users::Right::FollowUpSheets));
+        false);
+    studentsButton = addOpener<StudentsWindow>(
+        peopleGroup, QStringLiteral("بيانات الطلاب"), users::Right::OpenStudents, true);
+    teachersButton = addOpener<TeachersWindow>(
+        peopleGroup, QStringLiteral("بيانات المعلمين"), users::Right::OpenTeachers, true);
+    resultsImportButton = addCommand(resultsGroup, QStringLiteral("استيراد نتائج الفترة"));
+    connect(resultsImportButton, &QPushButton::clicked, this, &MainWindow::openResultsImport);
+    analysisButton = addCommand(resultsGroup, QStringLiteral("سنبراق"));
+    connect(analysisButton, &QPushButton::clicked, this, &MainWindow::openAnalysis);
+    studentServicesButton = addRightOnly(
+        servicesGroup, QStringLiteral("خدمات الطلاب"), users::Right::OpenStudentServices);
+    parentLettersButton = addRightOnly(
+        servicesGroup, QStringLiteral("مخاطبات أولياء الأمور"), users::Right::OpenParentLetters);
+    summonsesButton = addRightOnly(
+        servicesGroup, QStringLiteral("استدعاءات أولياء الأمور"), users::Right::OpenSummonses);
+    followUpSheetsButton = addRightOnly(
+        servicesGroup, QStringLiteral("طباعة كشوف المتابعة"), users::Right::FollowUpSheets);
 }
 
-void MainWindow::Form_Load()
+void MainWindow::prepare()
 {
     m_session.calendarKind = calendar::CalendarKind::Hijri;
     refreshIdentity();
     ui::centreOnScreen(this);
-    Timer1_Timer();
+    refreshClock();
 }
 
 void MainWindow::refreshIdentity()
 {
     const QString logo = m_session.path(QStringLiteral("data_folder/shear.gif"));
     if (platform::desktop::ordinaryFileExists(logo))
-        Image2_5->setPixmap(QPixmap(logo));
+        logoLabel->setPixmap(QPixmap(logo));
     else
-        Image2_5->clear();
+        logoLabel->clear();
     if (!m_session.isStarted())
         return;
     // A field without a value leaves its label as it was.
@@ -283,33 +288,45 @@ void MainWindow::refreshIdentity()
             && !rs.value(field).isNull())
             label->setText(rs.text(field));
     };
-    for (int i = 1; i <= 5; ++i)
-        show(Label2[i + 1], QStringLiteral("a_%1").arg(i));
-    show(Label1_1, QStringLiteral("label_program"));
+    for (int i = 0; i < 5; ++i)
+        show(letterheadLabels[i], QStringLiteral("a_%1").arg(i + 1));
+    show(titleLabel, QStringLiteral("label_program"));
 }
 
-void MainWindow::Timer1_Timer()
+void MainWindow::refreshClock()
 {
     const QString today = m_session.hijri_today();
     if (!today.isEmpty()) {
-        if (auto* form4
-            = m_windows.ensureLoaded<DateCorrectionWindow>())
-            form4->Label2_1->setText(today);
+        if (auto* dateCorrection = m_windows.ensureLoaded<DateCorrectionWindow>())
+            dateCorrection->setCurrentDate(today);
     }
     const QTime now = QTime::currentTime();
     const int hour12 = now.hour() % 12 == 0 ? 12 : now.hour() % 12;
     const QLocale arabic(QLocale::Arabic, QLocale::SaudiArabia);
-    Label2[1]->setText(QStringLiteral("%1:%2 %3")
+    timeLabel->setText(QStringLiteral("%1:%2 %3")
                            .arg(hour12, 2, 10, QLatin1Char('0'))
                            .arg(now.minute(), 2, 10, QLatin1Char('0'))
                            .arg(now.hour() < 12 ? arabic.amText() : arabic.pmText()));
     if (m_session.calendarKind == calendar::CalendarKind::Gregorian)
-        Label2[0]->setText(calendar::todayText(0, calendar::CalendarKind::Gregorian));
+        dateLabel->setText(calendar::todayText(0, calendar::CalendarKind::Gregorian));
     else if (!today.isEmpty())
-        Label2[0]->setText(today);
+        dateLabel->setText(today);
 }
 
-void MainWindow::checkOnly(users::Right right) { users::check_right(m_session, right, Enter); }
+void MainWindow::pauseClock()
+{
+    clockTimer->stop();
+}
+
+void MainWindow::resumeClock()
+{
+    clockTimer->start();
+}
+
+void MainWindow::checkOnly(users::Right right)
+{
+    users::check_right(m_session, right, Enter);
+}
 
 void MainWindow::openResultsImport()
 {
@@ -323,7 +340,7 @@ void MainWindow::openResultsImport()
     case app::SchoolStage::IntermediateSecondary: {
         const auto presets = app::resultsPresetsForStage(stage);
         openTool<IntermediateResultsImportWindow>([&presets](auto* target) {
-            target->applyPresets(presets.subjectCells, presets.gradeCells, presets.otherCells);
+            target->applyPresets(presets.subjectCells, presets.gradeCells, presets.studentCells);
         });
         break;
     }
@@ -342,8 +359,8 @@ void MainWindow::openAnalysis()
         openTool<AnalysisWindow>();
 }
 
-void MainWindow::openReferenceList(users::Right right, const QString& kind, const QString& caption,
-    const QString& itemCaption)
+void MainWindow::openReferenceList(
+    users::Right right, const QString& kind, const QString& caption, const QString& itemCaption)
 {
     if (!users::check_right(m_session, right, Enter))
         return;
@@ -364,13 +381,13 @@ void MainWindow::openDateCorrection()
     if (!users::check_right(
             m_session, users::Right::AdministrativeSettings, users::Refusal::DateCorrection))
         return;
-    auto* form4 = m_windows.ensureLoaded<DateCorrectionWindow>();
-    if (!form4)
+    auto* dateCorrection = m_windows.ensureLoaded<DateCorrectionWindow>();
+    if (!dateCorrection)
         return;
-    form4->show();
+    dateCorrection->show();
     hide();
     m_session.calendarKind = calendar::CalendarKind::Hijri;
-    form4->fillDates();
+    dateCorrection->fillDates();
 }
 
 void MainWindow::openRepair()
@@ -404,7 +421,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
     try {
         m_session.rs_option.setValue(QStringLiteral("Size"), state);
         m_session.rs_option.update();
-    } catch (const db::DbError& e) {
+    } catch (const common::Error& e) {
         ui::msg(e.message());
     }
     event->ignore();

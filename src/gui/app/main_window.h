@@ -4,7 +4,6 @@
 #include "users/rights.h"
 
 #include <QMainWindow>
-#include <QMap>
 #include <functional>
 
 class QAction;
@@ -22,26 +21,60 @@ class MainWindow : public QMainWindow
 {
     Q_OBJECT
 public:
-    explicit MainWindow(db::Session& session, ui::WindowRegistry& windows, QWidget* parent = nullptr);
+    explicit MainWindow(
+        db::Session& session, ui::WindowRegistry& windows, QWidget* parent = nullptr);
 
-    QLabel* Label1_1 = nullptr; // program title
-    QLabel* Label2[7] = {}; // 0 date, 1 time, 2..6 letterhead lines
-    QLabel* Image2_5 = nullptr; // logo
-    QPushButton* Image2_4 = nullptr; // the picture that opens the about window
-    QTimer* Timer1 = nullptr;
-    QGroupBox* Frame1[3] = {};
-    QMap<QString, QPushButton*> commands; // "Command1" … "Command10"
-    QMap<QString, QAction*> menuItems; // "b12", "b121", … "a3"
+    QLabel* titleLabel = nullptr; // the program's title, or the school's own
+    QLabel* dateLabel = nullptr;
+    QLabel* timeLabel = nullptr;
+    QLabel* letterheadLabels[5] = {}; // the letterhead lines a_1 … a_5
+    QLabel* logoLabel = nullptr;
+    QPushButton* aboutButton = nullptr;
+    QTimer* clockTimer = nullptr;
+
+    // The commands, in three groups: people, results, services to parents
+    // and students.
+    QGroupBox* peopleGroup = nullptr;
+    QGroupBox* resultsGroup = nullptr;
+    QGroupBox* servicesGroup = nullptr;
+    QPushButton* peopleImportButton = nullptr;
+    QPushButton* studentsButton = nullptr;
+    QPushButton* teachersButton = nullptr;
+    QPushButton* resultsImportButton = nullptr;
+    QPushButton* analysisButton = nullptr;
+    QPushButton* studentServicesButton = nullptr;
+    QPushButton* parentLettersButton = nullptr;
+    QPushButton* summonsesButton = nullptr;
+    QPushButton* followUpSheetsButton = nullptr;
+
+    // The menus' items.
+    QAction* formDesignMenuAction = nullptr;
+    QAction* formDesignHelpAction = nullptr;
+    QAction* placeholderListAction = nullptr;
+    QAction* dateCorrectionAction = nullptr;
+    QAction* exitAction = nullptr;
+    QAction* usersAction = nullptr;
+    QAction* administrativeSettingsAction = nullptr;
+    QAction* reportSettingsAction = nullptr;
+    QAction* logoSettingsAction = nullptr;
+    QAction* healthReferralListAction = nullptr;
+    QAction* enrolmentListAction = nullptr;
+    QAction* travelListAction = nullptr;
+    QAction* violationsListAction = nullptr;
+    QAction* repairAction = nullptr;
 
     // Reads the logo, title and letterhead again (after the settings change).
     void refreshIdentity();
-    // One tick of the clock.
-    void Timer1_Timer();
+    // Shows the current date and time, and the corrected Hijri date in the
+    // date correction window.
+    void refreshClock();
+    // The clock stands still while the database file is replaced under it.
+    void pauseClock();
+    void resumeClock();
 
     // Opens a tool window by the common sequence: unload and reload, hide
     // this window, (beforeShow), show the target. Returns the shown window.
-    template <typename W>
-    W* openTool(const std::function<void(W*)>& beforeShow = {})
+    template <typename W> W* openTool(const std::function<void(W*)>& beforeShow = {})
     {
         W* target = m_windows.load<W>();
         if (!target)
@@ -61,9 +94,15 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void Form_Load();
+    // The first state: Hijri calendar, identity, centred, clock shown.
+    void prepare();
     void buildMenus();
     void buildCommands();
+    QPushButton* addCommand(QGroupBox* group, const QString& caption);
+    template <typename W>
+    QPushButton* addOpener(
+        QGroupBox* group, const QString& caption, users::Right right, bool handState);
+    QPushButton* addRightOnly(QGroupBox* group, const QString& caption, users::Right right);
     void openResultsImport();
     void openAnalysis();
     void checkOnly(users::Right right);

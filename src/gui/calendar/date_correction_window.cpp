@@ -2,6 +2,7 @@
 
 #include "app/application.h"
 #include "calendar/hijri_calendar.h"
+#include "common/error.h"
 #include "db/session.h"
 #include "ui/message.h"
 #include "ui/window_registry.h"
@@ -13,73 +14,77 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-DateCorrectionWindow::DateCorrectionWindow(db::Session& session, ui::WindowRegistry& windows, QWidget* parent)
+DateCorrectionWindow::DateCorrectionWindow(
+    db::Session& session, ui::WindowRegistry& windows, QWidget* parent)
     : ui::FixedWindow(QStringLiteral("ضبط التاريخ الهجري"), parent)
     , m_session(session)
     , m_windows(windows)
 {
-
-    Label2_0 = new QLabel(QStringLiteral("التاريخ الحالي"));
-    Label2_0->setAlignment(Qt::AlignCenter);
-    Label2_1 = new QLabel;
-    Label2_1->setAlignment(Qt::AlignCenter);
-    QFont big = Label2_1->font();
+    currentDateCaption = new QLabel(QStringLiteral("التاريخ الحالي"));
+    currentDateCaption->setAlignment(Qt::AlignCenter);
+    currentDateLabel = new QLabel;
+    currentDateLabel->setAlignment(Qt::AlignCenter);
+    QFont big = currentDateLabel->font();
     big.setPointSize(14);
     big.setBold(true);
-    Label2_1->setFont(big);
-    List1 = new QListWidget;
+    currentDateLabel->setFont(big);
+    datesList = new QListWidget;
     QFont tahoma(QStringLiteral("Tahoma"));
     tahoma.setPointSize(12);
-    List1->setFont(tahoma);
-    XPButton1 = new QPushButton;
-    XPButton1->setIcon(style()->standardIcon(QStyle::SP_ArrowForward));
-    XPButton1->setToolTip(QStringLiteral("رجوع"));
-    XPButton1->setFixedSize(36, 36);
+    datesList->setFont(tahoma);
+    backButton = new QPushButton;
+    backButton->setIcon(style()->standardIcon(QStyle::SP_ArrowForward));
+    backButton->setToolTip(QStringLiteral("رجوع"));
+    backButton->setFixedSize(36, 36);
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(Label2_0);
-    layout->addWidget(Label2_1);
-    layout->addWidget(List1, 1);
-    layout->addWidget(XPButton1, 0, Qt::AlignLeft);
+    layout->addWidget(currentDateCaption);
+    layout->addWidget(currentDateLabel);
+    layout->addWidget(datesList, 1);
+    layout->addWidget(backButton, 0, Qt::AlignLeft);
 
-    connect(List1, &QListWidget::itemClicked, this,
-        [this](QListWidgetItem* item) { List1_Click(List1->row(item)); });
-    connect(XPButton1, &QPushButton::clicked, this, &DateCorrectionWindow::XPButton1_Click);
-    List1->setMinimumHeight(13 * 24);
+    connect(datesList, &QListWidget::itemClicked, this,
+        [this](QListWidgetItem* item) { chooseDate(datesList->row(item)); });
+    connect(backButton, &QPushButton::clicked, this, &DateCorrectionWindow::goBack);
+    datesList->setMinimumHeight(13 * 24);
     adjustSize();
     ui::centreOnScreen(this);
 }
 
-void DateCorrectionWindow::fillDates()
+void DateCorrectionWindow::setCurrentDate(const QString& text)
 {
-    List1->clear();
-    const QDate today = calendar::today();
-    for (int i = -6; i <= 6; ++i) {
-        List1->addItem(calendar::HijriCalendar::format(
-            calendar::HijriCalendar::fromGregorian(today.addDays(i))));
-    }
-    List1->setCurrentRow(-1);
-    List1->clearSelection();
-    // A list that receives the focus marks its first date; the back button
-    // takes it so that no date looks chosen before the user clicks one.
-    XPButton1->setFocus();
+    currentDateLabel->setText(text);
 }
 
-void DateCorrectionWindow::List1_Click(int row)
+void DateCorrectionWindow::fillDates()
+{
+    datesList->clear();
+    const QDate today = calendar::today();
+    for (int i = -6; i <= 6; ++i) {
+        datesList->addItem(calendar::HijriCalendar::format(
+            calendar::HijriCalendar::fromGregorian(today.addDays(i))));
+    }
+    datesList->setCurrentRow(-1);
+    datesList->clearSelection();
+    // A list that receives the focus marks its first date; the back button
+    // takes it so that no date looks chosen before the user clicks one.
+    backButton->setFocus();
+}
+
+void DateCorrectionWindow::chooseDate(int row)
 {
     if (row < 0 || row > 12)
         return;
     try {
         m_session.rs_option.setValue(QStringLiteral("sins"), QString::number(row - 6).toInt());
         m_session.rs_option.update();
-    } catch (const db::DbError& e) {
+    } catch (const common::Error& e) {
         ui::msg(e.message());
     }
 }
 
-void DateCorrectionWindow::XPButton1_Click()
+void DateCorrectionWindow::goBack()
 {
     app::showMainWindow(m_windows);
     hide();
 }
-

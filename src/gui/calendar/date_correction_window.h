@@ -18,17 +18,22 @@ class DateCorrectionWindow : public ui::FixedWindow
 {
     Q_OBJECT
 public:
-    explicit DateCorrectionWindow(db::Session& session, ui::WindowRegistry& windows, QWidget* parent = nullptr);
+    explicit DateCorrectionWindow(
+        db::Session& session, ui::WindowRegistry& windows, QWidget* parent = nullptr);
 
-    QLabel* Label2_0 = nullptr;
-    QLabel* Label2_1 = nullptr; // written by the main window's clock
-    QListWidget* List1 = nullptr;
-    QPushButton* XPButton1 = nullptr;
+    QLabel* currentDateCaption = nullptr;
+    QLabel* currentDateLabel = nullptr; // written by the main window's clock
+    QListWidget* datesList = nullptr;
+    QPushButton* backButton = nullptr;
 
+    // Shows the program's current Hijri date above the list.
+    void setCurrentDate(const QString& text);
     // Rebuilds the thirteen dates around today, none selected.
     void fillDates();
-    void List1_Click(int row);
-    void XPButton1_Click();
+    // Makes the date of `row` the program's current date.
+    void chooseDate(int row);
+    // Hides this window and shows the main window.
+    void goBack();
 
 private:
     db::Session& m_session;

@@ -2,6 +2,7 @@
 
 #include "db/session.h"
 #include "ui/helper_protocol.h"
+#include "ui/pick_only.h"
 #include "ui/window_helpers.h"
 #include "ui/window_registry.h"
 
@@ -9,7 +10,6 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -35,12 +35,12 @@ QPushButton* navigationButton(const QString& caption)
 }
 
 // A pick-only box whose text code may still set to a value the list lacks.
-QComboBox* pickBox()
+QComboBox* pickBox(const QString& name)
 {
     auto* box = new QComboBox;
+    box->setObjectName(name);
     box->setEditable(true);
-    box->lineEdit()->setReadOnly(true);
-    box->setInsertPolicy(QComboBox::NoInsert);
+    ui::makePickOnly(box);
     box->setMinimumWidth(90);
     return box;
 }
@@ -57,27 +57,27 @@ DatePicker::DatePicker(db::Session& session, ui::WindowRegistry& windows, QWidge
     setWindowFlags(
         Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
-    NegmCmd2 = navigationButton(QStringLiteral(">>"));
-    Combo1[0] = pickBox();
-    NegmCmd3 = navigationButton(QStringLiteral("<<"));
-    NegmCmd4 = navigationButton(QStringLiteral(">>"));
-    Combo1[1] = pickBox();
+    previousYearButton = navigationButton(QStringLiteral(">>"));
+    yearBox = pickBox(QStringLiteral("yearBox"));
+    nextYearButton = navigationButton(QStringLiteral("<<"));
+    previousMonthButton = navigationButton(QStringLiteral(">>"));
+    monthBox = pickBox(QStringLiteral("monthBox"));
     for (int m = 1; m <= 12; ++m)
-        Combo1[1]->addItem(QString::number(m));
-    NegmCmd5 = navigationButton(QStringLiteral("<<"));
-    NegmCmd2->setToolTip(QStringLiteral("السنة السابقة"));
-    NegmCmd3->setToolTip(QStringLiteral("السنة التالية"));
-    NegmCmd4->setToolTip(QStringLiteral("الشهر السابق"));
-    NegmCmd5->setToolTip(QStringLiteral("الشهر التالي"));
+        monthBox->addItem(QString::number(m));
+    nextMonthButton = navigationButton(QStringLiteral("<<"));
+    previousYearButton->setToolTip(QStringLiteral("السنة السابقة"));
+    nextYearButton->setToolTip(QStringLiteral("السنة التالية"));
+    previousMonthButton->setToolTip(QStringLiteral("الشهر السابق"));
+    nextMonthButton->setToolTip(QStringLiteral("الشهر التالي"));
 
     auto* top = new QHBoxLayout;
-    top->addWidget(NegmCmd2);
-    top->addWidget(Combo1[0]);
-    top->addWidget(NegmCmd3);
+    top->addWidget(previousYearButton);
+    top->addWidget(yearBox);
+    top->addWidget(nextYearButton);
     top->addStretch();
-    top->addWidget(NegmCmd4);
-    top->addWidget(Combo1[1]);
-    top->addWidget(NegmCmd5);
+    top->addWidget(previousMonthButton);
+    top->addWidget(monthBox);
+    top->addWidget(nextMonthButton);
 
     auto* grid = new QGridLayout;
     grid->setSpacing(3);
@@ -85,40 +85,40 @@ DatePicker::DatePicker(db::Session& session, ui::WindowRegistry& windows, QWidge
         QStringLiteral("الإثنين"), QStringLiteral("الثلاثاء"), QStringLiteral("الأربعاء"),
         QStringLiteral("الخميس"), QStringLiteral("الجمعة") };
     for (int c = 0; c < 7; ++c) {
-        Label1[c] = new QLabel(weekdays.at(c));
-        Label1[c]->setAlignment(Qt::AlignCenter);
-        grid->addWidget(Label1[c], 0, c);
+        weekdayLabels[c] = new QLabel(weekdays.at(c));
+        weekdayLabels[c]->setAlignment(Qt::AlignCenter);
+        grid->addWidget(weekdayLabels[c], 0, c);
     }
     for (int i = 0; i < 42; ++i) {
-        NegmCmd1[i] = new QPushButton;
-        NegmCmd1[i]->setObjectName(QStringLiteral("NegmCmd1_%1").arg(i));
-        NegmCmd1[i]->setMinimumSize(48, 34);
-        paintButton(NegmCmd1[i], calendar::dayCellColour(calendar::DayCellKind::Other));
+        dayButtons[i] = new QPushButton;
+        dayButtons[i]->setObjectName(QStringLiteral("dayButton%1").arg(i));
+        dayButtons[i]->setMinimumSize(48, 34);
+        paintButton(dayButtons[i], calendar::dayCellColour(calendar::DayCellKind::Other));
         // Column 0 lies at the right: the layout runs right to left.
-        grid->addWidget(NegmCmd1[i], 1 + i / 7, i % 7);
-        connect(NegmCmd1[i], &QPushButton::clicked, this, [this, i] { NegmCmd1_Click(i); });
+        grid->addWidget(dayButtons[i], 1 + i / 7, i % 7);
+        connect(dayButtons[i], &QPushButton::clicked, this, [this, i] { pickDay(i); });
     }
 
-    NegmCmd6 = new QPushButton(QStringLiteral("رجـــــوع"));
-    paintButton(NegmCmd6, QColor(255, 128, 128));
-    NegmCmd6->setMinimumHeight(30);
+    backButton = new QPushButton(QStringLiteral("رجـــــوع"));
+    paintButton(backButton, QColor(255, 128, 128));
+    backButton->setMinimumHeight(30);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addLayout(grid);
-    layout->addWidget(NegmCmd6);
+    layout->addWidget(backButton);
 
-    connect(NegmCmd2, &QPushButton::clicked, this, &DatePicker::NegmCmd2_Click);
-    connect(NegmCmd3, &QPushButton::clicked, this, &DatePicker::NegmCmd3_Click);
-    connect(NegmCmd4, &QPushButton::clicked, this, &DatePicker::NegmCmd4_Click);
-    connect(NegmCmd5, &QPushButton::clicked, this, &DatePicker::NegmCmd5_Click);
-    connect(NegmCmd6, &QPushButton::clicked, this, &DatePicker::NegmCmd6_Click);
-    for (QComboBox* box : Combo1)
-        connect(box, &QComboBox::activated, this, [this] { datemaker(); });
+    connect(previousYearButton, &QPushButton::clicked, this, &DatePicker::showPreviousYear);
+    connect(nextYearButton, &QPushButton::clicked, this, &DatePicker::showNextYear);
+    connect(previousMonthButton, &QPushButton::clicked, this, &DatePicker::showPreviousMonth);
+    connect(nextMonthButton, &QPushButton::clicked, this, &DatePicker::showNextMonth);
+    connect(backButton, &QPushButton::clicked, this, &DatePicker::goBack);
+    for (QComboBox* box : { yearBox, monthBox })
+        connect(box, &QComboBox::activated, this, [this] { showMonth(); });
 
     adjustSize();
     ui::centreOnScreen(this);
-    ui::set_topmost(this, -1);
+    ui::setTopmost(this, -1);
 }
 
 DatePicker* DatePicker::openFor(ui::WindowRegistry& windows, QWidget* caller,
@@ -145,38 +145,38 @@ DatePicker* DatePicker::openFor(ui::WindowRegistry& windows, QWidget* caller,
 
 void DatePicker::showMonthOf(int hijriYear, int month)
 {
-    Combo1[0]->clear();
+    yearBox->clear();
     for (int y = hijriYear - 70; y <= hijriYear + 70; ++y)
-        Combo1[0]->addItem(QString::number(y));
+        yearBox->addItem(QString::number(y));
     setYear(hijriYear);
     setMonth(month);
-    datemaker();
+    showMonth();
 }
 
 int DatePicker::year() const
 {
-    return Combo1[0]->currentText().toInt();
+    return yearBox->currentText().toInt();
 }
 
 int DatePicker::month() const
 {
-    return Combo1[1]->currentText().toInt();
+    return monthBox->currentText().toInt();
 }
 
 void DatePicker::setYear(int year)
 {
-    const int index = Combo1[0]->findText(QString::number(year));
-    Combo1[0]->setCurrentIndex(index);
-    Combo1[0]->setEditText(QString::number(year));
+    const int index = yearBox->findText(QString::number(year));
+    yearBox->setCurrentIndex(index);
+    yearBox->setEditText(QString::number(year));
 }
 
 void DatePicker::setMonth(int month)
 {
-    Combo1[1]->setCurrentIndex(Combo1[1]->findText(QString::number(month)));
-    Combo1[1]->setEditText(QString::number(month));
+    monthBox->setCurrentIndex(monthBox->findText(QString::number(month)));
+    monthBox->setEditText(QString::number(month));
 }
 
-void DatePicker::datemaker()
+void DatePicker::showMonth()
 {
     m_session.calendarKind = calendar::CalendarKind::Hijri;
     // A correction that cannot be read counts as none.
@@ -186,17 +186,17 @@ void DatePicker::datemaker()
     m_layout = calendar::layoutMonth(year(), month(), sins, today.day);
     for (int i = 0; i < 42; ++i) {
         const calendar::DayCell& cell = m_layout.cells[i];
-        NegmCmd1[i]->setText(cell.day > 0 ? QString::number(cell.day) : QString());
-        paintButton(NegmCmd1[i], calendar::dayCellColour(cell.kind));
+        dayButtons[i]->setText(cell.day > 0 ? QString::number(cell.day) : QString());
+        paintButton(dayButtons[i], calendar::dayCellColour(cell.kind));
     }
 }
 
 QColor DatePicker::backColor(int cell) const
 {
-    return NegmCmd1[cell]->property("backColor").value<QColor>();
+    return dayButtons[cell]->property("backColor").value<QColor>();
 }
 
-void DatePicker::NegmCmd1_Click(int cell)
+void DatePicker::pickDay(int cell)
 {
     const auto date = calendar::pickedDate(m_layout, cell);
     ui::releaseCaller(m_windows);
@@ -204,10 +204,11 @@ void DatePicker::NegmCmd1_Click(int cell)
         const QString code = m_session.date_target;
         const QString text = calendar::HijriCalendar::format(*date);
         if (ui::writeDateTarget(m_windows, code, text) && code == QLatin1String("220103")) {
-            if (QWidget* summonses = m_windows.findByCallerKey(
-                    ui::decodeDateTarget(code).callerKey)) {
-                if (auto* day = summonses->findChild<QComboBox*>(QStringLiteral("attendanceDayBox"))) {
-                    const QString weekday = Label1[cell % 7]->text();
+            if (QWidget* summonses
+                = m_windows.findByCallerKey(ui::decodeDateTarget(code).callerKey)) {
+                if (auto* day
+                    = summonses->findChild<QComboBox*>(QStringLiteral("attendanceDayBox"))) {
+                    const QString weekday = weekdayLabels[cell % 7]->text();
                     if (day->isEditable())
                         day->setEditText(weekday);
                     else
@@ -219,19 +220,19 @@ void DatePicker::NegmCmd1_Click(int cell)
     hide();
 }
 
-void DatePicker::NegmCmd2_Click()
+void DatePicker::showPreviousYear()
 {
     setYear(year() - 1);
-    datemaker();
+    showMonth();
 }
 
-void DatePicker::NegmCmd3_Click()
+void DatePicker::showNextYear()
 {
     setYear(year() + 1);
-    datemaker();
+    showMonth();
 }
 
-void DatePicker::NegmCmd4_Click()
+void DatePicker::showPreviousMonth()
 {
     if (month() - 1 < 1) {
         setMonth(12);
@@ -239,10 +240,10 @@ void DatePicker::NegmCmd4_Click()
     } else {
         setMonth(month() - 1);
     }
-    datemaker();
+    showMonth();
 }
 
-void DatePicker::NegmCmd5_Click()
+void DatePicker::showNextMonth()
 {
     if (month() + 1 > 12) {
         setMonth(1);
@@ -250,10 +251,10 @@ void DatePicker::NegmCmd5_Click()
     } else {
         setMonth(month() + 1);
     }
-    datemaker();
+    showMonth();
 }
 
-void DatePicker::NegmCmd6_Click()
+void DatePicker::goBack()
 {
     hide();
     ui::releaseCaller(m_windows);

@@ -20,35 +20,39 @@ class DatePicker : public QWidget
 {
     Q_OBJECT
 public:
-    explicit DatePicker(db::Session& session, ui::WindowRegistry& windows, QWidget* parent = nullptr);
+    explicit DatePicker(
+        db::Session& session, ui::WindowRegistry& windows, QWidget* parent = nullptr);
 
     // What a caller's date button does: shows the picker on this month,
     // records the receiving box and the caller's key and disables the caller.
-    static DatePicker* openFor(ui::WindowRegistry& windows, QWidget* caller, const QString& callerKind,
-        const QString& dateTarget);
+    static DatePicker* openFor(ui::WindowRegistry& windows, QWidget* caller,
+        const QString& callerKind, const QString& dateTarget);
 
-    QComboBox* Combo1[2] = {}; // 0 year, 1 month
-    QLabel* Label1[7] = {}; // weekdays, column 0 (Saturday) at the right
-    QPushButton* NegmCmd1[42] = {};
-    QPushButton* NegmCmd2 = nullptr; // previous year
-    QPushButton* NegmCmd3 = nullptr; // next year
-    QPushButton* NegmCmd4 = nullptr; // previous month
-    QPushButton* NegmCmd5 = nullptr; // next month
-    QPushButton* NegmCmd6 = nullptr; // back
+    QComboBox* yearBox = nullptr;
+    QComboBox* monthBox = nullptr;
+    QLabel* weekdayLabels[7] = {}; // column 0 (Saturday) at the right
+    QPushButton* dayButtons[42] = {}; // six weeks of seven days, row by row
+    QPushButton* previousYearButton = nullptr;
+    QPushButton* nextYearButton = nullptr;
+    QPushButton* previousMonthButton = nullptr;
+    QPushButton* nextMonthButton = nullptr;
+    QPushButton* backButton = nullptr;
 
     // Fills the year list around `hijriYear` and shows `month` of it.
     void showMonthOf(int hijriYear, int month);
     // Lays out the month named by the year and month boxes.
-    void datemaker();
+    void showMonth();
     const calendar::MonthLayout& layout() const { return m_layout; }
     QColor backColor(int cell) const;
 
-    void NegmCmd1_Click(int cell);
-    void NegmCmd2_Click();
-    void NegmCmd3_Click();
-    void NegmCmd4_Click();
-    void NegmCmd5_Click();
-    void NegmCmd6_Click();
+    // Writes the date of `cell` into the caller's box and hides the picker.
+    void pickDay(int cell);
+    void showPreviousYear();
+    void showNextYear();
+    void showPreviousMonth();
+    void showNextMonth();
+    // Hides the picker without writing a date.
+    void goBack();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

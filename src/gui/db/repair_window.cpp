@@ -15,8 +15,8 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 RepairWindow::RepairWindow(db::Session& session, ui::WindowRegistry& windows, QWidget* parent)
@@ -29,37 +29,34 @@ RepairWindow::RepairWindow(db::Session& session, ui::WindowRegistry& windows, QW
     setWindowFlags(
         Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
-    Frame1_1 = new QWidget;
-    Command8 = new QPushButton(QStringLiteral("صيانة و اصلاح قاعدة البيانات"));
-    Command8->setMinimumHeight(40);
-    Label8 = new QLabel(QStringLiteral("حجم قاعدة البيانات قبل الإصلاح :"));
-    Label7 = new QLabel(QStringLiteral("حجم قاعدة البيانات بعد الإصلاح :"));
-    Label6 = new QLabel(QStringLiteral("المساحة التي تم تقليلها :"));
-    Label3 = new QLabel;
-    Label4 = new QLabel;
-    Label5 = new QLabel;
-    for (QLabel* value : { Label3, Label4, Label5 }) {
+    repairFrame = new QWidget;
+    repairButton = new QPushButton(QStringLiteral("صيانة و اصلاح قاعدة البيانات"));
+    repairButton->setMinimumHeight(40);
+    sizeBeforeLabel = new QLabel;
+    sizeAfterLabel = new QLabel;
+    sizeSavedLabel = new QLabel;
+    for (QLabel* value : { sizeBeforeLabel, sizeAfterLabel, sizeSavedLabel }) {
         value->setMinimumWidth(110);
         value->setStyleSheet(QStringLiteral("color: #00309a; font-weight: bold;"));
     }
 
     auto* sizes = new QGridLayout;
-    sizes->addWidget(Label8, 0, 0);
-    sizes->addWidget(Label3, 0, 1);
-    sizes->addWidget(Label7, 1, 0);
-    sizes->addWidget(Label4, 1, 1);
-    sizes->addWidget(Label6, 2, 0);
-    sizes->addWidget(Label5, 2, 1);
-    auto* frameLayout = new QVBoxLayout(Frame1_1);
-    frameLayout->addWidget(Command8);
+    sizes->addWidget(new QLabel(QStringLiteral("حجم قاعدة البيانات قبل الإصلاح :")), 0, 0);
+    sizes->addWidget(sizeBeforeLabel, 0, 1);
+    sizes->addWidget(new QLabel(QStringLiteral("حجم قاعدة البيانات بعد الإصلاح :")), 1, 0);
+    sizes->addWidget(sizeAfterLabel, 1, 1);
+    sizes->addWidget(new QLabel(QStringLiteral("المساحة التي تم تقليلها :")), 2, 0);
+    sizes->addWidget(sizeSavedLabel, 2, 1);
+    auto* frameLayout = new QVBoxLayout(repairFrame);
+    frameLayout->addWidget(repairButton);
     frameLayout->addSpacing(8);
     frameLayout->addLayout(sizes);
     frameLayout->addStretch();
-    Frame1_1->setVisible(false);
+    repairFrame->setVisible(false);
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(Frame1_1);
-    connect(Command8, &QPushButton::clicked, this, &RepairWindow::Command8_Click);
+    layout->addWidget(repairFrame);
+    connect(repairButton, &QPushButton::clicked, this, &RepairWindow::repair);
 
     resize(420, 200);
     ui::centreOnScreen(this);
@@ -67,25 +64,17 @@ RepairWindow::RepairWindow(db::Session& session, ui::WindowRegistry& windows, QW
 
 void RepairWindow::showRepairFrame()
 {
-    Frame1_1->setVisible(true);
+    repairFrame->setVisible(true);
 }
 
-void RepairWindow::setClockRunning(bool running)
-{
-    auto* main = m_windows.find<MainWindow>();
-    if (!main || !main->Timer1)
-        return;
-    if (running)
-        main->Timer1->start();
-    else
-        main->Timer1->stop();
-}
-
-void RepairWindow::Command8_Click()
+void RepairWindow::repair()
 {
     if (!users::check_right(m_session, users::Right::RepairDatabase, users::Refusal::Repair))
         return;
-    setClockRunning(false);
+    // The clock reads the database; it waits until the session is back.
+    const QPointer<MainWindow> main = m_windows.find<MainWindow>();
+    if (main)
+        main->pauseClock();
 
     // Every connection to the file closes before it is rewritten.
     m_session.shutdown();
@@ -109,7 +98,8 @@ void RepairWindow::Command8_Click()
         QCoreApplication::exit(0);
         return;
     }
-    setClockRunning(true);
+    if (main)
+        main->resumeClock();
 
     if (!result.ok) {
         ui::msg(QStringLiteral("لم يتم اصلاح قاعدة البيانات، وبقيت كما كانت.\n") + result.error,
@@ -119,9 +109,9 @@ void RepairWindow::Command8_Click()
 
     const qint64 before = db::DatabaseRepair::sizeUnits(result.bytesBefore);
     const qint64 after = db::DatabaseRepair::sizeUnits(result.bytesAfter);
-    Label3->setText(db::DatabaseRepair::sizeText(before));
-    Label4->setText(db::DatabaseRepair::sizeText(after));
-    Label5->setText(db::DatabaseRepair::sizeText(before - after));
+    sizeBeforeLabel->setText(db::DatabaseRepair::sizeText(before));
+    sizeAfterLabel->setText(db::DatabaseRepair::sizeText(after));
+    sizeSavedLabel->setText(db::DatabaseRepair::sizeText(before - after));
 
     // The work is done and checked; the bar now shows it and ends with the
     // success message.

@@ -17,21 +17,21 @@ class RepairWindow : public QWidget
 {
     Q_OBJECT
 public:
-    explicit RepairWindow(db::Session& session, ui::WindowRegistry& windows, QWidget* parent = nullptr);
+    explicit RepairWindow(
+        db::Session& session, ui::WindowRegistry& windows, QWidget* parent = nullptr);
 
-    QWidget* Frame1_1 = nullptr;
-    QPushButton* Command8 = nullptr;
-    QLabel* Label8 = nullptr;
-    QLabel* Label3 = nullptr; // size before
-    QLabel* Label7 = nullptr;
-    QLabel* Label4 = nullptr; // size after
-    QLabel* Label6 = nullptr;
-    QLabel* Label5 = nullptr; // difference
+    QWidget* repairFrame = nullptr;
+    QPushButton* repairButton = nullptr;
+    QLabel* sizeBeforeLabel = nullptr;
+    QLabel* sizeAfterLabel = nullptr;
+    QLabel* sizeSavedLabel = nullptr; // before less after
 
     // The main window opens the window on its repair frame.
-    Q_INVOKABLE void showRepairFrame();
+    void showRepairFrame();
 
-    void Command8_Click();
+    // Compacts the database (with the right), reopens the session on it and
+    // shows the sizes; the progress window then announces the success.
+    void repair();
 
 Q_SIGNALS:
     // The logged-in user's row is gone after the repair: the program must end.
@@ -41,8 +41,6 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void setClockRunning(bool running);
-
     db::Session& m_session;
     ui::WindowRegistry& m_windows;
 };

@@ -13,10 +13,10 @@ DocumentPickerControls makeDocumentPicker()
 {
     DocumentPickerControls controls;
     controls.button = new QPushButton(QStringLiteral("..."));
-    controls.button->setObjectName(QStringLiteral("Command5_0"));
+    controls.button->setObjectName(QStringLiteral("chooseDocumentButton"));
     controls.button->setFixedWidth(40);
     controls.pathLabel = new QLabel;
-    controls.pathLabel->setObjectName(QStringLiteral("Label2_0"));
+    controls.pathLabel->setObjectName(QStringLiteral("documentPathLabel"));
     controls.pathLabel->setFrameShape(QFrame::StyledPanel);
     controls.pathLabel->setMinimumWidth(360);
     controls.pathLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);

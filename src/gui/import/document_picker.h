@@ -6,8 +6,8 @@ class QWidget;
 
 namespace imports {
 
-// The picker's controls: the "..." button (Command5_0) and the label that
-// shows the chosen document's full path (Label2_0).
+// The picker's controls: the "..." button and the label that shows the
+// chosen document's full path.
 struct DocumentPickerControls
 {
     QPushButton* button = nullptr;

@@ -1,5 +1,4 @@
 #include "import/intermediate_results_import_window.h"
-#include "ui/window_registry.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -36,18 +35,21 @@ QStringList slotList(int slot, const char* intermediateColumn, const char* secon
 
 } // namespace
 
-IntermediateResultsImportWindow::IntermediateResultsImportWindow(db::Session& session, ui::WindowRegistry& windows, QWidget* parent)
+IntermediateResultsImportWindow::IntermediateResultsImportWindow(
+    db::Session& session, ui::WindowRegistry& windows, QWidget* parent)
     : ResultsImportWindow(session, windows, imports::ResultsLayout::Stage::IntermediateSecondary,
         QStringLiteral("استيراد نتائج الطلاب من مستند إكسل ( متوسط - ثانوي )"), kPeriods,
         kInstructions, parent)
 {
+    using Layout = imports::ResultsLayout;
     struct StudentBox
     {
         QString caption;
         QString text;
         QStringList list;
     };
-    const StudentBox studentBoxes[4] = {
+    // In the order of Layout::RankedStudentCell.
+    const StudentBox studentBoxes[Layout::RankedStudentCellCount] = {
         { QStringLiteral("رقم هوية الطالب"), QStringLiteral("P32"),
             { QStringLiteral("P32"), QStringLiteral("Q29") } },
         { QStringLiteral("ترتيبه على الصف"), QStringLiteral("F52"), { QStringLiteral("F52") } },
@@ -56,37 +58,41 @@ IntermediateResultsImportWindow::IntermediateResultsImportWindow(db::Session& se
             { imports::kOff, QStringLiteral("AM54") } },
     };
     auto* students = new QGridLayout;
-    for (int i = 0; i < 4; ++i) {
-        Combo3 << addressBox(
-            QStringLiteral("Combo3_%1").arg(i), studentBoxes[i].list, studentBoxes[i].text);
-        Combo3[i]->setFixedWidth(90);
+    for (int i = 0; i < Layout::RankedStudentCellCount; ++i) {
+        QComboBox* box = addressBox(
+            QStringLiteral("studentCellBox_%1").arg(i), studentBoxes[i].list, studentBoxes[i].text);
+        box->setFixedWidth(90);
+        studentCellBoxes << box;
         students->addWidget(new QLabel(studentBoxes[i].caption), i, 0);
-        students->addWidget(Combo3[i], i, 1);
+        students->addWidget(box, i, 1);
     }
     overallGradeNote = new QLabel(
         QStringLiteral("التقدير العام  : يستخدم لنتيجة نهاية الفصل الأول  أو نهاية الفصل الثاني"));
     overallGradeNote->setWordWrap(true);
     overallGradeNote->setMaximumWidth(220);
     overallGradeNote->setStyleSheet(QStringLiteral("color: #1d4f91;"));
-    students->addWidget(overallGradeNote, 4, 0, 1, 2);
+    students->addWidget(overallGradeNote, Layout::RankedStudentCellCount, 0, 1, 2);
 
     for (int slot = 1; slot <= 16; ++slot) {
         const QStringList subjects = slotList(slot, "AO", "AP");
         const QStringList grades = slotList(slot, "U", "V");
-        Combo1 << addressBox(QStringLiteral("Combo1_%1").arg(slot - 1), subjects,
+        subjectCellBoxes << addressBox(QStringLiteral("subjectCellBox_%1").arg(slot - 1), subjects,
             slot <= 13 ? subjects.at(1) : imports::kOff);
-        Combo2 << addressBox(QStringLiteral("Combo2_%1").arg(slot - 1), grades,
+        gradeCellBoxes << addressBox(QStringLiteral("gradeCellBox_%1").arg(slot - 1), grades,
             slot <= 13 ? grades.at(1) : imports::kOff);
     }
     finishLayout(students, resultSlotsGrid(QStringLiteral("التقدير")));
 }
 
-void IntermediateResultsImportWindow::applyPresets(QStringList combo1, QStringList combo2, QStringList combo3)
+void IntermediateResultsImportWindow::applyPresets(
+    QStringList subjectCells, QStringList gradeCells, QStringList studentCells)
 {
-    for (int i = 0; i < combo1.size() && i < Combo1.size(); ++i)
-        Combo1[i]->setEditText(combo1.at(i));
-    for (int i = 0; i < combo2.size() && i < Combo2.size(); ++i)
-        Combo2[i]->setEditText(combo2.at(i));
-    for (int i = 0; i < combo3.size() && i < 3; ++i)
-        Combo3[i]->setEditText(combo3.at(i));
+    for (int i = 0; i < subjectCells.size() && i < subjectCellBoxes.size(); ++i)
+        subjectCellBoxes[i]->setEditText(subjectCells.at(i));
+    for (int i = 0; i < gradeCells.size() && i < gradeCellBoxes.size(); ++i)
+        gradeCellBoxes[i]->setEditText(gradeCells.at(i));
+    // Presets reach the identity and rank boxes only; the overall-grade box
+    // keeps its text.
+    for (int i = 0; i < studentCells.size() && i < imports::ResultsLayout::OverallGradeCell; ++i)
+        studentCellBoxes[i]->setEditText(studentCells.at(i));
 }

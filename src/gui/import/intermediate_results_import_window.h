@@ -1,7 +1,5 @@
 #pragma once
 
-#include "ui/window_registry.h"
-
 #include "import/results_import_window.h"
 
 // Import of an intermediate or secondary school's period results: one notice
@@ -10,12 +8,13 @@ class IntermediateResultsImportWindow : public ResultsImportWindow
 {
     Q_OBJECT
 public:
-    explicit IntermediateResultsImportWindow(db::Session& session, ui::WindowRegistry& windows, QWidget* parent = nullptr);
+    explicit IntermediateResultsImportWindow(
+        db::Session& session, ui::WindowRegistry& windows, QWidget* parent = nullptr);
 
     QLabel* overallGradeNote = nullptr;
 
     // The main window presets the cell boxes for the school's stage: the
-    // subject and grade boxes of the first slots and the first three
-    // student boxes; the other boxes keep their texts.
-    Q_INVOKABLE void applyPresets(QStringList combo1, QStringList combo2, QStringList combo3);
+    // subject and grade boxes of the first slots and the identity and rank
+    // boxes of the student; the other boxes keep their texts.
+    void applyPresets(QStringList subjectCells, QStringList gradeCells, QStringList studentCells);
 };

@@ -1,5 +1,4 @@
 #include "import/primary_results_import_window.h"
-#include "ui/window_registry.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -32,26 +31,38 @@ QString levelAtLoad(int slot)
 
 } // namespace
 
-PrimaryResultsImportWindow::PrimaryResultsImportWindow(db::Session& session, ui::WindowRegistry& windows, QWidget* parent)
+PrimaryResultsImportWindow::PrimaryResultsImportWindow(
+    db::Session& session, ui::WindowRegistry& windows, QWidget* parent)
     : ResultsImportWindow(session, windows, imports::ResultsLayout::Stage::Primary,
         QStringLiteral("استيراد نتائج الطلاب من مستند إكسل ( ابتدائي )"), kPeriods, kInstructions,
         parent)
 {
-    const QString studentCaptions[3]
-        = { QStringLiteral("اسم الطالب"), QStringLiteral("الصف"), QStringLiteral("الفصل") };
-    const QString studentCells[3]
-        = { QStringLiteral("W12"), QStringLiteral("AA17"), QStringLiteral("AA22") };
+    using Layout = imports::ResultsLayout;
+    struct StudentBox
+    {
+        QString caption;
+        QString text;
+    };
+    // In the order of Layout::PrimaryStudentCell.
+    const StudentBox studentBoxes[Layout::PrimaryStudentCellCount] = {
+        { QStringLiteral("اسم الطالب"), QStringLiteral("W12") },
+        { QStringLiteral("الصف"), QStringLiteral("AA17") },
+        { QStringLiteral("الفصل"), QStringLiteral("AA22") },
+    };
     auto* students = new QFormLayout;
-    for (int i = 0; i < 3; ++i) {
-        Combo3 << addressBox(QStringLiteral("Combo3_%1").arg(i), {}, studentCells[i]);
-        Combo3[i]->setFixedWidth(90);
-        students->addRow(new QLabel(studentCaptions[i]), Combo3[i]);
+    for (int i = 0; i < Layout::PrimaryStudentCellCount; ++i) {
+        QComboBox* box
+            = addressBox(QStringLiteral("studentCellBox_%1").arg(i), {}, studentBoxes[i].text);
+        box->setFixedWidth(90);
+        studentCellBoxes << box;
+        students->addRow(new QLabel(studentBoxes[i].caption), box);
     }
 
     const QStringList off { imports::kOff };
     for (int slot = 1; slot <= 11; ++slot) {
-        Combo1 << addressBox(QStringLiteral("Combo1_%1").arg(slot - 1), off, subjectAtLoad(slot));
-        Combo2 << addressBox(QStringLiteral("Combo2_%1").arg(slot - 1),
+        subjectCellBoxes << addressBox(
+            QStringLiteral("subjectCellBox_%1").arg(slot - 1), off, subjectAtLoad(slot));
+        gradeCellBoxes << addressBox(QStringLiteral("gradeCellBox_%1").arg(slot - 1),
             slot == 2 ? QStringList() : off, levelAtLoad(slot));
     }
     finishLayout(students, resultSlotsGrid(QStringLiteral("المستوى")));

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "ui/window_registry.h"
-
 #include "import/results_import_window.h"
 
 // Import of a primary school's period results: one result notice per sheet,
@@ -10,5 +8,6 @@ class PrimaryResultsImportWindow : public ResultsImportWindow
 {
     Q_OBJECT
 public:
-    explicit PrimaryResultsImportWindow(db::Session& session, ui::WindowRegistry& windows, QWidget* parent = nullptr);
+    explicit PrimaryResultsImportWindow(
+        db::Session& session, ui::WindowRegistry& windows, QWidget* parent = nullptr);
 };

@@ -1,34 +1,50 @@
 #include "import/results_import_window.h"
 
 #include "app/application.h"
+#include "common/error.h"
 #include "db/session.h"
 #include "import/document_picker.h"
-#include "ui/progress_scope.h"
 #include "import/results_period.h"
 #include "platform/sheet/workbook.h"
+#include "ui/busy_cursor.h"
 #include "ui/message.h"
+#include "ui/progress_scope.h"
 #include "ui/window_registry.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
-#include <QProgressBar>
+#include <QProgressBar> // ui::ProgressScope::bar() needs the whole class
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <optional>
+
 namespace {
 
-QLabel* namedLabel(QLabel** array, int index, const QString& text)
+QLabel* wrappedLabel(const QString& text)
 {
     auto* label = new QLabel(text);
-    label->setObjectName(QStringLiteral("Label1_%1").arg(index));
     label->setWordWrap(true);
-    array[index] = label;
+    return label;
+}
+
+QLabel* noteLabel(const QString& text, const char* colour)
+{
+    QLabel* label = wrappedLabel(text);
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(QLatin1String(colour)));
+    return label;
+}
+
+QLabel* stepLabel(const QString& text)
+{
+    QLabel* label = wrappedLabel(text);
+    QFont bold = label->font();
+    bold.setBold(true);
+    label->setFont(bold);
     return label;
 }
 
@@ -37,9 +53,8 @@ const QString kWrongCode = QStringLiteral("ربما كتبت رمز خطأ");
 } // namespace
 
 ResultsImportWindow::ResultsImportWindow(db::Session& session, ui::WindowRegistry& windows,
-    imports::ResultsLayout::Stage stage,
-    const QString& caption, const QStringList& periods, const QString& instructions,
-    QWidget* parent)
+    imports::ResultsLayout::Stage stage, const QString& caption, const QStringList& periods,
+    const QString& instructions, QWidget* parent)
     : QWidget(parent)
     , m_session(session)
     , m_windows(windows)
@@ -48,45 +63,41 @@ ResultsImportWindow::ResultsImportWindow(db::Session& session, ui::WindowRegistr
     setWindowTitle(caption);
     setLayoutDirection(Qt::RightToLeft);
 
-    Combo4[0] = addressBox(QStringLiteral("Combo4_0"), periods, periods.value(0));
-    Combo4[0]->setMinimumWidth(300);
-    Command2 = new QPushButton(QStringLiteral("حذف النتائج الخاصة بالفترة السابقة"));
-    Command2->setObjectName(QStringLiteral("Command2"));
+    periodBox = addressBox(QStringLiteral("periodBox"), periods, periods.value(0));
+    periodBox->setMinimumWidth(300);
+    deleteButton = new QPushButton(QStringLiteral("حذف النتائج الخاصة بالفترة السابقة"));
+    deleteButton->setObjectName(QStringLiteral("deleteButton"));
     const auto picker = imports::makeDocumentPicker();
-    Command5[0] = picker.button;
-    Label2[0] = picker.pathLabel;
-    Command1 = new QPushButton(QStringLiteral("إبدأ بجلب البيانات"));
-    Command1->setObjectName(QStringLiteral("Command1"));
-    Command1->setMinimumWidth(200);
-    Frame2 = new QGroupBox(QStringLiteral("   بيانات خاصة بالطالب   "));
-    Frame2->setObjectName(QStringLiteral("Frame2"));
-    Frame1 = new QGroupBox(QStringLiteral("    بيانات خاصة بالنتيجة   "));
-    Frame1->setObjectName(QStringLiteral("Frame1"));
+    chooseDocumentButton = picker.button;
+    documentPathLabel = picker.pathLabel;
+    importButton = new QPushButton(QStringLiteral("إبدأ بجلب البيانات"));
+    importButton->setObjectName(QStringLiteral("importButton"));
+    importButton->setMinimumWidth(200);
+    studentCellsFrame = new QGroupBox(QStringLiteral("   بيانات خاصة بالطالب   "));
+    studentCellsFrame->setObjectName(QStringLiteral("studentCellsFrame"));
+    resultCellsFrame = new QGroupBox(QStringLiteral("    بيانات خاصة بالنتيجة   "));
+    resultCellsFrame->setObjectName(QStringLiteral("resultCellsFrame"));
 
-    namedLabel(
-        Label1, 8, QStringLiteral("أولاً : اختر الفترة أو  احذف النتائج السابقة لعمل دراسة جديدة"));
-    namedLabel(Label1, 23,
+    m_periodStepLabel
+        = stepLabel(QStringLiteral("أولاً : اختر الفترة أو  احذف النتائج السابقة لعمل دراسة جديدة"));
+    m_documentStepLabel = stepLabel(
         QStringLiteral("ثانياً : اختر مستند إكسل ثم قم بالخطوات التالية ( كرر ذلك لكل فصل )"));
-    namedLabel(Label1, 25, instructions)->setStyleSheet(QStringLiteral("color: #1d4f91;"));
-    namedLabel(Label1, 18, QStringLiteral("ثالثاً : حدد موقع البيانات على مستند الاكسل"));
-    namedLabel(Label1, 19,
+    m_instructionsLabel = noteLabel(instructions, "#1d4f91");
+    m_cellsStepLabel = stepLabel(QStringLiteral("ثالثاً : حدد موقع البيانات على مستند الاكسل"));
+    m_keepCellsLabel = noteLabel(
         QStringLiteral(
-            "لا تقم بتغيير هذه الاعدادات فهي متناسبة مع مستند الاكسل الصادر من نظام (نور)"))
-        ->setStyleSheet(QStringLiteral("color: #b00000;"));
-    namedLabel(Label1, 22, QStringLiteral("رابعاً :  استيراد البيانات  ( كرر ذلك لكل فصل )"));
-    namedLabel(Label1, 20, QStringLiteral("يجب استيراد بيانات الطلاب قبل استيراد النتائج"))
-        ->setStyleSheet(QStringLiteral("color: #b00000;"));
-    namedLabel(Label1, 21, QStringLiteral("الطالب الغير مسجل في البرنامج لن يتم استيراد نتيجته"))
-        ->setStyleSheet(QStringLiteral("color: #b00000;"));
-    for (int step : { 8, 23, 18, 22 }) {
-        QFont bold = Label1[step]->font();
-        bold.setBold(true);
-        Label1[step]->setFont(bold);
-    }
+            "لا تقم بتغيير هذه الاعدادات فهي متناسبة مع مستند الاكسل الصادر من نظام (نور)"),
+        "#b00000");
+    m_importStepLabel = stepLabel(QStringLiteral("رابعاً :  استيراد البيانات  ( كرر ذلك لكل فصل )"));
+    m_studentsFirstLabel
+        = noteLabel(QStringLiteral("يجب استيراد بيانات الطلاب قبل استيراد النتائج"), "#b00000");
+    m_unregisteredLabel = noteLabel(
+        QStringLiteral("الطالب الغير مسجل في البرنامج لن يتم استيراد نتيجته"), "#b00000");
 
-    connect(Command1, &QPushButton::clicked, this, &ResultsImportWindow::Command1_Click);
-    connect(Command2, &QPushButton::clicked, this, &ResultsImportWindow::Command2_Click);
-    connect(Command5[0], &QPushButton::clicked, this, &ResultsImportWindow::Command5_Click);
+    connect(importButton, &QPushButton::clicked, this, &ResultsImportWindow::importResults);
+    connect(deleteButton, &QPushButton::clicked, this, &ResultsImportWindow::deletePeriodResults);
+    connect(
+        chooseDocumentButton, &QPushButton::clicked, this, &ResultsImportWindow::chooseDocument);
 }
 
 QComboBox* ResultsImportWindow::addressBox(
@@ -104,15 +115,15 @@ QComboBox* ResultsImportWindow::addressBox(
 QGridLayout* ResultsImportWindow::resultSlotsGrid(const QString& gradeCaption)
 {
     auto* results = new QGridLayout;
-    for (int i = 0; i < Combo1.size(); ++i) {
-        Combo1[i]->setFixedWidth(90);
-        Combo2[i]->setFixedWidth(90);
+    for (int i = 0; i < subjectCellBoxes.size(); ++i) {
+        subjectCellBoxes[i]->setFixedWidth(90);
+        gradeCellBoxes[i]->setFixedWidth(90);
         const int row = i / 2, column = (i % 2) * 4;
         results->addWidget(
             new QLabel(QStringLiteral("%1 - اسم المادة الدراسية").arg(i + 1)), row, column);
-        results->addWidget(Combo1[i], row, column + 1);
+        results->addWidget(subjectCellBoxes[i], row, column + 1);
         results->addWidget(new QLabel(gradeCaption), row, column + 2);
-        results->addWidget(Combo2[i], row, column + 3);
+        results->addWidget(gradeCellBoxes[i], row, column + 3);
     }
     results->setColumnMinimumWidth(3, 110);
     return results;
@@ -122,45 +133,45 @@ imports::ResultsLayout ResultsImportWindow::resultsLayout() const
 {
     imports::ResultsLayout layout;
     layout.stage = m_stage;
-    for (QComboBox* box : Combo3)
+    for (QComboBox* box : studentCellBoxes)
         layout.studentCells << box->currentText();
-    for (int i = 0; i < Combo1.size(); ++i)
-        layout.resultSlots << imports::ResultSlot { Combo1[i]->currentText(),
-            Combo2[i]->currentText() };
+    for (int i = 0; i < subjectCellBoxes.size(); ++i)
+        layout.resultSlots << imports::ResultSlot { subjectCellBoxes[i]->currentText(),
+            gradeCellBoxes[i]->currentText() };
     return layout;
 }
 
 void ResultsImportWindow::finishLayout(QLayout* studentCells, QLayout* resultCells)
 {
-    Frame2->setLayout(studentCells);
-    Frame1->setLayout(resultCells);
+    studentCellsFrame->setLayout(studentCells);
+    resultCellsFrame->setLayout(resultCells);
 
     auto* periodRow = new QHBoxLayout;
-    periodRow->addWidget(Combo4[0], 1);
-    periodRow->addWidget(Command2);
+    periodRow->addWidget(periodBox, 1);
+    periodRow->addWidget(deleteButton);
     auto* pickRow = new QHBoxLayout;
-    pickRow->addWidget(Command5[0]);
-    pickRow->addWidget(Label2[0], 1);
+    pickRow->addWidget(chooseDocumentButton);
+    pickRow->addWidget(documentPathLabel, 1);
     auto* frames = new QHBoxLayout;
-    frames->addWidget(Frame2, 0, Qt::AlignTop);
-    frames->addWidget(Frame1, 1);
+    frames->addWidget(studentCellsFrame, 0, Qt::AlignTop);
+    frames->addWidget(resultCellsFrame, 1);
     auto* importRow = new QHBoxLayout;
-    importRow->addWidget(Command1);
+    importRow->addWidget(importButton);
     importRow->addStretch(0);
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(Label1[8]);
+    layout->addWidget(m_periodStepLabel);
     layout->addLayout(periodRow);
-    layout->addWidget(Label1[23]);
+    layout->addWidget(m_documentStepLabel);
     layout->addLayout(pickRow);
-    layout->addWidget(Label1[25]);
-    layout->addWidget(Label1[18]);
-    layout->addWidget(Label1[19]);
+    layout->addWidget(m_instructionsLabel);
+    layout->addWidget(m_cellsStepLabel);
+    layout->addWidget(m_keepCellsLabel);
     layout->addLayout(frames, 1);
-    layout->addWidget(Label1[22]);
+    layout->addWidget(m_importStepLabel);
     layout->addLayout(importRow);
-    layout->addWidget(Label1[20]);
-    layout->addWidget(Label1[21]);
+    layout->addWidget(m_studentsFirstLabel);
+    layout->addWidget(m_unregisteredLabel);
 
     applyLoadedPeriod();
     resize(sizeHint());
@@ -171,25 +182,25 @@ void ResultsImportWindow::applyLoadedPeriod()
 {
     const QString period = imports::loadedPeriod(m_session);
     if (period.isEmpty()) {
-        Combo4[0]->setEnabled(true);
+        periodBox->setEnabled(true);
         return;
     }
-    Combo4[0]->setEditText(period);
-    Combo4[0]->setEnabled(false);
+    periodBox->setEditText(period);
+    periodBox->setEnabled(false);
 }
 
-void ResultsImportWindow::Command5_Click()
+void ResultsImportWindow::chooseDocument()
 {
-    imports::pickDocument(this, Label2[0]);
+    imports::pickDocument(this, documentPathLabel);
 }
 
-void ResultsImportWindow::Command1_Click()
+void ResultsImportWindow::importResults()
 {
-    if (!imports::documentChosen(Label2[0]))
+    if (!imports::documentChosen(documentPathLabel))
         return;
     try {
         m_session.rs_student.reopen(m_session.db_conn, QStringLiteral("select * from student"));
-    } catch (const db::DbError&) {
+    } catch (const common::Error&) {
         ui::msg(kWrongCode);
         return;
     }
@@ -198,10 +209,10 @@ void ResultsImportWindow::Command1_Click()
             "لا يوجد بيانات للطلاب فضلاً قم باستيراد بيانات الطلاب ثم استيراد نتائجهم"));
         return;
     }
-    const QString period = Combo4[0]->currentText();
+    const QString period = periodBox->currentText();
     if (period.isEmpty()) {
         ui::msg(QStringLiteral("يرجى إدخال عنوان للفترة بشكل صحيح"));
-        Combo4[0]->setFocus();
+        periodBox->setFocus();
         return;
     }
     // The document is read whole before anything changes, so that a damaged
@@ -209,11 +220,9 @@ void ResultsImportWindow::Command1_Click()
     // they were.
     std::optional<platform::sheet::Workbook> workbook;
     try {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        workbook.emplace(platform::sheet::Workbook::open(Label2[0]->text()));
-        QApplication::restoreOverrideCursor();
-    } catch (const platform::sheet::SheetError& e) {
-        QApplication::restoreOverrideCursor();
+        ui::BusyCursor busy;
+        workbook.emplace(platform::sheet::Workbook::open(documentPathLabel->text()));
+    } catch (const common::Error& e) {
         ui::msg(e.message());
         return;
     }
@@ -223,11 +232,12 @@ void ResultsImportWindow::Command1_Click()
     imports::ResultsOutcome outcome;
     try {
         imports::setLoadedPeriod(m_session, period);
-        Combo4[0]->setEnabled(false);
+        periodBox->setEnabled(false);
         outcome = imports::importResults(
             m_session.db_conn, *workbook, resultsLayout(), progress.callback());
-    } catch (const std::exception&) {
-        // A box that holds no address, or a row the database refuses: the
+    } catch (const common::Error&) {
+        // A box that holds no cell address, or a row the database refuses:
+        // most likely a mistyped box, which is what the user is told; the
         // rows added so far stay.
         ui::msg(kWrongCode);
         progress.finish();
@@ -241,7 +251,7 @@ void ResultsImportWindow::Command1_Click()
                 .arg(outcome.studentsGiven));
 }
 
-void ResultsImportWindow::Command2_Click()
+void ResultsImportWindow::deletePeriodResults()
 {
     if (ui::msg(QStringLiteral("هل تريد حذف بيانات الفترة السابقة"), ui::MsgStyle::YesNo)
         != ui::MsgAnswer::Yes)
@@ -251,14 +261,14 @@ void ResultsImportWindow::Command2_Click()
             m_windows, this, QStringLiteral("جاري حذف نتائج الفترة السابقة"));
         try {
             imports::deletePeriod(m_session, progress.callback());
-        } catch (const db::DbError& e) {
+        } catch (const common::Error& e) {
             progress.finish();
             applyLoadedPeriod();
             ui::msg(e.message());
             return;
         }
-        Combo4[0]->setEditText(QString());
-        Combo4[0]->setEnabled(true);
+        periodBox->setEditText(QString());
+        periodBox->setEnabled(true);
     }
     ui::msg(QStringLiteral("تم حذف النتائج الخاصة بالفترة السابقة بنجاح"));
 }

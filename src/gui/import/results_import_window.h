@@ -12,7 +12,6 @@ class QComboBox;
 class QGridLayout;
 class QGroupBox;
 class QLabel;
-class QProgressBar;
 class QPushButton;
 
 namespace db {
@@ -26,31 +25,33 @@ class ResultsImportWindow : public QWidget
 {
     Q_OBJECT
 public:
-    QLabel* Label1[26] = {};
-    QComboBox* Combo4[1] = {}; // the period box
-    QPushButton* Command2 = nullptr; // delete the previous period
-    QPushButton* Command5[1] = {}; // document picker
-    QLabel* Label2[1] = {}; // full path of the chosen document
-    QGroupBox* Frame1 = nullptr; // result cells
-    QGroupBox* Frame2 = nullptr; // student cells
-    QPushButton* Command1 = nullptr; // import
-    QVector<QComboBox*> Combo1; // subject cell of each slot
-    QVector<QComboBox*> Combo2; // grade (level) cell of each slot
-    QVector<QComboBox*> Combo3; // student cells
-    // The window's own bar, used when the program has no progress window.
+    QComboBox* periodBox = nullptr;
+    QPushButton* deleteButton = nullptr; // deletes the loaded period's results
+    QPushButton* chooseDocumentButton = nullptr;
+    QLabel* documentPathLabel = nullptr; // full path of the chosen document
+    QGroupBox* studentCellsFrame = nullptr;
+    QGroupBox* resultCellsFrame = nullptr;
+    QPushButton* importButton = nullptr;
+    // One subject of the notice per slot: the cell of its name and the cell
+    // of its grade (or level).
+    QVector<QComboBox*> subjectCellBoxes;
+    QVector<QComboBox*> gradeCellBoxes;
+    // The cells of the student, indexed by imports::ResultsLayout's
+    // PrimaryStudentCell or RankedStudentCell as the stage has it.
+    QVector<QComboBox*> studentCellBoxes;
 
-    void Command1_Click();
-    void Command2_Click();
-    void Command5_Click();
+public Q_SLOTS:
+    void importResults();
+    void deletePeriodResults();
+    void chooseDocument();
 
 protected:
     ResultsImportWindow(db::Session& session, ui::WindowRegistry& windows,
-        imports::ResultsLayout::Stage stage,
-        const QString& caption, const QStringList& periods, const QString& instructions,
-        QWidget* parent);
+        imports::ResultsLayout::Stage stage, const QString& caption, const QStringList& periods,
+        const QString& instructions, QWidget* parent);
 
-    // Lays the subject and grade boxes the subclass made (Combo1, Combo2) out
-    // two slots to a row, each grade box under `gradeCaption`.
+    // Lays the subject and grade boxes the subclass made out two slots to a
+    // row, each grade box under `gradeCaption`.
     QGridLayout* resultSlotsGrid(const QString& gradeCaption);
     // Builds the student-cell frame and the result frame from the boxes the
     // subclass made; call once at the end of its constructor.
@@ -70,4 +71,13 @@ private:
     void applyLoadedPeriod();
 
     imports::ResultsLayout::Stage m_stage;
+    // The four steps the window walks the user through, and their notes.
+    QLabel* m_periodStepLabel = nullptr;
+    QLabel* m_documentStepLabel = nullptr;
+    QLabel* m_instructionsLabel = nullptr;
+    QLabel* m_cellsStepLabel = nullptr;
+    QLabel* m_keepCellsLabel = nullptr;
+    QLabel* m_importStepLabel = nullptr;
+    QLabel* m_studentsFirstLabel = nullptr;
+    QLabel* m_unregisteredLabel = nullptr;
 };

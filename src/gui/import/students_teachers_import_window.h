@@ -24,29 +24,53 @@ class StudentsTeachersImportWindow : public QWidget
 {
     Q_OBJECT
 public:
-    explicit StudentsTeachersImportWindow(db::Session& session, ui::WindowRegistry& windows, QWidget* parent = nullptr);
+    explicit StudentsTeachersImportWindow(
+        db::Session& session, ui::WindowRegistry& windows, QWidget* parent = nullptr);
 
-    QLabel* Label1[30] = {};
-    QLabel* Label2[1] = {}; // full path of the chosen document
-    QPushButton* Command5[1] = {}; // document picker
-    QLineEdit* Text1[4] = {}; // 0/1 students' sheet and first row, 2/3 teachers'
-    QComboBox* Combo1[13] = {}; // column letters
-    QPushButton* Command1 = nullptr; // import students
-    QPushButton* Command2 = nullptr; // import teachers
-    QPushButton* Command3 = nullptr; // delete all students
-    QPushButton* Command4 = nullptr; // delete all teachers
+    // The column letter boxes, one per datum read.
+    enum Column
+    {
+        StudentIdColumn,
+        StudentFirstNameColumn,
+        StudentFatherNameColumn,
+        StudentGrandfatherNameColumn,
+        StudentFamilyNameColumn,
+        StudentNationalityColumn,
+        StudentClassColumn,
+        StudentSectionColumn,
+        TeacherIdColumn,
+        TeacherFirstNameColumn,
+        TeacherFatherNameColumn,
+        TeacherGrandfatherNameColumn,
+        TeacherFamilyNameColumn,
+        ColumnCount
+    };
 
-    void Command5_Click();
-    void Command1_Click();
-    void Command2_Click();
-    void Command3_Click();
-    void Command4_Click();
+    QPushButton* chooseDocumentButton = nullptr;
+    QLabel* documentPathLabel = nullptr; // full path of the chosen document
+    // Sheet numbers and first rows, from 1, as the user types them.
+    QLineEdit* studentsSheetBox = nullptr;
+    QLineEdit* studentsFirstRowBox = nullptr;
+    QLineEdit* teachersSheetBox = nullptr;
+    QLineEdit* teachersFirstRowBox = nullptr;
+    QComboBox* columnBoxes[ColumnCount] = {};
+    QPushButton* importStudentsButton = nullptr;
+    QPushButton* importTeachersButton = nullptr;
+    QPushButton* deleteStudentsButton = nullptr;
+    QPushButton* deleteTeachersButton = nullptr;
+
+public Q_SLOTS:
+    void chooseDocument();
+    void importStudents();
+    void importTeachers();
+    void deleteStudents();
+    void deleteTeachers();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    QString column(int box) const;
+    QString column(Column box) const;
     // Opens the chosen document, runs one import on it and shows `doneText`
     // with the number of rows added; a failure shows its reason instead.
     void importFromDocument(const std::function<int(const platform::sheet::Workbook&)>& import,

@@ -1,13 +1,13 @@
 #include "people/grid_editor.h"
 
-#include "ui/wheel_scroll.h"
-
 #include "app/application.h"
 #include "app/main_window.h"
+#include "common/skip_on_failure.h"
 #include "db/recordset.h"
 #include "db/session.h"
 #include "ui/keyboard.h"
 #include "ui/message.h"
+#include "ui/wheel_scroll.h"
 #include "ui/window_registry.h"
 #include "users/check_right.h"
 
@@ -34,10 +34,12 @@ constexpr int kIdentityLength = 10;
 
 }
 
-GridEditor::GridEditor(db::Session& session, ui::WindowRegistry& windows, QWidget* parent)
+GridEditor::GridEditor(
+    db::Session& session, ui::WindowRegistry& windows, ui::WheelGrid wheelGrid, QWidget* parent)
     : QWidget(parent)
     , m_session(session)
     , m_windows(windows)
+    , m_wheelGrid(wheelGrid)
 {
     setWindowFlags(Qt::Window | Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint);
     setLayoutDirection(Qt::RightToLeft);
@@ -57,45 +59,45 @@ void GridEditor::setUp(GridEditorSetup setup, bool placeEntryFields)
     };
 
     // Browse view
-    Frame1_1 = new QWidget;
-    Frame1_1->setObjectName(QStringLiteral("Frame1_1"));
-    DataGrid1 = new ui::DataGrid;
-    DataGrid1->setObjectName(QStringLiteral("DataGrid1"));
+    browseView = new QWidget;
+    browseView->setObjectName(QStringLiteral("browseView"));
+    rowsGrid = new ui::DataGrid;
+    rowsGrid->setObjectName(QStringLiteral("rowsGrid"));
     // Three rows per wheel notch, each editor window with its own accumulator.
-    ui::installGridWheel(DataGrid1);
-    Label1_0 = new QLabel(QStringLiteral("0"));
-    Label1_0->setObjectName(QStringLiteral("Label1_0"));
-    Label1_0->setToolTip(QStringLiteral("ترتيب السجل الحالي"));
-    Label1_0->setAlignment(Qt::AlignCenter);
-    Label1_0->setMinimumWidth(60);
-    Label1_0->setFrameShape(QFrame::StyledPanel);
-    Command6 = button(QStringLiteral("Command6"), QStringLiteral("الأول"));
-    Command7 = button(QStringLiteral("Command7"), QStringLiteral("السابق"));
-    Command8 = button(QStringLiteral("Command8"), QStringLiteral("التالي"));
-    Command9 = button(QStringLiteral("Command9"), QStringLiteral("الأخير"));
-    Command1 = button(QStringLiteral("Command1"), QStringLiteral("جديد"));
-    Command4 = button(QStringLiteral("Command4"), QStringLiteral("تعديل"));
-    Command3 = button(QStringLiteral("Command3"), QStringLiteral("حذف"));
+    ui::installGridWheel(rowsGrid, m_wheelGrid);
+    positionLabel = new QLabel(QStringLiteral("0"));
+    positionLabel->setObjectName(QStringLiteral("positionLabel"));
+    positionLabel->setToolTip(QStringLiteral("ترتيب السجل الحالي"));
+    positionLabel->setAlignment(Qt::AlignCenter);
+    positionLabel->setMinimumWidth(60);
+    positionLabel->setFrameShape(QFrame::StyledPanel);
+    firstButton = button(QStringLiteral("firstButton"), QStringLiteral("الأول"));
+    previousButton = button(QStringLiteral("previousButton"), QStringLiteral("السابق"));
+    nextButton = button(QStringLiteral("nextButton"), QStringLiteral("التالي"));
+    lastButton = button(QStringLiteral("lastButton"), QStringLiteral("الأخير"));
+    newButton = button(QStringLiteral("newButton"), QStringLiteral("جديد"));
+    editButton = button(QStringLiteral("editButton"), QStringLiteral("تعديل"));
+    deleteButton = button(QStringLiteral("deleteButton"), QStringLiteral("حذف"));
 
     browseTopLayout = new QHBoxLayout;
     auto* navigation = new QHBoxLayout;
-    navigation->addWidget(Command6);
-    navigation->addWidget(Command7);
-    navigation->addWidget(Label1_0);
-    navigation->addWidget(Command8);
-    navigation->addWidget(Command9);
+    navigation->addWidget(firstButton);
+    navigation->addWidget(previousButton);
+    navigation->addWidget(positionLabel);
+    navigation->addWidget(nextButton);
+    navigation->addWidget(lastButton);
     navigation->addStretch();
-    navigation->addWidget(Command1);
-    navigation->addWidget(Command4);
-    navigation->addWidget(Command3);
-    auto* browse = new QVBoxLayout(Frame1_1);
+    navigation->addWidget(newButton);
+    navigation->addWidget(editButton);
+    navigation->addWidget(deleteButton);
+    auto* browse = new QVBoxLayout(browseView);
     browse->addLayout(browseTopLayout);
-    browse->addWidget(DataGrid1, 1);
+    browse->addWidget(rowsGrid, 1);
     browse->addLayout(navigation);
 
     // Entry view
-    Frame1_2 = new QWidget;
-    Frame1_2->setObjectName(QStringLiteral("Frame1_2"));
+    entryView = new QWidget;
+    entryView->setObjectName(QStringLiteral("entryView"));
     auto* entryBox = new QFrame;
     entryBox->setFrameShape(QFrame::StyledPanel);
     entryLayout = new QGridLayout(entryBox);
@@ -104,7 +106,8 @@ void GridEditor::setUp(GridEditorSetup setup, bool placeEntryFields)
     for (int i = 0; i < m_setup.fields.size(); ++i) {
         const EntryField& f = m_setup.fields.at(i);
         auto* box = new QLineEdit;
-        box->setObjectName(QStringLiteral("Text1_%1").arg(i));
+        // Named for its field, so that helper windows (the date picker) find it.
+        box->setObjectName(f.field);
         box->installEventFilter(this);
         box->setAlignment(Qt::AlignRight | Qt::AlignAbsolute);
         if (f.identity) {
@@ -113,15 +116,12 @@ void GridEditor::setUp(GridEditorSetup setup, bool placeEntryFields)
             box->setAcceptDrops(false);
         }
         auto* label = new QLabel(f.caption);
-        label->setObjectName(QStringLiteral("Label1_%1").arg(f.labelIndex));
         QLabel* mark = nullptr;
         if (f.required) {
             mark = new QLabel(QStringLiteral("*"));
-            if (f.markIndex >= 0)
-                mark->setObjectName(QStringLiteral("Label1_%1").arg(f.markIndex));
             mark->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
         }
-        Text1 << box;
+        entryBoxes << box;
         entryLabels << label;
         requiredMarks << mark;
         if (placeEntryFields) {
@@ -133,39 +133,39 @@ void GridEditor::setUp(GridEditorSetup setup, bool placeEntryFields)
     }
     if (placeEntryFields)
         entryLayout->setColumnStretch(1, 1);
-    Command2 = button(QStringLiteral("Command2"), QStringLiteral("حفظ"));
-    Command10 = button(QStringLiteral("Command10"), QStringLiteral("رجوع"));
+    saveButton = button(QStringLiteral("saveButton"), QStringLiteral("حفظ"));
+    backButton = button(QStringLiteral("backButton"), QStringLiteral("رجوع"));
     auto* entryButtons = new QHBoxLayout;
     entryButtons->addStretch();
-    entryButtons->addWidget(Command2);
-    entryButtons->addWidget(Command10);
+    entryButtons->addWidget(saveButton);
+    entryButtons->addWidget(backButton);
     entryButtons->addStretch();
-    auto* entry = new QVBoxLayout(Frame1_2);
+    auto* entry = new QVBoxLayout(entryView);
     entry->addWidget(entryBox);
     entry->addStretch();
     entry->addLayout(entryButtons);
 
     m_views = new QStackedWidget;
-    m_views->addWidget(Frame1_1);
-    m_views->addWidget(Frame1_2);
+    m_views->addWidget(browseView);
+    m_views->addWidget(entryView);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_views);
 
-    connect(Command6, &QPushButton::clicked, this, &GridEditor::Command6_Click);
-    connect(Command7, &QPushButton::clicked, this, &GridEditor::Command7_Click);
-    connect(Command8, &QPushButton::clicked, this, &GridEditor::Command8_Click);
-    connect(Command9, &QPushButton::clicked, this, &GridEditor::Command9_Click);
-    connect(Command1, &QPushButton::clicked, this, &GridEditor::Command1_Click);
-    connect(Command4, &QPushButton::clicked, this, &GridEditor::Command4_Click);
-    connect(Command3, &QPushButton::clicked, this, &GridEditor::Command3_Click);
-    connect(Command2, &QPushButton::clicked, this, &GridEditor::Command2_Click);
-    connect(Command10, &QPushButton::clicked, this, &GridEditor::Command10_Click);
-    connect(DataGrid1, &ui::DataGrid::positionChanged, this, &GridEditor::showPosition);
+    connect(firstButton, &QPushButton::clicked, this, &GridEditor::moveFirst);
+    connect(previousButton, &QPushButton::clicked, this, &GridEditor::movePrevious);
+    connect(nextButton, &QPushButton::clicked, this, &GridEditor::moveNext);
+    connect(lastButton, &QPushButton::clicked, this, &GridEditor::moveLast);
+    connect(newButton, &QPushButton::clicked, this, &GridEditor::startAdding);
+    connect(editButton, &QPushButton::clicked, this, &GridEditor::startEditing);
+    connect(deleteButton, &QPushButton::clicked, this, &GridEditor::deleteCurrent);
+    connect(saveButton, &QPushButton::clicked, this, &GridEditor::save);
+    connect(backButton, &QPushButton::clicked, this, &GridEditor::goBack);
+    connect(rowsGrid, &ui::DataGrid::positionChanged, this, &GridEditor::showPosition);
 }
 
 bool GridEditor::browsing() const
 {
-    return m_views && m_views->currentWidget() == Frame1_1;
+    return m_views && m_views->currentWidget() == browseView;
 }
 
 QString GridEditor::identityTakenMessage(const QString& id, bool adding)
@@ -174,12 +174,13 @@ QString GridEditor::identityTakenMessage(const QString& id, bool adding)
         + QStringLiteral(" موجود من قبل");
 }
 
-void GridEditor::searsh()
+void GridEditor::reloadRows()
 {
     db::Recordset& rs = *m_setup.recordset;
-    skipOnFailure([this] { openGridQuery(); });
-    DataGrid1->bind(&rs, m_setup.columns);
-    skipOnFailure([&rs] { rs.moveLast(); });
+    // A query the database refuses shows an empty grid; an empty grid has no last row.
+    common::skipOnFailure([this] { openGridQuery(); });
+    rowsGrid->bind(&rs, m_setup.columns);
+    common::skipOnFailure([&rs] { rs.moveLast(); });
     showPosition();
 }
 
@@ -187,17 +188,17 @@ void GridEditor::showPosition()
 {
     const db::Recordset& rs = *m_setup.recordset;
     const int position = rs.isOpen() ? rs.absolutePosition() : -1;
-    Label1_0->setText(QString::number(position > 0 ? position : 0));
+    positionLabel->setText(QString::number(position > 0 ? position : 0));
 }
 
 void GridEditor::showEntryView()
 {
-    m_views->setCurrentWidget(Frame1_2);
+    m_views->setCurrentWidget(entryView);
 }
 
 void GridEditor::showBrowseView()
 {
-    m_views->setCurrentWidget(Frame1_1);
+    m_views->setCurrentWidget(browseView);
 }
 
 void GridEditor::beep()
@@ -209,58 +210,60 @@ void GridEditor::beep()
 void GridEditor::returnTo(int position)
 {
     db::Recordset& rs = *m_setup.recordset;
-    skipOnFailure([&rs, position] { rs.setAbsolutePosition(position); });
+    // A position no longer there (the rows changed meanwhile) leaves the cursor where it is.
+    common::skipOnFailure([&rs, position] { rs.setAbsolutePosition(position); });
 }
 
-void GridEditor::Command6_Click()
+// The moves go on past a step the recordset refuses (an empty or closed
+// recordset): the window stays where it was.
+void GridEditor::moveFirst()
 {
     db::Recordset& rs = *m_setup.recordset;
-    skipOnFailure([&rs] { rs.moveFirst(); });
+    common::skipOnFailure([&rs] { rs.moveFirst(); });
     showPosition();
 }
 
-void GridEditor::Command7_Click()
+void GridEditor::movePrevious()
 {
     db::Recordset& rs = *m_setup.recordset;
-    skipOnFailure([&rs] { rs.movePrevious(); });
+    common::skipOnFailure([&rs] { rs.movePrevious(); });
     if (rs.bof()) {
-        skipOnFailure([&rs] { rs.moveFirst(); });
+        common::skipOnFailure([&rs] { rs.moveFirst(); });
         beep();
     }
     showPosition();
 }
 
-void GridEditor::Command8_Click()
+void GridEditor::moveNext()
 {
     db::Recordset& rs = *m_setup.recordset;
-    skipOnFailure([&rs] { rs.moveNext(); });
+    common::skipOnFailure([&rs] { rs.moveNext(); });
     if (rs.eof()) {
-        skipOnFailure([&rs] { rs.moveLast(); });
+        common::skipOnFailure([&rs] { rs.moveLast(); });
         beep();
     }
     showPosition();
 }
 
-void GridEditor::Command9_Click()
+void GridEditor::moveLast()
 {
     db::Recordset& rs = *m_setup.recordset;
-    skipOnFailure([&rs] { rs.moveLast(); });
+    common::skipOnFailure([&rs] { rs.moveLast(); });
     showPosition();
 }
 
-void GridEditor::Command1_Click()
+void GridEditor::startAdding()
 {
-    if (m_setup.rightNew
-        && !users::check_right(m_session, *m_setup.rightNew, users::Refusal::Add))
+    if (m_setup.rightNew && !users::check_right(m_session, *m_setup.rightNew, users::Refusal::Add))
         return;
-    for (QLineEdit* box : std::as_const(Text1))
+    for (QLineEdit* box : std::as_const(entryBoxes))
         box->clear();
     showEntryView();
-    pos_before_edit = m_setup.recordset->absolutePosition();
+    m_positionBeforeEntry = m_setup.recordset->absolutePosition();
     m_entryMode = EntryMode::Adding;
 }
 
-void GridEditor::Command4_Click()
+void GridEditor::startEditing()
 {
     if (m_setup.rightEdit
         && !users::check_right(m_session, *m_setup.rightEdit, users::Refusal::Edit))
@@ -270,47 +273,48 @@ void GridEditor::Command4_Click()
         ui::msg(kNothingToEdit, ui::MsgStyle::Info);
         return;
     }
-    for (QLineEdit* box : std::as_const(Text1))
+    for (QLineEdit* box : std::as_const(entryBoxes))
         box->clear();
-    for (int i = 0; i < Text1.size(); ++i) {
+    // A field the row cannot give leaves its box empty.
+    for (int i = 0; i < entryBoxes.size(); ++i) {
         const QString field = m_setup.fields.at(i).field;
-        skipOnFailure([&] { Text1.at(i)->setText(rs.text(field)); });
+        common::skipOnFailure([&] { entryBoxes.at(i)->setText(rs.text(field)); });
     }
     showEntryView();
-    pos_before_edit = rs.absolutePosition();
+    m_positionBeforeEntry = rs.absolutePosition();
     m_entryMode = EntryMode::Editing;
-    skipOnFailure([&] { edit_old_id = rs.text(m_setup.keyField); });
+    common::skipOnFailure([&] { m_keyBeforeEdit = rs.text(m_setup.keyField); });
 }
 
-void GridEditor::Command2_Click()
+void GridEditor::save()
 {
     if (m_entryMode == EntryMode::None)
         return;
-    for (int i = 0; i < Text1.size(); ++i) {
-        if (m_setup.fields.at(i).required && Text1.at(i)->text().isEmpty()) {
+    for (int i = 0; i < entryBoxes.size(); ++i) {
+        if (m_setup.fields.at(i).required && entryBoxes.at(i)->text().isEmpty()) {
             ui::msg(kIncomplete, ui::MsgStyle::Info);
-            Text1.at(i)->setFocus();
+            entryBoxes.at(i)->setFocus();
             return;
         }
     }
-    for (int i = 0; i < Text1.size(); ++i) {
-        if (m_setup.fields.at(i).identity && Text1.at(i)->text().size() != kIdentityLength) {
+    for (int i = 0; i < entryBoxes.size(); ++i) {
+        if (m_setup.fields.at(i).identity && entryBoxes.at(i)->text().size() != kIdentityLength) {
             ui::msg(kCheckIdentity, ui::MsgStyle::Info);
-            Text1.at(i)->setFocus();
+            entryBoxes.at(i)->setFocus();
             return;
         }
     }
 
     const bool adding = m_entryMode == EntryMode::Adding;
-    QLineEdit* keyBox = Text1.first();
-    for (int i = 0; i < Text1.size(); ++i)
+    QLineEdit* keyBox = entryBoxes.first();
+    for (int i = 0; i < entryBoxes.size(); ++i)
         if (m_setup.fields.at(i).field == m_setup.keyField)
-            keyBox = Text1.at(i);
+            keyBox = entryBoxes.at(i);
     db::Recordset& rs = *m_setup.recordset;
     try {
         // The database compares text without regard to Latin letter case, so
         // a key changed only in case is still the row's own key.
-        if (adding || edit_old_id.compare(keyBox->text(), Qt::CaseInsensitive) != 0) {
+        if (adding || m_keyBeforeEdit.compare(keyBox->text(), Qt::CaseInsensitive) != 0) {
             const QString taken = keyTakenMessage(adding);
             if (!taken.isEmpty()) {
                 ui::msg(taken, ui::MsgStyle::Info);
@@ -321,37 +325,37 @@ void GridEditor::Command2_Click()
         if (adding)
             rs.addNew();
         writeExtraFields(adding);
-        for (int i = 0; i < Text1.size(); ++i)
-            rs.setValue(m_setup.fields.at(i).field, Text1.at(i)->text());
+        for (int i = 0; i < entryBoxes.size(); ++i)
+            rs.setValue(m_setup.fields.at(i).field, entryBoxes.at(i)->text());
         rs.update();
-    } catch (const db::DbError& e) {
+    } catch (const common::Error& e) {
         // Nothing half-written stays behind; the boxes keep what was typed.
-        skipOnFailure([&rs] { rs.cancelUpdate(); });
+        common::skipOnFailure([&rs] { rs.cancelUpdate(); });
         ui::msg(e.message(), ui::MsgStyle::Info);
         return;
     }
 
     showBrowseView();
-    searsh();
+    reloadRows();
     if (!adding && rs.recordCount() > 0) {
-        if (pos_before_edit < rs.recordCount())
-            returnTo(pos_before_edit);
+        if (m_positionBeforeEntry < rs.recordCount())
+            returnTo(m_positionBeforeEntry);
         else
-            skipOnFailure([&rs] { rs.moveLast(); });
+            common::skipOnFailure([&rs] { rs.moveLast(); });
     }
     if (browsing())
-        DataGrid1->setFocus();
+        rowsGrid->setFocus();
 }
 
-void GridEditor::Command10_Click()
+void GridEditor::goBack()
 {
     showBrowseView();
-    returnTo(pos_before_edit);
+    returnTo(m_positionBeforeEntry);
     if (browsing())
-        DataGrid1->setFocus();
+        rowsGrid->setFocus();
 }
 
-void GridEditor::Command3_Click()
+void GridEditor::deleteCurrent()
 {
     if (m_setup.rightDelete
         && !users::check_right(m_session, *m_setup.rightDelete, users::Refusal::Delete))
@@ -361,14 +365,16 @@ void GridEditor::Command3_Click()
         ui::msg(kNothingToDelete, ui::MsgStyle::Info);
         return;
     }
+    // A name or a delete the database refuses leaves the question blank or
+    // the row in place, as the grid then shows.
     QString name;
-    skipOnFailure([&] { name = rs.text(m_setup.nameField); });
+    common::skipOnFailure([&] { name = rs.text(m_setup.nameField); });
     if (ui::msg(m_setup.deleteQuestion + name, ui::MsgStyle::YesNo) != ui::MsgAnswer::Yes)
         return;
-    skipOnFailure([&rs] { rs.deleteCurrent(); });
-    skipOnFailure([&rs] { rs.movePrevious(); });
+    common::skipOnFailure([&rs] { rs.deleteCurrent(); });
+    common::skipOnFailure([&rs] { rs.movePrevious(); });
     if (rs.bof()) {
-        skipOnFailure([&rs] { rs.moveFirst(); });
+        common::skipOnFailure([&rs] { rs.moveFirst(); });
         beep();
     }
     showPosition();
@@ -387,11 +393,11 @@ bool GridEditor::identityKeyAccepted(QLineEdit* box, const QString& typed) const
 bool GridEditor::eventFilter(QObject* watched, QEvent* event)
 {
     auto* box = qobject_cast<QLineEdit*>(watched);
-    const int index = box ? Text1.indexOf(box) : -1;
+    const int index = box ? entryBoxes.indexOf(box) : -1;
     if (index < 0)
         return QWidget::eventFilter(watched, event);
     if (event->type() == QEvent::FocusIn) {
-        ui::set_kb_layout(QStringLiteral("a"));
+        ui::switchKeyboardLayout(QStringLiteral("a"));
         // After the click that gave the focus has placed the cursor.
         QTimer::singleShot(0, box, &QLineEdit::selectAll);
     } else if (event->type() == QEvent::KeyPress && m_setup.fields.at(index).identity) {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "common/skip_on_failure.h"
 #include "users/rights.h"
 
 #include <optional>
@@ -9,6 +8,7 @@
 
 #include "db/database.h"
 #include "ui/data_grid.h"
+#include "ui/wheel_scroll.h"
 
 #include <QList>
 #include <QString>
@@ -31,13 +31,11 @@ namespace people {
 // One box of the entry view: the field it reads and writes and how it is checked.
 struct EntryField
 {
-    QString field;
+    QString field; // also the object name of its box
     QString caption;
-    int labelIndex = 0; // the label's place in the window's Label1 array
     bool required = false;
     // An identity number: only digits typed, at most ten, and saved only at ten.
     bool identity = false;
-    int markIndex = -1; // the red "*" of a required box, its place in the Label1 array
 };
 
 // What sets one editor window apart from the others.
@@ -46,7 +44,7 @@ struct GridEditorSetup
     QString caption;
     db::Recordset* recordset = nullptr;
     QList<ui::GridColumn> columns;
-    QList<EntryField> fields; // Text1_0, Text1_1, … in this order
+    QList<EntryField> fields; // the entry boxes in this order
     QString keyField; // remembered when Edit begins; a changed key is tested for uniqueness
     QString nameField; // named by the delete question
     QString deleteQuestion; // the row's name follows it
@@ -72,47 +70,53 @@ public:
     };
 
     // Browse view
-    QWidget* Frame1_1 = nullptr;
-    ui::DataGrid* DataGrid1 = nullptr;
-    QLabel* Label1_0 = nullptr; // position of the current row
-    QPushButton* Command6 = nullptr; // first
-    QPushButton* Command7 = nullptr; // previous
-    QPushButton* Command8 = nullptr; // next
-    QPushButton* Command9 = nullptr; // last
-    QPushButton* Command1 = nullptr; // new
-    QPushButton* Command4 = nullptr; // edit
-    QPushButton* Command3 = nullptr; // delete
+    QWidget* browseView = nullptr;
+    ui::DataGrid* rowsGrid = nullptr;
+    QLabel* positionLabel = nullptr; // position of the current row
+    QPushButton* firstButton = nullptr;
+    QPushButton* previousButton = nullptr;
+    QPushButton* nextButton = nullptr;
+    QPushButton* lastButton = nullptr;
+    QPushButton* newButton = nullptr;
+    QPushButton* editButton = nullptr;
+    QPushButton* deleteButton = nullptr;
     // Entry view
-    QWidget* Frame1_2 = nullptr;
-    QList<QLineEdit*> Text1;
-    QList<QLabel*> entryLabels; // caption of each box, same order as Text1
+    QWidget* entryView = nullptr;
+    QList<QLineEdit*> entryBoxes; // one per setup field, named for its field
+    QList<QLabel*> entryLabels; // caption of each box, same order as entryBoxes
     QList<QLabel*> requiredMarks; // red "*" of each required box, null otherwise
-    QPushButton* Command2 = nullptr; // save
-    QPushButton* Command10 = nullptr; // back
+    QPushButton* saveButton = nullptr;
+    QPushButton* backButton = nullptr;
 
     EntryMode entryMode() const { return m_entryMode; }
     bool browsing() const;
 
     // Reopens the window's recordset on its query, binds the grid, moves to
     // the last row and shows its position.
-    void searsh();
+    void reloadRows();
 
-    void Command1_Click();
-    void Command4_Click();
-    void Command2_Click();
-    void Command10_Click();
-    void Command3_Click();
-    void Command6_Click();
-    void Command7_Click();
-    void Command8_Click();
-    void Command9_Click();
+    // Clears the boxes and shows the entry view for a new row.
+    void startAdding();
+    // Fills the boxes from the current row and shows the entry view.
+    void startEditing();
+    // Checks the boxes and writes them; back to the browse view when stored.
+    void save();
+    // Leaves the entry view without writing, on the row current before it.
+    void goBack();
+    // Asks, then deletes the current row.
+    void deleteCurrent();
+    void moveFirst();
+    void movePrevious();
+    void moveNext();
+    void moveLast();
 
 Q_SIGNALS:
     // The window beeped (moving past either end, deleting the first row).
     void beeped();
 
 protected:
-    GridEditor(db::Session& session, ui::WindowRegistry& windows, QWidget* parent = nullptr);
+    GridEditor(db::Session& session, ui::WindowRegistry& windows, ui::WheelGrid wheelGrid,
+        QWidget* parent = nullptr);
 
     // Builds the two views from the setup. The entry boxes are placed one per
     // row unless `placeEntryFields` is false; the window then places them in
@@ -127,10 +131,6 @@ protected:
     // Fields written besides the boxes (the class of a new student, the list of an entry).
     virtual void writeExtraFields(bool adding) { Q_UNUSED(adding); }
 
-    // Browsing commands go on past a step the database refuses (a move off
-    // the ends, a query that fails): the window stays where it was.
-    template <typename Fn> static void skipOnFailure(Fn&& step) { common::skipOnFailure(step); }
-
     // "رقم الهوية :" + id + " موجود من قبل" on add, with a blank after the colon on edit.
     static QString identityTakenMessage(const QString& id, bool adding);
 
@@ -139,6 +139,7 @@ protected:
 
     db::Session& m_session;
     ui::WindowRegistry& m_windows;
+    ui::WheelGrid m_wheelGrid; // the run-long remainder of this window's grid wheel
     GridEditorSetup m_setup;
     QHBoxLayout* browseTopLayout = nullptr; // above the grid, for choice boxes
     QGridLayout* entryLayout = nullptr;
@@ -152,8 +153,8 @@ private:
     bool identityKeyAccepted(QLineEdit* box, const QString& typed) const;
 
     EntryMode m_entryMode = EntryMode::None;
-    int pos_before_edit = -1;
-    QString edit_old_id;
+    int m_positionBeforeEntry = -1;
+    QString m_keyBeforeEdit;
     QStackedWidget* m_views = nullptr;
 };
 

@@ -6,13 +6,14 @@
 #include <QLabel>
 #include <QLineEdit>
 
-ReferenceListsWindow::ReferenceListsWindow(db::Session& session, ui::WindowRegistry& windows, QWidget* parent)
-    : GridEditor(session, windows, parent)
+ReferenceListsWindow::ReferenceListsWindow(
+    db::Session& session, ui::WindowRegistry& windows, QWidget* parent)
+    : GridEditor(session, windows, ui::WheelGrid::Lists, parent)
 {
     people::GridEditorSetup setup;
     setup.recordset = &session.rs_first_data;
     setup.columns = { { QString(), QStringLiteral("info") } };
-    setup.fields = { { QStringLiteral("info"), QString(), 1, true, false, 8 } };
+    setup.fields = { { QStringLiteral("info"), QString(), true, false } };
     setup.keyField = QStringLiteral("info");
     setup.nameField = QStringLiteral("info");
     setup.deleteQuestion = QStringLiteral("هل تريد حذف  : ");
@@ -21,14 +22,14 @@ ReferenceListsWindow::ReferenceListsWindow(db::Session& session, ui::WindowRegis
 
     resize(560, 440);
     ui::centreOnScreen(this);
-    searsh();
+    reloadRows();
 }
 
 void ReferenceListsWindow::setListCaptions(QString windowCaption, QString itemCaption)
 {
     setWindowTitle(windowCaption);
     entryLabels.at(0)->setText(itemCaption);
-    DataGrid1->setColumnCaption(0, itemCaption);
+    rowsGrid->setColumnCaption(0, itemCaption);
 }
 
 void ReferenceListsWindow::openGridQuery()
@@ -41,7 +42,7 @@ void ReferenceListsWindow::openGridQuery()
 
 QString ReferenceListsWindow::keyTakenMessage(bool)
 {
-    const QString info = Text1.at(0)->text();
+    const QString info = entryBoxes.at(0)->text();
     // Only the shown list counts: the same text may stand in another list.
     m_session.rs_check_first_data.reopen(m_session.db_conn,
         QStringLiteral("select * from first_data where kind_data = ? and info = ?"),

@@ -10,10 +10,11 @@ class ReferenceListsWindow : public people::GridEditor
 {
     Q_OBJECT
 public:
-    explicit ReferenceListsWindow(db::Session& session, ui::WindowRegistry& windows, QWidget* parent = nullptr);
+    explicit ReferenceListsWindow(
+        db::Session& session, ui::WindowRegistry& windows, QWidget* parent = nullptr);
 
     // The main window names the list after showing the window.
-    Q_INVOKABLE void setListCaptions(QString windowCaption, QString itemCaption);
+    void setListCaptions(QString windowCaption, QString itemCaption);
 
 protected:
     void openGridQuery() override;

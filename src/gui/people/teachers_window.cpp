@@ -1,13 +1,13 @@
-#include "users/rights.h"
 #include "people/teachers_window.h"
 
 #include "db/session.h"
 #include "ui/window_registry.h"
+#include "users/rights.h"
 
 #include <QLineEdit>
 
 TeachersWindow::TeachersWindow(db::Session& session, ui::WindowRegistry& windows, QWidget* parent)
-    : GridEditor(session, windows, parent)
+    : GridEditor(session, windows, ui::WheelGrid::Teachers, parent)
 {
     people::GridEditorSetup setup;
     setup.caption = QStringLiteral("المعلمين");
@@ -15,8 +15,8 @@ TeachersWindow::TeachersWindow(db::Session& session, ui::WindowRegistry& windows
     setup.columns = { { QStringLiteral("رقم الهوية"), QStringLiteral("id_nom") },
         { QStringLiteral("الاسم"), QStringLiteral("nam") } };
     setup.fields = {
-        { QStringLiteral("id_nom"), QStringLiteral("رقم الهوية"), 1, true, true, 8 },
-        { QStringLiteral("nam"), QStringLiteral("الاسم"), 2, true, false, 5 },
+        { QStringLiteral("id_nom"), QStringLiteral("رقم الهوية"), true, true },
+        { QStringLiteral("nam"), QStringLiteral("الاسم"), true, false },
     };
     setup.keyField = QStringLiteral("id_nom");
     setup.nameField = QStringLiteral("nam");
@@ -29,7 +29,7 @@ TeachersWindow::TeachersWindow(db::Session& session, ui::WindowRegistry& windows
 
     resize(640, 480);
     ui::centreOnScreen(this);
-    searsh();
+    reloadRows();
 }
 
 void TeachersWindow::openGridQuery()
@@ -40,7 +40,7 @@ void TeachersWindow::openGridQuery()
 
 QString TeachersWindow::keyTakenMessage(bool adding)
 {
-    const QString id = Text1.at(0)->text();
+    const QString id = entryBoxes.at(0)->text();
     m_session.rs_check_teacher.reopen(
         m_session.db_conn, QStringLiteral("select * from teacher where id_nom = ?"), { id });
     return m_session.rs_check_teacher.recordCount() > 0 ? identityTakenMessage(id, adding)

@@ -9,7 +9,8 @@ class TeachersWindow : public people::GridEditor
 {
     Q_OBJECT
 public:
-    explicit TeachersWindow(db::Session& session, ui::WindowRegistry& windows, QWidget* parent = nullptr);
+    explicit TeachersWindow(
+        db::Session& session, ui::WindowRegistry& windows, QWidget* parent = nullptr);
 
 protected:
     void openGridQuery() override;

@@ -1,22 +1,27 @@
 #pragma once
 
-// The export buttons of the intermediate and secondary analysis window: each
-// checks the print right and that its grid holds rows, reads the grid, title
-// and mode the window shows, builds its report while the window's progress
-// runs, and shows the document. The window is always given back at the end.
+// The exports of the intermediate and secondary analysis: each checks the
+// print right and that its grid holds rows, builds its report from the grid
+// contents, title and mode the window shows while the progress window runs
+// over the owner window, and shows the document. The owner is always given
+// back at the end.
 
+#include "reports/analysis_reports.h"
 #include "reports/report_grid.h"
 
+#include <QImage>
 #include <QSize>
 #include <QString>
 
-class AnalysisWindow;
+#include <functional>
+
+class QWidget;
 
 namespace db {
 class Session;
 }
-namespace analysis {
-class FlexGrid;
+namespace ui {
+class WindowRegistry;
 }
 
 namespace reports {
@@ -29,13 +34,22 @@ inline constexpr QSize kChartPictureSize(1100, 500);
 // The file the chart picture is saved to in the program folder.
 inline const QString kChartFileName = QStringLiteral("mychart.bmp");
 
-// What a grid shows, header row first.
-ReportGrid gridContents(const analysis::FlexGrid& grid);
+// Draws the chart as it stands at the given size.
+using ChartPainter = std::function<QImage(QSize size)>;
 
-void exportWeakStudents(AnalysisWindow& window, db::Session& session); // Command4
-void exportWeakStudentsDraft(AnalysisWindow& window, db::Session& session); // Command10
-void exportSubjects(AnalysisWindow& window, db::Session& session); // Command1
-void exportChart(AnalysisWindow& window, db::Session& session); // Command6
-void exportRanking(AnalysisWindow& window, db::Session& session); // Command8
+// The weak-students grid; `allSubjects` when the subject list showed "الكل".
+void exportWeakStudents(db::Session& session, ui::WindowRegistry& windows, QWidget* owner,
+    const ReportGrid& grid, const QString& title, bool allSubjects);
+// The weak-students grid of all subjects as a draft.
+void exportWeakStudentsDraft(db::Session& session, ui::WindowRegistry& windows, QWidget* owner,
+    const ReportGrid& grid, const QString& title);
+void exportSubjects(db::Session& session, ui::WindowRegistry& windows, QWidget* owner,
+    const ReportGrid& grid, const QString& title, SubjectsMode mode);
+// The chart of the subjects grid `grid`: drawn afresh by `drawChart` once the
+// checks pass, saved to the program folder and copied to the clipboard.
+void exportChart(db::Session& session, ui::WindowRegistry& windows, QWidget* owner,
+    const ReportGrid& grid, const ChartPainter& drawChart, const QString& title);
+void exportRanking(db::Session& session, ui::WindowRegistry& windows, QWidget* owner,
+    const ReportGrid& grid, const QString& title);
 
 } // namespace reports

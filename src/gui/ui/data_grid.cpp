@@ -1,5 +1,6 @@
 #include "ui/data_grid.h"
 
+#include "common/skip_on_failure.h"
 #include "db/recordset.h"
 
 #include <QHeaderView>
@@ -102,10 +103,9 @@ DataGrid::DataGrid(QWidget* parent)
             db::Recordset* rs = m_model->recordset();
             if (rs && rs->isOpen() && rs->absolutePosition() != current.row() + 1) {
                 m_syncing = true;
-                try {
-                    rs->setAbsolutePosition(current.row() + 1);
-                } catch (const std::exception&) {
-                }
+                // A row the recordset no longer holds leaves its current row
+                // where it was; the grid follows it on its next change.
+                common::skipOnFailure([&] { rs->setAbsolutePosition(current.row() + 1); });
                 m_syncing = false;
             }
             Q_EMIT positionChanged();
@@ -123,7 +123,10 @@ void DataGrid::bind(db::Recordset* recordset, QList<GridColumn> columns)
     followRecordset();
 }
 
-void DataGrid::unbind() { bind(nullptr, {}); }
+void DataGrid::unbind()
+{
+    bind(nullptr, {});
+}
 
 void DataGrid::setColumnCaption(int column, const QString& caption)
 {

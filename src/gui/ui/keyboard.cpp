@@ -36,7 +36,7 @@ int nextLayoutGroup(const QStringList& groupNames, int current, const QString& d
     return -1;
 }
 
-void set_kb_layout(const QString& direction)
+void switchKeyboardLayout(const QString& direction)
 {
     Display* display = x11Display();
     if (!display)

@@ -16,7 +16,7 @@ ProgressScope::ProgressScope(
 {
     if (m_progressWindow) {
         m_progressWindow->beginJob(caption, steps, owner);
-        m_bar = m_progressWindow->ProgressBar1;
+        m_bar = m_progressWindow->bar;
     } else if (m_owner) {
         m_owner->setEnabled(false);
     }

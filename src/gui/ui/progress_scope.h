@@ -9,9 +9,9 @@
 
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QProgressBar>
 #include <QString>
 
-class QProgressBar;
 class QWidget;
 class ProgressWindow;
 

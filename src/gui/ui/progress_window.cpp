@@ -21,19 +21,19 @@ ProgressWindow::ProgressWindow(db::Session& session, ui::WindowRegistry& windows
     // No close box: the user cannot end a job by closing its progress.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
 
-    Label1 = new QLabel(QStringLiteral("يرجى الانتظار ...."));
-    Label1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    ProgressBar1 = new QProgressBar;
-    ProgressBar1->setRange(0, 100);
-    ProgressBar1->setValue(0);
-    ProgressBar1->setTextVisible(false);
-    Timer3 = new QTimer(this);
-    Timer3->setInterval(1);
-    connect(Timer3, &QTimer::timeout, this, &ProgressWindow::Timer3_Timer);
+    captionLabel = new QLabel(QStringLiteral("يرجى الانتظار ...."));
+    captionLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    bar = new QProgressBar;
+    bar->setRange(0, 100);
+    bar->setValue(0);
+    bar->setTextVisible(false);
+    fillTimer = new QTimer(this);
+    fillTimer->setInterval(1);
+    connect(fillTimer, &QTimer::timeout, this, &ProgressWindow::fillStep);
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(Label1);
-    layout->addWidget(ProgressBar1);
+    layout->addWidget(captionLabel);
+    layout->addWidget(bar);
     resize(380, 100);
     ui::centreOnScreen(this);
 }
@@ -45,22 +45,22 @@ ProgressWindow* ProgressWindow::instance(ui::WindowRegistry& windows)
 
 void ProgressWindow::beginJob(const QString& caption, int steps, QWidget* caller)
 {
-    Timer3->stop();
+    fillTimer->stop();
     setWindowTitle(caption);
     show();
     raise();
     m_caller = caller;
     if (caller)
         caller->setEnabled(false);
-    ProgressBar1->setMaximum(std::max(steps, 0));
-    ProgressBar1->setValue(0);
+    bar->setMaximum(std::max(steps, 0));
+    bar->setValue(0);
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void ProgressWindow::step()
 {
-    if (ProgressBar1->value() < ProgressBar1->maximum())
-        ProgressBar1->setValue(ProgressBar1->value() + 1);
+    if (bar->value() < bar->maximum())
+        bar->setValue(bar->value() + 1);
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
@@ -81,20 +81,20 @@ void ProgressWindow::startTimerMode(const QString& caption, int steps, QWidget* 
     if (repairWindow)
         repairWindow->setEnabled(false);
     m_session.progress_count = 0;
-    ProgressBar1->setValue(0);
+    bar->setValue(0);
     m_session.progress_max = std::max(steps, 0);
-    ProgressBar1->setMaximum(m_session.progress_max);
-    Timer3->start();
+    bar->setMaximum(m_session.progress_max);
+    fillTimer->start();
 }
 
-void ProgressWindow::Timer3_Timer()
+void ProgressWindow::fillStep()
 {
     if (m_session.progress_count < m_session.progress_max) {
-        ProgressBar1->setValue(ProgressBar1->value() + 1);
+        bar->setValue(bar->value() + 1);
         ++m_session.progress_count;
         return;
     }
-    Timer3->stop();
+    fillTimer->stop();
     hide();
     if (m_caller)
         m_caller->setEnabled(true);

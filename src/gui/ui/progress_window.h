@@ -20,14 +20,15 @@ class ProgressWindow : public QWidget
 {
     Q_OBJECT
 public:
-    explicit ProgressWindow(db::Session& session, ui::WindowRegistry& windows, QWidget* parent = nullptr);
+    explicit ProgressWindow(
+        db::Session& session, ui::WindowRegistry& windows, QWidget* parent = nullptr);
 
     // The loaded progress window, loading it hidden on first use.
     static ProgressWindow* instance(ui::WindowRegistry& windows);
 
-    QLabel* Label1 = nullptr;
-    QProgressBar* ProgressBar1 = nullptr;
-    QTimer* Timer3 = nullptr;
+    QLabel* captionLabel = nullptr;
+    QProgressBar* bar = nullptr;
+    QTimer* fillTimer = nullptr; // drives the bar in timer mode
 
     // Caller-driven mode: caption, shown, caller disabled, bar at 0 of `steps`.
     void beginJob(const QString& caption, int steps, QWidget* caller);
@@ -41,7 +42,8 @@ public:
     // session.progress_max; the last tick hides the window, enables
     // `repairWindow` and announces the success of the repair.
     void startTimerMode(const QString& caption, int steps, QWidget* repairWindow);
-    void Timer3_Timer();
+    // One tick of timer mode.
+    void fillStep();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

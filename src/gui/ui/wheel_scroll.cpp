@@ -13,12 +13,12 @@
 
 namespace ui {
 
-qint16 hi_word(quint32 value)
+qint16 highWord(quint32 value)
 {
     return static_cast<qint16>((value >> 16) & 0xFFFF);
 }
 
-qint16 lo_word(quint32 value)
+qint16 lowWord(quint32 value)
 {
     return static_cast<qint16>(value & 0xFFFF);
 }
@@ -53,7 +53,7 @@ int& wheelAccumulator(WheelGrid grid)
     return accumulators[static_cast<int>(grid)];
 }
 
-bool is_over(const QRect& screenRect, int x, int y)
+bool isOver(const QRect& screenRect, int x, int y)
 {
     const int right = screenRect.left() + screenRect.width();
     const int bottom = screenRect.top() + screenRect.height();
@@ -80,25 +80,13 @@ std::optional<int> pageScrollTop(const PageScrollGrid& grid, int rotation)
 
 namespace {
 
-WheelGrid gridOfWindow(const QString& windowName, bool* known)
-{
-    *known = true;
-    if (windowName == QLatin1String("StudentsWindow"))
-        return WheelGrid::Students;
-    if (windowName == QLatin1String("ReferenceListsWindow"))
-        return WheelGrid::Lists;
-    if (windowName == QLatin1String("TeachersWindow"))
-        return WheelGrid::Teachers;
-    *known = false;
-    return WheelGrid::Students;
-}
-
 class GridWheelFilter : public QObject
 {
 public:
-    GridWheelFilter(DataGrid* grid)
+    GridWheelFilter(DataGrid* grid, std::optional<WheelGrid> runLong)
         : QObject(grid)
         , m_grid(grid)
+        , m_runLong(runLong)
     {
     }
 
@@ -107,9 +95,7 @@ public:
         if (event->type() != QEvent::Wheel || !m_grid)
             return false;
         auto* wheel = static_cast<QWheelEvent*>(event);
-        bool known = false;
-        const WheelGrid which = gridOfWindow(m_grid->window()->objectName(), &known);
-        int& accumulator = known ? wheelAccumulator(which) : m_ownAccumulator;
+        int& accumulator = m_runLong ? wheelAccumulator(*m_runLong) : m_ownAccumulator;
         const int notches = takeWheelNotches(accumulator, wheel->angleDelta().y());
         m_grid->scrollRows(gridRowsForNotches(notches));
         // The grid's own wheel handling would scroll a second time.
@@ -119,6 +105,7 @@ public:
 
 private:
     QPointer<DataGrid> m_grid;
+    std::optional<WheelGrid> m_runLong;
     int m_ownAccumulator = 0;
 };
 
@@ -127,11 +114,13 @@ private:
 class WindowWheelHook : public QObject
 {
 public:
-    explicit WindowWheelHook(QWidget* window)
+    using Deliver = std::function<void(int keys, int rotation, int x, int y)>;
+
+    WindowWheelHook(QWidget* window, Deliver deliver)
         : QObject(window)
         , m_window(window)
+        , m_deliver(std::move(deliver))
     {
-        setObjectName(QStringLiteral("PrevWndProc"));
         qApp->installEventFilter(this);
     }
 
@@ -145,17 +134,17 @@ public:
         auto* wheel = static_cast<QWheelEvent*>(event);
         const QPoint global = wheel->globalPosition().toPoint();
         const QRect frame(m_window->mapToGlobal(QPoint(0, 0)), m_window->size());
-        if (!is_over(frame, global.x(), global.y()))
+        if (!isOver(frame, global.x(), global.y()))
             return false;
-        QMetaObject::invokeMethod(m_window, "MouseWheel",
-            Q_ARG(int, wheelKeys(wheel->buttons(), wheel->modifiers())),
-            Q_ARG(int, wheel->angleDelta().y()), Q_ARG(int, global.x()), Q_ARG(int, global.y()));
+        m_deliver(wheelKeys(wheel->buttons(), wheel->modifiers()), wheel->angleDelta().y(),
+            global.x(), global.y());
         wheel->accept();
         return true;
     }
 
 private:
     QPointer<QWidget> m_window;
+    Deliver m_deliver;
 };
 
 WindowWheelHook* hookOf(const QWidget* window)
@@ -171,19 +160,16 @@ WindowWheelHook* hookOf(const QWidget* window)
 
 } // namespace
 
-void installGridWheel(DataGrid* grid)
+void installGridWheel(DataGrid* grid, std::optional<WheelGrid> runLong)
 {
     if (!grid)
         return;
-    auto* filter = new GridWheelFilter(grid);
+    auto* filter = new GridWheelFilter(grid, runLong);
     grid->viewport()->installEventFilter(filter);
 }
 
-void flexgrid_scroll(QTableView* grid, int keys, int rotation, int x, int y)
+void scrollPage(QTableView* grid, int rotation)
 {
-    Q_UNUSED(keys)
-    Q_UNUSED(x)
-    Q_UNUSED(y)
     if (!grid)
         return;
     const QHeaderView* header = grid->horizontalHeader();
@@ -208,24 +194,27 @@ void flexgrid_scroll(QTableView* grid, int keys, int rotation, int x, int y)
     grid->scrollTo(grid->model()->index(*newTop - 1, 0), QAbstractItemView::PositionAtTop);
 }
 
-void scrollGridsUnder(const QList<QTableView*>& grids, int keys, int rotation, int x, int y)
+void scrollGridsUnder(const QList<QTableView*>& grids, int rotation, const QPoint& point)
 {
     for (QTableView* grid : grids) {
         if (!grid)
             continue;
         const QRect rect(grid->mapToGlobal(QPoint(0, 0)), grid->size());
-        if (is_over(rect, x, y))
-            flexgrid_scroll(grid, keys, rotation, x, y);
+        if (isOver(rect, point.x(), point.y()))
+            scrollPage(grid, rotation);
     }
 }
 
-void wheel_hook(QWidget* window)
+void hookWheel(QWidget* window, WheelTarget* target)
 {
-    if (window && !hookOf(window))
-        new WindowWheelHook(window);
+    if (!window || !target || hookOf(window))
+        return;
+    new WindowWheelHook(window, [target](int keys, int rotation, int x, int y) {
+        target->wheelTurned(keys, rotation, x, y);
+    });
 }
 
-void wheel_unhook(QWidget* window)
+void unhookWheel(QWidget* window)
 {
     delete hookOf(window);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QPoint>
 #include <QRect>
 #include <QtGlobal>
 #include <functional>
@@ -16,8 +17,8 @@ class DataGrid;
 // ---- Arithmetic of the wheel, kept apart from widgets ----
 
 // The high and low 16 bits of a 32-bit value, each read as a signed number.
-qint16 hi_word(quint32 value);
-qint16 lo_word(quint32 value);
+qint16 highWord(quint32 value);
+qint16 lowWord(quint32 value);
 
 // Adds a wheel rotation (120 per notch, positive away from the user) to an
 // accumulator and returns the whole notches it now holds, truncated toward
@@ -47,7 +48,7 @@ int& wheelAccumulator(WheelGrid grid);
 
 // True when the screen point lies in the rectangle, all four edges included
 // (the right and bottom edges lie at left + width and top + height).
-bool is_over(const QRect& screenRect, int x, int y);
+bool isOver(const QRect& screenRect, int x, int y);
 
 // What the page scroll of an analysis grid reads and writes. Row 0 is the
 // fixed header row; the top row is the first row below it that shows.
@@ -68,24 +69,37 @@ std::optional<int> pageScrollTop(const PageScrollGrid& grid, int rotation);
 // ---- Widgets ----
 
 // Wheel scrolling of a data grid: three rows per notch with the remainder
-// kept between messages. The accumulator is chosen by the grid's window
-// (StudentsWindow students, ReferenceListsWindow reference lists, TeachersWindow teachers) when the wheel
-// turns; a grid of any other window keeps a remainder of its own.
-void installGridWheel(DataGrid* grid);
+// kept between messages: in the run-long accumulator `runLong` names, or, for
+// none, in a remainder the grid keeps while it lives.
+void installGridWheel(DataGrid* grid, std::optional<WheelGrid> runLong = std::nullopt);
 
 // Scrolls an analysis grid by one page (the horizontal header stands for
-// row 0); keys, x and y are carried for the caller's sake and not used.
-void flexgrid_scroll(QTableView* grid, int keys, int rotation, int x, int y);
+// row 0).
+void scrollPage(QTableView* grid, int rotation);
 
-// The body of an analysis window's MouseWheel: every grid whose screen
-// rectangle holds (x, y) scrolls one page, shown or not.
-void scrollGridsUnder(const QList<QTableView*>& grids, int keys, int rotation, int x, int y);
+// What an analysis window does with a wheel turn: every grid whose screen
+// rectangle holds the screen point scrolls one page, shown or not.
+void scrollGridsUnder(const QList<QTableView*>& grids, int rotation, const QPoint& point);
 
-// Hooks a window so that a wheel turn over it calls its invokable
-// MouseWheel(int keys, int rotation, int x, int y) instead of scrolling the
-// control under the pointer. Unhook on unload; the hook also ends with the window.
-void wheel_hook(QWidget* window);
-void wheel_unhook(QWidget* window);
+// A window that takes every wheel turn over it as a whole, wherever the
+// pointer is, instead of letting the control under the pointer scroll.
+class WheelTarget
+{
+public:
+    virtual ~WheelTarget() = default;
+    // One wheel turn: the key state (wheelKeys), the rotation and the
+    // pointer's screen point.
+    virtual void wheelTurned(int keys, int rotation, int x, int y) = 0;
+};
+
+// Hooks `window` so that a wheel turn over it goes to `target` (usually the
+// window itself). Unhook on unload; the hook also ends with the window.
+void hookWheel(QWidget* window, WheelTarget* target);
+template <typename W> void hookWheel(W* window)
+{
+    hookWheel(window, static_cast<WheelTarget*>(window));
+}
+void unhookWheel(QWidget* window);
 bool isWheelHooked(const QWidget* window);
 
 } // namespace ui

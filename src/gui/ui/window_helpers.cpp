@@ -4,7 +4,7 @@
 
 namespace ui {
 
-void set_topmost(QWidget* window, int on)
+void setTopmost(QWidget* window, int on)
 {
     if (!window)
         return;

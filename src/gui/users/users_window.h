@@ -1,7 +1,10 @@
 #pragma once
 
 #include "ui/window_registry.h"
+#include "users/rights.h"
+#include "users/user_rules.h"
 
+#include <QMap>
 #include <QWidget>
 
 class QCheckBox;
@@ -19,65 +22,64 @@ class DataGrid;
 // Users and rights. An administrator lists, creates, edits and deletes every
 // account; any other user sees only his own row and may change only his
 // password. Passwords are never shown: the password box starts empty and a
-// typed value replaces the stored hash on save.
+// typed value replaces the stored hash on save. The rules themselves are
+// users::UserRules; the window shows their messages.
 class UsersWindow : public QWidget
 {
     Q_OBJECT
 public:
-    explicit UsersWindow(db::Session& session, ui::WindowRegistry& windows, QWidget* parent = nullptr);
+    explicit UsersWindow(
+        db::Session& session, ui::WindowRegistry& windows, QWidget* parent = nullptr);
     ~UsersWindow() override;
 
     // Browse view
-    QWidget* Frame1_1 = nullptr;
-    QPushButton* Command1 = nullptr; // new
-    QPushButton* Command3 = nullptr; // delete
-    QPushButton* Command4 = nullptr; // edit
-    QPushButton* XPButton5 = nullptr; // back to the main window
-    ui::DataGrid* DataGrid1 = nullptr;
+    QWidget* browseView = nullptr;
+    QPushButton* newButton = nullptr;
+    QPushButton* deleteButton = nullptr;
+    QPushButton* editButton = nullptr;
+    QPushButton* backButton = nullptr; // back to the main window
+    ui::DataGrid* usersGrid = nullptr;
 
     // Entry view
-    QWidget* Frame1_2 = nullptr;
-    QPushButton* Command2 = nullptr; // save
-    QPushButton* Command10 = nullptr; // cancel
-    QLineEdit* Text1 = nullptr; // user name
-    QLineEdit* Text2 = nullptr; // user code
-    QLineEdit* Text4 = nullptr; // new password
-    QLineEdit* Text3 = nullptr; // hidden: edit mode
-    QGroupBox* Frame2 = nullptr; // rights
-    QGroupBox* Frame3 = nullptr;
-    QCheckBox* Check1[31] = {};
+    QWidget* entryView = nullptr;
+    QPushButton* saveButton = nullptr;
+    QPushButton* cancelButton = nullptr;
+    QLineEdit* nameBox = nullptr;
+    QLineEdit* codeBox = nullptr;
+    QLineEdit* passwordBox = nullptr;
+    QGroupBox* rightsFrame = nullptr;
+    QGroupBox* programRightsFrame = nullptr; // the rights control alone
+    QMap<users::Right, QCheckBox*> rightBoxes; // one per users::checkBoxRights()
 
-    // "1" new user, "2" a non-administrator edits his own account, "3" an
-    // administrator edits his own account, "4" an administrator edits another.
-    QString editMode() const;
+    users::EditMode editMode() const { return m_editMode; }
 
-    void Command1_Click();
-    void Command2_Click();
-    void Command3_Click();
-    void Command4_Click();
-    void Command10_Click();
-    void XPButton5_Click();
+    void addUser();
+    void saveUser();
+    void deleteUser();
+    void editUser();
+    void cancelEntry();
+    // Back to the main window, unless nobody would hold the rights control.
+    void returnToMainWindow();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void Form_Load();
+    void prepare();
     // Binds the grid (browse view) or fills the boxes from the current row
     // (entry view).
-    void vomar();
+    void showCurrentRows();
     void showEntry(bool entry);
-    bool isAdmin() const;
-    void openOwnRow();
-    void openAllUsers(const QString& order = {});
     void moveToPosition(int position);
-    bool codeTaken(const QString& code);
+    users::UserEntry typedEntry() const;
     QWidget* buildBrowseView();
     QWidget* buildEntryView();
 
     db::Session& m_session;
     ui::WindowRegistry& m_windows;
+    users::UserRules m_rules;
+    users::EditMode m_editMode = users::EditMode::NewUser;
     int m_posBeforeEdit = 0;
     QString m_codeBeforeEdit;
     qint64 m_editedNom = 0;

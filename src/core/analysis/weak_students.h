@@ -1,7 +1,7 @@
 #pragma once
 
 #include "analysis/analysis_common.h"
-#include "analysis/flex_grid.h"
+#include "analysis/grid_table.h"
 
 #include <optional>
 
@@ -29,10 +29,11 @@ struct WeakStudentsResult
 class WeakStudents
 {
 public:
-    // Checks the right and the choices (showing the first failing message)
-    // and lists the students; nullopt when a check stopped it. Writes nothing.
-    static std::optional<WeakStudentsResult> run(
-        db::Session& session, const WeakStudentsChoice& choice, const Progress& progress = {});
+    // Checks the choices and lists the students; a missing choice or a class
+    // without students stops it with common::Error carrying the message to
+    // show. The view right is the caller's to check first. Writes nothing.
+    static WeakStudentsResult run(db::Session& session, const WeakStudentsChoice& choice,
+        const common::Progress& progress = {});
 
     // The two-line title, or nullopt for a gender value other than the two.
     static std::optional<QString> title(

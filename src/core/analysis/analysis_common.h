@@ -28,8 +28,6 @@ inline const QString kAll = QStringLiteral("الكل");
 // Line break of the two-line titles (reports copy the titles as they stand).
 inline const QString kTitleBreak = QStringLiteral("\r\n");
 
-using Progress = common::Progress;
-
 // A count as a percentage of `total`: two decimals, a tie going to the even
 // digit, no trailing zeros, then " %" ("33.33 %", "3.12 %", "50 %", "0 %").
 QString percentText(int count, int total);
@@ -48,17 +46,21 @@ struct StudentRow
     QString s_section;
 };
 QList<StudentRow> studentsOf(db::Session& session, const QString& s_class, const QString& section);
-// The same students; when there are none, also tells the user so (the
-// analysis then stops).
-QList<StudentRow> studentsOrNotice(
+// The same students; when there are none the analysis stops with
+// common::Error "لا يوجد طلاب".
+QList<StudentRow> studentsOrStop(
     db::Session& session, const QString& s_class, const QString& section);
 
 // Runs `step` on rows 0 to total - 1: the bar starts at 0 of `total` and
 // moves on after each row.
-void walkRows(int total, const Progress& progress, const std::function<void(int row)>& step);
+void walkRows(
+    int total, const common::Progress& progress, const std::function<void(int row)>& step);
 
-// The checks every analysis starts with, in order: the view right, then a
-// class and a section. Shows the message and returns false on the first that fails.
-bool checkViewAndClassSection(db::Session& session, const QString& s_class, const QString& section);
+// The choices every analysis starts with, in order: a class, then a section.
+// Stops with common::Error carrying the message of the first one missing.
+void requireClassAndSection(const QString& s_class, const QString& section);
+
+// Stops the analysis with common::Error carrying `message` when `missing`.
+void stopIf(bool missing, const QString& message);
 
 } // namespace analysis

@@ -1,10 +1,9 @@
 #pragma once
 
 #include "analysis/analysis_common.h"
-#include "analysis/flex_grid.h"
+#include "analysis/grid_table.h"
 
 #include <QVector>
-#include <optional>
 
 namespace analysis {
 
@@ -45,10 +44,11 @@ struct SubjectsResult
 class SubjectsAnalysis
 {
 public:
-    // Checks the right and the choices (showing the first failing message)
-    // and counts the grades per subject; nullopt when a check stopped it.
-    static std::optional<SubjectsResult> run(
-        db::Session& session, const SubjectsChoice& choice, const Progress& progress = {});
+    // Checks the choices and counts the grades per subject; a missing choice
+    // or a class without students stops it with common::Error carrying the
+    // message to show. The view right is the caller's to check first.
+    static SubjectsResult run(
+        db::Session& session, const SubjectsChoice& choice, const common::Progress& progress = {});
 
     // The title with `lineBreak` between the period and the rest.
     static QString title(

@@ -1,7 +1,6 @@
 #include "analysis/weak_students.h"
 
 #include "db/session.h"
-#include "ui/message.h"
 
 namespace analysis {
 
@@ -31,22 +30,13 @@ std::optional<QString> WeakStudents::title(
         + QStringLiteral(" ) الفصل ( ") + choice.section + QStringLiteral(" )");
 }
 
-std::optional<WeakStudentsResult> WeakStudents::run(
-    db::Session& session, const WeakStudentsChoice& choice, const Progress& progress)
+WeakStudentsResult WeakStudents::run(
+    db::Session& session, const WeakStudentsChoice& choice, const common::Progress& progress)
 {
-    if (!checkViewAndClassSection(session, choice.s_class, choice.section))
-        return std::nullopt;
-    if (choice.subject.isEmpty()) {
-        ui::msg(QStringLiteral("يرجى تحديد المادة"));
-        return std::nullopt;
-    }
-    if (choice.level.isEmpty()) {
-        ui::msg(QStringLiteral("يرجى تحديد مستوى الضعف"));
-        return std::nullopt;
-    }
-    const QList<StudentRow> students = studentsOrNotice(session, choice.s_class, choice.section);
-    if (students.isEmpty())
-        return std::nullopt;
+    requireClassAndSection(choice.s_class, choice.section);
+    stopIf(choice.subject.isEmpty(), QStringLiteral("يرجى تحديد المادة"));
+    stopIf(choice.level.isEmpty(), QStringLiteral("يرجى تحديد مستوى الضعف"));
+    const QList<StudentRow> students = studentsOrStop(session, choice.s_class, choice.section);
 
     WeakStudentsResult result;
     result.title = title(periodLine(session), session.option(QStringLiteral("boy_girl")), choice);

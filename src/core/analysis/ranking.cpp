@@ -19,7 +19,7 @@ QString cellText(const QVariant& v)
 
 // Pass 1: what the period's result rows say about each student.
 void storeStudentFields(
-    db::Session& session, const QList<StudentRow>& students, const Progress& progress)
+    db::Session& session, const QList<StudentRow>& students, const common::Progress& progress)
 {
     auto& database = session.db_conn;
     db::inTransactionKeepingRows(database, [&] {
@@ -106,14 +106,11 @@ GridTable Ranking::emptyTable()
     return t;
 }
 
-std::optional<RankingResult> Ranking::run(
-    db::Session& session, const RankingChoice& choice, const Progress& progress)
+RankingResult Ranking::run(
+    db::Session& session, const RankingChoice& choice, const common::Progress& progress)
 {
-    if (!checkViewAndClassSection(session, choice.s_class, choice.section))
-        return std::nullopt;
-    const QList<StudentRow> students = studentsOrNotice(session, choice.s_class, choice.section);
-    if (students.isEmpty())
-        return std::nullopt;
+    requireClassAndSection(choice.s_class, choice.section);
+    const QList<StudentRow> students = studentsOrStop(session, choice.s_class, choice.section);
     RankingResult result;
     result.title = title(periodLine(session), choice);
     result.table = emptyTable();

@@ -1,8 +1,7 @@
 #include "analysis/analysis_common.h"
 
+#include "common/error.h"
 #include "db/session.h"
-#include "ui/message.h"
-#include "users/check_right.h"
 
 #include <cmath>
 
@@ -48,16 +47,15 @@ QList<StudentRow> studentsOf(db::Session& session, const QString& s_class, const
     return students;
 }
 
-QList<StudentRow> studentsOrNotice(
+QList<StudentRow> studentsOrStop(
     db::Session& session, const QString& s_class, const QString& section)
 {
     const QList<StudentRow> students = studentsOf(session, s_class, section);
-    if (students.isEmpty())
-        ui::msg(QStringLiteral("لا يوجد طلاب"));
+    stopIf(students.isEmpty(), QStringLiteral("لا يوجد طلاب"));
     return students;
 }
 
-void walkRows(int total, const Progress& progress, const std::function<void(int row)>& step)
+void walkRows(int total, const common::Progress& progress, const std::function<void(int row)>& step)
 {
     if (progress)
         progress(0, total);
@@ -68,19 +66,16 @@ void walkRows(int total, const Progress& progress, const std::function<void(int 
     }
 }
 
-bool checkViewAndClassSection(db::Session& session, const QString& s_class, const QString& section)
+void requireClassAndSection(const QString& s_class, const QString& section)
 {
-    if (!users::check_right(session, users::Right::ViewAnalysis, users::Refusal::View))
-        return false;
-    if (s_class.isEmpty()) {
-        ui::msg(QStringLiteral("يرجى تحديد الصف"));
-        return false;
-    }
-    if (section.isEmpty()) {
-        ui::msg(QStringLiteral("يرجى تحديد الفصل"));
-        return false;
-    }
-    return true;
+    stopIf(s_class.isEmpty(), QStringLiteral("يرجى تحديد الصف"));
+    stopIf(section.isEmpty(), QStringLiteral("يرجى تحديد الفصل"));
+}
+
+void stopIf(bool missing, const QString& message)
+{
+    if (missing)
+        throw common::Error(message);
 }
 
 } // namespace analysis

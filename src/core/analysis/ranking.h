@@ -1,9 +1,7 @@
 #pragma once
 
 #include "analysis/analysis_common.h"
-#include "analysis/flex_grid.h"
-
-#include <optional>
+#include "analysis/grid_table.h"
 
 namespace analysis {
 
@@ -28,10 +26,11 @@ struct RankingResult
 class Ranking
 {
 public:
-    // Checks the right and the choices (showing the first failing message),
-    // stores the students' fields and lists them; nullopt when a check stopped it.
-    static std::optional<RankingResult> run(
-        db::Session& session, const RankingChoice& choice, const Progress& progress = {});
+    // Checks the choices, stores the students' fields and lists them; a
+    // missing choice or a class without students stops it with common::Error
+    // carrying the message to show. The view right is the caller's to check first.
+    static RankingResult run(
+        db::Session& session, const RankingChoice& choice, const common::Progress& progress = {});
 
     static QString title(const QString& periodLine, const RankingChoice& choice);
     // The limit of a how-many text: 10, 5, 3; 0 for "الكل"; -1 for any other text.

@@ -1,7 +1,6 @@
 #include "analysis/subjects_analysis.h"
 
 #include "db/session.h"
-#include "ui/message.h"
 
 #include <QHash>
 
@@ -47,24 +46,15 @@ QString SubjectsAnalysis::title(
     return t + QStringLiteral(" )");
 }
 
-std::optional<SubjectsResult> SubjectsAnalysis::run(
-    db::Session& session, const SubjectsChoice& choice, const Progress& progress)
+SubjectsResult SubjectsAnalysis::run(
+    db::Session& session, const SubjectsChoice& choice, const common::Progress& progress)
 {
-    if (!checkViewAndClassSection(session, choice.s_class, choice.section))
-        return std::nullopt;
+    requireClassAndSection(choice.s_class, choice.section);
     if (choice.aggregate) {
-        if (choice.weakLevel.isEmpty()) {
-            ui::msg(QStringLiteral("يرجى تحديد مستوى الضعف"));
-            return std::nullopt;
-        }
-        if (choice.excelLevel.isEmpty()) {
-            ui::msg(QStringLiteral("يرجى تحديد مستوى التفوق"));
-            return std::nullopt;
-        }
+        stopIf(choice.weakLevel.isEmpty(), QStringLiteral("يرجى تحديد مستوى الضعف"));
+        stopIf(choice.excelLevel.isEmpty(), QStringLiteral("يرجى تحديد مستوى التفوق"));
     }
-    const QList<StudentRow> students = studentsOrNotice(session, choice.s_class, choice.section);
-    if (students.isEmpty())
-        return std::nullopt;
+    const QList<StudentRow> students = studentsOrStop(session, choice.s_class, choice.section);
     const int n = int(students.size());
 
     SubjectsResult result;
