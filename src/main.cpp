@@ -27,7 +27,8 @@ int main(int argc, char* argv[])
     ui::WindowRegistry windows(session);
     app::registerWindows(windows);
     auto* login = windows.load<LoginWindow>();
-    QObject::connect(login, &LoginWindow::exitRequested, &application, [] { QApplication::exit(0); });
+    QObject::connect(
+        login, &LoginWindow::exitRequested, &application, [] { QApplication::exit(0); });
     login->show();
     return application.exec();
 }

@@ -16,12 +16,13 @@ private Q_SLOTS:
     void init()
     {
         m_db.close();
-        const QString path = m_dir.filePath(QStringLiteral("%1.db").arg(QTest::currentTestFunction()));
+        const QString path
+            = m_dir.filePath(QStringLiteral("%1.db").arg(QTest::currentTestFunction()));
         QFile::remove(path);
         m_db.open(path, QStringLiteral("k"), true);
         m_db.exec("CREATE TABLE teacher (id_nom TEXT COLLATE NOCASE, nam TEXT COLLATE NOCASE)");
-        for (const auto& [id, name] : QList<QPair<QString, QString>> {
-                 { "3", "Cid" }, { "1", "Ali" }, { "2", "Badr" } })
+        for (const auto& [id, name] :
+            QList<QPair<QString, QString>> { { "3", "Cid" }, { "1", "Ali" }, { "2", "Badr" } })
             m_db.exec("INSERT INTO teacher VALUES (?, ?)", { id, name });
     }
 
@@ -76,13 +77,17 @@ private Q_SLOTS:
         rs.setValue("nam", "O'Neil 100% عبدالله");
         rs.update();
         QCOMPARE(rs.recordCount(), 4);
-        QCOMPARE(m_db.query("SELECT nam FROM teacher WHERE id_nom = ?", { "4" }).rows.at(0).at(0).toString(),
+        QCOMPARE(m_db.query("SELECT nam FROM teacher WHERE id_nom = ?", { "4" })
+                     .rows.at(0)
+                     .at(0)
+                     .toString(),
             QString("O'Neil 100% عبدالله"));
 
         rs.moveFirst();
         rs.setValue("nam", "Alia");
         rs.update();
-        QCOMPARE(m_db.query("SELECT nam FROM teacher WHERE id_nom = '1'").rows.at(0).at(0).toString(),
+        QCOMPARE(
+            m_db.query("SELECT nam FROM teacher WHERE id_nom = '1'").rows.at(0).at(0).toString(),
             QString("Alia"));
 
         rs.setAbsolutePosition(2); // Badr
@@ -111,10 +116,12 @@ private Q_SLOTS:
         Recordset rs;
         rs.open(m_db, "select * from teacher order by id_nom");
         rs.setValue("nam", "Changed");
-        QCOMPARE(m_db.query("SELECT nam FROM teacher WHERE id_nom = '1'").rows.at(0).at(0).toString(),
+        QCOMPARE(
+            m_db.query("SELECT nam FROM teacher WHERE id_nom = '1'").rows.at(0).at(0).toString(),
             QString("Ali"));
         rs.moveNext();
-        QCOMPARE(m_db.query("SELECT nam FROM teacher WHERE id_nom = '1'").rows.at(0).at(0).toString(),
+        QCOMPARE(
+            m_db.query("SELECT nam FROM teacher WHERE id_nom = '1'").rows.at(0).at(0).toString(),
             QString("Changed"));
     }
 

@@ -1,5 +1,5 @@
-#include "platform/docx/document.h"
 #include "platform/desktop/desktop.h"
+#include "platform/docx/document.h"
 #include "platform/office/show_document.h"
 
 #include <QFileInfo>

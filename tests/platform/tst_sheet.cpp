@@ -213,7 +213,8 @@ void TestSheet::parseAddress()
 void TestSheet::twoSheetsByNumber()
 {
 #ifndef HAVE_XLSXWRITER
-    QFAIL("this test builds its workbook with libxlsxwriter: install the Debian package libxlsxwriter-dev");
+    QFAIL("this test builds its workbook with libxlsxwriter: install the Debian package "
+          "libxlsxwriter-dev");
 #endif
     const Workbook workbook = Workbook::open(m_sample);
     QCOMPARE(workbook.sheetCount(), 2);
@@ -256,7 +257,8 @@ void TestSheet::cellValues_data()
 void TestSheet::cellValues()
 {
 #ifndef HAVE_XLSXWRITER
-    QFAIL("this test builds its workbook with libxlsxwriter: install the Debian package libxlsxwriter-dev");
+    QFAIL("this test builds its workbook with libxlsxwriter: install the Debian package "
+          "libxlsxwriter-dev");
 #endif
     QFETCH(QString, address);
     QFETCH(Kind, kind);
@@ -272,7 +274,8 @@ void TestSheet::cellValues()
 void TestSheet::malformedAddressIsRefused()
 {
 #ifndef HAVE_XLSXWRITER
-    QFAIL("this test builds its workbook with libxlsxwriter: install the Debian package libxlsxwriter-dev");
+    QFAIL("this test builds its workbook with libxlsxwriter: install the Debian package "
+          "libxlsxwriter-dev");
 #endif
     const Workbook workbook = Workbook::open(m_sample);
     try {
@@ -295,7 +298,8 @@ void TestSheet::sheetNumberOutOfRange_data()
 void TestSheet::sheetNumberOutOfRange()
 {
 #ifndef HAVE_XLSXWRITER
-    QFAIL("this test builds its workbook with libxlsxwriter: install the Debian package libxlsxwriter-dev");
+    QFAIL("this test builds its workbook with libxlsxwriter: install the Debian package "
+          "libxlsxwriter-dev");
 #endif
     QFETCH(int, number);
     const Workbook workbook = Workbook::open(m_sample);
@@ -311,7 +315,8 @@ void TestSheet::sheetNumberOutOfRange()
 void TestSheet::inlineStringsOfStreamingWriter()
 {
 #ifndef HAVE_XLSXWRITER
-    QFAIL("this test builds its workbook with libxlsxwriter: install the Debian package libxlsxwriter-dev");
+    QFAIL("this test builds its workbook with libxlsxwriter: install the Debian package "
+          "libxlsxwriter-dev");
 #else
     // In constant-memory mode libxlsxwriter writes strings inline in the
     // sheet rather than in the shared-strings part.

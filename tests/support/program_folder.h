@@ -43,7 +43,8 @@ public:
             db::Database database;
             database.open(databasePath(), app::databaseKey(), true);
             db::schema::createTables(database);
-            db::schema::fillDelivered(database, { kAdminName, QStringLiteral("1"), kAdminPassword });
+            db::schema::fillDelivered(
+                database, { kAdminName, QStringLiteral("1"), kAdminPassword });
         }
     }
 

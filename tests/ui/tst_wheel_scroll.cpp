@@ -242,8 +242,7 @@ void TestWheelScroll::gridRemaindersAreSeparateAndOutliveWindows()
     ui::DataGrid* students = nullptr;
     ui::DataGrid* teachers = nullptr;
     auto* studentsWindow = gridWindow(ui::WheelGrid::Students, &students);
-    std::unique_ptr<QWidget> teachersWindow(
-        gridWindow(ui::WheelGrid::Teachers, &teachers));
+    std::unique_ptr<QWidget> teachersWindow(gridWindow(ui::WheelGrid::Teachers, &teachers));
     sendWheel(students->viewport(), 60);
     sendWheel(teachers->viewport(), 60);
     QCOMPARE(students->verticalScrollBar()->value(), 30);

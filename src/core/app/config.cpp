@@ -5,13 +5,13 @@
 
 namespace app {
 namespace {
-    std::unique_ptr<QSettings>& store()
-    {
-        static std::unique_ptr<QSettings> settings;
-        return settings;
-    }
-    // The database password the delivered database is keyed with.
-    constexpr const char* kDefaultDatabaseKey = "pelnitorb";
+std::unique_ptr<QSettings>& store()
+{
+    static std::unique_ptr<QSettings> settings;
+    return settings;
+}
+// The database password the delivered database is keyed with.
+constexpr const char* kDefaultDatabaseKey = "pelnitorb";
 }
 
 QSettings& userSettings()

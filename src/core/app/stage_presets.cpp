@@ -3,9 +3,9 @@
 namespace app {
 
 namespace {
-    const QString kPrimary = QStringLiteral("ابتدائي");
-    const QString kIntermediate = QStringLiteral("متوسط");
-    const QString kSecondary = QStringLiteral("ثانوي");
+const QString kPrimary = QStringLiteral("ابتدائي");
+const QString kIntermediate = QStringLiteral("متوسط");
+const QString kSecondary = QStringLiteral("ثانوي");
 }
 
 ResultsCellPresets resultsPresetsForStage(const QString& stage)
@@ -16,13 +16,15 @@ ResultsCellPresets resultsPresetsForStage(const QString& stage)
             presets.subjectCells << QStringLiteral("AO%1").arg(37 + i);
             presets.gradeCells << QStringLiteral("U%1").arg(37 + i);
         }
-        presets.studentCells = { QStringLiteral("P32"), QStringLiteral("F52"), QStringLiteral("F53") };
+        presets.studentCells
+            = { QStringLiteral("P32"), QStringLiteral("F52"), QStringLiteral("F53") };
     } else if (stage == kSecondary) {
         for (int i = 0; i <= 14; ++i) {
             presets.subjectCells << QStringLiteral("AP%1").arg(34 + i);
             presets.gradeCells << QStringLiteral("V%1").arg(34 + i);
         }
-        presets.studentCells = { QStringLiteral("Q29"), QStringLiteral("F52"), QStringLiteral("F53") };
+        presets.studentCells
+            = { QStringLiteral("Q29"), QStringLiteral("F52"), QStringLiteral("F53") };
     }
     return presets;
 }

@@ -22,7 +22,12 @@ ResultsCellPresets resultsPresetsForStage(const QString& stage);
 // The stage of the school, which decides the results import and the
 // analysis window the main window opens. Any word but "ابتدائي", "متوسط" and
 // "ثانوي" (exactly) opens neither.
-enum class SchoolStage { Primary, IntermediateSecondary, Other };
+enum class SchoolStage
+{
+    Primary,
+    IntermediateSecondary,
+    Other
+};
 SchoolStage schoolStage(const QString& stage);
 
 } // namespace app

@@ -12,87 +12,93 @@
 
 // The month table is compiled into the core library's resources; a static
 // library must register them explicitly.
-static void initCalendarResources() { Q_INIT_RESOURCE(resources); }
+static void initCalendarResources()
+{
+    Q_INIT_RESOURCE(resources);
+}
 
 namespace calendar {
 namespace {
 
-    struct MonthStart
-    {
-        int year;
-        int month;
-        qint64 firstDay; // Julian day number
-        int length;
-    };
+struct MonthStart
+{
+    int year;
+    int month;
+    qint64 firstDay; // Julian day number
+    int length;
+};
 
-    const QVector<MonthStart>& table()
-    {
-        static const QVector<MonthStart> months = [] {
-            QVector<MonthStart> rows;
-            initCalendarResources();
-            QFile file(QStringLiteral(":/ummalqura-months.tsv"));
-            if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-                return rows;
-            QTextStream in(&file);
-            while (!in.atEnd()) {
-                const QString line = in.readLine().trimmed();
-                if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
-                    continue;
-                const QStringList cols = line.split(QLatin1Char('\t'));
-                if (cols.size() < 4)
-                    continue;
-                const QDate first = QDate::fromString(cols.at(2), Qt::ISODate);
-                rows.push_back(
-                    { cols.at(0).toInt(), cols.at(1).toInt(), first.toJulianDay(), cols.at(3).toInt() });
-            }
+const QVector<MonthStart>& table()
+{
+    static const QVector<MonthStart> months = [] {
+        QVector<MonthStart> rows;
+        initCalendarResources();
+        QFile file(QStringLiteral(":/ummalqura-months.tsv"));
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
             return rows;
-        }();
-        return months;
-    }
+        QTextStream in(&file);
+        while (!in.atEnd()) {
+            const QString line = in.readLine().trimmed();
+            if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+                continue;
+            const QStringList cols = line.split(QLatin1Char('\t'));
+            if (cols.size() < 4)
+                continue;
+            const QDate first = QDate::fromString(cols.at(2), Qt::ISODate);
+            rows.push_back({ cols.at(0).toInt(), cols.at(1).toInt(), first.toJulianDay(),
+                cols.at(3).toInt() });
+        }
+        return rows;
+    }();
+    return months;
+}
 
-    bool inTable(int year) { return !table().isEmpty() && year >= table().first().year && year <= table().last().year; }
+bool inTable(int year)
+{
+    return !table().isEmpty() && year >= table().first().year && year <= table().last().year;
+}
 
-    const MonthStart* findMonth(int year, int month)
-    {
-        const auto& t = table();
-        if (!inTable(year) || month < 1 || month > 12)
-            return nullptr;
-        const int index = (year - t.first().year) * 12 + (month - 1);
-        if (index < 0 || index >= t.size())
-            return nullptr;
-        return &t[index];
-    }
+const MonthStart* findMonth(int year, int month)
+{
+    const auto& t = table();
+    if (!inTable(year) || month < 1 || month > 12)
+        return nullptr;
+    const int index = (year - t.first().year) * 12 + (month - 1);
+    if (index < 0 || index >= t.size())
+        return nullptr;
+    return &t[index];
+}
 
-    // ICU's Umm al-Qura calendar for dates outside the table.
-    std::unique_ptr<icu::Calendar> icuCalendar()
-    {
-        UErrorCode status = U_ZERO_ERROR;
-        std::unique_ptr<icu::Calendar> cal(
-            icu::Calendar::createInstance(icu::Locale("ar@calendar=islamic-umalqura"), status));
-        if (U_FAILURE(status))
-            return nullptr;
-        cal->setTimeZone(*icu::TimeZone::getGMT());
-        return cal;
-    }
+// ICU's Umm al-Qura calendar for dates outside the table.
+std::unique_ptr<icu::Calendar> icuCalendar()
+{
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::Calendar> cal(
+        icu::Calendar::createInstance(icu::Locale("ar@calendar=islamic-umalqura"), status));
+    if (U_FAILURE(status))
+        return nullptr;
+    cal->setTimeZone(*icu::TimeZone::getGMT());
+    return cal;
+}
 
-    // Milliseconds since the epoch at noon UTC of a Julian day.
-    UDate julianToUDate(qint64 jd)
-    {
-        const qint64 epoch = QDate(1970, 1, 1).toJulianDay();
-        return static_cast<UDate>((jd - epoch) * 86400000.0 + 43200000.0);
-    }
+// Milliseconds since the epoch at noon UTC of a Julian day.
+UDate julianToUDate(qint64 jd)
+{
+    const qint64 epoch = QDate(1970, 1, 1).toJulianDay();
+    return static_cast<UDate>((jd - epoch) * 86400000.0 + 43200000.0);
+}
 
-    qint64 udateToJulian(UDate d)
-    {
-        const qint64 epoch = QDate(1970, 1, 1).toJulianDay();
-        return epoch + static_cast<qint64>(std::floor(d / 86400000.0));
-    }
+qint64 udateToJulian(UDate d)
+{
+    const qint64 epoch = QDate(1970, 1, 1).toJulianDay();
+    return epoch + static_cast<qint64>(std::floor(d / 86400000.0));
+}
 
-    QDate& fixedToday()
-    {
-        static QDate date;
-        return date;
-    }
+QDate& fixedToday()
+{
+    static QDate date;
+    return date;
+}
 }
 
 HijriDate HijriCalendar::fromGregorian(const QDate& date)
@@ -100,8 +106,8 @@ HijriDate HijriCalendar::fromGregorian(const QDate& date)
     const qint64 jd = date.toJulianDay();
     const auto& t = table();
     if (!t.isEmpty() && jd >= t.first().firstDay && jd < t.last().firstDay + t.last().length) {
-        auto it = std::upper_bound(t.begin(), t.end(), jd,
-            [](qint64 v, const MonthStart& m) { return v < m.firstDay; });
+        auto it = std::upper_bound(
+            t.begin(), t.end(), jd, [](qint64 v, const MonthStart& m) { return v < m.firstDay; });
         --it;
         return { it->year, it->month, static_cast<int>(jd - it->firstDay) + 1 };
     }
@@ -151,7 +157,10 @@ int HijriCalendar::monthLength(int year, int month)
     return cal->getActualMaximum(UCAL_DATE, status);
 }
 
-int HijriCalendar::weekday(const HijriDate& date) { return toGregorian(date).dayOfWeek(); }
+int HijriCalendar::weekday(const HijriDate& date)
+{
+    return toGregorian(date).dayOfWeek();
+}
 
 HijriDate HijriCalendar::addDays(const HijriDate& date, int days)
 {
@@ -185,7 +194,10 @@ QDate today()
     return fixedToday().isValid() ? fixedToday() : QDate::currentDate();
 }
 
-void setTodayForTests(const QDate& date) { fixedToday() = date; }
+void setTodayForTests(const QDate& date)
+{
+    fixedToday() = date;
+}
 
 QString todayText(int sins, CalendarKind kind)
 {

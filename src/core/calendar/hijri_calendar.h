@@ -34,7 +34,11 @@ public:
 };
 
 // Which calendar dates are shown in: one value for the whole process.
-enum class CalendarKind { Gregorian, Hijri };
+enum class CalendarKind
+{
+    Gregorian,
+    Hijri
+};
 
 // Today's date; tests may fix it.
 QDate today();

@@ -8,8 +8,7 @@ namespace common {
 // program's own errors (a refused database step, a move off the ends of a
 // recordset) are dropped here, visibly, instead of in scattered empty catch
 // blocks. Every caller says why skipping is right for it.
-template <typename Step>
-void skipOnFailure(Step&& step)
+template <typename Step> void skipOnFailure(Step&& step)
 {
     try {
         step();

@@ -10,88 +10,93 @@
 namespace db {
 namespace {
 
-    // ICU collator for Arabic ordering of lists: classes, sections, subjects, names.
-    int arabicCompare(void* arg, int lenA, const void* a, int lenB, const void* b)
-    {
-        auto* collator = static_cast<icu::Collator*>(arg);
-        UErrorCode status = U_ZERO_ERROR;
-        const auto result = collator->compareUTF8(
-            icu::StringPiece(static_cast<const char*>(a), lenA),
-            icu::StringPiece(static_cast<const char*>(b), lenB), status);
-        if (U_FAILURE(status))
-            return 0;
-        return result == UCOL_LESS ? -1 : (result == UCOL_GREATER ? 1 : 0);
-    }
+// ICU collator for Arabic ordering of lists: classes, sections, subjects, names.
+int arabicCompare(void* arg, int lenA, const void* a, int lenB, const void* b)
+{
+    auto* collator = static_cast<icu::Collator*>(arg);
+    UErrorCode status = U_ZERO_ERROR;
+    const auto result = collator->compareUTF8(icu::StringPiece(static_cast<const char*>(a), lenA),
+        icu::StringPiece(static_cast<const char*>(b), lenB), status);
+    if (U_FAILURE(status))
+        return 0;
+    return result == UCOL_LESS ? -1 : (result == UCOL_GREATER ? 1 : 0);
+}
 
-    void destroyCollator(void* arg) { delete static_cast<icu::Collator*>(arg); }
+void destroyCollator(void* arg)
+{
+    delete static_cast<icu::Collator*>(arg);
+}
 
-    void bindAll(sqlite3_stmt* stmt, const QVariantList& params)
-    {
-        for (int i = 0; i < params.size(); ++i) {
-            const QVariant& v = params.at(i);
-            const int index = i + 1;
-            if (v.isNull() || !v.isValid()) {
-                sqlite3_bind_null(stmt, index);
-                continue;
-            }
-            switch (v.typeId()) {
-            case QMetaType::Bool:
-                sqlite3_bind_int(stmt, index, v.toBool() ? 1 : 0);
-                break;
-            case QMetaType::Int:
-            case QMetaType::UInt:
-            case QMetaType::LongLong:
-            case QMetaType::ULongLong:
-            case QMetaType::Long:
-            case QMetaType::Short:
-                sqlite3_bind_int64(stmt, index, v.toLongLong());
-                break;
-            case QMetaType::Double:
-            case QMetaType::Float:
-                sqlite3_bind_double(stmt, index, v.toDouble());
-                break;
-            case QMetaType::QByteArray: {
-                const QByteArray bytes = v.toByteArray();
-                sqlite3_bind_blob(stmt, index, bytes.constData(), bytes.size(), SQLITE_TRANSIENT);
-                break;
-            }
-            default: {
-                const QByteArray text = v.toString().toUtf8();
-                sqlite3_bind_text(stmt, index, text.constData(), text.size(), SQLITE_TRANSIENT);
-                break;
-            }
-            }
+void bindAll(sqlite3_stmt* stmt, const QVariantList& params)
+{
+    for (int i = 0; i < params.size(); ++i) {
+        const QVariant& v = params.at(i);
+        const int index = i + 1;
+        if (v.isNull() || !v.isValid()) {
+            sqlite3_bind_null(stmt, index);
+            continue;
+        }
+        switch (v.typeId()) {
+        case QMetaType::Bool:
+            sqlite3_bind_int(stmt, index, v.toBool() ? 1 : 0);
+            break;
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Long:
+        case QMetaType::Short:
+            sqlite3_bind_int64(stmt, index, v.toLongLong());
+            break;
+        case QMetaType::Double:
+        case QMetaType::Float:
+            sqlite3_bind_double(stmt, index, v.toDouble());
+            break;
+        case QMetaType::QByteArray: {
+            const QByteArray bytes = v.toByteArray();
+            sqlite3_bind_blob(stmt, index, bytes.constData(), bytes.size(), SQLITE_TRANSIENT);
+            break;
+        }
+        default: {
+            const QByteArray text = v.toString().toUtf8();
+            sqlite3_bind_text(stmt, index, text.constData(), text.size(), SQLITE_TRANSIENT);
+            break;
+        }
         }
     }
+}
 
-    QVariant columnValue(sqlite3_stmt* stmt, int col)
-    {
-        switch (sqlite3_column_type(stmt, col)) {
-        case SQLITE_INTEGER:
-            return QVariant(static_cast<qlonglong>(sqlite3_column_int64(stmt, col)));
-        case SQLITE_FLOAT:
-            return QVariant(sqlite3_column_double(stmt, col));
-        case SQLITE_BLOB:
-            return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt, col)),
+QVariant columnValue(sqlite3_stmt* stmt, int col)
+{
+    switch (sqlite3_column_type(stmt, col)) {
+    case SQLITE_INTEGER:
+        return QVariant(static_cast<qlonglong>(sqlite3_column_int64(stmt, col)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(stmt, col));
+    case SQLITE_BLOB:
+        return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt, col)),
+            sqlite3_column_bytes(stmt, col)));
+    case SQLITE_NULL:
+        return QVariant();
+    default:
+        return QVariant(
+            QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, col)),
                 sqlite3_column_bytes(stmt, col)));
-        case SQLITE_NULL:
-            return QVariant();
-        default:
-            return QVariant(QString::fromUtf8(
-                reinterpret_cast<const char*>(sqlite3_column_text(stmt, col)),
-                sqlite3_column_bytes(stmt, col)));
-        }
     }
+}
 
-    struct StmtDeleter
-    {
-        void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
-    };
-    using Stmt = std::unique_ptr<sqlite3_stmt, StmtDeleter>;
+struct StmtDeleter
+{
+    void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
+};
+using Stmt = std::unique_ptr<sqlite3_stmt, StmtDeleter>;
 
 } // namespace
 
-Database::~Database() { close(); }
+Database::~Database()
+{
+    close();
+}
 
 QString Database::lastError() const
 {
@@ -181,12 +186,27 @@ int Database::exec(const QString& sql, const QVariantList& params)
     return sqlite3_changes(m_db);
 }
 
-qint64 Database::lastInsertRowId() const { return m_db ? sqlite3_last_insert_rowid(m_db) : 0; }
+qint64 Database::lastInsertRowId() const
+{
+    return m_db ? sqlite3_last_insert_rowid(m_db) : 0;
+}
 
-void Database::begin() { exec(QStringLiteral("BEGIN")); }
-void Database::commit() { exec(QStringLiteral("COMMIT")); }
-void Database::rollback() { exec(QStringLiteral("ROLLBACK")); }
-bool Database::inTransaction() const { return m_db && !sqlite3_get_autocommit(m_db); }
+void Database::begin()
+{
+    exec(QStringLiteral("BEGIN"));
+}
+void Database::commit()
+{
+    exec(QStringLiteral("COMMIT"));
+}
+void Database::rollback()
+{
+    exec(QStringLiteral("ROLLBACK"));
+}
+bool Database::inTransaction() const
+{
+    return m_db && !sqlite3_get_autocommit(m_db);
+}
 
 bool Database::hasTable(const QString& table)
 {

@@ -24,7 +24,10 @@ QString Session::path(const QString& relative) const
     return QDir(m_programFolder).filePath(relative);
 }
 
-QString Session::databasePath() const { return path(QStringLiteral("data_folder/vardelio.db")); }
+QString Session::databasePath() const
+{
+    return path(QStringLiteral("data_folder/vardelio.db"));
+}
 
 void Session::shutdown()
 {
@@ -43,11 +46,14 @@ bool Session::start(QString* error)
         db_conn.open(databasePath(), app::databaseKey());
         for (const auto& table : schema::requiredTables()) {
             if (!db_conn.hasTable(table))
-                throw DbError(QStringLiteral("قاعدة البيانات ناقصة: الجدول %1 غير موجود").arg(table));
+                throw DbError(
+                    QStringLiteral("قاعدة البيانات ناقصة: الجدول %1 غير موجود").arg(table));
         }
         const QList<QPair<Recordset*, QString>> shared {
-            { &rs_option, QStringLiteral("optionform") }, { &rs_users, QStringLiteral("users") },
-            { &rs_student, QStringLiteral("student") }, { &rs_teacher, QStringLiteral("teacher") },
+            { &rs_option, QStringLiteral("optionform") },
+            { &rs_users, QStringLiteral("users") },
+            { &rs_student, QStringLiteral("student") },
+            { &rs_teacher, QStringLiteral("teacher") },
             { &rs_results, QStringLiteral("student_results") },
             { &rs_subjects, QStringLiteral("subjects") },
             { &rs_first_data, QStringLiteral("first_data") },
@@ -72,7 +78,8 @@ bool Session::login(const QString& name, const QString& password)
     if (!m_started)
         return false;
     QueryResult candidates = db_conn.query(
-        QStringLiteral("SELECT nom, user_pass FROM users WHERE user_nam = ? ORDER BY nom"), { name });
+        QStringLiteral("SELECT nom, user_pass FROM users WHERE user_nam = ? ORDER BY nom"),
+        { name });
     qint64 found = 0;
     for (const auto& row : candidates.rows) {
         if (users::verifyPassword(password, row.at(1).toString())) {
@@ -88,7 +95,7 @@ bool Session::login(const QString& name, const QString& password)
     cur_user_cod = rs_users.text(QStringLiteral("user_cod"));
     const QVariant admin = rs_users.value(QStringLiteral("Right_0"));
     cur_user_role = (!admin.isNull() && !admin.toBool()) ? QStringLiteral("unadmin")
-                                                          : QStringLiteral("admin");
+                                                         : QStringLiteral("admin");
     return true;
 }
 

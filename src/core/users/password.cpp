@@ -5,12 +5,12 @@
 
 namespace users {
 namespace {
-    void ensureSodium()
-    {
-        static const bool ready = sodium_init() >= 0;
-        if (!ready)
-            throw std::runtime_error("libsodium could not be initialised");
-    }
+void ensureSodium()
+{
+    static const bool ready = sodium_init() >= 0;
+    if (!ready)
+        throw std::runtime_error("libsodium could not be initialised");
+}
 }
 
 QString hashPassword(const QString& password)

@@ -11,7 +11,8 @@ namespace users {
 
 // The rights of a user, each stored in the Boolean field Right_N of `users`
 // whose N is the right's value. There are no rights 31 and 32.
-enum class Right {
+enum class Right
+{
     ManageUsers = 0, // sees and edits every user (administrator)
     EnrolmentAddressees = 1, // reference list for certificates of enrolment
     RepairDatabase = 2,
@@ -58,15 +59,15 @@ const QList<Right>& checkBoxRights();
 
 // Refusal texts of the rights check.
 namespace Refusal {
-    inline const QString Enter = QStringLiteral("لا تملك صلاحية الدخول");
-    inline const QString Add = QStringLiteral("لا تملك صلاحية الإضافة");
-    inline const QString Delete = QStringLiteral("لا تملك صلاحية الحذف");
-    inline const QString Edit = QStringLiteral("لا تملك صلاحية التعديل");
-    inline const QString View = QStringLiteral("لا تملك صلاحية عرض البيانات");
-    inline const QString PrintData = QStringLiteral("لا تملك صلاحية طباعة البيانات");
-    inline const QString Print = QStringLiteral("لا تملك صلاحية الطباعة");
-    inline const QString Repair = QStringLiteral("لا تملك صلاحية إصلاح قاعدة البيانات");
-    inline const QString DateCorrection = QStringLiteral("لا تملك صلاحية ضبط التاريخ الهجري");
+inline const QString Enter = QStringLiteral("لا تملك صلاحية الدخول");
+inline const QString Add = QStringLiteral("لا تملك صلاحية الإضافة");
+inline const QString Delete = QStringLiteral("لا تملك صلاحية الحذف");
+inline const QString Edit = QStringLiteral("لا تملك صلاحية التعديل");
+inline const QString View = QStringLiteral("لا تملك صلاحية عرض البيانات");
+inline const QString PrintData = QStringLiteral("لا تملك صلاحية طباعة البيانات");
+inline const QString Print = QStringLiteral("لا تملك صلاحية الطباعة");
+inline const QString Repair = QStringLiteral("لا تملك صلاحية إصلاح قاعدة البيانات");
+inline const QString DateCorrection = QStringLiteral("لا تملك صلاحية ضبط التاريخ الهجري");
 }
 
 // Reads the right from the logged-in user's row: only a stored False

@@ -25,7 +25,8 @@ AboutWindow::AboutWindow(db::Session&, QWidget* parent)
                                              "تحليل النتائج، التقارير و المخاطبات"));
     credit->setWordWrap(true);
     credit->setAlignment(Qt::AlignCenter);
-    auto* contact = new QLabel(QStringLiteral("للملاحظات و الاقتراحات:\nتواصل مع مسؤول البرنامج في مدرستك"));
+    auto* contact
+        = new QLabel(QStringLiteral("للملاحظات و الاقتراحات:\nتواصل مع مسؤول البرنامج في مدرستك"));
     contact->setAlignment(Qt::AlignCenter);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(image);

@@ -16,8 +16,8 @@
 #include "people/students_window.h"
 #include "people/teachers_window.h"
 #include "ui/progress_window.h"
-#include "users/users_window.h"
 #include "ui/window_registry.h"
+#include "users/users_window.h"
 
 #include <QApplication>
 #include <QLibraryInfo>

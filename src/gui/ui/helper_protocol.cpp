@@ -11,34 +11,32 @@ namespace ui {
 
 namespace {
 
-    struct DateTargetEntry
-    {
-        const char* code;
-        DateTarget target;
-    };
+struct DateTargetEntry
+{
+    const char* code;
+    DateTarget target;
+};
 
-    // The receiving boxes of the date buttons, in the order the picker tests
-    // the codes.
-    const QList<DateTargetEntry>& dateTargets()
-    {
-        static const QList<DateTargetEntry> targets {
-            { "170102", { QStringLiteral("إشعار تأخر"), QStringLiteral("letterDateBox") } },
-            { "180102", { QStringLiteral("خطاب شكر"), QStringLiteral("letterDateBox") } },
-            { "190101", { QStringLiteral("خدمات الطلاب"), QStringLiteral("referralDateBox") } },
-            { "190100", { QStringLiteral("خدمات الطلاب"), QStringLiteral("certificateDateBox") } },
-            { "190102", { QStringLiteral("خدمات الطلاب"), QStringLiteral("ticketDateBox") } },
-            { "060105", { QStringLiteral("الطلاب"), QStringLiteral("id_dat") } },
-            { "060107", { QStringLiteral("الطلاب"), QStringLiteral("dat_melad") } },
-            { "210102",
-                { QStringLiteral("مخاطبات أولياء الأمور"), QStringLiteral("letterDateBox") } },
-            { "220102",
-                { QStringLiteral("استدعاءات أولياء الأمور"), QStringLiteral("letterDateBox") } },
-            { "220103",
-                { QStringLiteral("استدعاءات أولياء الأمور"),
-                    QStringLiteral("attendanceDateBox") } },
-        };
-        return targets;
-    }
+// The receiving boxes of the date buttons, in the order the picker tests
+// the codes.
+const QList<DateTargetEntry>& dateTargets()
+{
+    static const QList<DateTargetEntry> targets {
+        { "170102", { QStringLiteral("إشعار تأخر"), QStringLiteral("letterDateBox") } },
+        { "180102", { QStringLiteral("خطاب شكر"), QStringLiteral("letterDateBox") } },
+        { "190101", { QStringLiteral("خدمات الطلاب"), QStringLiteral("referralDateBox") } },
+        { "190100", { QStringLiteral("خدمات الطلاب"), QStringLiteral("certificateDateBox") } },
+        { "190102", { QStringLiteral("خدمات الطلاب"), QStringLiteral("ticketDateBox") } },
+        { "060105", { QStringLiteral("الطلاب"), QStringLiteral("id_dat") } },
+        { "060107", { QStringLiteral("الطلاب"), QStringLiteral("dat_melad") } },
+        { "210102", { QStringLiteral("مخاطبات أولياء الأمور"), QStringLiteral("letterDateBox") } },
+        { "220102",
+            { QStringLiteral("استدعاءات أولياء الأمور"), QStringLiteral("letterDateBox") } },
+        { "220103",
+            { QStringLiteral("استدعاءات أولياء الأمور"), QStringLiteral("attendanceDateBox") } },
+    };
+    return targets;
+}
 
 } // namespace
 

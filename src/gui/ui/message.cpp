@@ -6,12 +6,18 @@
 
 namespace ui {
 namespace {
-    MessageHook* g_hook = nullptr;
+MessageHook* g_hook = nullptr;
 }
 
-QString messageTitle() { return QStringLiteral("سنبراق"); }
+QString messageTitle()
+{
+    return QStringLiteral("سنبراق");
+}
 
-MessageHook::MessageHook() { g_hook = this; }
+MessageHook::MessageHook()
+{
+    g_hook = this;
+}
 MessageHook::~MessageHook()
 {
     if (g_hook == this)
@@ -26,7 +32,10 @@ QStringList MessageHook::texts() const
     return list;
 }
 
-MsgAnswer msg(const QString& text, MsgStyle style) { return msgTitled(text, style, messageTitle()); }
+MsgAnswer msg(const QString& text, MsgStyle style)
+{
+    return msgTitled(text, style, messageTitle());
+}
 
 MsgAnswer msgTitled(const QString& text, MsgStyle style, const QString& title)
 {

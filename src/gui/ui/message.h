@@ -9,7 +9,8 @@ namespace ui {
 // Styles of the program's message boxes. The values keep the bits of the
 // style codes they stand for: 4 asks Yes/No, 0x40 shows the information icon,
 // 0x180000 reads right to left, right-aligned.
-enum class MsgStyle : int {
+enum class MsgStyle : int
+{
     Plain = 0, // refusals: plain OK box
     PlainYesNo = 4,
     Info = 0x180000, // right-aligned, right-to-left reading, OK
@@ -19,7 +20,12 @@ enum class MsgStyle : int {
 };
 
 // The button a message box was closed with.
-enum class MsgAnswer : int { Ok = 1, Yes = 6, No = 7 };
+enum class MsgAnswer : int
+{
+    Ok = 1,
+    Yes = 6,
+    No = 7
+};
 
 // Title of every message box of the program.
 QString messageTitle();

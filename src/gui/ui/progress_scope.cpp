@@ -24,7 +24,10 @@ ProgressScope::ProgressScope(
     repaintNow();
 }
 
-ProgressScope::~ProgressScope() { finish(); }
+ProgressScope::~ProgressScope()
+{
+    finish();
+}
 
 void ProgressScope::setMaximum(int maximum)
 {

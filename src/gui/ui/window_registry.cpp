@@ -10,7 +10,10 @@ WindowRegistry::WindowRegistry(db::Session& session)
 {
 }
 
-WindowRegistry::~WindowRegistry() { unloadAll(); }
+WindowRegistry::~WindowRegistry()
+{
+    unloadAll();
+}
 
 QWidget* WindowRegistry::findKey(Key key) const
 {

@@ -33,8 +33,7 @@ public:
     // template picker …) names itself by `callerKey`, the key it stores in
     // session.caller_kind. W is built from (Session&, WindowRegistry&) or
     // from (Session&).
-    template <typename W>
-    void add(const QString& callerKey = {})
+    template <typename W> void add(const QString& callerKey = {})
     {
         static_assert(std::is_base_of_v<QWidget, W>);
         Entry entry;
@@ -48,22 +47,13 @@ public:
         m_entries.insert(key<W>(), std::move(entry));
     }
 
-    template <typename W>
-    bool has() const
-    {
-        return m_entries.contains(key<W>());
-    }
+    template <typename W> bool has() const { return m_entries.contains(key<W>()); }
 
     // Unloads W if loaded, then loads it afresh (hidden). Null when W was not
     // added.
-    template <typename W>
-    W* load()
-    {
-        return static_cast<W*>(loadKey(key<W>()));
-    }
+    template <typename W> W* load() { return static_cast<W*>(loadKey(key<W>())); }
     // Loads W afresh and shows it.
-    template <typename W>
-    W* show()
+    template <typename W> W* show()
     {
         W* window = load<W>();
         if (window)
@@ -71,29 +61,19 @@ public:
         return window;
     }
     // The loaded W, or null.
-    template <typename W>
-    W* find() const
-    {
-        return static_cast<W*>(findKey(key<W>()));
-    }
+    template <typename W> W* find() const { return static_cast<W*>(findKey(key<W>())); }
     // The loaded W, loading it hidden when it is not.
-    template <typename W>
-    W* ensureLoaded()
+    template <typename W> W* ensureLoaded()
     {
         if (W* window = find<W>())
             return window;
         return load<W>();
     }
     // Runs W's close steps and destroys it.
-    template <typename W>
-    void unload()
-    {
-        unloadKey(key<W>());
-    }
+    template <typename W> void unload() { unloadKey(key<W>()); }
     // Forgets `window` without running its close steps (used while a window
     // closes itself). Nothing happens when another instance is registered.
-    template <typename W>
-    void forget(const W* window)
+    template <typename W> void forget(const W* window)
     {
         if (findKey(key<W>()) == window)
             m_windows.remove(key<W>());
@@ -113,11 +93,7 @@ private:
         std::function<QWidget*()> make;
     };
 
-    template <typename W>
-    static Key key()
-    {
-        return Key(typeid(W));
-    }
+    template <typename W> static Key key() { return Key(typeid(W)); }
 
     QWidget* loadKey(Key key);
     QWidget* findKey(Key key) const;

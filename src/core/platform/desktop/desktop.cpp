@@ -8,14 +8,17 @@
 
 namespace platform::desktop {
 namespace {
-    std::function<bool(const QString&)>& openHook()
-    {
-        static std::function<bool(const QString&)> hook;
-        return hook;
-    }
+std::function<bool(const QString&)>& openHook()
+{
+    static std::function<bool(const QString&)> hook;
+    return hook;
+}
 }
 
-QString programFolder() { return QCoreApplication::applicationDirPath(); }
+QString programFolder()
+{
+    return QCoreApplication::applicationDirPath();
+}
 
 bool canWriteProgramFolder(const QString& folder)
 {
@@ -29,7 +32,10 @@ bool ordinaryFileExists(const QString& path)
     return info.isFile() && !info.isHidden();
 }
 
-bool anyFileExists(const QString& path) { return QFileInfo(path).isFile(); }
+bool anyFileExists(const QString& path)
+{
+    return QFileInfo(path).isFile();
+}
 
 bool openWithHandler(const QString& path)
 {
@@ -38,6 +44,9 @@ bool openWithHandler(const QString& path)
     return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
-void setOpenHook(std::function<bool(const QString&)> hook) { openHook() = std::move(hook); }
+void setOpenHook(std::function<bool(const QString&)> hook)
+{
+    openHook() = std::move(hook);
+}
 
 } // namespace platform::desktop
