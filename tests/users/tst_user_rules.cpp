@@ -5,6 +5,7 @@
 #include "db/recordset.h"
 #include "db/schema.h"
 #include "support/program_folder.h"
+#include "user_rows.h"
 #include "users/password.h"
 #include "users/rights.h"
 #include "users/user_rules.h"
@@ -89,18 +90,7 @@ void TestUserRules::init()
 void TestUserRules::addUser(
     const QString& name, const QString& code, const QString& password, bool admin)
 {
-    QStringList fields { QStringLiteral("user_nam"), QStringLiteral("user_cod"),
-        QStringLiteral("user_pass") };
-    QVariantList values { name, code, users::hashPassword(password) };
-    QStringList marks { QStringLiteral("?"), QStringLiteral("?"), QStringLiteral("?") };
-    for (const QString& right : db::schema::rightFields()) {
-        fields << right;
-        values << ((right == QLatin1String("Right_0") && !admin) ? 0 : 1);
-        marks << QStringLiteral("?");
-    }
-    m_folder->exec(QStringLiteral("INSERT INTO users (%1) VALUES (%2)")
-                       .arg(fields.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
-        values);
+    testing::addUserRow(*m_folder, name, code, password, admin);
 }
 
 void TestUserRules::login(const QString& name)

@@ -8,6 +8,7 @@
 #include "support/render_dir.h"
 #include "ui/data_grid.h"
 #include "ui/message.h"
+#include "user_rows.h"
 #include "users/check_right.h"
 #include "users/password.h"
 #include "users/rights.h"
@@ -84,18 +85,7 @@ void TestUsersWindow::init()
 void TestUsersWindow::addUser(
     const QString& name, const QString& code, const QString& password, bool admin)
 {
-    QStringList fields { QStringLiteral("user_nam"), QStringLiteral("user_cod"),
-        QStringLiteral("user_pass") };
-    QVariantList values { name, code, users::hashPassword(password) };
-    QStringList marks { QStringLiteral("?"), QStringLiteral("?"), QStringLiteral("?") };
-    for (const QString& right : db::schema::rightFields()) {
-        fields << right;
-        values << ((right == QLatin1String("Right_0") && !admin) ? 0 : 1);
-        marks << QStringLiteral("?");
-    }
-    m_folder->exec(QStringLiteral("INSERT INTO users (%1) VALUES (%2)")
-                       .arg(fields.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
-        values);
+    testing::addUserRow(*m_folder, name, code, password, admin);
 }
 
 QVariantList TestUsersWindow::userRow(const QString& code, const QStringList& fields)
