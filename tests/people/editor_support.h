@@ -6,6 +6,7 @@
 #include "db/session.h"
 #include "people/grid_editor.h"
 #include "support/program_folder.h"
+#include "users/rights.h"
 
 #include <QAbstractItemModel>
 #include <QLabel>
@@ -127,6 +128,21 @@ inline void checkRightRefused(db::Session& s, people::GridEditor* w, const QStri
     QCOMPARE(hook.texts(), QStringList { refusal });
     QCOMPARE(hook.shown().first().style, ui::MsgStyle::Plain);
     QVERIFY(w->browseView->isVisible());
+}
+
+// The table of the refused-right test of an editor window: its New, Edit and
+// Delete commands, each with the right it checks and the refusal it shows.
+inline void addEditorRightRows(users::Right add, users::Right edit, users::Right remove)
+{
+    QTest::addColumn<QString>("right");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("new") << users::rightField(add) << QStringLiteral("newButton")
+                         << QStringLiteral("لا تملك صلاحية الإضافة");
+    QTest::newRow("edit") << users::rightField(edit) << QStringLiteral("editButton")
+                          << QStringLiteral("لا تملك صلاحية التعديل");
+    QTest::newRow("delete") << users::rightField(remove) << QStringLiteral("deleteButton")
+                            << QStringLiteral("لا تملك صلاحية الحذف");
 }
 
 // One program folder and logged-in session for a whole test executable

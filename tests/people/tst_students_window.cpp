@@ -385,15 +385,8 @@ private Q_SLOTS:
 
     void rightsRefused_data()
     {
-        QTest::addColumn<QString>("right");
-        QTest::addColumn<QString>("button");
-        QTest::addColumn<QString>("refusal");
-        QTest::newRow("new") << QStringLiteral("Right_5") << QStringLiteral("newButton")
-                             << QStringLiteral("لا تملك صلاحية الإضافة");
-        QTest::newRow("edit") << QStringLiteral("Right_21") << QStringLiteral("editButton")
-                              << QStringLiteral("لا تملك صلاحية التعديل");
-        QTest::newRow("delete") << QStringLiteral("Right_6") << QStringLiteral("deleteButton")
-                                << QStringLiteral("لا تملك صلاحية الحذف");
+        testing::addEditorRightRows(
+            users::Right::AddStudent, users::Right::EditStudent, users::Right::DeleteStudent);
     }
 
     void rightsRefused()

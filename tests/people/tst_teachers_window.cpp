@@ -403,15 +403,8 @@ private Q_SLOTS:
 
     void rightsRefused_data()
     {
-        QTest::addColumn<QString>("right");
-        QTest::addColumn<QString>("button");
-        QTest::addColumn<QString>("refusal");
-        QTest::newRow("new") << QStringLiteral("Right_16") << QStringLiteral("newButton")
-                             << QStringLiteral("لا تملك صلاحية الإضافة");
-        QTest::newRow("edit") << QStringLiteral("Right_7") << QStringLiteral("editButton")
-                              << QStringLiteral("لا تملك صلاحية التعديل");
-        QTest::newRow("delete") << QStringLiteral("Right_17") << QStringLiteral("deleteButton")
-                                << QStringLiteral("لا تملك صلاحية الحذف");
+        testing::addEditorRightRows(
+            users::Right::AddTeacher, users::Right::EditTeacher, users::Right::DeleteTeacher);
     }
 
     void rightsRefused()
