@@ -66,6 +66,7 @@ private Q_SLOTS:
     void unwritableWorkFileLeavesOldFile();
     void brokenCopyLeavesOldFile();
     void openedFromMainWindow();
+    void clockWaitsForTheRepair();
     void windowRepairs();
     void windowRefusesWithoutRight();
     void windowReportsFailure();
@@ -204,6 +205,29 @@ void TestRepair::openedFromMainWindow()
     // Its close box brings the main window back.
     w->close();
     QVERIFY(main->isVisible());
+}
+
+// Opened from the main window, the repair stops the clock (which reads the
+// database) while the file is replaced and starts it again afterwards.
+void TestRepair::clockWaitsForTheRepair()
+{
+    testing::ProgramFolder folder;
+    makeRoomToShrink(folder);
+    auto session = folder.session();
+    ui::MessageHook hook;
+    auto* main = session->windows().load<MainWindow>();
+    main->show();
+    main->clockTimer->start();
+    main->repairAction->trigger();
+    auto* w = session->windows().find<RepairWindow>();
+    QVERIFY(w);
+    QList<bool> clockRunning;
+    connect(w, &RepairWindow::databaseClosing, this,
+        [&] { clockRunning << main->clockTimer->isActive(); });
+    connect(w, &RepairWindow::databaseReopened, this,
+        [&] { clockRunning << main->clockTimer->isActive(); });
+    QTest::mouseClick(w->repairButton, Qt::LeftButton);
+    QCOMPARE(clockRunning, (QList<bool> { false, true }));
 }
 
 void TestRepair::windowRepairs()

@@ -392,7 +392,10 @@ void MainWindow::openDateCorrection()
 
 void MainWindow::openRepair()
 {
-    openTool<RepairWindow>([](RepairWindow* target) {
+    openTool<RepairWindow>([this](RepairWindow* target) {
+        // The clock reads the database; it waits until the session is back.
+        connect(target, &RepairWindow::databaseClosing, this, &MainWindow::pauseClock);
+        connect(target, &RepairWindow::databaseReopened, this, &MainWindow::resumeClock);
         target->showRepairFrame();
         target->setWindowTitle(QStringLiteral("اصلاح قاعدة البيانات"));
     });

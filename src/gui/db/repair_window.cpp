@@ -2,7 +2,6 @@
 
 #include "app/application.h"
 #include "app/config.h"
-#include "app/main_window.h"
 #include "db/repair.h"
 #include "db/session.h"
 #include "ui/message.h"
@@ -15,7 +14,6 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -71,10 +69,7 @@ void RepairWindow::repair()
 {
     if (!users::check_right(m_session, users::Right::RepairDatabase, users::Refusal::Repair))
         return;
-    // The clock reads the database; it waits until the session is back.
-    const QPointer<MainWindow> main = m_windows.find<MainWindow>();
-    if (main)
-        main->pauseClock();
+    Q_EMIT databaseClosing();
 
     // Every connection to the file closes before it is rewritten.
     m_session.shutdown();
@@ -98,8 +93,7 @@ void RepairWindow::repair()
         QCoreApplication::exit(0);
         return;
     }
-    if (main)
-        main->resumeClock();
+    Q_EMIT databaseReopened();
 
     if (!result.ok) {
         ui::msg(QStringLiteral("لم يتم اصلاح قاعدة البيانات، وبقيت كما كانت.\n") + result.error,

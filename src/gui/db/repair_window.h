@@ -34,6 +34,11 @@ public:
     void repair();
 
 Q_SIGNALS:
+    // The session closes the database file for the repair, and has opened
+    // it again (the repaired file or, after a failure, the old one): what
+    // reads the database waits in between.
+    void databaseClosing();
+    void databaseReopened();
     // The logged-in user's row is gone after the repair: the program must end.
     void exitRequested();
 
