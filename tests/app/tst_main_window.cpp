@@ -56,8 +56,6 @@ const QList<RightOnlyCommand>& rightOnlyCommands()
         { "parent letters", Right::OpenParentLetters, intermediate,
             click(&MainWindow::parentLettersButton) },
         { "summonses", Right::OpenSummonses, intermediate, click(&MainWindow::summonsesButton) },
-        { "follow-up sheets", Right::FollowUpSheets, intermediate,
-            click(&MainWindow::followUpSheetsButton) },
         { "administrative settings", Right::AdministrativeSettings, intermediate,
             trigger(&MainWindow::administrativeSettingsAction) },
         { "report settings", Right::ReportSettings, intermediate,

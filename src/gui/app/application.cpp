@@ -15,6 +15,7 @@
 #include "people/reference_lists_window.h"
 #include "people/students_window.h"
 #include "people/teachers_window.h"
+#include "services/follow_up_sheets_window.h"
 #include "ui/progress_window.h"
 #include "ui/window_registry.h"
 #include "users/users_window.h"
@@ -70,6 +71,7 @@ void registerWindows(ui::WindowRegistry& windows)
     windows.add<ProgressWindow>();
     windows.add<RepairWindow>();
     windows.add<AnalysisWindow>();
+    windows.add<FollowUpSheetsWindow>();
 }
 
 void showMainWindow(ui::WindowRegistry& windows)

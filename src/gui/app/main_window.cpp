@@ -14,6 +14,7 @@
 #include "people/students_window.h"
 #include "people/teachers_window.h"
 #include "platform/desktop/desktop.h"
+#include "services/follow_up_sheets_window.h"
 #include "ui/message.h"
 #include "users/check_right.h"
 #include "users/users_window.h"
@@ -260,8 +261,8 @@ void MainWindow::buildCommands()
         servicesGroup, QStringLiteral("مخاطبات أولياء الأمور"), users::Right::OpenParentLetters);
     summonsesButton = addRightOnly(
         servicesGroup, QStringLiteral("استدعاءات أولياء الأمور"), users::Right::OpenSummonses);
-    followUpSheetsButton = addRightOnly(
-        servicesGroup, QStringLiteral("طباعة كشوف المتابعة"), users::Right::FollowUpSheets);
+    followUpSheetsButton = addOpener<FollowUpSheetsWindow>(
+        servicesGroup, QStringLiteral("طباعة كشوف المتابعة"), users::Right::FollowUpSheets, false);
 }
 
 void MainWindow::prepare()

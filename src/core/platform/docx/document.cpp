@@ -274,7 +274,8 @@ void setBorderElement(pugi::xml_node borders, const char* name, Line line)
         setAttr(border, "w:val", QStringLiteral("nil"));
         return;
     }
-    setAttr(border, "w:val", QStringLiteral("single"));
+    setAttr(border, "w:val",
+        line == Line::Double ? QStringLiteral("double") : QStringLiteral("single"));
     setAttr(border, "w:sz", 4);
     setAttr(border, "w:space", 0);
     setAttr(border, "w:color", QStringLiteral("000000"));
@@ -836,6 +837,23 @@ void Cell::setBorder(Edge edge, Line line)
         child(child(node(), "w:tcPr"), "w:tcBorders"), edgeName(edge, rightToLeft), line);
 }
 
+std::optional<Line> Cell::border(Edge edge) const
+{
+    if (edge == Edge::InsideHorizontal || edge == Edge::InsideVertical)
+        return std::nullopt;
+    const bool rightToLeft = Table(m_document, m_table).isRightToLeft();
+    const pugi::xml_node element
+        = node().child("w:tcPr").child("w:tcBorders").child(edgeName(edge, rightToLeft));
+    if (!element)
+        return std::nullopt;
+    const std::string_view value = element.attribute("w:val").as_string();
+    if (value == "single")
+        return Line::Single;
+    if (value == "double")
+        return Line::Double;
+    return Line::None;
+}
+
 double Cell::width() const
 {
     return points(node().child("w:tcPr").child("w:tcW").attribute("w:w").as_int());
@@ -1053,6 +1071,42 @@ void Table::setRowBorder(int row, Edge edge, Line line)
         case Edge::InsideHorizontal:
             break; // a single row has no inside horizontal line
         }
+    }
+}
+
+void Table::setColumnBorder(int column, Edge edge, Line line)
+{
+    if (column < 0 || column >= columnCount())
+        throw std::out_of_range("table column out of range");
+    const int rows = rowCount();
+    switch (edge) {
+    case Edge::Top:
+        cell(0, column).setBorder(Edge::Top, line);
+        break;
+    case Edge::Bottom:
+        cell(rows - 1, column).setBorder(Edge::Bottom, line);
+        break;
+    case Edge::Left:
+    case Edge::Right:
+        // A cell merged across columns takes the line only on its own edge there.
+        for (int r = 0; r < rows; ++r) {
+            Cell target = cell(r, column);
+            const pugi::xml_node tr = m_document->rowsOf(m_node).at(size_t(r));
+            const auto [tc, start] = cellAt(tr, column);
+            if (!tc)
+                continue;
+            const int last = start + spanOf(tc) - 1;
+            // The right edge of a cell is on its first column in reading order
+            // when the table reads right to left, on its last one otherwise.
+            const bool firstColumnSide = (edge == Edge::Right) == isRightToLeft();
+            const bool onEdge = firstColumnSide ? column == start : column == last;
+            if (onEdge)
+                target.setBorder(edge, line);
+        }
+        break;
+    case Edge::InsideHorizontal:
+    case Edge::InsideVertical:
+        break;
     }
 }
 

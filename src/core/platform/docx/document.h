@@ -84,7 +84,8 @@ enum class Edge
 enum class Line
 {
     None,
-    Single
+    Single,
+    Double
 };
 
 // Run formatting. A field left at its default is not set, so the text keeps
@@ -202,6 +203,9 @@ public:
     void setShading(const QColor& colour); // an invalid colour removes the shading
     QColor shading() const; // invalid when the cell has none
     void setBorder(Edge edge, Line line); // Top, Left, Bottom or Right
+    // The cell's own border on that edge; nothing when the cell has none and
+    // shows the table's.
+    std::optional<Line> border(Edge edge) const;
     double width() const; // points, spanned columns included
     int columnSpan() const;
 
@@ -257,6 +261,9 @@ public:
     // A border of one row: top and bottom of its cells, left of its leftmost
     // cell, right of its rightmost, inside vertical between its cells.
     void setRowBorder(int row, Edge edge, Line line);
+    // A border of one column: that edge of every cell standing in it (Left or
+    // Right; Top and Bottom give the column's first and last cell).
+    void setColumnBorder(int column, Edge edge, Line line);
 
     // Right to left: column 0 on the right. New tables follow the document.
     void setRightToLeft(bool rightToLeft);

@@ -1,0 +1,91 @@
+#include "services/follow_up_sheet.h"
+
+#include "common/error.h"
+
+namespace services {
+
+using namespace platform::docx;
+
+QString followUpHeading(const QString& subject, const QString& className, const QString& section)
+{
+    return QStringLiteral("المادة : ") + subject + QStringLiteral("      الصف : ") + className
+        + QStringLiteral("  ") + section;
+}
+
+Document buildFollowUpSheet(
+    const FollowUpLayout& layout, const QStringList& students, const common::Progress& progress)
+{
+    if (layout.sections.isEmpty())
+        throw common::Error(QStringLiteral("لا يوجد أقسام في السجل"));
+    int totalCells = 0;
+    for (const FollowUpSection& section : layout.sections) {
+        // A section without cells has no column to hold its name, and a sheet
+        // without cells none to share the width.
+        if (section.cells < 1)
+            throw common::Error(
+                QStringLiteral("يجب أن لا يقل عدد خانات القسم عن 1 : ") + section.name);
+        totalCells += section.cells;
+    }
+
+    Document document;
+    document.setDefaultFont(Font::complex(QStringLiteral("Arial"), layout.fontSize));
+    document.setMargins(36, 36, 36, 36);
+    document.setOrientation(layout.orientation);
+
+    // Everything is centred, the table's cells included; only the empty line
+    // above the heading is not.
+    document.setDefaultParagraphFormat(ParagraphFormat { .align = Align::Centre });
+    document.addParagraph(ParagraphFormat { .align = Align::Right });
+    document.addParagraph(followUpHeading(layout.subject, layout.className, layout.section));
+
+    const int rows = int(students.size()) + 1;
+    const int columns = totalCells + 2;
+    Table table = document.addTable(rows, columns);
+    table.applyGridLook();
+
+    const double width = table.width();
+    table.setColumnWidth(0, width * 5 / 100);
+    table.setColumnWidth(1, width * 20 / 100);
+    for (int c = 2; c < columns; ++c)
+        table.setColumnWidth(c, width * (75.0 / totalCells) / 100);
+
+    table.cell(0, 0).addText(QStringLiteral("م"));
+    table.cell(0, 1).addText(QStringLiteral("الاسم"));
+    for (int i = 0; i < students.size(); ++i) {
+        table.cell(i + 1, 0).setText(QString::number(i + 1));
+        table.cell(i + 1, 1).setText(students.at(i));
+        if (progress)
+            progress(i + 1, int(students.size()));
+    }
+
+    // The first and last column of each section, in reading order.
+    QList<std::pair<int, int>> sectionColumns;
+    int last = 1;
+    for (const FollowUpSection& section : layout.sections) {
+        sectionColumns.append({ last + 1, last + section.cells });
+        last += section.cells;
+        table.cell(0, last).addText(section.name);
+    }
+
+    for (int c : { 0, 1 }) {
+        table.setColumnBorder(c, Edge::Left, Line::Double);
+        table.setColumnBorder(c, Edge::Right, Line::Double);
+    }
+    for (const auto& [first, end] : sectionColumns)
+        table.setColumnBorder(end, Edge::Left, Line::Double);
+    table.setRowBorder(0, Edge::Top, Line::Double);
+    table.setRowBorder(0, Edge::Bottom, Line::Double);
+    table.setRowBorder(rows - 1, Edge::Bottom, Line::Double);
+    for (int c = 0; c < columns; ++c)
+        table.cell(0, c).setShading(kFollowUpHeaderShading);
+
+    for (const auto& [first, end] : sectionColumns) {
+        table.merge(0, first, 0, end);
+        // The merged header keeps its first cell's borders; the section's edge
+        // stood on its last one.
+        table.cell(0, first).setBorder(Edge::Left, Line::Double);
+    }
+    return document;
+}
+
+} // namespace services

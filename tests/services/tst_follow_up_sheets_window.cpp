@@ -1,0 +1,412 @@
+// The follow-up sheet wizard driven as a user would: its steps, their checks
+// and messages, and the sheet it builds, read back from the opened file.
+
+#include "app/main_window.h"
+#include "db/session.h"
+#include "platform/desktop/desktop.h"
+#include "services/follow_up_sheets_window.h"
+#include "services/sheet_reader.h"
+#include "support/program_folder.h"
+#include "support/render_dir.h"
+#include "ui/message.h"
+#include "ui/progress_window.h"
+#include "users/rights.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QtTest>
+
+using Window = FollowUpSheetsWindow;
+using users::Right;
+
+namespace {
+
+const QString kClass = QStringLiteral("الأول متوسط");
+const QString kSectionCountWanted
+    = QStringLiteral("أدخل عدد أقسام السجل بحيث لا يقل عن 2 و لا يزيد عن 10");
+const QString kNoStudents = QStringLiteral("الفصل المحدد لا يحتوي على طلاب");
+
+void click(QPushButton* button)
+{
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+// An editable box hands its focus to its line edit.
+bool focusIsOn(QComboBox* box)
+{
+    QWidget* focus = box->window()->focusWidget();
+    return focus == box || focus == box->lineEdit();
+}
+
+void type(QLineEdit* box, const QString& text)
+{
+    box->clear();
+    QTest::keyClicks(box, text);
+}
+
+} // namespace
+
+class TestFollowUpSheetsWindow : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<testing::ProgramFolder> m_folder;
+    std::unique_ptr<testing::AppSession> m_session;
+    Window* m_window = nullptr;
+    QStringList m_opened;
+
+    void addStudent(
+        const QString& id, const QString& name, const QString& s_class, const QString& section)
+    {
+        m_folder->exec(QStringLiteral("INSERT INTO student (id_nom, nam, s_class, s_section) "
+                                      "VALUES (?, ?, ?, ?)"),
+            { id, name, s_class, section });
+    }
+
+    void setRight(Right right, const QVariant& value)
+    {
+        m_folder->exec(
+            QStringLiteral("UPDATE users SET %1 = ?").arg(users::rightField(right)), { value });
+        QVERIFY(m_session->reloadUser());
+    }
+
+    // Steps 1 to 3 filled and accepted: two sections, homework of 4 cells and
+    // absence of 2.
+    void reachClassStep()
+    {
+        type(m_window->sectionCountBox, QStringLiteral("2"));
+        click(m_window->layoutNextButton);
+        m_window->sectionNameBoxes[0]->setCurrentText(QStringLiteral("الواجبات"));
+        m_window->sectionNameBoxes[1]->setCurrentText(QStringLiteral("الغياب"));
+        click(m_window->namesNextButton);
+        type(m_window->cellCountBoxes[0], QStringLiteral("4"));
+        type(m_window->cellCountBoxes[1], QStringLiteral("2"));
+        click(m_window->cellsNextButton);
+        QCOMPARE(m_window->steps->currentIndex(), int(Window::ClassStep));
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        platform::desktop::setOpenHook([this](const QString& path) {
+            m_opened << path;
+            return true;
+        });
+    }
+
+    void cleanupTestCase() { platform::desktop::setOpenHook({}); }
+
+    void init()
+    {
+        m_opened.clear();
+        m_folder = std::make_unique<testing::ProgramFolder>();
+        // Inserted out of order: the sheet lists the names in order.
+        addStudent("1003", QStringLiteral("خالد فهد"), kClass, QStringLiteral("أ"));
+        addStudent("1001", QStringLiteral("أحمد علي"), kClass, QStringLiteral("أ"));
+        addStudent("1002", QStringLiteral("بدر سالم"), kClass, QStringLiteral("أ"));
+        addStudent("1004", QStringLiteral("سعد ناصر"), kClass, QStringLiteral("ب"));
+        addStudent("2001", QStringLiteral("عمر يوسف"), QStringLiteral("الثاني متوسط"),
+            QStringLiteral("ج"));
+        for (const char* subject : { "العلوم", "الرياضيات", "العلوم" })
+            m_folder->exec(QStringLiteral("INSERT INTO student_results (id_nom, subject_nam) "
+                                          "VALUES ('1001', ?)"),
+                { QString::fromUtf8(subject) });
+        m_session = m_folder->session();
+        m_window = m_session->windows().show<Window>();
+        QVERIFY(m_window);
+    }
+
+    void cleanup()
+    {
+        m_session->windows().unloadAll();
+        m_session.reset();
+        m_folder.reset();
+    }
+
+    void mainWindowOpensTheWizard_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("granted") << QVariant(1) << true;
+        QTest::newRow("Null grants") << QVariant() << true;
+        QTest::newRow("refused") << QVariant(0) << false;
+    }
+
+    void mainWindowOpensTheWizard()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(bool, opens);
+        m_session->windows().unload<Window>();
+        setRight(Right::FollowUpSheets, value);
+        auto* main = m_session->windows().show<MainWindow>();
+        ui::MessageHook hook;
+        click(main->followUpSheetsButton);
+        auto* wizard = m_session->windows().find<Window>();
+        QCOMPARE(bool(wizard && wizard->isVisible()), opens);
+        QCOMPARE(main->isVisible(), !opens);
+        QCOMPARE(hook.texts(), opens ? QStringList() : QStringList { "لا تملك صلاحية الدخول" });
+        if (opens) {
+            QCOMPARE(wizard->windowTitle(), QStringLiteral("طباعة كشوف المتابعة"));
+            wizard->close();
+            QVERIFY(main->isVisible());
+        }
+    }
+
+    void loadsItsLists()
+    {
+        QCOMPARE(m_window->steps->currentIndex(), int(Window::LayoutStep));
+        QCOMPARE(m_window->sectionCountBox->text(), QString());
+        QCOMPARE(m_window->fontSizeBox->currentText(), QStringLiteral("8"));
+        QVERIFY(m_window->portraitButton->isChecked());
+        QVERIFY(!m_window->layoutBackButton->isEnabled());
+        QCOMPARE(m_window->classBox->count(), 2);
+        QCOMPARE(m_window->classBox->currentText(), kClass);
+        QCOMPARE(m_window->sectionBox->count(), 2);
+        QCOMPARE(m_window->sectionBox->currentText(), QStringLiteral("أ"));
+        QCOMPARE(m_window->subjectBox->count(), 2);
+        QCOMPARE(m_window->subjectBox->currentText(), QStringLiteral("الرياضيات"));
+        // Picking the other class lists its sections only.
+        m_window->classBox->setCurrentIndex(1);
+        emit m_window->classBox->activated(1);
+        QCOMPARE(m_window->sectionBox->count(), 1);
+        QCOMPARE(m_window->sectionBox->currentText(), QStringLiteral("ج"));
+        QVERIFY(testing::saveRender(m_window, QStringLiteral("follow-up-step1")));
+    }
+
+    void sectionCountChecked_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("accepted"); // 0: refused
+        QTest::newRow("empty") << "" << 0;
+        QTest::newRow("1") << "1" << 0;
+        QTest::newRow("0") << "0" << 0;
+        QTest::newRow("11") << "11" << 0;
+        QTest::newRow("02") << "02" << 2;
+        QTest::newRow("10") << "10" << 10;
+        QTest::newRow("letters dropped") << "a5x" << 5;
+        QTest::newRow("two digits at most") << "345" << 0; // 34
+    }
+
+    void sectionCountChecked()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, accepted);
+        ui::MessageHook hook;
+        type(m_window->sectionCountBox, typed);
+        click(m_window->layoutNextButton);
+        if (accepted == 0) {
+            QCOMPARE(hook.texts(), QStringList { kSectionCountWanted });
+            QCOMPARE(hook.shown().first().style, ui::MsgStyle::InfoIcon);
+            QCOMPARE(m_window->steps->currentIndex(), int(Window::LayoutStep));
+            QCOMPARE(m_window->focusWidget(), m_window->sectionCountBox);
+            return;
+        }
+        QVERIFY(hook.shown().isEmpty());
+        QCOMPARE(m_window->sectionCount(), accepted);
+        QCOMPARE(m_window->steps->currentIndex(), int(Window::NamesStep));
+        for (int i = 0; i < Window::kMaxSections; ++i) {
+            QCOMPARE(m_window->sectionNameBoxes[i]->isVisibleTo(m_window), i < accepted);
+            QCOMPARE(m_window->sectionNameLabels[i]->text(), QStringLiteral("القسم %1").arg(i + 1));
+        }
+    }
+
+    void countIsCheckedBeforeFontSize()
+    {
+        ui::MessageHook hook;
+        m_window->fontSizeBox->setCurrentText(QString());
+        click(m_window->layoutNextButton);
+        type(m_window->sectionCountBox, QStringLiteral("3"));
+        click(m_window->layoutNextButton);
+        QCOMPARE(hook.texts(),
+            (QStringList { kSectionCountWanted, QStringLiteral("فضلاً قم باختيار حجم الخط") }));
+        QCOMPARE(m_window->steps->currentIndex(), int(Window::LayoutStep));
+    }
+
+    void firstEmptyNameReported()
+    {
+        type(m_window->sectionCountBox, QStringLiteral("3"));
+        click(m_window->layoutNextButton);
+        m_window->sectionNameBoxes[0]->setCurrentText(QStringLiteral("الواجبات"));
+        // A hidden box left empty takes no part.
+        m_window->sectionNameBoxes[5]->setCurrentText(QString());
+        ui::MessageHook hook;
+        click(m_window->namesNextButton);
+        QCOMPARE(hook.texts(), QStringList { "يجب اختيار اسم القسم" });
+        QCOMPARE(hook.shown().first().style, ui::MsgStyle::InfoIcon);
+        QVERIFY(focusIsOn(m_window->sectionNameBoxes[1]));
+        QCOMPARE(m_window->steps->currentIndex(), int(Window::NamesStep));
+
+        // Blanks pass: only an empty name is refused.
+        m_window->sectionNameBoxes[1]->setCurrentText(QStringLiteral(" "));
+        m_window->sectionNameBoxes[2]->setCurrentText(QStringLiteral("الغياب"));
+        hook.clear();
+        click(m_window->namesNextButton);
+        QVERIFY(hook.shown().isEmpty());
+        QCOMPARE(m_window->steps->currentIndex(), int(Window::CellsStep));
+        QCOMPARE(m_window->cellCountLabels[2]->text(), QStringLiteral("الغياب"));
+        QVERIFY(!m_window->cellCountBoxes[3]->isVisibleTo(m_window));
+    }
+
+    void cellsChecked_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<QString>("message"); // empty: accepted
+        QTest::newRow("second empty") << "4"
+                                      << ""
+                                      << "يجب اختيار عدد خانات القسم : الغياب";
+        QTest::newRow("both empty, first named") << ""
+                                                 << ""
+                                                 << "يجب اختيار عدد خانات القسم : الواجبات";
+        QTest::newRow("zero refused") << "4"
+                                      << "0"
+                                      << "يجب أن لا يقل عدد خانات القسم عن 1 : الغياب";
+        QTest::newRow("00 refused") << "00"
+                                    << "2"
+                                    << "يجب أن لا يقل عدد خانات القسم عن 1 : الواجبات";
+        QTest::newRow("accepted") << "4"
+                                  << "2"
+                                  << "";
+    }
+
+    void cellsChecked()
+    {
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        QFETCH(QString, message);
+        type(m_window->sectionCountBox, QStringLiteral("2"));
+        click(m_window->layoutNextButton);
+        m_window->sectionNameBoxes[0]->setCurrentText(QStringLiteral("الواجبات"));
+        m_window->sectionNameBoxes[1]->setCurrentText(QStringLiteral("الغياب"));
+        click(m_window->namesNextButton);
+        type(m_window->cellCountBoxes[0], first);
+        type(m_window->cellCountBoxes[1], second);
+        ui::MessageHook hook;
+        click(m_window->cellsNextButton);
+        if (message.isEmpty()) {
+            QVERIFY(hook.shown().isEmpty());
+            QCOMPARE(m_window->totalCells(), 6);
+            QCOMPARE(m_window->steps->currentIndex(), int(Window::ClassStep));
+            return;
+        }
+        QCOMPARE(hook.texts(), QStringList { message });
+        QCOMPARE(hook.shown().first().style, ui::MsgStyle::InfoIcon);
+        QCOMPARE(m_window->steps->currentIndex(), int(Window::CellsStep));
+        const bool firstRefused = message.endsWith(QStringLiteral("الواجبات"));
+        QCOMPARE(m_window->focusWidget(), m_window->cellCountBoxes[firstRefused ? 0 : 1]);
+    }
+
+    void backKeepsTextsAndFewerSectionsHideBoxes()
+    {
+        reachClassStep();
+        click(m_window->classBackButton);
+        QCOMPARE(m_window->steps->currentIndex(), int(Window::CellsStep));
+        click(m_window->cellsBackButton);
+        click(m_window->namesBackButton);
+        QCOMPARE(m_window->steps->currentIndex(), int(Window::LayoutStep));
+        QCOMPARE(m_window->sectionCountBox->text(), QStringLiteral("2"));
+        type(m_window->sectionCountBox, QStringLiteral("3"));
+        click(m_window->layoutNextButton);
+        QCOMPARE(m_window->sectionNameBoxes[1]->currentText(), QStringLiteral("الغياب"));
+        QVERIFY(m_window->sectionNameBoxes[2]->isVisibleTo(m_window));
+        click(m_window->namesBackButton);
+        type(m_window->sectionCountBox, QStringLiteral("2"));
+        click(m_window->layoutNextButton);
+        QVERIFY(!m_window->sectionNameBoxes[2]->isVisibleTo(m_window));
+        QVERIFY(!m_window->cellCountBoxes[2]->isVisibleTo(m_window));
+    }
+
+    void buildsTheSheet()
+    {
+        m_window->landscapeButton->click();
+        m_window->fontSizeBox->setCurrentIndex(m_window->fontSizeBox->findText("12"));
+        reachClassStep();
+        QVERIFY(testing::saveRender(m_window, QStringLiteral("follow-up-step4")));
+        ui::MessageHook hook;
+        click(m_window->buildButton);
+        QVERIFY(hook.shown().isEmpty());
+        QCOMPARE(m_opened.size(), 1);
+        QVERIFY(m_window->isEnabled());
+        auto* progress = m_session->windows().find<ProgressWindow>();
+        QVERIFY(!progress || !progress->isVisible());
+
+        const testing::ReadSheet sheet(m_opened.first());
+        QVERIFY(sheet.landscape());
+        QCOMPARE(int(sheet.rows.size()), 4);
+        QCOMPARE(sheet.rowTexts(0), (QStringList { "م", "الاسم", "الواجبات", "الغياب" }));
+        QStringList names;
+        for (int r = 1; r <= 3; ++r)
+            names << sheet.at(r, 1).text();
+        QCOMPARE(names,
+            (QStringList { QStringLiteral("أحمد علي"), QStringLiteral("بدر سالم"),
+                QStringLiteral("خالد فهد") }));
+        QVERIFY(sheet.paragraphTexts().contains(
+            QStringLiteral("المادة : الرياضيات      الصف : الأول متوسط  أ")));
+        // The student set stays on the sheet's class and section.
+        QCOMPARE(m_session->rs_student.recordCount(), 3);
+
+        // The wizard stays on its last step and builds again.
+        click(m_window->buildButton);
+        QCOMPARE(m_opened.size(), 2);
+        QVERIFY(m_opened[0] != m_opened[1]);
+    }
+
+    void buildRefusals_data()
+    {
+        QTest::addColumn<QVariant>("right");
+        QTest::addColumn<QString>("className");
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("style");
+        const int plain = int(ui::MsgStyle::Plain);
+        const int info = int(ui::MsgStyle::Info);
+        QTest::newRow("right refused first") << QVariant(0) << ""
+                                             << ""
+                                             << "لا تملك صلاحية الطباعة" << plain;
+        QTest::newRow("no class") << QVariant() << ""
+                                  << "أ" << kNoStudents << info;
+        QTest::newRow("no section") << QVariant(1) << kClass << "" << kNoStudents << info;
+        QTest::newRow("class without students") << QVariant(1) << "الثالث متوسط"
+                                                << "أ" << kNoStudents << info;
+    }
+
+    void buildRefusals()
+    {
+        QFETCH(QVariant, right);
+        QFETCH(QString, className);
+        QFETCH(QString, section);
+        QFETCH(QString, message);
+        QFETCH(int, style);
+        setRight(Right::BuildFollowUpSheet, right);
+        reachClassStep();
+        m_window->classBox->setCurrentText(className);
+        m_window->sectionBox->setCurrentText(section);
+        ui::MessageHook hook;
+        click(m_window->buildButton);
+        QCOMPARE(hook.texts(), QStringList { message });
+        QCOMPARE(int(hook.shown().first().style), style);
+        QVERIFY(m_opened.isEmpty());
+        QVERIFY(m_window->isEnabled());
+    }
+
+    void rendersEachStep()
+    {
+        if (testing::renderDir().isEmpty())
+            QSKIP("RENDER_DIR not set");
+        m_window->resize(1366, 768);
+        type(m_window->sectionCountBox, QStringLiteral("4"));
+        click(m_window->layoutNextButton);
+        QVERIFY(testing::saveRender(m_window, QStringLiteral("follow-up-step2")));
+        for (int i = 0; i < 4; ++i)
+            m_window->sectionNameBoxes[i]->setCurrentIndex(i);
+        click(m_window->namesNextButton);
+        QVERIFY(testing::saveRender(m_window, QStringLiteral("follow-up-step3")));
+    }
+};
+
+QTEST_MAIN(TestFollowUpSheetsWindow)
+#include "tst_follow_up_sheets_window.moc"
