@@ -444,6 +444,20 @@ private Q_SLOTS:
         QCOMPARE(shownColour(m_main->logoLabel), readyMade);
     }
 
+    void missingReadyMadeLogoKeepsTheLogo()
+    {
+        const QString logo = m_folder->file("data_folder/shear.gif");
+        const QByteArray red = pictureBytes("BMP", Qt::red);
+        writeFile(logo, red);
+        auto* w = openLogo();
+        ui::MessageHook hook;
+        QTest::mouseDClick(w->readyMadeImage, Qt::LeftButton);
+        QCOMPARE(hook.shown().size(), 1);
+        QVERIFY(hook.last().contains("Zorederu vu Zazududad.gif"));
+        QCOMPARE(fileBytes(logo), red);
+        QCOMPARE(shownColour(w->logoImage), QColor(Qt::red));
+    }
+
     void withoutLogoFile()
     {
         m_main->logoLabel->setPixmap(

@@ -4,6 +4,7 @@
 #include "db/session.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QSaveFile>
 
@@ -29,11 +30,12 @@ QImage readPicture(const QString& path)
 
 void replaceLogo(const QString& picture, const QString& logo)
 {
+    const QString name = QFileInfo(picture).fileName();
     if (readPicture(picture).isNull())
-        throw common::Error(QStringLiteral("الملف المختار ليس صورة يمكن قراءتها"));
+        throw common::Error(QStringLiteral("الملف \"%1\" ليس صورة يمكن قراءتها").arg(name));
     QFile source(picture);
     if (!source.open(QIODevice::ReadOnly))
-        throw common::Error(QStringLiteral("تعذر فتح الملف المختار"));
+        throw common::Error(QStringLiteral("تعذر فتح الملف \"%1\"").arg(name));
     const QString failure = QStringLiteral("تعذر حفظ الشعار، و بقي الشعار السابق كما هو");
     QSaveFile target(logo);
     if (!target.open(QIODevice::WriteOnly))

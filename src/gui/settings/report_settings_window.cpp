@@ -48,6 +48,9 @@ QString sizeText(qreal points)
     return QString::number(double(float(points)), 'g', 7);
 }
 
+// Eleven rows and their headings fit a 768-pixel screen at this height.
+constexpr int kRowHeight = 28;
+
 enum Column
 {
     CaptionColumn,
@@ -61,7 +64,8 @@ QLabel* display(int minimumWidth)
 {
     auto* label = new QLabel;
     label->setFrameShape(QFrame::StyledPanel);
-    label->setMinimumSize(minimumWidth, 24);
+    label->setMinimumWidth(minimumWidth);
+    label->setFixedHeight(kRowHeight);
     label->setStyleSheet(QStringLiteral("background: white; padding: 1px 4px;"));
     return label;
 }
@@ -126,7 +130,7 @@ QWidget* ReportSettingsWindow::buildPanel(bool edit)
 {
     auto* panel = new QWidget;
     auto* grid = new QGridLayout;
-    grid->setVerticalSpacing(4);
+    grid->setVerticalSpacing(3);
     grid->setColumnStretch(TextColumn, 1);
     grid->setColumnMinimumWidth(CaptionColumn, 160);
     int gridRow = 0;
@@ -147,11 +151,12 @@ QWidget* ReportSettingsWindow::buildPanel(bool edit)
             row.fontLabel = font;
             if (r != kBodyRow) {
                 row.textBox = new QLineEdit;
+                row.textBox->setFixedHeight(kRowHeight);
                 watchEntryBox(row.textBox, r < 5 ? QStringLiteral("a") : QStringLiteral("e"));
                 grid->addWidget(row.textBox, gridRow, TextColumn);
             }
             row.fontButton = new QPushButton(QStringLiteral("..."));
-            row.fontButton->setFixedWidth(36);
+            row.fontButton->setFixedSize(36, kRowHeight);
             grid->addWidget(row.fontButton, gridRow, ButtonColumn);
         } else {
             row.storedSize = size;
@@ -170,12 +175,12 @@ QWidget* ReportSettingsWindow::buildPanel(bool edit)
                      : QStringLiteral("حقل رأس التقرير العربي"));
     for (int r = 0; r < 5; ++r)
         addRow(r);
-    grid->setRowMinimumHeight(gridRow++, 8);
+    grid->setRowMinimumHeight(gridRow++, 4);
     addHeadings(edit ? QStringLiteral("حقل رأس التقرير الانجليزي في المطبوعات")
                      : QStringLiteral("حقل رأس التقرير الانجليزي"));
     for (int r = 5; r < 10; ++r)
         addRow(r);
-    grid->setRowMinimumHeight(gridRow++, 8);
+    grid->setRowMinimumHeight(gridRow++, 4);
     grid->addWidget(heading(kBodyBand, true), gridRow++, CaptionColumn, 1, 5);
     addRow(kBodyRow);
     grid->addWidget(heading(kBodyBand, true), gridRow++, CaptionColumn, 1, 5);
