@@ -42,11 +42,6 @@ std::function<void(MainWindow*)> click(QPushButton* MainWindow::*button)
     return [button](MainWindow* main) { QTest::mouseClick(main->*button, Qt::LeftButton); };
 }
 
-std::function<void(MainWindow*)> trigger(QAction* MainWindow::*action)
-{
-    return [action](MainWindow* main) { (main->*action)->trigger(); };
-}
-
 const QList<RightOnlyCommand>& rightOnlyCommands()
 {
     const QString intermediate = QStringLiteral("متوسط");
@@ -56,12 +51,6 @@ const QList<RightOnlyCommand>& rightOnlyCommands()
         { "parent letters", Right::OpenParentLetters, intermediate,
             click(&MainWindow::parentLettersButton) },
         { "summonses", Right::OpenSummonses, intermediate, click(&MainWindow::summonsesButton) },
-        { "administrative settings", Right::AdministrativeSettings, intermediate,
-            trigger(&MainWindow::administrativeSettingsAction) },
-        { "report settings", Right::ReportSettings, intermediate,
-            trigger(&MainWindow::reportSettingsAction) },
-        { "logo settings", Right::LogoSettings, intermediate,
-            trigger(&MainWindow::logoSettingsAction) },
         { "primary analysis", Right::OpenAnalysis, QStringLiteral("ابتدائي"),
             click(&MainWindow::analysisButton) },
     };

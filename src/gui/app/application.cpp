@@ -16,6 +16,9 @@
 #include "people/students_window.h"
 #include "people/teachers_window.h"
 #include "services/follow_up_sheets_window.h"
+#include "settings/administrative_settings_window.h"
+#include "settings/logo_settings_window.h"
+#include "settings/report_settings_window.h"
 #include "ui/progress_window.h"
 #include "ui/window_registry.h"
 #include "users/users_window.h"
@@ -72,6 +75,9 @@ void registerWindows(ui::WindowRegistry& windows)
     windows.add<RepairWindow>();
     windows.add<AnalysisWindow>();
     windows.add<FollowUpSheetsWindow>();
+    windows.add<AdministrativeSettingsWindow>();
+    windows.add<LogoSettingsWindow>();
+    windows.add<ReportSettingsWindow>();
 }
 
 void showMainWindow(ui::WindowRegistry& windows)

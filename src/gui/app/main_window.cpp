@@ -3,6 +3,7 @@
 #include "analysis/analysis_window.h"
 #include "app/about_window.h"
 #include "app/application.h"
+#include "app/school_logo.h"
 #include "app/stage_presets.h"
 #include "calendar/date_correction_window.h"
 #include "db/repair_window.h"
@@ -15,6 +16,9 @@
 #include "people/teachers_window.h"
 #include "platform/desktop/desktop.h"
 #include "services/follow_up_sheets_window.h"
+#include "settings/administrative_settings_window.h"
+#include "settings/logo_settings_window.h"
+#include "settings/report_settings_window.h"
 #include "ui/message.h"
 #include "users/check_right.h"
 #include "users/users_window.h"
@@ -152,16 +156,17 @@ void MainWindow::buildMenus()
     connect(usersAction, &QAction::triggered, this, [this] { openTool<UsersWindow>(); });
     settings->addSeparator();
     administrativeSettingsAction = settings->addAction(QStringLiteral("إعدادات إدارية"));
-    connect(administrativeSettingsAction, &QAction::triggered, this,
-        [this] { checkOnly(users::Right::AdministrativeSettings); });
+    connect(administrativeSettingsAction, &QAction::triggered, this, [this] {
+        openSettings<AdministrativeSettingsWindow>(users::Right::AdministrativeSettings);
+    });
     settings->addSeparator();
     reportSettingsAction = settings->addAction(QStringLiteral("إعدادات التقارير و المطبوعات"));
     connect(reportSettingsAction, &QAction::triggered, this,
-        [this] { checkOnly(users::Right::ReportSettings); });
+        [this] { openSettings<ReportSettingsWindow>(users::Right::ReportSettings); });
     settings->addSeparator();
     logoSettingsAction = settings->addAction(QStringLiteral("إعدادات شعار البرنامج"));
     connect(logoSettingsAction, &QAction::triggered, this,
-        [this] { checkOnly(users::Right::LogoSettings); });
+        [this] { openSettings<LogoSettingsWindow>(users::Right::LogoSettings); });
 
     QMenu* lists = menuBar()->addMenu(QStringLiteral("البيانات الأساسية"));
     struct ListItem
@@ -275,23 +280,43 @@ void MainWindow::prepare()
 
 void MainWindow::refreshIdentity()
 {
-    const QString logo = m_session.path(QStringLiteral("data_folder/shear.gif"));
-    if (platform::desktop::ordinaryFileExists(logo))
-        logoLabel->setPixmap(QPixmap(logo));
-    else
-        logoLabel->clear();
-    if (!m_session.isStarted())
-        return;
-    // A field without a value leaves its label as it was.
-    auto show = [this](QLabel* label, const QString& field) {
-        const auto& rs = m_session.rs_option;
-        if (rs.isOpen() && !rs.bof() && !rs.eof() && rs.hasField(field)
-            && !rs.value(field).isNull())
-            label->setText(rs.text(field));
-    };
+    logoLabel->clear();
+    refreshLogo();
+    refreshLetterhead();
+    refreshTitle();
+}
+
+void MainWindow::refreshLogo()
+{
+    const QString logo = app::logoPath(m_session);
+    if (platform::desktop::ordinaryFileExists(logo)) {
+        // Found by its content: the logo may be a bitmap or JPEG named ".gif".
+        const QImage picture = app::readPicture(logo);
+        if (!picture.isNull())
+            logoLabel->setPixmap(QPixmap::fromImage(picture));
+    }
+}
+
+namespace {
+// A field without a value leaves its label as it was.
+void showOption(const db::Session& session, QLabel* label, const QString& field)
+{
+    const auto& rs = session.rs_option;
+    if (session.isStarted() && rs.isOpen() && !rs.bof() && !rs.eof() && rs.hasField(field)
+        && !rs.value(field).isNull())
+        label->setText(rs.text(field));
+}
+}
+
+void MainWindow::refreshTitle()
+{
+    showOption(m_session, titleLabel, QStringLiteral("label_program"));
+}
+
+void MainWindow::refreshLetterhead()
+{
     for (int i = 0; i < 5; ++i)
-        show(letterheadLabels[i], QStringLiteral("a_%1").arg(i + 1));
-    show(titleLabel, QStringLiteral("label_program"));
+        showOption(m_session, letterheadLabels[i], QStringLiteral("a_%1").arg(i + 1));
 }
 
 void MainWindow::refreshClock()
@@ -322,6 +347,12 @@ void MainWindow::pauseClock()
 void MainWindow::resumeClock()
 {
     clockTimer->start();
+}
+
+template <typename W> void MainWindow::openSettings(users::Right right)
+{
+    if (users::check_right(m_session, right, Enter))
+        openTool<W>();
 }
 
 void MainWindow::checkOnly(users::Right right)

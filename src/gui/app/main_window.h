@@ -65,6 +65,11 @@ public:
 
     // Reads the logo, title and letterhead again (after the settings change).
     void refreshIdentity();
+    // Each part of it alone, as the settings window that changes it closes. A
+    // missing logo file, or a field without a value, leaves what is shown.
+    void refreshLogo();
+    void refreshTitle();
+    void refreshLetterhead();
     // Shows the current date and time, and the corrected Hijri date in the
     // date correction window.
     void refreshClock();
@@ -103,6 +108,7 @@ private:
     QPushButton* addOpener(
         QGroupBox* group, const QString& caption, users::Right right, bool handState);
     QPushButton* addRightOnly(QGroupBox* group, const QString& caption, users::Right right);
+    template <typename W> void openSettings(users::Right right);
     void openResultsImport();
     void openAnalysis();
     void checkOnly(users::Right right);

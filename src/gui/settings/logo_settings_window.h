@@ -1,0 +1,43 @@
+#pragma once
+
+#include "settings/settings_window.h"
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+
+// The school's logo: the picture printed on letters and reports and shown on
+// the main window, replaced by a chosen picture or by the ready-made logo,
+// and the height and width at which it is printed, each stored the moment it
+// is picked.
+class LogoSettingsWindow : public settings::SettingsWindow
+{
+    Q_OBJECT
+public:
+    explicit LogoSettingsWindow(
+        db::Session& session, ui::WindowRegistry& windows, QWidget* parent = nullptr);
+
+    QLabel* logoImage = nullptr; // the school's logo; a double click opens it
+    QPushButton* changeLogoButton = nullptr;
+    QComboBox* heightBox = nullptr; // shear_hig
+    QComboBox* widthBox = nullptr; // shear_wid
+    QLabel* readyMadeImage = nullptr; // a double click puts it in place
+
+    // Asks, lets the user choose a picture and makes it the school's logo.
+    void changeLogo();
+    // Makes the ready-made logo the school's logo, without asking.
+    void useReadyMadeLogo();
+    // Opens the logo with the desktop's handler.
+    void openLogo();
+    // Stores the size picked in `box` (the height or the width box).
+    void storeSize(QComboBox* box);
+
+protected:
+    void showStored() override;
+    void refreshMainWindow(MainWindow& main) override;
+    void unregister() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void showLogoFile();
+};

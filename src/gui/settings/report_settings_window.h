@@ -1,0 +1,79 @@
+#pragma once
+
+#include "settings/settings_window.h"
+
+#include <QFont>
+
+#include <array>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStackedWidget;
+
+// The report and print settings: the five Arabic and five English letterhead
+// lines with their font sizes and fonts, the font of the rest of a report,
+// and whether the English header gives way to the number, date and
+// attachments lines. Shown in a browse panel, changed in an edit panel where
+// a size and a font are set only through the font dialog.
+class ReportSettingsWindow : public settings::SettingsWindow
+{
+    Q_OBJECT
+public:
+    explicit ReportSettingsWindow(
+        db::Session& session, ui::WindowRegistry& windows, QWidget* parent = nullptr);
+
+    // The ten letterhead lines (Arabic 0-4, English 5-9), then the body.
+    static constexpr int kBodyRow = 10;
+    static constexpr int kRows = 11;
+
+    struct FontRow
+    {
+        // Browse panel: what is stored.
+        QLabel* storedText = nullptr; // none for the body
+        QLabel* storedSize = nullptr;
+        QLabel* storedFont = nullptr;
+        // Edit panel.
+        QLineEdit* textBox = nullptr; // none for the body
+        QLabel* sizeLabel = nullptr;
+        QLabel* fontLabel = nullptr;
+        QPushButton* fontButton = nullptr;
+    };
+    std::array<FontRow, kRows> rows;
+
+    QStackedWidget* panels = nullptr;
+    QWidget* browsePanel = nullptr;
+    QWidget* editPanel = nullptr;
+    QPushButton* editButton = nullptr;
+    QPushButton* restoreButton = nullptr;
+    QPushButton* backButton = nullptr;
+    QPushButton* saveButton = nullptr;
+    QLabel* storedShowEnglish = nullptr; // show_e
+    QComboBox* showEnglishBox = nullptr;
+
+    bool isEditing() const;
+
+    // After the edit right: fills the edit panel from the settings row.
+    void editSettings();
+    // Back to the browse panel; nothing is stored.
+    void goBack();
+    // Lets the user choose the size and font of row `row` in the font dialog.
+    void chooseFont(int row);
+    // Stores the edit panel when every line with text has a size and a font.
+    void saveSettings();
+    // After a question: the default fonts for every line with text.
+    void restoreDefaults();
+
+protected:
+    void showStored() override;
+    void refreshMainWindow(MainWindow& main) override;
+    void unregister() override;
+
+private:
+    QWidget* buildPanel(bool edit);
+    void showPanel(QWidget* panel);
+
+    // What the font dialog held last; it opens with it again in this visit.
+    QFont m_dialogFont;
+};

@@ -1,0 +1,97 @@
+#include "settings/settings_window.h"
+
+#include "app/main_window.h"
+#include "common/skip_on_failure.h"
+#include "db/session.h"
+#include "ui/keyboard.h"
+#include "ui/message.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTimer>
+
+namespace settings {
+
+namespace {
+const char* const kLayoutProperty = "keyboardLayout";
+}
+
+SettingsWindow::SettingsWindow(
+    const QString& title, db::Session& session, ui::WindowRegistry& windows, QWidget* parent)
+    : QWidget(parent)
+    , m_session(session)
+    , m_windows(windows)
+{
+    setWindowTitle(title);
+    setLayoutDirection(Qt::RightToLeft);
+    setWindowFlags(Qt::Window | Qt::WindowCloseButtonHint | Qt::WindowTitleHint);
+}
+
+void SettingsWindow::reloadStored()
+{
+    // A settings row that cannot be reopened leaves the displays as they were.
+    common::skipOnFailure([this] {
+        m_session.rs_option.reopen(m_session.db_conn, QStringLiteral("select * from optionform"));
+        showStored();
+    });
+}
+
+QString SettingsWindow::storedText(const QString& field) const
+{
+    return m_session.option(field);
+}
+
+bool SettingsWindow::storeRow()
+{
+    try {
+        m_session.rs_option.update();
+        return true;
+    } catch (const common::Error& e) {
+        common::skipOnFailure([this] { m_session.rs_option.cancelUpdate(); });
+        ui::msg(e.message());
+        return false;
+    }
+}
+
+void SettingsWindow::watchEntryBox(QLineEdit* box, const QString& layout)
+{
+    box->setProperty(kLayoutProperty, layout);
+    box->installEventFilter(this);
+}
+
+void SettingsWindow::showInBox(QComboBox* box, const QString& text)
+{
+    const int index = text.isEmpty() ? -1 : box->findText(text, Qt::MatchExactly);
+    box->setCurrentIndex(index);
+    if (index < 0 && box->isEditable())
+        box->setEditText(text);
+}
+
+void SettingsWindow::closeEvent(QCloseEvent* event)
+{
+    QWidget::closeEvent(event);
+    // The main window is loaded for the run; touching it loads it otherwise.
+    if (MainWindow* main = m_windows.ensureLoaded<MainWindow>()) {
+        main->setVisible(true);
+        refreshMainWindow(*main);
+        main->refreshClock();
+    }
+    // Closing unloads the window; the next opening loads it afresh. (When
+    // the registry unloads it, it has already let go of it.)
+    unregister();
+}
+
+bool SettingsWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusIn) {
+        if (auto* box = qobject_cast<QLineEdit*>(watched)) {
+            ui::switchKeyboardLayout(box->property(kLayoutProperty).toString());
+            // After the click that gave the focus has placed the cursor.
+            QTimer::singleShot(0, box, &QLineEdit::selectAll);
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace settings

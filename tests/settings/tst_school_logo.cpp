@@ -1,0 +1,262 @@
+// The settings that printing reads and the school's logo, without windows:
+// restoring the default fonts, replacing the logo (checked, atomic) and the
+// ready-made logo delivered with the program.
+
+#include "app/letterhead_fields.h"
+#include "app/school_logo.h"
+#include "common/error.h"
+#include "reports/report_settings.h"
+#include "support/program_folder.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QImage>
+#include <QImageReader>
+#include <QTest>
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace {
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+// A picture file in `format` ("BMP", "JPG", "GIF" is not writable by Qt).
+QByteArray pictureBytes(const char* format, const QColor& colour, int side = 32)
+{
+    QImage image(side, side, QImage::Format_RGB32);
+    image.fill(colour);
+    // Noise so that a compressed picture still has some size.
+    for (int y = 0; y < side; y += 2)
+        for (int x = 0; x < side; x += 3)
+            image.setPixel(x, y, qRgb((x * 7) % 256, (y * 13) % 256, (x * y) % 256));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+} // namespace
+
+class TestSchoolLogo : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void restoreTouchesOnlyLinesWithText_data();
+    void restoreTouchesOnlyLinesWithText();
+    void printingReadsWhatTheSettingsWrite();
+    void pictureReplacesLogoWhateverItsName_data();
+    void pictureReplacesLogoWhateverItsName();
+    void nonPictureIsRefusedAndOldLogoKept_data();
+    void nonPictureIsRefusedAndOldLogoKept();
+    void failedCopyLeavesOldLogo();
+    void deliveredReadyMadeLogoIsAPicture();
+};
+
+void TestSchoolLogo::restoreTouchesOnlyLinesWithText_data()
+{
+    // Lines without text (Arabic 1-5 then English 1-5), given as ten flags.
+    QTest::addColumn<QString>("emptyLines"); // 'x' = no text, 'n' = no value, '.' = text
+    QTest::newRow("a_2 and e_4 empty") << ".x.....x..";
+    QTest::newRow("every line has text") << "..........";
+    QTest::newRow("no line has text") << "xxxxxnnnnn";
+    QTest::newRow("first lines without value") << "n....n....";
+}
+
+void TestSchoolLogo::restoreTouchesOnlyLinesWithText()
+{
+    QFETCH(QString, emptyLines);
+    testing::ProgramFolder folder;
+    const auto& lines = app::letterheadFields();
+    for (int i = 0; i < app::kLetterheadLines; ++i) {
+        const QString text = emptyLines[i] == 'x' ? QString("''")
+            : emptyLines[i] == 'n'                ? QString("NULL")
+                                                  : QString("'line'");
+        folder.exec(
+            QString("UPDATE optionform SET %1 = %2, %3 = 33, %4 = 'Old Font'")
+                .arg(lines[size_t(i)].text, text, lines[size_t(i)].size, lines[size_t(i)].font));
+    }
+    folder.exec("UPDATE optionform SET mozaf_s = 20, mozaf_k = 'Old Body', show_e = 'لا'");
+    auto session = folder.session();
+    app::restoreDefaultFonts(session->rs_option);
+
+    db::Database check;
+    check.open(folder.databasePath(), app::databaseKey());
+    for (int i = 0; i < app::kLetterheadLines; ++i) {
+        const auto& line = lines[size_t(i)];
+        const auto row = check
+                             .query(QString("SELECT %1, %2, %3 FROM optionform")
+                                        .arg(line.text, line.size, line.font))
+                             .rows.at(0);
+        if (emptyLines[i] != '.') {
+            QCOMPARE(row.at(1).toInt(), 33);
+            QCOMPARE(row.at(2).toString(), QString("Old Font"));
+        } else {
+            QCOMPARE(row.at(0).toString(), QString("line"));
+            QCOMPARE(row.at(1).toInt(), i % 5 == 0 ? 14 : 10);
+            QCOMPARE(row.at(1).typeId(), QMetaType::LongLong); // a whole number
+            QCOMPARE(row.at(2).toString(), QString("MS Sans Serif"));
+        }
+    }
+    const auto body = check.query("SELECT mozaf_s, mozaf_k, show_e FROM optionform").rows.at(0);
+    QCOMPARE(body.at(0).toInt(), 9);
+    QCOMPARE(body.at(1).toString(), QString("Arial"));
+    QCOMPARE(body.at(2).toString(), QString("لا"));
+}
+
+void TestSchoolLogo::printingReadsWhatTheSettingsWrite()
+{
+    testing::ProgramFolder folder;
+    auto session = folder.session();
+    auto& option = session->rs_option;
+    const auto& lines = app::letterheadFields();
+    for (int i = 0; i < app::kLetterheadLines; ++i) {
+        option.setValue(lines[size_t(i)].text, QString("نص %1").arg(i));
+        option.setValue(lines[size_t(i)].size, QString::number(11 + i) + ".5");
+        option.setValue(lines[size_t(i)].font, QString("Font %1").arg(i));
+    }
+    option.setValue(app::kBodySizeField, "10.5");
+    option.setValue(app::kBodyFontField, "Body Font");
+    option.setValue(app::kShowEnglishField, "لا");
+    option.setValue("shear_hig", "120");
+    option.setValue("shear_wid", "70");
+    option.update();
+    option.reopen(session->db_conn, "select * from optionform");
+
+    const auto printed = reports::ReportSettings::fromSession(*session);
+    for (int i = 0; i < 5; ++i) {
+        QCOMPARE(printed.arabic[size_t(i)].text, QString("نص %1").arg(i));
+        QCOMPARE(printed.arabic[size_t(i)].size, QString::number(11 + i) + ".5");
+        QCOMPARE(printed.arabic[size_t(i)].font, QString("Font %1").arg(i));
+        QCOMPARE(printed.english[size_t(i)].text, QString("نص %1").arg(i + 5));
+        QCOMPARE(printed.english[size_t(i)].size, QString::number(16 + i) + ".5");
+        QCOMPARE(printed.english[size_t(i)].font, QString("Font %1").arg(i + 5));
+    }
+    QCOMPARE(printed.bodySize, QString("10.5"));
+    QCOMPARE(printed.bodyFont, QString("Body Font"));
+    QCOMPARE(printed.showE, QString("لا"));
+    QCOMPARE(printed.logoHeight, QString("120"));
+    QCOMPARE(printed.logoWidth, QString("70"));
+    QCOMPARE(printed.logoPath, app::logoPath(*session));
+}
+
+void TestSchoolLogo::pictureReplacesLogoWhateverItsName_data()
+{
+    QTest::addColumn<QByteArray>("format");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("bitmap") << QByteArray("BMP") << "school.bmp";
+    QTest::newRow("jpeg") << QByteArray("JPG") << "school.JPG";
+    QTest::newRow("jpeg named .gif") << QByteArray("JPG") << "school.gif";
+}
+
+void TestSchoolLogo::pictureReplacesLogoWhateverItsName()
+{
+    QFETCH(QByteArray, format);
+    QFETCH(QString, name);
+    testing::ProgramFolder folder;
+    auto session = folder.session();
+    const QString logo = app::logoPath(*session);
+    writeFile(logo, pictureBytes("BMP", Qt::red));
+    const QByteArray bytes = pictureBytes(format.constData(), Qt::blue);
+    writeFile(folder.file(name), bytes);
+
+    app::replaceLogo(folder.file(name), logo);
+    // The bytes are kept: a bitmap stays a bitmap under the ".gif" name.
+    QCOMPARE(fileBytes(logo), bytes);
+    QVERIFY(!app::readPicture(logo).isNull());
+    QCOMPARE(QDir(folder.file("data_folder")).entryList(QDir::Files | QDir::Hidden),
+        QStringList({ "shear.gif", "vardelio.db" }));
+}
+
+void TestSchoolLogo::nonPictureIsRefusedAndOldLogoKept_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("text under a picture's name") << QByteArray("not a picture") << "fake.bmp";
+    QTest::newRow("empty file") << QByteArray() << "empty.gif";
+    // A PCX file: offered by the chooser, but not a picture the program reads.
+    QTest::newRow("pcx") << QByteArray::fromHex("0a0501080000000007000700") + QByteArray(116, 0)
+                         << "logo.pcx";
+    QTest::newRow("truncated jpeg") << pictureBytes("JPG", Qt::green).left(40) << "cut.jpg";
+}
+
+void TestSchoolLogo::nonPictureIsRefusedAndOldLogoKept()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, name);
+    testing::ProgramFolder folder;
+    auto session = folder.session();
+    const QString logo = app::logoPath(*session);
+    const QByteArray old = pictureBytes("BMP", Qt::red);
+    writeFile(logo, old);
+    writeFile(folder.file(name), content);
+
+    QVERIFY_THROWS_EXCEPTION(common::Error, app::replaceLogo(folder.file(name), logo));
+    QCOMPARE(fileBytes(logo), old);
+    QVERIFY_THROWS_EXCEPTION(common::Error, app::replaceLogo(folder.file("missing.bmp"), logo));
+    QCOMPARE(fileBytes(logo), old);
+}
+
+void TestSchoolLogo::failedCopyLeavesOldLogo()
+{
+    testing::ProgramFolder folder;
+    auto session = folder.session();
+    const QString logo = app::logoPath(*session);
+    const QByteArray old = pictureBytes("BMP", Qt::red);
+    writeFile(logo, old);
+    const QByteArray big = pictureBytes("BMP", Qt::blue, 200); // about 160 KB
+    writeFile(folder.file("big.bmp"), big);
+
+    // A file size limit makes the write fail half-way, as a full disk would.
+    rlimit before {};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = before;
+    limited.rlim_cur = 64 * 1024;
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    bool failed = false;
+    try {
+        app::replaceLogo(folder.file("big.bmp"), logo);
+    } catch (const common::Error& e) {
+        failed = !e.message().isEmpty();
+    }
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, oldHandler);
+
+    QVERIFY(failed);
+    QCOMPARE(fileBytes(logo), old);
+    // No half-written copy is left beside it.
+    QCOMPARE(QDir(folder.file("data_folder")).entryList(QDir::Files | QDir::Hidden),
+        QStringList({ "shear.gif", "vardelio.db" }));
+}
+
+void TestSchoolLogo::deliveredReadyMadeLogoIsAPicture()
+{
+    const QString delivered
+        = QStringLiteral(SOURCE_ROOT "/resources/program_folder/doc/Zorederu vu Zazududad.gif");
+    QImageReader reader(delivered);
+    QCOMPARE(reader.format(), QByteArray("gif"));
+    const QImage image = reader.read();
+    QVERIFY2(!image.isNull(), qPrintable(reader.errorString()));
+    QCOMPARE(image.size(), QSize(400, 400));
+    // White corners (a white background) and ink on the outer ring.
+    QCOMPARE(image.pixelColor(2, 2), QColor(Qt::white));
+    QCOMPARE(image.pixelColor(397, 397), QColor(Qt::white));
+    const QColor ring = image.pixelColor(200, 200 - 186);
+    QVERIFY(ring.green() > ring.red() + 40);
+}
+
+QTEST_MAIN(TestSchoolLogo)
+#include "tst_school_logo.moc"

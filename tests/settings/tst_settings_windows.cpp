@@ -1,0 +1,732 @@
+// The three settings windows: opening them from the main window, their
+// checks with messages and focus, what they store, and what the main window
+// shows once they close.
+
+#include "app/main_window.h"
+#include "app/school_logo.h"
+#include "platform/desktop/desktop.h"
+#include "settings/administrative_settings_window.h"
+#include "settings/font_chooser.h"
+#include "settings/logo_settings_window.h"
+#include "settings/report_settings_window.h"
+#include "support/program_folder.h"
+#include "support/render_dir.h"
+#include "ui/file_chooser.h"
+#include "ui/message.h"
+#include "users/rights.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QApplication>
+#include <QBuffer>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTest>
+
+using users::Right;
+
+Q_DECLARE_METATYPE(ui::MsgAnswer)
+
+namespace {
+
+const QString kIncomplete = QStringLiteral("بعض البيانات غير مكتملة");
+const QString kNeedsFont = QStringLiteral("يجب اختيار مقاس الخط و نوعه");
+
+QByteArray pictureBytes(const char* format, const QColor& colour)
+{
+    QImage image(40, 40, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+// The colour in the middle of what a picture label shows.
+QColor shownColour(const QLabel* label)
+{
+    const QPixmap pixmap = label->pixmap();
+    if (pixmap.isNull())
+        return {};
+    const QImage image = pixmap.toImage();
+    return image.pixelColor(image.width() / 2, image.height() / 2);
+}
+
+// Picks item `text` of a combo box the way a user does: opens its list and
+// clicks the item.
+void pickItem(QComboBox* box, const QString& text)
+{
+    const int index = box->findText(text);
+    QVERIFY(index >= 0);
+    box->showPopup();
+    QAbstractItemView* view = box->view();
+    QVERIFY(QTest::qWaitForWindowExposed(view->window()));
+    const QModelIndex item = view->model()->index(index, 0);
+    view->scrollTo(item);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(item).center());
+    QTRY_VERIFY(!view->isVisible());
+}
+
+} // namespace
+
+class TestSettingsWindows : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<testing::ProgramFolder> m_folder;
+    std::unique_ptr<testing::AppSession> m_session;
+    MainWindow* m_main = nullptr;
+
+    void setRight(Right right, const QVariant& value)
+    {
+        m_folder->exec(QString("UPDATE users SET %1 = ?").arg(users::rightField(right)), { value });
+        QVERIFY(m_session->reloadUser());
+    }
+
+    // What the database file holds, read on a connection of its own.
+    QString stored(const QString& field) const
+    {
+        db::Database check;
+        check.open(m_folder->databasePath(), app::databaseKey());
+        return check.query(QString("SELECT %1 FROM optionform").arg(field))
+            .rows.at(0)
+            .at(0)
+            .toString();
+    }
+
+    template <typename W> W* open(QAction* MainWindow::*action)
+    {
+        (m_main->*action)->trigger();
+        W* window = m_session->windows().find<W>();
+        // Focus checks need the window active; one that never gets there fails them.
+        if (window && !QTest::qWaitForWindowActive(window))
+            qWarning("settings window not active");
+        return window;
+    }
+
+    AdministrativeSettingsWindow* openAdministrative()
+    {
+        return open<AdministrativeSettingsWindow>(&MainWindow::administrativeSettingsAction);
+    }
+    LogoSettingsWindow* openLogo()
+    {
+        return open<LogoSettingsWindow>(&MainWindow::logoSettingsAction);
+    }
+    ReportSettingsWindow* openReport()
+    {
+        return open<ReportSettingsWindow>(&MainWindow::reportSettingsAction);
+    }
+
+    // Closes a window as its close box does; it goes with its closing.
+    void closeWindow(QWidget* window)
+    {
+        QPointer<QWidget> guard(window);
+        window->close();
+        QTRY_VERIFY(guard.isNull());
+    }
+
+    void installReadyMadeLogo()
+    {
+        QDir(m_folder->path()).mkpath("doc");
+        QVERIFY(QFile::copy(
+            QStringLiteral(SOURCE_ROOT "/resources/program_folder/doc/Zorederu vu Zazududad.gif"),
+            m_folder->file("doc/Zorederu vu Zazududad.gif")));
+    }
+
+private Q_SLOTS:
+    void initTestCase() { app::setupApplication(*qApp); }
+
+    void init()
+    {
+        m_folder = std::make_unique<testing::ProgramFolder>();
+        m_session = m_folder->session();
+        m_main = m_session->windows().load<MainWindow>();
+        m_main->show();
+    }
+
+    void cleanup()
+    {
+        platform::desktop::setOpenHook({});
+        m_session.reset();
+        m_folder.reset();
+    }
+
+    // ---- opening from the main window
+
+    void menuOpensWindowAfterItsRight_data()
+    {
+        QTest::addColumn<int>("window");
+        QTest::addColumn<bool>("granted");
+        for (int w = 0; w < 3; ++w) {
+            const char* names[] = { "administrative", "logo", "report" };
+            QTest::addRow("%s granted", names[w]) << w << true;
+            QTest::addRow("%s refused", names[w]) << w << false;
+        }
+    }
+
+    void menuOpensWindowAfterItsRight()
+    {
+        QFETCH(int, window);
+        QFETCH(bool, granted);
+        const Right rights[]
+            = { Right::AdministrativeSettings, Right::LogoSettings, Right::ReportSettings };
+        setRight(rights[window], granted ? 1 : 0);
+        ui::MessageHook hook;
+        QWidget* opened = nullptr;
+        QString title;
+        switch (window) {
+        case 0:
+            opened = openAdministrative();
+            title = " إعدادات إدارية";
+            break;
+        case 1:
+            opened = openLogo();
+            title = "إعدادات الشعار";
+            break;
+        default:
+            opened = openReport();
+            title = " إعدادات التقارير و المطبوعات";
+        }
+        QCOMPARE(bool(opened), granted);
+        QCOMPARE(m_main->isVisible(), !granted);
+        if (granted) {
+            QVERIFY(hook.shown().isEmpty());
+            QVERIFY(opened->isVisible());
+            QCOMPARE(opened->windowTitle(), title);
+            closeWindow(opened);
+            QVERIFY(m_main->isVisible());
+        } else {
+            QCOMPARE(hook.texts(), QStringList { "لا تملك صلاحية الدخول" });
+            QCOMPARE(hook.shown().first().style, ui::MsgStyle::Plain);
+        }
+    }
+
+    // ---- administrative settings
+
+    void administrativeSaveChecks_data()
+    {
+        QTest::addColumn<QStringList>("emptied"); // controls emptied before saving
+        QTest::addColumn<QString>("focus");
+        QTest::newRow("gender") << QStringList { "genderBox" } << "genderBox";
+        QTest::newRow("stage before school year")
+            << QStringList { "schoolYearBox", "stageBox" } << "stageBox";
+        QTest::newRow("title first")
+            << QStringList { "programTitleBox", "regionBox" } << "programTitleBox";
+        QTest::newRow("names before titles")
+            << QStringList { "principalTitleBox", "counsellorNameBox" } << "counsellorNameBox";
+        QTest::newRow("region last") << QStringList { "regionBox" } << "regionBox";
+    }
+
+    void administrativeSaveChecks()
+    {
+        QFETCH(QStringList, emptied);
+        QFETCH(QString, focus);
+        auto* w = openAdministrative();
+        QTest::mouseClick(w->editButton, Qt::LeftButton);
+        QVERIFY(w->isEditing());
+        w->principalNameBox->setText("خالد");
+        w->counsellorNameBox->setText("سعد");
+        w->regionBox->setText("الرياض");
+        w->programTitleBox->setText("عنوان جديد");
+        const QHash<QString, QWidget*> controls { { "genderBox", w->genderBox },
+            { "stageBox", w->stageBox }, { "programTitleBox", w->programTitleBox },
+            { "principalTitleBox", w->principalTitleBox },
+            { "principalNameBox", w->principalNameBox },
+            { "counsellorTitleBox", w->counsellorTitleBox },
+            { "counsellorNameBox", w->counsellorNameBox }, { "schoolYearBox", w->schoolYearBox },
+            { "regionBox", w->regionBox } };
+        for (const QString& name : emptied) {
+            if (auto* box = qobject_cast<QComboBox*>(controls[name])) {
+                box->setCurrentIndex(-1);
+                box->setEditText({});
+            } else {
+                qobject_cast<QLineEdit*>(controls[name])->clear();
+            }
+        }
+        ui::MessageHook hook;
+        QTest::mouseClick(w->saveButton, Qt::LeftButton);
+        QCOMPARE(hook.texts(), QStringList { kIncomplete });
+        QCOMPARE(hook.shown().first().style, ui::MsgStyle::Info);
+        QCOMPARE(hook.shown().first().title, QString("سنبراق"));
+        QCOMPARE(QApplication::focusWidget(), controls[focus]);
+        QVERIFY(w->isEditing());
+        QCOMPARE(stored("label_program"), QString("سنبراق"));
+        QCOMPARE(stored("manteka"), QString());
+    }
+
+    void administrativeSaveStoresAsTyped()
+    {
+        m_folder->exec("UPDATE optionform SET marhala = 'جامعي'");
+        m_session->rs_option.reopen(m_session->db_conn, "select * from optionform");
+        auto* w = openAdministrative();
+        QCOMPARE(w->storedLabels["marhala"]->text(), QString("جامعي"));
+        QTest::mouseClick(w->editButton, Qt::LeftButton);
+        // A stage outside the list shows as stored and goes back unchanged.
+        QCOMPARE(w->stageBox->currentText(), QString("جامعي"));
+        QCOMPARE(w->genderBox->currentText(), QString("بنين"));
+        w->genderBox->setCurrentIndex(w->genderBox->findText("بنات"));
+        w->principalNameBox->setText("خالد");
+        w->counsellorNameBox->setText("   "); // blanks pass and are kept
+        w->regionBox->setText("الرياض");
+        w->schoolYearBox->setText("1448 هـ ");
+        w->programTitleBox->setText("مدرسة الأمل");
+        ui::MessageHook hook;
+        QTest::mouseClick(w->saveButton, Qt::LeftButton);
+        QVERIFY(hook.shown().isEmpty());
+        QVERIFY(!w->isEditing());
+        QCOMPARE(stored("marhala"), QString("جامعي"));
+        QCOMPARE(stored("boy_girl"), QString("بنات"));
+        QCOMPARE(stored("morshed_nam"), QString("   "));
+        QCOMPARE(stored("school_year"), QString("1448 هـ "));
+        QCOMPARE(stored("manejar_nam"), QString("خالد"));
+        QCOMPARE(stored("manteka"), QString("الرياض"));
+        QCOMPARE(w->storedLabels["boy_girl"]->text(), QString("بنات"));
+        QCOMPARE(w->storedLabels["label_program"]->text(), QString("مدرسة الأمل"));
+        // The main window's title follows only when the window closes.
+        QCOMPARE(m_main->titleLabel->text(), QString("سنبراق"));
+        closeWindow(w);
+        QCOMPARE(m_main->titleLabel->text(), QString("مدرسة الأمل"));
+        QVERIFY(m_main->isVisible());
+    }
+
+    void administrativeBackAndCloseStoreNothing()
+    {
+        auto* w = openAdministrative();
+        QTest::mouseClick(w->editButton, Qt::LeftButton);
+        w->programTitleBox->setText("لن يحفظ");
+        QTest::mouseClick(w->backButton, Qt::LeftButton);
+        QVERIFY(!w->isEditing());
+        QCOMPARE(stored("label_program"), QString("سنبراق"));
+        // A following edit shows the stored values again.
+        QTest::mouseClick(w->editButton, Qt::LeftButton);
+        QCOMPARE(w->programTitleBox->text(), QString("سنبراق"));
+        w->programTitleBox->setText("لن يحفظ أيضا");
+        // Stored elsewhere meanwhile: closing shows the stored title.
+        m_session->rs_option.setValue("label_program", "من مكان آخر");
+        m_session->rs_option.update();
+        closeWindow(w);
+        QCOMPARE(stored("label_program"), QString("من مكان آخر"));
+        QCOMPARE(m_main->titleLabel->text(), QString("من مكان آخر"));
+    }
+
+    void pickBoxesIgnoreTypedKeys()
+    {
+        auto* w = openAdministrative();
+        QTest::mouseClick(w->editButton, Qt::LeftButton);
+        w->stageBox->setFocus();
+        QTest::keyClicks(w->stageBox, "abc");
+        QTest::keyClick(w->stageBox, Qt::Key_Down);
+        QTest::keyClick(w->stageBox, Qt::Key_Backspace);
+        QCOMPARE(w->stageBox->currentText(), QString("متوسط"));
+    }
+
+    // ---- logo settings
+
+    void logoSizeIsStoredOnEveryPick()
+    {
+        auto* w = openLogo();
+        QCOMPARE(w->heightBox->currentText(), QString("80"));
+        QCOMPARE(w->heightBox->count(), 16);
+        QCOMPARE(w->heightBox->itemText(15), QString("200"));
+        pickItem(w->heightBox, "120");
+        QCOMPARE(stored("shear_hig"), QString("120"));
+        pickItem(w->widthBox, "50");
+        QCOMPARE(stored("shear_wid"), QString("50"));
+        pickItem(w->heightBox, "200");
+        QCOMPARE(stored("shear_hig"), QString("200"));
+        closeWindow(w);
+        w = openLogo();
+        QCOMPARE(w->heightBox->currentText(), QString("200"));
+        QCOMPARE(w->widthBox->currentText(), QString("50"));
+    }
+
+    void logoSizeIgnoresTypedKeys()
+    {
+        m_folder->exec("UPDATE optionform SET shear_wid = 75");
+        m_session->rs_option.reopen(m_session->db_conn, "select * from optionform");
+        auto* w = openLogo();
+        QCOMPARE(w->widthBox->currentText(), QString("75")); // not in the list, shown
+        for (QComboBox* box : { w->heightBox, w->widthBox }) {
+            box->setFocus();
+            QTest::keyClicks(box, "150");
+            QTest::keyClick(box, Qt::Key_Down);
+            QTest::keyClick(box, Qt::Key_End);
+            QTest::keyClick(box, Qt::Key_Enter);
+        }
+        QCOMPARE(w->heightBox->currentText(), QString("80"));
+        QCOMPARE(w->widthBox->currentText(), QString("75"));
+        QCOMPARE(stored("shear_hig"), QString("80"));
+        QCOMPARE(stored("shear_wid"), QString("75"));
+    }
+
+    void changeLogo_data()
+    {
+        QTest::addColumn<ui::MsgAnswer>("answer");
+        QTest::addColumn<QString>("chosen"); // file name given to the chooser; empty = cancel
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("replaced");
+        const QByteArray blue = pictureBytes("BMP", Qt::blue);
+        QTest::newRow("picture") << ui::MsgAnswer::Yes << "new.bmp" << blue << true;
+        QTest::newRow("jpeg") << ui::MsgAnswer::Yes << "new.jpg" << pictureBytes("JPG", Qt::blue)
+                              << true;
+        QTest::newRow("answer no") << ui::MsgAnswer::No << "new.bmp" << blue << false;
+        QTest::newRow("cancelled") << ui::MsgAnswer::Yes << "" << blue << false;
+        QTest::newRow("not a picture")
+            << ui::MsgAnswer::Yes << "fake.gif" << QByteArray("GIF89a but not really") << false;
+    }
+
+    void changeLogo()
+    {
+        QFETCH(ui::MsgAnswer, answer);
+        QFETCH(QString, chosen);
+        QFETCH(QByteArray, content);
+        QFETCH(bool, replaced);
+        const QString logo = m_folder->file("data_folder/shear.gif");
+        const QByteArray old = pictureBytes("BMP", Qt::red);
+        writeFile(logo, old);
+        if (!chosen.isEmpty())
+            writeFile(m_folder->file(chosen), content);
+        m_main->refreshIdentity();
+        auto* w = openLogo();
+        QCOMPARE(shownColour(w->logoImage), QColor(Qt::red));
+
+        ui::MessageHook hook;
+        hook.answerNext(answer);
+        ui::FileChooser::setNextFileForTests(chosen.isEmpty() ? QString() : m_folder->file(chosen));
+        QTest::mouseClick(w->changeLogoButton, Qt::LeftButton);
+        QCOMPARE(hook.texts(), QStringList { "هل تريد تغيير الشعار" });
+        QCOMPARE(hook.shown().first().style, ui::MsgStyle::PlainYesNo);
+        if (answer == ui::MsgAnswer::No)
+            ui::FileChooser::chooseOpenFile(nullptr, {}, {}); // the unused answer
+        QCOMPARE(fileBytes(logo), replaced ? content : old);
+        const QColor shown = shownColour(w->logoImage);
+        QCOMPARE(shown.blue() > 200, replaced);
+        QCOMPARE(shown.red() > 200, !replaced);
+        // The main window shows the logo from the window's closing on.
+        QCOMPARE(shownColour(m_main->logoLabel), QColor(Qt::red));
+        closeWindow(w);
+        QCOMPARE(shownColour(m_main->logoLabel).blue() > 200, replaced);
+    }
+
+    void readyMadeLogoByDoubleClick()
+    {
+        installReadyMadeLogo();
+        const QString logo = m_folder->file("data_folder/shear.gif");
+        writeFile(logo, pictureBytes("BMP", Qt::red));
+        auto* w = openLogo();
+        QVERIFY(!w->readyMadeImage->pixmap().isNull());
+        QCOMPARE(w->readyMadeImage->toolTip(), QString("أنقر نقرًا مزدوجًا لإدراج الشعار"));
+        ui::MessageHook hook;
+        QTest::mouseDClick(w->readyMadeImage, Qt::LeftButton);
+        QVERIFY(hook.shown().isEmpty()); // no question
+        QCOMPARE(fileBytes(logo), fileBytes(m_folder->file("doc/Zorederu vu Zazududad.gif")));
+        const QColor readyMade = shownColour(w->readyMadeImage);
+        QCOMPARE(shownColour(w->logoImage), readyMade);
+        closeWindow(w);
+        QCOMPARE(shownColour(m_main->logoLabel), readyMade);
+    }
+
+    void missingReadyMadeLogoKeepsTheLogo()
+    {
+        const QString logo = m_folder->file("data_folder/shear.gif");
+        const QByteArray red = pictureBytes("BMP", Qt::red);
+        writeFile(logo, red);
+        auto* w = openLogo();
+        ui::MessageHook hook;
+        QTest::mouseDClick(w->readyMadeImage, Qt::LeftButton);
+        QCOMPARE(hook.shown().size(), 1);
+        QVERIFY(hook.last().contains("Zorederu vu Zazududad.gif"));
+        QCOMPARE(fileBytes(logo), red);
+        QCOMPARE(shownColour(w->logoImage), QColor(Qt::red));
+    }
+
+    void withoutLogoFile()
+    {
+        m_main->logoLabel->setPixmap(
+            QPixmap::fromImage(QImage::fromData(pictureBytes("BMP", Qt::red))));
+        QStringList opened;
+        platform::desktop::setOpenHook([&](const QString& p) {
+            opened << p;
+            return true;
+        });
+        auto* w = openLogo();
+        QVERIFY(w->logoImage->pixmap().isNull());
+        ui::MessageHook hook;
+        QTest::mouseDClick(w->logoImage, Qt::LeftButton);
+        QCOMPARE(hook.texts(), QStringList { "لا يوجد شعار ليتم فتحه" });
+        QCOMPARE(hook.shown().first().style, ui::MsgStyle::Plain);
+        QVERIFY(opened.isEmpty());
+        closeWindow(w);
+        // The main window's logo is left as it was.
+        QCOMPARE(shownColour(m_main->logoLabel), QColor(Qt::red));
+
+        writeFile(m_folder->file("data_folder/shear.gif"), pictureBytes("BMP", Qt::blue));
+        w = openLogo();
+        hook.clear();
+        QTest::mouseDClick(w->logoImage, Qt::LeftButton);
+        QVERIFY(hook.shown().isEmpty());
+        QCOMPARE(opened, QStringList { m_folder->file("data_folder/shear.gif") });
+    }
+
+    // ---- report and print settings
+
+    void reportEditNeedsRight()
+    {
+        setRight(Right::TravelAddressees, 0);
+        m_folder->exec("UPDATE optionform SET a_2 = ''");
+        m_session->rs_option.reopen(m_session->db_conn, "select * from optionform");
+        auto* w = openReport();
+        ui::MessageHook hook;
+        QTest::mouseClick(w->editButton, Qt::LeftButton);
+        QCOMPARE(hook.texts(), QStringList { "لا تملك صلاحية التعديل" });
+        QCOMPARE(hook.shown().first().style, ui::MsgStyle::Plain);
+        QVERIFY(!w->isEditing());
+        // Restoring the default fonts needs no right.
+        hook.clear();
+        QTest::mouseClick(w->restoreButton, Qt::LeftButton);
+        QCOMPARE(hook.texts(), QStringList { "هل تريد استعادة الإعدادات الافتراضية : " });
+        QCOMPARE(hook.shown().first().style, ui::MsgStyle::YesNo);
+        QCOMPARE(stored("sa_1"), QString("14"));
+        QCOMPARE(stored("ka_1"), QString("MS Sans Serif"));
+        QCOMPARE(stored("sa_2"), QString("12")); // no text: kept
+        QCOMPARE(stored("se_3"), QString("10"));
+        QCOMPARE(stored("mozaf_s"), QString("9"));
+        QCOMPARE(stored("mozaf_k"), QString("Arial"));
+        // The browse panel shows what is stored.
+        QCOMPARE(w->rows[0].storedSize->text(), QString("14"));
+        QCOMPARE(w->rows[0].storedFont->text(), QString("MS Sans Serif"));
+        QCOMPARE(w->rows[1].storedFont->text(), QString("Amiri"));
+        QCOMPARE(w->rows[ReportSettingsWindow::kBodyRow].storedFont->text(), QString("Arial"));
+    }
+
+    void restoreAnsweredNoChangesNothing()
+    {
+        auto* w = openReport();
+        ui::MessageHook hook;
+        hook.answerNext(ui::MsgAnswer::No);
+        QTest::mouseClick(w->restoreButton, Qt::LeftButton);
+        QCOMPARE(stored("sa_1"), QString("12"));
+        QCOMPARE(stored("mozaf_k"), QString("Amiri"));
+    }
+
+    void fontDialogWritesSizeAndName()
+    {
+        auto* w = openReport();
+        QTest::mouseClick(w->editButton, Qt::LeftButton);
+        QVERIFY(w->isEditing());
+        auto& line2 = w->rows[1];
+        QCOMPARE(line2.sizeLabel->text(), QString("12"));
+        QCOMPARE(line2.fontLabel->text(), QString("Amiri"));
+
+        QFont chosen("Noto Naskh Arabic");
+        chosen.setPointSizeF(10.5);
+        chosen.setBold(true);
+        settings::FontChooser::setNextAnswerForTests(chosen);
+        QTest::mouseClick(line2.fontButton, Qt::LeftButton);
+        // The dialog opened with the line's size and font.
+        QCOMPARE(settings::FontChooser::lastOfferedForTests().pointSizeF(), 12.0);
+        QCOMPARE(settings::FontChooser::lastOfferedForTests().family(), QString("Amiri"));
+        QCOMPARE(line2.sizeLabel->text(), QString("10.5"));
+        QCOMPARE(line2.fontLabel->text(), QString("Noto Naskh Arabic"));
+
+        // Cancelled on a line that has a size and font: they stay.
+        auto& body = w->rows[ReportSettingsWindow::kBodyRow];
+        settings::FontChooser::setNextAnswerForTests(std::nullopt);
+        QTest::mouseClick(body.fontButton, Qt::LeftButton);
+        QCOMPARE(body.sizeLabel->text(), QString("12"));
+        QCOMPARE(body.fontLabel->text(), QString("Amiri"));
+
+        // Cancelled on a line that has neither: what the dialog held last.
+        auto& line7 = w->rows[6];
+        line7.sizeLabel->clear();
+        line7.fontLabel->clear();
+        settings::FontChooser::setNextAnswerForTests(std::nullopt);
+        QTest::mouseClick(line7.fontButton, Qt::LeftButton);
+        QCOMPARE(line7.sizeLabel->text(), QString("12"));
+        QCOMPARE(line7.fontLabel->text(), QString("Amiri"));
+
+        QTest::mouseClick(w->saveButton, Qt::LeftButton);
+        QCOMPARE(stored("sa_2"), QString("10.5"));
+        QCOMPARE(stored("ka_2"), QString("Noto Naskh Arabic"));
+        QCOMPARE(stored("se_2"), QString("12"));
+        QCOMPARE(stored("ke_2"), QString("Amiri"));
+        QVERIFY(!w->isEditing());
+        QCOMPARE(w->rows[1].storedSize->text(), QString("10.5"));
+    }
+
+    void sizeThatIsNotANumberFailsBeforeTheDialog()
+    {
+        m_folder->exec("UPDATE optionform SET sa_3 = '12pt'");
+        m_session->rs_option.reopen(m_session->db_conn, "select * from optionform");
+        auto* w = openReport();
+        QTest::mouseClick(w->editButton, Qt::LeftButton);
+        settings::FontChooser::setNextAnswerForTests(QFont("Amiri", 20));
+        ui::MessageHook hook;
+        QTest::mouseClick(w->rows[2].fontButton, Qt::LeftButton);
+        QCOMPARE(hook.shown().size(), 1);
+        QCOMPARE(hook.shown().first().title, QString()); // the one box without a title
+        QCOMPARE(hook.shown().first().style, ui::MsgStyle::Plain);
+        QVERIFY(hook.last().contains("12pt"));
+        QCOMPARE(w->rows[2].sizeLabel->text(), QString("12pt"));
+        QCOMPARE(w->rows[2].fontLabel->text(), QString("Amiri"));
+        // The queued answer was not used: the next dialog takes it.
+        QTest::mouseClick(w->rows[3].fontButton, Qt::LeftButton);
+        QCOMPARE(w->rows[3].sizeLabel->text(), QString("20"));
+    }
+
+    void reportSaveChecks_data()
+    {
+        QTest::addColumn<QList<int>>("withoutSize"); // lines whose size display is emptied
+        QTest::addColumn<QList<int>>("withoutFont");
+        QTest::addColumn<QList<int>>("withoutText");
+        QTest::addColumn<bool>("emptyOption");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("focusLine"); // -1: the option box
+        QTest::newRow("size missing")
+            << QList<int> { 3 } << QList<int> {} << QList<int> {} << false << kNeedsFont << 3;
+        QTest::newRow("first line in order")
+            << QList<int> { 8 } << QList<int> { 4 } << QList<int> {} << true << kNeedsFont << 4;
+        QTest::newRow("english font missing")
+            << QList<int> {} << QList<int> { 9 } << QList<int> {} << false << kNeedsFont << 9;
+        QTest::newRow("line without text needs no font")
+            << QList<int> { 2 } << QList<int> { 2 } << QList<int> { 2 } << true << kIncomplete
+            << -1;
+        QTest::newRow("option last")
+            << QList<int> {} << QList<int> {} << QList<int> {} << true << kIncomplete << -1;
+    }
+
+    void reportSaveChecks()
+    {
+        QFETCH(QList<int>, withoutSize);
+        QFETCH(QList<int>, withoutFont);
+        QFETCH(QList<int>, withoutText);
+        QFETCH(bool, emptyOption);
+        QFETCH(QString, message);
+        QFETCH(int, focusLine);
+        auto* w = openReport();
+        QTest::mouseClick(w->editButton, Qt::LeftButton);
+        for (int l : withoutSize)
+            w->rows[size_t(l)].sizeLabel->clear();
+        for (int l : withoutFont)
+            w->rows[size_t(l)].fontLabel->clear();
+        for (int l : withoutText)
+            w->rows[size_t(l)].textBox->clear();
+        if (emptyOption) {
+            w->showEnglishBox->setCurrentIndex(-1);
+            w->showEnglishBox->setEditText({});
+        }
+        w->rows[0].textBox->setText("تغيير لن يحفظ");
+        ui::MessageHook hook;
+        QTest::mouseClick(w->saveButton, Qt::LeftButton);
+        QCOMPARE(hook.texts(), QStringList { message });
+        QCOMPARE(hook.shown().first().style, ui::MsgStyle::Info);
+        QWidget* focus = focusLine < 0 ? static_cast<QWidget*>(w->showEnglishBox)
+                                       : w->rows[size_t(focusLine)].textBox;
+        QCOMPARE(QApplication::focusWidget(), focus);
+        QVERIFY(w->isEditing());
+        QCOMPARE(stored("a_1"), QString("المملكة العربية السعودية"));
+    }
+
+    void emptiedLineIsStoredWithoutFont()
+    {
+        auto* w = openReport();
+        QTest::mouseClick(w->editButton, Qt::LeftButton);
+        w->rows[4].textBox->clear();
+        w->rows[7].textBox->setText("  General Directorate  ");
+        w->rows[ReportSettingsWindow::kBodyRow].fontLabel->clear(); // accepted
+        w->showEnglishBox->setCurrentIndex(w->showEnglishBox->findText("لا"));
+        ui::MessageHook hook;
+        QTest::mouseClick(w->saveButton, Qt::LeftButton);
+        QVERIFY(hook.shown().isEmpty());
+        QCOMPARE(stored("a_5"), QString());
+        QCOMPARE(stored("sa_5"), QString());
+        QCOMPARE(stored("ka_5"), QString());
+        QCOMPARE(stored("e_3"), QString("  General Directorate  "));
+        QCOMPARE(stored("mozaf_k"), QString());
+        QCOMPARE(stored("show_e"), QString("لا"));
+        QCOMPARE(w->storedShowEnglish->text(), QString("لا"));
+    }
+
+    void letterheadFollowsOnClose()
+    {
+        auto* w = openReport();
+        QTest::mouseClick(w->editButton, Qt::LeftButton);
+        w->rows[0].textBox->setText("دولة");
+        w->rows[3].textBox->setText("مدرسة الأمل المتوسطة");
+        QTest::mouseClick(w->saveButton, Qt::LeftButton);
+        QCOMPARE(stored("a_4"), QString("مدرسة الأمل المتوسطة"));
+        QCOMPARE(m_main->letterheadLabels[3]->text(), QString("المدرسة المتوسطة"));
+        // Unsaved edits are dropped on close, without a question.
+        QTest::mouseClick(w->editButton, Qt::LeftButton);
+        w->rows[1].textBox->setText("لن يحفظ");
+        ui::MessageHook hook;
+        closeWindow(w);
+        QVERIFY(hook.shown().isEmpty());
+        QVERIFY(m_main->isVisible());
+        QCOMPARE(m_main->letterheadLabels[0]->text(), QString("دولة"));
+        QCOMPARE(m_main->letterheadLabels[1]->text(), QString("وزارة التعليم"));
+        QCOMPARE(m_main->letterheadLabels[3]->text(), QString("مدرسة الأمل المتوسطة"));
+    }
+
+    void englishLinesSwitchToEnglishLayout()
+    {
+        auto* w = openReport();
+        QTest::mouseClick(w->editButton, Qt::LeftButton);
+        QLineEdit* english = w->rows[6].textBox;
+        QCOMPARE(english->property("keyboardLayout").toString(), QString("e"));
+        QCOMPARE(w->rows[1].textBox->property("keyboardLayout").toString(), QString("a"));
+        english->setFocus();
+        QTRY_COMPARE(english->selectedText(), english->text());
+        QVERIFY(!english->text().isEmpty());
+    }
+
+    // ---- pictures for a person to look at
+
+    void render()
+    {
+        if (testing::renderDir().isEmpty())
+            QSKIP("RENDER_DIR not set");
+        installReadyMadeLogo();
+        QVERIFY(QFile::copy(m_folder->file("doc/Zorederu vu Zazududad.gif"),
+            m_folder->file("data_folder/shear.gif")));
+        auto* admin = openAdministrative();
+        QVERIFY(testing::saveRender(admin, "settings_administrative_browse"));
+        admin->editSettings();
+        QVERIFY(testing::saveRender(admin, "settings_administrative_edit"));
+        closeWindow(admin);
+        auto* logo = openLogo();
+        QVERIFY(testing::saveRender(logo, "settings_logo"));
+        closeWindow(logo);
+        auto* report = openReport();
+        QVERIFY(testing::saveRender(report, "settings_report_browse"));
+        report->editSettings();
+        QVERIFY(testing::saveRender(report, "settings_report_edit"));
+        for (QWidget* w : { static_cast<QWidget*>(report) }) {
+            QVERIFY(w->frameGeometry().width() <= 1366);
+            QVERIFY(w->frameGeometry().height() <= 768);
+        }
+        closeWindow(report);
+        QVERIFY(testing::saveRender(m_main, "settings_main_after"));
+    }
+};
+
+QTEST_MAIN(TestSettingsWindows)
+#include "tst_settings_windows.moc"
