@@ -72,6 +72,7 @@ const std::map<std::string_view, std::vector<std::string_view>>& elementOrder()
                 "w:noWrap", "w:tcMar", "w:textDirection", "w:tcFitText", "w:vAlign",
                 "w:hideMark" } },
         { "w:tblBorders", { "w:top", "w:left", "w:bottom", "w:right", "w:insideH", "w:insideV" } },
+        { "w:tcMar", { "w:top", "w:left", "w:bottom", "w:right" } },
         { "w:tcBorders",
             { "w:top", "w:left", "w:bottom", "w:right", "w:insideH", "w:insideV", "w:tl2br",
                 "w:tr2bl" } },
@@ -208,6 +209,11 @@ void applyFormat(pugi::xml_node pPr, const ParagraphFormat& format, bool inherit
         setAttr(child(pPr, "w:spacing"), "w:before", twips(*format.spaceBefore));
     if (format.spaceAfter)
         setAttr(child(pPr, "w:spacing"), "w:after", twips(*format.spaceAfter));
+    if (format.lineHeight) {
+        pugi::xml_node spacing = child(pPr, "w:spacing");
+        setAttr(spacing, "w:line", twips(*format.lineHeight));
+        setAttr(spacing, "w:lineRule", QStringLiteral("exact"));
+    }
     if (format.align)
         setAttr(child(pPr, "w:jc"), "w:val", alignValue(*format.align, rightToLeft()));
 }
@@ -904,6 +910,16 @@ void Cell::setBorder(Edge edge, Line line)
         child(child(node(), "w:tcPr"), "w:tcBorders"), edgeName(edge, rightToLeft), line);
 }
 
+void Cell::setSideMargins(double points)
+{
+    pugi::xml_node margins = child(child(node(), "w:tcPr"), "w:tcMar");
+    for (const char* side : { "w:left", "w:right" }) {
+        pugi::xml_node margin = child(margins, side);
+        setAttr(margin, "w:w", twips(std::max(0.0, points)));
+        setAttr(margin, "w:type", QStringLiteral("dxa"));
+    }
+}
+
 double Cell::width() const
 {
     return points(node().child("w:tcPr").child("w:tcW").attribute("w:w").as_int());
@@ -1235,6 +1251,8 @@ void Document::setDefaultParagraphFormat(const ParagraphFormat& format)
         current.spaceBefore = format.spaceBefore;
     if (format.spaceAfter)
         current.spaceAfter = format.spaceAfter;
+    if (format.lineHeight)
+        current.lineHeight = format.lineHeight;
 }
 
 Paragraph Document::addParagraph(const ParagraphFormat& format)

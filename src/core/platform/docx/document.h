@@ -113,6 +113,7 @@ struct ParagraphFormat
     std::optional<bool> rightToLeft;
     std::optional<double> spaceBefore; // points
     std::optional<double> spaceAfter; // points
+    std::optional<double> lineHeight; // points, exactly, whatever the text's size
 };
 
 class Document;
@@ -202,6 +203,9 @@ public:
     void setShading(const QColor& colour); // an invalid colour removes the shading
     QColor shading() const; // invalid when the cell has none
     void setBorder(Edge edge, Line line); // Top, Left, Bottom or Right
+    // The space kept between the cell's left and right borders and its
+    // content, in points (the table's default is 5.4 on each side).
+    void setSideMargins(double points);
     double width() const; // points, spanned columns included
     int columnSpan() const;
 
