@@ -420,6 +420,15 @@ void TestPrimaryReports::chartReportIsTheLetterheadsWidth()
     QCOMPARE(textOf(cellOf(signatures, 0, 0)), QStringLiteral("الموجه الطلابي : خالد سعد"));
     QCOMPARE(textOf(cellOf(signatures, 0, 1)), QStringLiteral("مدير المدرسة : محمد علي"));
     QVERIFY(withoutLines(signatures));
+
+    // The paragraph that closes the document is one point high, so that it
+    // finds room under the chart on the same page.
+    const pugi::xml_node closing = signatures.next_sibling();
+    QCOMPARE(std::string_view(closing.name()), std::string_view("w:p"));
+    QCOMPARE(std::string_view(closing.next_sibling().name()), std::string_view("w:sectPr"));
+    const pugi::xml_node spacing = closing.child("w:pPr").child("w:spacing");
+    QCOMPARE(spacing.attribute("w:line").as_int(), 20);
+    QCOMPARE(std::string_view(spacing.attribute("w:lineRule").value()), std::string_view("exact"));
 }
 
 void TestPrimaryReports::pdfHoldsTheTitleOnOnePage_data()
