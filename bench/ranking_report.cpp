@@ -1,6 +1,8 @@
 // Times the ranking report of a large school: 2,000 ranked students in the
 // twelve columns of the ranking grid, built into a document and written to
 // disk. Prints the time to build the document and the time to save it.
+// Given a file name, it also keeps the document there, so that the documents
+// of two versions of the writer can be compared.
 
 #include "reports/analysis_reports.h"
 
@@ -69,5 +71,7 @@ int main(int argc, char** argv)
     std::printf("  build: %lld ms\n", static_cast<long long>(buildMs));
     std::printf("  save:  %lld ms\n", static_cast<long long>(saveMs));
     std::printf("  total: %lld ms\n", static_cast<long long>(buildMs + saveMs));
+    if (argc > 1)
+        document.save(QString::fromLocal8Bit(argv[1]));
     return 0;
 }

@@ -95,6 +95,7 @@ private slots:
     void addedRowKeepsWidthsNotShading();
     void propertiesStayInSchemaOrder();
     void tablesAreKeptApart();
+    void savingLeavesTheDocumentAsItWas();
     void nestedTableLeavesTheCellClosed();
     void picture_data();
     void picture();
@@ -544,6 +545,26 @@ void TestDocx::tablesAreKeptApart()
     for (pugi::xml_node node : saved->one("//w:body").children())
         order << QString::fromUtf8(node.name());
     QCOMPARE(order, QStringList({ "w:tbl", "w:p", "w:tbl", "w:p", "w:sectPr" }));
+}
+
+void TestDocx::savingLeavesTheDocumentAsItWas()
+{
+    // A save closes the body with a paragraph and the page set-up; the
+    // document itself goes on as it was, so a later save shows only what was
+    // added since.
+    Document doc;
+    doc.addTable(1, 2).cell(0, 0).addText(QStringLiteral("أ"));
+    doc.save(m_dir.filePath(QStringLiteral("first.docx")));
+    QCOMPARE(doc.paragraphCount(), 0);
+    doc.addParagraph(QStringLiteral("بعد الجدول"));
+    const auto saved = saveAndRead(doc, m_dir, QStringLiteral("second.docx"));
+    QStringList order;
+    for (pugi::xml_node node : saved->one("//w:body").children())
+        order << QString::fromUtf8(node.name());
+    QCOMPARE(order, QStringList({ "w:tbl", "w:p", "w:sectPr" }));
+    QCOMPARE(saved->all("//w:sectPr").size(), size_t(1));
+    QVERIFY(readDocumentXml(m_dir.filePath(QStringLiteral("first.docx")))
+                .contains(QStringLiteral("</w:tbl><w:p/><w:sectPr>")));
 }
 
 void TestDocx::nestedTableLeavesTheCellClosed()

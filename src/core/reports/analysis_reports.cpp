@@ -19,6 +19,18 @@ QList<double> operator+(QList<double> left, const QList<double>& right)
     return left;
 }
 
+// An empty paragraph one point high: the least a document can hold between
+// two tables or after its last one.
+void makeThin(Paragraph paragraph)
+{
+    paragraph.setFont(Font::all(QString(), 1));
+    ParagraphFormat tight;
+    tight.spaceBefore = 0;
+    tight.spaceAfter = 0;
+    tight.lineHeight = 1;
+    paragraph.setFormat(tight);
+}
+
 } // namespace
 
 QString weak_subjects(const ReportGrid& grid, int row)
@@ -114,7 +126,11 @@ Document chartReport(const ReportSettings& settings, const QImage& chart, const 
     const double letterheadWidth = report_letterhead(document, settings);
     document.addParagraph();
 
+    // The picture is as wide as the letterhead, and so is its table: the
+    // picture's cell keeps no side margins, so the table's lines stand under
+    // the letterhead's.
     Table chartTable = document.addTable(2, 1);
+    chartTable.setColumnWidth(0, letterheadWidth);
     chartTable.cell(0, 0).addText(title);
     if (!chart.isNull()) {
         QByteArray png;
@@ -122,23 +138,22 @@ Document chartReport(const ReportSettings& settings, const QImage& chart, const 
         buffer.open(QIODevice::WriteOnly);
         chart.save(&buffer, "PNG");
         Cell pictureCell = chartTable.cell(1, 0);
+        pictureCell.setSideMargins(0);
         if (pictureCell.addPicture(png, QSizeF(letterheadWidth, kChartHeight)))
             pictureCell.setAlignment(Align::Centre);
     }
 
     // The signature row stands right under the chart; the paragraph that keeps
-    // the two tables apart is made as thin as a paragraph can be.
+    // the two tables apart is made thin.
     Table signatures = document.addTable(1, 2);
-    Paragraph gap = document.paragraph(document.paragraphCount() - 1);
-    gap.setFont(Font::all(QString(), 1));
-    ParagraphFormat tight;
-    tight.spaceBefore = 0;
-    tight.spaceAfter = 0;
-    gap.setFormat(tight);
+    makeThin(document.paragraph(document.paragraphCount() - 1));
     const QString separator = QStringLiteral(" : ");
     signatures.cell(0, 0).addText(settings.counsellorTitle + separator + settings.counsellorName);
     signatures.cell(0, 1).addText(settings.principalTitle + separator + settings.principalName);
     removeTableLines(signatures);
+    // So is the paragraph that closes the document: at full height it no
+    // longer fits under the chart and would make a blank second page.
+    makeThin(document.addParagraph());
     return document;
 }
 

@@ -7,13 +7,10 @@
 // back at the end.
 
 #include "reports/analysis_reports.h"
+#include "reports/report_export.h"
 #include "reports/report_grid.h"
 
-#include <QImage>
-#include <QSize>
 #include <QString>
-
-#include <functional>
 
 class QWidget;
 
@@ -25,17 +22,6 @@ class WindowRegistry;
 }
 
 namespace reports {
-
-// The chart is drawn for its report at this size (pixels), the shape of the
-// picture it fills (the landscape text width by 350 points), large enough to
-// print sharply while its labels stay readable.
-inline constexpr QSize kChartPictureSize(1100, 500);
-
-// The file the chart picture is saved to in the program folder.
-inline const QString kChartFileName = QStringLiteral("mychart.bmp");
-
-// Draws the chart as it stands at the given size.
-using ChartPainter = std::function<QImage(QSize size)>;
 
 // The weak-students grid; `allSubjects` when the subject list showed "الكل".
 void exportWeakStudents(db::Session& session, ui::WindowRegistry& windows, QWidget* owner,

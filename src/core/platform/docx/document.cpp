@@ -4,13 +4,13 @@
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
+#include <QScopeGuard>
 
 #include <zip.h>
 
 #include <algorithm>
 #include <cmath>
 #include <map>
-#include <sstream>
 #include <string_view>
 #include <vector>
 
@@ -29,6 +29,9 @@ constexpr const char* kPictureNs = "http://schemas.openxmlformats.org/drawingml/
 // Word's default cell margin, left and right, in twips.
 constexpr int kCellMargin = 108;
 constexpr double kEmuPerPoint = 12700.0;
+// Fast deflating: a report's XML repeats itself so much that the fastest
+// level already shrinks it to a few per cent of its size.
+constexpr zip_uint32_t kDeflateLevel = 1;
 
 int twips(double points)
 {
@@ -69,6 +72,7 @@ const std::map<std::string_view, std::vector<std::string_view>>& elementOrder()
                 "w:noWrap", "w:tcMar", "w:textDirection", "w:tcFitText", "w:vAlign",
                 "w:hideMark" } },
         { "w:tblBorders", { "w:top", "w:left", "w:bottom", "w:right", "w:insideH", "w:insideV" } },
+        { "w:tcMar", { "w:top", "w:left", "w:bottom", "w:right" } },
         { "w:tcBorders",
             { "w:top", "w:left", "w:bottom", "w:right", "w:insideH", "w:insideV", "w:tl2br",
                 "w:tr2bl" } },
@@ -126,6 +130,13 @@ void setOnOff(pugi::xml_node parent, const char* name, bool on)
 QString hexColour(const QColor& colour)
 {
     return colour.name(QColor::HexRgb).mid(1).toUpper();
+}
+
+// A font that sets nothing: the text keeps what it inherits.
+bool isInherited(const Font& font)
+{
+    return font.name.isEmpty() && font.complexName.isEmpty() && !font.bold && !font.colour.isValid()
+        && !(font.size > 0) && !(font.complexSize > 0);
 }
 
 void applyFont(pugi::xml_node rPr, const Font& font)
@@ -198,6 +209,11 @@ void applyFormat(pugi::xml_node pPr, const ParagraphFormat& format, bool inherit
         setAttr(child(pPr, "w:spacing"), "w:before", twips(*format.spaceBefore));
     if (format.spaceAfter)
         setAttr(child(pPr, "w:spacing"), "w:after", twips(*format.spaceAfter));
+    if (format.lineHeight) {
+        pugi::xml_node spacing = child(pPr, "w:spacing");
+        setAttr(spacing, "w:line", twips(*format.lineHeight));
+        setAttr(spacing, "w:lineRule", QStringLiteral("exact"));
+    }
     if (format.align)
         setAttr(child(pPr, "w:jc"), "w:val", alignValue(*format.align, rightToLeft()));
 }
@@ -350,15 +366,16 @@ struct DocumentData
         pugi::xml_node paragraph, const QByteArray& bytes, const QSizeF& size);
 
     // The rows of a table. Reports fill tables of thousands of rows cell by
-    // cell, so the rows of the table last asked for are kept. This layer only
-    // ever appends rows at a table's end and removes no row, so the list
-    // stays right while it starts where the table does; rows added since are
-    // appended to it.
+    // cell, so the rows of the table last asked for are kept, with the cells
+    // of each row once a cell of it has been looked for. This layer only ever
+    // appends rows at a table's end and removes no row, so the list stays
+    // right while it starts where the table does; rows added since are
+    // appended to it. Merging changes a row's cells and forgets them.
     const std::vector<pugi::xml_node>& rowsOf(pugi::xml_node tbl)
     {
-        if (tbl != rowCacheTable || rowCache.empty() || rowCache.front() != tbl.child("w:tr")) {
-            rowCacheTable = tbl;
-            rowCache.clear();
+        if (tbl != cachedTable || rowCache.empty() || rowCache.front() != tbl.child("w:tr")) {
+            forgetRows();
+            cachedTable = tbl;
             for (pugi::xml_node tr : tbl.children("w:tr"))
                 rowCache.push_back(tr);
             return rowCache;
@@ -368,16 +385,58 @@ struct DocumentData
             rowCache.push_back(tr);
         return rowCache;
     }
-    // Called when a table may have been removed (its node could be reused).
+
+    // The cell of a row that covers the grid column, and the grid column it
+    // starts at; nothing and -1 past the row's end. The row must exist.
+    std::pair<pugi::xml_node, int> cellAt(pugi::xml_node tbl, int row, int column)
+    {
+        const std::vector<pugi::xml_node>& rows = rowsOf(tbl);
+        if (cellCache.size() < rows.size())
+            cellCache.resize(rows.size());
+        std::vector<std::pair<pugi::xml_node, int>>& cells = cellCache.at(size_t(row));
+        if (cells.empty()) {
+            int start = 0;
+            for (pugi::xml_node tc : rows[size_t(row)].children("w:tc")) {
+                const int span = spanOf(tc);
+                for (int i = 0; i < span; ++i)
+                    cells.emplace_back(tc, start);
+                start += span;
+            }
+        }
+        if (column < 0 || size_t(column) >= cells.size())
+            return { {}, -1 };
+        return cells[size_t(column)];
+    }
+
+    // The number of grid columns, which never changes once a table is made.
+    int columnsOf(pugi::xml_node tbl)
+    {
+        rowsOf(tbl);
+        if (cachedColumns < 0) {
+            cachedColumns = 0;
+            for (pugi::xml_node gridCol : tbl.child("w:tblGrid").children("w:gridCol")) {
+                Q_UNUSED(gridCol);
+                ++cachedColumns;
+            }
+        }
+        return cachedColumns;
+    }
+
+    // Called when a table may have been removed (its node could be reused)
+    // or its cells merged.
     void forgetRows()
     {
-        rowCacheTable = {};
+        cachedTable = {};
         rowCache.clear();
+        cellCache.clear();
+        cachedColumns = -1;
     }
 
 private:
-    pugi::xml_node rowCacheTable;
+    pugi::xml_node cachedTable;
     std::vector<pugi::xml_node> rowCache;
+    std::vector<std::vector<std::pair<pugi::xml_node, int>>> cellCache;
+    int cachedColumns = -1;
 };
 
 } // namespace detail
@@ -610,11 +669,27 @@ void Paragraph::addText(const QString& text, const Font& font)
 {
     pugi::xml_node run = m_node.append_child("w:r");
     // New text takes what the paragraph's own font says, then the given font.
-    if (pugi::xml_node markFormat = m_node.child("w:pPr").child("w:rPr"))
+    const pugi::xml_node markFormat = m_node.child("w:pPr").child("w:rPr");
+    if (markFormat)
         run.append_copy(markFormat);
-    applyFont(child(run, "w:rPr"), font);
-    if (!run.child("w:rPr").first_child())
-        run.remove_child("w:rPr");
+    if (markFormat || !isInherited(font)) {
+        applyFont(child(run, "w:rPr"), font);
+        if (!run.child("w:rPr").first_child())
+            run.remove_child("w:rPr");
+    }
+
+    // Most texts are one line of printable characters: one piece of text.
+    const auto printable = [](QChar ch) {
+        return ch.unicode() >= 0x20 && ch.unicode() != 0xFFFE && ch.unicode() != 0xFFFF;
+    };
+    if (std::all_of(text.begin(), text.end(), printable)) {
+        if (!text.isEmpty()) {
+            pugi::xml_node t = run.append_child("w:t");
+            t.append_attribute("xml:space") = "preserve";
+            t.text().set(text.toUtf8().constData());
+        }
+        return;
+    }
 
     QString normalised = text;
     normalised.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -635,7 +710,7 @@ void Paragraph::addText(const QString& text, const Font& font)
         } else if (ch == QLatin1Char('\t')) {
             flush();
             run.append_child("w:tab");
-        } else if (ch.unicode() >= 0x20 && ch.unicode() != 0xFFFE && ch.unicode() != 0xFFFF) {
+        } else if (printable(ch)) {
             pending += ch;
         }
     }
@@ -713,13 +788,12 @@ std::optional<Picture> Paragraph::addPictureFile(const QString& path, const QSiz
 
 pugi::xml_node Cell::node() const
 {
-    const std::vector<pugi::xml_node>& rows = m_document->rowsOf(m_table);
     int row = m_row;
-    auto [tc, start] = cellAt(rows.at(size_t(row)), m_column);
+    pugi::xml_node tc = m_document->cellAt(m_table, row, m_column).first;
     // A cell continuing a vertical merge stands for the merge's first cell.
     while (tc && continuesMerge(tc) && row > 0) {
         --row;
-        std::tie(tc, start) = cellAt(rows[size_t(row)], m_column);
+        tc = m_document->cellAt(m_table, row, m_column).first;
     }
     return tc;
 }
@@ -854,6 +928,16 @@ std::optional<Line> Cell::border(Edge edge) const
     return Line::None;
 }
 
+void Cell::setSideMargins(double points)
+{
+    pugi::xml_node margins = child(child(node(), "w:tcPr"), "w:tcMar");
+    for (const char* side : { "w:left", "w:right" }) {
+        pugi::xml_node margin = child(margins, side);
+        setAttr(margin, "w:w", twips(std::max(0.0, points)));
+        setAttr(margin, "w:type", QStringLiteral("dxa"));
+    }
+}
+
 double Cell::width() const
 {
     return points(node().child("w:tcPr").child("w:tcW").attribute("w:w").as_int());
@@ -897,7 +981,7 @@ int Table::rowCount() const
 
 int Table::columnCount() const
 {
-    return int(gridColumns(m_node).size());
+    return m_document->columnsOf(m_node);
 }
 
 Cell Table::cell(int row, int column) const
@@ -1018,6 +1102,7 @@ void Table::merge(int firstRow, int firstColumn, int lastRow, int lastColumn)
         target.remove_child(p);
     if (std::string_view(target.last_child().name()) != "w:p")
         target.append_child("w:p");
+    m_document->forgetRows();
     syncWidths(m_node);
 }
 
@@ -1220,6 +1305,8 @@ void Document::setDefaultParagraphFormat(const ParagraphFormat& format)
         current.spaceBefore = format.spaceBefore;
     if (format.spaceAfter)
         current.spaceAfter = format.spaceAfter;
+    if (format.lineHeight)
+        current.lineHeight = format.lineHeight;
 }
 
 Paragraph Document::addParagraph(const ParagraphFormat& format)
@@ -1286,20 +1373,48 @@ Table Document::table(int index) const
 
 namespace {
 
-QByteArray toBytes(const pugi::xml_document& xml)
+void xmlDeclaration(pugi::xml_document& xml)
 {
-    std::ostringstream out;
-    xml.save(out, "", pugi::format_raw, pugi::encoding_utf8);
-    const std::string text = out.str();
-    return QByteArray(text.data(), qsizetype(text.size()));
+    pugi::xml_node declaration = xml.append_child(pugi::node_declaration);
+    declaration.append_attribute("version") = "1.0";
+    declaration.append_attribute("encoding") = "UTF-8";
+    declaration.append_attribute("standalone") = "yes";
+}
+
+// Collects pugixml's output straight into the bytes of a package part.
+class ByteWriter : public pugi::xml_writer
+{
+public:
+    explicit ByteWriter(QByteArray& bytes)
+        : m_bytes(bytes)
+    {
+    }
+    void write(const void* data, size_t size) override
+    {
+        m_bytes.append(static_cast<const char*>(data), qsizetype(size));
+    }
+
+private:
+    QByteArray& m_bytes;
+};
+
+void appendXml(QByteArray& bytes, const pugi::xml_node& xml)
+{
+    ByteWriter writer(bytes);
+    xml.print(writer, "", pugi::format_raw, pugi::encoding_utf8);
+}
+
+QByteArray toBytes(const pugi::xml_node& xml)
+{
+    QByteArray bytes;
+    appendXml(bytes, xml);
+    return bytes;
 }
 
 QByteArray contentTypes(const std::vector<detail::Media>& media)
 {
     pugi::xml_document xml;
-    xml.append_child(pugi::node_declaration).append_attribute("version") = "1.0";
-    xml.first_child().append_attribute("encoding") = "UTF-8";
-    xml.first_child().append_attribute("standalone") = "yes";
+    xmlDeclaration(xml);
     pugi::xml_node types = xml.append_child("Types");
     types.append_attribute("xmlns")
         = "http://schemas.openxmlformats.org/package/2006/content-types";
@@ -1338,9 +1453,7 @@ QByteArray relationships(
     const std::vector<std::pair<QString, QString>>& targets, const std::vector<QString>& types)
 {
     pugi::xml_document xml;
-    xml.append_child(pugi::node_declaration).append_attribute("version") = "1.0";
-    xml.first_child().append_attribute("encoding") = "UTF-8";
-    xml.first_child().append_attribute("standalone") = "yes";
+    xmlDeclaration(xml);
     pugi::xml_node root = xml.append_child("Relationships");
     root.append_attribute("xmlns") = "http://schemas.openxmlformats.org/package/2006/relationships";
     for (size_t i = 0; i < targets.size(); ++i) {
@@ -1354,9 +1467,7 @@ QByteArray relationships(
 
 pugi::xml_node wordRoot(pugi::xml_document& xml, const char* name)
 {
-    xml.append_child(pugi::node_declaration).append_attribute("version") = "1.0";
-    xml.first_child().append_attribute("encoding") = "UTF-8";
-    xml.first_child().append_attribute("standalone") = "yes";
+    xmlDeclaration(xml);
     pugi::xml_node root = xml.append_child(name);
     root.append_attribute("xmlns:w") = kWordNs;
     return root;
@@ -1433,16 +1544,20 @@ QString zipError(zip_t* archive)
 
 void Document::save(const QString& path) const
 {
-    pugi::xml_document xml;
-    xml.append_child(pugi::node_declaration).append_attribute("version") = "1.0";
-    xml.first_child().append_attribute("encoding") = "UTF-8";
-    xml.first_child().append_attribute("standalone") = "yes";
-    pugi::xml_node root = xml.append_copy(d->xml.document_element());
-    pugi::xml_node body = root.child("w:body");
+    // The closing paragraph and the section properties are added to the body
+    // only while it is written out: copying a body of thousands of rows would
+    // cost more than writing it.
+    pugi::xml_node body = d->body;
+    std::vector<pugi::xml_node> added;
+    const auto removeAdded = qScopeGuard([&] {
+        for (pugi::xml_node node : added)
+            body.remove_child(node);
+    });
     // A document ends with a paragraph, also when its last thing is a table.
     if (std::string_view(body.last_child().name()) != "w:p")
-        body.append_child("w:p");
+        added.push_back(body.append_child("w:p"));
     pugi::xml_node section = body.append_child("w:sectPr");
+    added.push_back(section);
     const QSizeF page = pageSize();
     pugi::xml_node pgSz = section.append_child("w:pgSz");
     pgSz.append_attribute("w:w") = twips(page.width());
@@ -1479,7 +1594,11 @@ void Document::save(const QString& path) const
     }
     parts.emplace_back(
         QStringLiteral("word/_rels/document.xml.rels"), relationships(targets, types));
-    parts.emplace_back(QStringLiteral("word/document.xml"), toBytes(xml));
+    pugi::xml_document declaration;
+    xmlDeclaration(declaration);
+    QByteArray document = toBytes(declaration);
+    appendXml(document, d->xml.document_element());
+    parts.emplace_back(QStringLiteral("word/document.xml"), std::move(document));
     parts.emplace_back(QStringLiteral("word/styles.xml"), styles(d->defaultFont, d->defaultFormat));
     parts.emplace_back(QStringLiteral("word/settings.xml"), settings());
     for (const detail::Media& item : d->media)
@@ -1499,16 +1618,22 @@ void Document::save(const QString& path) const
         // The buffers live in `parts` until zip_close has written them.
         zip_source_t* source
             = zip_source_buffer(archive, bytes.constData(), zip_uint64_t(bytes.size()), 0);
-        if (!source
-            || zip_file_add(
-                   archive, name.toUtf8().constData(), source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8)
-                < 0) {
+        const zip_int64_t index = source ? zip_file_add(archive, name.toUtf8().constData(), source,
+                                      ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8)
+                                         : -1;
+        if (index < 0) {
             if (source)
                 zip_source_free(source);
             const QString reason = zipError(archive);
             zip_discard(archive);
             throw DocxError(QStringLiteral("cannot write %1: %2").arg(path, reason));
         }
+        // libzip deflates at its best (slowest) level unless told; pictures
+        // are compressed already.
+        if (name.startsWith(QLatin1String("word/media/")))
+            zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_STORE, 0);
+        else
+            zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE, kDeflateLevel);
     }
     if (zip_close(archive) < 0) {
         const QString reason = zipError(archive);

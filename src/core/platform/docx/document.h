@@ -114,6 +114,7 @@ struct ParagraphFormat
     std::optional<bool> rightToLeft;
     std::optional<double> spaceBefore; // points
     std::optional<double> spaceAfter; // points
+    std::optional<double> lineHeight; // points, exactly, whatever the text's size
 };
 
 class Document;
@@ -206,6 +207,9 @@ public:
     // The cell's own border on that edge; nothing when the cell has none and
     // shows the table's.
     std::optional<Line> border(Edge edge) const;
+    // The space kept between the cell's left and right borders and its
+    // content, in points (the table's default is 5.4 on each side).
+    void setSideMargins(double points);
     double width() const; // points, spanned columns included
     int columnSpan() const;
 

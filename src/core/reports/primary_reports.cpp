@@ -1,0 +1,59 @@
+#include "reports/primary_reports.h"
+
+#include "reports/word_report.h"
+
+namespace reports {
+
+using namespace platform::docx;
+
+// The students-by-level reports are laid out as the weak-students reports of
+// the other stages: the same columns, shares, pages and signatures.
+
+Document studentsByLevelReport(const ReportSettings& settings, const ReportGrid& grid,
+    const QString& title, bool allSubjects, const common::Progress& progress)
+{
+    return weakStudentsReport(settings, grid, title, allSubjects, progress);
+}
+
+Document studentsByLevelDraftReport(const ReportSettings& settings, const ReportGrid& grid,
+    const QString& title, const common::Progress& progress)
+{
+    return weakStudentsDraftReport(settings, grid, title, progress);
+}
+
+Document primarySubjectsReport(const ReportSettings& settings, const ReportGrid& grid,
+    const QString& title, PrimarySubjectsMode mode, const common::Progress& progress)
+{
+    if (mode == PrimarySubjectsMode::Aggregate)
+        return subjectsReport(settings, grid, title, SubjectsMode::Aggregate, progress);
+
+    // Number, subject, then the class's count and a count and share for each
+    // of the four levels.
+    ReportLayout layout;
+    layout.title = title;
+    layout.orientation = Orientation::Landscape;
+    layout.signatures = SignatureLayout::Landscape;
+    layout.table.columns = grid.Cols();
+    layout.table.percents = QList<double> { 5, 18.5 } + QList<double>(9, 8.5);
+    return word_report(settings, grid, layout, progress);
+}
+
+Document primaryChartReport(
+    const ReportSettings& settings, const QImage& chart, const QString& title)
+{
+    return chartReport(settings, chart, title);
+}
+
+Document outstandingStudentsReport(const ReportSettings& settings, const ReportGrid& grid,
+    const QString& title, const common::Progress& progress)
+{
+    ReportLayout layout;
+    layout.title = title;
+    layout.orientation = Orientation::Portrait;
+    layout.signatures = SignatureLayout::Portrait;
+    layout.table.columns = grid.Cols();
+    layout.table.percents = { 5, 35, 15, 15, 30 };
+    return word_report(settings, grid, layout, progress);
+}
+
+} // namespace reports

@@ -1,0 +1,471 @@
+// The reports of the primary analysis, built from grids as the primary
+// analysis window fills them and read back from their saved documents.
+
+#include "reports/primary_reports.h"
+#include "reports/report_letterhead.h"
+#include "reports/word_report.h"
+
+#include "platform/docx/document.h"
+#include "platform/office/pdf_converter.h"
+#include "support/render_dir.h"
+
+#include <QPainter>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <pugixml.hpp>
+
+using namespace reports;
+using platform::docx::Document;
+
+namespace {
+
+const QString kLogo = QStringLiteral(TEST_FIXTURES "/logo-96x48.gif");
+const QString kLevelsTitle = QStringLiteral(
+    "الفترة الأولى للعام الدراسي 1446\r\nالطلاب الحاصلين على مستوى ( غير مجتاز ) في مادة ( "
+    "الكل ) في الصف ( الرابع ) الفصل ( الكل )");
+const QString kSubjectsTitle = QStringLiteral(
+    "الفترة الأولى للعام الدراسي 1446\r\nمواد الضعف و التفوق في الصف ( الرابع ) الفصل ( 1 )");
+const QString kChartTitle = QStringLiteral(
+    "الفترة الأولى للعام الدراسي 1446 - مواد الضعف و التفوق في الصف ( الرابع ) الفصل ( 1 )");
+const QString kOutstandingTitle
+    = QStringLiteral("الفترة الأولى للعام الدراسي 1446\r\nطلاب الصف ( الرابع ) الفصل ( الكل ) "
+                     "الحاصلين على مستوى متفوق في جميع المواد");
+
+const QStringList kSubjects { QStringLiteral("لغتي"), QStringLiteral("الرياضيات"),
+    QStringLiteral("العلوم"), QStringLiteral("الدراسات الإسلامية"),
+    QStringLiteral("اللغة الإنجليزية"), QStringLiteral("التربية الفنية"),
+    QStringLiteral("التربية البدنية"), QStringLiteral("المهارات الرقمية") };
+
+// The settings as a school fills them in: Arabic lines, reference labels, a logo.
+ReportSettings schoolSettings()
+{
+    ReportSettings s;
+    s.bodyFont = QStringLiteral("Amiri");
+    s.bodySize = QStringLiteral("12");
+    s.showE = QStringLiteral("نعم");
+    s.logoWidth = QStringLiteral("80");
+    s.logoHeight = QStringLiteral("60");
+    s.logoPath = kLogo;
+    const QStringList arabic { QStringLiteral("المملكة العربية السعودية"),
+        QStringLiteral("وزارة التعليم"), QStringLiteral("الإدارة العامة للتعليم"),
+        QStringLiteral("المدرسة الابتدائية الأولى"), QStringLiteral("التوجيه الطلابي") };
+    for (int i = 0; i < 5; ++i)
+        s.arabic[size_t(i)] = { arabic.at(i), i == 0 ? QStringLiteral("14") : QStringLiteral("10"),
+            QStringLiteral("Amiri") };
+    s.counsellorTitle = QStringLiteral("الموجه الطلابي");
+    s.counsellorName = QStringLiteral("خالد سعد");
+    s.principalTitle = QStringLiteral("مدير المدرسة");
+    s.principalName = QStringLiteral("محمد علي");
+    return s;
+}
+
+const QStringList kStudentColumns { QStringLiteral("م"), QStringLiteral("الاسم"),
+    QStringLiteral("الصف"), QStringLiteral("الفصل") };
+
+// The students-by-level grid of all subjects: a level word where the
+// student's result is at the chosen level, else nothing.
+ReportGrid levelsGrid(int subjects, int students)
+{
+    ReportGrid grid;
+    grid.rows << kStudentColumns + kSubjects.mid(0, subjects);
+    for (int i = 1; i <= students; ++i) {
+        QStringList row { QString::number(i), QStringLiteral("طالب رقم %1").arg(i),
+            QStringLiteral("الرابع"), QString::number(i % 2 + 1) };
+        for (int s = 0; s < subjects; ++s)
+            row << ((s + i) % 3 ? QString() : QStringLiteral("غير مجتاز"));
+        grid.rows << row;
+    }
+    return grid;
+}
+
+ReportGrid oneSubjectGrid(int students)
+{
+    ReportGrid grid;
+    grid.rows << kStudentColumns
+            + QStringList { QStringLiteral("المادة"), QStringLiteral("المستوى") };
+    for (int i = 1; i <= students; ++i)
+        grid.rows << QStringList { QString::number(i), QStringLiteral("طالب رقم %1").arg(i),
+            QStringLiteral("الرابع"), QStringLiteral("1"), QStringLiteral("الرياضيات"),
+            QStringLiteral("متمكن") };
+    return grid;
+}
+
+ReportGrid subjectsGrid(PrimarySubjectsMode mode, int subjects)
+{
+    ReportGrid grid;
+    QStringList header { QStringLiteral("م"), QStringLiteral("المادة"),
+        QStringLiteral("عدد الطلاب") };
+    const QStringList measured = mode == PrimarySubjectsMode::Aggregate
+        ? QStringList { QStringLiteral("الضعف"), QStringLiteral("التفوق") }
+        : QStringList { QStringLiteral("غير مجتاز"), QStringLiteral("متمكن"),
+              QStringLiteral("متقدم"), QStringLiteral("متفوق") };
+    for (const QString& name : measured)
+        header << name << QStringLiteral("نسبة");
+    grid.rows << header;
+    for (int s = 0; s < subjects; ++s) {
+        QStringList row { QString::number(s + 1), kSubjects.at(s), QStringLiteral("30") };
+        for (int m = 0; m < measured.size(); ++m)
+            row << QString::number(s + m)
+                << QStringLiteral("%1 %").arg((s + m) * 10 / 3.0, 0, 'g', 3);
+        grid.rows << row;
+    }
+    return grid;
+}
+
+ReportGrid outstandingGrid(int students)
+{
+    ReportGrid grid;
+    grid.rows << kStudentColumns + QStringList { QStringLiteral("المستوى العام") };
+    for (int i = 1; i <= students; ++i)
+        grid.rows << QStringList { QString::number(i), QStringLiteral("طالب متفوق %1").arg(i),
+            QStringLiteral("الرابع"), QString::number(i % 2 + 1),
+            QStringLiteral("متفوق في جميع المواد") };
+    return grid;
+}
+
+QImage sampleChart()
+{
+    QImage chart(1100, 500, QImage::Format_RGB32);
+    chart.fill(Qt::white);
+    QPainter painter(&chart);
+    for (int i = 0; i < 8; ++i)
+        painter.fillRect(80 + i * 120, 450 - 40 * (i + 1) / 2, 60, 40 * (i + 1) / 2, Qt::darkBlue);
+    return chart;
+}
+
+QString textOf(pugi::xml_node node)
+{
+    QString result;
+    for (pugi::xpath_node t : node.select_nodes(".//w:t"))
+        result += QString::fromUtf8(t.node().child_value());
+    return result;
+}
+
+// A report saved and read back from its document.xml.
+struct Saved
+{
+    QString path;
+    pugi::xml_document xml;
+    pugi::xml_node body;
+    std::vector<pugi::xml_node> tables;
+
+    bool landscape() const
+    {
+        return std::string_view(
+                   body.child("w:sectPr").child("w:pgSz").attribute("w:orient").value())
+            == "landscape";
+    }
+};
+
+std::vector<pugi::xml_node> rowsOf(pugi::xml_node table)
+{
+    std::vector<pugi::xml_node> rows;
+    for (pugi::xml_node tr : table.children("w:tr"))
+        rows.push_back(tr);
+    return rows;
+}
+
+pugi::xml_node cellOf(pugi::xml_node table, int row, int column)
+{
+    int c = 0;
+    for (pugi::xml_node tc : rowsOf(table).at(size_t(row)).children("w:tc"))
+        if (c++ == column)
+            return tc;
+    return {};
+}
+
+QList<double> columnWidths(pugi::xml_node table)
+{
+    QList<double> widths;
+    for (pugi::xml_node col : table.child("w:tblGrid").children("w:gridCol"))
+        widths << col.attribute("w:w").as_int() / 20.0;
+    return widths;
+}
+
+double sum(const QList<double>& values)
+{
+    return std::accumulate(values.begin(), values.end(), 0.0);
+}
+
+bool shaded(pugi::xml_node tc)
+{
+    return QString::fromUtf8(tc.child("w:tcPr").child("w:shd").attribute("w:fill").value())
+               .compare(QStringLiteral("E6E6E6"), Qt::CaseInsensitive)
+        == 0;
+}
+
+// Tables whose every line is removed: the table's own and every cell's.
+bool withoutLines(pugi::xml_node table)
+{
+    for (const char* edge :
+        { "w:top", "w:left", "w:bottom", "w:right", "w:insideH", "w:insideV" }) {
+        if (std::string_view(
+                table.child("w:tblPr").child("w:tblBorders").child(edge).attribute("w:val").value())
+            != "nil")
+            return false;
+    }
+    return !table.select_node(".//w:tcBorders/*[@w:val='single']");
+}
+
+} // namespace
+
+class TestPrimaryReports : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+    // Saves the report (also into RENDER_DIR, to be looked at) and reads it back.
+    std::unique_ptr<Saved> save(const Document& document, const QString& name)
+    {
+        auto saved = std::make_unique<Saved>();
+        saved->path = m_dir.filePath(name + QStringLiteral(".docx"));
+        document.save(saved->path);
+        if (const QString dir = testing::renderDir(); !dir.isEmpty())
+            document.save(QDir(dir).filePath(name + QStringLiteral(".docx")));
+        const QByteArray xml = platform::docx::readDocumentXml(saved->path).toUtf8();
+        saved->xml.load_buffer(xml.constData(), size_t(xml.size()));
+        saved->body = saved->xml.child("w:document").child("w:body");
+        for (pugi::xml_node t : saved->body.children("w:tbl"))
+            saved->tables.push_back(t);
+        return saved;
+    }
+
+    // Runs pdftotext over the PDF of a saved report; empty when it cannot.
+    QString pdfText(const QString& pdf)
+    {
+        QProcess pdftotext;
+        pdftotext.start(QStringLiteral("pdftotext"), { pdf, QStringLiteral("-") });
+        if (!pdftotext.waitForFinished(30000))
+            return {};
+        QString text = QString::fromUtf8(pdftotext.readAllStandardOutput());
+        // Drop the direction marks pdftotext puts around right-to-left runs.
+        text.remove(QRegularExpression(QStringLiteral("[\\x{200E}\\x{200F}\\x{202A}-\\x{202E}]")));
+        return text;
+    }
+
+private slots:
+    void layouts_data();
+    void layouts();
+    void oneSubjectAddsTheNotesColumn();
+    void draftGathersEachStudentsSubjects();
+    void chartReportIsTheLetterheadsWidth();
+    void pdfHoldsTheTitleOnOnePage_data();
+    void pdfHoldsTheTitleOnOnePage();
+};
+
+void TestPrimaryReports::layouts_data()
+{
+    QTest::addColumn<QString>("report");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<bool>("landscape");
+    QTest::addColumn<QList<double>>("percents");
+    QTest::addColumn<int>("signatureColumns");
+
+    QTest::newRow("students by level, eight subjects")
+        << "levels-8" << 4 << true
+        << QList<double> { 5, 20, 10, 5, 7.5, 7.5, 7.5, 7.5, 7.5, 7.5, 7.5, 7.5 } << 3;
+    QTest::newRow("students by level, three subjects")
+        << "levels-3" << 3 << true << QList<double> { 5, 20, 10, 5, 20, 20, 20 } << 3;
+    QTest::newRow("students by level, one student")
+        << "levels-1" << 2 << true << QList<double> { 5, 20, 10, 5, 20, 20, 20 } << 3;
+    QTest::newRow("students by level, one subject")
+        << "levels-one" << 3 << false << QList<double> { 7, 25, 15, 10, 15, 10, 18 } << 2;
+    QTest::newRow("draft") << "draft" << 4 << true << QList<double> { 5, 20, 10, 5, 60 } << 3;
+    QTest::newRow("subjects, aggregate")
+        << "subjects-aggregate" << 5 << false << QList<double> { 5, 20, 15, 15, 15, 15, 15 } << 2;
+    QTest::newRow("subjects, per level")
+        << "subjects-level" << 5 << true
+        << QList<double> { 5, 18.5, 8.5, 8.5, 8.5, 8.5, 8.5, 8.5, 8.5, 8.5, 8.5 } << 3;
+    QTest::newRow("outstanding students")
+        << "outstanding" << 4 << false << QList<double> { 5, 35, 15, 15, 30 } << 2;
+}
+
+void TestPrimaryReports::layouts()
+{
+    QFETCH(QString, report);
+    QFETCH(int, rows);
+    QFETCH(bool, landscape);
+    QFETCH(QList<double>, percents);
+    QFETCH(int, signatureColumns);
+
+    const ReportSettings settings = schoolSettings();
+    QList<QPair<int, int>> steps;
+    const auto progress = [&](int value, int maximum) { steps << qMakePair(value, maximum); };
+    const Document document = [&] {
+        if (report == "levels-8")
+            return studentsByLevelReport(settings, levelsGrid(8, 3), kLevelsTitle, true, progress);
+        if (report == "levels-3")
+            return studentsByLevelReport(settings, levelsGrid(3, 2), kLevelsTitle, true, progress);
+        if (report == "levels-1")
+            return studentsByLevelReport(settings, levelsGrid(3, 1), kLevelsTitle, true, progress);
+        if (report == "levels-one")
+            return studentsByLevelReport(
+                settings, oneSubjectGrid(2), kLevelsTitle, false, progress);
+        if (report == "draft")
+            return studentsByLevelDraftReport(settings, levelsGrid(8, 3), kLevelsTitle, progress);
+        if (report == "subjects-aggregate")
+            return primarySubjectsReport(settings, subjectsGrid(PrimarySubjectsMode::Aggregate, 4),
+                kSubjectsTitle, PrimarySubjectsMode::Aggregate, progress);
+        if (report == "subjects-level")
+            return primarySubjectsReport(settings, subjectsGrid(PrimarySubjectsMode::PerLevel, 4),
+                kSubjectsTitle, PrimarySubjectsMode::PerLevel, progress);
+        return outstandingStudentsReport(settings, outstandingGrid(3), kOutstandingTitle, progress);
+    }();
+    const auto saved = save(document, report);
+
+    QCOMPARE(saved->landscape(), landscape);
+    QCOMPARE(int(saved->tables.size()), 3);
+
+    // The table is as wide as the letterhead, each column its share of it.
+    const double letterhead = sum(columnWidths(saved->tables.at(0)));
+    const pugi::xml_node table = saved->tables.at(1);
+    const QList<double> widths = columnWidths(table);
+    QCOMPARE(widths.size(), percents.size());
+    for (int c = 0; c < widths.size(); ++c)
+        QVERIFY2(qAbs(widths.at(c) - letterhead * percents.at(c) / 100) <= 0.05,
+            qPrintable(QStringLiteral("column %1: %2").arg(c).arg(widths.at(c))));
+    QVERIFY(qAbs(sum(widths) - letterhead) < 0.3);
+
+    // One table row per grid row; only the header row and the first column shaded.
+    QCOMPARE(int(rowsOf(table).size()), rows);
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < widths.size(); ++c)
+            QCOMPARE(shaded(cellOf(table, r, c)), r == 0 || c == 0);
+    QVERIFY(!saved->tables.at(0).select_node(".//w:shd"));
+    QCOMPARE(steps.last(), qMakePair(rows, rows));
+
+    // The signatures: titles over names, counsellor first, principal last, no line.
+    const pugi::xml_node signatures = saved->tables.at(2);
+    QCOMPARE(int(columnWidths(signatures).size()), signatureColumns);
+    const int last = signatureColumns - 1;
+    QCOMPARE(textOf(cellOf(signatures, 0, 0)), settings.counsellorTitle);
+    QCOMPARE(textOf(cellOf(signatures, 1, 0)), settings.counsellorName);
+    QCOMPARE(textOf(cellOf(signatures, 0, last)), settings.principalTitle);
+    QCOMPARE(textOf(cellOf(signatures, 1, last)), settings.principalName);
+    if (signatureColumns == 3)
+        QCOMPARE(textOf(cellOf(signatures, 0, 1)) + textOf(cellOf(signatures, 1, 1)), QString());
+    QVERIFY(withoutLines(signatures));
+}
+
+void TestPrimaryReports::oneSubjectAddsTheNotesColumn()
+{
+    const auto saved
+        = save(studentsByLevelReport(schoolSettings(), oneSubjectGrid(2), kLevelsTitle, false),
+            QStringLiteral("levels-one-subject"));
+    const pugi::xml_node table = saved->tables.at(1);
+    QCOMPARE(textOf(cellOf(table, 0, 5)), QStringLiteral("المستوى"));
+    QCOMPARE(textOf(cellOf(table, 0, 6)), QStringLiteral("ملاحظات"));
+    QCOMPARE(textOf(cellOf(table, 1, 5)), QStringLiteral("متمكن"));
+    QCOMPARE(textOf(cellOf(table, 1, 6)), QString());
+    QCOMPARE(textOf(cellOf(table, 2, 6)), QString());
+}
+
+void TestPrimaryReports::draftGathersEachStudentsSubjects()
+{
+    ReportGrid grid;
+    grid.rows << kStudentColumns + QStringList { "لغتي", "الرياضيات", "العلوم" }
+              << QStringList { "1", "سعد", "الرابع", "2", "غير مجتاز", "", "متمكن" }
+              << QStringList { "2", "فهد", "الرابع", "1", "", "", "" }
+              << QStringList { "3", "ماجد", "الرابع", "1", "", " ", "" };
+    const auto saved = save(studentsByLevelDraftReport(schoolSettings(), grid, kLevelsTitle),
+        QStringLiteral("levels-draft"));
+    const pugi::xml_node table = saved->tables.at(1);
+
+    QStringList header;
+    for (int c = 0; c < 5; ++c)
+        header << textOf(cellOf(table, 0, c));
+    QCOMPARE(header, QStringList({ "م", "الاسم", "الصف", "الفصل", "مواد الصعف" }));
+    QCOMPARE(int(rowsOf(table).size()), 4);
+    QCOMPARE(textOf(cellOf(table, 1, 1)), QStringLiteral("سعد"));
+    QCOMPARE(
+        textOf(cellOf(table, 1, 4)), QStringLiteral("( لغتي / غير مجتاز ) ( العلوم / متمكن ) "));
+    QCOMPARE(textOf(cellOf(table, 2, 0)), QStringLiteral("2"));
+    QCOMPARE(textOf(cellOf(table, 2, 4)), QString());
+    QCOMPARE(textOf(cellOf(table, 3, 4)), QStringLiteral("( الرياضيات /   ) "));
+
+    // The title stands between the letterhead and the table, line by line.
+    QStringList paragraphs;
+    for (pugi::xml_node p : saved->body.children("w:p"))
+        paragraphs << textOf(p);
+    QVERIFY(paragraphs.contains(kLevelsTitle.section(QStringLiteral("\r\n"), 1)));
+}
+
+void TestPrimaryReports::chartReportIsTheLetterheadsWidth()
+{
+    const auto saved = save(
+        primaryChartReport(schoolSettings(), sampleChart(), kChartTitle), QStringLiteral("chart"));
+    QVERIFY(saved->landscape());
+    QCOMPARE(int(saved->tables.size()), 3);
+    const double letterhead = sum(columnWidths(saved->tables.at(0)));
+
+    // Title over the picture; the picture fills its cell from border to
+    // border, so the table's lines stand where the letterhead's do.
+    const pugi::xml_node chart = saved->tables.at(1);
+    QCOMPARE(textOf(cellOf(chart, 0, 0)), kChartTitle);
+    QCOMPARE(sum(columnWidths(chart)), letterhead);
+    const pugi::xml_node pictureCell = cellOf(chart, 1, 0);
+    const pugi::xml_node extent = pictureCell.select_node(".//wp:extent").node();
+    QVERIFY(qAbs(extent.attribute("cx").as_llong() / 12700.0 - letterhead) < 0.05);
+    QCOMPARE(extent.attribute("cy").as_llong(), 350LL * 12700);
+    const pugi::xml_node margins = pictureCell.child("w:tcPr").child("w:tcMar");
+    QCOMPARE(margins.child("w:left").attribute("w:w").as_int(-1), 0);
+    QCOMPARE(margins.child("w:right").attribute("w:w").as_int(-1), 0);
+
+    const pugi::xml_node signatures = saved->tables.at(2);
+    QCOMPARE(int(rowsOf(signatures).size()), 1);
+    QCOMPARE(textOf(cellOf(signatures, 0, 0)), QStringLiteral("الموجه الطلابي : خالد سعد"));
+    QCOMPARE(textOf(cellOf(signatures, 0, 1)), QStringLiteral("مدير المدرسة : محمد علي"));
+    QVERIFY(withoutLines(signatures));
+
+    // The paragraph that closes the document is one point high, so that it
+    // finds room under the chart on the same page.
+    const pugi::xml_node closing = signatures.next_sibling();
+    QCOMPARE(std::string_view(closing.name()), std::string_view("w:p"));
+    QCOMPARE(std::string_view(closing.next_sibling().name()), std::string_view("w:sectPr"));
+    const pugi::xml_node spacing = closing.child("w:pPr").child("w:spacing");
+    QCOMPARE(spacing.attribute("w:line").as_int(), 20);
+    QCOMPARE(std::string_view(spacing.attribute("w:lineRule").value()), std::string_view("exact"));
+}
+
+void TestPrimaryReports::pdfHoldsTheTitleOnOnePage_data()
+{
+    QTest::addColumn<QString>("report");
+    QTest::addColumn<QString>("titleLine");
+    // pdftotext may set digits apart from the Arabic around them: the words
+    // looked for hold none.
+    QTest::newRow("outstanding students")
+        << "outstanding" << kOutstandingTitle.section(QStringLiteral("\r\n"), 1);
+    QTest::newRow("chart") << "chart" << QStringLiteral("مواد الضعف و التفوق في الصف ( الرابع )");
+}
+
+void TestPrimaryReports::pdfHoldsTheTitleOnOnePage()
+{
+    QFETCH(QString, report);
+    QFETCH(QString, titleLine);
+    if (platform::office::officeProgram().isEmpty())
+        QSKIP("the office suite is not installed");
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        QSKIP("pdftotext is not installed");
+
+    const ReportSettings settings = schoolSettings();
+    const Document document = report == "chart"
+        ? primaryChartReport(settings, sampleChart(), kChartTitle)
+        : outstandingStudentsReport(settings, outstandingGrid(3), kOutstandingTitle);
+    const auto saved = save(document, QStringLiteral("pdf-") + report);
+    const platform::office::ConvertResult converted
+        = platform::office::convertToPdf({ saved->path }, m_dir.path());
+    QVERIFY2(converted.ok, qPrintable(converted.message));
+
+    const QString text = pdfText(converted.pdfs.first());
+    QVERIFY2(text.contains(titleLine), qPrintable(text));
+    QVERIFY(text.contains(settings.arabic[0].text));
+    // pdftotext ends every page with a form feed.
+    QCOMPARE(text.count(QChar(u'\f')), 1);
+}
+
+QTEST_MAIN(TestPrimaryReports)
+#include "tst_primary_reports.moc"
