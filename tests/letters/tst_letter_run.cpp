@@ -2,6 +2,7 @@
 #include "platform/desktop/desktop.h"
 #include "platform/office/pdf_converter.h"
 #include "support/private_cups.h"
+#include "support/program_folder.h"
 #include "support/render_dir.h"
 #include "support/word_template.h"
 
@@ -73,6 +74,7 @@ private slots:
     void filledLetterConvertsToPdf();
     void lettersDate_data();
     void lettersDate();
+    void schoolValuesComeFromTheSettingsRow();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -264,6 +266,42 @@ void TestLetterRun::lettersDate()
     QCOMPARE(date.has_value(), isDate);
     if (isDate)
         QCOMPARE(*date, printed);
+}
+
+void TestLetterRun::schoolValuesComeFromTheSettingsRow()
+{
+    testing::ProgramFolder folder;
+    folder.exec(QStringLiteral("update optionform set a_2 = ?, e_5 = ?, manejar_nam = ?, "
+                               "morshed_manseb = ?, shear_hig = 40, shear_wid = 70"),
+        { QStringLiteral("وزارة التعليم"), QStringLiteral("Management & Co"),
+            QStringLiteral("أحمد"), QStringLiteral("المرشد الطلابي") });
+    QVERIFY(QFile::copy(QStringLiteral(TEST_FIXTURES "/logo-96x48.gif"),
+        folder.file(QStringLiteral("data_folder/shear.gif"))));
+    auto session = folder.session();
+
+    const QList<Replacement> school = letters::schoolReplacements(*session);
+    QStringList placeholders;
+    for (const Replacement& replacement : school)
+        placeholders << replacement.placeholder;
+    QCOMPARE(placeholders,
+        (QStringList { "%الوزارة%", "%الإدارة العامة%", "%المدرسة%", "%القسم%", "%ministry%",
+            "%GD%", "%sector%", "%management%", "%المدير%", "%مسمى المدير%", "%المرشد%",
+            "%مسمى المرشد%" }));
+    QCOMPARE(school[0].value, QStringLiteral("وزارة التعليم"));
+    QCOMPARE(school[7].value, QStringLiteral("Management & Co"));
+    QCOMPARE(school[8].value, QStringLiteral("أحمد"));
+    QCOMPARE(school[11].value, QStringLiteral("المرشد الطلابي"));
+
+    const FillPicture logo = letters::schoolLogo(*session);
+    QCOMPARE(logo.bytes, logoGif());
+    QCOMPARE(logo.size, QSizeF(70, 40));
+
+    // No logo file and no size: an empty picture, pictures left at their size.
+    QFile::remove(folder.file(QStringLiteral("data_folder/shear.gif")));
+    folder.exec(QStringLiteral("update optionform set shear_hig = null"));
+    const FillPicture none = letters::schoolLogo(*folder.session());
+    QVERIFY(none.bytes.isEmpty());
+    QVERIFY(!none.size.isValid());
 }
 
 QTEST_GUILESS_MAIN(TestLetterRun)
