@@ -12,6 +12,7 @@
 #include "import/intermediate_results_import_window.h"
 #include "import/primary_results_import_window.h"
 #include "import/students_teachers_import_window.h"
+#include "letters/templates_window.h"
 #include "people/reference_lists_window.h"
 #include "people/students_window.h"
 #include "people/teachers_window.h"
@@ -78,6 +79,7 @@ void registerWindows(ui::WindowRegistry& windows)
     windows.add<AdministrativeSettingsWindow>();
     windows.add<LogoSettingsWindow>();
     windows.add<ReportSettingsWindow>();
+    windows.add<letters::TemplatesWindow>();
 }
 
 void showMainWindow(ui::WindowRegistry& windows)

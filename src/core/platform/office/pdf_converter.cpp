@@ -58,6 +58,13 @@ QString officeProgram()
 
 ConvertResult convertToPdf(const QStringList& documents, const QString& outDir, int timeoutMs)
 {
+    return convertDocuments(
+        documents, outDir, QStringLiteral("pdf"), QStringLiteral("pdf"), timeoutMs);
+}
+
+ConvertResult convertDocuments(const QStringList& documents, const QString& outDir,
+    const QString& target, const QString& extension, int timeoutMs)
+{
     ConvertResult result;
     if (documents.isEmpty()) {
         result.ok = true;
@@ -77,7 +84,7 @@ ConvertResult convertToPdf(const QStringList& documents, const QString& outDir, 
     // A PDF left from an earlier run must not pass for this one.
     for (const QString& document : documents) {
         const QString pdf = QDir(outDir).filePath(
-            QFileInfo(document).completeBaseName() + QStringLiteral(".pdf"));
+            QFileInfo(document).completeBaseName() + QLatin1Char('.') + extension);
         QFile::remove(pdf);
         result.pdfs << pdf;
     }
@@ -91,7 +98,7 @@ ConvertResult convertToPdf(const QStringList& documents, const QString& outDir, 
         QStringLiteral("--nodefault"),
         QStringLiteral("--nolockcheck"),
         QStringLiteral("--convert-to"),
-        QStringLiteral("pdf"),
+        target,
         QStringLiteral("--outdir"),
         outDir,
     };

@@ -24,4 +24,10 @@ QString officeProgram();
 ConvertResult convertToPdf(
     const QStringList& documents, const QString& outDir, int timeoutMs = 120000);
 
+// The same for another target: `target` is what the office suite's
+// --convert-to takes ("pdf", "dotx:MS Word 2007 XML Template") and `extension`
+// the extension of the files it writes. `pdfs` then lists those files.
+ConvertResult convertDocuments(const QStringList& documents, const QString& outDir,
+    const QString& target, const QString& extension, int timeoutMs = 120000);
+
 } // namespace platform::office

@@ -1,0 +1,209 @@
+#include "letters/letter_run.h"
+
+#include "db/session.h"
+#include "platform/office/pdf_converter.h"
+#include "platform/office/printing.h"
+#include "platform/office/show_new_document.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+namespace letters {
+
+using platform::docx::FillError;
+using platform::docx::Replacement;
+
+QString PrintOutcome::message() const
+{
+    if (failures.isEmpty())
+        return QStringLiteral("تم إرسال جميع أوامر الطباعة");
+    QStringList lines;
+    for (const LetterFailure& failure : failures)
+        lines << QStringLiteral("%1: %2").arg(failure.name, failure.reason);
+    return QStringLiteral("تعذرت طباعة %1 من الخطابات، وأرسل %2 منها إلى الطابعة:\n%3")
+        .arg(failures.size())
+        .arg(sent)
+        .arg(lines.join(QLatin1Char('\n')));
+}
+
+LetterRun::LetterRun(const QString& templatePath, platform::docx::FillPicture picture)
+    : m_template([&] {
+        if (templatePath.isEmpty() || !QFileInfo(templatePath).isFile())
+            throw FillError(QStringLiteral("ملف النموذج غير موجود .. ربما تم حذفه، اختر "
+                                           "النموذج مرة أخرى\n%1")
+                                .arg(templatePath));
+        return platform::docx::TemplateFill::load(templatePath);
+    }())
+    , m_picture(std::move(picture))
+{
+}
+
+void LetterRun::add(const QString& name, const QList<Replacement>& replacements)
+{
+    Letter letter;
+    letter.name = name;
+    letter.replacements = replacements;
+    try {
+        letter.bytes = m_template.fill(replacements, m_picture);
+    } catch (const FillError& error) {
+        letter.failure = error.message();
+    }
+    m_letters.append(letter);
+}
+
+void LetterRun::preview(int index) const
+{
+    const Letter& letter = m_letters.at(index);
+    if (!letter.failure.isEmpty())
+        throw FillError(letter.failure);
+    const QByteArray bytes
+        = m_template.fill(letter.replacements, m_picture, platform::docx::Output::Template);
+    const platform::office::ShowResult shown
+        = platform::office::showNewDocument(bytes, letter.name);
+    if (!shown.ok)
+        throw common::Error(shown.message);
+}
+
+PrintOutcome LetterRun::print(const common::Progress& progress) const
+{
+    PrintOutcome outcome;
+    const int total = count();
+    auto report = [&](int done) {
+        if (progress)
+            progress(done, total);
+    };
+    report(0);
+    std::vector<QString> reasons(static_cast<size_t>(total));
+    for (int i = 0; i < total; ++i)
+        reasons[size_t(i)] = m_letters[i].failure;
+
+    // Nothing is converted when no printer could take the letters.
+    QString printer = platform::office::defaultPrinter();
+    QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/vardelio-print-XXXXXX"));
+    QStringList documents;
+    std::vector<int> documentOf(static_cast<size_t>(total), -1);
+    if (printer.isEmpty()) {
+        for (QString& reason : reasons) {
+            if (reason.isEmpty())
+                reason = QStringLiteral("لا توجد طابعة افتراضية");
+        }
+    } else if (!folder.isValid()) {
+        for (QString& reason : reasons) {
+            if (reason.isEmpty())
+                reason = QStringLiteral("تعذر إنشاء مجلد مؤقت للطباعة");
+        }
+    } else {
+        // Files are numbered: two students of one name still get two letters.
+        for (int i = 0; i < total; ++i) {
+            if (!reasons[size_t(i)].isEmpty())
+                continue;
+            const QString path
+                = QDir(folder.path())
+                      .filePath(
+                          QStringLiteral("letter-%1.docx").arg(i + 1, 4, 10, QLatin1Char('0')));
+            QFile file(path);
+            if (!file.open(QIODevice::WriteOnly)
+                || file.write(m_letters[i].bytes) != m_letters[i].bytes.size() || !file.flush()) {
+                reasons[size_t(i)] = QStringLiteral("تعذر حفظ الخطاب في المجلد المؤقت");
+                continue;
+            }
+            documentOf[size_t(i)] = int(documents.size());
+            documents << path;
+        }
+    }
+
+    platform::office::ConvertResult converted;
+    if (!documents.isEmpty())
+        converted = platform::office::convertToPdf(
+            documents, QDir(folder.path()).filePath(QStringLiteral("pdf")));
+
+    for (int i = 0; i < total; ++i) {
+        QString& reason = reasons[size_t(i)];
+        const int document = documentOf[size_t(i)];
+        if (reason.isEmpty() && document >= 0) {
+            const QString pdf
+                = document < converted.pdfs.size() ? converted.pdfs[document] : QString();
+            if (pdf.isEmpty() || QFileInfo(pdf).size() <= 0) {
+                reason = converted.message.isEmpty() || converted.ok
+                    ? QStringLiteral("تعذر تحويل الخطاب إلى PDF")
+                    : converted.message.section(QLatin1Char('\n'), 0, 0);
+            } else {
+                const platform::office::PrintJob job
+                    = platform::office::printFile(pdf, m_letters[i].name, printer);
+                if (job.ok)
+                    ++outcome.sent;
+                else
+                    reason = job.message;
+                QFile::remove(pdf);
+            }
+        }
+        if (!reason.isEmpty())
+            outcome.failures.append({ m_letters[i].name, reason });
+        report(i + 1);
+    }
+    return outcome;
+}
+
+platform::docx::FillPicture schoolLogo(const db::Session& session)
+{
+    platform::docx::FillPicture picture;
+    QFile file(session.path(QStringLiteral("data_folder/shear.gif")));
+    if (file.open(QIODevice::ReadOnly))
+        picture.bytes = file.readAll();
+    bool heightOk = false;
+    bool widthOk = false;
+    const float height = session.option(QStringLiteral("shear_hig")).trimmed().toFloat(&heightOk);
+    const float width = session.option(QStringLiteral("shear_wid")).trimmed().toFloat(&widthOk);
+    if (heightOk && widthOk && height > 0 && width > 0)
+        picture.size = QSizeF(width, height);
+    return picture;
+}
+
+QList<Replacement> schoolReplacements(const db::Session& session)
+{
+    static const std::pair<const char*, const char*> fields[] = {
+        { "%الوزارة%", "a_2" },
+        { "%الإدارة العامة%", "a_3" },
+        { "%المدرسة%", "a_4" },
+        { "%القسم%", "a_5" },
+        { "%ministry%", "e_2" },
+        { "%GD%", "e_3" },
+        { "%sector%", "e_4" },
+        { "%management%", "e_5" },
+        { "%المدير%", "manejar_nam" },
+        { "%مسمى المدير%", "manejar_manseb" },
+        { "%المرشد%", "morshed_nam" },
+        { "%مسمى المرشد%", "morshed_manseb" },
+    };
+    QList<Replacement> replacements;
+    for (const auto& [placeholder, field] : fields)
+        replacements << Replacement::text(
+            QString::fromUtf8(placeholder), session.option(QString::fromLatin1(field)));
+    return replacements;
+}
+
+Replacement logoReplacement()
+{
+    return Replacement::picture(QStringLiteral("%الشعار%"));
+}
+
+std::optional<QString> lettersDate(const QString& box)
+{
+    if (box.isEmpty())
+        return QString();
+    static const QRegularExpression shape(QStringLiteral("^(\\d{4})/(\\d{2})/(\\d{2})$"));
+    const QRegularExpressionMatch match = shape.match(box);
+    if (!match.hasMatch())
+        return std::nullopt;
+    const int month = match.captured(2).toInt();
+    const int day = match.captured(3).toInt();
+    if (month < 1 || month > 12 || day < 1 || day > 30)
+        return std::nullopt;
+    return match.captured(3) + QLatin1Char('/') + match.captured(2) + QLatin1Char('/')
+        + match.captured(1);
+}
+
+} // namespace letters

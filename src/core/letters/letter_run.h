@@ -1,0 +1,105 @@
+#pragma once
+
+// One run of letters: the letters of the chosen students filled from one
+// template, then one of them shown or all of them printed.
+//
+//   letters::LetterRun run(templatePath, letters::schoolLogo(session));
+//   for (each ticked student)
+//       run.add(studentName, replacementsOfThatStudent);
+//   run.preview(0);                  // one letter, as a new unsaved document
+//   run.print(progress);             // every letter, one printer job each
+//
+// Printing converts all the run's letters to PDF with one start of the
+// office suite, then hands one job per letter to the default printer, in the
+// order the letters were added. A letter that cannot be filled, converted or
+// sent is reported by its name; the others are still printed.
+
+#include "common/progress.h"
+#include "platform/docx/template_fill.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace db {
+class Session;
+}
+
+namespace letters {
+
+struct LetterFailure
+{
+    QString name; // the letter's name (the student's)
+    QString reason;
+};
+
+struct PrintOutcome
+{
+    int sent = 0; // jobs the printer accepted
+    QList<LetterFailure> failures; // in the order of the letters
+    bool ok() const { return failures.isEmpty(); }
+    // "تم إرسال جميع أوامر الطباعة" when every letter was sent, otherwise the
+    // names of the letters that were not, each with its reason.
+    QString message() const;
+};
+
+class LetterRun
+{
+public:
+    // Reads the template now. Throws platform::docx::FillError (a message for
+    // the user) when the file is missing or is no Word template.
+    explicit LetterRun(const QString& templatePath, platform::docx::FillPicture picture = {});
+
+    // Fills one letter. A letter that cannot be filled (a picture placeholder
+    // without a usable picture) is kept as a failure under its name.
+    void add(const QString& name, const QList<platform::docx::Replacement>& replacements);
+
+    int count() const { return int(m_letters.size()); }
+    QString name(int index) const { return m_letters.at(index).name; }
+    // The filled .docx of a letter; empty when its fill failed.
+    QByteArray document(int index) const { return m_letters.at(index).bytes; }
+    // Why a letter could not be filled; empty when it was.
+    QString failure(int index) const { return m_letters.at(index).failure; }
+
+    // Opens the letter as a new, unsaved document in the word processor.
+    // Throws common::Error with the message to show when it cannot.
+    void preview(int index = 0) const;
+
+    // Prints every letter. `progress` is called with (0, count) before the
+    // conversion and (i + 1, count) after letter i was handled.
+    PrintOutcome print(const common::Progress& progress = {}) const;
+
+private:
+    struct Letter
+    {
+        QString name;
+        QList<platform::docx::Replacement> replacements;
+        QByteArray bytes;
+        QString failure;
+    };
+    platform::docx::TemplateFill m_template;
+    platform::docx::FillPicture m_picture;
+    QList<Letter> m_letters;
+};
+
+// The school's logo for letters: "data_folder/shear.gif" of the program
+// folder, to be shown at shear_hig × shear_wid points of the settings row.
+// Without a readable file the bytes are empty (a letter that asks for the
+// logo then fails with a message); without numbers the size is invalid.
+platform::docx::FillPicture schoolLogo(const db::Session& session);
+
+// The placeholders of the school that every letter shares, with their values
+// from the settings row, in the order the letters replace them: "%الوزارة%",
+// "%الإدارة العامة%", "%المدرسة%", "%القسم%", "%ministry%", "%GD%",
+// "%sector%", "%management%", "%المدير%", "%مسمى المدير%", "%المرشد%",
+// "%مسمى المرشد%".
+QList<platform::docx::Replacement> schoolReplacements(const db::Session& session);
+
+// The logo placeholder "%الشعار%".
+platform::docx::Replacement logoReplacement();
+
+// A letter date from a date box: "1434/05/07" gives "07/05/1434", an empty
+// box an empty text; anything else is no date (nothing).
+std::optional<QString> lettersDate(const QString& box);
+
+} // namespace letters

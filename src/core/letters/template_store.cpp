@@ -1,0 +1,194 @@
+#include "letters/template_store.h"
+
+#include "db/session.h"
+#include "platform/docx/template_fill.h"
+#include "platform/office/pdf_converter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QTemporaryDir>
+
+namespace letters {
+
+namespace {
+
+const QString kNotATemplate
+    = QStringLiteral("الملف المختار ليس نموذج وورد، اختر ملف نموذج بامتداد dotx أو dot");
+
+QByteArray readWhole(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw common::Error(QStringLiteral("تعذر قراءة الملف المختار\n%1").arg(path));
+    return file.readAll();
+}
+
+// The binary .dot of older word processors is an OLE compound file.
+bool isCompoundFile(const QByteArray& bytes)
+{
+    return bytes.startsWith(QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8));
+}
+
+// Converts the .dot to a .dotx with the office suite (private profile,
+// macros off) and returns the new file's bytes.
+QByteArray convertDot(const QByteArray& bytes)
+{
+    QTemporaryDir work(QDir::tempPath() + QStringLiteral("/vardelio-template-XXXXXX"));
+    if (!work.isValid())
+        throw common::Error(QStringLiteral("تعذر إنشاء مجلد مؤقت لتحويل النموذج"));
+    const QString source = QDir(work.path()).filePath(QStringLiteral("template.dot"));
+    QFile file(source);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush())
+        throw common::Error(QStringLiteral("تعذر إنشاء مجلد مؤقت لتحويل النموذج"));
+    file.close();
+    const platform::office::ConvertResult converted = platform::office::convertDocuments({ source },
+        QDir(work.path()).filePath(QStringLiteral("out")),
+        QStringLiteral("dotx:MS Word 2007 XML Template"), QStringLiteral("dotx"));
+    if (!converted.ok)
+        throw common::Error(QStringLiteral("تعذر تحويل النموذج من صيغة dot إلى dotx، تأكد من أن "
+                                           "الملف سليم ومن وجود برنامج LibreOffice"));
+    return readWhole(converted.pdfs.first());
+}
+
+} // namespace
+
+TemplateStore::TemplateStore(db::Session& session)
+    : m_session(session)
+{
+}
+
+QList<StoredTemplate> TemplateStore::list(const QString& kind)
+{
+    db::Recordset& rs = m_session.rs_templates;
+    rs.reopen(m_session.db_conn,
+        QStringLiteral("select * from forms_templates where kind_template = ? order by nom"),
+        { kind });
+    QList<StoredTemplate> templates;
+    for (rs.moveFirst(); rs.recordCount() > 0 && !rs.eof(); rs.moveNext())
+        templates.append({ rs.text(QStringLiteral("nam_template")),
+            rs.text(QStringLiteral("typ_template")), rs.text(QStringLiteral("code_template")) });
+    return templates;
+}
+
+QString TemplateStore::storedPath(const StoredTemplate& stored) const
+{
+    return m_session.path(QStringLiteral("data_folder/") + stored.stamp + stored.extension);
+}
+
+QString TemplateStore::stampOf(const QDateTime& moment)
+{
+    // Formatted by hand: the stamp is Gregorian whatever the locale or the
+    // calendar of the moment.
+    const QDate date = moment.date();
+    const QTime time = moment.time();
+    return QStringLiteral("%1-%2-%3-%4-%5-%6")
+        .arg(date.year(), 4, 10, QLatin1Char('0'))
+        .arg(date.month(), 2, 10, QLatin1Char('0'))
+        .arg(date.day(), 2, 10, QLatin1Char('0'))
+        .arg(time.hour(), 2, 10, QLatin1Char('0'))
+        .arg(time.minute(), 2, 10, QLatin1Char('0'))
+        .arg(time.second(), 2, 10, QLatin1Char('0'));
+}
+
+std::pair<QString, QString> TemplateStore::splitFileName(const QString& fileName)
+{
+    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0)
+        return { fileName, QString() };
+    return { fileName.left(dot), fileName.mid(dot) };
+}
+
+StoredTemplate TemplateStore::add(const QString& kind, const QString& file, const QDateTime& now)
+{
+    const auto [name, extension] = splitFileName(QFileInfo(file).fileName());
+    const QString lowerExtension = extension.toLower();
+    if (lowerExtension != QLatin1String(".dotx") && lowerExtension != QLatin1String(".dot"))
+        throw common::Error(kNotATemplate);
+    if (!QFileInfo(file).isFile())
+        throw common::Error(QStringLiteral("الملف المختار غير موجود\n%1").arg(file));
+
+    QByteArray bytes = readWhole(file);
+    if (lowerExtension == QLatin1String(".dot")) {
+        if (!isCompoundFile(bytes))
+            throw common::Error(kNotATemplate);
+        bytes = convertDot(bytes);
+    }
+    // Throws a message for the user when the file is no Word template.
+    platform::docx::TemplateFill::fromBytes(bytes);
+
+    StoredTemplate stored;
+    stored.name = name;
+    stored.extension = QStringLiteral(".dotx");
+    const QString base = stampOf(now);
+    stored.stamp = base;
+    for (int n = 2; QFileInfo::exists(storedPath(stored))
+         || !m_session.db_conn
+                 .query(QStringLiteral("select nom from forms_templates where code_template = ?"),
+                     { stored.stamp })
+                 .rows.isEmpty();
+         ++n)
+        stored.stamp = base + QStringLiteral("-%1").arg(n);
+
+    // The copy is written under a passing name and given its own only when
+    // whole, and the row comes last: a failure leaves neither behind.
+    const QString target = storedPath(stored);
+    const QString partial = target + QStringLiteral(".part");
+    QFile copy(partial);
+    if (!copy.open(QIODevice::WriteOnly) || copy.write(bytes) != bytes.size() || !copy.flush()) {
+        copy.remove();
+        throw common::Error(
+            QStringLiteral("تعذر حفظ نسخة النموذج في مجلد البيانات\n%1").arg(target));
+    }
+    copy.close();
+    if (!QFile::rename(partial, target)) {
+        QFile::remove(partial);
+        throw common::Error(
+            QStringLiteral("تعذر حفظ نسخة النموذج في مجلد البيانات\n%1").arg(target));
+    }
+    try {
+        db::Recordset& rs = m_session.rs_templates;
+        rs.reopen(m_session.db_conn, QStringLiteral("select * from forms_templates "));
+        rs.addNew();
+        rs.setValue(QStringLiteral("kind_template"), kind);
+        rs.setValue(QStringLiteral("nam_template"), stored.name);
+        rs.setValue(QStringLiteral("typ_template"), stored.extension);
+        rs.setValue(QStringLiteral("code_template"), stored.stamp);
+        rs.update();
+    } catch (...) {
+        QFile::remove(target);
+        throw;
+    }
+    return stored;
+}
+
+bool TemplateStore::contains(const QString& kind, const QString& stamp)
+{
+    return !m_session.db_conn
+                .query(QStringLiteral("select nom from forms_templates where kind_template = ? and "
+                                      "code_template = ?"),
+                    { kind, stamp })
+                .rows.isEmpty();
+}
+
+bool TemplateStore::remove(const QString& kind, const QString& stamp)
+{
+    db::Recordset& rs = m_session.rs_templates;
+    rs.reopen(m_session.db_conn,
+        QStringLiteral("select * from forms_templates where kind_template = ? and code_template = "
+                       "? order by nom"),
+        { kind, stamp });
+    if (rs.recordCount() == 0)
+        return false;
+    rs.moveFirst();
+    const QString path = storedPath({ rs.text(QStringLiteral("nam_template")),
+        rs.text(QStringLiteral("typ_template")), rs.text(QStringLiteral("code_template")) });
+    // A copy that cannot be removed stays behind; the row goes all the same.
+    if (QFileInfo(path).isFile())
+        QFile::remove(path);
+    rs.deleteCurrent();
+    return true;
+}
+
+} // namespace letters

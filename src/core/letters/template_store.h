@@ -1,0 +1,62 @@
+#pragma once
+
+// The store of the letter templates the school imports: one row of
+// forms_templates per template and a copy of its file in the data folder,
+// named by the template's stamp and extension. Only this store writes either.
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+namespace db {
+class Session;
+}
+
+namespace letters {
+
+struct StoredTemplate
+{
+    QString name; // nam_template: the file's name without folder and extension
+    QString extension; // typ_template: ".dotx"
+    QString stamp; // code_template: "2015-12-09-14-30-05"
+};
+
+class TemplateStore
+{
+public:
+    explicit TemplateStore(db::Session& session);
+
+    // The templates of one kind in the order they were added (the shared
+    // recordset rs_templates is left open on this query).
+    QList<StoredTemplate> list(const QString& kind);
+
+    // Stores a copy of the file under the kind and returns the new template.
+    // Only Word templates are taken: a .dotx is checked to be one and copied
+    // byte for byte; a .dot (the older binary form) is converted once to
+    // .dotx by the office suite. The stamp is the Gregorian date and time of
+    // `now`; a second template stamped in the same second gets "-2", "-3" …
+    // after it, so no two share a stored file. Throws common::Error with the
+    // message to show; then nothing is stored.
+    StoredTemplate add(const QString& kind, const QString& file,
+        const QDateTime& now = QDateTime::currentDateTime());
+
+    // Whether a row of the kind with the stamp exists.
+    bool contains(const QString& kind, const QString& stamp);
+    // Removes the stored copy (when there is one) and the row of the kind
+    // with that stamp. False when no such row exists.
+    bool remove(const QString& kind, const QString& stamp);
+
+    // The full path of a template's stored copy.
+    QString storedPath(const StoredTemplate& stored) const;
+
+    // "2015-12-09-14-30-05": the date and time under the Gregorian calendar.
+    static QString stampOf(const QDateTime& moment);
+    // The file name split at its last ".": "a.b.dotx" gives {"a.b", ".dotx"};
+    // a name without "." gives an empty extension.
+    static std::pair<QString, QString> splitFileName(const QString& fileName);
+
+private:
+    db::Session& m_session;
+};
+
+} // namespace letters

@@ -1,0 +1,102 @@
+#pragma once
+
+// Filling word-processor templates (.dotx, .docx): a template is read once and
+// then gives any number of new documents in which placeholders, words such as
+// "%الاسم%", are replaced by values.
+//
+// What a fill does:
+//   - every occurrence of each placeholder is replaced, in the body, in tables,
+//     in text boxes, in headers and footers, footnotes and endnotes, also where
+//     the word processor split the placeholder across runs of different
+//     formatting; the value takes the formatting of the run in which the
+//     placeholder starts;
+//   - placeholders are claimed in the order of the list: where two of them
+//     overlap in the text, the earlier one wins;
+//   - values go in literally and whole, whatever their length: a value that
+//     holds "<", "&" or another placeholder's text stays that text; a line
+//     break in a value becomes a line break, a tab a tab;
+//   - text that looks like a placeholder but is not in the list stays;
+//   - a picture placeholder becomes the fill's picture, in line with the text;
+//   - when the fill's picture has a size, every picture in line with the text
+//     (those put in and those the template holds) gets that size and its
+//     paragraph is centred;
+//   - the result is a document (.docx), also when the template is a .dotx,
+//     unless a template is asked for.
+
+#include "common/error.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QSizeF>
+#include <QString>
+
+#include <memory>
+
+namespace platform::docx {
+
+// Raised when a template cannot be read (missing, damaged, not a Word
+// document or template) or a fill cannot be made; message() tells the user.
+class FillError : public common::Error
+{
+public:
+    using common::Error::Error;
+};
+
+struct Replacement
+{
+    QString placeholder; // the literal word, percent signs included
+    QString value; // put in literally; unused for a picture
+    bool isPicture = false;
+
+    static Replacement text(const QString& placeholder, const QString& value)
+    {
+        return { placeholder, value, false };
+    }
+    static Replacement picture(const QString& placeholder) { return { placeholder, {}, true }; }
+};
+
+struct FillPicture
+{
+    QByteArray bytes; // a PNG, JPEG, GIF or BMP file; empty when there is none
+    // Points. When valid, every in-line picture is given this size and its
+    // paragraph centred; otherwise pictures put in take their natural size at
+    // 96 dots per inch and the template's own keep theirs.
+    QSizeF size;
+};
+
+enum class Output
+{
+    Document, // .docx
+    Template // .dotx: opened by the word processor as a new, unsaved document
+};
+
+class TemplateFill
+{
+public:
+    // Throws FillError when the file is missing or is no Word document or
+    // template.
+    static TemplateFill load(const QString& path);
+    static TemplateFill fromBytes(const QByteArray& bytes);
+
+    // The bytes of a new document filled with the replacements. Throws
+    // FillError when a picture placeholder occurs in the template and the
+    // picture is missing or is no picture.
+    QByteArray fill(const QList<Replacement>& replacements, const FillPicture& picture = {},
+        Output output = Output::Document) const;
+
+    // The visible text of the main document with its paragraphs joined by
+    // "\n" (for checks and for telling an empty template).
+    QString bodyText() const;
+
+    TemplateFill(const TemplateFill&) = default;
+    TemplateFill& operator=(const TemplateFill&) = default;
+    ~TemplateFill();
+
+    struct Data;
+
+private:
+    explicit TemplateFill(std::shared_ptr<Data> data);
+    std::shared_ptr<Data> d;
+};
+
+} // namespace platform::docx

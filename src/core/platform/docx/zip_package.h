@@ -1,0 +1,72 @@
+#pragma once
+
+// The zip container of an OOXML package, read and written with the least work:
+// a package is read once (its directory and, on demand, the text of a part),
+// and a new package is written as one byte array in which unchanged parts are
+// copied still compressed and changed parts are stored as they are. Filling
+// hundreds of letters from one template then costs little more than writing
+// the changed text.
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace platform::docx {
+
+class ZipPackage
+{
+public:
+    struct Entry
+    {
+        QString name;
+        quint16 flags = 0;
+        quint16 method = 0; // 0 stored, 8 deflated
+        quint16 time = 0;
+        quint16 date = 0;
+        quint32 crc = 0;
+        quint32 compressedSize = 0;
+        quint32 size = 0;
+        qsizetype dataOffset = 0; // of the compressed data in the package's bytes
+    };
+
+    // Nothing when the bytes are not a zip file this reader understands
+    // (damaged, encrypted, spanned or larger than 4 GB).
+    static std::optional<ZipPackage> read(const QByteArray& bytes);
+
+    const QList<Entry>& entries() const { return m_entries; }
+    const Entry* find(const QString& name) const;
+    // The uncompressed content of a part; nothing when it cannot be inflated
+    // or fails its checksum.
+    std::optional<QByteArray> content(const Entry& entry) const;
+    // The still compressed data of a part.
+    QByteArray rawData(const Entry& entry) const;
+
+private:
+    QByteArray m_bytes;
+    QList<Entry> m_entries;
+};
+
+// Writes a zip file into memory, entry by entry.
+class ZipWriter
+{
+public:
+    explicit ZipWriter(qsizetype expectedSize = 0);
+    // A part stored uncompressed.
+    void addStored(const QString& name, const QByteArray& content);
+    // A part copied from another package without inflating it.
+    void addCopy(const ZipPackage& from, const ZipPackage::Entry& entry);
+    QByteArray finish();
+
+private:
+    void addEntry(const QString& name, quint16 flags, quint16 method, quint32 crc,
+        const QByteArray& data, quint32 size, quint16 time, quint16 date);
+    QByteArray m_out;
+    QByteArray m_directory;
+    int m_count = 0;
+};
+
+quint32 crc32Of(const QByteArray& bytes);
+
+} // namespace platform::docx

@@ -1,0 +1,26 @@
+#pragma once
+
+// Printing through CUPS: a finished file (PDF) is handed to the default
+// printer as one job. CUPS copies the file when it accepts the job, so the
+// file may be removed right after.
+
+#include <QString>
+
+namespace platform::office {
+
+struct PrintJob
+{
+    bool ok = false;
+    int jobId = 0; // the job number CUPS gave, when accepted
+    QString message; // why the job was not accepted, when !ok
+};
+
+// The name of the default printer of the CUPS server in use (the CUPS_SERVER
+// environment variable or the system's), empty when there is none.
+QString defaultPrinter();
+
+// Sends the file as one job titled `title` to the printer (the default one
+// when empty).
+PrintJob printFile(const QString& path, const QString& title, const QString& printer = {});
+
+} // namespace platform::office

@@ -1,0 +1,341 @@
+#include "letters/templates_window.h"
+
+#include "db/session.h"
+#include "letters/template_receiver.h"
+#include "letters/template_store.h"
+#include "platform/desktop/desktop.h"
+#include "platform/docx/template_fill.h"
+#include "platform/office/show_new_document.h"
+#include "ui/busy_cursor.h"
+#include "ui/file_chooser.h"
+#include "ui/helper_protocol.h"
+#include "ui/message.h"
+#include "ui/window_registry.h"
+#include "users/check_right.h"
+
+#include <QCloseEvent>
+#include <QFile>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace letters {
+
+namespace {
+
+constexpr int kStampRole = Qt::UserRole;
+constexpr int kExtensionRole = Qt::UserRole + 1;
+
+// Each opener's key and the title of its list.
+const QList<std::pair<QString, QString>>& kinds()
+{
+    static const QList<std::pair<QString, QString>> list = {
+        { QStringLiteral("خطاب شكر"), QStringLiteral("قائمة نماذج خطابات الشكر") },
+        { QStringLiteral("إشعار تأخر"), QStringLiteral("قائمة نماذج إشعارات التأخر الدراسي") },
+        { QStringLiteral("مخاطبات أولياء الأمور"),
+            QStringLiteral("قائمة نماذج مخاطبات أولياء الأمور") },
+        { QStringLiteral("استدعاءات أولياء الأمور"),
+            QStringLiteral("قائمة نماذج استدعاءات أولياء الأمور") },
+    };
+    return list;
+}
+
+QFrame* strip(QWidget* parent)
+{
+    auto* line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    return line;
+}
+
+} // namespace
+
+const QStringList& TemplatesWindow::openerKeys()
+{
+    static const QStringList keys = [] {
+        QStringList result;
+        for (const auto& kind : kinds())
+            result << kind.first;
+        return result;
+    }();
+    return keys;
+}
+
+TemplatesWindow::TemplatesWindow(db::Session& session, ui::WindowRegistry& windows, QWidget* parent)
+    : QWidget(parent)
+    , m_session(session)
+    , m_windows(windows)
+    , m_store(std::make_unique<TemplateStore>(session))
+{
+    setWindowTitle(QStringLiteral("طباعة النماذج"));
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setLayoutDirection(Qt::RightToLeft);
+
+    QFont commandFont(QStringLiteral("GE SS Two Light"));
+    commandFont.setPointSizeF(12);
+    QFont listFont(QStringLiteral("Tahoma"));
+    listFont.setPointSizeF(9.75);
+
+    titleLabel = new QLabel(QStringLiteral("قائمة النماذج"), this);
+    titleLabel->setObjectName(QStringLiteral("titleLabel"));
+    titleLabel->setFont(commandFont);
+    titleLabel->setAlignment(Qt::AlignCenter);
+
+    templatesList = new QListWidget(this);
+    templatesList->setObjectName(QStringLiteral("templatesList"));
+    templatesList->setFont(listFont);
+    templatesList->setToolTip(QStringLiteral("انقر نقرًا مزدوجًا لطباعة النموذج"));
+    templatesList->setSortingEnabled(false);
+    templatesList->setSelectionMode(QAbstractItemView::SingleSelection);
+
+    auto makeButton = [&](const QString& caption, const char* name) {
+        auto* button = new QPushButton(caption, this);
+        button->setObjectName(QString::fromLatin1(name));
+        button->setFont(commandFont);
+        button->setMinimumHeight(34);
+        return button;
+    };
+    addButton = makeButton(QStringLiteral("إضافة نموذج جديد"), "addButton");
+    deleteButton = makeButton(QStringLiteral("حذف النموذج"), "deleteButton");
+    previewButton = makeButton(QStringLiteral("معاينة النموذج"), "previewButton");
+    designHelpButton = makeButton(QStringLiteral("شرح تصميم نموذج"), "designHelpButton");
+    placeholdersHelpButton = makeButton(QStringLiteral("قائمة الرموز "), "placeholdersHelpButton");
+    chooseButton = makeButton(QStringLiteral("اختيار النموذج"), "chooseButton");
+    backButton = makeButton(QStringLiteral("رجوع"), "backButton");
+
+    auto* buttons = new QVBoxLayout;
+    buttons->addWidget(addButton);
+    buttons->addWidget(deleteButton);
+    buttons->addWidget(previewButton);
+    buttons->addWidget(strip(this));
+    buttons->addWidget(designHelpButton);
+    buttons->addWidget(placeholdersHelpButton);
+    buttons->addWidget(strip(this));
+    buttons->addWidget(chooseButton);
+    buttons->addWidget(backButton);
+    buttons->addStretch();
+
+    auto* listColumn = new QVBoxLayout;
+    listColumn->addWidget(titleLabel);
+    listColumn->addWidget(templatesList, 1);
+
+    // Right to left: the buttons stand on the right, the list fills the left.
+    auto* middle = new QHBoxLayout;
+    middle->addLayout(buttons);
+    middle->addLayout(listColumn, 1);
+
+    auto* outer = new QVBoxLayout(this);
+    outer->addWidget(strip(this));
+    outer->addLayout(middle, 1);
+    outer->addWidget(strip(this));
+
+    setTabOrder(templatesList, addButton);
+    setTabOrder(addButton, deleteButton);
+    setTabOrder(deleteButton, previewButton);
+    setTabOrder(previewButton, designHelpButton);
+    setTabOrder(designHelpButton, placeholdersHelpButton);
+    setTabOrder(placeholdersHelpButton, chooseButton);
+    setTabOrder(chooseButton, backButton);
+
+    connect(addButton, &QPushButton::clicked, this, &TemplatesWindow::addTemplate);
+    connect(deleteButton, &QPushButton::clicked, this, &TemplatesWindow::deleteTemplate);
+    connect(previewButton, &QPushButton::clicked, this, &TemplatesWindow::previewTemplate);
+    connect(designHelpButton, &QPushButton::clicked, this,
+        [this] { openHelp(QStringLiteral("Help1.pdf")); });
+    connect(placeholdersHelpButton, &QPushButton::clicked, this,
+        [this] { openHelp(QStringLiteral("Help2.pdf")); });
+    connect(chooseButton, &QPushButton::clicked, this, &TemplatesWindow::chooseTemplate);
+    connect(templatesList, &QListWidget::itemDoubleClicked, this, &TemplatesWindow::chooseTemplate);
+    connect(backButton, &QPushButton::clicked, this, &TemplatesWindow::goBack);
+
+    resize(620, 420);
+    refill();
+    ui::centreOnScreen(this);
+    for (const auto& [key, title] : kinds()) {
+        if (key == m_session.caller_kind) {
+            titleLabel->setText(title);
+            break;
+        }
+    }
+}
+
+TemplatesWindow::~TemplatesWindow() = default;
+
+TemplatesWindow* TemplatesWindow::openFor(
+    QWidget* opener, const QString& callerKey, db::Session& session, ui::WindowRegistry& windows)
+{
+    if (!users::check_right(session, users::Right::ChooseTemplate, users::Refusal::Print))
+        return nullptr;
+    // The key is set first: the window lists and titles by it when it loads.
+    session.caller_kind = callerKey;
+    auto* window = windows.show<TemplatesWindow>();
+    ui::beginHelper(session, opener, callerKey);
+    if (auto* receiver = dynamic_cast<TemplateReceiver*>(opener))
+        receiver->receiveTemplate({}, {});
+    return window;
+}
+
+bool TemplatesWindow::isOpenerKey() const
+{
+    return openerKeys().contains(m_session.caller_kind);
+}
+
+void TemplatesWindow::refill()
+{
+    templatesList->clear();
+    QList<StoredTemplate> stored;
+    try {
+        stored = m_store->list(m_session.caller_kind);
+    } catch (const common::Error& error) {
+        ui::msg(error.message(), ui::MsgStyle::Info);
+        return;
+    }
+    for (const StoredTemplate& item : stored) {
+        auto* row = new QListWidgetItem(item.name, templatesList);
+        row->setData(kStampRole, item.stamp);
+        row->setData(kExtensionRole, item.extension);
+    }
+    if (templatesList->count() > 0)
+        templatesList->setCurrentRow(templatesList->count() - 1);
+}
+
+void TemplatesWindow::addTemplate()
+{
+    if (!users::check_right(m_session, users::Right::AddTemplate, users::Refusal::Add))
+        return;
+    const QString file = ui::FileChooser::chooseOpenFile(this, QStringLiteral("سنبراق"),
+        QStringLiteral("(*.dotx,*.dot) (*.dotx *.dot *.DOTX *.DOT)"));
+    if (file.isEmpty())
+        return;
+    {
+        ui::BusyCursor busy;
+        try {
+            m_store->add(m_session.caller_kind, file);
+        } catch (const common::Error& error) {
+            ui::msg(error.message(), ui::MsgStyle::Info);
+            return;
+        }
+        // The stamp is Gregorian, and so is the calendar from here on.
+        m_session.calendarKind = calendar::CalendarKind::Gregorian;
+    }
+    refill();
+}
+
+void TemplatesWindow::deleteTemplate()
+{
+    if (!users::check_right(m_session, users::Right::DeleteTemplate, users::Refusal::Delete))
+        return;
+    if (templatesList->count() == 0) {
+        ui::msg(QStringLiteral("لا يوجد نموذج ليتم حذفه"), ui::MsgStyle::Info);
+        return;
+    }
+    QListWidgetItem* current = templatesList->currentItem();
+    if (!current) {
+        ui::msg(QStringLiteral("حدد النموذج الذي ترغب بحذفه"), ui::MsgStyle::Info);
+        return;
+    }
+    const QString stamp = current->data(kStampRole).toString();
+    try {
+        if (!m_store->contains(m_session.caller_kind, stamp)) {
+            ui::msg(QStringLiteral("لم يتم العثور على النموذج"), ui::MsgStyle::Info);
+            return;
+        }
+        if (ui::msg(
+                QStringLiteral("هل تريد حذف النموذج  :  ") + current->text(), ui::MsgStyle::YesNo)
+            != ui::MsgAnswer::Yes)
+            return;
+        ui::BusyCursor busy;
+        m_store->remove(m_session.caller_kind, stamp);
+    } catch (const common::Error& error) {
+        ui::msg(error.message(), ui::MsgStyle::Info);
+    }
+    refill();
+}
+
+void TemplatesWindow::previewTemplate()
+{
+    if (templatesList->count() == 0) {
+        ui::msg(QStringLiteral("لا يوجد نموذج ليتم فتحه"), ui::MsgStyle::Info);
+        return;
+    }
+    QListWidgetItem* current = templatesList->currentItem();
+    if (!current) {
+        ui::msg(QStringLiteral("حدد النموذج الذي ترغب بفتحه"), ui::MsgStyle::Info);
+        return;
+    }
+    const QString path = m_store->storedPath({ current->text(),
+        current->data(kExtensionRole).toString(), current->data(kStampRole).toString() });
+    QFile file(path);
+    if (!platform::desktop::ordinaryFileExists(path) || !file.open(QIODevice::ReadOnly)) {
+        ui::msg(QStringLiteral("النموذج غير موجود .. ربما تم حذفه من قبل المستخدم"),
+            ui::MsgStyle::Info);
+        return;
+    }
+    // The stored copy itself is never handed out: the user sees a new
+    // document made from it and cannot change the store by saving.
+    try {
+        const QByteArray shown = platform::docx::TemplateFill::fromBytes(file.readAll())
+                                     .fill({}, {}, platform::docx::Output::Template);
+        const platform::office::ShowResult result
+            = platform::office::showNewDocument(shown, current->text());
+        if (!result.ok)
+            ui::msg(result.message, ui::MsgStyle::Info);
+    } catch (const common::Error& error) {
+        ui::msg(error.message(), ui::MsgStyle::Info);
+    }
+}
+
+void TemplatesWindow::openHelp(const QString& fileName)
+{
+    const QString path = m_session.path(fileName);
+    if (platform::desktop::ordinaryFileExists(path))
+        platform::desktop::openWithHandler(path);
+}
+
+void TemplatesWindow::chooseTemplate()
+{
+    if (!isOpenerKey())
+        return;
+    auto* receiver = dynamic_cast<TemplateReceiver*>(ui::helperCaller(m_windows));
+    if (!receiver)
+        return;
+    QString name;
+    QString path;
+    if (QListWidgetItem* current = templatesList->currentItem()) {
+        name = current->text();
+        path = m_store->storedPath({ name, current->data(kExtensionRole).toString(),
+            current->data(kStampRole).toString() });
+    }
+    receiver->receiveTemplate(name, path);
+    ui::releaseCaller(m_windows);
+    hide();
+}
+
+void TemplatesWindow::goBack()
+{
+    hide();
+    releaseOpener();
+}
+
+void TemplatesWindow::releaseOpener()
+{
+    if (isOpenerKey())
+        ui::releaseCaller(m_windows);
+}
+
+void TemplatesWindow::closeEvent(QCloseEvent* event)
+{
+    releaseOpener();
+    QWidget::closeEvent(event);
+    // The close box unloads the window; the next opening loads it again.
+    // (When the registry unloads it, it has already let go of it.)
+    if (m_windows.find<TemplatesWindow>() == this) {
+        m_windows.forget(this);
+        deleteLater();
+    }
+}
+
+} // namespace letters

@@ -1,0 +1,308 @@
+#include "letters/letter_run.h"
+#include "platform/desktop/desktop.h"
+#include "platform/office/pdf_converter.h"
+#include "support/private_cups.h"
+#include "support/program_folder.h"
+#include "support/render_dir.h"
+#include "support/word_template.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using platform::docx::FillPicture;
+using platform::docx::Replacement;
+using testing::paragraph;
+using testing::run;
+
+namespace {
+
+QByteArray logoGif()
+{
+    QFile file(QStringLiteral(TEST_FIXTURES "/logo-96x48.gif"));
+    file.open(QIODevice::ReadOnly);
+    return file.readAll();
+}
+
+QString letterTemplate(const QString& folder)
+{
+    testing::WordTemplate word;
+    word.header = paragraph(run(QStringLiteral("%الشعار%")));
+    word.body
+        = paragraph(run(QStringLiteral("المكرم ولي أمر الطالب: "), QStringLiteral("<w:b/>"))
+              + run(QStringLiteral("%الا")) + run(QStringLiteral("سم%"), QStringLiteral("<w:i/>")))
+        + paragraph(run(QStringLiteral("نفيدكم بأن ابنكم متأخر في المواد: %مواد الضعف%")))
+        + testing::cellTable({ QStringLiteral("الصف"), QStringLiteral("%الصف%") });
+    return word.save(folder, QStringLiteral("notice.dotx"));
+}
+
+QList<Replacement> letterOf(const QString& name, bool withLogo = true)
+{
+    QList<Replacement> replacements = { Replacement::text(QStringLiteral("%الاسم%"), name),
+        Replacement::text(QStringLiteral("%الصف%"), QStringLiteral("الثاني المتوسط")),
+        Replacement::text(QStringLiteral("%مواد الضعف%"),
+            QStringLiteral("( الرياضيات / ضعيف ) ( العلوم / مقبول ) ").repeated(12)) };
+    if (withLogo)
+        replacements << letters::logoReplacement();
+    return replacements;
+}
+
+QStringList tenStudents()
+{
+    QStringList names;
+    for (int i = 1; i <= 10; ++i)
+        names << QStringLiteral("الطالب رقم %1").arg(i);
+    return names;
+}
+
+} // namespace
+
+class TestLetterRun : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void printsTheChosenLettersInOrder();
+    void conversionFailureIsReportedNotCounted();
+    void refusedJobsAreReportedByName();
+    void noDefaultPrinterIsReported();
+    void letterThatCannotBeFilledIsNamed();
+    void previewOpensANewUnsavedDocument();
+    void missingTemplateIsAMessage();
+    void filledLetterConvertsToPdf();
+    void lettersDate_data();
+    void lettersDate();
+    void schoolValuesComeFromTheSettingsRow();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<testing::PrivateCups> m_cups;
+    QString m_template;
+};
+
+void TestLetterRun::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_template = letterTemplate(m_dir->path());
+    QVERIFY(!m_template.isEmpty());
+    const QString function = QString::fromLatin1(QTest::currentTestFunction());
+    if (function.startsWith(QLatin1String("lettersDate"))
+        || function == QLatin1String("missingTemplateIsAMessage"))
+        return;
+    m_cups = std::make_unique<testing::PrivateCups>();
+    QString error;
+    QVERIFY2(m_cups->start(&error), qPrintable(error));
+}
+
+void TestLetterRun::cleanup()
+{
+    m_cups.reset();
+    platform::desktop::setOpenHook({});
+}
+
+void TestLetterRun::printsTheChosenLettersInOrder()
+{
+    // Ten students listed, the 2nd, 5th and 9th chosen.
+    const QStringList students = tenStudents();
+    letters::LetterRun letterRun(m_template, { logoGif(), QSizeF(60, 30) });
+    for (int i : { 1, 4, 8 })
+        letterRun.add(students[i], letterOf(students[i]));
+    QList<QPair<int, int>> steps;
+    const letters::PrintOutcome outcome = letterRun.print([&](int done, int total) {
+        steps.append({ done, total });
+    });
+    QVERIFY2(outcome.ok(), qPrintable(outcome.message()));
+    QCOMPARE(outcome.sent, 3);
+    QCOMPARE(outcome.message(), QStringLiteral("تم إرسال جميع أوامر الطباعة"));
+    QCOMPARE(m_cups->jobTitles(), (QStringList { students[1], students[4], students[8] }));
+    QCOMPARE(steps.first(), qMakePair(0, 3));
+    QCOMPARE(steps.last(), qMakePair(3, 3));
+}
+
+void TestLetterRun::conversionFailureIsReportedNotCounted()
+{
+    letters::LetterRun letterRun(m_template, { logoGif(), QSizeF(60, 30) });
+    letterRun.add(QStringLiteral("سعد"), letterOf(QStringLiteral("سعد")));
+    letterRun.add(QStringLiteral("فهد"), letterOf(QStringLiteral("فهد")));
+    // No office suite to be found: nothing can be converted.
+    const QByteArray path = qgetenv("PATH");
+    QTemporaryDir empty;
+    qputenv("PATH", empty.path().toLocal8Bit());
+    const letters::PrintOutcome outcome = letterRun.print();
+    qputenv("PATH", path);
+    QVERIFY(!outcome.ok());
+    QCOMPARE(outcome.sent, 0);
+    QCOMPARE(outcome.failures.size(), 2);
+    QCOMPARE(outcome.failures[0].name, QStringLiteral("سعد"));
+    QCOMPARE(outcome.failures[1].name, QStringLiteral("فهد"));
+    QVERIFY(outcome.message() != QStringLiteral("تم إرسال جميع أوامر الطباعة"));
+    QVERIFY(outcome.message().contains(QStringLiteral("فهد")));
+    QVERIFY(m_cups->jobTitles().isEmpty());
+}
+
+void TestLetterRun::refusedJobsAreReportedByName()
+{
+    QString error;
+    QVERIFY2(m_cups->rejectJobs(&error), qPrintable(error));
+    letters::LetterRun letterRun(m_template, { logoGif(), {} });
+    letterRun.add(QStringLiteral("خالد"), letterOf(QStringLiteral("خالد")));
+    const letters::PrintOutcome outcome = letterRun.print();
+    QCOMPARE(outcome.sent, 0);
+    QCOMPARE(outcome.failures.size(), 1);
+    QCOMPARE(outcome.failures[0].name, QStringLiteral("خالد"));
+    QVERIFY(outcome.message().contains(QStringLiteral("خالد")));
+    QVERIFY(m_cups->jobTitles().isEmpty());
+}
+
+void TestLetterRun::noDefaultPrinterIsReported()
+{
+    QString error;
+    QVERIFY2(m_cups->removeQueue(&error), qPrintable(error));
+    letters::LetterRun letterRun(m_template, { logoGif(), {} });
+    letterRun.add(QStringLiteral("خالد"), letterOf(QStringLiteral("خالد")));
+    const letters::PrintOutcome outcome = letterRun.print();
+    QCOMPARE(outcome.sent, 0);
+    QCOMPARE(outcome.failures.size(), 1);
+    QCOMPARE(outcome.failures[0].reason, QStringLiteral("لا توجد طابعة افتراضية"));
+}
+
+void TestLetterRun::letterThatCannotBeFilledIsNamed()
+{
+    // No logo file: the letters that ask for it fail, the others print.
+    letters::LetterRun letterRun(m_template, { QByteArray(), QSizeF(60, 30) });
+    letterRun.add(QStringLiteral("الأول"), letterOf(QStringLiteral("الأول"), false));
+    letterRun.add(QStringLiteral("الثاني"), letterOf(QStringLiteral("الثاني"), true));
+    letterRun.add(QStringLiteral("الثالث"), letterOf(QStringLiteral("الثالث"), false));
+    QVERIFY(letterRun.failure(0).isEmpty());
+    QVERIFY(!letterRun.failure(1).isEmpty());
+    const letters::PrintOutcome outcome = letterRun.print();
+    QCOMPARE(outcome.sent, 2);
+    QCOMPARE(outcome.failures.size(), 1);
+    QCOMPARE(outcome.failures[0].name, QStringLiteral("الثاني"));
+    QVERIFY(outcome.failures[0].reason.contains(QStringLiteral("الشعار")));
+    QCOMPARE(
+        m_cups->jobTitles(), (QStringList { QStringLiteral("الأول"), QStringLiteral("الثالث") }));
+}
+
+void TestLetterRun::previewOpensANewUnsavedDocument()
+{
+    QStringList opened;
+    platform::desktop::setOpenHook([&](const QString& path) {
+        opened << path;
+        return true;
+    });
+    letters::LetterRun letterRun(m_template, { logoGif(), QSizeF(60, 30) });
+    letterRun.add(QStringLiteral("نورة"), letterOf(QStringLiteral("نورة")));
+    letterRun.preview(0);
+    QCOMPARE(opened.size(), 1);
+    QVERIFY(opened[0].endsWith(QStringLiteral("نورة.dotx")));
+    QFile file(opened[0]);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    QVERIFY(testing::packagePart(bytes, QStringLiteral("[Content_Types].xml"))
+                .contains("template.main+xml"));
+    QVERIFY(testing::visibleText(testing::packagePart(bytes, QStringLiteral("word/document.xml")))
+                .contains(QStringLiteral("نورة")));
+    QVERIFY(m_cups->jobTitles().isEmpty());
+
+    platform::desktop::setOpenHook([](const QString&) { return false; });
+    QVERIFY_THROWS_EXCEPTION(common::Error, letterRun.preview(0));
+}
+
+void TestLetterRun::missingTemplateIsAMessage()
+{
+    QFile::remove(m_template);
+    try {
+        letters::LetterRun letterRun(m_template);
+        QFAIL("a missing template was accepted");
+    } catch (const platform::docx::FillError& error) {
+        QVERIFY(error.message().contains(QStringLiteral("النموذج غير موجود")));
+    }
+    QVERIFY_THROWS_EXCEPTION(platform::docx::FillError, letters::LetterRun { QString() });
+}
+
+void TestLetterRun::filledLetterConvertsToPdf()
+{
+    letters::LetterRun letterRun(m_template, { logoGif(), QSizeF(90, 45) });
+    letterRun.add(QStringLiteral("عبدالله"), letterOf(QStringLiteral("عبدالله بن سعيد")));
+    const QString docx = m_dir->filePath(QStringLiteral("letter.docx"));
+    QFile file(docx);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(letterRun.document(0));
+    file.close();
+    const QString outDir = testing::renderDir().isEmpty() ? m_dir->path() : testing::renderDir();
+    const platform::office::ConvertResult converted
+        = platform::office::convertToPdf({ docx }, outDir);
+    QVERIFY2(converted.ok, qPrintable(converted.message));
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), { converted.pdfs[0], QStringLiteral("-") });
+    QVERIFY(text.waitForFinished(30000));
+    const QString shown = QString::fromUtf8(text.readAllStandardOutput());
+    QVERIFY2(shown.contains(QStringLiteral("الثاني المتوسط")), qPrintable(shown));
+    QVERIFY(!shown.contains(QLatin1Char('%')));
+}
+
+void TestLetterRun::lettersDate_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<bool>("isDate");
+    QTest::addColumn<QString>("printed");
+    QTest::newRow("date") << "1434/05/07" << true << "07/05/1434";
+    QTest::newRow("empty") << "" << true << "";
+    QTest::newRow("short") << "1434/5/7" << false << "";
+    QTest::newRow("month 13") << "1434/13/01" << false << "";
+    QTest::newRow("day 0") << "1434/01/00" << false << "";
+    QTest::newRow("letters") << "abcd/ef/gh" << false << "";
+}
+
+void TestLetterRun::lettersDate()
+{
+    QFETCH(QString, box);
+    QFETCH(bool, isDate);
+    QFETCH(QString, printed);
+    const std::optional<QString> date = letters::lettersDate(box);
+    QCOMPARE(date.has_value(), isDate);
+    if (isDate)
+        QCOMPARE(*date, printed);
+}
+
+void TestLetterRun::schoolValuesComeFromTheSettingsRow()
+{
+    testing::ProgramFolder folder;
+    folder.exec(QStringLiteral("update optionform set a_2 = ?, e_5 = ?, manejar_nam = ?, "
+                               "morshed_manseb = ?, shear_hig = 40, shear_wid = 70"),
+        { QStringLiteral("وزارة التعليم"), QStringLiteral("Management & Co"),
+            QStringLiteral("أحمد"), QStringLiteral("المرشد الطلابي") });
+    QVERIFY(QFile::copy(QStringLiteral(TEST_FIXTURES "/logo-96x48.gif"),
+        folder.file(QStringLiteral("data_folder/shear.gif"))));
+    auto session = folder.session();
+
+    const QList<Replacement> school = letters::schoolReplacements(*session);
+    QStringList placeholders;
+    for (const Replacement& replacement : school)
+        placeholders << replacement.placeholder;
+    QCOMPARE(placeholders,
+        (QStringList { "%الوزارة%", "%الإدارة العامة%", "%المدرسة%", "%القسم%", "%ministry%",
+            "%GD%", "%sector%", "%management%", "%المدير%", "%مسمى المدير%", "%المرشد%",
+            "%مسمى المرشد%" }));
+    QCOMPARE(school[0].value, QStringLiteral("وزارة التعليم"));
+    QCOMPARE(school[7].value, QStringLiteral("Management & Co"));
+    QCOMPARE(school[8].value, QStringLiteral("أحمد"));
+    QCOMPARE(school[11].value, QStringLiteral("المرشد الطلابي"));
+
+    const FillPicture logo = letters::schoolLogo(*session);
+    QCOMPARE(logo.bytes, logoGif());
+    QCOMPARE(logo.size, QSizeF(70, 40));
+
+    // No logo file and no size: an empty picture, pictures left at their size.
+    QFile::remove(folder.file(QStringLiteral("data_folder/shear.gif")));
+    folder.exec(QStringLiteral("update optionform set shear_hig = null"));
+    const FillPicture none = letters::schoolLogo(*folder.session());
+    QVERIFY(none.bytes.isEmpty());
+    QVERIFY(!none.size.isValid());
+}
+
+QTEST_GUILESS_MAIN(TestLetterRun)
+#include "tst_letter_run.moc"

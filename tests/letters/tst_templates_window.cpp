@@ -1,0 +1,535 @@
+#include "letters/template_receiver.h"
+#include "letters/template_store.h"
+#include "letters/templates_window.h"
+#include "platform/desktop/desktop.h"
+#include "platform/docx/template_fill.h"
+#include "platform/office/pdf_converter.h"
+#include "support/program_folder.h"
+#include "support/render_dir.h"
+#include "support/word_template.h"
+#include "ui/file_chooser.h"
+#include "ui/message.h"
+
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QtTest>
+
+using letters::TemplatesWindow;
+
+namespace {
+
+const QString kThanks = QStringLiteral("خطاب شكر");
+const QString kNotices = QStringLiteral("إشعار تأخر");
+const QString kParents = QStringLiteral("مخاطبات أولياء الأمور");
+const QString kSummonses = QStringLiteral("استدعاءات أولياء الأمور");
+
+// A letter window as the templates window sees it: registered under its key,
+// receiving the chosen template.
+class FakeLetterWindow : public QWidget, public letters::TemplateReceiver
+{
+public:
+    explicit FakeLetterWindow(db::Session&) { }
+    void receiveTemplate(const QString& name, const QString& path) override
+    {
+        templateName = name;
+        templatePath = path;
+        ++received;
+    }
+    QString templateName = QStringLiteral("قديم");
+    QString templatePath = QStringLiteral("/old/path.dotx");
+    int received = 0;
+};
+template <int N> class LetterWindow : public FakeLetterWindow
+{
+public:
+    using FakeLetterWindow::FakeLetterWindow;
+};
+
+QString templateFile(const QString& folder, const QString& name, const QString& text)
+{
+    testing::WordTemplate word;
+    word.body = testing::paragraph(testing::run(text));
+    return word.save(folder, name);
+}
+
+QByteArray bytesOf(const QString& path)
+{
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return file.readAll();
+}
+
+} // namespace
+
+class TestTemplatesWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void opensOnTheOpenersKind_data();
+    void opensOnTheOpenersKind();
+    void addStoresAByteIdenticalCopy();
+    void twoAddsInOneSecondKeepApart();
+    void splitsTheFileName_data();
+    void splitsTheFileName();
+    void badFilesStoreNothing_data();
+    void badFilesStoreNothing();
+    void dotIsConvertedOnceToDotx();
+    void deleteAsksThenRemovesRowAndCopy();
+    void previewShowsANewDocument();
+    void chooseWritesIntoTheOpener();
+    void backAndCloseEnableTheOpener();
+    void unknownKeySelectsNoWindow();
+    void rightsAreChecked();
+    void helpDocumentsOpenWhenPresent();
+    void render();
+
+private:
+    TemplatesWindow* openFrom(int opener);
+    QStringList storedFiles() const;
+    int rowCount() const;
+
+    std::unique_ptr<testing::ProgramFolder> m_folder;
+    std::unique_ptr<testing::AppSession> m_session;
+    QTemporaryDir m_files;
+    QList<FakeLetterWindow*> m_openers;
+    QStringList m_opened;
+};
+
+void TestTemplatesWindow::init()
+{
+    m_folder = std::make_unique<testing::ProgramFolder>();
+    m_session = m_folder->session();
+    QVERIFY(m_session->isLoggedIn());
+    ui::WindowRegistry& windows = m_session->windows();
+    windows.add<LetterWindow<0>>(kThanks);
+    windows.add<LetterWindow<1>>(kNotices);
+    windows.add<LetterWindow<2>>(kParents);
+    windows.add<LetterWindow<3>>(kSummonses);
+    m_openers = { windows.show<LetterWindow<0>>(), windows.show<LetterWindow<1>>(),
+        windows.show<LetterWindow<2>>(), windows.show<LetterWindow<3>>() };
+    m_opened.clear();
+    platform::desktop::setOpenHook([this](const QString& path) {
+        m_opened << path;
+        return true;
+    });
+}
+
+void TestTemplatesWindow::cleanup()
+{
+    platform::desktop::setOpenHook({});
+    m_session->windows().unloadAll();
+    m_session.reset();
+    m_folder.reset();
+}
+
+TemplatesWindow* TestTemplatesWindow::openFrom(int opener)
+{
+    static const QStringList keys = { kThanks, kNotices, kParents, kSummonses };
+    return TemplatesWindow::openFor(
+        m_openers[opener], keys[opener], *m_session, m_session->windows());
+}
+
+QStringList TestTemplatesWindow::storedFiles() const
+{
+    QStringList files = QDir(m_folder->file(QStringLiteral("data_folder")))
+                            .entryList({ QStringLiteral("*.dot*") }, QDir::Files, QDir::Name);
+    return files;
+}
+
+int TestTemplatesWindow::rowCount() const
+{
+    return m_session->db_conn.query(QStringLiteral("select count(*) from forms_templates"))
+        .rows[0][0]
+        .toInt();
+}
+
+void TestTemplatesWindow::opensOnTheOpenersKind_data()
+{
+    QTest::addColumn<int>("opener");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QStringList>("names");
+    QTest::newRow("thanks") << 0 << "قائمة نماذج خطابات الشكر" << QStringList { "شكر أ", "شكر ب" };
+    QTest::newRow("notices") << 1 << "قائمة نماذج إشعارات التأخر الدراسي"
+                             << QStringList { "إشعار" };
+    QTest::newRow("letters to parents")
+        << 2 << "قائمة نماذج مخاطبات أولياء الأمور" << QStringList {};
+    QTest::newRow("summonses") << 3 << "قائمة نماذج استدعاءات أولياء الأمور" << QStringList {};
+}
+
+void TestTemplatesWindow::opensOnTheOpenersKind()
+{
+    QFETCH(int, opener);
+    QFETCH(QString, title);
+    QFETCH(QStringList, names);
+    letters::TemplateStore store(*m_session);
+    store.add(
+        kThanks, templateFile(m_files.path(), QStringLiteral("شكر أ.dotx"), QStringLiteral("أ")));
+    store.add(
+        kNotices, templateFile(m_files.path(), QStringLiteral("إشعار.dotx"), QStringLiteral("ب")));
+    store.add(
+        kThanks, templateFile(m_files.path(), QStringLiteral("شكر ب.dotx"), QStringLiteral("ج")));
+
+    TemplatesWindow* window = openFrom(opener);
+    QVERIFY(window && window->isVisible());
+    QCOMPARE(window->windowTitle(), QStringLiteral("طباعة النماذج"));
+    QCOMPARE(window->titleLabel->text(), title);
+    QStringList shown;
+    for (int i = 0; i < window->templatesList->count(); ++i)
+        shown << window->templatesList->item(i)->text();
+    QCOMPARE(shown, names);
+    // The newest template of the kind is selected.
+    QCOMPARE(window->templatesList->currentRow(), names.size() - 1);
+    // The opener waits, without a template, until this window lets it go.
+    QVERIFY(!m_openers[opener]->isEnabled());
+    QVERIFY(m_openers[opener]->templateName.isEmpty());
+    QVERIFY(m_openers[opener]->templatePath.isEmpty());
+}
+
+void TestTemplatesWindow::addStoresAByteIdenticalCopy()
+{
+    TemplatesWindow* window = openFrom(1);
+    const QString source = templateFile(
+        m_files.path(), QStringLiteral("إشعار.الفصل الأول.dotx"), QStringLiteral("%الاسم%"));
+    m_session->calendarKind = calendar::CalendarKind::Hijri;
+    ui::MessageHook hook;
+    ui::FileChooser::setNextFileForTests(source);
+    QTest::mouseClick(window->addButton, Qt::LeftButton);
+    QCOMPARE(hook.texts(), QStringList());
+
+    const auto rows = m_session->db_conn.query(QStringLiteral(
+        "select kind_template, nam_template, typ_template, code_template from forms_templates"));
+    QCOMPARE(rows.rows.size(), 1);
+    QCOMPARE(rows.rows[0][0].toString(), kNotices);
+    QCOMPARE(rows.rows[0][1].toString(), QStringLiteral("إشعار.الفصل الأول"));
+    QCOMPARE(rows.rows[0][2].toString(), QStringLiteral(".dotx"));
+    const QString stamp = rows.rows[0][3].toString();
+    QVERIFY2(QRegularExpression(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}-\\d{2}-\\d{2}-\\d{2}$"))
+                 .match(stamp)
+                 .hasMatch(),
+        qPrintable(stamp));
+    QCOMPARE(stamp.left(10), QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+    QCOMPARE(storedFiles(), QStringList { stamp + QStringLiteral(".dotx") });
+    QCOMPARE(
+        bytesOf(m_folder->file(QStringLiteral("data_folder/") + stamp + QStringLiteral(".dotx"))),
+        bytesOf(source));
+    QCOMPARE(window->templatesList->currentItem()->text(), QStringLiteral("إشعار.الفصل الأول"));
+    QCOMPARE(m_session->calendarKind, calendar::CalendarKind::Gregorian);
+
+    // A cancelled dialog changes nothing.
+    ui::FileChooser::setNextFileForTests(QString());
+    QTest::mouseClick(window->addButton, Qt::LeftButton);
+    QCOMPARE(rowCount(), 1);
+}
+
+void TestTemplatesWindow::twoAddsInOneSecondKeepApart()
+{
+    letters::TemplateStore store(*m_session);
+    const QDateTime moment(QDate(2015, 12, 9), QTime(14, 30, 5));
+    const QString first
+        = templateFile(m_files.path(), QStringLiteral("first.dotx"), QStringLiteral("الأول"));
+    const QString second
+        = templateFile(m_files.path(), QStringLiteral("second.dotx"), QStringLiteral("الثاني"));
+    const letters::StoredTemplate a = store.add(kThanks, first, moment);
+    const letters::StoredTemplate b = store.add(kNotices, second, moment);
+    const letters::StoredTemplate c = store.add(kThanks, first, moment);
+    QCOMPARE(a.stamp, QStringLiteral("2015-12-09-14-30-05"));
+    QCOMPARE(b.stamp, QStringLiteral("2015-12-09-14-30-05-2"));
+    QCOMPARE(c.stamp, QStringLiteral("2015-12-09-14-30-05-3"));
+    QCOMPARE(bytesOf(store.storedPath(a)), bytesOf(first));
+    QCOMPARE(bytesOf(store.storedPath(b)), bytesOf(second));
+    QCOMPARE(storedFiles().size(), 3);
+}
+
+void TestTemplatesWindow::splitsTheFileName_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("extension");
+    QTest::newRow("two dots") << "a.b.dotx"
+                              << "a.b"
+                              << ".dotx";
+    QTest::newRow("only extension") << ".dot"
+                                    << ""
+                                    << ".dot";
+    QTest::newRow("no dot") << "report"
+                            << "report"
+                            << "";
+}
+
+void TestTemplatesWindow::splitsTheFileName()
+{
+    QFETCH(QString, fileName);
+    QFETCH(QString, name);
+    QFETCH(QString, extension);
+    const auto split = letters::TemplateStore::splitFileName(fileName);
+    QCOMPARE(split.first, name);
+    QCOMPARE(split.second, extension);
+}
+
+void TestTemplatesWindow::badFilesStoreNothing_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QByteArray>("content");
+    testing::WordTemplate word;
+    word.body = testing::paragraph(testing::run(QStringLiteral("%الاسم%")));
+    QTest::newRow("text named .dotx") << "letter.dotx" << QByteArray("%الاسم%");
+    QTest::newRow("damaged .dotx") << "letter.dotx" << word.bytes().left(300);
+    QTest::newRow("no extension") << "report" << word.bytes();
+    QTest::newRow("a document, not a template") << "letter.docx" << word.bytes();
+    QTest::newRow("text named .dot") << "letter.dot" << QByteArray("not a Word 97 file");
+    QTest::newRow("missing file") << "typed-name.dotx" << QByteArray();
+}
+
+void TestTemplatesWindow::badFilesStoreNothing()
+{
+    QFETCH(QString, fileName);
+    QFETCH(QByteArray, content);
+    const QString path = m_files.filePath(fileName);
+    if (!content.isEmpty()) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+    TemplatesWindow* window = openFrom(0);
+    ui::MessageHook hook;
+    ui::FileChooser::setNextFileForTests(path);
+    QTest::mouseClick(window->addButton, Qt::LeftButton);
+    QCOMPARE(hook.shown().size(), 1);
+    QVERIFY(!hook.last().isEmpty());
+    QCOMPARE(rowCount(), 0);
+    QCOMPARE(storedFiles(), QStringList());
+    QCOMPARE(window->templatesList->count(), 0);
+}
+
+void TestTemplatesWindow::dotIsConvertedOnceToDotx()
+{
+    // A Word 97 template made by the office suite from a template of ours.
+    testing::WordTemplate word;
+    word.isTemplate = false;
+    word.body = testing::paragraph(testing::run(QStringLiteral("السيد %الاسم% المحترم")));
+    const QString docx = word.save(m_files.path(), QStringLiteral("old.docx"));
+    const auto made = platform::office::convertDocuments(
+        { docx }, m_files.path(), QStringLiteral("dot:MS Word 97 Vorlage"), QStringLiteral("dot"));
+    QVERIFY2(made.ok, qPrintable(made.message));
+    QVERIFY(bytesOf(made.pdfs[0]).startsWith("\xD0\xCF\x11\xE0"));
+
+    TemplatesWindow* window = openFrom(2);
+    ui::MessageHook hook;
+    ui::FileChooser::setNextFileForTests(made.pdfs[0]);
+    QTest::mouseClick(window->addButton, Qt::LeftButton);
+    QCOMPARE(hook.texts(), QStringList());
+    const auto rows = m_session->db_conn.query(
+        QStringLiteral("select nam_template, typ_template, code_template from forms_templates"));
+    QCOMPARE(rows.rows.size(), 1);
+    QCOMPARE(rows.rows[0][0].toString(), QStringLiteral("old"));
+    QCOMPARE(rows.rows[0][1].toString(), QStringLiteral(".dotx"));
+    const QString stored = m_folder->file(
+        QStringLiteral("data_folder/") + rows.rows[0][2].toString() + QStringLiteral(".dotx"));
+    const auto fill = platform::docx::TemplateFill::load(stored);
+    QVERIFY(fill.bodyText().contains(QStringLiteral("السيد %الاسم% المحترم")));
+    QVERIFY(testing::packagePart(bytesOf(stored), QStringLiteral("[Content_Types].xml"))
+                .contains("template.main+xml"));
+}
+
+void TestTemplatesWindow::deleteAsksThenRemovesRowAndCopy()
+{
+    letters::TemplateStore store(*m_session);
+    const letters::StoredTemplate other = store.add(
+        kThanks, templateFile(m_files.path(), QStringLiteral("شكر.dotx"), QStringLiteral("أ")));
+    const letters::StoredTemplate first = store.add(
+        kParents, templateFile(m_files.path(), QStringLiteral("أول.dotx"), QStringLiteral("ب")));
+    const letters::StoredTemplate second = store.add(
+        kParents, templateFile(m_files.path(), QStringLiteral("ثان.dotx"), QStringLiteral("ج")));
+    TemplatesWindow* window = openFrom(2);
+    QCOMPARE(window->templatesList->count(), 2);
+
+    ui::MessageHook hook;
+    hook.answerNext(ui::MsgAnswer::No);
+    QTest::mouseClick(window->deleteButton, Qt::LeftButton);
+    QCOMPARE(hook.last(), QStringLiteral("هل تريد حذف النموذج  :  ثان"));
+    QCOMPARE(hook.shown().last().style, ui::MsgStyle::YesNo);
+    QCOMPARE(rowCount(), 3);
+
+    hook.answerNext(ui::MsgAnswer::Yes);
+    QTest::mouseClick(window->deleteButton, Qt::LeftButton);
+    QCOMPARE(rowCount(), 2);
+    QVERIFY(!QFile::exists(store.storedPath(second)));
+    QVERIFY(QFile::exists(store.storedPath(first)));
+    QVERIFY(QFile::exists(store.storedPath(other)));
+    QCOMPARE(window->templatesList->count(), 1);
+    QCOMPARE(window->templatesList->currentItem()->text(), QStringLiteral("أول"));
+
+    // A copy removed by hand: the row still goes.
+    QFile::remove(store.storedPath(first));
+    hook.answerNext(ui::MsgAnswer::Yes);
+    QTest::mouseClick(window->deleteButton, Qt::LeftButton);
+    QCOMPARE(rowCount(), 1);
+    QCOMPARE(window->templatesList->count(), 0);
+
+    hook.clear();
+    QTest::mouseClick(window->deleteButton, Qt::LeftButton);
+    QCOMPARE(hook.texts(), QStringList { QStringLiteral("لا يوجد نموذج ليتم حذفه") });
+}
+
+void TestTemplatesWindow::previewShowsANewDocument()
+{
+    letters::TemplateStore store(*m_session);
+    const letters::StoredTemplate stored = store.add(kNotices,
+        templateFile(
+            m_files.path(), QStringLiteral("إشعار.dotx"), QStringLiteral("نص النموذج %الاسم%")));
+    const QByteArray before = bytesOf(store.storedPath(stored));
+    TemplatesWindow* window = openFrom(1);
+    ui::MessageHook hook;
+    QTest::mouseClick(window->previewButton, Qt::LeftButton);
+    QCOMPARE(hook.texts(), QStringList());
+    QCOMPARE(m_opened.size(), 1);
+    // A template outside the store, with the template's text, so the word
+    // processor opens it as a new document and the stored copy stays as it was.
+    QVERIFY(m_opened[0].endsWith(QStringLiteral(".dotx")));
+    QVERIFY(!m_opened[0].startsWith(m_folder->path()));
+    QVERIFY(testing::visibleText(
+        testing::packagePart(bytesOf(m_opened[0]), QStringLiteral("word/document.xml")))
+                .contains(QStringLiteral("نص النموذج %الاسم%")));
+    QCOMPARE(bytesOf(store.storedPath(stored)), before);
+
+    QFile::remove(store.storedPath(stored));
+    QTest::mouseClick(window->previewButton, Qt::LeftButton);
+    QCOMPARE(hook.texts(),
+        QStringList { QStringLiteral("النموذج غير موجود .. ربما تم حذفه من قبل المستخدم") });
+    QCOMPARE(m_opened.size(), 1);
+
+    window->templatesList->clearSelection();
+    window->templatesList->setCurrentItem(nullptr);
+    hook.clear();
+    QTest::mouseClick(window->previewButton, Qt::LeftButton);
+    QCOMPARE(hook.texts(), QStringList { QStringLiteral("حدد النموذج الذي ترغب بفتحه") });
+}
+
+void TestTemplatesWindow::chooseWritesIntoTheOpener()
+{
+    letters::TemplateStore store(*m_session);
+    const letters::StoredTemplate a = store.add(kSummonses,
+        templateFile(m_files.path(), QStringLiteral("استدعاء أ.dotx"), QStringLiteral("أ")));
+    store.add(kSummonses,
+        templateFile(m_files.path(), QStringLiteral("استدعاء ب.dotx"), QStringLiteral("ب")));
+
+    // By the button.
+    TemplatesWindow* window = openFrom(3);
+    window->templatesList->setCurrentRow(0);
+    QTest::mouseClick(window->chooseButton, Qt::LeftButton);
+    QCOMPARE(m_openers[3]->templateName, QStringLiteral("استدعاء أ"));
+    QCOMPARE(m_openers[3]->templatePath,
+        m_folder->file(QStringLiteral("data_folder/") + a.stamp + QStringLiteral(".dotx")));
+    QVERIFY(m_openers[3]->isEnabled());
+    QVERIFY(!window->isVisible());
+    QVERIFY(m_session->windows().find<TemplatesWindow>() == window);
+    // Another opener is left alone.
+    QCOMPARE(m_openers[2]->received, 0);
+
+    // By a double click, from a fresh opening.
+    window = openFrom(3);
+    QVERIFY(m_openers[3]->templatePath.isEmpty());
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QListWidgetItem* item = window->templatesList->item(1);
+    const QRect rect = window->templatesList->visualItemRect(item);
+    // A double click follows a first press, as a user's does.
+    QTest::mouseClick(window->templatesList->viewport(), Qt::LeftButton, {}, rect.center());
+    QTest::mouseDClick(window->templatesList->viewport(), Qt::LeftButton, {}, rect.center());
+    QCOMPARE(m_openers[3]->templateName, QStringLiteral("استدعاء ب"));
+    QVERIFY(m_openers[3]->isEnabled());
+
+    // An empty kind: the opener is left without a template.
+    window = openFrom(2);
+    QTest::mouseClick(window->chooseButton, Qt::LeftButton);
+    QVERIFY(m_openers[2]->templateName.isEmpty());
+    QVERIFY(m_openers[2]->templatePath.isEmpty());
+    QVERIFY(m_openers[2]->isEnabled());
+}
+
+void TestTemplatesWindow::backAndCloseEnableTheOpener()
+{
+    TemplatesWindow* window = openFrom(0);
+    QVERIFY(!m_openers[0]->isEnabled());
+    QTest::mouseClick(window->backButton, Qt::LeftButton);
+    QVERIFY(m_openers[0]->isEnabled());
+    QVERIFY(!window->isVisible());
+    QVERIFY(m_openers[0]->templatePath.isEmpty());
+
+    window = openFrom(1);
+    QVERIFY(!m_openers[1]->isEnabled());
+    window->close();
+    QVERIFY(m_openers[1]->isEnabled());
+    QVERIFY(m_session->windows().find<TemplatesWindow>() == nullptr);
+}
+
+void TestTemplatesWindow::unknownKeySelectsNoWindow()
+{
+    m_session->caller_kind = QStringLiteral("الطلاب");
+    auto* window = m_session->windows().show<TemplatesWindow>();
+    QCOMPARE(window->titleLabel->text(), QStringLiteral("قائمة النماذج"));
+    QTest::mouseClick(window->chooseButton, Qt::LeftButton);
+    QVERIFY(window->isVisible());
+    for (FakeLetterWindow* opener : m_openers)
+        QCOMPARE(opener->received, 0);
+}
+
+void TestTemplatesWindow::rightsAreChecked()
+{
+    m_folder->exec(QStringLiteral("update users set Right_34 = 0, Right_27 = 0, Right_13 = 0"));
+    QVERIFY(m_session->reloadUser());
+    ui::MessageHook hook;
+    QVERIFY(openFrom(0) == nullptr);
+    QCOMPARE(hook.texts(), QStringList { QStringLiteral("لا تملك صلاحية الطباعة") });
+    QVERIFY(m_openers[0]->isEnabled());
+    QCOMPARE(m_openers[0]->templateName, QStringLiteral("قديم"));
+
+    m_session->caller_kind = kThanks;
+    auto* window = m_session->windows().show<TemplatesWindow>();
+    hook.clear();
+    ui::FileChooser::setNextFileForTests(
+        templateFile(m_files.path(), QStringLiteral("x.dotx"), QStringLiteral("x")));
+    QTest::mouseClick(window->addButton, Qt::LeftButton);
+    QTest::mouseClick(window->deleteButton, Qt::LeftButton);
+    QCOMPARE(hook.texts(),
+        (QStringList {
+            QStringLiteral("لا تملك صلاحية الإضافة"), QStringLiteral("لا تملك صلاحية الحذف") }));
+    QCOMPARE(hook.shown().first().style, ui::MsgStyle::Plain);
+    QCOMPARE(rowCount(), 0);
+    ui::FileChooser::setNextFileForTests(QString());
+}
+
+void TestTemplatesWindow::helpDocumentsOpenWhenPresent()
+{
+    TemplatesWindow* window = openFrom(0);
+    QTest::mouseClick(window->designHelpButton, Qt::LeftButton);
+    QCOMPARE(m_opened, QStringList());
+    for (const char* name : { "Help1.pdf", "Help2.pdf" }) {
+        QFile file(m_folder->file(QString::fromLatin1(name)));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("%PDF-1.4\n");
+    }
+    QTest::mouseClick(window->designHelpButton, Qt::LeftButton);
+    QTest::mouseClick(window->placeholdersHelpButton, Qt::LeftButton);
+    QCOMPARE(m_opened,
+        (QStringList { m_folder->file(QStringLiteral("Help1.pdf")),
+            m_folder->file(QStringLiteral("Help2.pdf")) }));
+}
+
+void TestTemplatesWindow::render()
+{
+    letters::TemplateStore store(*m_session);
+    for (const QString& name : { QStringLiteral("إشعار الفصل الأول"), QStringLiteral("إشعار مختصر"),
+             QStringLiteral("إشعار للبنات") })
+        store.add(kNotices, templateFile(m_files.path(), name + QStringLiteral(".dotx"), name));
+    TemplatesWindow* window = openFrom(1);
+    QVERIFY(window->width() <= 1366 && window->height() <= 768);
+    QVERIFY(testing::saveRender(window, QStringLiteral("templates_window")));
+}
+
+QTEST_MAIN(TestTemplatesWindow)
+#include "tst_templates_window.moc"

@@ -1,0 +1,332 @@
+#include "platform/docx/template_fill.h"
+#include "support/word_template.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <pugixml.hpp>
+
+using namespace platform::docx;
+using testing::packagePart;
+using testing::paragraph;
+using testing::run;
+using testing::visibleText;
+
+namespace {
+
+const QString kName = QStringLiteral("%الاسم%");
+const QString kClass = QStringLiteral("%الصف%");
+const QString kLogo = QStringLiteral("%الشعار%");
+const QString kWeak = QStringLiteral("%مواد الضعف%");
+
+QList<Replacement> studentReplacements(const QString& name = QStringLiteral("محمد أحمد"))
+{
+    return { Replacement::text(kName, name), Replacement::text(kClass, QStringLiteral("الأول")),
+        Replacement::picture(kLogo) };
+}
+
+QByteArray png(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+QByteArray logoGif()
+{
+    QFile file(QStringLiteral(TEST_FIXTURES "/logo-96x48.gif"));
+    file.open(QIODevice::ReadOnly);
+    return file.readAll();
+}
+
+bool wellFormed(const QByteArray& xml)
+{
+    pugi::xml_document document;
+    return bool(document.load_buffer(xml.constData(), size_t(xml.size())));
+}
+
+QByteArray body(const QByteArray& package)
+{
+    return packagePart(package, QStringLiteral("word/document.xml"));
+}
+
+} // namespace
+
+class TestTemplateFill : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void placeholdersReplacedWherever_data();
+    void placeholdersReplacedWherever();
+    void valueTakesTheFormattingOfTheFirstRun();
+    void valuesGoInLiterally();
+    void longTextsAppearWhole_data();
+    void longTextsAppearWhole();
+    void logoTwiceAndOwnPictureSizedAndCentred();
+    void logoInHeaderGetsItsOwnRelation();
+    void missingLogoFailsOnlyWhenAskedFor();
+    void templateBecomesDocumentOrTemplate();
+    void damagedFilesRefused_data();
+    void damagedFilesRefused();
+    void manyFillsFromOneTemplateAreIndependent();
+};
+
+void TestTemplateFill::placeholdersReplacedWherever_data()
+{
+    QTest::addColumn<QString>("bodyXml");
+    QTest::addColumn<QString>("headerXml");
+    QTest::addColumn<QString>("expectedBody");
+    QTest::addColumn<QString>("expectedHeader");
+
+    QTest::newRow("one run") << paragraph(run(QStringLiteral("السيد %الاسم% المحترم"))) << QString()
+                             << QStringLiteral("السيد محمد أحمد المحترم") << QString();
+    QTest::newRow("split over three runs of different formatting")
+        << paragraph(run(QStringLiteral("الطالب %ال"), QStringLiteral("<w:b/>"))
+               + run(QStringLiteral("اس"), QStringLiteral("<w:i/>"))
+               + run(QStringLiteral("م% بالصف %الصف%"), QStringLiteral("<w:u w:val=\"single\"/>")))
+        << QString() << QStringLiteral("الطالب محمد أحمد بالصف الأول") << QString();
+    QTest::newRow("in table cells")
+        << testing::cellTable({ kName, QStringLiteral("x%الصف%y") }) << QString()
+        << QStringLiteral("محمد أحمد\nxالأولy") << QString();
+    QTest::newRow("in a header") << paragraph(run(QStringLiteral("نص")))
+                                 << paragraph(run(QStringLiteral("الصف: %ال"))
+                                        + run(QStringLiteral("صف%"), QStringLiteral("<w:b/>")))
+                                 << QStringLiteral("نص") << QStringLiteral("الصف: الأول");
+    QTest::newRow("five times in one paragraph")
+        << paragraph(run(kName + QStringLiteral(" ") + kName + kName)
+               + run(kName + QStringLiteral("-") + kName))
+        << QString() << QStringLiteral("محمد أحمد محمد أحمدمحمد أحمدمحمد أحمد-محمد أحمد")
+        << QString();
+    QTest::newRow("unknown placeholder left alone")
+        << paragraph(run(QStringLiteral("%foo% و %الاسم %"))) << QString()
+        << QStringLiteral("%foo% و %الاسم %") << QString();
+    QTest::newRow("not across a tab")
+        << paragraph(QStringLiteral("<w:r><w:t>%ال</w:t><w:tab/><w:t>اسم%</w:t></w:r>"))
+        << QString() << QStringLiteral("%الاسم%") << QString();
+}
+
+void TestTemplateFill::placeholdersReplacedWherever()
+{
+    QFETCH(QString, bodyXml);
+    QFETCH(QString, headerXml);
+    QFETCH(QString, expectedBody);
+    QFETCH(QString, expectedHeader);
+    testing::WordTemplate word;
+    word.body = bodyXml;
+    word.header = headerXml;
+    const QByteArray filled
+        = TemplateFill::fromBytes(word.bytes()).fill(studentReplacements(), { logoGif(), {} });
+    QVERIFY(wellFormed(body(filled)));
+    QCOMPARE(visibleText(body(filled)).trimmed(), expectedBody);
+    if (!headerXml.isEmpty()) {
+        const QByteArray header = packagePart(filled, QStringLiteral("word/header1.xml"));
+        QVERIFY(wellFormed(header));
+        QCOMPARE(visibleText(header).trimmed(), expectedHeader);
+    }
+}
+
+void TestTemplateFill::valueTakesTheFormattingOfTheFirstRun()
+{
+    testing::WordTemplate word;
+    word.body = paragraph(
+        run(QStringLiteral("أ %ال"), QStringLiteral("<w:b/><w:color w:val=\"FF0000\"/>"))
+        + run(QStringLiteral("اسم% ب"), QStringLiteral("<w:i/>")));
+    const QByteArray filled = TemplateFill::fromBytes(word.bytes()).fill(studentReplacements());
+    const QString xml = QString::fromUtf8(body(filled));
+    // The name stands in the bold red run; the italic run keeps only " ب".
+    QVERIFY2(xml.contains(QRegularExpression(QStringLiteral(
+                 "<w:b/><w:color w:val=\"FF0000\"/></w:rPr><w:t[^>]*>أ محمد أحمد</w:t>"))),
+        qPrintable(xml));
+    QVERIFY2(xml.contains(QRegularExpression(QStringLiteral("<w:i/></w:rPr><w:t[^>]*> ب</w:t>"))),
+        qPrintable(xml));
+}
+
+void TestTemplateFill::valuesGoInLiterally()
+{
+    testing::WordTemplate word;
+    word.body = paragraph(run(QStringLiteral("[%الاسم%] [%الصف%]")));
+    const QString tricky = QStringLiteral("<b> & %الصف% ]]> \"x\"");
+    const QByteArray filled = TemplateFill::fromBytes(word.bytes())
+                                  .fill({ Replacement::text(kName, tricky),
+                                      Replacement::text(kClass, QStringLiteral("الثاني")) });
+    QVERIFY(wellFormed(body(filled)));
+    // The class placeholder inside the name stays as written.
+    QCOMPARE(visibleText(body(filled)).trimmed(),
+        QStringLiteral("[") + tricky + QStringLiteral("] [الثاني]"));
+}
+
+void TestTemplateFill::longTextsAppearWhole_data()
+{
+    QTest::addColumn<int>("length");
+    for (int length : { 0, 125, 126, 250, 251, 375, 500, 501, 625, 3000 })
+        QTest::addRow("%d characters", length) << length;
+}
+
+void TestTemplateFill::longTextsAppearWhole()
+{
+    QFETCH(int, length);
+    // Arabic letters, numbered so that a lost or repeated piece shows.
+    QString text;
+    for (int i = 0; text.size() < length; ++i)
+        text += QStringLiteral("( مادة%1 / ضعيف ) ").arg(i);
+    text.truncate(length);
+    testing::WordTemplate word;
+    word.body = paragraph(run(QStringLiteral("مواد الضعف: ") + kWeak + QStringLiteral(" انتهى")))
+        + paragraph(run(kWeak));
+    const QByteArray filled
+        = TemplateFill::fromBytes(word.bytes()).fill({ Replacement::text(kWeak, text) });
+    const QString shown = visibleText(body(filled));
+    QCOMPARE(shown.trimmed(),
+        (QStringLiteral("مواد الضعف: ") + text + QStringLiteral(" انتهى\n") + text).trimmed());
+    QVERIFY(!shown.contains(QRegularExpression(QStringLiteral("\\{\\d+\\}"))));
+}
+
+void TestTemplateFill::logoTwiceAndOwnPictureSizedAndCentred()
+{
+    testing::WordTemplate word;
+    word.ownPicturePng = png(400, 100);
+    word.body = paragraph(run(kLogo), QStringLiteral("<w:bidi/><w:jc w:val=\"right\"/>"))
+        + paragraph(run(QStringLiteral("نص ثم ")) + run(kLogo) + run(QStringLiteral(" ثم نص")))
+        + paragraph(testing::ownPicture(300, 75), QStringLiteral("<w:bidi/><w:jc w:val=\"left\"/>"))
+        + paragraph(
+            run(QStringLiteral("بلا صورة")), QStringLiteral("<w:bidi/><w:jc w:val=\"right\"/>"));
+    const QSizeF size(90, 45);
+    const QByteArray filled
+        = TemplateFill::fromBytes(word.bytes()).fill(studentReplacements(), { logoGif(), size });
+
+    const QByteArray xml = body(filled);
+    QVERIFY(wellFormed(xml));
+    pugi::xml_document document;
+    document.load_buffer(xml.constData(), size_t(xml.size()));
+    const pugi::xpath_node_set pictures = document.select_nodes("//wp:inline");
+    QCOMPARE(int(pictures.size()), 3);
+    for (const pugi::xpath_node& picture : pictures) {
+        QCOMPARE(picture.node().child("wp:extent").attribute("cx").as_llong(), 90LL * 12700);
+        QCOMPARE(picture.node().child("wp:extent").attribute("cy").as_llong(), 45LL * 12700);
+        pugi::xml_node paragraphNode = picture.node();
+        while (paragraphNode && std::string_view(paragraphNode.name()) != "w:p")
+            paragraphNode = paragraphNode.parent();
+        QCOMPARE(QString::fromUtf8(
+                     paragraphNode.child("w:pPr").child("w:jc").attribute("w:val").value()),
+            QStringLiteral("center"));
+    }
+    // A paragraph without a picture keeps its alignment; the text around a logo stays.
+    QCOMPARE(document.select_nodes("//w:jc[@w:val='right']").size(), size_t(1));
+    QCOMPARE(visibleText(xml).split(QLatin1Char('\n')).at(1), QStringLiteral("نص ثم  ثم نص"));
+    QVERIFY(!visibleText(xml).contains(kLogo));
+
+    // The logo is in the package, as a picture, behind the relation the pictures use.
+    const QByteArray media = packagePart(filled, QStringLiteral("word/media/vardelio-picture.png"));
+    QCOMPARE(QImage::fromData(media).size(), QSize(96, 48));
+    const QString relations
+        = QString::fromUtf8(packagePart(filled, QStringLiteral("word/_rels/document.xml.rels")));
+    QVERIFY(relations.contains(QStringLiteral("Target=\"media/vardelio-picture.png\"")));
+    QVERIFY(relations.contains(QStringLiteral("rIdOwnPicture")));
+    QCOMPARE(xml.count("r:embed=\"rIdVardelioPicture\""), 2);
+}
+
+void TestTemplateFill::logoInHeaderGetsItsOwnRelation()
+{
+    testing::WordTemplate word;
+    word.body = paragraph(run(QStringLiteral("نص")));
+    word.header = paragraph(run(kLogo));
+    const QByteArray filled
+        = TemplateFill::fromBytes(word.bytes()).fill(studentReplacements(), { logoGif(), {} });
+    const QByteArray header = packagePart(filled, QStringLiteral("word/header1.xml"));
+    QVERIFY(wellFormed(header));
+    QVERIFY(header.contains("r:embed=\"rIdVardelioPicture\""));
+    // Without a size the logo keeps its natural size: 96 × 48 pixels at 96 dpi.
+    QVERIFY(header.contains(QByteArray("cx=\"") + QByteArray::number(72 * 12700) + "\""));
+    const QString relations
+        = QString::fromUtf8(packagePart(filled, QStringLiteral("word/_rels/header1.xml.rels")));
+    QVERIFY(relations.contains(QStringLiteral("rIdVardelioPicture")));
+    QVERIFY(
+        packagePart(filled, QStringLiteral("[Content_Types].xml")).contains("Extension=\"png\""));
+}
+
+void TestTemplateFill::missingLogoFailsOnlyWhenAskedFor()
+{
+    testing::WordTemplate withLogo;
+    withLogo.body = paragraph(run(kLogo + kName));
+    testing::WordTemplate withoutLogo;
+    withoutLogo.body = paragraph(run(kName));
+    for (const QByteArray& broken : { QByteArray(), QByteArray("not a picture") }) {
+        try {
+            TemplateFill::fromBytes(withLogo.bytes())
+                .fill(studentReplacements(), { broken, QSizeF(10, 10) });
+            QFAIL("a logo placeholder without a logo was filled");
+        } catch (const FillError& error) {
+            QVERIFY(error.message().contains(QStringLiteral("الشعار")));
+        }
+        const QByteArray filled = TemplateFill::fromBytes(withoutLogo.bytes())
+                                      .fill(studentReplacements(), { broken, {} });
+        QCOMPARE(visibleText(body(filled)).trimmed(), QStringLiteral("محمد أحمد"));
+    }
+}
+
+void TestTemplateFill::templateBecomesDocumentOrTemplate()
+{
+    testing::WordTemplate word;
+    word.body = paragraph(run(kName));
+    const TemplateFill fill = TemplateFill::fromBytes(word.bytes());
+    const QString asDocument = QString::fromUtf8(
+        packagePart(fill.fill(studentReplacements()), QStringLiteral("[Content_Types].xml")));
+    QVERIFY(asDocument.contains(QStringLiteral("wordprocessingml.document.main+xml")));
+    QVERIFY(!asDocument.contains(QStringLiteral("template.main+xml")));
+    const QString asTemplate
+        = QString::fromUtf8(packagePart(fill.fill(studentReplacements(), {}, Output::Template),
+            QStringLiteral("[Content_Types].xml")));
+    QVERIFY(asTemplate.contains(QStringLiteral("wordprocessingml.template.main+xml")));
+}
+
+void TestTemplateFill::damagedFilesRefused_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    testing::WordTemplate word;
+    word.body = paragraph(run(kName));
+    const QByteArray good = word.bytes();
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("text") << QByteArray("%الاسم% is not a template");
+    QTest::newRow("truncated") << good.left(good.size() / 2);
+    QByteArray corrupt = good;
+    corrupt[corrupt.indexOf("<w:body>") + 2] = '\x01'; // stored part: checksum no longer fits
+    QTest::newRow("corrupt part") << corrupt;
+    platform::docx::ZipWriter other;
+    other.addStored(QStringLiteral("content.xml"), "<office:document/>");
+    QTest::newRow("another kind of zip") << other.finish();
+}
+
+void TestTemplateFill::damagedFilesRefused()
+{
+    QFETCH(QByteArray, bytes);
+    QVERIFY_THROWS_EXCEPTION(FillError, TemplateFill::fromBytes(bytes));
+    QTemporaryDir dir;
+    QVERIFY_THROWS_EXCEPTION(
+        FillError, TemplateFill::load(dir.filePath(QStringLiteral("missing.dotx"))));
+}
+
+void TestTemplateFill::manyFillsFromOneTemplateAreIndependent()
+{
+    testing::WordTemplate word;
+    word.body = paragraph(run(kName + QStringLiteral(" ") + kLogo));
+    const TemplateFill fill = TemplateFill::fromBytes(word.bytes());
+    const QByteArray first
+        = fill.fill(studentReplacements(QStringLiteral("الأول")), { logoGif(), QSizeF(20, 10) });
+    const QByteArray second
+        = fill.fill(studentReplacements(QStringLiteral("الثاني")), { logoGif(), QSizeF(20, 10) });
+    QCOMPARE(visibleText(body(first)).trimmed(), QStringLiteral("الأول"));
+    QCOMPARE(visibleText(body(second)).trimmed(), QStringLiteral("الثاني"));
+    // The result is a sound package: it reads again as a document.
+    QCOMPARE(TemplateFill::fromBytes(second).bodyText().trimmed(), QStringLiteral("الثاني"));
+}
+
+QTEST_GUILESS_MAIN(TestTemplateFill)
+#include "tst_template_fill.moc"
