@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <array>
 #include <atomic>
 #include <memory>
 #include <sqlcipher/sqlite3.h>
@@ -96,8 +97,9 @@ QString isolatedPath(const QString& path)
     return QChar(0x2066) + QDir::toNativeSeparators(path) + QChar(0x2069);
 }
 
-constexpr QFile::Permissions kAnyWrite
-    = QFile::WriteOwner | QFile::WriteUser | QFile::WriteGroup | QFile::WriteOther;
+// The write bits of the file's mode (QFile::WriteUser says what this account
+// may do, which is not a mark).
+constexpr QFile::Permissions kAnyWrite = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
 
 // A file or folder marked read-only (no write permission for anyone) counts as
 // read-only whoever runs the program, as the read-only mark of the original
@@ -107,20 +109,30 @@ bool markedReadOnly(const QFileInfo& info)
     return !info.isWritable() || !(info.permissions() & kAnyWrite);
 }
 
-// The encryption makes a wrong key and a damaged first page look alike. A
-// file that is not whole pages long, or that is a plain unencrypted database,
-// is damaged whatever the key; otherwise the key is the likely cause.
+// The encryption makes a wrong key and a damaged first page look alike. An
+// encrypted page is random to the eye: nearly every byte value occurs in it.
+// A file that is not whole pages long, a plain unencrypted database, or a
+// first page of few byte values (zeros or garbage written over the file) is
+// damaged whatever the key; otherwise the key is the likely cause.
 DbFailure notADatabase(const QString& path)
 {
     constexpr qint64 kPageSize = 1024;
+    constexpr int kFewestByteValues = 128; // an encrypted page holds about 250
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return DbFailure::CannotOpen;
     const qint64 size = file.size();
-    if (size < kPageSize || size % kPageSize != 0
-        || file.read(16) == QByteArrayLiteral("SQLite format 3\0"))
+    const QByteArray firstPage = file.read(kPageSize);
+    if (size < kPageSize || size % kPageSize != 0 || firstPage.startsWith("SQLite format 3"))
         return DbFailure::Damaged;
-    return DbFailure::WrongKey;
+    std::array<bool, 256> seen {};
+    int values = 0;
+    for (const char byte : firstPage) {
+        bool& slot = seen[static_cast<unsigned char>(byte)];
+        values += slot ? 0 : 1;
+        slot = true;
+    }
+    return values < kFewestByteValues ? DbFailure::Damaged : DbFailure::WrongKey;
 }
 
 DbError engineError(sqlite3* handle, int code, const QString& path)
@@ -246,7 +258,7 @@ void Database::open(const QString& path, const QString& key, bool create)
     close();
     const QFileInfo file(path);
     if (!create && !file.isFile())
-        throw DbError(QStringLiteral("ملف قاعدة البيانات غير موجود:\n%1").arg(isolatedPath(path)),
+        throw DbError(failureMessage(DbFailure::Missing) + QLatin1Char('\n') + isolatedPath(path),
             DbFailure::Missing);
     const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
     sqlite3* handle = nullptr;
