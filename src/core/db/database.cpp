@@ -102,8 +102,8 @@ QString isolatedPath(const QString& path)
 constexpr QFile::Permissions kAnyWrite = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
 
 // A file or folder marked read-only (no write permission for anyone) counts as
-// read-only whoever runs the program, as the read-only mark of the original
-// platform did, even for an account the system would let write.
+// read-only whoever runs the program, even for an account the system would
+// let write: the user who marked it meant it to stay as it is.
 bool markedReadOnly(const QFileInfo& info)
 {
     return !info.isWritable() || !(info.permissions() & kAnyWrite);
