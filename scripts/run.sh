@@ -3,7 +3,7 @@
 # delivered database when there is none, and starts it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh
+WITH_DESKTOP_PACKAGES=1 bash scripts/setup.sh
 if [ ! -f build/data_folder/vardelio.db ]; then
   ./build/vardelio-makedb build
 fi

@@ -3,7 +3,9 @@
 # configures and builds it in ./build. Safe to run again: it installs only
 # what is missing and rebuilds only what changed.
 #
-#   WITH_TEST_PACKAGES=1  also install what the tests use
+#   WITH_TEST_PACKAGES=1     also install what the tests use
+#   WITH_DESKTOP_PACKAGES=1  also install what the running program opens its
+#                            documents with (scripts/run.sh sets it)
 #   --packages            print the package list it would install, one a line, and stop
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -22,15 +24,28 @@ if [ "${WITH_TEST_PACKAGES:-0}" = 1 ]; then
   # The letter tests print through a CUPS server of their own.
   packages+=(cups cups-daemon cups-client)
 fi
+if [ "${WITH_DESKTOP_PACKAGES:-0}" = 1 ]; then
+  # The word processor with its windows, and the desktop's opener with the
+  # file-type tables it reads: reports and letters are shown through them.
+  packages+=(libreoffice-writer xdg-utils desktop-file-utils file)
+fi
 
 if [ "${1:-}" = --packages ]; then
   printf '%s\n' "${packages[@]}"
   exit 0
 fi
 
+installed() {
+  dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"
+}
 missing=()
 for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  # The word processor with windows also converts headless, as the tests need;
+  # the two builds cannot be installed together.
+  if [ "$p" = libreoffice-writer-nogui ] && installed libreoffice-writer; then
+    continue
+  fi
+  installed "$p" || missing+=("$p")
 done
 if [ ${#missing[@]} -gt 0 ]; then
   if [ "$(id -u)" = 0 ]; then

@@ -1,4 +1,5 @@
 #include "app/application.h"
+#include "app/instance_lock.h"
 #include "app/login_window.h"
 #include "db/session.h"
 #include "platform/desktop/desktop.h"
@@ -6,6 +7,7 @@
 #include "ui/window_registry.h"
 
 #include <QApplication>
+#include <QLockFile>
 
 int main(int argc, char* argv[])
 {
@@ -22,6 +24,10 @@ int main(int argc, char* argv[])
                 .arg(QChar(0x2066) + folder + QChar(0x2069)));
         return 1;
     }
+    // Held until the program ends; the session below closes before it.
+    const std::unique_ptr<QLockFile> instanceLock = app::lockProgramFolder(folder);
+    if (!instanceLock)
+        return 1;
 
     db::Session session(folder);
     ui::WindowRegistry windows(session);

@@ -1,7 +1,9 @@
 #include "app/instructions_window.h"
 #include "app/login_window.h"
 #include "app/main_window.h"
+#include "support/lock_holder.h"
 #include "support/program_folder.h"
+#include "support/render_dir.h"
 #include "users/password.h"
 
 #include <QCheckBox>
@@ -198,6 +200,87 @@ private Q_SLOTS:
         QVERIFY(!form->warningIcon->isVisible());
         form->blink();
         QVERIFY(form->warningLabel->isVisible());
+    }
+
+    // A database that cannot be written is told as soon as the window shows,
+    // before the user types anything; once the file may be written again the
+    // same window opens it and logs in.
+    void readOnlyDatabaseToldBeforeTyping_data()
+    {
+        QTest::addColumn<bool>("folder");
+        QTest::newRow("read-only file") << false;
+        QTest::newRow("read-only folder") << true;
+    }
+
+    void readOnlyDatabaseToldBeforeTyping()
+    {
+        QFETCH(bool, folder);
+        testing::ProgramFolder programFolder;
+        programFolder.exec("UPDATE optionform SET a_1 = ?", { QStringLiteral("وزارة التعليم") });
+        const QString target = folder ? QFileInfo(programFolder.databasePath()).absolutePath()
+                                      : programFolder.databasePath();
+        const QFile::Permissions writable = QFileInfo(target).permissions();
+        QFile::setPermissions(target,
+            writable
+                & ~(QFile::WriteOwner | QFile::WriteUser | QFile::WriteGroup | QFile::WriteOther));
+        const auto restore = qScopeGuard([&] { QFile::setPermissions(target, writable); });
+        auto session = programFolder.session(false);
+        auto* form = session->windows().load<LoginWindow>();
+        form->show();
+        QVERIFY(form->statusLabel->isVisible());
+        const db::DbFailure failure
+            = folder ? db::DbFailure::ReadOnlyFolder : db::DbFailure::ReadOnly;
+        QVERIFY2(form->statusLabel->text().startsWith(db::failureMessage(failure)),
+            qPrintable(form->statusLabel->text()));
+        QVERIFY(form->retryButton->isVisible());
+        QVERIFY(form->nameBox->text().isEmpty());
+        QVERIFY(testing::saveRender(form,
+            folder ? QStringLiteral("login-readonly-folder") : QStringLiteral("login-readonly")));
+
+        QFile::setPermissions(target, writable);
+        QTest::mouseClick(form->retryButton, Qt::LeftButton);
+        QVERIFY(!form->statusLabel->isVisible());
+        QVERIFY(!form->retryButton->isVisible());
+        QVERIFY(form->letterheadLabel->text().startsWith(QStringLiteral("وزارة التعليم")));
+        QTest::keyClicks(form->nameBox, "admin");
+        QTest::keyClicks(form->passwordBox, "secret-1");
+        QTest::mouseClick(form->okButton, Qt::LeftButton);
+        QVERIFY(session->windows().find<MainWindow>());
+    }
+
+    // Another program writing past the wait: the window says the database is
+    // busy, not that a password is wrong, and "موافق" tries the database again
+    // once it is free, then logs in.
+    void busyDatabaseAtStartCanBeRetried()
+    {
+        testing::ProgramFolder folder;
+        const int savedTimeout = db::Database::busyTimeoutMs();
+        db::Database::setBusyTimeoutMs(100);
+        const auto restore = qScopeGuard([&] { db::Database::setBusyTimeoutMs(savedTimeout); });
+        auto session = std::make_unique<testing::AppSession>(folder.path());
+        app::registerWindows(session->windows());
+        LoginWindow* form = nullptr;
+        {
+            testing::LockHolder writer(folder.databasePath(), 800);
+            QVERIFY(writer.locked());
+            form = session->windows().load<LoginWindow>();
+            form->show();
+            QVERIFY(form->statusLabel->isVisible());
+            QVERIFY2(form->statusLabel->text().startsWith(db::failureMessage(db::DbFailure::Busy)),
+                qPrintable(form->statusLabel->text()));
+            QVERIFY(form->retryButton->isVisible());
+            QTest::keyClicks(form->nameBox, "admin");
+            QTest::keyClicks(form->passwordBox, "secret-1");
+            QTest::mouseClick(form->okButton, Qt::LeftButton);
+            // Still busy: the reason stays, the boxes keep what was typed.
+            QVERIFY(form->statusLabel->isVisible());
+            QCOMPARE(form->nameBox->text(), QStringLiteral("admin"));
+            QVERIFY(!session->windows().find<MainWindow>());
+        }
+        QTest::mouseClick(form->okButton, Qt::LeftButton);
+        QVERIFY(!form->statusLabel->isVisible());
+        QVERIFY(session->windows().find<MainWindow>());
+        QCOMPARE(session->cur_user_cod, QStringLiteral("1"));
     }
 
     void savedStateOpensMaximised()

@@ -6,6 +6,7 @@
 #include "app/main_window.h"
 #include "db/repair.h"
 #include "db/repair_window.h"
+#include "support/lock_holder.h"
 #include "support/program_folder.h"
 #include "support/render_dir.h"
 #include "ui/message.h"
@@ -22,6 +23,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <sys/stat.h>
 
 namespace {
 
@@ -65,6 +67,10 @@ private Q_SLOTS:
     void staleWorkFileIsReplaced();
     void unwritableWorkFileLeavesOldFile();
     void brokenCopyLeavesOldFile();
+    void keepsFileMode_data();
+    void keepsFileMode();
+    void waitsForAnotherWriter();
+    void windowOutwaitsABusyDatabase();
     void openedFromMainWindow();
     void clockWaitsForTheRepair();
     void windowRepairs();
@@ -188,6 +194,96 @@ void TestRepair::brokenCopyLeavesOldFile()
     QVERIFY(!result.ok);
     QCOMPARE(fileHash(folder.databasePath()), original);
     QVERIFY(!QFileInfo::exists(repair.workPath()));
+}
+
+void TestRepair::keepsFileMode_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::newRow("owner only") << 0600;
+    QTest::newRow("owner and group read") << 0640;
+    QTest::newRow("everyone reads") << 0644;
+}
+
+// The compacted file is readable by exactly the accounts the old one was.
+void TestRepair::keepsFileMode()
+{
+    QFETCH(int, mode);
+    testing::ProgramFolder folder;
+    makeRoomToShrink(folder);
+    const QByteArray path = QFile::encodeName(folder.databasePath());
+    QCOMPARE(::chmod(path.constData(), mode_t(mode)), 0);
+    db::DatabaseRepair repair(folder.databasePath(), app::databaseKey());
+    const auto result = repair.run();
+    QVERIFY2(result.ok, qPrintable(result.error));
+    QVERIFY(result.bytesAfter < result.bytesBefore);
+    struct stat after
+    {
+    };
+    QCOMPARE(::stat(path.constData(), &after), 0);
+    QCOMPARE(int(after.st_mode & 07777), mode);
+}
+
+// Another program writing when the repair starts: the repair waits for it
+// and then compacts, losing none of its rows.
+void TestRepair::waitsForAnotherWriter()
+{
+    testing::ProgramFolder folder;
+    makeRoomToShrink(folder);
+    db::DatabaseRepair repair(folder.databasePath(), app::databaseKey());
+    db::DatabaseRepair::Result result;
+    {
+        testing::LockHolder writer(folder.databasePath(), 300);
+        QVERIFY(writer.locked());
+        result = repair.run();
+    }
+    QVERIFY2(result.ok, qPrintable(result.error));
+    QVERIFY(result.bytesAfter < result.bytesBefore);
+    db::Database database;
+    database.open(folder.databasePath(), app::databaseKey());
+    QCOMPARE(
+        database.query(QStringLiteral("SELECT count(*) FROM student")).rows.first().first().toInt(),
+        100);
+}
+
+// Another program holds the file longer than the repair waits: the repair
+// says the database is busy, leaves the file as it was, and the reopening is
+// offered again until the other program is done, instead of ending the
+// program or calling the key wrong.
+void TestRepair::windowOutwaitsABusyDatabase()
+{
+    testing::ProgramFolder folder;
+    makeRoomToShrink(folder);
+    auto session = folder.session();
+    ui::MessageHook hook; // answers Yes: try again
+    auto* main = session->windows().load<MainWindow>();
+    main->clockTimer->start();
+    auto* w = session->windows().load<RepairWindow>();
+    QSignalSpy exit(w, &RepairWindow::exitRequested);
+    const QByteArray original = fileHash(folder.databasePath());
+    const int savedTimeout = db::Database::busyTimeoutMs();
+    db::Database::setBusyTimeoutMs(150);
+    const auto restore = qScopeGuard([&] { db::Database::setBusyTimeoutMs(savedTimeout); });
+    {
+        testing::LockHolder writer(folder.databasePath(), 1200);
+        QVERIFY(writer.locked());
+        w->repair();
+    }
+    const QString busy = db::failureMessage(db::DbFailure::Busy);
+    QVERIFY(hook.shown().size() >= 2);
+    const ui::ShownMessage retry = hook.shown().first();
+    QCOMPARE(retry.style, ui::MsgStyle::YesNo);
+    QVERIFY2(retry.text.contains(busy), qPrintable(retry.text));
+    QVERIFY(retry.text.endsWith(QStringLiteral("هل تريد إعادة المحاولة؟")));
+    QVERIFY(hook.last().startsWith(QStringLiteral("لم يتم اصلاح قاعدة البيانات")));
+    QVERIFY2(hook.last().contains(busy), qPrintable(hook.last()));
+    QCOMPARE(exit.count(), 0);
+    QCOMPARE(fileHash(folder.databasePath()), original);
+    QVERIFY(!QFileInfo::exists(QFileInfo(folder.databasePath()).dir().filePath("Temp.db")));
+    QVERIFY(session->isStarted());
+    QCOMPARE(session->rs_users.recordCount(), 1);
+    QCOMPARE(session->cur_user_nam, testing::kAdminName);
+    QVERIFY(main->clockTimer->isActive());
+    QVERIFY(w->sizeBeforeLabel->text().isEmpty());
 }
 
 void TestRepair::openedFromMainWindow()

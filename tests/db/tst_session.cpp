@@ -1,3 +1,4 @@
+#include "support/lock_holder.h"
 #include "support/program_folder.h"
 
 #include <QCryptographicHash>
@@ -100,39 +101,151 @@ private Q_SLOTS:
                 == 1);
     }
 
+    // Each reason the file cannot be used has its own Arabic message, and the
+    // file is left as it was.
     void failedStartGivesAMessageAndNoLogin_data()
     {
         QTest::addColumn<QString>("damage");
-        QTest::newRow("missing file") << "missing";
-        QTest::newRow("wrong key") << "key";
-        QTest::newRow("missing table") << "table";
-        QTest::newRow("not a database") << "garbage";
+        QTest::addColumn<db::DbFailure>("failure");
+        QTest::newRow("missing file") << "missing" << db::DbFailure::Missing;
+        QTest::newRow("wrong key") << "key" << db::DbFailure::WrongKey;
+        QTest::newRow("missing table") << "table" << db::DbFailure::Incomplete;
+        QTest::newRow("garbage written over it") << "garbage" << db::DbFailure::Damaged;
+        QTest::newRow("zeros written over it") << "zeros" << db::DbFailure::Damaged;
+        QTest::newRow("cut short") << "truncated" << db::DbFailure::Damaged;
+        QTest::newRow("a page inside damaged") << "page" << db::DbFailure::Damaged;
+        QTest::newRow("not encrypted") << "plain" << db::DbFailure::Damaged;
+        QTest::newRow("read-only file") << "readonly-file" << db::DbFailure::ReadOnly;
+        QTest::newRow("read-only folder") << "readonly-folder" << db::DbFailure::ReadOnlyFolder;
     }
 
     void failedStartGivesAMessageAndNoLogin()
     {
         QFETCH(QString, damage);
+        QFETCH(db::DbFailure, failure);
         testing::ProgramFolder folder;
+        const QString path = folder.databasePath();
+        const QString dataFolder = QFileInfo(path).absolutePath();
+        auto overwrite = [&](const QByteArray& bytes, qint64 at = 0, bool truncate = true) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadWrite
+                | (truncate ? QIODevice::Truncate : QIODevice::OpenModeFlag {})));
+            f.seek(at);
+            f.write(bytes);
+        };
         if (damage == "missing") {
-            QFile::remove(folder.databasePath());
+            QFile::remove(path);
         } else if (damage == "key") {
             qputenv("VARDELIO_DB_KEY", "another key");
         } else if (damage == "table") {
             folder.exec("DROP TABLE forms_templates");
+        } else if (damage == "garbage") {
+            overwrite(QByteArray(4096, 'x'));
+        } else if (damage == "zeros") {
+            overwrite(QByteArray(QFileInfo(path).size(), '\0'));
+        } else if (damage == "truncated") {
+            QFile::resize(path, 1500);
+        } else if (damage == "page") {
+            // The users table's rows live past the first pages.
+            const qint64 size = QFileInfo(path).size();
+            QVERIFY(size >= 4 * 1024);
+            overwrite(QByteArray(200, '\x55'), size - 1024 + 100, false);
+        } else if (damage == "plain") {
+            QFile::remove(path);
+            db::Database plain;
+            plain.open(path, QString(), true);
+            plain.exec("CREATE TABLE optionform (a)");
+        } else if (damage == "readonly-file") {
+            QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
         } else {
-            QFile f(folder.databasePath());
-            f.open(QIODevice::WriteOnly | QIODevice::Truncate);
-            f.write(QByteArray(4096, 'x'));
+            QFile::setPermissions(dataFolder,
+                QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup);
         }
-        const QByteArray before = digest(folder.databasePath());
+        const QByteArray before = digest(path);
         db::Session session(folder.path());
         QString error;
-        QVERIFY(!session.start(&error));
+        const bool started = session.start(&error);
         qunsetenv("VARDELIO_DB_KEY");
-        QVERIFY(!error.isEmpty());
+        const auto restore = qScopeGuard([&] {
+            QFile::setPermissions(
+                dataFolder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        });
+        QVERIFY(!started);
         QVERIFY(!session.isStarted());
+        QCOMPARE(session.startFailure(), std::optional<db::DbFailure>(failure));
+        if (failure == db::DbFailure::Incomplete)
+            QVERIFY(error.startsWith(QStringLiteral("قاعدة البيانات ناقصة")));
+        else
+            QVERIFY2(error.startsWith(db::failureMessage(failure)), qPrintable(error));
+        // The engine's own English never reaches the user.
+        QVERIFY2(
+            !error.contains(QLatin1String("database"), Qt::CaseInsensitive), qPrintable(error));
         QVERIFY(!session.login(testing::kAdminName, testing::kAdminPassword));
-        QCOMPARE(digest(folder.databasePath()), before);
+        QCOMPARE(digest(path), before);
+    }
+
+    // Each kind of failure speaks for itself.
+    void failureMessagesDiffer()
+    {
+        const QList<db::DbFailure> kinds { db::DbFailure::Missing, db::DbFailure::Busy,
+            db::DbFailure::Damaged, db::DbFailure::ReadOnly, db::DbFailure::ReadOnlyFolder,
+            db::DbFailure::DiskFull, db::DbFailure::CannotOpen, db::DbFailure::WrongKey,
+            db::DbFailure::Replaced };
+        QSet<QString> messages;
+        for (const db::DbFailure kind : kinds)
+            messages.insert(db::failureMessage(kind));
+        QCOMPARE(messages.size(), kinds.size());
+    }
+
+    // Another program writing to the file holds its lock for a while: the
+    // start waits for it, then opens; held past the wait, the start says the
+    // database is busy (not that the key is wrong) and a later start succeeds.
+    void busyDatabaseIsWaitedForThenToldApart()
+    {
+        testing::ProgramFolder folder;
+        {
+            testing::LockHolder writer(folder.databasePath(), 300);
+            QVERIFY(writer.locked());
+            db::Session session(folder.path());
+            QString error;
+            QVERIFY2(session.start(&error), qPrintable(error));
+        }
+        const int savedTimeout = db::Database::busyTimeoutMs();
+        db::Database::setBusyTimeoutMs(100);
+        const auto restore = qScopeGuard([&] { db::Database::setBusyTimeoutMs(savedTimeout); });
+        db::Session session(folder.path());
+        QString error;
+        {
+            testing::LockHolder writer(folder.databasePath(), 1000);
+            QVERIFY(writer.locked());
+            QVERIFY(!session.start(&error));
+        }
+        QCOMPARE(session.startFailure(), std::optional<db::DbFailure>(db::DbFailure::Busy));
+        QVERIFY2(error.startsWith(db::failureMessage(db::DbFailure::Busy)), qPrintable(error));
+        QVERIFY2(session.start(&error), qPrintable(error));
+        QVERIFY(session.login(testing::kAdminName, testing::kAdminPassword));
+    }
+
+    // A statement that fails for a reason of the file tells that reason in
+    // Arabic: here the file may not grow, as on a full disk.
+    void fullDiskIsTold()
+    {
+        testing::ProgramFolder folder;
+        db::Database database;
+        database.open(folder.databasePath(), app::databaseKey());
+        const int pages = database.query("PRAGMA page_count").rows.first().first().toInt();
+        database.query(QStringLiteral("PRAGMA max_page_count = %1").arg(pages));
+        try {
+            database.begin();
+            for (int i = 0; i < 200; ++i)
+                database.exec("INSERT INTO student (id_nom, nam) VALUES (?, ?)",
+                    { QString::number(i), QString(300, QChar(0x0639)) });
+            QFAIL("the file grew past its limit");
+        } catch (const db::DbError& e) {
+            QCOMPARE(e.failure(), db::DbFailure::DiskFull);
+            QCOMPARE(e.message(), db::failureMessage(db::DbFailure::DiskFull));
+        }
     }
 };
 

@@ -1,7 +1,10 @@
 #include "db/database.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <array>
+#include <atomic>
 #include <memory>
 #include <sqlcipher/sqlite3.h>
 #include <unicode/coll.h>
@@ -85,6 +88,91 @@ QVariant columnValue(sqlite3_stmt* stmt, int col)
     }
 }
 
+std::atomic<int> g_busyTimeoutMs { 5000 };
+
+// The path isolated left to right, so that its slashes stay in place inside a
+// right-to-left message.
+QString isolatedPath(const QString& path)
+{
+    return QChar(0x2066) + QDir::toNativeSeparators(path) + QChar(0x2069);
+}
+
+// The write bits of the file's mode (QFile::WriteUser says what this account
+// may do, which is not a mark).
+constexpr QFile::Permissions kAnyWrite = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
+
+// A file or folder marked read-only (no write permission for anyone) counts as
+// read-only whoever runs the program, even for an account the system would
+// let write: the user who marked it meant it to stay as it is.
+bool markedReadOnly(const QFileInfo& info)
+{
+    return !info.isWritable() || !(info.permissions() & kAnyWrite);
+}
+
+// The encryption makes a wrong key and a damaged first page look alike. An
+// encrypted page is random to the eye: nearly every byte value occurs in it.
+// A file that is not whole pages long, a plain unencrypted database, or a
+// first page of few byte values (zeros or garbage written over the file) is
+// damaged whatever the key; otherwise the key is the likely cause.
+DbFailure notADatabase(const QString& path)
+{
+    constexpr qint64 kPageSize = 1024;
+    constexpr int kFewestByteValues = 128; // an encrypted page holds about 250
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return DbFailure::CannotOpen;
+    const qint64 size = file.size();
+    const QByteArray firstPage = file.read(kPageSize);
+    if (size < kPageSize || size % kPageSize != 0 || firstPage.startsWith("SQLite format 3"))
+        return DbFailure::Damaged;
+    std::array<bool, 256> seen {};
+    int values = 0;
+    for (const char byte : firstPage) {
+        bool& slot = seen[static_cast<unsigned char>(byte)];
+        values += slot ? 0 : 1;
+        slot = true;
+    }
+    return values < kFewestByteValues ? DbFailure::Damaged : DbFailure::WrongKey;
+}
+
+DbError engineError(sqlite3* handle, int code, const QString& path)
+{
+    const int extended = handle ? sqlite3_extended_errcode(handle) : code;
+    DbFailure failure = DbFailure::Other;
+    switch (code & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        failure = DbFailure::Busy;
+        break;
+    case SQLITE_CORRUPT:
+        failure = DbFailure::Damaged;
+        break;
+    case SQLITE_NOTADB:
+        failure = notADatabase(path);
+        break;
+    case SQLITE_READONLY:
+        failure = extended == SQLITE_READONLY_DBMOVED ? DbFailure::Replaced : DbFailure::ReadOnly;
+        break;
+    case SQLITE_FULL:
+        failure = DbFailure::DiskFull;
+        break;
+    case SQLITE_CANTOPEN:
+    case SQLITE_IOERR:
+    case SQLITE_PERM:
+        failure = DbFailure::CannotOpen;
+        break;
+    default:
+        break;
+    }
+    if (failure == DbFailure::Other) {
+        // A fault of the program's own statement: the engine's words help whoever mends it.
+        const QString detail = handle ? QString::fromUtf8(sqlite3_errmsg(handle))
+                                      : QString::fromUtf8(sqlite3_errstr(code));
+        return DbError(QStringLiteral("خطأ في قاعدة البيانات: %1").arg(detail), failure);
+    }
+    return DbError(failureMessage(failure), failure);
+}
+
 struct StmtDeleter
 {
     void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
@@ -93,43 +181,121 @@ using Stmt = std::unique_ptr<sqlite3_stmt, StmtDeleter>;
 
 } // namespace
 
+bool mayPass(DbFailure failure)
+{
+    switch (failure) {
+    case DbFailure::Busy:
+    case DbFailure::ReadOnly:
+    case DbFailure::ReadOnlyFolder:
+    case DbFailure::DiskFull:
+    case DbFailure::CannotOpen:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString failureMessage(DbFailure failure)
+{
+    switch (failure) {
+    case DbFailure::Missing:
+        return QStringLiteral("ملف قاعدة البيانات غير موجود.");
+    case DbFailure::Busy:
+        return QStringLiteral("قاعدة البيانات مشغولة الآن ببرنامج آخر يكتب فيها.\n"
+                              "انتظر قليلاً ثم أعد المحاولة.");
+    case DbFailure::Damaged:
+        return QStringLiteral("ملف قاعدة البيانات تالف ولا يمكن قراءته.\n"
+                              "استرجع نسخة احتياطية سليمة من الملف.");
+    case DbFailure::ReadOnly:
+        return QStringLiteral("ملف قاعدة البيانات للقراءة فقط، فلا يمكن حفظ أي تعديل فيه.\n"
+                              "اسمح بالكتابة في الملف ثم أعد المحاولة.");
+    case DbFailure::ReadOnlyFolder:
+        return QStringLiteral("مجلد قاعدة البيانات للقراءة فقط، فلا يمكن حفظ أي تعديل فيها.\n"
+                              "اسمح بالكتابة في المجلد ثم أعد المحاولة.");
+    case DbFailure::DiskFull:
+        return QStringLiteral("لا توجد مساحة كافية على القرص لحفظ البيانات.\n"
+                              "أفرغ بعض المساحة ثم أعد المحاولة.");
+    case DbFailure::CannotOpen:
+        return QStringLiteral(
+            "تعذر الوصول إلى ملف قاعدة البيانات لفتحه أو القراءة منه أو الكتابة فيه.\n"
+            "تأكد من صلاحياتك على الملف ومجلده ثم أعد المحاولة.");
+    case DbFailure::WrongKey:
+        return QStringLiteral("كلمة مرور قاعدة البيانات غير صحيحة، فلا يمكن فتح الملف.\n"
+                              "تأكد من كلمة مرور قاعدة البيانات في إعدادات البرنامج.");
+    case DbFailure::Replaced:
+        return QStringLiteral(
+            "استُبدل ملف قاعدة البيانات أو نُقل أثناء عمل البرنامج، فلم يُحفظ التعديل.\n"
+            "أغلق البرنامج ثم افتحه من جديد.");
+    case DbFailure::Incomplete:
+    case DbFailure::Other:
+        break;
+    }
+    return QStringLiteral("خطأ في قاعدة البيانات");
+}
+
+int Database::busyTimeoutMs()
+{
+    return g_busyTimeoutMs;
+}
+
+void Database::setBusyTimeoutMs(int ms)
+{
+    g_busyTimeoutMs = ms;
+}
+
 Database::~Database()
 {
     close();
 }
 
-QString Database::lastError() const
+void Database::fail(int code) const
 {
-    return m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("no connection");
+    throw engineError(m_db, code, m_path);
 }
 
 void Database::open(const QString& path, const QString& key, bool create)
 {
     close();
-    if (!create && !QFileInfo(path).isFile())
-        // The path is isolated left to right so that its slashes stay in place
-        // inside the right-to-left message.
-        throw DbError(QStringLiteral("ملف قاعدة البيانات غير موجود:\n%1")
-                          .arg(QChar(0x2066) + QDir::toNativeSeparators(path) + QChar(0x2069)));
+    const QFileInfo file(path);
+    if (!create && !file.isFile())
+        throw DbError(failureMessage(DbFailure::Missing) + QLatin1Char('\n') + isolatedPath(path),
+            DbFailure::Missing);
     const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
     sqlite3* handle = nullptr;
-    if (sqlite3_open_v2(path.toUtf8().constData(), &handle, flags, nullptr) != SQLITE_OK) {
-        const QString err = handle ? QString::fromUtf8(sqlite3_errmsg(handle)) : QString();
+    const int opened = sqlite3_open_v2(path.toUtf8().constData(), &handle, flags, nullptr);
+    if (opened != SQLITE_OK) {
+        const DbError error = engineError(handle, opened, path);
         sqlite3_close(handle);
-        throw DbError(QStringLiteral("تعذر فتح قاعدة البيانات: %1").arg(err));
+        throw error;
     }
-    const QByteArray keyBytes = key.toUtf8();
-    sqlite3_key(handle, keyBytes.constData(), keyBytes.size());
     m_db = handle;
     m_path = path;
-    // The key is only checked when the file is first read.
-    if (sqlite3_exec(m_db, "SELECT count(*) FROM sqlite_master;", nullptr, nullptr, nullptr)
-        != SQLITE_OK) {
+    const QByteArray keyBytes = key.toUtf8();
+    sqlite3_key(m_db, keyBytes.constData(), keyBytes.size());
+    // The wait comes before the first read: that read checks the key, and a
+    // file another program is writing must not pass for a wrong key.
+    sqlite3_busy_timeout(m_db, busyTimeoutMs());
+    const int checked
+        = sqlite3_exec(m_db, "SELECT count(*) FROM sqlite_master;", nullptr, nullptr, nullptr);
+    if (checked != SQLITE_OK) {
+        const DbError error = engineError(m_db, checked, path);
         close();
-        throw DbError(QStringLiteral(
-            "تعذر فتح قاعدة البيانات: كلمة مرور قاعدة البيانات غير صحيحة أو الملف تالف"));
+        throw error;
     }
-    sqlite3_busy_timeout(m_db, 5000);
+    // Told now rather than at the first save. Writing needs the folder too:
+    // the engine keeps its journal beside the file.
+    const QFileInfo folder(file.absolutePath());
+    DbFailure readOnly = DbFailure::Other;
+    if (sqlite3_db_readonly(m_db, "main") == 1 || (file.exists() && markedReadOnly(file)))
+        readOnly = DbFailure::ReadOnly;
+    else if (markedReadOnly(folder))
+        readOnly = DbFailure::ReadOnlyFolder;
+    if (readOnly != DbFailure::Other) {
+        close();
+        throw DbError(failureMessage(readOnly) + QLatin1Char('\n')
+                + isolatedPath(readOnly == DbFailure::ReadOnly ? path : folder.filePath()),
+            readOnly);
+    }
     UErrorCode status = U_ZERO_ERROR;
     auto* collator = icu::Collator::createInstance(icu::Locale("ar"), status);
     if (U_SUCCESS(status)) {
@@ -155,8 +321,9 @@ QueryResult Database::query(const QString& sql, const QVariantList& params)
         throw DbError(QStringLiteral("قاعدة البيانات غير مفتوحة"));
     sqlite3_stmt* raw = nullptr;
     const QByteArray text = sql.toUtf8();
-    if (sqlite3_prepare_v2(m_db, text.constData(), text.size(), &raw, nullptr) != SQLITE_OK)
-        throw DbError(QStringLiteral("خطأ في قاعدة البيانات: %1").arg(lastError()));
+    const int prepared = sqlite3_prepare_v2(m_db, text.constData(), text.size(), &raw, nullptr);
+    if (prepared != SQLITE_OK)
+        fail(prepared);
     Stmt stmt(raw);
     bindAll(raw, params);
     QueryResult result;
@@ -174,7 +341,7 @@ QueryResult Database::query(const QString& sql, const QVariantList& params)
         } else if (rc == SQLITE_DONE) {
             break;
         } else {
-            throw DbError(QStringLiteral("خطأ في قاعدة البيانات: %1").arg(lastError()));
+            fail(rc);
         }
     }
     return result;

@@ -12,12 +12,46 @@ struct sqlite3;
 
 namespace db {
 
+// Why the database could not be used. Busy, ReadOnly, DiskFull and
+// CannotOpen may pass (another program finishes, the user frees space or
+// changes a permission); the others need the file or the key mended.
+enum class DbFailure
+{
+    Other,
+    Missing,
+    Busy,
+    Damaged,
+    ReadOnly,
+    ReadOnlyFolder,
+    DiskFull,
+    CannotOpen,
+    WrongKey,
+    Replaced,
+    Incomplete,
+};
+
 // A database failure, carrying a message that can be shown to the user.
 class DbError : public common::Error
 {
 public:
-    using common::Error::Error;
+    explicit DbError(const QString& message, DbFailure failure = DbFailure::Other)
+        : common::Error(message)
+        , m_failure(failure)
+    {
+    }
+    DbFailure failure() const { return m_failure; }
+
+private:
+    DbFailure m_failure;
 };
+
+// Whether the failure may pass without mending the file or the key, so that
+// trying again makes sense.
+bool mayPass(DbFailure failure);
+
+// The message shown for each kind of failure (Other and Incomplete have none
+// of their own).
+QString failureMessage(DbFailure failure);
 
 struct QueryResult
 {
@@ -36,10 +70,16 @@ public:
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 
-    // Opens (and, when `create` is true, creates) the file with `key`.
-    // Throws DbError when the file is missing, the key is wrong or the file
-    // is not a database.
+    // Opens (and, when `create` is true, creates) the file with `key`. Waits
+    // for another program's write to end before checking the key. Throws
+    // DbError, telling apart a missing, busy, damaged or read-only file (or
+    // folder), a full disk, a file that cannot be opened and a wrong key.
     void open(const QString& path, const QString& key, bool create = false);
+
+    // How long a statement waits for another connection's lock before it
+    // reports the database busy.
+    static int busyTimeoutMs();
+    static void setBusyTimeoutMs(int ms);
     void close();
     bool isOpen() const { return m_db != nullptr; }
     QString path() const { return m_path; }
@@ -59,7 +99,7 @@ public:
     sqlite3* handle() const { return m_db; }
 
 private:
-    QString lastError() const;
+    [[noreturn]] void fail(int code) const;
     sqlite3* m_db = nullptr;
     QString m_path;
 };

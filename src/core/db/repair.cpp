@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace db {
@@ -103,30 +104,55 @@ DatabaseRepair::Result DatabaseRepair::run()
             QStringLiteral("يوجد في مجلد البيانات ما يمنع إنشاء الملف المؤقت %1").arg(work));
 
     // The connection may open files but not create them, and an attached file
-    // inherits that; an empty file is a new database to the engine.
+    // inherits that; an empty file is a new database to the engine. The new
+    // file gets the old one's permissions before it holds any data, so the
+    // repair never makes the data readable to more accounts than before.
+    struct stat originalStat
     {
-        QFile created(work);
-        if (!created.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-            return fail(
-                QStringLiteral("تعذر إنشاء الملف المؤقت %1: %2").arg(work, created.errorString()));
+    };
+    if (::stat(QFile::encodeName(m_path).constData(), &originalStat) != 0)
+        return fail(QStringLiteral("تعذر قراءة خصائص ملف قاعدة البيانات"));
+    {
+        const int fd = ::open(QFile::encodeName(work).constData(),
+            O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
+        if (fd < 0)
+            return fail(QStringLiteral("تعذر إنشاء الملف المؤقت %1: %2")
+                            .arg(work, QString::fromLocal8Bit(std::strerror(errno))));
+        const bool moded = ::fchmod(fd, originalStat.st_mode & 07777) == 0;
+        ::close(fd);
+        if (!moded)
+            return fail(QStringLiteral("تعذر ضبط صلاحيات الملف المؤقت %1").arg(work));
     }
 
+    // The source stays open, holding the write lock, until the new file has
+    // taken its place: no other program's write can land in the old file
+    // after the export has read it.
+    Database source;
     QHash<QString, qint64> before;
     try {
-        Database source;
         source.open(m_path, m_key);
-        before = tableCounts(source);
         source.exec(QStringLiteral("ATTACH DATABASE ? AS c KEY ?"), { work, m_key });
         try {
+            source.exec(QStringLiteral("BEGIN IMMEDIATE"));
+            before = tableCounts(source);
             source.query(QStringLiteral("SELECT sqlcipher_export('c')"));
+            source.commit();
         } catch (const DbError&) {
             // The export's error is the one to report; the connection closes
             // right after, which detaches the work file anyway.
-            common::skipOnFailure([&] { source.exec(QStringLiteral("DETACH DATABASE c")); });
+            common::skipOnFailure([&] {
+                if (source.inTransaction())
+                    source.rollback();
+                source.exec(QStringLiteral("DETACH DATABASE c"));
+            });
             throw;
         }
         source.exec(QStringLiteral("DETACH DATABASE c"));
+        source.exec(QStringLiteral("BEGIN IMMEDIATE"));
     } catch (const DbError& e) {
+        source.close();
+        if (e.failure() != DbFailure::Other)
+            return fail(e.message());
         return fail(
             QStringLiteral("تعذر إنشاء نسخة مضغوطة من قاعدة البيانات: %1").arg(e.message()));
     }
@@ -156,6 +182,7 @@ DatabaseRepair::Result DatabaseRepair::run()
         return fail(QStringLiteral("تعذر استبدال ملف قاعدة البيانات: %1")
                         .arg(QString::fromLocal8Bit(std::strerror(errno))));
     }
+    source.close();
     syncFile(original.absolutePath());
 
     result.bytesAfter = QFileInfo(m_path).size();

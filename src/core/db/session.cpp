@@ -47,7 +47,8 @@ bool Session::start(QString* error)
         for (const auto& table : schema::requiredTables()) {
             if (!db_conn.hasTable(table))
                 throw DbError(
-                    QStringLiteral("قاعدة البيانات ناقصة: الجدول %1 غير موجود").arg(table));
+                    QStringLiteral("قاعدة البيانات ناقصة: الجدول %1 غير موجود").arg(table),
+                    DbFailure::Incomplete);
         }
         const QList<QPair<Recordset*, QString>> shared {
             { &rs_option, QStringLiteral("optionform") },
@@ -62,11 +63,14 @@ bool Session::start(QString* error)
         for (const auto& [rs, table] : shared)
             rs->open(db_conn, QStringLiteral("select * from ") + table);
         if (rs_option.recordCount() < 1)
-            throw DbError(QStringLiteral("قاعدة البيانات ناقصة: لا يوجد صف الإعدادات"));
+            throw DbError(QStringLiteral("قاعدة البيانات ناقصة: لا يوجد صف الإعدادات"),
+                DbFailure::Incomplete);
         m_started = true;
+        m_startFailure = std::nullopt;
         return true;
     } catch (const DbError& e) {
         shutdown();
+        m_startFailure = e.failure();
         if (error)
             *error = e.message();
         return false;

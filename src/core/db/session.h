@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <memory>
+#include <optional>
 
 namespace db {
 
@@ -30,6 +31,8 @@ public:
     // closed and no login can succeed.
     bool start(QString* error = nullptr);
     bool isStarted() const { return m_started; }
+    // Why the last start failed; nullopt after a successful one.
+    std::optional<DbFailure> startFailure() const { return m_startFailure; }
     // Closes every recordset and the connection (the repair replaces the file).
     void shutdown();
 
@@ -72,6 +75,7 @@ public:
 private:
     QString m_programFolder;
     bool m_started = false;
+    std::optional<DbFailure> m_startFailure;
 };
 
 } // namespace db

@@ -58,6 +58,8 @@ LoginWindow::LoginWindow(db::Session& session, ui::WindowRegistry& windows, QWid
     statusLabel->setWordWrap(true);
     statusLabel->setStyleSheet(QStringLiteral("color: #b00000;"));
     statusLabel->hide();
+    retryButton = new QPushButton(QStringLiteral("إعادة المحاولة"));
+    retryButton->hide();
 
     auto* head = new QHBoxLayout;
     head->addWidget(letterheadLabel, 1);
@@ -80,45 +82,49 @@ LoginWindow::LoginWindow(db::Session& session, ui::WindowRegistry& windows, QWid
     layout->addLayout(head);
     layout->addSpacing(12);
     layout->addLayout(form);
-    layout->addWidget(statusLabel);
+    auto* status = new QHBoxLayout;
+    status->addWidget(statusLabel, 1);
+    status->addWidget(retryButton, 0, Qt::AlignTop);
+    layout->addLayout(status);
     layout->addLayout(buttons);
 
     connect(okButton, &QPushButton::clicked, this, &LoginWindow::logIn);
     connect(exitButton, &QPushButton::clicked, this, &LoginWindow::exitRequested);
+    connect(retryButton, &QPushButton::clicked, this, &LoginWindow::start);
 
     prepare();
 }
 
 void LoginWindow::prepare()
 {
-    adjustSize();
-    ui::centreOnScreen(this);
-    start();
-    bool ok = false;
-    const int state = m_session.option(QStringLiteral("Size")).toInt(&ok);
-    if (ok)
-        m_session.main_window_state = state;
     const QString logo = m_session.path(QStringLiteral("data_folder/shear.gif"));
     if (platform::desktop::ordinaryFileExists(logo))
         logoLabel->setPixmap(QPixmap(logo));
-    showLetterhead();
+    start();
+    adjustSize();
+    ui::centreOnScreen(this);
 }
 
 bool LoginWindow::start()
 {
     if (m_session.start(&m_startError)) {
         statusLabel->hide();
+        retryButton->hide();
+        showSchool();
         return true;
     }
     statusLabel->setText(m_startError);
     statusLabel->show();
+    retryButton->show();
     return false;
 }
 
-void LoginWindow::showLetterhead()
+void LoginWindow::showSchool()
 {
-    if (!m_session.isStarted())
-        return;
+    bool ok = false;
+    const int state = m_session.option(QStringLiteral("Size")).toInt(&ok);
+    if (ok)
+        m_session.main_window_state = state;
     QStringList lines;
     for (int i = 1; i <= 5; ++i)
         lines << m_session.option(QStringLiteral("a_%1").arg(i));
@@ -163,6 +169,10 @@ bool LoginWindow::eventFilter(QObject* watched, QEvent* event)
 
 void LoginWindow::logIn()
 {
+    // A database that did not open at start-up is tried again first; while it
+    // stays closed the reason stays on show, not a wrong name or password.
+    if (!m_session.isStarted() && !start())
+        return;
     bool found = false;
     try {
         found = m_session.login(nameBox->text(), passwordBox->text());

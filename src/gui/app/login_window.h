@@ -20,8 +20,9 @@ public:
     explicit LoginWindow(
         db::Session& session, ui::WindowRegistry& windows, QWidget* parent = nullptr);
 
-    // Opens the database session. False (with the message shown in the
-    // window) when the database cannot be opened.
+    // Opens the database session and shows the school's letterhead. False
+    // (with the reason shown in the window and the retry button offered)
+    // when the database cannot be opened.
     bool start();
     QString startError() const { return m_startError; }
 
@@ -33,6 +34,7 @@ public:
     QLineEdit* passwordBox = nullptr;
     QPushButton* okButton = nullptr;
     QPushButton* exitButton = nullptr;
+    QPushButton* retryButton = nullptr; // shown while the database did not open
 
 public Q_SLOTS:
     // Checks the name and password; on success opens the main window (and
@@ -49,7 +51,7 @@ protected:
 private:
     // Opens the session and shows the school's logo and letterhead.
     void prepare();
-    void showLetterhead();
+    void showSchool();
 
     db::Session& m_session;
     ui::WindowRegistry& m_windows;

@@ -78,9 +78,19 @@ void RepairWindow::repair()
 
     // The session reopens on whichever file is now in place: the compacted
     // one, or the untouched original when the repair failed.
+    // A reason that may pass (another program writing, a full disk) is
+    // offered again rather than ending the program at once.
     QString startError;
-    if (!m_session.start(&startError)) {
-        ui::msg(QStringLiteral("تعذر فتح قاعدة البيانات بعد الإصلاح: %1\nيجب الخروج من البرنامج")
+    while (!m_session.start(&startError)) {
+        const auto failure = m_session.startFailure();
+        if (failure && db::mayPass(*failure)
+            && ui::msg(QStringLiteral("تعذر فتح قاعدة البيانات بعد الإصلاح:\n%1\n\n"
+                                      "هل تريد إعادة المحاولة؟")
+                           .arg(startError),
+                   ui::MsgStyle::YesNo)
+                == ui::MsgAnswer::Yes)
+            continue;
+        ui::msg(QStringLiteral("تعذر فتح قاعدة البيانات بعد الإصلاح:\n%1\nيجب الخروج من البرنامج")
                     .arg(startError),
             ui::MsgStyle::Info);
         Q_EMIT exitRequested();

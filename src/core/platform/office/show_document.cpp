@@ -1,5 +1,6 @@
 #include "platform/office/show_document.h"
 
+#include "common/error.h"
 #include "platform/desktop/desktop.h"
 
 #include "platform/docx/document.h"
@@ -11,6 +12,7 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <zip.h>
 
 namespace platform::office {
 
@@ -42,7 +44,61 @@ QString uniqueFileName(const QString& folder, const QString& baseName, const QSt
     return dir.filePath(candidate);
 }
 
-ShowResult showDocument(const platform::docx::Document& document, const QString& baseName)
+void markAsTemplate(const QString& path)
+{
+    static const QString contentTypes = QStringLiteral("[Content_Types].xml");
+    const common::Error unreadable(QStringLiteral("الملف ليس مستند وورد صالحاً"));
+    int error = 0;
+    zip_t* archive = zip_open(QFile::encodeName(path).constData(), 0, &error);
+    if (!archive)
+        throw unreadable;
+    const QByteArray name = contentTypes.toUtf8();
+    const zip_int64_t index = zip_name_locate(archive, name.constData(), 0);
+    zip_stat_t stat;
+    QByteArray xml;
+    // The part is a short list of content types; anything much larger is not one.
+    constexpr zip_uint64_t kMaxSize = 1 << 20;
+    if (index >= 0 && zip_stat_index(archive, zip_uint64_t(index), 0, &stat) == 0
+        && (stat.valid & ZIP_STAT_SIZE) && stat.size <= kMaxSize) {
+        if (zip_file_t* file = zip_fopen_index(archive, zip_uint64_t(index), 0)) {
+            xml.resize(qsizetype(stat.size));
+            if (zip_fread(file, xml.data(), stat.size) != zip_int64_t(stat.size))
+                xml.clear();
+            zip_fclose(file);
+        }
+    }
+    static const QByteArray document
+        = "application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml";
+    static const QByteArray templateMain
+        = "application/vnd.openxmlformats-officedocument.wordprocessingml.template.main+xml";
+    if (!xml.contains(document) && !xml.contains(templateMain)) {
+        zip_discard(archive);
+        throw unreadable;
+    }
+    if (!xml.contains(document)) {
+        zip_discard(archive);
+        return;
+    }
+    xml.replace(document, templateMain);
+    // libzip reads the buffer when the archive is closed.
+    zip_source_t* source = zip_source_buffer(archive, xml.constData(), zip_uint64_t(xml.size()), 0);
+    if (!source || zip_file_replace(archive, zip_uint64_t(index), source, 0) < 0) {
+        zip_source_free(source);
+        zip_discard(archive);
+        throw unreadable;
+    }
+    if (zip_close(archive) < 0) {
+        const QString reason = QString::fromUtf8(zip_strerror(archive));
+        zip_discard(archive);
+        throw common::Error(QStringLiteral("تعذر حفظ المستند\n%1").arg(reason));
+    }
+}
+
+namespace {
+
+// Writes the document with `write` as a new template file in the private
+// folder and opens it with the desktop's handler.
+template <typename Write> ShowResult showAsNew(const QString& baseName, Write&& write)
 {
     ShowResult result;
     const QString folder = documentsFolder();
@@ -50,10 +106,12 @@ ShowResult showDocument(const platform::docx::Document& document, const QString&
         result.message = QStringLiteral("تعذر إنشاء مجلد مؤقت لحفظ المستند");
         return result;
     }
-    const QString path = uniqueFileName(folder, baseName, QStringLiteral("docx"));
+    const QString path = uniqueFileName(folder, baseName, QStringLiteral("dotx"));
     try {
-        document.save(path);
-    } catch (const platform::docx::DocxError& error) {
+        write(path);
+        markAsTemplate(path);
+    } catch (const common::Error& error) {
+        QFile::remove(path);
         result.message = QStringLiteral("تعذر حفظ المستند\n%1").arg(error.message());
         return result;
     }
@@ -66,6 +124,23 @@ ShowResult showDocument(const platform::docx::Document& document, const QString&
     }
     result.ok = true;
     return result;
+}
+
+} // namespace
+
+ShowResult showDocument(const platform::docx::Document& document, const QString& baseName)
+{
+    return showAsNew(baseName, [&](const QString& path) { document.save(path); });
+}
+
+ShowResult showDocument(const QString& documentPath, const QString& baseName)
+{
+    return showAsNew(baseName, [&](const QString& path) {
+        QFile source(documentPath);
+        if (!source.copy(path))
+            throw common::Error(source.errorString());
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    });
 }
 
 } // namespace platform::office

@@ -1,9 +1,11 @@
 #pragma once
 
-// Showing a document to the user: the document is written into the run's
-// private folder and opened with the desktop's handler for .docx files (the
-// office suite). This stands in for leaving a document open, unsaved, in the
-// word processor.
+// Showing a document to the user, as the word processor shows a document it
+// has just made: new and unsaved. The document is written as a Word template
+// (.dotx) into the run's private folder and opened with the desktop's handler;
+// the word processor opens a template as a new document ("Untitled"), so the
+// user's Save asks for a name and a folder, and nothing the user keeps depends
+// on the private folder, which goes when the program ends.
 
 #include <QString>
 
@@ -20,9 +22,17 @@ struct ShowResult
     QString message; // what to tell the user when !ok
 };
 
-// Writes the document as "<baseName>.docx" (or "<baseName> (2).docx" … when
+// Writes the document as "<baseName>.dotx" (or "<baseName> (2).dotx" … when
 // that name is taken) in documentsFolder() and opens it.
 ShowResult showDocument(const platform::docx::Document& document, const QString& baseName);
+// The same for a document already on disk (a filled letter, a template): a
+// copy is shown, the file itself is left as it is.
+ShowResult showDocument(const QString& documentPath, const QString& baseName);
+
+// Turns the .docx or .dotx package at `path` into a template in place (the
+// main part's content type is the only difference). Throws common::Error
+// when the file is not a readable Word document.
+void markAsTemplate(const QString& path);
 
 // The private folder for this run's documents: made on first use, readable by
 // the user only, removed when the program ends. Empty when it cannot be made.

@@ -1,0 +1,40 @@
+#include "app/instance_lock.h"
+
+#include "ui/message.h"
+
+#include <QDir>
+#include <QLockFile>
+
+namespace app {
+
+QString instanceLockPath(const QString& programFolder)
+{
+    return QDir(programFolder).filePath(QStringLiteral("vardelio.lock"));
+}
+
+QString alreadyOpenMessage()
+{
+    return QStringLiteral("البرنامج مفتوح الآن من هذا المجلد، فلا يمكن فتحه مرة ثانية.\n"
+                          "استخدم نافذة البرنامج المفتوحة، أو أغلقها ثم افتح البرنامج من جديد.");
+}
+
+std::unique_ptr<QLockFile> lockProgramFolder(const QString& programFolder)
+{
+    auto lock = std::make_unique<QLockFile>(instanceLockPath(programFolder));
+    // A lock is stale only when its program no longer runs, however long the
+    // running one has held it.
+    lock->setStaleLockTime(0);
+    if (lock->tryLock(0))
+        return lock;
+    if (lock->error() == QLockFile::LockFailedError) {
+        ui::msg(alreadyOpenMessage(), ui::MsgStyle::Info);
+    } else {
+        ui::msg(
+            QStringLiteral("تعذر إنشاء ملف القفل في مجلد البرنامج:\n%1")
+                .arg(QChar(0x2066) + QDir::toNativeSeparators(lock->fileName()) + QChar(0x2069)),
+            ui::MsgStyle::Info);
+    }
+    return nullptr;
+}
+
+} // namespace app

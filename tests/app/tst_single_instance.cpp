@@ -1,0 +1,154 @@
+// One program per program folder: while a program holds the folder, a second
+// start is told plainly that the program is already open; a program that
+// ends, normally or by a crash, leaves the folder free for the next start.
+//
+// The other program is this test executable started again with
+// HOLD_PROGRAM_FOLDER set: it takes the folder's lock as the program does,
+// says "held" and keeps the lock until its input closes.
+
+#include "app/application.h"
+#include "app/instance_lock.h"
+#include "ui/message.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+namespace {
+
+constexpr const char* kHoldVariable = "HOLD_PROGRAM_FOLDER";
+
+int holdProgramFolder(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    const auto lock = app::lockProgramFolder(qEnvironmentVariable(kHoldVariable));
+    if (!lock)
+        return 2;
+    std::puts("held");
+    std::fflush(stdout);
+    std::string line;
+    while (std::getline(std::cin, line)) { }
+    return 0;
+}
+
+// Another program on the folder, as a child process.
+class OtherProgram
+{
+public:
+    explicit OtherProgram(const QString& folder)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(kHoldVariable), folder);
+        m_process.setProcessEnvironment(env);
+        m_process.start(QCoreApplication::applicationFilePath(), {});
+    }
+    ~OtherProgram()
+    {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+    bool holdsTheFolder()
+    {
+        while (!m_process.canReadLine())
+            if (!m_process.waitForReadyRead(10000))
+                return false;
+        return m_process.readLine().trimmed() == "held";
+    }
+    bool endNormally()
+    {
+        m_process.closeWriteChannel();
+        return m_process.waitForFinished(10000) && m_process.exitCode() == 0;
+    }
+    bool crash()
+    {
+        m_process.kill();
+        return m_process.waitForFinished(10000);
+    }
+
+private:
+    QProcess m_process;
+};
+
+} // namespace
+
+class TestSingleInstance : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void secondStartIsToldTheProgramIsOpen_data();
+    void secondStartIsToldTheProgramIsOpen();
+    void otherFolderIsFree();
+};
+
+void TestSingleInstance::secondStartIsToldTheProgramIsOpen_data()
+{
+    QTest::addColumn<bool>("crash");
+    QTest::newRow("first program ends normally") << false;
+    QTest::newRow("first program crashes") << true;
+}
+
+void TestSingleInstance::secondStartIsToldTheProgramIsOpen()
+{
+    QFETCH(bool, crash);
+    QTemporaryDir folder;
+    OtherProgram first(folder.path());
+    QVERIFY(first.holdsTheFolder());
+    {
+        // However long the first program has been open.
+        QFile lockFile(app::instanceLockPath(folder.path()));
+        QVERIFY(lockFile.open(QIODevice::ReadOnly));
+        QVERIFY(lockFile.setFileTime(
+            QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+    }
+
+    {
+        ui::MessageHook hook;
+        QVERIFY(!app::lockProgramFolder(folder.path()));
+        QCOMPARE(hook.texts(), QStringList { app::alreadyOpenMessage() });
+        QCOMPARE(hook.shown().first().style, ui::MsgStyle::Info);
+    }
+
+    if (crash) {
+        QVERIFY(first.crash());
+        // The crashed program could not remove its lock file.
+        QVERIFY(QFileInfo::exists(app::instanceLockPath(folder.path())));
+    } else {
+        QVERIFY(first.endNormally());
+        QVERIFY(!QFileInfo::exists(app::instanceLockPath(folder.path())));
+    }
+    ui::MessageHook hook;
+    const auto lock = app::lockProgramFolder(folder.path());
+    QVERIFY(lock);
+    QVERIFY(hook.shown().isEmpty());
+}
+
+void TestSingleInstance::otherFolderIsFree()
+{
+    QTemporaryDir folder;
+    QTemporaryDir other;
+    OtherProgram first(folder.path());
+    QVERIFY(first.holdsTheFolder());
+    ui::MessageHook hook;
+    QVERIFY(app::lockProgramFolder(other.path()));
+    QVERIFY(hook.shown().isEmpty());
+}
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsSet(kHoldVariable))
+        return holdProgramFolder(argc, argv);
+    QApplication application(argc, argv);
+    app::setupApplication(application);
+    TestSingleInstance test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_single_instance.moc"
