@@ -3,7 +3,7 @@
 #include "db/session.h"
 #include "platform/office/pdf_converter.h"
 #include "platform/office/printing.h"
-#include "platform/office/show_new_document.h"
+#include "platform/office/show_document.h"
 
 #include <QDir>
 #include <QFile>
@@ -62,7 +62,7 @@ void LetterRun::preview(int index) const
     const QByteArray bytes
         = m_template.fill(letter.replacements, m_picture, platform::docx::Output::Template);
     const platform::office::ShowResult shown
-        = platform::office::showNewDocument(bytes, letter.name);
+        = platform::office::showDocumentBytes(bytes, letter.name);
     if (!shown.ok)
         throw common::Error(shown.message);
 }

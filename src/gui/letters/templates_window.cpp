@@ -5,7 +5,7 @@
 #include "letters/template_store.h"
 #include "platform/desktop/desktop.h"
 #include "platform/docx/template_fill.h"
-#include "platform/office/show_new_document.h"
+#include "platform/office/show_document.h"
 #include "ui/busy_cursor.h"
 #include "ui/file_chooser.h"
 #include "ui/helper_protocol.h"
@@ -280,7 +280,7 @@ void TemplatesWindow::previewTemplate()
         const QByteArray shown = platform::docx::TemplateFill::fromBytes(file.readAll())
                                      .fill({}, {}, platform::docx::Output::Template);
         const platform::office::ShowResult result
-            = platform::office::showNewDocument(shown, current->text());
+            = platform::office::showDocumentBytes(shown, current->text());
         if (!result.ok)
             ui::msg(result.message, ui::MsgStyle::Info);
     } catch (const common::Error& error) {

@@ -143,4 +143,14 @@ ShowResult showDocument(const QString& documentPath, const QString& baseName)
     });
 }
 
+ShowResult showDocumentBytes(const QByteArray& package, const QString& baseName)
+{
+    return showAsNew(baseName, [&](const QString& path) {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(package) != package.size()
+            || !file.flush())
+            throw common::Error(file.errorString());
+    });
+}
+
 } // namespace platform::office

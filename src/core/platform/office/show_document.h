@@ -7,6 +7,7 @@
 // user's Save asks for a name and a folder, and nothing the user keeps depends
 // on the private folder, which goes when the program ends.
 
+#include <QByteArray>
 #include <QString>
 
 namespace platform::docx {
@@ -28,6 +29,8 @@ ShowResult showDocument(const platform::docx::Document& document, const QString&
 // The same for a document already on disk (a filled letter, a template): a
 // copy is shown, the file itself is left as it is.
 ShowResult showDocument(const QString& documentPath, const QString& baseName);
+// The same for a Word package held in memory (a filled letter).
+ShowResult showDocumentBytes(const QByteArray& package, const QString& baseName);
 
 // Turns the .docx or .dotx package at `path` into a template in place (the
 // main part's content type is the only difference). Throws common::Error
