@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
+#include <QTextDocument>
+#include <QTextOption>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -107,6 +109,13 @@ std::unique_ptr<QDialog> scrollingBox(const QString& text, int bits, QWidget* pa
     auto* textBox = new QPlainTextEdit;
     textBox->setObjectName(QStringLiteral("messageText"));
     textBox->setReadOnly(true);
+    if ((bits & 0x100000) != 0) {
+        // Each line starts at the right, as the message box would set it.
+        QTextOption option = textBox->document()->defaultTextOption();
+        option.setTextDirection(Qt::RightToLeft);
+        option.setAlignment(Qt::AlignRight | Qt::AlignAbsolute);
+        textBox->document()->setDefaultTextOption(option);
+    }
     textBox->setPlainText(text);
     row->addWidget(textBox, 1);
 
