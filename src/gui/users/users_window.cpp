@@ -203,7 +203,7 @@ QWidget* UsersWindow::buildEntryView()
     QVBoxLayout* servicesColumn = windowsColumn(servicesWindows);
     auto* columns = new QHBoxLayout;
     for (QVBoxLayout* column : { settingsColumn, peopleColumn, servicesColumn }) {
-        column->setSpacing(2);
+        column->setSpacing(0);
         column->addStretch();
         columns->addLayout(column, 1);
     }
