@@ -9,6 +9,7 @@
 #include "people/students_window.h"
 #include "platform/desktop/desktop.h"
 #include "support/program_folder.h"
+#include "support/render_dir.h"
 #include "ui/data_grid.h"
 #include "ui/message.h"
 #include "users/rights.h"
@@ -126,6 +127,54 @@ private Q_SLOTS:
         // The date correction window's label stays a corrected Hijri date.
         QCOMPARE(dateCorrection->currentDateLabel->text(), QString("1447/09/03"));
         calendar::setTodayForTests({});
+    }
+
+    // Maximised on a larger screen the window keeps its look: every control
+    // stays at the same place relative to the window, the buttons and the
+    // logo at the same share of it; only the fonts keep their size.
+    void controlsKeepTheirPlacesWhenResized()
+    {
+        QVERIFY(QFile::copy(QStringLiteral(TEST_FIXTURES "/logo-96x48.gif"),
+            m_folder->file(QStringLiteral("data_folder/shear.gif"))));
+        m_main->refreshIdentity();
+        QWidget* area = m_main->centralWidget();
+        const QList<QWidget*> scaled { m_main->peopleImportButton, m_main->teachersButton,
+            m_main->analysisButton, m_main->followUpSheetsButton, m_main->logoLabel };
+        const QList<QWidget*> placed = scaled
+            + QList<QWidget*> { m_main->titleLabel, m_main->letterheadLabels[0],
+                  m_main->letterheadLabels[4], m_main->dateLabel, m_main->timeLabel };
+        auto share = [area](QWidget* control) {
+            const QRectF r(control->mapTo(area, QPoint()), control->size());
+            return QRectF(r.x() / area->width(), r.y() / area->height(), r.width() / area->width(),
+                r.height() / area->height());
+        };
+        m_main->resize(1050, 720);
+        QVERIFY(QTest::qWaitForWindowExposed(m_main));
+        QApplication::processEvents();
+        QHash<QWidget*, QRectF> before;
+        for (QWidget* control : placed)
+            before.insert(control, share(control));
+
+        m_main->resize(1600, 1000);
+        QApplication::processEvents();
+        for (QWidget* control : placed) {
+            const QRectF was = before.value(control), now = share(control);
+            QVERIFY2(std::abs(now.center().x() - was.center().x()) < 0.05
+                    && std::abs(now.center().y() - was.center().y()) < 0.05,
+                qPrintable(control->objectName() + control->metaObject()->className()));
+            if (scaled.contains(control))
+                QVERIFY2(std::abs(now.width() - was.width()) < 0.05
+                        && std::abs(now.height() - was.height()) < 0.05,
+                    qPrintable(QStringLiteral("%1: %2×%3 of the window, was %4×%5")
+                                   .arg(QString::fromLatin1(control->metaObject()->className()))
+                                   .arg(now.width())
+                                   .arg(now.height())
+                                   .arg(was.width())
+                                   .arg(was.height())));
+        }
+        m_main->resize(1366, 768);
+        QApplication::processEvents();
+        QVERIFY(testing::saveRender(m_main, QStringLiteral("main_window_1366")));
     }
 
     void identityFieldWithoutValueKeepsItsLabel()

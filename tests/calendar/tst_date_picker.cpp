@@ -19,6 +19,41 @@
 
 namespace {
 
+// Which way the chevrons drawn on a button point, read from the picture:
+// +1 right, -1 left. The tip (the rows through the middle of the ink) lies
+// beyond the ends (its top rows) in the way the arrow points.
+int drawnArrowDirection(QPushButton* button)
+{
+    const QImage image = button->grab().toImage();
+    QList<QPoint> ink;
+    for (int y = 3; y < image.height() - 3; ++y)
+        for (int x = 3; x < image.width() - 3; ++x)
+            if (image.pixelColor(x, y).lightness() < 90)
+                ink << QPoint(x, y);
+    if (ink.isEmpty())
+        return 0;
+    int top = image.height(), bottom = 0;
+    for (const QPoint& p : ink) {
+        top = std::min(top, p.y());
+        bottom = std::max(bottom, p.y());
+    }
+    const int middle = (top + bottom) / 2, band = std::max(1, (bottom - top) / 6);
+    double tipX = 0, endX = 0;
+    int tips = 0, ends = 0;
+    for (const QPoint& p : ink) {
+        if (std::abs(p.y() - middle) <= band) {
+            tipX += p.x();
+            ++tips;
+        } else if (p.y() - top <= band) {
+            endX += p.x();
+            ++ends;
+        }
+    }
+    if (tips == 0 || ends == 0)
+        return 0;
+    return tipX / tips > endX / ends ? 1 : -1;
+}
+
 const QString kStudentsKey = QStringLiteral("الطلاب");
 const QString kSummonsesKey = QStringLiteral("استدعاءات أولياء الأمور");
 
@@ -71,6 +106,8 @@ private Q_SLOTS:
     void closeBoxWritesNothing();
     void unknownCallerKeyEnablesNothing();
     void monthInSight();
+    void arrowsPointTheWayTheyMove_data();
+    void arrowsPointTheWayTheyMove();
 
 private:
     std::unique_ptr<testing::ProgramFolder> m_folder;
@@ -282,6 +319,36 @@ void TestDatePicker::monthInSight()
     for (QPushButton* day : picker->dayButtons)
         QVERIFY(picker->rect().contains(day->geometry()));
     QVERIFY(testing::saveRender(picker, QStringLiteral("date_picker")));
+}
+
+// In a right-to-left calendar the days run to the left: the buttons that go
+// back stand at the right of their box and point right, those that go
+// forward stand at the left and point left.
+void TestDatePicker::arrowsPointTheWayTheyMove_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("direction"); // +1 right, -1 left
+    QTest::newRow("previous year") << QStringLiteral("previousYear") << 1;
+    QTest::newRow("next year") << QStringLiteral("nextYear") << -1;
+    QTest::newRow("previous month") << QStringLiteral("previousMonth") << 1;
+    QTest::newRow("next month") << QStringLiteral("nextMonth") << -1;
+}
+
+void TestDatePicker::arrowsPointTheWayTheyMove()
+{
+    QFETCH(QString, button);
+    QFETCH(int, direction);
+    DatePicker* picker = openFromStudents();
+    QVERIFY(QTest::qWaitForWindowExposed(picker));
+    const QHash<QString, QPair<QPushButton*, QComboBox*>> buttons {
+        { QStringLiteral("previousYear"), { picker->previousYearButton, picker->yearBox } },
+        { QStringLiteral("nextYear"), { picker->nextYearButton, picker->yearBox } },
+        { QStringLiteral("previousMonth"), { picker->previousMonthButton, picker->monthBox } },
+        { QStringLiteral("nextMonth"), { picker->nextMonthButton, picker->monthBox } },
+    };
+    const auto [arrow, box] = buttons.value(button);
+    QCOMPARE(arrow->x() > box->x() ? 1 : -1, direction);
+    QCOMPARE(drawnArrowDirection(arrow), direction);
 }
 
 QTEST_MAIN(TestDatePicker)

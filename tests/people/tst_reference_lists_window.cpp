@@ -1,5 +1,6 @@
 #include "app/main_window.h"
 #include "people/reference_lists_window.h"
+#include "support/grid_text.h"
 #include "support/program_folder.h"
 #include "support/render_dir.h"
 #include "ui/message.h"
@@ -114,6 +115,15 @@ private Q_SLOTS:
         QCOMPARE(cell(w, 0, 0), QStringLiteral("الأولى"));
         QCOMPARE(cell(w, 1, 0), QStringLiteral("الثانية"));
         QCOMPARE(position(w), QStringLiteral("2"));
+        checkTextAtRight(w->rowsGrid, 0, 0);
+
+        // The grid is refilled after a save; its caption stays.
+        click(w->newButton);
+        typeInto(w->entryBoxes.at(0), QStringLiteral("الثالثة"));
+        click(w->saveButton);
+        QCOMPARE(gridRows(w), 3);
+        QCOMPARE(w->rowsGrid->model()->headerData(0, Qt::Horizontal).toString(), itemCaption);
+        QCOMPARE(w->entryLabels.at(0)->text(), itemCaption);
 
         // Closing shows the main window again without handing it this window's state.
         w->setWindowState(Qt::WindowMaximized);

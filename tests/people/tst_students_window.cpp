@@ -1,5 +1,6 @@
 #include "app/main_window.h"
 #include "people/students_window.h"
+#include "support/grid_text.h"
 #include "support/program_folder.h"
 #include "support/render_dir.h"
 #include "ui/message.h"
@@ -8,6 +9,7 @@
 
 #include "calendar/date_picker.h"
 #include <QComboBox>
+#include <QHeaderView>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -493,6 +495,50 @@ private Q_SLOTS:
         w->close();
         QVERIFY(main->isVisible());
         QVERIFY(!(main->windowState() & Qt::WindowMaximized));
+    }
+
+    // Each column is as wide as what it holds, so that no name or class is
+    // cut; the name takes the width left over, and every text starts at the
+    // right of its cell.
+    void columnsFitTheirContents()
+    {
+        const QString longName = QStringLiteral("طالب الثاني عبدالرحمن بن محمد بن عبدالله العتيبي");
+        const QString longClass = QStringLiteral("الثالث المتوسط - مسار العلوم الطبيعية");
+        auto* w = open({ { QStringLiteral("1000000001"), longName, longClass, QStringLiteral("أ") },
+            { QStringLiteral("1000000002"), QStringLiteral("علي"), longClass,
+                QStringLiteral("أ") } });
+        w->resize(1366, 728);
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QApplication::processEvents();
+        const ui::DataGrid* grid = w->rowsGrid;
+        const int columns = grid->model()->columnCount();
+        QCOMPARE(columns, 10);
+        int used = 0;
+        for (int c = 0; c < columns; ++c) {
+            const int needed
+                = std::max(static_cast<const QAbstractItemView*>(grid)->sizeHintForColumn(c),
+                    grid->horizontalHeader()->sectionSizeHint(c));
+            QVERIFY2(grid->columnWidth(c) >= needed,
+                qPrintable(grid->model()->headerData(c, Qt::Horizontal).toString()));
+            if (c != 1)
+                QVERIFY2(grid->columnWidth(c) < grid->columnWidth(1),
+                    qPrintable(grid->model()->headerData(c, Qt::Horizontal).toString()));
+            used += grid->columnWidth(c);
+        }
+        // Nothing is left blank beside the last column, and nothing scrolls.
+        QCOMPARE(used, grid->viewport()->width());
+        const int nameRow = cell(w, 0, 1) == longName ? 0 : 1;
+        QCOMPARE(cell(w, nameRow, 1), longName);
+        checkTextAtRight(w->rowsGrid, 1 - nameRow, 1);
+        checkTextAtRight(w->rowsGrid, nameRow, 3);
+        QVERIFY(saveRender(w, QStringLiteral("students_columns")));
+
+        // A narrower window keeps every column whole and lets the grid scroll.
+        w->resize(800, 600);
+        QApplication::processEvents();
+        for (int c = 0; c < columns; ++c)
+            QVERIFY(w->rowsGrid->columnWidth(c)
+                >= static_cast<const QAbstractItemView*>(grid)->sizeHintForColumn(c));
     }
 
     // What a person sees of both views; pictures of them go to RENDER_DIR when it is set.

@@ -1,5 +1,6 @@
 #include "app/main_window.h"
 #include "people/teachers_window.h"
+#include "support/grid_text.h"
 #include "support/program_folder.h"
 #include "support/render_dir.h"
 #include "ui/message.h"
@@ -462,6 +463,9 @@ private Q_SLOTS:
         checkRowsInSight(w);
         QCOMPARE(cell(w, 0, 1), QStringLiteral("أحمد"));
         QCOMPARE(cell(w, 4, 1), QStringLiteral("فهد"));
+        // Text starts at the right of its cell, on the current row and off it.
+        checkTextAtRight(w->rowsGrid, 0, 1);
+        checkTextAtRight(w->rowsGrid, 4, 0);
         QVERIFY(saveRender(w, QStringLiteral("teachers_browse")));
         click(w->editButton);
         checkEntryBoxesLabelled(w);

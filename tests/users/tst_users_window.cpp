@@ -4,6 +4,7 @@
 
 #include "app/main_window.h"
 #include "db/schema.h"
+#include "support/grid_text.h"
 #include "support/program_folder.h"
 #include "support/render_dir.h"
 #include "ui/data_grid.h"
@@ -18,6 +19,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -44,6 +46,8 @@ private Q_SLOTS:
     void saveChecks();
     void editPasswordKeepsOrReplacesHash();
     void nameLengthLimitsTypingOnly();
+    void passwordHintOnlyWhenEditing();
+    void everyRightInSight();
     void adminEditsOwnRow();
     void nonAdministrator();
     void deleteRules();
@@ -128,6 +132,9 @@ void TestUsersWindow::adminSeesEveryUserWithoutPasswords()
     QCOMPARE(grid->index(1, 0).data().toString(), QStringLiteral("omar"));
     QCOMPARE(grid->index(1, 3).data().toString(), QStringLiteral("غير مسؤول"));
     QCOMPARE(grid->index(2, 3).data().toString(), QStringLiteral("مسؤول"));
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    testing::checkTextAtRight(w->usersGrid, 1, 0);
+    testing::checkTextAtRight(w->usersGrid, 2, 3);
     // The last row is current.
     QCOMPARE(m_session->rs_users.absolutePosition(), 3);
     QCOMPARE(w->usersGrid->currentIndex().row(), 2);
@@ -324,6 +331,43 @@ void TestUsersWindow::nameLengthLimitsTypingOnly()
     w->cancelEntry();
 }
 
+// The hint about keeping the password stands only where there is one to
+// keep: a new user's password is required.
+void TestUsersWindow::passwordHintOnlyWhenEditing()
+{
+    const QString hint = QStringLiteral("اتركه فارغاً لإبقاء رمز المرور الحالي");
+    UsersWindow* w = open();
+    w->addUser();
+    QVERIFY(w->passwordBox->placeholderText().isEmpty());
+    w->cancelEntry();
+    w->editUser();
+    QCOMPARE(w->passwordBox->placeholderText(), hint);
+    w->cancelEntry();
+    w->addUser();
+    QVERIFY(w->passwordBox->placeholderText().isEmpty());
+}
+
+// On a 1366×768 screen less its panel every right of the entry view is
+// in sight at once, down to the last of the student-services group.
+void TestUsersWindow::everyRightInSight()
+{
+    UsersWindow* w = open();
+    w->resize(1366, 728);
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    w->addUser();
+    QApplication::processEvents();
+    const QSize least = w->minimumSizeHint().expandedTo(w->minimumSize());
+    QVERIFY2(least.width() <= 1366 && least.height() <= 728,
+        qPrintable(QStringLiteral("%1×%2").arg(least.width()).arg(least.height())));
+    for (QCheckBox* box : std::as_const(w->rightBoxes)) {
+        QVERIFY2(box->isVisible(), qPrintable(box->objectName()));
+        QCOMPARE(box->visibleRegion().boundingRect(), box->rect());
+        QVERIFY2(w->rect().contains(QRect(box->mapTo(w, QPoint(0, 0)), box->size())),
+            qPrintable(box->objectName()));
+    }
+    QVERIFY(testing::saveRender(w, QStringLiteral("users_entry_1366")));
+}
+
 void TestUsersWindow::adminEditsOwnRow()
 {
     UsersWindow* w = open();
@@ -357,6 +401,18 @@ void TestUsersWindow::nonAdministrator()
     w->editUser();
     QCOMPARE(w->editMode(), users::EditMode::OwnPasswordOnly);
     QVERIFY(!w->rightsFrame->isVisible());
+    // Without the rights each box still stands right under its label.
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    for (QLineEdit* box : { w->nameBox, w->codeBox, w->passwordBox }) {
+        const auto* label = box->parentWidget()->findChild<QLabel*>();
+        QVERIFY(label);
+        const int labelBottom = label->mapTo(w, QPoint(0, label->height())).y();
+        const int boxTop = box->mapTo(w, QPoint(0, 0)).y();
+        QVERIFY2(boxTop >= labelBottom && boxTop - labelBottom < 16,
+            qPrintable(
+                QStringLiteral("label ends at %1, box starts at %2").arg(labelBottom).arg(boxTop)));
+    }
+    QVERIFY(testing::saveRender(w, QStringLiteral("users_entry_own_password")));
     QVERIFY(!w->nameBox->isEnabled());
     QVERIFY(!w->codeBox->isEnabled());
     // Even a name typed past the disabled box is not stored: only the password is.

@@ -46,8 +46,14 @@ void setupApplication(QApplication& application)
     palette.setColor(QPalette::AlternateBase, QColor(0xee, 0xf4, 0xfb));
     QApplication::setPalette(palette);
     QFont font = QApplication::font();
-    font.setFamilies({ QStringLiteral("Noto Sans Arabic"), QStringLiteral("Noto Naskh Arabic"),
-        QStringLiteral("Amiri"), font.family() });
+    // One sans-serif design for both scripts: Noto Sans draws the Latin
+    // letters and digits, its Arabic sibling the Arabic text, rather than
+    // whatever serif face the system would fall back to. The Latin face comes
+    // first because its line height sets the height of every control; the
+    // Arabic face reserves room for stacked marks that would make each line
+    // half as tall again.
+    font.setFamilies({ QStringLiteral("Noto Sans"), QStringLiteral("Noto Sans Arabic"),
+        QStringLiteral("DejaVu Sans") });
     font.setPointSize(11);
     QApplication::setFont(font);
 

@@ -34,7 +34,15 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using users::Refusal::Enter;
+
+namespace {
+// The size the window opens with, to which the logo's size is relative.
+constexpr QSize kDesignSize(1050, 720);
+constexpr int kLogoSide = 170;
+}
 
 MainWindow::MainWindow(db::Session& session, ui::WindowRegistry& windows, QWidget* parent)
     : QMainWindow(parent)
@@ -76,7 +84,7 @@ MainWindow::MainWindow(db::Session& session, ui::WindowRegistry& windows, QWidge
     }
 
     logoLabel = new QLabel;
-    logoLabel->setFixedSize(170, 170);
+    logoLabel->setFixedSize(kLogoSide, kLogoSide);
     logoLabel->setScaledContents(true);
     aboutButton = new QPushButton;
     aboutButton->setFlat(true);
@@ -96,25 +104,33 @@ MainWindow::MainWindow(db::Session& session, ui::WindowRegistry& windows, QWidge
     top->addStretch();
     top->addWidget(timeLabel);
 
+    // Everything keeps its place and share of the window however large it
+    // grows (maximised on a large screen): the gaps grow by their stretch,
+    // the command buttons with the height of their groups, the logo in
+    // resizeEvent. The fonts keep their size.
     auto* identity = new QVBoxLayout;
+    identity->addStretch(1);
     identity->addWidget(titleLabel);
-    identity->addSpacing(16);
-    for (QLabel* line : letterheadLabels)
+    identity->addStretch(1);
+    for (QLabel* line : letterheadLabels) {
         identity->addWidget(line);
-    identity->addStretch();
+        identity->addStretch(1);
+    }
+    identity->addStretch(2);
 
     auto* commandsColumn = new QVBoxLayout;
     for (QGroupBox* group : { peopleGroup, resultsGroup, servicesGroup })
-        commandsColumn->addWidget(group);
-    commandsColumn->addStretch();
+        commandsColumn->addWidget(group, group->layout()->count());
+
+    auto* logoColumn = new QVBoxLayout;
+    logoColumn->addStretch(1);
+    logoColumn->addWidget(logoLabel, 0, Qt::AlignHCenter);
+    logoColumn->addStretch(3);
 
     auto* middle = new QHBoxLayout;
-    middle->addLayout(commandsColumn);
-    middle->addLayout(identity, 1);
-    auto* logoColumn = new QVBoxLayout;
-    logoColumn->addWidget(logoLabel);
-    logoColumn->addStretch();
-    middle->addLayout(logoColumn);
+    middle->addLayout(commandsColumn, 3);
+    middle->addLayout(identity, 5);
+    middle->addLayout(logoColumn, 2);
 
     auto* layout = new QVBoxLayout(central);
     layout->addLayout(top);
@@ -128,7 +144,7 @@ MainWindow::MainWindow(db::Session& session, ui::WindowRegistry& windows, QWidge
     connect(clockTimer, &QTimer::timeout, this, &MainWindow::refreshClock);
     clockTimer->start();
 
-    resize(1050, 720);
+    resize(kDesignSize);
     prepare();
 }
 
@@ -208,8 +224,9 @@ QPushButton* MainWindow::addCommand(QGroupBox* group, const QString& caption)
 {
     auto* button = new QPushButton(caption);
     button->setMinimumSize(250, 44);
+    button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
     QFont f = button->font();
-    f.setFamilies({ QStringLiteral("GE SS Two Light"), QStringLiteral("Noto Sans Arabic") });
+    f.setFamilies(QStringList { QStringLiteral("GE SS Two Light") } + f.families());
     f.setPointSize(12);
     button->setFont(f);
     group->layout()->addWidget(button);
@@ -439,6 +456,15 @@ void MainWindow::openAbout()
         about->show();
         about->raise();
     }
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    const double scale
+        = std::min(double(width()) / kDesignSize.width(), double(height()) / kDesignSize.height());
+    const int side = std::clamp(int(kLogoSide * scale), kLogoSide * 2 / 3, kLogoSide * 3);
+    logoLabel->setFixedSize(side, side);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)

@@ -97,6 +97,7 @@ Q_SIGNALS:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     // The first state: Hijri calendar, identity, centred, clock shown.

@@ -28,7 +28,13 @@ void paintButton(QPushButton* button, const QColor& colour)
 
 QPushButton* navigationButton(const QString& caption)
 {
-    auto* button = new QPushButton(caption);
+    // Right-to-left text mirrors "<" and ">". Held between two left-to-right
+    // marks the caption is drawn as written, so that each arrow points the way
+    // it moves: the previous year or month stands at the right and points
+    // right, the next at the left and points left, as the days run in a
+    // right-to-left calendar.
+    const QChar leftToRight(0x200E);
+    auto* button = new QPushButton(leftToRight + caption + leftToRight);
     button->setFixedSize(36, 28);
     paintButton(button, QColor(255, 128, 128));
     return button;

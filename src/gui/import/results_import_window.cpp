@@ -155,9 +155,15 @@ void ResultsImportWindow::finishLayout(QLayout* studentCells, QLayout* resultCel
     auto* frames = new QHBoxLayout;
     frames->addWidget(studentCellsFrame, 0, Qt::AlignTop);
     frames->addWidget(resultCellsFrame, 1);
+    // The notes beside the button they concern, so that the window fits a
+    // laptop screen.
+    auto* importNotes = new QVBoxLayout;
+    importNotes->addWidget(m_studentsFirstLabel);
+    importNotes->addWidget(m_unregisteredLabel);
     auto* importRow = new QHBoxLayout;
-    importRow->addWidget(importButton);
-    importRow->addStretch(0);
+    importRow->addWidget(importButton, 0, Qt::AlignTop);
+    importRow->addSpacing(16);
+    importRow->addLayout(importNotes, 1);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_periodStepLabel);
@@ -165,16 +171,18 @@ void ResultsImportWindow::finishLayout(QLayout* studentCells, QLayout* resultCel
     layout->addWidget(m_documentStepLabel);
     layout->addLayout(pickRow);
     layout->addWidget(m_instructionsLabel);
-    layout->addWidget(m_cellsStepLabel);
-    layout->addWidget(m_keepCellsLabel);
+    m_cellsStepLabel->setWordWrap(false);
+    auto* cellsStepRow = new QHBoxLayout;
+    cellsStepRow->addWidget(m_cellsStepLabel);
+    cellsStepRow->addSpacing(16);
+    cellsStepRow->addWidget(m_keepCellsLabel, 1);
+    layout->addLayout(cellsStepRow);
     layout->addLayout(frames, 1);
     layout->addWidget(m_importStepLabel);
     layout->addLayout(importRow);
-    layout->addWidget(m_studentsFirstLabel);
-    layout->addWidget(m_unregisteredLabel);
 
     applyLoadedPeriod();
-    resize(sizeHint());
+    ui::resizeWithinScreen(this, sizeHint());
     ui::centreOnScreen(this);
 }
 

@@ -68,14 +68,18 @@ QGroupBox* buildFrame(const PeopleFrame& frame, QComboBox* const* columnBoxes)
 {
     auto* box = new QGroupBox(frame.title);
     auto* layout = new QVBoxLayout(box);
-    layout->addWidget(new QLabel(QStringLiteral("2 - حدد الورقة  :")));
-    auto* sheetForm = new QFormLayout;
-    sheetForm->addRow(new QLabel(frame.sheetCaption), frame.sheetBox);
-    layout->addLayout(sheetForm);
-    layout->addWidget(new QLabel(QStringLiteral("3 - حدد الصف  :")));
-    auto* rowForm = new QFormLayout;
-    rowForm->addRow(new QLabel(frame.firstRowCaption), frame.firstRowBox);
-    layout->addLayout(rowForm);
+    // Each step on the row of its box, so that the window fits a laptop screen.
+    auto stepRow = [layout](const QString& step, const QString& caption, QLineEdit* box) {
+        auto* row = new QHBoxLayout;
+        row->addWidget(new QLabel(step));
+        row->addSpacing(12);
+        row->addWidget(new QLabel(caption));
+        row->addWidget(box);
+        row->addStretch(1);
+        layout->addLayout(row);
+    };
+    stepRow(QStringLiteral("2 - حدد الورقة  :"), frame.sheetCaption, frame.sheetBox);
+    stepRow(QStringLiteral("3 - حدد الصف  :"), frame.firstRowCaption, frame.firstRowBox);
     layout->addWidget(new QLabel(QStringLiteral("4 - حدد الأعمدة  :")));
     auto* columnForm = new QFormLayout;
     for (const auto& [caption, column] : frame.columns)
@@ -201,7 +205,7 @@ StudentsTeachersImportWindow::StudentsTeachersImportWindow(
     connect(deleteTeachersButton, &QPushButton::clicked, this,
         &StudentsTeachersImportWindow::deleteTeachers);
 
-    resize(sizeHint().expandedTo(QSize(760, 560)));
+    ui::resizeWithinScreen(this, sizeHint().expandedTo(QSize(760, 560)));
     ui::centreOnScreen(this);
 }
 

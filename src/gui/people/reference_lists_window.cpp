@@ -29,6 +29,8 @@ void ReferenceListsWindow::setListCaptions(QString windowCaption, QString itemCa
 {
     setWindowTitle(windowCaption);
     entryLabels.at(0)->setText(itemCaption);
+    // Kept in the setup too: every refill after a save binds the grid anew.
+    m_setup.columns[0].caption = itemCaption;
     rowsGrid->setColumnCaption(0, itemCaption);
 }
 

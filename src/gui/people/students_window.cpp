@@ -10,7 +10,6 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -107,9 +106,9 @@ StudentsWindow::StudentsWindow(db::Session& session, ui::WindowRegistry& windows
     connect(birthDateButton, &QPushButton::clicked, this, &StudentsWindow::pickBirthDate);
     placeEntryFields();
     matchEntryHeights();
-    // Ten columns: share the width so that every one is in sight.
-    rowsGrid->horizontalHeader()->setMinimumSectionSize(40);
-    rowsGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    // Ten columns, most of them short: each as wide as what it holds, the
+    // name taking what is left.
+    rowsGrid->fitColumnsToContents(1);
 
     resize(1000, 600);
     ui::centreOnScreen(this);

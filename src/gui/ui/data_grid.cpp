@@ -65,8 +65,9 @@ QVariant RecordsetModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || !m_rs || !m_rs->isOpen() || index.row() >= m_rs->recordCount())
         return {};
+    // The leading edge: the right of a right-to-left grid, where its text starts.
     if (role == Qt::TextAlignmentRole)
-        return int(Qt::AlignRight | Qt::AlignVCenter);
+        return int(Qt::AlignLeading | Qt::AlignVCenter);
     if (role != Qt::DisplayRole)
         return {};
     const int field = m_fieldColumns.value(index.column(), -1);
@@ -111,6 +112,7 @@ DataGrid::DataGrid(QWidget* parent)
             Q_EMIT positionChanged();
         });
     connect(m_model, &QAbstractItemModel::modelReset, this, &DataGrid::followRecordset);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &DataGrid::fitColumns);
 }
 
 void DataGrid::bind(db::Recordset* recordset, QList<GridColumn> columns)
@@ -148,6 +150,32 @@ void DataGrid::followRecordset()
     }
     m_syncing = false;
     Q_EMIT positionChanged();
+}
+
+void DataGrid::fitColumnsToContents(int spareWidthColumn)
+{
+    m_spareWidthColumn = spareWidthColumn;
+    horizontalHeader()->setStretchLastSection(false);
+    fitColumns();
+}
+
+void DataGrid::fitColumns()
+{
+    if (m_spareWidthColumn < 0 || m_spareWidthColumn >= m_model->columnCount())
+        return;
+    resizeColumnsToContents();
+    int used = 0;
+    for (int c = 0; c < m_model->columnCount(); ++c)
+        used += columnWidth(c);
+    const int spare = viewport()->width() - used;
+    if (spare > 0)
+        setColumnWidth(m_spareWidthColumn, columnWidth(m_spareWidthColumn) + spare);
+}
+
+void DataGrid::resizeEvent(QResizeEvent* event)
+{
+    QTableView::resizeEvent(event);
+    fitColumns();
 }
 
 void DataGrid::scrollRows(int rows)

@@ -57,14 +57,23 @@ public:
     // Scrolls by whole rows (the wheel handling uses it).
     void scrollRows(int rows);
 
+    // From now on every column is as wide as its contents and caption, and
+    // the width left over goes to `column` (the one whose text runs longest).
+    void fitColumnsToContents(int spareWidthColumn);
+
 Q_SIGNALS:
     // The user picked a row, or the recordset moved.
     void positionChanged();
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void followRecordset();
+    void fitColumns();
     RecordsetModel* m_model;
     bool m_syncing = false;
+    int m_spareWidthColumn = -1;
 };
 
 } // namespace ui

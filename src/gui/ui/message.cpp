@@ -1,13 +1,144 @@
 #include "ui/message.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QTextDocument>
+#include <QTextOption>
+#include <QVBoxLayout>
+
+#include <cmath>
 
 namespace ui {
 namespace {
 MessageHook* g_hook = nullptr;
+
+constexpr const char* kAnswerProperty = "messageAnswer";
+constexpr const char* kQuestionProperty = "messageQuestion";
+// A message box wraps its text at about this width and adds about this much
+// height around it (title bar, margins, the buttons).
+constexpr int kWrapWidth = 500;
+constexpr int kChromeHeight = 160;
+
+bool isQuestion(int bits)
+{
+    return (bits & 0x7) == 4;
 }
+
+QRect screenArea(QWidget* parent)
+{
+    QScreen* screen
+        = parent && parent->screen() ? parent->screen() : QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect(0, 0, 1366, 728);
+}
+
+// Whether the text, wrapped as a message box wraps it, stands taller than
+// `height`. Counting stops as soon as it does, so a text of thousands of
+// lines costs no more than a screenful of them.
+bool tallerThan(const QString& text, const QFont& font, int height)
+{
+    const QFontMetrics metrics(font);
+    const int limit = height - kChromeHeight;
+    int used = 0;
+    qsizetype start = 0;
+    while (start <= text.size()) {
+        qsizetype end = text.indexOf(QLatin1Char('\n'), start);
+        if (end < 0)
+            end = text.size();
+        const int advance = metrics.horizontalAdvance(text.mid(start, end - start));
+        const int lines = std::max(1, int(std::ceil(double(advance) / kWrapWidth)));
+        used += lines * metrics.lineSpacing();
+        if (used > limit)
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+// Each button records the answer it stands for on the box it closes.
+QPushButton* answerButton(QDialog* box, const QString& caption, MsgAnswer answer)
+{
+    auto* button = new QPushButton(caption);
+    QObject::connect(button, &QPushButton::clicked, box,
+        [box, answer] { box->setProperty(kAnswerProperty, int(answer)); });
+    return button;
+}
+
+QList<QPushButton*> answerButtons(QDialog* box, bool question)
+{
+    if (question)
+        return { answerButton(box, QStringLiteral("نعم"), MsgAnswer::Yes),
+            answerButton(box, QStringLiteral("لا"), MsgAnswer::No) };
+    return { answerButton(box, QStringLiteral("موافق"), MsgAnswer::Ok) };
+}
+
+std::unique_ptr<QDialog> standardBox(const QString& text, int bits, QWidget* parent)
+{
+    auto box = std::make_unique<QMessageBox>(parent);
+    box->setText(text);
+    if ((bits & 0x40) != 0)
+        box->setIcon(QMessageBox::Information);
+    const QList<QPushButton*> buttons = answerButtons(box.get(), isQuestion(bits));
+    box->addButton(
+        buttons.first(), isQuestion(bits) ? QMessageBox::YesRole : QMessageBox::AcceptRole);
+    if (buttons.size() > 1)
+        box->addButton(buttons.at(1), QMessageBox::NoRole);
+    return box;
+}
+
+// The whole text in a read-only box that scrolls, so that the buttons stay
+// on the screen however long the text.
+std::unique_ptr<QDialog> scrollingBox(const QString& text, int bits, QWidget* parent)
+{
+    auto box = std::make_unique<QDialog>(parent);
+    auto* row = new QHBoxLayout;
+    if ((bits & 0x40) != 0) {
+        auto* icon = new QLabel;
+        const int side = box->style()->pixelMetric(QStyle::PM_MessageBoxIconSize);
+        icon->setPixmap(
+            box->style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(side, side));
+        row->addWidget(icon, 0, Qt::AlignTop);
+    }
+    auto* textBox = new QPlainTextEdit;
+    textBox->setObjectName(QStringLiteral("messageText"));
+    textBox->setReadOnly(true);
+    if ((bits & 0x100000) != 0) {
+        // Each line starts at the right, as the message box would set it.
+        QTextOption option = textBox->document()->defaultTextOption();
+        option.setTextDirection(Qt::RightToLeft);
+        option.setAlignment(Qt::AlignRight | Qt::AlignAbsolute);
+        textBox->document()->setDefaultTextOption(option);
+    }
+    textBox->setPlainText(text);
+    row->addWidget(textBox, 1);
+
+    auto* buttonRow = new QHBoxLayout;
+    buttonRow->addStretch();
+    const QList<QPushButton*> buttons = answerButtons(box.get(), isQuestion(bits));
+    for (QPushButton* button : buttons) {
+        QObject::connect(button, &QPushButton::clicked, box.get(), &QDialog::accept);
+        buttonRow->addWidget(button);
+    }
+    buttons.first()->setDefault(true);
+    buttonRow->addStretch();
+
+    auto* layout = new QVBoxLayout(box.get());
+    layout->addLayout(row, 1);
+    layout->addLayout(buttonRow);
+
+    const QRect area = screenArea(parent);
+    box->resize(std::min(kWrapWidth + 140, area.width()), area.height() * 2 / 3);
+    return box;
+}
+
+} // namespace
 
 QString messageTitle()
 {
@@ -32,6 +163,29 @@ QStringList MessageHook::texts() const
     return list;
 }
 
+std::unique_ptr<QDialog> buildMessageBox(
+    const QString& text, MsgStyle style, const QString& title, QWidget* parent)
+{
+    const int bits = static_cast<int>(style);
+    const bool tall = tallerThan(
+        text, parent ? parent->font() : QApplication::font(), screenArea(parent).height());
+    std::unique_ptr<QDialog> box
+        = tall ? scrollingBox(text, bits, parent) : standardBox(text, bits, parent);
+    box->setWindowTitle(title);
+    box->setProperty(kQuestionProperty, isQuestion(bits));
+    if (bits & 0x100000)
+        box->setLayoutDirection(Qt::RightToLeft);
+    return box;
+}
+
+MsgAnswer messageAnswer(const QDialog& box)
+{
+    const QVariant answer = box.property(kAnswerProperty);
+    if (answer.isValid())
+        return MsgAnswer(answer.toInt());
+    return box.property(kQuestionProperty).toBool() ? MsgAnswer::No : MsgAnswer::Ok;
+}
+
 MsgAnswer msg(const QString& text, MsgStyle style)
 {
     return msgTitled(text, style, messageTitle());
@@ -39,30 +193,16 @@ MsgAnswer msg(const QString& text, MsgStyle style)
 
 MsgAnswer msgTitled(const QString& text, MsgStyle style, const QString& title)
 {
-    const int bits = static_cast<int>(style);
-    const bool question = (bits & 0x7) == 4;
     if (g_hook) {
         g_hook->m_shown << ShownMessage { text, style, title };
         if (!g_hook->m_answers.isEmpty())
             return g_hook->m_answers.takeFirst();
-        return question ? MsgAnswer::Yes : MsgAnswer::Ok;
+        return isQuestion(static_cast<int>(style)) ? MsgAnswer::Yes : MsgAnswer::Ok;
     }
-    QMessageBox box(QApplication::activeWindow());
-    box.setWindowTitle(title);
-    box.setText(text);
-    if (bits & 0x100000)
-        box.setLayoutDirection(Qt::RightToLeft);
-    if ((bits & 0x40) != 0)
-        box.setIcon(QMessageBox::Information);
-    if (question) {
-        QPushButton* yes = box.addButton(QStringLiteral("نعم"), QMessageBox::YesRole);
-        box.addButton(QStringLiteral("لا"), QMessageBox::NoRole);
-        box.exec();
-        return box.clickedButton() == yes ? MsgAnswer::Yes : MsgAnswer::No;
-    }
-    box.addButton(QStringLiteral("موافق"), QMessageBox::AcceptRole);
-    box.exec();
-    return MsgAnswer::Ok;
+    const std::unique_ptr<QDialog> box
+        = buildMessageBox(text, style, title, QApplication::activeWindow());
+    box->exec();
+    return messageAnswer(*box);
 }
 
 } // namespace ui

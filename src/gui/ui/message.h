@@ -3,6 +3,10 @@
 #include <QList>
 #include <QString>
 #include <functional>
+#include <memory>
+
+class QDialog;
+class QWidget;
 
 namespace ui {
 
@@ -35,6 +39,15 @@ QString messageTitle();
 MsgAnswer msg(const QString& text, MsgStyle style = MsgStyle::Info);
 // The rare box with another title (or none).
 MsgAnswer msgTitled(const QString& text, MsgStyle style, const QString& title);
+
+// The box msg() shows, built but not yet shown: a message box, or for a text
+// taller than the screen a dialog whose text scrolls in a read-only box above
+// the same buttons.
+std::unique_ptr<QDialog> buildMessageBox(
+    const QString& text, MsgStyle style, const QString& title, QWidget* parent = nullptr);
+// The button a box of buildMessageBox was closed with (No when it was closed
+// another way after a question, OK otherwise).
+MsgAnswer messageAnswer(const QDialog& box);
 
 struct ShownMessage
 {

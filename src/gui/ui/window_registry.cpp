@@ -63,6 +63,14 @@ void WindowRegistry::unloadAll()
         delete w.data();
 }
 
+void resizeWithinScreen(QWidget* window, const QSize& size)
+{
+    QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    // The window frame (title bar, borders) takes its share of the free area.
+    const QSize frame = window->frameGeometry().size() - window->geometry().size();
+    window->resize(screen ? size.boundedTo(screen->availableGeometry().size() - frame) : size);
+}
+
 void centreOnScreen(QWidget* window)
 {
     QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();

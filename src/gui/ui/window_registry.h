@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QList>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -22,6 +23,8 @@ namespace ui {
 class WindowRegistry
 {
 public:
+    using Key = std::type_index;
+
     explicit WindowRegistry(db::Session& session);
     ~WindowRegistry();
     WindowRegistry(const WindowRegistry&) = delete;
@@ -44,8 +47,17 @@ public:
             else
                 return new W(m_session);
         };
+        if (!m_entries.contains(key<W>()))
+            m_order << key<W>();
         m_entries.insert(key<W>(), std::move(entry));
     }
+
+    // Every window type added, in the order it was added: checks that must
+    // cover all windows (that each fits the screen) go through this list.
+    QList<Key> registered() const { return m_order; }
+    // Loads the window added under `key` afresh (hidden); null when none was.
+    QWidget* load(Key key) { return loadKey(key); }
+    void unload(Key key) { unloadKey(key); }
 
     template <typename W> bool has() const { return m_entries.contains(key<W>()); }
 
@@ -86,7 +98,6 @@ public:
     void unloadAll();
 
 private:
-    using Key = std::type_index;
     struct Entry
     {
         QString callerKey;
@@ -101,10 +112,13 @@ private:
 
     db::Session& m_session;
     QHash<Key, Entry> m_entries;
+    QList<Key> m_order;
     QHash<Key, QPointer<QWidget>> m_windows;
 };
 
 // Centres a window on its screen.
 void centreOnScreen(QWidget* window);
+// Gives a window `size`, or as much of it as the screen's free area holds.
+void resizeWithinScreen(QWidget* window, const QSize& size);
 
 } // namespace ui

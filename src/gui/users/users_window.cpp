@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStackedLayout>
 #include <QStyle>
 #include <QTimer>
@@ -135,7 +136,6 @@ QWidget* UsersWindow::buildEntryView()
     passwordBox = new QLineEdit;
     // Shown while typed, hidden once the box is left; the stored one never shows.
     passwordBox->setEchoMode(QLineEdit::PasswordEchoOnEdit);
-    passwordBox->setPlaceholderText(QStringLiteral("اتركه فارغاً لإبقاء رمز المرور الحالي"));
     for (QLineEdit* box : { nameBox, codeBox, passwordBox })
         box->installEventFilter(this);
 
@@ -160,8 +160,9 @@ QWidget* UsersWindow::buildEntryView()
     programLayout->addWidget(rightBoxes.value(Right::ManageUsers));
     colour(rightBoxes.value(Right::ManageUsers), darkRed);
 
+    // Three columns, so that every right is in sight on a laptop screen: the
+    // settings and lists, then the windows each followed by its commands.
     auto* settingsColumn = new QVBoxLayout;
-    settingsColumn->setSpacing(2);
     for (Right r : { Right::AdministrativeSettings, Right::ReportSettings, Right::LogoSettings,
              Right::HealthReferralAddressees, Right::EnrolmentAddressees, Right::TravelAddressees,
              Right::Violations, Right::ImportStudentsTeachers, Right::ImportResults,
@@ -169,13 +170,13 @@ QWidget* UsersWindow::buildEntryView()
         colour(rightBoxes.value(r), blue);
         settingsColumn->addWidget(rightBoxes.value(r));
     }
-    settingsColumn->addStretch();
-    auto* windowsColumn = new QVBoxLayout;
-    windowsColumn->setSpacing(2);
-    const QList<QPair<Right, QList<Right>>> windowCommands {
+    using WindowRights = QList<QPair<Right, QList<Right>>>;
+    const WindowRights peopleWindows {
         { Right::OpenStudents, { Right::AddStudent, Right::DeleteStudent, Right::EditStudent } },
         { Right::OpenTeachers, { Right::AddTeacher, Right::DeleteTeacher, Right::EditTeacher } },
         { Right::OpenAnalysis, { Right::ViewAnalysis, Right::Print } },
+    };
+    const WindowRights servicesWindows {
         { Right::OpenStudentServices,
             { Right::PrintHealthReferral, Right::PrintEnrolmentCertificate,
                 Right::PrintReducedFare } },
@@ -183,26 +184,39 @@ QWidget* UsersWindow::buildEntryView()
         { Right::OpenSummonses, {} },
         { Right::FollowUpSheets, {} },
     };
-    for (const auto& [window, commands] : windowCommands) {
-        colour(rightBoxes.value(window), green);
-        windowsColumn->addWidget(rightBoxes.value(window));
-        for (Right c : commands) {
-            colour(rightBoxes.value(c), darkRed);
-            auto* row = new QHBoxLayout;
-            row->addSpacing(28);
-            row->addWidget(rightBoxes.value(c));
-            windowsColumn->addLayout(row);
+    auto windowsColumn = [&](const WindowRights& windows) {
+        auto* column = new QVBoxLayout;
+        for (const auto& [window, commands] : windows) {
+            colour(rightBoxes.value(window), green);
+            column->addWidget(rightBoxes.value(window));
+            for (Right c : commands) {
+                colour(rightBoxes.value(c), darkRed);
+                auto* row = new QHBoxLayout;
+                row->addSpacing(28);
+                row->addWidget(rightBoxes.value(c));
+                column->addLayout(row);
+            }
         }
+        return column;
+    };
+    QVBoxLayout* peopleColumn = windowsColumn(peopleWindows);
+    QVBoxLayout* servicesColumn = windowsColumn(servicesWindows);
+    auto* columns = new QHBoxLayout;
+    for (QVBoxLayout* column : { settingsColumn, peopleColumn, servicesColumn }) {
+        column->setSpacing(0);
+        column->addStretch();
+        columns->addLayout(column, 1);
     }
-    windowsColumn->addStretch();
 
     rightsFrame = new QGroupBox;
     auto* rightsLayout = new QVBoxLayout(rightsFrame);
     rightsLayout->addWidget(programRightsFrame);
-    auto* columns = new QHBoxLayout;
-    columns->addLayout(settingsColumn, 1);
-    columns->addLayout(windowsColumn, 1);
     rightsLayout->addLayout(columns);
+    // Should the columns still not fit (a larger font), they scroll.
+    rightsArea = new QScrollArea;
+    rightsArea->setWidget(rightsFrame);
+    rightsArea->setWidgetResizable(true);
+    rightsArea->setFrameShape(QFrame::NoFrame);
 
     auto* buttons = new QHBoxLayout;
     saveButton->setMinimumWidth(90);
@@ -218,7 +232,10 @@ QWidget* UsersWindow::buildEntryView()
     auto* layout = new QVBoxLayout(view);
     layout->addLayout(buttons);
     layout->addLayout(boxes);
-    layout->addWidget(rightsFrame, 1);
+    layout->addWidget(rightsArea, 1);
+    // Without the rights (a user who is no administrator) the space left
+    // goes below the boxes, not between them and their labels.
+    layout->addStretch();
 
     connect(saveButton, &QPushButton::clicked, this, &UsersWindow::saveUser);
     connect(cancelButton, &QPushButton::clicked, this, &UsersWindow::cancelEntry);
@@ -238,7 +255,7 @@ void UsersWindow::prepare()
     if (!m_rules.isAdministrator()) {
         newButton->setEnabled(false);
         deleteButton->setEnabled(false);
-        rightsFrame->setVisible(false);
+        rightsArea->setVisible(false);
         nameBox->setEnabled(false);
         codeBox->setEnabled(false);
     }
@@ -315,6 +332,8 @@ void UsersWindow::addUser()
     showEntry(true);
     showCurrentRows();
     m_editMode = EditMode::NewUser;
+    // A new user has no password to keep: his is required.
+    passwordBox->setPlaceholderText(QString());
     nameBox->setFocus();
 }
 
@@ -333,6 +352,7 @@ void UsersWindow::editUser()
     m_codeBeforeEdit = rs.text(QStringLiteral("user_cod"));
     m_posBeforeEdit = rs.absolutePosition();
     showCurrentRows();
+    passwordBox->setPlaceholderText(QStringLiteral("اتركه فارغاً لإبقاء رمز المرور الحالي"));
 }
 
 void UsersWindow::saveUser()

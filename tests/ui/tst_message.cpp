@@ -1,0 +1,157 @@
+// The one message door: a message that would stand taller than the screen
+// shows its text in a read-only box that scrolls, with the same words in the
+// same order and the same buttons, all on the screen; a short one stays an
+// ordinary message box. The answer is the button pressed either way.
+
+#include "app/application.h"
+#include "support/render_dir.h"
+#include "ui/message.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextCursor>
+#include <QTimer>
+
+namespace {
+
+// The sheets an import could not match, one per line, as the results import lists them.
+QString unmatchedSheets(int count)
+{
+    QStringList lines { QStringLiteral("لم يتم العثور على الطلاب في الأوراق التالية :") };
+    for (int i = 1; i <= count; ++i)
+        lines << QStringLiteral("الورقة رقم %1 : رقم الهوية 10000%2 غير مسجل").arg(i).arg(i);
+    return lines.join(QLatin1Char('\n'));
+}
+
+QStringList captions(const QDialog& box)
+{
+    QStringList list;
+    for (const QPushButton* button : box.findChildren<QPushButton*>())
+        list << button->text();
+    return list;
+}
+
+} // namespace
+
+class TestMessage : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { app::setupApplication(*qApp); }
+
+    void tallTextScrolls_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("style");
+        QTest::addColumn<QStringList>("buttons");
+        const QStringList ok { QStringLiteral("موافق") };
+        const QStringList yesNo { QStringLiteral("نعم"), QStringLiteral("لا") };
+        QTest::newRow("2,000 lines") << unmatchedSheets(2000) << int(ui::MsgStyle::Info) << ok;
+        QTest::newRow("40 lines") << unmatchedSheets(40) << int(ui::MsgStyle::Info) << ok;
+        QTest::newRow("one paragraph of 30,000 letters")
+            << QString(30000, QChar(0x0628)) << int(ui::MsgStyle::Info) << ok;
+        QTest::newRow("question") << unmatchedSheets(300) << int(ui::MsgStyle::YesNo) << yesNo;
+        QTest::newRow("information icon")
+            << unmatchedSheets(300) << int(ui::MsgStyle::InfoIcon) << ok;
+    }
+
+    void tallTextScrolls()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, style);
+        QFETCH(QStringList, buttons);
+        const auto box = ui::buildMessageBox(text, ui::MsgStyle(style), ui::messageTitle());
+        QVERIFY(!qobject_cast<QMessageBox*>(box.get()));
+        const auto* shown = box->findChild<QPlainTextEdit*>(QStringLiteral("messageText"));
+        QVERIFY(shown);
+        QVERIFY(shown->isReadOnly());
+        QCOMPARE(shown->toPlainText(), text);
+        QCOMPARE(box->windowTitle(), QStringLiteral("سنبراق"));
+        QCOMPARE(box->layoutDirection(), Qt::RightToLeft);
+        QCOMPARE(captions(*box), buttons);
+
+        box->show();
+        QVERIFY(QTest::qWaitForWindowExposed(box.get()));
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        QVERIFY(box->height() <= screen.height());
+        QVERIFY(box->minimumSizeHint().height() <= 728);
+        QVERIFY(box->minimumSizeHint().width() <= 1366);
+        for (QPushButton* button : box->findChildren<QPushButton*>()) {
+            QVERIFY2(button->isVisible(), qPrintable(button->text()));
+            QVERIFY(
+                box->rect().contains(QRect(button->mapTo(box.get(), QPoint()), button->size())));
+        }
+        QVERIFY(shown->verticalScrollBar()->isVisible());
+        // Lines start at the right.
+        QVERIFY(
+            shown->cursorRect(QTextCursor(shown->document())).x() > shown->viewport()->width() / 2);
+        QVERIFY(testing::saveRender(box.get(),
+            QStringLiteral("message_")
+                + QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_')));
+    }
+
+    void shortTextStaysAMessageBox()
+    {
+        const QString text = unmatchedSheets(3);
+        const auto box = ui::buildMessageBox(text, ui::MsgStyle::Info, ui::messageTitle());
+        auto* messageBox = qobject_cast<QMessageBox*>(box.get());
+        QVERIFY(messageBox);
+        QCOMPARE(messageBox->text(), text);
+        QVERIFY(!box->findChild<QPlainTextEdit*>());
+        QCOMPARE(captions(*box), QStringList { QStringLiteral("موافق") });
+    }
+
+    // Shown for real (no hook): the button pressed is the answer, long or short.
+    void answerIsTheButtonPressed_data()
+    {
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<int>("style");
+        QTest::addColumn<QString>("press");
+        QTest::addColumn<int>("answer");
+        for (int lines : { 2, 2000 }) {
+            const QByteArray size = lines > 2 ? "long" : "short";
+            QTest::newRow(size + " OK") << lines << int(ui::MsgStyle::Info)
+                                        << QStringLiteral("موافق") << int(ui::MsgAnswer::Ok);
+            QTest::newRow(size + " yes") << lines << int(ui::MsgStyle::YesNo)
+                                         << QStringLiteral("نعم") << int(ui::MsgAnswer::Yes);
+            QTest::newRow(size + " no") << lines << int(ui::MsgStyle::YesNo) << QStringLiteral("لا")
+                                        << int(ui::MsgAnswer::No);
+        }
+    }
+
+    void answerIsTheButtonPressed()
+    {
+        QFETCH(int, lines);
+        QFETCH(int, style);
+        QFETCH(QString, press);
+        QFETCH(int, answer);
+        bool pressed = false;
+        bool scrolling = false;
+        QTimer::singleShot(0, this, [&] {
+            QWidget* box = QApplication::activeModalWidget();
+            if (!box)
+                return;
+            scrolling = box->findChild<QPlainTextEdit*>() != nullptr;
+            for (QPushButton* button : box->findChildren<QPushButton*>()) {
+                if (button->text() == press) {
+                    QTest::mouseClick(button, Qt::LeftButton);
+                    pressed = true;
+                }
+            }
+            if (!pressed)
+                box->close();
+        });
+        QCOMPARE(int(ui::msg(unmatchedSheets(lines), ui::MsgStyle(style))), answer);
+        QCOMPARE(scrolling, lines > 2);
+        QVERIFY(pressed);
+    }
+};
+
+QTEST_MAIN(TestMessage)
+#include "tst_message.moc"
