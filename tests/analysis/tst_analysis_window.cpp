@@ -149,7 +149,7 @@ private Q_SLOTS:
         QVERIFY(!m_form->subjectsLevelsFrame->isVisible());
         QVERIFY(m_form->tabPages[AnalysisWindow::WeakTab]->isVisible());
         QVERIFY(!m_form->tabPages[AnalysisWindow::SubjectsTab]->isVisible());
-        QVERIFY(!m_form->tabPages[AnalysisWindow::RankingTab]->isVisible());
+        QVERIFY(!m_form->tabPages[AnalysisWindow::TopStudentsTab]->isVisible());
         QVERIFY(weakTabEmpty());
         QVERIFY(subjectsTabEmpty());
         QVERIFY(rankingTabEmpty());
@@ -470,7 +470,7 @@ private Q_SLOTS:
 
         clickTab(m_form->analysisTabs, 2);
         QTest::mouseClick(m_form->showRankingButton, Qt::LeftButton);
-        QVERIFY(m_form->tabPages[AnalysisWindow::RankingTab]->isVisible());
+        QVERIFY(m_form->tabPages[AnalysisWindow::TopStudentsTab]->isVisible());
         QVERIFY(!m_form->tabPages[AnalysisWindow::WeakTab]->isVisible());
         QVERIFY(testing::saveRender(m_form, QStringLiteral("analysis_window_tab3")));
         // Switching back shows the same results.

@@ -46,8 +46,24 @@ QString SubjectsAnalysis::title(
     return t + QStringLiteral(" )");
 }
 
+const SubjectsScale& SubjectsAnalysis::gradeScale()
+{
+    // The header of the "very good" column is spelt with the tanween before
+    // the alef; the column counts the stored word all the same.
+    static const SubjectsScale scale { Grade::all,
+        { Grade::Weak, Grade::Pass, Grade::Good, QStringLiteral("جيد جدًا"), Grade::Excellent },
+        &SubjectsAnalysis::weakGrades, &SubjectsAnalysis::excelGrades };
+    return scale;
+}
+
 SubjectsResult SubjectsAnalysis::run(
     db::Session& session, const SubjectsChoice& choice, const common::Progress& progress)
+{
+    return count(session, choice, gradeScale(), progress);
+}
+
+SubjectsResult SubjectsAnalysis::count(db::Session& session, const SubjectsChoice& choice,
+    const SubjectsScale& scale, const common::Progress& progress)
 {
     requireClassAndSection(choice.s_class, choice.section);
     if (choice.aggregate) {
@@ -69,13 +85,9 @@ SubjectsResult SubjectsAnalysis::run(
                   << QStringLiteral("نسبة");
         result.chart.columnLabels = { QStringLiteral("الضعف"), QStringLiteral("التفوق") };
     } else {
-        // The header of the "very good" column is spelt with the tanween
-        // before the alef; the column counts the stored word all the same.
-        const QStringList heads { Grade::Weak, Grade::Pass, Grade::Good, QStringLiteral("جيد جدًا"),
-            Grade::Excellent };
-        for (const QString& h : heads)
+        for (const QString& h : scale.headers)
             t.headers << h << QStringLiteral("نسبة");
-        result.chart.columnLabels = Grade::all;
+        result.chart.columnLabels = scale.grades;
     }
     t.widths = { 400, 2500 };
     while (t.widths.size() < t.headers.size())
@@ -84,27 +96,44 @@ SubjectsResult SubjectsAnalysis::run(
         t.alignments << FlexAlign::CenterCenter;
     t.fixedCols = 3;
 
-    const QStringList weak = weakGrades(choice.weakLevel);
-    const QStringList excel = excelGrades(choice.excelLevel);
+    const QStringList weak = scale.weakSet(choice.weakLevel);
+    const QStringList excel = scale.excelSet(choice.excelLevel);
     // Each student counts with the first result row stored for the subject.
-    const QString sql
-        = QStringLiteral("SELECT subject_grade FROM student_results "
-                         "WHERE id_nom = ? AND subject_nam = ? ORDER BY rowid LIMIT 1");
+    // The rows of the whole class are read at once: one query per student and
+    // subject would cost a large school far more than the counting.
+    QHash<QString, QVariant> firstGrade; // by id_nom + '\n' + subject
+    {
+        QString sql = QStringLiteral("SELECT id_nom, subject_nam, subject_grade FROM "
+                                     "student_results WHERE id_nom IN (SELECT id_nom FROM "
+                                     "student WHERE s_class = ?");
+        QVariantList params { choice.s_class };
+        if (choice.section != kAll) {
+            sql += QStringLiteral(" AND s_section = ?");
+            params << choice.section;
+        }
+        sql += QStringLiteral(") ORDER BY rowid");
+        for (const auto& r : session.db_conn.query(sql, params).rows) {
+            const QString key = r.at(0).toString() + QLatin1Char('\n') + r.at(1).toString();
+            if (!r.at(0).isNull() && !r.at(1).isNull() && !firstGrade.contains(key))
+                firstGrade.insert(key, r.at(2));
+        }
+    }
     int serial = 0;
     for (const QString& subject : choice.subjects) {
-        QVector<int> counts(choice.aggregate ? 2 : 5, 0);
+        QVector<int> counts(choice.aggregate ? 2 : int(scale.grades.size()), 0);
         walkRows(n, progress, [&](int i) {
-            const auto rows = session.db_conn.query(sql, { students.at(i).id_nom, subject }).rows;
-            if (!rows.isEmpty() && !rows.first().at(0).isNull()) {
-                const QString grade = rows.first().at(0).toString();
-                if (choice.aggregate) {
-                    if (weak.contains(grade))
-                        ++counts[0];
-                    if (excel.contains(grade))
-                        ++counts[1];
-                } else if (const int g = int(Grade::all.indexOf(grade)); g >= 0) {
-                    ++counts[g];
-                }
+            const QVariant stored
+                = firstGrade.value(students.at(i).id_nom + QLatin1Char('\n') + subject);
+            if (!stored.isValid() || stored.isNull())
+                return;
+            const QString grade = stored.toString();
+            if (choice.aggregate) {
+                if (weak.contains(grade))
+                    ++counts[0];
+                if (excel.contains(grade))
+                    ++counts[1];
+            } else if (const int g = int(scale.grades.indexOf(grade)); g >= 0) {
+                ++counts[g];
             }
         });
         QStringList cells { QString::number(++serial), subject, QString::number(n) };

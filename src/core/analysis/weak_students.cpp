@@ -15,14 +15,22 @@ QStringList WeakStudents::gradesOf(const QString& level)
     return {};
 }
 
-std::optional<QString> WeakStudents::title(
-    const QString& periodLine, const QString& boyGirl, const WeakStudentsChoice& choice)
+const LevelWording& WeakStudents::gradeWording()
+{
+    static const LevelWording wording { &WeakStudents::gradesOf,
+        QStringLiteral("الطلاب الحاصلين على تقدير ( "),
+        QStringLiteral("الطالبات الحاصلات على تقدير ( "), QStringLiteral("التقدير") };
+    return wording;
+}
+
+std::optional<QString> WeakStudents::title(const QString& periodLine, const QString& boyGirl,
+    const WeakStudentsChoice& choice, const LevelWording& wording)
 {
     QString heading;
     if (boyGirl == QStringLiteral("بنين"))
-        heading = QStringLiteral("الطلاب الحاصلين على تقدير ( ");
+        heading = wording.boysHeading;
     else if (boyGirl == QStringLiteral("بنات"))
-        heading = QStringLiteral("الطالبات الحاصلات على تقدير ( ");
+        heading = wording.girlsHeading;
     else
         return std::nullopt;
     return periodLine + kTitleBreak + heading + choice.level + QStringLiteral(" ) في مادة ( ")
@@ -33,13 +41,20 @@ std::optional<QString> WeakStudents::title(
 WeakStudentsResult WeakStudents::run(
     db::Session& session, const WeakStudentsChoice& choice, const common::Progress& progress)
 {
+    return list(session, choice, gradeWording(), progress);
+}
+
+WeakStudentsResult WeakStudents::list(db::Session& session, const WeakStudentsChoice& choice,
+    const LevelWording& wording, const common::Progress& progress)
+{
     requireClassAndSection(choice.s_class, choice.section);
     stopIf(choice.subject.isEmpty(), QStringLiteral("يرجى تحديد المادة"));
     stopIf(choice.level.isEmpty(), QStringLiteral("يرجى تحديد مستوى الضعف"));
     const QList<StudentRow> students = studentsOrStop(session, choice.s_class, choice.section);
 
     WeakStudentsResult result;
-    result.title = title(periodLine(session), session.option(QStringLiteral("boy_girl")), choice);
+    result.title
+        = title(periodLine(session), session.option(QStringLiteral("boy_girl")), choice, wording);
 
     const bool allSubjects = choice.subject == kAll;
     GridTable& t = result.table;
@@ -56,14 +71,14 @@ WeakStudentsResult WeakStudents::run(
             t.alignments << FlexAlign::CenterCenter;
         }
     } else {
-        t.headers << QStringLiteral("المادة") << QStringLiteral("التقدير");
+        t.headers << QStringLiteral("المادة") << wording.levelHeader;
         t.widths << 2000 << 1500;
         t.alignments << FlexAlign::CenterCenter << FlexAlign::CenterCenter;
     }
 
     // The grade words are fixed words, never the box's text; an unknown level
     // counts nothing.
-    const QStringList grades = gradesOf(choice.level);
+    const QStringList grades = wording.levelsOf(choice.level);
     QString sql = QStringLiteral("SELECT subject_nam, subject_grade FROM student_results "
                                  "WHERE id_nom = ? AND subject_grade IN (");
     for (int i = 0; i < grades.size(); ++i)
