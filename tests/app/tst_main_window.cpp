@@ -1,4 +1,5 @@
 #include "analysis/analysis_window.h"
+#include "analysis/primary_analysis_window.h"
 #include "app/about_window.h"
 #include "app/main_window.h"
 #include "app/stage_presets.h"
@@ -233,6 +234,7 @@ private Q_SLOTS:
         m_main->show();
         QTest::mouseClick(m_main->analysisButton, Qt::LeftButton);
         QCOMPARE(bool(m_session->windows().find<AnalysisWindow>()), analysis);
+        QCOMPARE(bool(m_session->windows().find<PrimaryAnalysisWindow>()), results == "primary");
         QVERIFY(hook.shown().isEmpty());
         if (results.isEmpty())
             QVERIFY(m_main->isVisible());
