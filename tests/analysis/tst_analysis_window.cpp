@@ -321,6 +321,18 @@ private Q_SLOTS:
         QVERIFY(subjectsTabEmpty());
     }
 
+    void aggregateModeKeepsTheWindowWidth()
+    {
+        m_form->resize(1100, 680);
+        clickTab(m_form->analysisTabs, 1);
+        clickOption(m_form->aggregateButton);
+        QVERIFY(m_form->subjectsLevelsFrame->isVisible());
+        QApplication::processEvents();
+        QCOMPARE(m_form->width(), 1100);
+        QVERIFY(m_form->minimumSizeHint().width() <= 1100);
+        QVERIFY(m_form->chartTypeBox->width() >= m_form->chartTypeBox->sizeHint().width());
+    }
+
     void arrowKeysOnTheTabsShowTheirPages()
     {
         // In a right-to-left tab strip the left arrow moves to the next tab.

@@ -65,8 +65,6 @@ const QList<RightOnlyCommand>& rightOnlyCommands()
             trigger(&MainWindow::reportSettingsAction) },
         { "logo settings", Right::LogoSettings, intermediate,
             trigger(&MainWindow::logoSettingsAction) },
-        { "primary analysis", Right::OpenAnalysis, QStringLiteral("ابتدائي"),
-            click(&MainWindow::analysisButton) },
     };
     return commands;
 }
@@ -250,6 +248,12 @@ private Q_SLOTS:
         QCOMPARE(hook.texts(), QStringList({ "لا تملك صلاحية الدخول", "لا تملك صلاحية الدخول" }));
         QVERIFY(!m_session->windows().find<IntermediateResultsImportWindow>());
         QVERIFY(!m_session->windows().find<AnalysisWindow>());
+        setStage(QStringLiteral("ابتدائي"));
+        hook.clear();
+        QTest::mouseClick(m_main->analysisButton, Qt::LeftButton);
+        QCOMPARE(hook.texts(), QStringList { "لا تملك صلاحية الدخول" });
+        QVERIFY(!m_session->windows().find<PrimaryAnalysisWindow>());
+        QVERIFY(m_main->isVisible());
     }
 
     void commandsOfWindowsNotBuiltOnlyCheckTheirRight_data()
