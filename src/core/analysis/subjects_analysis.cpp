@@ -99,43 +99,49 @@ SubjectsResult SubjectsAnalysis::count(db::Session& session, const SubjectsChoic
     const QStringList weak = scale.weakSet(choice.weakLevel);
     const QStringList excel = scale.excelSet(choice.excelLevel);
     // Each student counts with the first result row stored for the subject.
-    // The rows of the whole class are read at once: one query per student and
-    // subject would cost a large school far more than the counting.
-    QHash<QString, QVariant> firstGrade; // by id_nom + '\n' + subject
+    // The database counts, per subject, the students at each grade: the
+    // grade of each student's first row per subject, then how many students
+    // (rows of the class list, as the list counts them) hold each grade.
+    QHash<QString, int> studentsAt; // by subject + '\n' + grade
     {
-        QString sql = QStringLiteral("SELECT id_nom, subject_nam, subject_grade FROM "
-                                     "student_results WHERE id_nom IN (SELECT id_nom FROM "
-                                     "student WHERE s_class = ?");
+        QString where = QStringLiteral("s.s_class = ?");
         QVariantList params { choice.s_class };
         if (choice.section != kAll) {
-            sql += QStringLiteral(" AND s_section = ?");
+            where += QStringLiteral(" AND s.s_section = ?");
             params << choice.section;
         }
-        sql += QStringLiteral(") ORDER BY rowid");
+        const QString sql = QStringLiteral(
+            "SELECT subject_nam, subject_grade, COUNT(*) FROM ("
+            "SELECT r.subject_nam AS subject_nam, r.subject_grade AS subject_grade, "
+            "MIN(r.rowid) FROM student s JOIN student_results r ON r.id_nom = s.id_nom "
+            "WHERE %1 GROUP BY s.rowid, r.subject_nam) GROUP BY subject_nam, subject_grade")
+                                .arg(where);
         for (const auto& r : session.db_conn.query(sql, params).rows) {
-            const QString key = r.at(0).toString() + QLatin1Char('\n') + r.at(1).toString();
-            if (!r.at(0).isNull() && !r.at(1).isNull() && !firstGrade.contains(key))
-                firstGrade.insert(key, r.at(2));
+            if (r.at(0).isNull() || r.at(1).isNull())
+                continue;
+            studentsAt.insert(
+                r.at(0).toString() + QLatin1Char('\n') + r.at(1).toString(), r.at(2).toInt());
         }
     }
+    auto countAt = [&](const QString& subject, const QStringList& grades) {
+        int sum = 0;
+        for (const QString& g : grades)
+            sum += studentsAt.value(subject + QLatin1Char('\n') + g);
+        return sum;
+    };
     int serial = 0;
     for (const QString& subject : choice.subjects) {
-        QVector<int> counts(choice.aggregate ? 2 : int(scale.grades.size()), 0);
-        walkRows(n, progress, [&](int i) {
-            const QVariant stored
-                = firstGrade.value(students.at(i).id_nom + QLatin1Char('\n') + subject);
-            if (!stored.isValid() || stored.isNull())
-                return;
-            const QString grade = stored.toString();
-            if (choice.aggregate) {
-                if (weak.contains(grade))
-                    ++counts[0];
-                if (excel.contains(grade))
-                    ++counts[1];
-            } else if (const int g = int(scale.grades.indexOf(grade)); g >= 0) {
-                ++counts[g];
-            }
-        });
+        if (progress)
+            progress(0, n);
+        QVector<int> counts;
+        if (choice.aggregate) {
+            counts = { countAt(subject, weak), countAt(subject, excel) };
+        } else {
+            for (const QString& g : scale.grades)
+                counts << countAt(subject, { g });
+        }
+        if (progress)
+            progress(n, n);
         QStringList cells { QString::number(++serial), subject, QString::number(n) };
         QVector<double> values;
         for (int count : counts) {
