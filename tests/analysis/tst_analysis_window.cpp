@@ -149,7 +149,7 @@ private Q_SLOTS:
         QVERIFY(!m_form->subjectsLevelsFrame->isVisible());
         QVERIFY(m_form->tabPages[AnalysisWindow::WeakTab]->isVisible());
         QVERIFY(!m_form->tabPages[AnalysisWindow::SubjectsTab]->isVisible());
-        QVERIFY(!m_form->tabPages[AnalysisWindow::RankingTab]->isVisible());
+        QVERIFY(!m_form->tabPages[AnalysisWindow::TopStudentsTab]->isVisible());
         QVERIFY(weakTabEmpty());
         QVERIFY(subjectsTabEmpty());
         QVERIFY(rankingTabEmpty());
@@ -321,6 +321,18 @@ private Q_SLOTS:
         QVERIFY(subjectsTabEmpty());
     }
 
+    void aggregateModeKeepsTheWindowWidth()
+    {
+        m_form->resize(1100, 680);
+        clickTab(m_form->analysisTabs, 1);
+        clickOption(m_form->aggregateButton);
+        QVERIFY(m_form->subjectsLevelsFrame->isVisible());
+        QApplication::processEvents();
+        QCOMPARE(m_form->width(), 1100);
+        QVERIFY(m_form->minimumSizeHint().width() <= 1100);
+        QVERIFY(m_form->chartTypeBox->width() >= m_form->chartTypeBox->sizeHint().width());
+    }
+
     void arrowKeysOnTheTabsShowTheirPages()
     {
         // In a right-to-left tab strip the left arrow moves to the next tab.
@@ -470,7 +482,7 @@ private Q_SLOTS:
 
         clickTab(m_form->analysisTabs, 2);
         QTest::mouseClick(m_form->showRankingButton, Qt::LeftButton);
-        QVERIFY(m_form->tabPages[AnalysisWindow::RankingTab]->isVisible());
+        QVERIFY(m_form->tabPages[AnalysisWindow::TopStudentsTab]->isVisible());
         QVERIFY(!m_form->tabPages[AnalysisWindow::WeakTab]->isVisible());
         QVERIFY(testing::saveRender(m_form, QStringLiteral("analysis_window_tab3")));
         // Switching back shows the same results.

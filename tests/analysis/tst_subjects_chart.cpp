@@ -157,6 +157,88 @@ private Q_SLOTS:
             QVERIFY(inkShare(chart.renderChart(QSize(400, 300))) > 0.01);
         }
     }
+
+    void pieNamesStayClearOfOtherPies_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("three wide") << 3 << QSize(1300, 380);
+        QTest::newRow("ten wide") << 10 << QSize(1300, 380);
+        QTest::newRow("ten report") << 10 << QSize(1100, 500);
+        QTest::newRow("twelve square") << 12 << QSize(600, 600);
+    }
+    void pieNamesStayClearOfOtherPies()
+    {
+        QFETCH(int, count);
+        QFETCH(QSize, size);
+        const QRectF area(QPointF(10, 10), QSizeF(size));
+        const QFontMetricsF metrics(QApplication::font());
+        const QList<PieCell> cells = pieCells(area, count, metrics);
+        QCOMPARE(cells.size(), count);
+        // The first pie stands at the right.
+        QVERIFY(cells.first().centre.x() > area.center().x() || count == 1);
+        for (int i = 0; i < count; ++i) {
+            const PieCell& cell = cells.at(i);
+            QVERIFY2(cell.radius > 20, "the pies are too small to read");
+            QVERIFY(area.contains(cell.name));
+            QVERIFY(cell.name.height() >= 2 * metrics.lineSpacing());
+            for (int j = 0; j < count; ++j) {
+                const PieCell& other = cells.at(j);
+                const QRectF disc(other.centre - QPointF(other.radius, other.radius),
+                    QSizeF(2 * other.radius, 2 * other.radius));
+                QVERIFY2(!cell.name.intersects(disc),
+                    qPrintable(QStringLiteral("name %1 over pie %2").arg(i).arg(j)));
+                if (i != j) {
+                    QVERIFY(!cell.name.intersects(other.name));
+                    QVERIFY(
+                        QLineF(cell.centre, other.centre).length() >= cell.radius + other.radius);
+                }
+            }
+        }
+    }
+
+    void labelsWrapWithoutLosingWords()
+    {
+        const QFontMetricsF metrics(QApplication::font());
+        const QString name = QStringLiteral("الدراسات الاجتماعية و المواطنة");
+        const double width = metrics.horizontalAdvance(QStringLiteral("الاجتماعية")) + 4;
+        const QStringList lines = wrapLabel(name, metrics, width);
+        QVERIFY(lines.size() >= 2);
+        QCOMPARE(lines.join(QLatin1Char(' ')), name);
+        for (const QString& line : lines)
+            QVERIFY(metrics.horizontalAdvance(line) <= width || !line.contains(QLatin1Char(' ')));
+        QCOMPARE(wrapLabel(name, metrics, 1e6), QStringList { name });
+    }
+
+    void longNamesRender_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::newRow("bars") << 1;
+        QTest::newRow("pie") << 14;
+        QTest::newRow("lines") << 3;
+        QTest::newRow("steps") << 6;
+    }
+    void longNamesRender()
+    {
+        QFETCH(int, type);
+        ChartData d;
+        d.rowLabels = { QStringLiteral("الدراسات الاجتماعية و المواطنة"),
+            QStringLiteral("الدراسات الإسلامية"), QStringLiteral("لغتي"),
+            QStringLiteral("الرياضيات"), QStringLiteral("العلوم"),
+            QStringLiteral("اللغة الإنجليزية"), QStringLiteral("التربية الفنية"),
+            QStringLiteral("التربية البدنية و الدفاع عن النفس"), QStringLiteral("المهارات الرقمية"),
+            QStringLiteral("المهارات الحياتية و الأسرية") };
+        d.columnLabels = { QStringLiteral("غير مجتاز"), QStringLiteral("متمكن"),
+            QStringLiteral("متقدم"), QStringLiteral("متفوق") };
+        for (int r = 0; r < d.rowCount(); ++r)
+            d.values << QVector<double> { double(r % 3), double(r % 4), 5, double(10 + r) };
+        SubjectsChart chart;
+        chart.setChartType(type);
+        chart.setData(d);
+        const QImage image = chart.renderChart(QSize(1300, 420));
+        QVERIFY(inkShare(image) > 0.03);
+        QVERIFY(testing::saveRender(image, QStringLiteral("chart_long_names_%1").arg(type)));
+    }
 };
 
 QTEST_MAIN(TestSubjectsChart)

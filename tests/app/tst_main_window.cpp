@@ -1,4 +1,5 @@
 #include "analysis/analysis_window.h"
+#include "analysis/primary_analysis_window.h"
 #include "app/about_window.h"
 #include "app/main_window.h"
 #include "app/stage_presets.h"
@@ -52,8 +53,6 @@ const QList<RightOnlyCommand>& rightOnlyCommands()
         { "parent letters", Right::OpenParentLetters, intermediate,
             click(&MainWindow::parentLettersButton) },
         { "summonses", Right::OpenSummonses, intermediate, click(&MainWindow::summonsesButton) },
-        { "primary analysis", Right::OpenAnalysis, QStringLiteral("ابتدائي"),
-            click(&MainWindow::analysisButton) },
     };
     return commands;
 }
@@ -269,6 +268,7 @@ private Q_SLOTS:
         m_main->show();
         QTest::mouseClick(m_main->analysisButton, Qt::LeftButton);
         QCOMPARE(bool(m_session->windows().find<AnalysisWindow>()), analysis);
+        QCOMPARE(bool(m_session->windows().find<PrimaryAnalysisWindow>()), results == "primary");
         QVERIFY(hook.shown().isEmpty());
         if (results.isEmpty())
             QVERIFY(m_main->isVisible());
@@ -284,6 +284,12 @@ private Q_SLOTS:
         QCOMPARE(hook.texts(), QStringList({ "لا تملك صلاحية الدخول", "لا تملك صلاحية الدخول" }));
         QVERIFY(!m_session->windows().find<IntermediateResultsImportWindow>());
         QVERIFY(!m_session->windows().find<AnalysisWindow>());
+        setStage(QStringLiteral("ابتدائي"));
+        hook.clear();
+        QTest::mouseClick(m_main->analysisButton, Qt::LeftButton);
+        QCOMPARE(hook.texts(), QStringList { "لا تملك صلاحية الدخول" });
+        QVERIFY(!m_session->windows().find<PrimaryAnalysisWindow>());
+        QVERIFY(m_main->isVisible());
     }
 
     void commandsOfWindowsNotBuiltOnlyCheckTheirRight_data()

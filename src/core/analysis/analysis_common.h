@@ -22,6 +22,15 @@ inline const QString Excellent = QStringLiteral("ممتاز");
 inline const QStringList all { Weak, Pass, Good, VeryGood, Excellent };
 }
 
+// The words of the primary level scale, low to high, as stored.
+namespace Level {
+inline const QString NotPassed = QStringLiteral("غير مجتاز");
+inline const QString Capable = QStringLiteral("متمكن");
+inline const QString Advanced = QStringLiteral("متقدم");
+inline const QString Outstanding = QStringLiteral("متفوق");
+inline const QStringList all { NotPassed, Capable, Advanced, Outstanding };
+}
+
 // The item that stands for every section or every subject.
 inline const QString kAll = QStringLiteral("الكل");
 

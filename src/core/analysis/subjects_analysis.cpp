@@ -46,8 +46,24 @@ QString SubjectsAnalysis::title(
     return t + QStringLiteral(" )");
 }
 
+const SubjectsScale& SubjectsAnalysis::gradeScale()
+{
+    // The header of the "very good" column is spelt with the tanween before
+    // the alef; the column counts the stored word all the same.
+    static const SubjectsScale scale { Grade::all,
+        { Grade::Weak, Grade::Pass, Grade::Good, QStringLiteral("جيد جدًا"), Grade::Excellent },
+        &SubjectsAnalysis::weakGrades, &SubjectsAnalysis::excelGrades };
+    return scale;
+}
+
 SubjectsResult SubjectsAnalysis::run(
     db::Session& session, const SubjectsChoice& choice, const common::Progress& progress)
+{
+    return count(session, choice, gradeScale(), progress);
+}
+
+SubjectsResult SubjectsAnalysis::count(db::Session& session, const SubjectsChoice& choice,
+    const SubjectsScale& scale, const common::Progress& progress)
 {
     requireClassAndSection(choice.s_class, choice.section);
     if (choice.aggregate) {
@@ -69,13 +85,9 @@ SubjectsResult SubjectsAnalysis::run(
                   << QStringLiteral("نسبة");
         result.chart.columnLabels = { QStringLiteral("الضعف"), QStringLiteral("التفوق") };
     } else {
-        // The header of the "very good" column is spelt with the tanween
-        // before the alef; the column counts the stored word all the same.
-        const QStringList heads { Grade::Weak, Grade::Pass, Grade::Good, QStringLiteral("جيد جدًا"),
-            Grade::Excellent };
-        for (const QString& h : heads)
+        for (const QString& h : scale.headers)
             t.headers << h << QStringLiteral("نسبة");
-        result.chart.columnLabels = Grade::all;
+        result.chart.columnLabels = scale.grades;
     }
     t.widths = { 400, 2500 };
     while (t.widths.size() < t.headers.size())
@@ -84,29 +96,52 @@ SubjectsResult SubjectsAnalysis::run(
         t.alignments << FlexAlign::CenterCenter;
     t.fixedCols = 3;
 
-    const QStringList weak = weakGrades(choice.weakLevel);
-    const QStringList excel = excelGrades(choice.excelLevel);
+    const QStringList weak = scale.weakSet(choice.weakLevel);
+    const QStringList excel = scale.excelSet(choice.excelLevel);
     // Each student counts with the first result row stored for the subject.
-    const QString sql
-        = QStringLiteral("SELECT subject_grade FROM student_results "
-                         "WHERE id_nom = ? AND subject_nam = ? ORDER BY rowid LIMIT 1");
+    // The database counts, per subject, the students at each grade: the
+    // grade of each student's first row per subject, then how many students
+    // (rows of the class list, as the list counts them) hold each grade.
+    QHash<QString, int> studentsAt; // by subject + '\n' + grade
+    {
+        QString where = QStringLiteral("s.s_class = ?");
+        QVariantList params { choice.s_class };
+        if (choice.section != kAll) {
+            where += QStringLiteral(" AND s.s_section = ?");
+            params << choice.section;
+        }
+        const QString sql = QStringLiteral(
+            "SELECT subject_nam, subject_grade, COUNT(*) FROM ("
+            "SELECT r.subject_nam AS subject_nam, r.subject_grade AS subject_grade, "
+            "MIN(r.rowid) FROM student s JOIN student_results r ON r.id_nom = s.id_nom "
+            "WHERE %1 GROUP BY s.rowid, r.subject_nam) GROUP BY subject_nam, subject_grade")
+                                .arg(where);
+        for (const auto& r : session.db_conn.query(sql, params).rows) {
+            if (r.at(0).isNull() || r.at(1).isNull())
+                continue;
+            studentsAt.insert(
+                r.at(0).toString() + QLatin1Char('\n') + r.at(1).toString(), r.at(2).toInt());
+        }
+    }
+    auto countAt = [&](const QString& subject, const QStringList& grades) {
+        int sum = 0;
+        for (const QString& g : grades)
+            sum += studentsAt.value(subject + QLatin1Char('\n') + g);
+        return sum;
+    };
     int serial = 0;
     for (const QString& subject : choice.subjects) {
-        QVector<int> counts(choice.aggregate ? 2 : 5, 0);
-        walkRows(n, progress, [&](int i) {
-            const auto rows = session.db_conn.query(sql, { students.at(i).id_nom, subject }).rows;
-            if (!rows.isEmpty() && !rows.first().at(0).isNull()) {
-                const QString grade = rows.first().at(0).toString();
-                if (choice.aggregate) {
-                    if (weak.contains(grade))
-                        ++counts[0];
-                    if (excel.contains(grade))
-                        ++counts[1];
-                } else if (const int g = int(Grade::all.indexOf(grade)); g >= 0) {
-                    ++counts[g];
-                }
-            }
-        });
+        if (progress)
+            progress(0, n);
+        QVector<int> counts;
+        if (choice.aggregate) {
+            counts = { countAt(subject, weak), countAt(subject, excel) };
+        } else {
+            for (const QString& g : scale.grades)
+                counts << countAt(subject, { g });
+        }
+        if (progress)
+            progress(n, n);
         QStringList cells { QString::number(++serial), subject, QString::number(n) };
         QVector<double> values;
         for (int count : counts) {

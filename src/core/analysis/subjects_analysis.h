@@ -28,9 +28,20 @@ struct SubjectsChoice
     QString s_class;
     QString section; // "الكل" for every section
     bool aggregate = false; // weak and excelling counts, else a count per grade
-    QString weakLevel; // "ضعيف" or "ضعيف و مقبول" (aggregate only)
-    QString excelLevel; // "ممتاز", "ممتاز و جيد جداً", "ممتاز و جيد جداً و جيد" (aggregate only)
+    QString weakLevel; // the weakness choice (aggregate only)
+    QString excelLevel; // the excellence choice (aggregate only)
     QStringList subjects; // the class's subjects, in list order
+};
+
+// The scale one stage counts on: the stored words counted one by one in the
+// per-grade layout (low to high) with their column headers, and the words a
+// weakness or an excellence choice stands for (none for any other text).
+struct SubjectsScale
+{
+    QStringList grades;
+    QStringList headers;
+    QStringList (*weakSet)(const QString& choice) = nullptr;
+    QStringList (*excelSet)(const QString& choice) = nullptr;
 };
 
 struct SubjectsResult
@@ -50,12 +61,18 @@ public:
     static SubjectsResult run(
         db::Session& session, const SubjectsChoice& choice, const common::Progress& progress = {});
 
+    // The same counts on any scale.
+    static SubjectsResult count(db::Session& session, const SubjectsChoice& choice,
+        const SubjectsScale& scale, const common::Progress& progress = {});
+
     // The title with `lineBreak` between the period and the rest.
     static QString title(
         const QString& periodLine, const SubjectsChoice& choice, const QString& lineBreak);
 
     static QStringList weakGrades(const QString& level);
     static QStringList excelGrades(const QString& level);
+    // The intermediate and secondary grade scale.
+    static const SubjectsScale& gradeScale();
 };
 
 } // namespace analysis

@@ -2,6 +2,8 @@
 
 #include "db/session.h"
 
+#include <QHash>
+
 namespace analysis {
 
 QStringList WeakStudents::gradesOf(const QString& level)
@@ -15,14 +17,22 @@ QStringList WeakStudents::gradesOf(const QString& level)
     return {};
 }
 
-std::optional<QString> WeakStudents::title(
-    const QString& periodLine, const QString& boyGirl, const WeakStudentsChoice& choice)
+const LevelWording& WeakStudents::gradeWording()
+{
+    static const LevelWording wording { &WeakStudents::gradesOf,
+        QStringLiteral("الطلاب الحاصلين على تقدير ( "),
+        QStringLiteral("الطالبات الحاصلات على تقدير ( "), QStringLiteral("التقدير") };
+    return wording;
+}
+
+std::optional<QString> WeakStudents::title(const QString& periodLine, const QString& boyGirl,
+    const WeakStudentsChoice& choice, const LevelWording& wording)
 {
     QString heading;
     if (boyGirl == QStringLiteral("بنين"))
-        heading = QStringLiteral("الطلاب الحاصلين على تقدير ( ");
+        heading = wording.boysHeading;
     else if (boyGirl == QStringLiteral("بنات"))
-        heading = QStringLiteral("الطالبات الحاصلات على تقدير ( ");
+        heading = wording.girlsHeading;
     else
         return std::nullopt;
     return periodLine + kTitleBreak + heading + choice.level + QStringLiteral(" ) في مادة ( ")
@@ -33,13 +43,20 @@ std::optional<QString> WeakStudents::title(
 WeakStudentsResult WeakStudents::run(
     db::Session& session, const WeakStudentsChoice& choice, const common::Progress& progress)
 {
+    return list(session, choice, gradeWording(), progress);
+}
+
+WeakStudentsResult WeakStudents::list(db::Session& session, const WeakStudentsChoice& choice,
+    const LevelWording& wording, const common::Progress& progress)
+{
     requireClassAndSection(choice.s_class, choice.section);
     stopIf(choice.subject.isEmpty(), QStringLiteral("يرجى تحديد المادة"));
     stopIf(choice.level.isEmpty(), QStringLiteral("يرجى تحديد مستوى الضعف"));
     const QList<StudentRow> students = studentsOrStop(session, choice.s_class, choice.section);
 
     WeakStudentsResult result;
-    result.title = title(periodLine(session), session.option(QStringLiteral("boy_girl")), choice);
+    result.title
+        = title(periodLine(session), session.option(QStringLiteral("boy_girl")), choice, wording);
 
     const bool allSubjects = choice.subject == kAll;
     GridTable& t = result.table;
@@ -56,53 +73,64 @@ WeakStudentsResult WeakStudents::run(
             t.alignments << FlexAlign::CenterCenter;
         }
     } else {
-        t.headers << QStringLiteral("المادة") << QStringLiteral("التقدير");
+        t.headers << QStringLiteral("المادة") << wording.levelHeader;
         t.widths << 2000 << 1500;
         t.alignments << FlexAlign::CenterCenter << FlexAlign::CenterCenter;
     }
 
     // The grade words are fixed words, never the box's text; an unknown level
-    // counts nothing.
-    const QStringList grades = gradesOf(choice.level);
-    QString sql = QStringLiteral("SELECT subject_nam, subject_grade FROM student_results "
-                                 "WHERE id_nom = ? AND subject_grade IN (");
-    for (int i = 0; i < grades.size(); ++i)
-        sql += i ? QStringLiteral(", ?") : QStringLiteral("?");
-    sql += QLatin1Char(')');
-    if (!allSubjects)
-        sql += QStringLiteral(" AND subject_nam = ?");
-    sql += QStringLiteral(" ORDER BY subject_nam COLLATE ar");
+    // counts nothing. The matching rows of the whole class are read at once,
+    // each student's in the order they were stored.
+    const QStringList grades = wording.levelsOf(choice.level);
+    QHash<QString, QList<std::pair<QString, QString>>> matches; // by id_nom: subject, grade
+    if (!grades.isEmpty()) {
+        QString sql = QStringLiteral("SELECT id_nom, subject_nam, subject_grade FROM "
+                                     "student_results WHERE id_nom IN (SELECT id_nom FROM "
+                                     "student WHERE s_class = ?");
+        QVariantList params { choice.s_class };
+        if (choice.section != kAll) {
+            sql += QStringLiteral(" AND s_section = ?");
+            params << choice.section;
+        }
+        sql += QStringLiteral(") AND subject_grade IN (");
+        for (int i = 0; i < grades.size(); ++i) {
+            sql += i ? QStringLiteral(", ?") : QStringLiteral("?");
+            params << grades.at(i);
+        }
+        sql += QLatin1Char(')');
+        if (!allSubjects) {
+            sql += QStringLiteral(" AND subject_nam = ?");
+            params << choice.subject;
+        }
+        for (const auto& r : session.db_conn.query(sql, params).rows)
+            matches[r.at(0).toString()].append(
+                { r.at(1).isNull() ? QString() : r.at(1).toString(), r.at(2).toString() });
+    }
 
     const int total = int(students.size());
     int serial = 0;
     walkRows(total, progress, [&](int i) {
         const StudentRow& student = students.at(i);
-        if (!grades.isEmpty()) {
-            QVariantList params { student.id_nom };
-            for (const QString& g : grades)
-                params << g;
-            if (!allSubjects)
-                params << choice.subject;
-            const auto results = session.db_conn.query(sql, params).rows;
-            if (!results.isEmpty()) {
-                QStringList cells(t.cols());
-                cells[0] = QString::number(++serial);
-                cells[1] = student.nam;
-                cells[2] = student.s_class;
-                cells[3] = student.s_section;
-                if (allSubjects) {
-                    for (const auto& r : results) {
-                        const int col = int(t.headers.indexOf(r.at(0).toString(), 4));
-                        if (col >= 4)
-                            cells[col] = r.at(1).toString();
-                    }
-                } else {
-                    cells[4] = results.first().at(0).toString();
-                    cells[5] = results.first().at(1).toString();
-                }
-                t.rows << cells;
+        const auto found = matches.constFind(student.id_nom);
+        if (found == matches.constEnd())
+            return;
+        const auto& results = found.value();
+        QStringList cells(t.cols());
+        cells[0] = QString::number(++serial);
+        cells[1] = student.nam;
+        cells[2] = student.s_class;
+        cells[3] = student.s_section;
+        if (allSubjects) {
+            for (const auto& [subject, grade] : results) {
+                const int col = int(t.headers.indexOf(subject, 4));
+                if (col >= 4)
+                    cells[col] = grade;
             }
+        } else {
+            cells[4] = results.first().first;
+            cells[5] = results.first().second;
         }
+        t.rows << cells;
     });
     if (progress)
         progress(0, total);

@@ -7,7 +7,7 @@
 #include <QChartView>
 #include <QGraphicsLayout>
 #include <QGraphicsScene>
-#include <QGraphicsSimpleTextItem>
+#include <QGraphicsTextItem>
 #include <QLegend>
 #include <QLegendMarker>
 #include <QLineSeries>
@@ -15,6 +15,8 @@
 #include <QPieSeries>
 #include <QPieSlice>
 #include <QStackedLayout>
+#include <QTextDocument>
+#include <QTextOption>
 #include <QValueAxis>
 #include <cmath>
 
@@ -74,7 +76,9 @@ std::pair<double, double> niceScale(double max)
             break;
     }
     step = std::max(step, 1.0);
-    return { std::ceil(max / step) * step, step };
+    // A step of room above the highest value, so that its point or its bar's
+    // top is never drawn on the frame.
+    return { std::floor(max / step) * step + step, step };
 }
 
 QValueAxis* valueAxis(const ChartData& data)
@@ -97,6 +101,56 @@ QFont chartFont(int pointSize, bool bold = false)
 
 } // namespace
 
+QStringList wrapLabel(const QString& label, const QFontMetricsF& metrics, double width)
+{
+    QStringList lines;
+    for (const QString& word : label.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (!lines.isEmpty()
+            && metrics.horizontalAdvance(lines.last() + QLatin1Char(' ') + word) <= width)
+            lines.last() += QLatin1Char(' ') + word;
+        else
+            lines << word;
+    }
+    return lines;
+}
+
+QList<PieCell> pieCells(const QRectF& area, int count, const QFontMetricsF& nameMetrics)
+{
+    QList<PieCell> cells;
+    if (count <= 0)
+        return cells;
+    // As many columns as make the cells closest to square.
+    int across = 1;
+    double best = -1;
+    const double nameHeight = 2 * nameMetrics.lineSpacing() + 4;
+    for (int a = 1; a <= count; ++a) {
+        const int down = (count + a - 1) / a;
+        const double r = std::min(area.width() / a, area.height() / down - nameHeight) / 2;
+        if (r > best) {
+            best = r;
+            across = a;
+        }
+    }
+    const int down = (count + across - 1) / across;
+    const double cellWidth = area.width() / across;
+    const double cellHeight = area.height() / down;
+    const double radius = std::max(0.0, std::min(cellWidth, cellHeight - nameHeight) / 2 * 0.88);
+    for (int i = 0; i < count; ++i) {
+        const int column = i % across;
+        const int line = i / across;
+        // The first subject at the right, as the window reads.
+        const double left = area.right() - (column + 1) * cellWidth;
+        const double top = area.top() + line * cellHeight;
+        const double pieHeight = cellHeight - nameHeight;
+        PieCell cell;
+        cell.centre = QPointF(left + cellWidth / 2, top + pieHeight / 2);
+        cell.radius = radius;
+        cell.name = QRectF(left, cell.centre.y() + radius + 2, cellWidth, nameHeight - 2);
+        cells << cell;
+    }
+    return cells;
+}
+
 QColor seriesColor(int column)
 {
     static const QColor colors[]
@@ -116,10 +170,8 @@ QChart* buildFlatChart(const ChartData& data, int type)
 
     if (type == ChartType::Pie2D) {
         // One pie per subject, its slices the counted quantities, laid out
-        // in a grid with the subject's name under each pie.
+        // in a grid read from the right, with the subject's name under each pie.
         const int rows = data.rowCount();
-        const int across = std::max(1, int(std::ceil(std::sqrt(double(rows)))));
-        const int down = std::max(1, (rows + across - 1) / across);
         QList<QPieSeries*> pies;
         for (int r = 0; r < rows; ++r) {
             auto* pie = new QPieSeries;
@@ -134,11 +186,6 @@ QChart* buildFlatChart(const ChartData& data, int type)
                 slice->setLabelColor(Qt::white);
                 slice->setLabelFont(chartFont(9, true));
             }
-            const int col = r % across;
-            const int line = r / across;
-            pie->setHorizontalPosition((col + 0.5) / across);
-            pie->setVerticalPosition((line + 0.45) / down);
-            pie->setPieSize(0.8 * std::min(1.0 / across, 1.0 / down));
             chart->addSeries(pie);
             pies << pie;
         }
@@ -150,28 +197,54 @@ QChart* buildFlatChart(const ChartData& data, int type)
                 markers.at(m)->setVisible(i == 0);
             }
         }
-        QList<QGraphicsSimpleTextItem*> names;
+        const QFont nameFont = chartFont(10, true);
+        QList<QGraphicsTextItem*> names;
         for (QPieSeries* pie : pies) {
-            auto* name = new QGraphicsSimpleTextItem(pie->name(), chart);
-            name->setFont(chartFont(10, true));
+            auto* name = new QGraphicsTextItem(chart);
+            name->setFont(nameFont);
+            name->setPlainText(pie->name());
+            QTextOption centred(Qt::AlignHCenter);
+            centred.setTextDirection(Qt::RightToLeft);
+            centred.setWrapMode(QTextOption::WordWrap);
+            name->document()->setDefaultTextOption(centred);
             names << name;
         }
-        QObject::connect(chart, &QChart::plotAreaChanged, chart, [pies, names](const QRectF& a) {
-            for (int i = 0; i < pies.size(); ++i) {
-                const QPieSeries* pie = pies.at(i);
-                const double radius = pie->pieSize() * std::min(a.width(), a.height()) / 2;
-                const QPointF centre(a.left() + pie->horizontalPosition() * a.width(),
-                    a.top() + pie->verticalPosition() * a.height());
-                const QRectF text = names.at(i)->boundingRect();
-                names.at(i)->setPos(centre.x() - text.width() / 2, centre.y() + radius + 2);
-            }
-        });
+        QObject::connect(
+            chart, &QChart::plotAreaChanged, chart, [pies, names, nameFont](const QRectF& area) {
+                const QList<PieCell> cells
+                    = pieCells(area, int(pies.size()), QFontMetricsF(nameFont));
+                const double side = std::min(area.width(), area.height());
+                for (int i = 0; i < pies.size(); ++i) {
+                    const PieCell& cell = cells.at(i);
+                    pies.at(i)->setPieSize(side > 0 ? 2 * cell.radius / side : 0);
+                    pies.at(i)->setHorizontalPosition(
+                        (cell.centre.x() - area.left()) / area.width());
+                    pies.at(i)->setVerticalPosition((cell.centre.y() - area.top()) / area.height());
+                    names.at(i)->setTextWidth(cell.name.width());
+                    names.at(i)->setPos(cell.name.topLeft());
+                }
+            });
         return chart;
     }
 
     auto* categories = new QBarCategoryAxis;
     categories->append(data.rowLabels);
     categories->setLabelsFont(chartFont(9));
+    // Long subject names go on more lines, fitted to the room each subject
+    // has once the plot area is known, rather than being cut short.
+    categories->setTruncateLabels(false);
+    QObject::connect(chart, &QChart::plotAreaChanged, categories,
+        [categories, labels = data.rowLabels](const QRectF& area) {
+            const double room = labels.isEmpty() ? area.width() : area.width() / labels.size();
+            const QFontMetricsF metrics(categories->labelsFont());
+            QStringList wrapped;
+            for (const QString& label : labels)
+                wrapped << QStringLiteral("<div align=\"center\">%1</div>")
+                               .arg(wrapLabel(label.toHtmlEscaped(), metrics, room - 6)
+                                        .join(QStringLiteral("<br>")));
+            if (wrapped != categories->categories())
+                categories->setCategories(wrapped);
+        });
     QValueAxis* values = valueAxis(data);
     chart->addAxis(categories, Qt::AlignBottom);
     chart->addAxis(values, Qt::AlignLeft);
@@ -220,7 +293,7 @@ void paintDepthChart(QPainter& painter, const QRectF& rect, const ChartData& dat
     // Room for the value labels on the left, the subject names and the
     // legend below.
     const double legendHeight = fm.height() + 12;
-    const double namesHeight = 2 * fm.height() + 8;
+    const double namesHeight = 3 * fm.height() + 8;
     const QRectF plot = rect.adjusted(
         fm.horizontalAdvance(QStringLiteral("0000")) + 14, 12, -12, -(legendHeight + namesHeight));
     if (plot.width() < 20 || plot.height() < 20) {
@@ -311,7 +384,7 @@ void paintDepthChart(QPainter& painter, const QRectF& rect, const ChartData& dat
         }
     }
 
-    // Subject names under the front edge, two lines at most.
+    // Subject names under the front edge, three lines at most.
     painter.setPen(Qt::black);
     for (int r = 0; r < rows; ++r) {
         const QRectF box(front.left() + cell * r, front.bottom() + 4, cell, namesHeight - 4);

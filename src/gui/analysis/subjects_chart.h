@@ -2,6 +2,7 @@
 
 #include "analysis/subjects_analysis.h"
 
+#include <QFontMetricsF>
 #include <QImage>
 #include <QWidget>
 #include <optional>
@@ -66,6 +67,21 @@ QChart* buildFlatChart(const ChartData& data, int type);
 
 // Draws a three-dimensional type (bars, lines, steps) into `rect`.
 void paintDepthChart(QPainter& painter, const QRectF& rect, const ChartData& data, int type);
+
+// The words of a label on lines no wider than `width`; a word longer than
+// the width stands alone on its line.
+QStringList wrapLabel(const QString& label, const QFontMetricsF& metrics, double width);
+
+// Where the pies of the pie type go in the plot area: one cell per subject,
+// filled from the right, each holding a pie and, under it, the subject's name
+// on up to two lines.
+struct PieCell
+{
+    QPointF centre;
+    double radius = 0;
+    QRectF name;
+};
+QList<PieCell> pieCells(const QRectF& area, int count, const QFontMetricsF& nameMetrics);
 
 // Series colours shared by both renderers.
 QColor seriesColor(int column);

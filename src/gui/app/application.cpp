@@ -1,6 +1,7 @@
 #include "app/application.h"
 
 #include "analysis/analysis_window.h"
+#include "analysis/primary_analysis_window.h"
 #include "app/about_window.h"
 #include "app/instructions_window.h"
 #include "app/login_window.h"
@@ -86,6 +87,7 @@ void registerWindows(ui::WindowRegistry& windows)
     windows.add<LogoSettingsWindow>();
     windows.add<ReportSettingsWindow>();
     windows.add<letters::TemplatesWindow>();
+    windows.add<PrimaryAnalysisWindow>();
 }
 
 void showMainWindow(ui::WindowRegistry& windows)

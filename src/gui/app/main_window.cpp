@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 
 #include "analysis/analysis_window.h"
+#include "analysis/primary_analysis_window.h"
 #include "app/about_window.h"
 #include "app/application.h"
 #include "app/school_logo.h"
@@ -402,10 +403,16 @@ void MainWindow::openAnalysis()
 {
     if (!users::check_right(m_session, users::Right::OpenAnalysis, Enter))
         return;
-    // The primary analysis window is not part of this build.
-    if (app::schoolStage(m_session.option(QStringLiteral("marhala")))
-        == app::SchoolStage::IntermediateSecondary)
+    switch (app::schoolStage(m_session.option(QStringLiteral("marhala")))) {
+    case app::SchoolStage::Primary:
+        openTool<PrimaryAnalysisWindow>();
+        break;
+    case app::SchoolStage::IntermediateSecondary:
         openTool<AnalysisWindow>();
+        break;
+    case app::SchoolStage::Other:
+        break;
+    }
 }
 
 void MainWindow::openReferenceList(

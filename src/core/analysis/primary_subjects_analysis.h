@@ -1,0 +1,30 @@
+#pragma once
+
+#include "analysis/subjects_analysis.h"
+
+namespace analysis {
+
+// The subjects of a class on the primary level scale: per subject, the
+// students at each level, or in a weakness set and an excellence set of
+// levels, with their percentages and the chart of the counts. Grid, chart and
+// titles are laid out as for the other stages.
+class PrimarySubjectsAnalysis
+{
+public:
+    // Checks the choices and counts; a missing choice or a class without
+    // students stops it with common::Error carrying the message to show. The
+    // view right is the caller's to check first. Writes nothing.
+    static SubjectsResult run(
+        db::Session& session, const SubjectsChoice& choice, const common::Progress& progress = {});
+
+    // The levels of a weakness or an excellence choice; none for any other text.
+    static QStringList weakLevels(const QString& choice);
+    static QStringList excelLevels(const QString& choice);
+    // The choices of the weakness and the excellence boxes, in list order.
+    static QStringList weakChoices();
+    static QStringList excelChoices();
+
+    static const SubjectsScale& levelScale();
+};
+
+} // namespace analysis

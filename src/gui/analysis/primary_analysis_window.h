@@ -1,0 +1,46 @@
+#pragma once
+
+#include "analysis/analysis_window_base.h"
+
+// The results analysis of a primary school: students by level in one subject
+// or all subjects (first tab), subjects per class with counts and a chart
+// (second tab) and the students outstanding in every subject (third tab), for
+// the class and section picked in the top bar.
+class PrimaryAnalysisWindow : public AnalysisWindowBase
+{
+    Q_OBJECT
+public:
+    explicit PrimaryAnalysisWindow(
+        db::Session& session, ui::WindowRegistry& windows, QWidget* parent = nullptr);
+    ~PrimaryAnalysisWindow() override;
+
+    // Outstanding students.
+    QPushButton* showOutstandingButton = nullptr;
+    QPushButton* exportOutstandingButton = nullptr;
+    QPushButton* thanksLettersButton = nullptr;
+    QLabel* outstandingTitleLabel = nullptr;
+    analysis::FlexGrid* outstandingGrid = nullptr;
+
+    // Stores each student's count of "متفوق" and lists those outstanding in
+    // every subject of the class.
+    void showOutstanding();
+
+    // Reports and hand-offs: each checks the print right and that its grid
+    // holds rows; the letters windows the hand-offs lead to are added by the
+    // letters module.
+    void exportWeakStudents() override;
+    void exportWeakStudentsDraft() override;
+    void noticeParents() override;
+    void exportSubjects() override;
+    void exportChart() override;
+    void exportOutstanding();
+    void thankStudents();
+
+    void clearTopStudents() override;
+
+protected:
+    analysis::WeakStudentsResult listWeakStudents(
+        const analysis::WeakStudentsChoice& choice) override;
+    analysis::SubjectsResult countSubjects(const analysis::SubjectsChoice& choice) override;
+    analysis::FlexGrid* topStudentsGrid() const override { return outstandingGrid; }
+};
