@@ -9,7 +9,6 @@
 
 #include <gsf/gsf-infile-msole.h>
 #include <gsf/gsf-infile.h>
-#include <gsf/gsf-input-memory.h>
 #include <gsf/gsf-input-stdio.h>
 #include <gsf/gsf-input.h>
 #include <unicode/ucnv.h>
@@ -583,6 +582,16 @@ void XlsReader::read(
 
 std::unique_ptr<Reader> openXls(const QString& path, const ReadLimits& limits)
 {
+    // libgsf reports what it finds wrong in a file on the terminal; the
+    // reader reports it to the user instead.
+    static const bool quiet = [] {
+        for (const char* domain : { "libgsf", "libgsf:msole" })
+            g_log_set_handler(
+                domain, GLogLevelFlags(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_MESSAGE),
+                [](const gchar*, GLogLevelFlags, const gchar*, gpointer) {}, nullptr);
+        return true;
+    }();
+    Q_UNUSED(quiet);
     GError* error = nullptr;
     GPtr<GsfInput> input(gsf_input_stdio_new(QFile::encodeName(path).constData(), &error));
     if (error)

@@ -103,7 +103,8 @@ void XmlPull::parseTag(std::size_t start, std::size_t end)
         ++i;
     if (i == 0)
         throw Damaged {};
-    m_name = localPart(tag.substr(0, i));
+    m_qualifiedName = tag.substr(0, i);
+    m_name = localPart(m_qualifiedName);
     m_attributes = tag.substr(i);
 }
 
@@ -112,6 +113,8 @@ XmlPull::Event XmlPull::next()
     if (m_leave) {
         --m_depth;
         m_leave = false;
+        m_open.resize(m_openStarts.back());
+        m_openStarts.pop_back();
     }
     if (m_pendingEnd) {
         m_pendingEnd = false;
@@ -119,8 +122,11 @@ XmlPull::Event XmlPull::next()
         return Event::EndElement;
     }
     for (;;) {
-        if (!fill(1))
+        if (!fill(1)) {
+            if (m_depth > 0)
+                throw Damaged {}; // an element left open
             return Event::End;
+        }
         const char first = m_buffer[m_pos];
         if (first != '<') {
             const std::size_t lt = findFrom(0, "<");
@@ -187,6 +193,8 @@ XmlPull::Event XmlPull::next()
             if (close == std::string_view::npos || m_depth <= 0)
                 throw Damaged {};
             parseTag(2, close);
+            if (std::string_view(m_open).substr(m_openStarts.back()) != m_qualifiedName)
+                throw Damaged {};
             m_pos += close + 1;
             // Reported at the closing element's depth, left afterwards.
             m_leave = true;
@@ -210,6 +218,9 @@ XmlPull::Event XmlPull::next()
         }
         const bool selfClosing = m_buffer[m_pos + i - 1] == '/';
         parseTag(1, selfClosing ? i - 1 : i);
+        m_openStarts.push_back(m_open.size());
+        m_open.append(m_qualifiedName);
+        // Views into the buffer stay valid until the next call.
         m_pos += i + 1;
         ++m_depth;
         m_pendingEnd = selfClosing;
@@ -253,7 +264,7 @@ void XmlPull::skipElement()
 {
     if (m_pendingEnd) {
         m_pendingEnd = false;
-        --m_depth;
+        m_leave = true;
         return;
     }
     const int depth = m_depth;

@@ -74,6 +74,9 @@ private:
     bool m_pendingEnd = false; // a self-closing element's EndElement is due
     bool m_leave = false; // the element just ended is left at the next call
     int m_depth = 0;
+    std::string m_open; // the names of the open elements, one after the other
+    std::vector<std::size_t> m_openStarts;
+    std::string_view m_qualifiedName;
     std::string_view m_name;
     std::string_view m_attributes;
     std::string_view m_text;
