@@ -54,6 +54,10 @@ QString numberText(double number)
 {
     if (!std::isfinite(number))
         return QString::number(number);
+    // Whole numbers of up to 15 digits, such as identity numbers, are shown
+    // exactly as they are; written directly, they skip the slower rounding.
+    if (std::fabs(number) < 1e15 && number == std::trunc(number))
+        return QString::number(qint64(number));
     // The spreadsheet application shows 15 significant digits: a stored
     // 0.30000000000000004 reads as 0.3. Rounding first, then writing the
     // shortest fixed-point form, gives digits without exponent or ".0".
