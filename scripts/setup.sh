@@ -17,8 +17,9 @@ packages=(
   fonts-hosny-amiri fonts-noto-core fonts-liberation
 )
 if [ "${WITH_TEST_PACKAGES:-0}" = 1 ]; then
-  # The tests build workbooks and read back the documents they produce.
-  packages+=(libxlsxwriter-dev libreoffice-writer-nogui poppler-utils)
+  # The tests build workbooks and read back the documents they produce; CI
+  # fuzzes the spreadsheet readers with clang's libFuzzer.
+  packages+=(libxlsxwriter-dev libreoffice-writer-nogui poppler-utils clang libclang-rt-14-dev)
 fi
 
 if [ "${1:-}" = --packages ]; then

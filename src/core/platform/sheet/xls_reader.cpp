@@ -587,7 +587,8 @@ std::unique_ptr<Reader> openXls(const QString& path, const ReadLimits& limits)
     static const bool quiet = [] {
         for (const char* domain : { "libgsf", "libgsf:msole" })
             g_log_set_handler(
-                domain, GLogLevelFlags(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_MESSAGE),
+                domain,
+                GLogLevelFlags(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING | G_LOG_LEVEL_MESSAGE),
                 [](const gchar*, GLogLevelFlags, const gchar*, gpointer) {}, nullptr);
         return true;
     }();
