@@ -16,6 +16,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <sys/resource.h>
+
 #include <cstdio>
 
 #ifdef HAVE_XLSXWRITER
@@ -106,14 +108,18 @@ int main(int argc, char** argv)
             presets.gradeCells[i] };
 
     clock.restart();
-    const auto readOnly = platform::sheet::Workbook::open(documentPath);
-    const qint64 readMs = clock.elapsed();
-    std::printf("reading alone: %lld ms (%d sheets)\n", readMs, readOnly.sheetCount());
+    {
+        const auto readOnly = platform::sheet::Workbook::open(documentPath);
+        const auto document = imports::readResultsDocument(readOnly, layout);
+        std::printf(
+            "reading alone: %lld ms (%zu sheets)\n", clock.elapsed(), document.sheets.size());
+    }
 
     clock.restart();
     const auto workbook = platform::sheet::Workbook::open(documentPath);
+    const auto document = imports::readResultsDocument(workbook, layout);
     const qint64 wholeReadMs = clock.elapsed();
-    const auto outcome = imports::importResults(database, workbook, layout);
+    const auto outcome = imports::importResults(database, document, layout);
     const qint64 wholeMs = clock.elapsed();
     const int stored
         = database.query(QStringLiteral("SELECT COUNT(*) FROM student_results")).rows[0][0].toInt();
@@ -121,6 +127,9 @@ int main(int argc, char** argv)
         wholeReadMs, wholeMs - wholeReadMs);
     std::printf("sheets %d, students given results %d, rows added %d, rows stored %d\n",
         outcome.sheetCount, outcome.studentsGiven, outcome.rowsAdded, stored);
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("peak memory of the process: %.1f MB\n", double(usage.ru_maxrss) / 1024);
     return stored == kStudents * kSubjects ? 0 : 1;
 #endif
 }

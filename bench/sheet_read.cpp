@@ -1,7 +1,8 @@
 // Times reading a results export of the largest size a school sends: one
 // sheet per student, 2,000 sheets of about 40 cells each (Arabic names and
 // subjects, identity numbers, grades). Prints the time to open the workbook
-// and the time to read every cell.
+// (its list of sheets), the time to read every sheet and every cell, and the
+// peak memory of the process.
 
 #include "platform/sheet/workbook.h"
 
@@ -9,6 +10,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <sys/resource.h>
 
 #include <cstdio>
 #include <string>
@@ -78,7 +81,7 @@ int main()
     qint64 cellsRead = 0;
     qint64 characters = 0;
     for (int s = 1; s <= read.sheetCount(); ++s) {
-        const platform::sheet::Sheet& sheet = read.sheet(s);
+        const platform::sheet::Sheet sheet = read.sheet(s);
         for (const QString& address : addresses) {
             const QString text = sheet.cell(address).text();
             characters += text.size();
@@ -89,10 +92,13 @@ int main()
 
     std::printf("workbook: %d sheets x %d cells, %.1f MB (written in %lld ms)\n", read.sheetCount(),
         cellsPerSheet, double(QFileInfo(path).size()) / 1e6, writeMs);
-    std::printf("open (read and parse whole file): %8.1f ms\n", double(openNs) / 1e6);
-    std::printf("read every cell as text:          %8.1f ms  (%lld cells, %lld characters)\n",
+    std::printf("open (list of sheets):            %8.1f ms\n", double(openNs) / 1e6);
+    std::printf("read every sheet, cells as text:  %8.1f ms  (%lld cells, %lld characters)\n",
         double(readNs) / 1e6, cellsRead, characters);
     std::printf("total:                            %8.1f ms\n", double(openNs + readNs) / 1e6);
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("peak memory of the process:       %8.1f MB\n", double(usage.ru_maxrss) / 1024);
     return 0;
 #endif
 }

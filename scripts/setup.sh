@@ -14,13 +14,14 @@ packages=(
   cmake g++ make pkg-config
   # Qt Charts' CMake package needs Qt OpenGL's, which qt6-base-dev only recommends.
   qt6-base-dev libqt6opengl6-dev qt6-charts-dev qt6-translations-l10n libgl-dev
-  libsqlcipher-dev libsodium-dev libicu-dev libzip-dev zlib1g-dev libpugixml-dev libfreexl-dev
+  libsqlcipher-dev libsodium-dev libicu-dev libzip-dev zlib1g-dev libpugixml-dev libgsf-1-dev
   libcups2-dev libx11-dev
   fonts-hosny-amiri fonts-noto-core fonts-liberation
 )
 if [ "${WITH_TEST_PACKAGES:-0}" = 1 ]; then
-  # The tests build workbooks and read back the documents they produce.
-  packages+=(libxlsxwriter-dev libreoffice-writer-nogui poppler-utils)
+  # The tests build workbooks and read back the documents they produce; CI
+  # fuzzes the spreadsheet readers with clang's libFuzzer.
+  packages+=(libxlsxwriter-dev libreoffice-writer-nogui poppler-utils clang libclang-rt-14-dev)
   # The letter tests print through a CUPS server of their own.
   packages+=(cups cups-daemon cups-client)
 fi

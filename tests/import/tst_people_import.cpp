@@ -12,10 +12,13 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+
+#include <zip.h>
 
 using testing::SheetCells;
 
@@ -299,6 +302,68 @@ private Q_SLOTS:
         QTest::mouseClick(form->importTeachersButton, Qt::LeftButton);
         QCOMPARE(hook.texts(), QStringList({ expected, expected }));
         checkOnlyTheEarlierRows(*s);
+    }
+
+    // A sheet that turns out damaged below its first rows: the rows read
+    // before the fault are not kept, and the earlier rows are not lost.
+    void documentDamagedPartWayChangesNothing()
+    {
+        const QByteArray main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+        const QByteArray rel
+            = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+        const QByteArray pkg = "http://schemas.openxmlformats.org/package/2006/relationships";
+        // Rows 5 and 6 are whole; row 7 points at a shared string the
+        // workbook does not have.
+        const QByteArray sheet = "<worksheet xmlns=\"" + main
+            + "\"><sheetData>"
+              "<row r=\"5\"><c r=\"C5\"><v>1000000001</v></c><c r=\"D5\" t=\"inlineStr\">"
+              "<is><t>سعد</t></is></c></row>"
+              "<row r=\"6\"><c r=\"C6\"><v>1000000002</v></c></row>"
+              "<row r=\"7\"><c r=\"C7\"><v>1000000003</v></c><c r=\"D7\" t=\"s\"><v>5</v></c>"
+              "</row></sheetData></worksheet>";
+        QByteArray sheets, rels;
+        for (const QByteArray n : { "1", "2", "3" }) {
+            sheets += "<sheet name=\"S" + n + "\" sheetId=\"" + n + "\" r:id=\"rId" + n + "\"/>";
+            rels += "<Relationship Id=\"rId" + n + "\" Type=\"" + rel
+                + "/worksheet\" Target=\"worksheets/sheet" + n + ".xml\"/>";
+        }
+        const QList<QPair<QByteArray, QByteArray>> parts {
+            { "_rels/.rels",
+                "<Relationships xmlns=\"" + pkg + "\"><Relationship Id=\"rId1\" Type=\"" + rel
+                    + "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>" },
+            { "xl/workbook.xml",
+                "<workbook xmlns=\"" + main + "\" xmlns:r=\"" + rel + "\"><sheets>" + sheets
+                    + "</sheets></workbook>" },
+            { "xl/_rels/workbook.xml.rels",
+                "<Relationships xmlns=\"" + pkg + "\">" + rels + "</Relationships>" },
+            { "xl/worksheets/sheet1.xml", sheet },
+            { "xl/worksheets/sheet2.xml", sheet },
+            { "xl/worksheets/sheet3.xml", sheet },
+        };
+        const QString path = m_files.filePath(QStringLiteral("damaged-part-way.xlsx"));
+        int error = 0;
+        zip_t* archive
+            = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+        QVERIFY(archive);
+        for (const auto& [name, content] : parts)
+            QVERIFY(zip_file_add(archive, name.constData(),
+                        zip_source_buffer(archive, content.constData(), content.size(), 0), 0)
+                >= 0);
+        QCOMPARE(zip_close(archive), 0);
+
+        testing::ProgramFolder folder;
+        addOneStudentAndOneTeacher(folder);
+        auto s = folder.session();
+        auto* form = s->windows().load<StudentsTeachersImportWindow>();
+        ui::MessageHook hook;
+        form->documentPathLabel->setText(path);
+        QTest::mouseClick(form->importStudentsButton, Qt::LeftButton);
+        QTest::mouseClick(form->importTeachersButton, Qt::LeftButton);
+        const QString damaged = QStringLiteral("تعذر قراءة المصنف: الملف تالف أو غير مكتمل\n")
+            + QDir::toNativeSeparators(path);
+        QCOMPARE(hook.texts(), QStringList({ damaged, damaged }));
+        checkOnlyTheEarlierRows(*s);
+        QVERIFY(form->isEnabled());
     }
 
     void asksForADocumentFirst()

@@ -59,12 +59,14 @@ inline bool writeWorkbook(const QString& path, const QList<SheetCells>& sheets)
 #endif
 }
 
-// The message the workbook reader gives for a file it cannot open; empty when
-// it opens the file.
+// The message the workbook reader gives for a file it cannot open or whose
+// sheets it cannot read; empty when it reads the whole file.
 inline QString openFailureMessage(const QString& path)
 {
     try {
-        platform::sheet::Workbook::open(path);
+        const auto workbook = platform::sheet::Workbook::open(path);
+        for (int number = 1; number <= workbook.sheetCount(); ++number)
+            workbook.sheet(number);
     } catch (const platform::sheet::SheetError& e) {
         return e.message();
     }

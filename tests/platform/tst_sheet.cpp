@@ -532,8 +532,11 @@ void TestSheet::unreadableFile()
     }
 
     try {
-        Workbook::open(path);
-        QFAIL("an unreadable file opened");
+        // As an import does: open, then read the sheets.
+        const Workbook workbook = Workbook::open(path);
+        for (int number = 1; number <= workbook.sheetCount(); ++number)
+            workbook.sheet(number);
+        QFAIL("an unreadable file was read");
     } catch (const SheetError& error) {
         QCOMPARE(error.reason(), reason);
         // The first line says what went wrong, the second names the file.

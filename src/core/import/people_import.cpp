@@ -8,7 +8,6 @@
 #include <QStringList>
 #include <QVariantList>
 
-using platform::sheet::Sheet;
 using platform::sheet::Workbook;
 
 namespace imports {
@@ -17,8 +16,8 @@ namespace {
 
 // Checks everything that can be checked before the table is emptied:
 // the sheet exists, the first row is a row, the column letters are
-// columns. Returns the sheet.
-const Sheet& checkedSheet(
+// columns. Returns the column numbers in the order of the letters.
+QList<int> checkedColumns(
     const Workbook& workbook, SheetPlace place, const QStringList& columnLetters)
 {
     if (place.sheetNumber < 1 || place.sheetNumber > workbook.sheetCount())
@@ -27,12 +26,53 @@ const Sheet& checkedSheet(
                               .arg(workbook.sheetCount()));
     if (place.firstRow < 1 || place.firstRow > Workbook::maxRows)
         throw ImportError(QStringLiteral("يرجى إدخال رقم الصف الذي يبدأ منه الجلب بشكل صحيح"));
+    QList<int> columns;
     for (const QString& letter : columnLetters) {
         int row = 0, column = 0;
         if (!Workbook::parseAddress(letter + QString::number(place.firstRow), row, column))
             throw ImportError(QStringLiteral("ربما كتبت رمز خطأ"));
+        columns << column;
     }
-    return workbook.sheet(place.sheetNumber);
+    return columns;
+}
+
+// Empties the table and adds the rows the sheet holds, reading it row by
+// row: memory stays that of one row whatever the sheet's size. A document
+// that turns out damaged or too large part way leaves the table as it was.
+template <typename AddRow>
+int replaceRows(db::Database& database, const Workbook& workbook, SheetPlace place,
+    const QList<int>& columns, const QString& deleteSql, const QString& insertSql,
+    const common::Progress& progress, AddRow&& addRow)
+{
+    int added = 0;
+    database.begin();
+    try {
+        database.exec(deleteSql);
+        PreparedInsert insert(database, insertSql);
+        workbook.readRows(
+            place.sheetNumber, columns, place.firstRow,
+            [&](int, const QList<platform::sheet::CellValue>& cells) {
+                // The first empty identity cell ends the import.
+                if (cells.at(0).isEmpty())
+                    return false;
+                QStringList texts;
+                texts.reserve(cells.size());
+                for (const auto& cell : cells)
+                    texts << cell.text();
+                if (addRow(insert, texts))
+                    ++added;
+                return true;
+            },
+            progress);
+    } catch (const platform::sheet::SheetError&) {
+        database.rollback();
+        throw;
+    } catch (...) {
+        common::skipOnFailure([&] { database.commit(); });
+        throw;
+    }
+    database.commit();
+    return added;
 }
 
 // Adds one row; a row the database refuses is skipped.
@@ -55,10 +95,10 @@ QString fullName(
         + family;
 }
 
-int importStudents(
-    db::Database& database, const Workbook& workbook, SheetPlace place, const StudentColumns& c)
+int importStudents(db::Database& database, const Workbook& workbook, SheetPlace place,
+    const StudentColumns& c, const common::Progress& progress)
 {
-    const Sheet& sheet = checkedSheet(workbook, place,
+    const QList<int> columns = checkedColumns(workbook, place,
         { c.idNom, c.nam1, c.nam2, c.nam3, c.nam4, c.nationality, c.sClass, c.sSection });
     const QString insertSql = QStringLiteral(
         "INSERT INTO student (id_nom, nam, nam1, nam2, nam3, nam4, s_class, s_section, "
@@ -66,57 +106,34 @@ int importStudents(
         "count_jaeedjedan, count_momtaz, manteka, madena, id_dat, id_from, dat_melad) "
         "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     const QString empty = QLatin1String("");
-    int added = 0;
-    db::inTransactionKeepingRows(database, [&] {
-        database.exec(QStringLiteral("DELETE FROM student"));
-        PreparedInsert insert(database, insertSql);
-        QSet<QString> seen;
-        for (int row = place.firstRow; row <= Workbook::maxRows; ++row) {
-            const QString id = cellText(sheet, c.idNom, row);
-            if (id.isEmpty())
-                break;
+    QSet<QString> seen;
+    return replaceRows(database, workbook, place, columns, QStringLiteral("DELETE FROM student"),
+        insertSql, progress, [&](PreparedInsert& insert, const QStringList& t) {
             // The first stored row with a number wins; a row the database
             // refused stored nothing, so a later row with its number may.
+            const QString& id = t[0];
             if (seen.contains(matchKey(id)))
-                continue;
-            const QString n1 = cellText(sheet, c.nam1, row);
-            const QString n2 = cellText(sheet, c.nam2, row);
-            const QString n3 = cellText(sheet, c.nam3, row);
-            const QString n4 = cellText(sheet, c.nam4, row);
-            const QVariantList values { id, fullName(n1, n2, n3, n4), n1, n2, n3, n4,
-                cellText(sheet, c.sClass, row), cellText(sheet, c.sSection, row),
-                cellText(sheet, c.nationality, row), 0, 0, empty, empty, empty, empty, empty, empty,
-                empty, empty, empty, empty };
-            if (tryInsert(insert, values)) {
-                seen.insert(matchKey(id));
-                ++added;
-            }
-        }
-    });
-    return added;
+                return false;
+            const QVariantList values { id, fullName(t[1], t[2], t[3], t[4]), t[1], t[2], t[3],
+                t[4], t[6], t[7], t[5], 0, 0, empty, empty, empty, empty, empty, empty, empty,
+                empty, empty, empty };
+            if (!tryInsert(insert, values))
+                return false;
+            seen.insert(matchKey(id));
+            return true;
+        });
 }
 
-int importTeachers(
-    db::Database& database, const Workbook& workbook, SheetPlace place, const TeacherColumns& c)
+int importTeachers(db::Database& database, const Workbook& workbook, SheetPlace place,
+    const TeacherColumns& c, const common::Progress& progress)
 {
-    const Sheet& sheet = checkedSheet(workbook, place, { c.idNom, c.nam1, c.nam2, c.nam3, c.nam4 });
-    const QString insertSql = QStringLiteral("INSERT INTO teacher (id_nom, nam) VALUES (?, ?)");
-    int added = 0;
-    db::inTransactionKeepingRows(database, [&] {
-        database.exec(QStringLiteral("DELETE FROM teacher"));
-        PreparedInsert insert(database, insertSql);
-        for (int row = place.firstRow; row <= Workbook::maxRows; ++row) {
-            const QString id = cellText(sheet, c.idNom, row);
-            if (id.isEmpty())
-                break;
-            const QString name
-                = fullName(cellText(sheet, c.nam1, row), cellText(sheet, c.nam2, row),
-                    cellText(sheet, c.nam3, row), cellText(sheet, c.nam4, row));
-            if (tryInsert(insert, { id, name }))
-                ++added;
-        }
-    });
-    return added;
+    const QList<int> columns
+        = checkedColumns(workbook, place, { c.idNom, c.nam1, c.nam2, c.nam3, c.nam4 });
+    return replaceRows(database, workbook, place, columns, QStringLiteral("DELETE FROM teacher"),
+        QStringLiteral("INSERT INTO teacher (id_nom, nam) VALUES (?, ?)"), progress,
+        [&](PreparedInsert& insert, const QStringList& t) {
+            return tryInsert(insert, { t[0], fullName(t[1], t[2], t[3], t[4]) });
+        });
 }
 
 } // namespace imports

@@ -4,6 +4,7 @@
 // system's export: one person per row from a first row down to the first
 // row whose identity cell is empty.
 
+#include "common/progress.h"
 #include "import/import_common.h"
 
 #include <QString>
@@ -50,16 +51,19 @@ struct SheetPlace
 
 // Both imports check the sheet and the first row before they touch the
 // table (ImportError otherwise, and the table keeps its rows), then empty
-// the table and add the rows in one transaction. A row the database refuses
-// is skipped. They return the number of rows stored.
+// the table and add the rows in one transaction, reading the sheet row by
+// row. A row the database refuses is skipped; a document found damaged or
+// too large while it is read (SheetError) leaves the table as it was.
+// `progress` is told in thousandths of the sheet read. They return the
+// number of rows stored.
 //
 // Students: the first row that carries an identity number wins; later rows
 // with the same number add nothing.
 int importStudents(db::Database& database, const platform::sheet::Workbook& workbook,
-    SheetPlace place, const StudentColumns& columns = {});
+    SheetPlace place, const StudentColumns& columns = {}, const common::Progress& progress = {});
 // Teachers: every row adds one teacher.
 int importTeachers(db::Database& database, const platform::sheet::Workbook& workbook,
-    SheetPlace place, const TeacherColumns& columns = {});
+    SheetPlace place, const TeacherColumns& columns = {}, const common::Progress& progress = {});
 
 // The full name as the program stores it: the four parts with one blank
 // between each two, also where a part is empty.

@@ -125,7 +125,34 @@ QString studentCell(const ResultsLayout& layout, int index)
 
 } // namespace
 
+ResultsDocument readResultsDocument(
+    const Workbook& workbook, const ResultsLayout& layout, const common::Progress& progress)
+{
+    QStringList addresses = layout.studentCells;
+    for (const ResultSlot& slot : layout.resultSlots)
+        if (slot.inUse())
+            addresses << slot.subjectCell << slot.gradeCell;
+    const auto cells = platform::sheet::CellSelection::ofCells(addresses);
+    ResultsDocument document;
+    const int count = workbook.sheetCount();
+    document.sheets.reserve(std::size_t(count));
+    if (progress)
+        progress(0, count);
+    for (int number = 1; number <= count; ++number) {
+        document.sheets.push_back(workbook.sheet(number, cells));
+        if (progress)
+            progress(number, count);
+    }
+    return document;
+}
+
 ResultsOutcome importResults(db::Database& database, const Workbook& workbook,
+    const ResultsLayout& layout, const common::Progress& progress)
+{
+    return importResults(database, readResultsDocument(workbook, layout), layout, progress);
+}
+
+ResultsOutcome importResults(db::Database& database, const ResultsDocument& document,
     const ResultsLayout& layout, const common::Progress& progress)
 {
     const bool primary = layout.stage == ResultsLayout::Stage::Primary;
@@ -138,7 +165,7 @@ ResultsOutcome importResults(db::Database& database, const Workbook& workbook,
     const QString overallBox = studentCell(layout, ResultsLayout::OverallGradeCell);
 
     ResultsOutcome outcome;
-    outcome.sheetCount = workbook.sheetCount();
+    outcome.sheetCount = int(document.sheets.size());
     if (progress)
         progress(0, outcome.sheetCount);
 
@@ -146,7 +173,7 @@ ResultsOutcome importResults(db::Database& database, const Workbook& workbook,
         Lookups lookups(database, layout.stage);
         PreparedInsert insert(database, primary ? insertPrimary : insertRanked);
         for (int number = 1; number <= outcome.sheetCount; ++number) {
-            const Sheet& sheet = workbook.sheet(number);
+            const Sheet& sheet = document.sheets[std::size_t(number - 1)];
             QString lastCounted;
 
             StoredStudent student;

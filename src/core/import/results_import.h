@@ -11,10 +11,13 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 namespace db {
 class Database;
 }
 namespace platform::sheet {
+class Sheet;
 class Workbook;
 }
 
@@ -71,6 +74,19 @@ struct ResultsOutcome
     QString unmatched;
 };
 
+// The cells of each sheet of a results document that the layout reads, and
+// nothing else: a few dozen cells a sheet whatever the sheets hold.
+struct ResultsDocument
+{
+    std::vector<platform::sheet::Sheet> sheets;
+};
+
+// Reads every sheet's cells for the layout before anything is written, so
+// that a damaged or oversized document is refused (SheetError) with nothing
+// changed. `progress` is told after each sheet.
+ResultsDocument readResultsDocument(const platform::sheet::Workbook& workbook,
+    const ResultsLayout& layout, const common::Progress& progress = {});
+
 // Adds, for each sheet's student, one row per slot in use whose subject the
 // student has no row for yet; the subject names go through the subjects
 // table. Everything is written in one transaction.
@@ -78,6 +94,9 @@ struct ResultsOutcome
 // A box that holds no cell address, or a row the database refuses, ends the
 // import with SheetError or DbError; the rows added before stay. `progress`
 // is told after each sheet.
+ResultsOutcome importResults(db::Database& database, const ResultsDocument& document,
+    const ResultsLayout& layout, const common::Progress& progress = {});
+// Reads the document (readResultsDocument), then imports it.
 ResultsOutcome importResults(db::Database& database, const platform::sheet::Workbook& workbook,
     const ResultsLayout& layout, const common::Progress& progress = {});
 

@@ -223,13 +223,15 @@ void ResultsImportWindow::importResults()
         periodBox->setFocus();
         return;
     }
-    // The document is read whole before anything changes, so that a damaged
-    // file or one that is no workbook leaves the period and the results as
-    // they were.
-    std::optional<platform::sheet::Workbook> workbook;
+    // The cells the import needs are read from every sheet before anything
+    // changes, so that a damaged or oversized file leaves the period and the
+    // results as they were.
+    imports::ResultsDocument document;
     try {
         ui::BusyCursor busy;
-        workbook.emplace(platform::sheet::Workbook::open(documentPathLabel->text()));
+        const auto workbook = platform::sheet::Workbook::open(documentPathLabel->text());
+        ui::ProgressScope reading(m_windows, this, QStringLiteral("قراءة مستند النتائج"));
+        document = imports::readResultsDocument(workbook, resultsLayout(), reading.callback());
     } catch (const common::Error& e) {
         ui::msg(e.message());
         return;
@@ -242,7 +244,7 @@ void ResultsImportWindow::importResults()
         imports::setLoadedPeriod(m_session, period);
         periodBox->setEnabled(false);
         outcome = imports::importResults(
-            m_session.db_conn, *workbook, resultsLayout(), progress.callback());
+            m_session.db_conn, document, resultsLayout(), progress.callback());
     } catch (const common::Error&) {
         // A box that holds no cell address, or a row the database refuses:
         // most likely a mistyped box, which is what the user is told; the

@@ -9,6 +9,7 @@
 #include "ui/busy_cursor.h"
 #include "ui/message.h"
 #include "ui/pick_only.h"
+#include "ui/progress_scope.h"
 #include "ui/window_registry.h"
 
 #include <QCloseEvent>
@@ -232,8 +233,10 @@ void StudentsTeachersImportWindow::importStudents()
     columns.sSection = column(StudentSectionColumn);
     const imports::SheetPlace place { boxNumber(studentsSheetBox), boxNumber(studentsFirstRowBox) };
     importFromDocument(
-        [&](const platform::sheet::Workbook& workbook) {
-            const int added = imports::importStudents(m_session.db_conn, workbook, place, columns);
+        QStringLiteral("استيراد بيانات الطلاب"),
+        [&](const platform::sheet::Workbook& workbook, const common::Progress& progress) {
+            const int added
+                = imports::importStudents(m_session.db_conn, workbook, place, columns, progress);
             m_session.rs_student.reopen(m_session.db_conn, QStringLiteral("select * from student"));
             return added;
         },
@@ -250,8 +253,10 @@ void StudentsTeachersImportWindow::importTeachers()
     columns.nam4 = column(TeacherFamilyNameColumn);
     const imports::SheetPlace place { boxNumber(teachersSheetBox), boxNumber(teachersFirstRowBox) };
     importFromDocument(
-        [&](const platform::sheet::Workbook& workbook) {
-            const int added = imports::importTeachers(m_session.db_conn, workbook, place, columns);
+        QStringLiteral("استيراد بيانات المعلمين"),
+        [&](const platform::sheet::Workbook& workbook, const common::Progress& progress) {
+            const int added
+                = imports::importTeachers(m_session.db_conn, workbook, place, columns, progress);
             m_session.rs_teacher.reopen(m_session.db_conn, QStringLiteral("select * from teacher"));
             return added;
         },
@@ -272,8 +277,9 @@ void StudentsTeachersImportWindow::deleteTeachers()
         QStringLiteral("تم حذف البيانات السابقة للمعلمين بنجاح"));
 }
 
-void StudentsTeachersImportWindow::importFromDocument(
-    const std::function<int(const platform::sheet::Workbook&)>& import, const QString& doneText)
+void StudentsTeachersImportWindow::importFromDocument(const QString& caption,
+    const std::function<int(const platform::sheet::Workbook&, const common::Progress&)>& import,
+    const QString& doneText)
 {
     if (!imports::documentChosen(documentPathLabel))
         return;
@@ -281,7 +287,9 @@ void StudentsTeachersImportWindow::importFromDocument(
     try {
         ui::BusyCursor busy;
         const auto workbook = platform::sheet::Workbook::open(documentPathLabel->text());
-        added = import(workbook);
+        // A large sheet takes a moment to read: the bar shows how far it is.
+        ui::ProgressScope progress(m_windows, this, caption);
+        added = import(workbook, progress.callback());
     } catch (const common::Error& e) {
         ui::msg(e.message());
         return;

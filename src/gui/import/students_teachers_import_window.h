@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/progress.h"
 #include "ui/window_registry.h"
 
 #include <QWidget>
@@ -73,7 +74,8 @@ private:
     QString column(Column box) const;
     // Opens the chosen document, runs one import on it and shows `doneText`
     // with the number of rows added; a failure shows its reason instead.
-    void importFromDocument(const std::function<int(const platform::sheet::Workbook&)>& import,
+    void importFromDocument(const QString& caption,
+        const std::function<int(const platform::sheet::Workbook&, const common::Progress&)>& import,
         const QString& doneText);
     // Empties one table once the user agrees to `question`.
     void emptyTable(const QString& deleteSql, const QString& question, const QString& doneText);

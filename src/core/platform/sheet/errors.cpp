@@ -37,4 +37,12 @@ SheetError protectedError(const QString& path)
         QStringLiteral("تعذر فتح المصنف: المصنف محمي بكلمة مرور"), path);
 }
 
+SheetError tooLargeError(const QString& path)
+{
+    return fileError(SheetError::Reason::TooLarge,
+        QStringLiteral("تعذر قراءة المصنف: حجمه أو عدد أوراقه أو خلاياه أكبر مما يمكن قراءته، "
+                       "ولم يتغير شيء في البيانات"),
+        path);
+}
+
 } // namespace platform::sheet

@@ -10,5 +10,6 @@ SheetError missingFileError(const QString& path);
 SheetError notAWorkbookError(const QString& path);
 SheetError damagedError(const QString& path);
 SheetError protectedError(const QString& path);
+SheetError tooLargeError(const QString& path);
 
 } // namespace platform::sheet

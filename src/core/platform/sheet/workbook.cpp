@@ -2,13 +2,13 @@
 
 #include "platform/sheet/address.h"
 #include "platform/sheet/errors.h"
-#include "platform/sheet/xls_reader.h"
-#include "platform/sheet/xlsx_reader.h"
+#include "platform/sheet/reader.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 
+#include <algorithm>
 #include <cmath>
 
 namespace platform::sheet {
@@ -54,6 +54,10 @@ QString numberText(double number)
 {
     if (!std::isfinite(number))
         return QString::number(number);
+    // Whole numbers of up to 15 digits, such as identity numbers, are shown
+    // exactly as they are; written directly, they skip the slower rounding.
+    if (std::fabs(number) < 1e15 && number == std::trunc(number))
+        return QString::number(qint64(number));
     // The spreadsheet application shows 15 significant digits: a stored
     // 0.30000000000000004 reads as 0.3. Rounding first, then writing the
     // shortest fixed-point form, gives digits without exponent or ".0".
@@ -108,17 +112,165 @@ bool Workbook::parseAddress(const QString& address, int& row, int& column)
     return detail::parseCellAddress(address.utf16(), std::size_t(address.size()), row, column);
 }
 
-const Sheet& Workbook::sheet(int numberFromOne) const
+CellSelection CellSelection::ofCells(const QStringList& addresses)
+{
+    CellSelection selection;
+    selection.m_columns.assign(std::size_t(Workbook::maxColumns) + 1, false);
+    int first = Workbook::maxRows + 1;
+    int last = 0;
+    for (const QString& address : addresses) {
+        int row = 0, column = 0;
+        if (!Workbook::parseAddress(address, row, column))
+            continue;
+        first = std::min(first, row);
+        last = std::max(last, row);
+        selection.m_columns[std::size_t(column)] = true;
+        selection.m_cells.insert((quint64(quint32(row)) << 32) | quint32(column));
+    }
+    selection.m_firstRow = first;
+    selection.m_lastRow = last;
+    return selection;
+}
+
+CellSelection CellSelection::ofColumns(const QList<int>& columns, int firstRow)
+{
+    CellSelection selection;
+    selection.m_columns.assign(std::size_t(Workbook::maxColumns) + 1, false);
+    for (int column : columns)
+        if (column >= 1 && column <= Workbook::maxColumns)
+            selection.m_columns[std::size_t(column)] = true;
+    selection.m_firstRow = std::max(1, firstRow);
+    return selection;
+}
+
+bool CellSelection::wants(int row, int column) const
+{
+    if (!wantsRow(row))
+        return false;
+    if (!m_columns.empty()
+        && (column < 1 || column >= int(m_columns.size()) || !m_columns[std::size_t(column)]))
+        return false;
+    return m_cells.isEmpty() || m_cells.contains((quint64(quint32(row)) << 32) | quint32(column));
+}
+
+namespace {
+
+// Turns the readers' failures into the messages the windows show. Memory
+// that cannot be had is one more limit reached, not a crash.
+template <typename Fn> auto translated(const QString& path, Fn&& fn)
+{
+    try {
+        return fn();
+    } catch (const detail::Damaged&) {
+        throw damagedError(path);
+    } catch (const detail::TooLarge&) {
+        throw tooLargeError(path);
+    } catch (const detail::NotAWorkbook&) {
+        throw notAWorkbookError(path);
+    } catch (const detail::Encrypted&) {
+        throw protectedError(path);
+    } catch (const std::bad_alloc&) {
+        throw tooLargeError(path);
+    }
+}
+
+} // namespace
+
+Workbook::Workbook(std::unique_ptr<detail::Reader> reader, const QString& path)
+    : m_reader(std::move(reader))
+    , m_path(path)
+{
+}
+
+Workbook::Workbook(Workbook&&) noexcept = default;
+Workbook& Workbook::operator=(Workbook&&) noexcept = default;
+Workbook::~Workbook() = default;
+
+int Workbook::sheetCount() const
+{
+    return m_reader->sheetCount();
+}
+
+void Workbook::checkNumber(int numberFromOne) const
 {
     if (numberFromOne < 1 || numberFromOne > sheetCount())
         throw SheetError(SheetError::Reason::NoSuchSheet,
             QStringLiteral("لا توجد في المصنف ورقة رقم %1، وعدد أوراقه %2")
                 .arg(numberFromOne)
                 .arg(sheetCount()));
-    return m_sheets[std::size_t(numberFromOne - 1)];
 }
 
-Workbook Workbook::open(const QString& path)
+QString Workbook::sheetName(int numberFromOne) const
+{
+    checkNumber(numberFromOne);
+    return m_reader->sheetName(numberFromOne - 1);
+}
+
+Sheet Workbook::sheet(
+    int numberFromOne, const CellSelection& cells, const common::Progress& progress) const
+{
+    checkNumber(numberFromOne);
+    return translated(m_path, [&] {
+        Sheet sheet(m_reader->sheetName(numberFromOne - 1));
+        qint64 kept = 0;
+        const qint64 limit = m_limits.cellsKept;
+        m_reader->read(
+            numberFromOne - 1, cells,
+            [&](int row, int column, CellValue&& value) {
+                if (++kept > limit)
+                    throw detail::TooLarge {};
+                sheet.setCell(row, column, value);
+                return true;
+            },
+            progress);
+        return sheet;
+    });
+}
+
+void Workbook::readRows(int numberFromOne, const QList<int>& columns, int firstRow,
+    const RowVisitor& visit, const common::Progress& progress) const
+{
+    checkNumber(numberFromOne);
+    QList<CellValue> values(columns.size());
+    int current = std::max(1, firstRow);
+    bool currentHasValue = false;
+    bool stopped = false;
+    // Gives the rows from the current one up to (not including) `row`.
+    const auto giveRowsBefore = [&](int row) {
+        while (current < row) {
+            if (!visit(current, values))
+                return false;
+            if (currentHasValue) {
+                values.fill(CellValue());
+                currentHasValue = false;
+            }
+            ++current;
+        }
+        return true;
+    };
+    translated(m_path, [&] {
+        m_reader->read(
+            numberFromOne - 1, CellSelection::ofColumns(columns, current),
+            [&](int row, int column, CellValue&& value) {
+                if (row < current)
+                    throw detail::Damaged {};
+                if (row > current && !giveRowsBefore(row)) {
+                    stopped = true;
+                    return false;
+                }
+                for (qsizetype i = 0; i < columns.size(); ++i)
+                    if (columns[i] == column)
+                        values[i] = value;
+                currentHasValue = true;
+                return true;
+            },
+            progress);
+    });
+    if (!stopped && currentHasValue)
+        visit(current, values);
+}
+
+Workbook Workbook::open(const QString& path, const ReadLimits& limits)
 {
     const QFileInfo info(path);
     if (path.isEmpty() || !info.exists())
@@ -128,7 +280,7 @@ Workbook Workbook::open(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw missingFileError(path);
-    const QByteArray content = file.readAll();
+    const QByteArray head = file.read(8);
     if (file.error() != QFileDevice::NoError)
         throw missingFileError(path);
     file.close();
@@ -137,11 +289,16 @@ Workbook Workbook::open(const QString& path)
     // text file named .xlsx is refused plainly.
     static const QByteArray zipMagic("PK\x03\x04", 4);
     static const QByteArray oleMagic("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
-    if (content.startsWith(zipMagic))
-        return Workbook(readXlsx(content, path));
-    if (content.startsWith(oleMagic))
-        return Workbook(readXls(path));
-    throw notAWorkbookError(path);
+    std::unique_ptr<detail::Reader> reader;
+    if (head.startsWith(zipMagic))
+        reader = translated(path, [&] { return detail::openXlsx(path, limits); });
+    else if (head.startsWith(oleMagic))
+        reader = translated(path, [&] { return detail::openXls(path, limits); });
+    else
+        throw notAWorkbookError(path);
+    Workbook workbook(std::move(reader), path);
+    workbook.m_limits = limits;
+    return workbook;
 }
 
 } // namespace platform::sheet

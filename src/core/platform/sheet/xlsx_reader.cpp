@@ -1,7 +1,9 @@
-#include "platform/sheet/xlsx_reader.h"
-
 #include "platform/sheet/address.h"
-#include "platform/sheet/errors.h"
+#include "platform/sheet/reader.h"
+#include "platform/sheet/shared_strings.h"
+#include "platform/sheet/xml_pull.h"
+
+#include <QFile>
 
 #include <pugixml.hpp>
 #include <zip.h>
@@ -13,82 +15,66 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
-namespace platform::sheet {
+namespace platform::sheet::detail {
 
 namespace {
-
-// One part larger than this is not a school's export but a damaged or
-// hostile archive; refusing it keeps memory bounded.
-constexpr zip_uint64_t maxPartSize = 512ull * 1024 * 1024;
-
-struct Damaged
-{
-};
 
 struct ZipDiscard
 {
     void operator()(zip_t* archive) const { zip_discard(archive); }
 };
+struct ZipFileClose
+{
+    void operator()(zip_file_t* file) const { zip_fclose(file); }
+};
 
-class Package
+// One part of the package, unpacked as it is read. The part's declared size
+// and the bytes it actually unpacks to are both held to the limits, so a
+// part that lies about its size is caught while it is read.
+class PartSource : public ByteSource
 {
 public:
-    explicit Package(const QByteArray& content)
+    PartSource(zip_t* archive, zip_uint64_t index, qint64 limit, qint64& workbookBytes,
+        qint64 workbookLimit)
+        : m_workbookBytes(workbookBytes)
+        , m_workbookLimit(workbookLimit)
     {
-        zip_error_t error;
-        zip_error_init(&error);
-        zip_source_t* source = zip_source_buffer_create(
-            content.constData(), zip_uint64_t(content.size()), 0, &error);
-        if (!source) {
-            zip_error_fini(&error);
-            throw Damaged {};
-        }
-        zip_t* archive = zip_open_from_source(source, ZIP_RDONLY, &error);
-        zip_error_fini(&error);
-        if (!archive) {
-            zip_source_free(source);
-            throw Damaged {};
-        }
-        m_archive.reset(archive);
-    }
-
-    // The part's bytes, or nothing when the package has no such part.
-    std::optional<std::string> part(const std::string& name) const
-    {
-        // Part names in a package do not depend on letter case; the exact
-        // spelling is tried first as libzip looks it up by hash.
-        zip_int64_t index = zip_name_locate(m_archive.get(), name.c_str(), 0);
-        if (index < 0)
-            index = zip_name_locate(m_archive.get(), name.c_str(), ZIP_FL_NOCASE);
-        if (index < 0)
-            return std::nullopt;
         zip_stat_t stat;
         zip_stat_init(&stat);
-        if (zip_stat_index(m_archive.get(), zip_uint64_t(index), 0, &stat) != 0
-            || !(stat.valid & ZIP_STAT_SIZE) || stat.size > maxPartSize)
+        if (zip_stat_index(archive, index, 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE))
             throw Damaged {};
-        std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> file(
-            zip_fopen_index(m_archive.get(), zip_uint64_t(index), 0), zip_fclose);
-        if (!file)
+        if (stat.size > zip_uint64_t(limit))
+            throw TooLarge {};
+        m_declared = stat.size;
+        m_file.reset(zip_fopen_index(archive, index, 0));
+        if (!m_file)
             throw Damaged {};
-        std::string bytes(std::size_t(stat.size), '\0');
-        zip_uint64_t done = 0;
-        while (done < stat.size) {
-            const zip_int64_t n = zip_fread(file.get(), bytes.data() + done, stat.size - done);
-            if (n <= 0)
-                throw Damaged {};
-            done += zip_uint64_t(n);
-        }
-        // A last read at the end lets libzip check the entry's checksum.
-        char probe;
-        if (zip_fread(file.get(), &probe, 1) != 0)
-            throw Damaged {};
-        return bytes;
     }
 
+    std::size_t read(char* buffer, std::size_t size) override
+    {
+        const zip_int64_t n = zip_fread(m_file.get(), buffer, size);
+        if (n < 0)
+            throw Damaged {};
+        m_read += zip_uint64_t(n);
+        m_workbookBytes += n;
+        if (m_read > m_declared)
+            throw Damaged {};
+        if (m_workbookBytes > m_workbookLimit)
+            throw TooLarge {};
+        return std::size_t(n);
+    }
+
+    zip_uint64_t declaredSize() const { return m_declared; }
+
 private:
-    std::unique_ptr<zip_t, ZipDiscard> m_archive;
+    std::unique_ptr<zip_file_t, ZipFileClose> m_file;
+    zip_uint64_t m_declared = 0;
+    zip_uint64_t m_read = 0;
+    qint64& m_workbookBytes;
+    qint64 m_workbookLimit;
 };
 
 // Element and attribute names are compared without their namespace prefix:
@@ -125,15 +111,6 @@ bool endsWith(std::string_view text, std::string_view tail)
     return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
 }
 
-void parseXml(pugi::xml_document& document, const std::string& bytes)
-{
-    // A lone blank in <t> </t> is a value, so whitespace-only text is kept.
-    const auto result = document.load_buffer(
-        bytes.data(), bytes.size(), pugi::parse_default | pugi::parse_ws_pcdata_single);
-    if (!result)
-        throw Damaged {};
-}
-
 // The folder of a part name, with its trailing slash ("xl/" for
 // "xl/workbook.xml").
 std::string folderOf(const std::string& partName)
@@ -144,9 +121,9 @@ std::string folderOf(const std::string& partName)
 
 // A relationship target made into a part name: absolute targets start at
 // the package root, relative ones at the source part's folder.
-std::string resolveTarget(const std::string& sourceFolder, std::string target)
+std::string resolveTarget(const std::string& sourceFolder, const std::string& target)
 {
-    std::string joined
+    const std::string joined
         = !target.empty() && target.front() == '/' ? target.substr(1) : sourceFolder + target;
     std::vector<std::string> segments;
     std::size_t start = 0;
@@ -180,85 +157,29 @@ struct Relationship
 
 using Relationships = std::unordered_map<std::string, Relationship>;
 
-// The relationships of a part, keyed by id; empty when it has none.
-Relationships relationships(const Package& package, const std::string& partName)
-{
-    const std::string folder = folderOf(partName);
-    const std::string fileName = partName.substr(folder.size());
-    const auto bytes = package.part(folder + "_rels/" + fileName + ".rels");
-    Relationships result;
-    if (!bytes)
-        return result;
-    pugi::xml_document document;
-    parseXml(document, *bytes);
-    const pugi::xml_node root = document.document_element();
-    for (pugi::xml_node node = root.first_child(); node; node = node.next_sibling()) {
-        if (!hasName(node, "Relationship"))
-            continue;
-        if (std::strcmp(attribute(node, "TargetMode").as_string(), "External") == 0)
-            continue;
-        result[attribute(node, "Id").as_string()] = { attribute(node, "Type").as_string(),
-            resolveTarget(folder, attribute(node, "Target").as_string()) };
-    }
-    return result;
-}
-
 // Text in OOXML strings may carry characters escaped as "_xHHHH_" (a
 // carriage return is "_x000D_", a literal "_x" is "_x005F_x").
-QString decodeEscapes(const char* raw)
+QString decodeEscapes(const std::string& raw)
 {
-    const std::size_t length = std::strlen(raw);
-    if (!std::memchr(raw, '_', length))
-        return QString::fromUtf8(raw, qsizetype(length));
-    std::string out;
-    out.reserve(length);
+    QString text = QString::fromUtf8(raw.data(), qsizetype(raw.size()));
+    if (!text.contains(QLatin1String("_x")))
+        return text;
     QString result;
-    for (std::size_t i = 0; i < length;) {
-        if (raw[i] == '_' && i + 6 < length && raw[i + 1] == 'x' && raw[i + 6] == '_') {
-            unsigned code = 0;
-            const auto [end, error] = std::from_chars(raw + i + 2, raw + i + 6, code, 16);
-            if (error == std::errc() && end == raw + i + 6) {
-                result += QString::fromUtf8(out.data(), qsizetype(out.size()));
-                out.clear();
+    result.reserve(text.size());
+    for (qsizetype i = 0; i < text.size();) {
+        if (text[i] == QLatin1Char('_') && i + 6 < text.size() && text[i + 1] == QLatin1Char('x')
+            && text[i + 6] == QLatin1Char('_')) {
+            bool ok = false;
+            const uint code = QStringView(text).mid(i + 2, 4).toUInt(&ok, 16);
+            if (ok) {
                 result += QChar(char16_t(code));
                 i += 7;
                 continue;
             }
         }
-        out += raw[i++];
+        result += text[i++];
     }
-    result += QString::fromUtf8(out.data(), qsizetype(out.size()));
     return result;
-}
-
-// The text of a shared-string item or an inline string: its own <t>, or the
-// <t> of each rich-text run; phonetic runs (<rPh>) are not part of the text.
-QString stringItemText(const pugi::xml_node& item)
-{
-    QString text;
-    for (pugi::xml_node node = item.first_child(); node; node = node.next_sibling()) {
-        if (hasName(node, "t"))
-            text += decodeEscapes(node.child_value());
-        else if (hasName(node, "r"))
-            text += decodeEscapes(child(node, "t").child_value());
-    }
-    return text;
-}
-
-std::vector<QString> readSharedStrings(const Package& package, const std::string& partName)
-{
-    std::vector<QString> strings;
-    const auto bytes = package.part(partName);
-    if (!bytes)
-        return strings;
-    pugi::xml_document document;
-    parseXml(document, *bytes);
-    const pugi::xml_node root = document.document_element();
-    strings.reserve(std::size_t(attribute(root, "uniqueCount").as_uint()));
-    for (pugi::xml_node item = root.first_child(); item; item = item.next_sibling())
-        if (hasName(item, "si"))
-            strings.push_back(stringItemText(item));
-    return strings;
 }
 
 std::optional<double> parseNumber(std::string_view text)
@@ -276,134 +197,383 @@ std::optional<double> parseNumber(std::string_view text)
     return value;
 }
 
-CellValue cellValue(const pugi::xml_node& cell, const std::vector<QString>& sharedStrings)
+bool parseUnsigned(std::string_view text, unsigned& value)
 {
-    const std::string_view type = attribute(cell, "t").as_string();
-    const pugi::xml_node valueNode = child(cell, "v");
-    const char* value = valueNode.child_value();
-
-    if (type == "inlineStr")
-        return CellValue::fromText(stringItemText(child(cell, "is")));
-    if (!valueNode)
-        return {};
-    if (type == "s") {
-        unsigned index = 0;
-        const std::string_view digits(value);
-        const auto [end, error]
-            = std::from_chars(digits.data(), digits.data() + digits.size(), index);
-        if (error != std::errc() || end != digits.data() + digits.size()
-            || index >= sharedStrings.size())
-            throw Damaged {};
-        return CellValue::fromText(sharedStrings[index]);
-    }
-    if (type == "b")
-        return CellValue::fromBoolean(parseNumber(value).value_or(0) != 0);
-    // A formula's cached text ("str"), an error such as "#DIV/0!" ("e"), an
-    // ISO date ("d"): all read as their text.
-    if (type == "str" || type == "e" || type == "d")
-        return CellValue::fromText(decodeEscapes(value));
-    if (*value == '\0')
-        return {};
-    if (const auto number = parseNumber(value))
-        return CellValue::fromNumber(*number);
-    return CellValue::fromText(decodeEscapes(value));
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return !text.empty() && error == std::errc() && end == text.data() + text.size();
 }
 
-Sheet readWorksheet(
-    const std::string& bytes, const QString& name, const std::vector<QString>& sharedStrings)
+// The text of a string item (<si>, <is>) whose StartElement was just read:
+// its own <t>, or the <t> of each rich-text run; phonetic runs (<rPh>) are
+// not part of the text.
+std::string stringItemText(XmlPull& xml)
 {
-    Sheet sheet(name);
-    pugi::xml_document document;
-    parseXml(document, bytes);
-    // A chart sheet has no sheetData and reads as an empty sheet.
-    const pugi::xml_node data = child(document.document_element(), "sheetData");
-    int rowNumber = 0;
-    for (pugi::xml_node row = data.first_child(); row; row = row.next_sibling()) {
-        if (!hasName(row, "row"))
-            continue;
-        // Row and cell references may be left out; they then follow on
-        // from the previous ones.
-        const pugi::xml_attribute rowAttribute = attribute(row, "r");
-        rowNumber = rowAttribute ? rowAttribute.as_int() : rowNumber + 1;
-        int column = 0;
-        for (pugi::xml_node cell = row.first_child(); cell; cell = cell.next_sibling()) {
-            if (!hasName(cell, "c"))
+    std::string text;
+    const int itemDepth = xml.depth();
+    bool inText = false;
+    for (;;) {
+        switch (xml.next()) {
+        case XmlPull::Event::End:
+            throw Damaged {};
+        case XmlPull::Event::StartElement:
+            if (xml.name() == "rPh")
+                xml.skipElement();
+            else if (xml.name() == "t")
+                inText = true;
+            break;
+        case XmlPull::Event::EndElement:
+            if (xml.depth() == itemDepth)
+                return text;
+            if (xml.name() == "t")
+                inText = false;
+            break;
+        case XmlPull::Event::Text:
+            if (inText) {
+                if (xml.isCData())
+                    text.append(xml.text());
+                else
+                    XmlPull::appendDecoded(xml.text(), text);
+            }
+            break;
+        }
+    }
+}
+
+struct SheetEntry
+{
+    QString name;
+    std::string part;
+};
+
+class XlsxReader : public Reader
+{
+public:
+    XlsxReader(const QString& path, const ReadLimits& limits)
+        : m_limits(limits)
+    {
+        int error = 0;
+        m_archive.reset(zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error));
+        if (!m_archive)
+            throw Damaged {};
+        readWorkbookPart();
+    }
+
+    int sheetCount() const override { return int(m_sheets.size()); }
+    QString sheetName(int index) const override { return m_sheets[std::size_t(index)].name; }
+
+    void read(int index, const CellSelection& cells, const CellSink& sink,
+        const common::Progress& progress) override
+    {
+        loadSharedStrings();
+        const auto part = locate(m_sheets[std::size_t(index)].part);
+        if (!part)
+            throw Damaged {};
+        PartSource source(
+            m_archive.get(), *part, m_limits.partBytes, m_workbookBytes, m_limits.workbookBytes);
+        XmlPull xml(source, std::size_t(m_limits.tokenBytes));
+        readWorksheet(xml, source.declaredSize(), cells, sink, progress);
+    }
+
+private:
+    std::optional<zip_uint64_t> locate(const std::string& name) const
+    {
+        // Part names in a package do not depend on letter case; the exact
+        // spelling is tried first as libzip looks it up by hash.
+        zip_int64_t index = zip_name_locate(m_archive.get(), name.c_str(), 0);
+        if (index < 0)
+            index = zip_name_locate(m_archive.get(), name.c_str(), ZIP_FL_NOCASE);
+        if (index < 0)
+            return std::nullopt;
+        return zip_uint64_t(index);
+    }
+
+    // A small part parsed whole: the workbook and relationship parts.
+    bool parseSmallPart(const std::string& name, pugi::xml_document& document)
+    {
+        const auto index = locate(name);
+        if (!index)
+            return false;
+        PartSource source(m_archive.get(), *index, m_limits.metadataBytes, m_workbookBytes,
+            m_limits.workbookBytes);
+        std::string bytes(std::size_t(source.declaredSize()), '\0');
+        std::size_t done = 0;
+        while (done < bytes.size()) {
+            const std::size_t n = source.read(bytes.data() + done, bytes.size() - done);
+            if (n == 0)
+                throw Damaged {};
+            done += n;
+        }
+        // A last read at the end lets libzip check the part's checksum.
+        char probe;
+        if (source.read(&probe, 1) != 0)
+            throw Damaged {};
+        // A lone blank in <t> </t> is a value, so whitespace-only text is kept.
+        if (!document.load_buffer(
+                bytes.data(), bytes.size(), pugi::parse_default | pugi::parse_ws_pcdata_single))
+            throw Damaged {};
+        return true;
+    }
+
+    Relationships relationships(const std::string& partName)
+    {
+        const std::string folder = folderOf(partName);
+        const std::string fileName = partName.substr(folder.size());
+        Relationships result;
+        pugi::xml_document document;
+        if (!parseSmallPart(folder + "_rels/" + fileName + ".rels", document))
+            return result;
+        const pugi::xml_node root = document.document_element();
+        for (pugi::xml_node node = root.first_child(); node; node = node.next_sibling()) {
+            if (!hasName(node, "Relationship"))
                 continue;
+            if (std::strcmp(attribute(node, "TargetMode").as_string(), "External") == 0)
+                continue;
+            result[attribute(node, "Id").as_string()] = { attribute(node, "Type").as_string(),
+                resolveTarget(folder, attribute(node, "Target").as_string()) };
+        }
+        return result;
+    }
+
+    void readWorkbookPart()
+    {
+        std::string workbookPart;
+        for (const auto& [id, relation] : relationships(std::string()))
+            if (endsWith(relation.type, "/officeDocument"))
+                workbookPart = relation.target;
+        if (workbookPart.empty())
+            workbookPart = "xl/workbook.xml";
+        pugi::xml_document workbook;
+        if (!parseSmallPart(workbookPart, workbook))
+            throw NotAWorkbook {}; // some other zip file, a .docx say
+        if (!hasName(workbook.document_element(), "workbook"))
+            throw NotAWorkbook {};
+
+        const auto workbookRelations = relationships(workbookPart);
+        for (const auto& [id, relation] : workbookRelations)
+            if (endsWith(relation.type, "/sharedStrings"))
+                m_sharedStringsPart = relation.target;
+
+        // Two sheets never share a part in a genuine workbook; a document
+        // that points many sheets at one huge part is refused at once.
+        std::unordered_set<std::string> parts;
+        const pugi::xml_node sheetList = child(workbook.document_element(), "sheets");
+        for (pugi::xml_node entry = sheetList.first_child(); entry; entry = entry.next_sibling()) {
+            if (!hasName(entry, "sheet"))
+                continue;
+            if (int(m_sheets.size()) >= m_limits.sheets)
+                throw TooLarge {};
+            // The sheet's "r:id" (whatever its prefix) names its part.
+            const auto relation = workbookRelations.find(attribute(entry, "id").as_string());
+            if (relation == workbookRelations.end())
+                throw Damaged {};
+            const std::string& part = relation->second.target;
+            if (!parts.insert(part).second)
+                throw Damaged {};
+            m_sheets.push_back({ QString::fromUtf8(attribute(entry, "name").as_string()), part });
+        }
+    }
+
+    void loadSharedStrings()
+    {
+        if (m_sharedStringsLoaded)
+            return;
+        m_sharedStringsLoaded = true;
+        if (m_sharedStringsPart.empty())
+            return;
+        const auto index = locate(m_sharedStringsPart);
+        if (!index)
+            return;
+        PartSource source(
+            m_archive.get(), *index, m_limits.partBytes, m_workbookBytes, m_limits.workbookBytes);
+        XmlPull xml(source, std::size_t(m_limits.tokenBytes));
+        // The count the part declares is not trusted: strings are counted as
+        // they are read.
+        for (;;) {
+            const auto event = xml.next();
+            if (event == XmlPull::Event::End)
+                break;
+            if (event != XmlPull::Event::StartElement)
+                continue;
+            if (xml.depth() == 2 && xml.name() == "si")
+                m_strings.add(decodeEscapes(stringItemText(xml)), m_limits);
+            else if (xml.depth() > 1)
+                xml.skipElement();
+        }
+    }
+
+    CellValue cellValue(std::string_view type, bool hasValue, const std::string& value,
+        const std::optional<std::string>& inlineText) const
+    {
+        if (type == "inlineStr")
+            return inlineText ? CellValue::fromText(decodeEscapes(*inlineText)) : CellValue();
+        if (!hasValue)
+            return {};
+        if (type == "s") {
+            unsigned index = 0;
+            if (!parseUnsigned(value, index) || index >= m_strings.size())
+                throw Damaged {};
+            return CellValue::fromText(m_strings.at(index));
+        }
+        if (type == "b")
+            return CellValue::fromBoolean(parseNumber(value).value_or(0) != 0);
+        // A formula's cached text ("str"), an error such as "#DIV/0!" ("e"), an
+        // ISO date ("d"): all read as their text.
+        if (type == "str" || type == "e" || type == "d")
+            return CellValue::fromText(decodeEscapes(value));
+        if (value.empty())
+            return {};
+        if (const auto number = parseNumber(value))
+            return CellValue::fromNumber(*number);
+        return CellValue::fromText(decodeEscapes(value));
+    }
+
+    // The content of a <c> whose StartElement was just read, given to sink.
+    bool readCell(XmlPull& xml, int row, int column, const CellSink& sink)
+    {
+        std::string_view typeView;
+        const std::string type(xml.attribute("t", typeView) ? typeView : std::string_view());
+        const int cellDepth = xml.depth();
+        std::string value;
+        bool hasValue = false;
+        bool inValue = false;
+        std::optional<std::string> inlineText;
+        for (;;) {
+            switch (xml.next()) {
+            case XmlPull::Event::End:
+                throw Damaged {};
+            case XmlPull::Event::StartElement:
+                if (xml.depth() == cellDepth + 1 && xml.name() == "v") {
+                    inValue = true;
+                    hasValue = true;
+                } else if (xml.depth() == cellDepth + 1 && xml.name() == "is") {
+                    inlineText = stringItemText(xml);
+                } else {
+                    xml.skipElement();
+                }
+                break;
+            case XmlPull::Event::Text:
+                if (inValue) {
+                    if (xml.isCData())
+                        value.append(xml.text());
+                    else
+                        XmlPull::appendDecoded(xml.text(), value);
+                }
+                break;
+            case XmlPull::Event::EndElement:
+                if (xml.depth() == cellDepth) {
+                    CellValue cell = cellValue(type, hasValue, value, inlineText);
+                    if (cell.kind() == CellValue::Kind::Empty)
+                        return true;
+                    return sink(row, column, std::move(cell));
+                }
+                inValue = false;
+                break;
+            }
+        }
+    }
+
+    void readWorksheet(XmlPull& xml, zip_uint64_t declaredSize, const CellSelection& cells,
+        const CellSink& sink, const common::Progress& progress)
+    {
+        constexpr unsigned long long progressStep = 1 << 20;
+        unsigned long long nextProgress = progressStep;
+        const auto report = [&] {
+            if (progress && declaredSize > 0)
+                progress(
+                    int(std::min<unsigned long long>(1000, xml.consumed() * 1000 / declaredSize)),
+                    1000);
+        };
+        bool inData = false;
+        int rowNumber = 0;
+        int lastCellRow = 0;
+        int column = 0;
+        for (;;) {
+            const auto event = xml.next();
+            if (event == XmlPull::Event::End)
+                return;
+            if (event == XmlPull::Event::EndElement) {
+                if (inData && xml.depth() == 2)
+                    return;
+                continue;
+            }
+            if (event != XmlPull::Event::StartElement)
+                continue;
+            if (!inData) {
+                // A chart sheet has no sheetData and reads as an empty sheet.
+                if (xml.depth() == 2 && xml.name() == "sheetData")
+                    inData = true;
+                else if (xml.depth() > 1)
+                    xml.skipElement();
+                continue;
+            }
+            if (xml.depth() == 3) {
+                if (xml.name() != "row") {
+                    xml.skipElement();
+                    continue;
+                }
+                // Row and cell references may be left out; they then follow
+                // on from the previous ones.
+                std::string_view reference;
+                unsigned number = 0;
+                if (xml.attribute("r", reference)) {
+                    if (!parseUnsigned(reference, number) || number < 1
+                        || number > unsigned(Workbook::maxRows))
+                        throw Damaged {};
+                } else {
+                    number = unsigned(rowNumber + 1);
+                }
+                if (int(number) <= rowNumber || int(number) > Workbook::maxRows)
+                    throw Damaged {};
+                rowNumber = int(number);
+                column = 0;
+                if (xml.consumed() >= nextProgress) {
+                    report();
+                    nextProgress = xml.consumed() + progressStep;
+                }
+                if (rowNumber > cells.lastRow())
+                    return;
+                if (!cells.wantsRow(rowNumber))
+                    xml.skipElement();
+                continue;
+            }
+            if (xml.depth() != 4 || xml.name() != "c") {
+                xml.skipElement();
+                continue;
+            }
             int cellRow = rowNumber;
-            const pugi::xml_attribute reference = attribute(cell, "r");
-            if (reference) {
-                const char* text = reference.value();
-                if (!detail::parseCellAddress(text, std::strlen(text), cellRow, column))
+            std::string_view reference;
+            if (xml.attribute("r", reference)) {
+                if (!detail::parseCellAddress(reference.data(), reference.size(), cellRow, column))
                     throw Damaged {};
             } else {
                 ++column;
             }
-            if (cellRow < 1 || cellRow > Workbook::maxRows || column < 1
-                || column > Workbook::maxColumns)
+            if (cellRow < lastCellRow || cellRow < 1 || column < 1 || column > Workbook::maxColumns)
                 throw Damaged {};
-            const CellValue value = cellValue(cell, sharedStrings);
-            if (value.kind() != CellValue::Kind::Empty)
-                sheet.setCell(cellRow, column, value);
+            lastCellRow = cellRow;
+            if (!cells.wants(cellRow, column)) {
+                xml.skipElement();
+                continue;
+            }
+            if (!readCell(xml, cellRow, column, sink))
+                return;
         }
     }
-    return sheet;
-}
 
-std::vector<Sheet> readPackage(const Package& package, const QString& path)
-{
-    std::string workbookPart;
-    for (const auto& [id, relation] : relationships(package, std::string()))
-        if (endsWith(relation.type, "/officeDocument"))
-            workbookPart = relation.target;
-    if (workbookPart.empty())
-        workbookPart = "xl/workbook.xml";
-    const auto workbookBytes = package.part(workbookPart);
-    if (!workbookBytes)
-        throw notAWorkbookError(path); // some other zip file, a .docx say
-    pugi::xml_document workbook;
-    parseXml(workbook, *workbookBytes);
-    if (!hasName(workbook.document_element(), "workbook"))
-        throw notAWorkbookError(path);
-
-    const auto workbookRelations = relationships(package, workbookPart);
-    std::string sharedStringsPart;
-    for (const auto& [id, relation] : workbookRelations)
-        if (endsWith(relation.type, "/sharedStrings"))
-            sharedStringsPart = relation.target;
-    const std::vector<QString> sharedStrings = sharedStringsPart.empty()
-        ? std::vector<QString>()
-        : readSharedStrings(package, sharedStringsPart);
-
-    std::vector<Sheet> sheets;
-    const pugi::xml_node sheetList = child(workbook.document_element(), "sheets");
-    for (pugi::xml_node entry = sheetList.first_child(); entry; entry = entry.next_sibling()) {
-        if (!hasName(entry, "sheet"))
-            continue;
-        // The sheet's "r:id" (whatever its prefix) names its part.
-        const auto relation = workbookRelations.find(attribute(entry, "id").as_string());
-        if (relation == workbookRelations.end())
-            throw Damaged {};
-        const auto bytes = package.part(relation->second.target);
-        if (!bytes)
-            throw Damaged {};
-        sheets.push_back(readWorksheet(
-            *bytes, QString::fromUtf8(attribute(entry, "name").as_string()), sharedStrings));
-    }
-    return sheets;
-}
+    ReadLimits m_limits;
+    std::unique_ptr<zip_t, ZipDiscard> m_archive;
+    std::vector<SheetEntry> m_sheets;
+    std::string m_sharedStringsPart;
+    bool m_sharedStringsLoaded = false;
+    SharedStrings m_strings;
+    qint64 m_workbookBytes = 0;
+};
 
 } // namespace
 
-std::vector<Sheet> readXlsx(const QByteArray& content, const QString& path)
+std::unique_ptr<Reader> openXlsx(const QString& path, const ReadLimits& limits)
 {
-    try {
-        const Package package(content);
-        return readPackage(package, path);
-    } catch (const Damaged&) {
-        throw damagedError(path);
-    } catch (const std::bad_alloc&) {
-        throw damagedError(path);
-    }
+    return std::make_unique<XlsxReader>(path, limits);
 }
 
-} // namespace platform::sheet
+} // namespace platform::sheet::detail

@@ -1,0 +1,49 @@
+#pragma once
+// What both fuzz targets do with an input: write it to a file, open it as a
+// workbook and read it the ways the imports do. Every failure must be a
+// SheetError; anything else (a crash, a sanitizer report, another exception)
+// is a finding.
+
+#include "platform/sheet/workbook.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <cstddef>
+#include <cstdint>
+#include <unistd.h>
+
+inline void readWorkbookFrom(const std::uint8_t* data, std::size_t size, const char* suffix)
+{
+    static const QString path = QDir::temp().filePath(
+        QStringLiteral("vardelio-fuzz-%1.%2").arg(getpid()).arg(QLatin1String(suffix)));
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return;
+        file.write(reinterpret_cast<const char*>(data), qint64(size));
+    }
+    // Smaller limits than the program's keep each run short; the code paths
+    // are the same.
+    platform::sheet::ReadLimits limits;
+    limits.partBytes = 16 << 20;
+    limits.workbookBytes = 64 << 20;
+    limits.tokenBytes = 1 << 20;
+    limits.cellsKept = 100000;
+    try {
+        const auto workbook = platform::sheet::Workbook::open(path, limits);
+        for (int number = 1; number <= workbook.sheetCount() && number <= 8; ++number) {
+            const auto sheet = workbook.sheet(number);
+            sheet.cell(QStringLiteral("C5")).text();
+            workbook.sheet(number,
+                platform::sheet::CellSelection::ofCells(
+                    { QStringLiteral("P32"), QStringLiteral("AO37"), QStringLiteral("U37") }));
+        }
+        if (workbook.sheetCount() > 0)
+            workbook.readRows(
+                1, { 3, 4, 5 }, 1, [](int row, const QList<platform::sheet::CellValue>& values) {
+                    return row < 5000 && !values.at(0).text().isNull();
+                });
+    } catch (const platform::sheet::SheetError&) {
+    }
+}

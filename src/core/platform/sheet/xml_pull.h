@@ -1,0 +1,86 @@
+#pragma once
+
+// A small pull parser for the large XML parts of a workbook (worksheets,
+// shared strings): it reads its input a block at a time and keeps at most one
+// tag or one text in memory, so a part of any size is read in bounded memory.
+// It knows elements, attributes, text, CDATA, comments and processing
+// instructions; a document type declaration is skipped and no entity other
+// than the five predefined ones and character references is expanded.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform::sheet::detail {
+
+class ByteSource
+{
+public:
+    virtual ~ByteSource() = default;
+    // Up to `size` bytes into `buffer`; 0 at the end. Throws on failure.
+    virtual std::size_t read(char* buffer, std::size_t size) = 0;
+};
+
+class XmlPull
+{
+public:
+    enum class Event
+    {
+        StartElement, // a self-closing element gives StartElement then EndElement
+        EndElement,
+        Text,
+        End,
+    };
+
+    // Throws Damaged on malformed input, TooLarge for a tag or text longer
+    // than tokenLimit.
+    XmlPull(ByteSource& source, std::size_t tokenLimit);
+
+    Event next();
+
+    // The element's name without its namespace prefix (StartElement,
+    // EndElement).
+    std::string_view name() const { return m_name; }
+    // The raw value of the attribute with that local name, and whether it
+    // is there (StartElement).
+    bool attribute(std::string_view localName, std::string_view& value) const;
+    // The raw text (Text); entities are left as written unless isCData().
+    std::string_view text() const { return m_text; }
+    bool isCData() const { return m_cdata; }
+    // Depth of the current element: 1 for the root's StartElement.
+    int depth() const { return m_depth; }
+    // Bytes consumed so far.
+    unsigned long long consumed() const { return m_consumed + m_pos; }
+
+    // Reads past the end of the element just started (StartElement).
+    void skipElement();
+
+    // Appends text with its entity and character references replaced.
+    static void appendDecoded(std::string_view raw, std::string& out);
+
+private:
+    bool fill(std::size_t wanted);
+    std::size_t findFrom(std::size_t from, std::string_view what);
+    void parseTag(std::size_t start, std::size_t end);
+
+    ByteSource& m_source;
+    std::size_t m_tokenLimit;
+    std::vector<char> m_buffer;
+    std::size_t m_pos = 0; // next byte to read
+    std::size_t m_end = 0; // end of the bytes held
+    unsigned long long m_consumed = 0; // bytes dropped from the front
+    bool m_eof = false;
+    bool m_pendingEnd = false; // a self-closing element's EndElement is due
+    bool m_leave = false; // the element just ended is left at the next call
+    int m_depth = 0;
+    std::string m_open; // the names of the open elements, one after the other
+    std::vector<std::size_t> m_openStarts;
+    std::string_view m_qualifiedName;
+    std::string_view m_name;
+    std::string_view m_attributes;
+    std::string_view m_text;
+    bool m_cdata = false;
+};
+
+} // namespace platform::sheet::detail
