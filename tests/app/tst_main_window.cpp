@@ -9,6 +9,7 @@
 #include "people/reference_lists_window.h"
 #include "people/students_window.h"
 #include "platform/desktop/desktop.h"
+#include "services/student_services_window.h"
 #include "support/program_folder.h"
 #include "support/render_dir.h"
 #include "ui/data_grid.h"
@@ -48,8 +49,6 @@ const QList<RightOnlyCommand>& rightOnlyCommands()
 {
     const QString intermediate = QStringLiteral("متوسط");
     static const QList<RightOnlyCommand> commands {
-        { "student services", Right::OpenStudentServices, intermediate,
-            click(&MainWindow::studentServicesButton) },
         { "parent letters", Right::OpenParentLetters, intermediate,
             click(&MainWindow::parentLettersButton) },
         { "summonses", Right::OpenSummonses, intermediate, click(&MainWindow::summonsesButton) },
@@ -318,6 +317,26 @@ private Q_SLOTS:
             granted ? QStringList() : QStringList { QStringLiteral("لا تملك صلاحية الدخول") });
         QCOMPARE(shownWindows(), before);
         QVERIFY(m_main->isEnabled());
+    }
+
+    void studentServicesOpensItsWindow()
+    {
+        setRight(Right::OpenStudentServices, 0);
+        ui::MessageHook hook;
+        QTest::mouseClick(m_main->studentServicesButton, Qt::LeftButton);
+        QCOMPARE(hook.texts(), QStringList { QStringLiteral("لا تملك صلاحية الدخول") });
+        QVERIFY(!m_session->windows().find<StudentServicesWindow>());
+        QVERIFY(m_main->isVisible());
+
+        setRight(Right::OpenStudentServices, QVariant());
+        QTest::mouseClick(m_main->studentServicesButton, Qt::LeftButton);
+        auto* services = m_session->windows().find<StudentServicesWindow>();
+        QVERIFY(services && services->isVisible());
+        QVERIFY(!m_main->isVisible());
+        QCOMPARE(m_session->windows().findByCallerKey(QStringLiteral("خدمات الطلاب")),
+            static_cast<QWidget*>(services));
+        services->close();
+        QVERIFY(m_main->isVisible());
     }
 
     void referenceListsGetKindAndCaptions()

@@ -18,6 +18,7 @@
 #include "people/students_window.h"
 #include "people/teachers_window.h"
 #include "services/follow_up_sheets_window.h"
+#include "services/student_services_window.h"
 #include "settings/administrative_settings_window.h"
 #include "settings/logo_settings_window.h"
 #include "settings/report_settings_window.h"
@@ -83,6 +84,7 @@ void registerWindows(ui::WindowRegistry& windows)
     windows.add<RepairWindow>();
     windows.add<AnalysisWindow>();
     windows.add<FollowUpSheetsWindow>();
+    windows.add<StudentServicesWindow>(StudentServicesWindow::kCallerKey);
     windows.add<AdministrativeSettingsWindow>();
     windows.add<LogoSettingsWindow>();
     windows.add<ReportSettingsWindow>();

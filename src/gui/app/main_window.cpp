@@ -17,6 +17,7 @@
 #include "people/teachers_window.h"
 #include "platform/desktop/desktop.h"
 #include "services/follow_up_sheets_window.h"
+#include "services/student_services_window.h"
 #include "settings/administrative_settings_window.h"
 #include "settings/logo_settings_window.h"
 #include "settings/report_settings_window.h"
@@ -278,8 +279,8 @@ void MainWindow::buildCommands()
     connect(resultsImportButton, &QPushButton::clicked, this, &MainWindow::openResultsImport);
     analysisButton = addCommand(resultsGroup, QStringLiteral("سنبراق"));
     connect(analysisButton, &QPushButton::clicked, this, &MainWindow::openAnalysis);
-    studentServicesButton = addRightOnly(
-        servicesGroup, QStringLiteral("خدمات الطلاب"), users::Right::OpenStudentServices);
+    studentServicesButton = addOpener<StudentServicesWindow>(
+        servicesGroup, QStringLiteral("خدمات الطلاب"), users::Right::OpenStudentServices, false);
     parentLettersButton = addRightOnly(
         servicesGroup, QStringLiteral("مخاطبات أولياء الأمور"), users::Right::OpenParentLetters);
     summonsesButton = addRightOnly(

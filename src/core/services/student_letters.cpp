@@ -1,0 +1,175 @@
+#include "services/student_letters.h"
+
+#include "db/session.h"
+#include "letters/letter_run.h"
+
+namespace services {
+
+using platform::docx::Replacement;
+
+namespace {
+
+const QString kBoys = QStringLiteral("بنين");
+const QString kGirls = QStringLiteral("بنات");
+
+Replacement text(const char* placeholder, const QString& value)
+{
+    return Replacement::text(QString::fromUtf8(placeholder), value);
+}
+
+} // namespace
+
+ServiceSchool serviceSchool(const db::Session& session)
+{
+    ServiceSchool school;
+    school.boy_girl = session.option(QStringLiteral("boy_girl"));
+    school.school_year = session.option(QStringLiteral("school_year"));
+    school.manteka = session.option(QStringLiteral("manteka"));
+    school.a_2 = session.option(QStringLiteral("a_2"));
+    school.a_3 = session.option(QStringLiteral("a_3"));
+    school.a_4 = session.option(QStringLiteral("a_4"));
+    school.a_5 = session.option(QStringLiteral("a_5"));
+    school.manejar_nam = session.option(QStringLiteral("manejar_nam"));
+    school.manejar_manseb = session.option(QStringLiteral("manejar_manseb"));
+    return school;
+}
+
+std::optional<ServiceStudent> findServiceStudent(db::Session& session, const QString& id)
+{
+    db::Recordset& rs = session.rs_student;
+    rs.reopen(session.db_conn, QStringLiteral("select * from student where id_nom = ?"), { id });
+    if (rs.recordCount() == 0)
+        return std::nullopt;
+    rs.moveFirst();
+    ServiceStudent student;
+    student.nam = rs.text(QStringLiteral("nam"));
+    student.nam1 = rs.text(QStringLiteral("nam1"));
+    student.nam2 = rs.text(QStringLiteral("nam2"));
+    student.nam3 = rs.text(QStringLiteral("nam3"));
+    student.nam4 = rs.text(QStringLiteral("nam4"));
+    student.nationality = rs.text(QStringLiteral("nationality"));
+    student.id_nom = rs.text(QStringLiteral("id_nom"));
+    student.s_class = rs.text(QStringLiteral("s_class"));
+    student.manteka = rs.text(QStringLiteral("manteka"));
+    student.madena = rs.text(QStringLiteral("madena"));
+    student.id_dat = rs.text(QStringLiteral("id_dat"));
+    student.id_from = rs.text(QStringLiteral("id_from"));
+    student.dat_melad = rs.text(QStringLiteral("dat_melad"));
+    return student;
+}
+
+CertificateWording certificateWording(const QString& boyGirl)
+{
+    if (boyGirl == kBoys)
+        return { {}, {}, QStringLiteral("هو أحد الطلاب المنتظمين"), {} };
+    if (boyGirl == kGirls)
+        return { QStringLiteral("ة"), QStringLiteral("ا"),
+            QStringLiteral("هي أحدى الطالبات المنتظمات"), QStringLiteral("ت") };
+    return {};
+}
+
+ReferralWording referralWording(const QString& boyGirl)
+{
+    if (boyGirl == kBoys)
+        return { {}, {}, QStringLiteral("ي") };
+    if (boyGirl == kGirls)
+        return { QStringLiteral("ة"), QStringLiteral("ا"), QStringLiteral("ت") };
+    return {};
+}
+
+QList<Replacement> certificateReplacements(const ServiceSchool& school,
+    const ServiceStudent& student, const QString& date, const QString& addressee)
+{
+    const CertificateWording wording = certificateWording(school.boy_girl);
+    return {
+        text("%العام%", school.school_year),
+        text("%التاريخ%", date),
+        text("%الاسم1%", student.nam1),
+        text("%الاسم2%", student.nam2),
+        text("%الاسم3%", student.nam3),
+        text("%الاسم4%", student.nam4),
+        text("%الجنسية%", student.nationality),
+        text("%الهوية%", student.id_nom),
+        text("%الصف%", student.s_class),
+        text("%المنطقة%", school.manteka),
+        text("%الوزارة%", school.a_2),
+        text("%الإدارة العامة%", school.a_3),
+        text("%المدرسة%", school.a_4),
+        text("%القسم%", school.a_5),
+        text("%المدير%", school.manejar_nam),
+        text("%مسمى المدير%", school.manejar_manseb),
+        text("%الجهة%", addressee),
+        text("%ة%", wording.ta),
+        text("%ا%", wording.alif),
+        text("%هو أحد الطلاب المنتظمين%", wording.regularStudent),
+        text("%ت%", wording.verbTa),
+        letters::logoReplacement(),
+    };
+}
+
+QList<Replacement> referralReplacements(const ServiceSchool& school, const ServiceStudent& student,
+    const QString& date, const QString& bodyType, const QString& bodyName)
+{
+    const ReferralWording wording = referralWording(school.boy_girl);
+    return {
+        text("%الاسم1%", student.nam1),
+        text("%الاسم2%", student.nam2),
+        text("%الاسم3%", student.nam3),
+        text("%الاسم4%", student.nam4),
+        text("%الجنسية%", student.nationality),
+        text("%الصف%", student.s_class),
+        text("%المنطقة%", student.manteka),
+        text("%المدينة%", student.madena),
+        text("%التاريخ%", date),
+        text("%الوزارة%", school.a_2),
+        text("%الإدارة العامة%", school.a_3),
+        text("%المدرسة%", school.a_4),
+        text("%القسم%", school.a_5),
+        text("%المدير%", school.manejar_nam),
+        text("%مسمى المدير%", school.manejar_manseb),
+        text("%نوع الجهة%", bodyType),
+        text("%الجهة%", bodyName),
+        text("%ة%", wording.ta),
+        text("%ا%", wording.alif),
+        text("%ي%", wording.ya),
+        letters::logoReplacement(),
+    };
+}
+
+QList<Replacement> ticketReplacements(const ServiceSchool& school, const ServiceStudent& student,
+    const QString& date, const QString& fromCity, const QString& toCity)
+{
+    return {
+        text("%العام%", school.school_year),
+        text("%التاريخ%", date),
+        text("%الاسم%", student.nam),
+        text("%الهوية%", student.id_nom),
+        text("%تاريخها%", student.id_dat),
+        text("%مصدرها%", student.id_from),
+        text("%تاريخ الميلاد%", student.dat_melad),
+        text("%المنطقة%", school.manteka),
+        text("%الوزارة%", school.a_2),
+        text("%المدرسة%", school.a_4),
+        text("%المدير%", school.manejar_nam),
+        text("%مسمى المدير%", school.manejar_manseb),
+        text("%من%", fromCity),
+        text("%إلى%", toCity),
+    };
+}
+
+bool rememberReferenceEntry(db::Session& session, const QString& kind, const QString& info)
+{
+    db::Recordset& rs = session.rs_first_data;
+    rs.reopen(session.db_conn,
+        QStringLiteral("select * from first_data where kind_data = ? and info = ? order by nom"),
+        { kind, info });
+    if (rs.recordCount() > 0)
+        return false;
+    rs.addNew();
+    rs.setValue(QStringLiteral("kind_data"), kind);
+    rs.setValue(QStringLiteral("info"), info);
+    rs.update();
+    return true;
+}
+
+} // namespace services

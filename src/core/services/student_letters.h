@@ -1,0 +1,99 @@
+#pragma once
+
+// The three letters of the student services, filled from the fixed templates
+// of the program folder: the certificate of enrolment ("taareef.dotx"), the
+// health referral ("tahweel.dotx") and the request for a reduced air fare
+// ("Ticket.dotx"). Each letter fills its own placeholders, in a fixed order,
+// with values of the student's row, the settings row and the window; no
+// other placeholder is touched.
+
+#include "platform/docx/template_fill.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace db {
+class Session;
+}
+
+namespace services {
+
+inline const QString kCertificateTemplate = QStringLiteral("taareef.dotx");
+inline const QString kReferralTemplate = QStringLiteral("tahweel.dotx");
+inline const QString kTicketTemplate = QStringLiteral("Ticket.dotx");
+
+// The reference lists the letters add typed entries to.
+inline const QString kReferralBodies = QStringLiteral("جهات التحويل");
+inline const QString kEnrolmentAddressees = QStringLiteral("جهات التعريف");
+inline const QString kTravelPlaces = QStringLiteral("السفر");
+
+// The fields of a student's row the letters read.
+struct ServiceStudent
+{
+    QString nam, nam1, nam2, nam3, nam4;
+    QString nationality, id_nom, s_class;
+    QString manteka; // the student's region
+    QString madena;
+    QString id_dat, id_from, dat_melad;
+};
+
+// The fields of the settings row the letters read.
+struct ServiceSchool
+{
+    QString boy_girl;
+    QString school_year;
+    QString manteka; // the school's region
+    QString a_2, a_3, a_4, a_5;
+    QString manejar_nam, manejar_manseb;
+};
+
+ServiceSchool serviceSchool(const db::Session& session);
+
+// The student's row by identity number, read through the session's student
+// set (which stays on that query). Nothing when no row has the number.
+std::optional<ServiceStudent> findServiceStudent(db::Session& session, const QString& id);
+
+// The words of the certificate that follow the school's gender ("بنين" or
+// "بنات"); any other value leaves them all empty.
+struct CertificateWording
+{
+    QString ta; // "%ة%"
+    QString alif; // "%ا%"
+    QString regularStudent; // "%هو أحد الطلاب المنتظمين%"
+    QString verbTa; // "%ت%"
+};
+CertificateWording certificateWording(const QString& boyGirl);
+
+// The letters of the referral that follow the school's gender.
+struct ReferralWording
+{
+    QString ta; // "%ة%"
+    QString alif; // "%ا%"
+    QString ya; // "%ي%"
+};
+ReferralWording referralWording(const QString& boyGirl);
+
+// The certificate's placeholders in the order they are replaced, the logo
+// last. `date` is the printed date (day/month/year).
+QList<platform::docx::Replacement> certificateReplacements(const ServiceSchool& school,
+    const ServiceStudent& student, const QString& date, const QString& addressee);
+
+// The referral's placeholders, the logo last. The region is the student's.
+QList<platform::docx::Replacement> referralReplacements(const ServiceSchool& school,
+    const ServiceStudent& student, const QString& date, const QString& bodyType,
+    const QString& bodyName);
+
+// The reduced-fare request's placeholders; no logo. The region is the
+// school's.
+QList<platform::docx::Replacement> ticketReplacements(const ServiceSchool& school,
+    const ServiceStudent& student, const QString& date, const QString& fromCity,
+    const QString& toCity);
+
+// Adds `info` to the reference list `kind` unless the list holds it already
+// (Latin letters compared without regard to case); the text is stored as
+// given. True when a row was added.
+bool rememberReferenceEntry(db::Session& session, const QString& kind, const QString& info);
+
+} // namespace services

@@ -1,0 +1,645 @@
+#include "services/student_services_window.h"
+
+#include "app/application.h"
+#include "calendar/date_picker.h"
+#include "common/error.h"
+#include "common/skip_on_failure.h"
+#include "db/session.h"
+#include "letters/letter_run.h"
+#include "platform/desktop/desktop.h"
+#include "services/student_letters.h"
+#include "ui/busy_cursor.h"
+#include "ui/keyboard.h"
+#include "ui/message.h"
+#include "ui/pick_only.h"
+#include "ui/progress_scope.h"
+#include "users/check_right.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <optional>
+
+using platform::docx::Replacement;
+
+namespace {
+
+const QString kSaudi = QStringLiteral("السعودية");
+const QString kAtLeastOne = QStringLiteral("حدد طالب واحد على الأقل");
+const QString kExactlyOne = QStringLiteral("حدد طالب واحد فقط");
+const QString kBadDate = QStringLiteral("التاريخ المحدد غير صحيح، اختر التاريخ من التقويم");
+const QString kStudentGone = QStringLiteral("لم تعد بيانات الطالب موجودة في قاعدة البيانات");
+
+const QString kClassList
+    = QStringLiteral("select DISTINCT s_class from student order by s_class COLLATE ar");
+const QString kSectionList = QStringLiteral(
+    "select DISTINCT s_section from student where s_class = ? order by s_section COLLATE ar");
+const QString kStudentsOfSection = QStringLiteral(
+    "select * from student where s_class = ? and s_section = ? order by nam COLLATE ar");
+const QString kSaudiStudentsOfSection
+    = QStringLiteral("select * from student where s_class = ? and s_section = ? "
+                     "and nationality = ? order by nam COLLATE ar");
+
+// What differs between the three letters besides their fields.
+struct LetterKind
+{
+    users::Right right;
+    QString templateFile;
+    QString progressCaption;
+    bool logo;
+};
+
+const LetterKind& letterKind(StudentServicesWindow::Tab tab)
+{
+    static const LetterKind kinds[] = {
+        { users::Right::PrintHealthReferral, services::kReferralTemplate,
+            QStringLiteral("جاري طباعة التحويلات ..."), true },
+        { users::Right::PrintEnrolmentCertificate, services::kCertificateTemplate,
+            QStringLiteral("جاري طباعة التعريفات ..."), true },
+        { users::Right::PrintReducedFare, services::kTicketTemplate,
+            QStringLiteral("جاري طباعة التخفيضات ..."), false },
+    };
+    return kinds[tab];
+}
+
+QComboBox* editableList(const QString& name)
+{
+    auto* box = new QComboBox;
+    box->setObjectName(name);
+    box->setEditable(true);
+    box->setInsertPolicy(QComboBox::NoInsert);
+    box->setMinimumWidth(260);
+    return box;
+}
+
+QComboBox* pickOnlyList(const QString& name)
+{
+    auto* box = new QComboBox;
+    box->setObjectName(name);
+    ui::makePickOnly(box);
+    box->setMinimumWidth(200);
+    return box;
+}
+
+QPushButton* commandButton(const QString& name, const QString& text)
+{
+    auto* button = new QPushButton(text);
+    button->setObjectName(name);
+    button->setMinimumSize(120, 36);
+    return button;
+}
+
+QLabel* titleLabel(const QString& text)
+{
+    auto* label = new QLabel(text);
+    QFont font = label->font();
+    font.setPointSize(15);
+    font.setBold(true);
+    label->setFont(font);
+    label->setAlignment(Qt::AlignCenter);
+    label->setStyleSheet(QStringLiteral("color: #1d4f91;"));
+    return label;
+}
+
+// A tab's page: its title, its fields, then preview and print at the foot.
+QWidget* tabPage(
+    const QString& title, QFormLayout* fields, QPushButton* preview, QPushButton* print)
+{
+    auto* page = new QWidget;
+    auto* layout = new QVBoxLayout(page);
+    layout->addWidget(titleLabel(title));
+    layout->addSpacing(12);
+    fields->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    fields->setVerticalSpacing(12);
+    layout->addLayout(fields);
+    layout->addStretch(1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(preview);
+    buttons->addWidget(print);
+    layout->addLayout(buttons);
+    return page;
+}
+
+QHBoxLayout* dateRow(QLineEdit* box, QPushButton* button)
+{
+    auto* row = new QHBoxLayout;
+    row->addWidget(box);
+    row->addWidget(button);
+    row->addStretch(1);
+    return row;
+}
+
+} // namespace
+
+StudentServicesWindow::StudentServicesWindow(
+    db::Session& session, ui::WindowRegistry& windows, QWidget* parent)
+    : QWidget(parent)
+    , m_session(session)
+    , m_windows(windows)
+{
+    setWindowTitle(QStringLiteral("خدمات الطلاب"));
+    setLayoutDirection(Qt::RightToLeft);
+
+    classBox = pickOnlyList(QStringLiteral("classBox"));
+    sectionBox = pickOnlyList(QStringLiteral("sectionBox"));
+    connect(classBox, &QComboBox::activated, this, &StudentServicesWindow::showClass);
+    connect(sectionBox, &QComboBox::activated, this, &StudentServicesWindow::showSection);
+
+    studentList = new QListWidget;
+    studentList->setObjectName(QStringLiteral("studentList"));
+    studentList->setUniformItemSizes(true);
+    idList = new QListWidget;
+    idList->setObjectName(QStringLiteral("idList"));
+    idList->setUniformItemSizes(true);
+    idList->setFocusPolicy(Qt::NoFocus);
+    idList->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The ids scroll with the names, row for row.
+    connect(studentList->verticalScrollBar(), &QScrollBar::valueChanged,
+        idList->verticalScrollBar(), &QScrollBar::setValue);
+    connect(studentList, &QListWidget::currentRowChanged, idList,
+        [this](int row) { idList->setCurrentRow(row); });
+    connect(studentList, &QListWidget::itemChanged, this, &StudentServicesWindow::countTicked);
+
+    selectAllBox = new QCheckBox(QStringLiteral("تحديد الكل"));
+    selectAllBox->setObjectName(QStringLiteral("selectAllBox"));
+    connect(selectAllBox, &QCheckBox::toggled, this, &StudentServicesWindow::tickAll);
+    tickedCountLabel = new QLabel(QStringLiteral("0"));
+    tickedCountLabel->setObjectName(QStringLiteral("tickedCountLabel"));
+    listedCountLabel = new QLabel(QStringLiteral("0"));
+    listedCountLabel->setObjectName(QStringLiteral("listedCountLabel"));
+
+    auto* choice = new QFormLayout;
+    choice->addRow(QStringLiteral("الصف"), classBox);
+    choice->addRow(QStringLiteral("الفصل"), sectionBox);
+    auto* lists = new QHBoxLayout;
+    lists->setSpacing(0);
+    lists->addWidget(studentList, 56);
+    lists->addWidget(idList, 44);
+    auto* counts = new QHBoxLayout;
+    counts->addWidget(selectAllBox);
+    counts->addStretch(1);
+    counts->addWidget(tickedCountLabel);
+    counts->addWidget(new QLabel(QStringLiteral("من")));
+    counts->addWidget(listedCountLabel);
+    auto* studentsPanel = new QVBoxLayout;
+    studentsPanel->addLayout(choice);
+    studentsPanel->addLayout(lists, 1);
+    studentsPanel->addLayout(counts);
+
+    tabs = new QTabWidget;
+    tabs->setObjectName(QStringLiteral("tabs"));
+    tabs->addTab(buildReferralPage(), QStringLiteral("تحويل للوحدة الصحية"));
+    tabs->addTab(buildCertificatePage(), QStringLiteral("شهادة تعريف"));
+    tabs->addTab(buildTicketPage(), QStringLiteral("تذكرة طيران مخفضة للطلاب السعوديين"));
+    tabs->setCurrentIndex(ReferralTab);
+    connect(tabs, &QTabWidget::currentChanged, this, &StudentServicesWindow::showTab);
+
+    auto* layout = new QHBoxLayout(this);
+    layout->addLayout(studentsPanel, 2);
+    layout->addWidget(tabs, 3);
+
+    // A list the database refuses stays empty; the window opens all the same.
+    common::skipOnFailure([this] {
+        m_session.rs_lists.reopen(m_session.db_conn, kClassList);
+        for (int row = 1; row <= m_session.rs_lists.recordCount(); ++row) {
+            m_session.rs_lists.setAbsolutePosition(row);
+            if (!m_session.rs_lists.value(QStringLiteral("s_class")).isNull())
+                classBox->addItem(m_session.rs_lists.text(QStringLiteral("s_class")));
+        }
+    });
+    if (classBox->count() > 0) {
+        classBox->setCurrentIndex(0);
+        showClass();
+    }
+
+    const QString today = m_session.hijri_today();
+    referralDateBox->setText(today);
+    certificateDateBox->setText(today);
+    ticketDateBox->setText(today);
+
+    fillReferenceLists();
+
+    resize(1000, 600);
+    ui::centreOnScreen(this);
+}
+
+QLineEdit* StudentServicesWindow::makeDateBox(const QString& name)
+{
+    auto* box = new QLineEdit;
+    box->setObjectName(name);
+    // Only the date picker writes a date here.
+    box->setReadOnly(true);
+    box->setAlignment(Qt::AlignCenter);
+    box->setFixedWidth(130);
+    box->installEventFilter(this);
+    return box;
+}
+
+QPushButton* StudentServicesWindow::makeDateButton(const QString& name, const QString& target)
+{
+    auto* button = new QPushButton(QStringLiteral("..."));
+    button->setObjectName(name);
+    button->setFixedWidth(40);
+    connect(button, &QPushButton::clicked, this,
+        [this, target] { DatePicker::openFor(m_windows, this, kCallerKey, target); });
+    return button;
+}
+
+QWidget* StudentServicesWindow::buildReferralPage()
+{
+    bodyTypeBox = pickOnlyList(QStringLiteral("bodyTypeBox"));
+    bodyTypeBox->addItems(
+        { QStringLiteral("وحدة صحية"), QStringLiteral("مستشفى"), QStringLiteral("مركز صحي") });
+    bodyTypeBox->setCurrentIndex(-1);
+    bodyNameBox = editableList(QStringLiteral("bodyNameBox"));
+    referralDateBox = makeDateBox(QStringLiteral("referralDateBox"));
+    referralDateButton
+        = makeDateButton(QStringLiteral("referralDateButton"), QStringLiteral("190101"));
+    referralPreviewButton
+        = commandButton(QStringLiteral("referralPreviewButton"), QStringLiteral("معاينة"));
+    referralPrintButton
+        = commandButton(QStringLiteral("referralPrintButton"), QStringLiteral("موافق"));
+    connect(referralPreviewButton, &QPushButton::clicked, this,
+        &StudentServicesWindow::previewReferral);
+    connect(
+        referralPrintButton, &QPushButton::clicked, this, &StudentServicesWindow::printReferrals);
+
+    auto* fields = new QFormLayout;
+    fields->addRow(QStringLiteral("نوع جهة التحويل"), bodyTypeBox);
+    fields->addRow(QStringLiteral("اسم جهة التحويل"), bodyNameBox);
+    fields->addRow(QStringLiteral("تاريخ التحويل"), dateRow(referralDateBox, referralDateButton));
+    return tabPage(
+        QStringLiteral("تحويل للوحدة الصحية"), fields, referralPreviewButton, referralPrintButton);
+}
+
+QWidget* StudentServicesWindow::buildCertificatePage()
+{
+    addresseeBox = editableList(QStringLiteral("addresseeBox"));
+    certificateDateBox = makeDateBox(QStringLiteral("certificateDateBox"));
+    certificateDateButton
+        = makeDateButton(QStringLiteral("certificateDateButton"), QStringLiteral("190100"));
+    certificatePreviewButton
+        = commandButton(QStringLiteral("certificatePreviewButton"), QStringLiteral("معاينة"));
+    certificatePrintButton
+        = commandButton(QStringLiteral("certificatePrintButton"), QStringLiteral("موافق"));
+    connect(certificatePreviewButton, &QPushButton::clicked, this,
+        &StudentServicesWindow::previewCertificate);
+    connect(certificatePrintButton, &QPushButton::clicked, this,
+        &StudentServicesWindow::printCertificates);
+
+    auto* fields = new QFormLayout;
+    fields->addRow(QStringLiteral("الجهة المقدم لها التعريف"), addresseeBox);
+    fields->addRow(
+        QStringLiteral("تاريخ الشهادة"), dateRow(certificateDateBox, certificateDateButton));
+    return tabPage(QStringLiteral("شهادة تعريف طالب منتظم"), fields, certificatePreviewButton,
+        certificatePrintButton);
+}
+
+QWidget* StudentServicesWindow::buildTicketPage()
+{
+    fromCityBox = editableList(QStringLiteral("fromCityBox"));
+    toCityBox = editableList(QStringLiteral("toCityBox"));
+    ticketDateBox = makeDateBox(QStringLiteral("ticketDateBox"));
+    ticketDateButton = makeDateButton(QStringLiteral("ticketDateButton"), QStringLiteral("190102"));
+    ticketPreviewButton
+        = commandButton(QStringLiteral("ticketPreviewButton"), QStringLiteral("معاينة"));
+    ticketPrintButton = commandButton(QStringLiteral("ticketPrintButton"), QStringLiteral("موافق"));
+    connect(
+        ticketPreviewButton, &QPushButton::clicked, this, &StudentServicesWindow::previewTicket);
+    connect(ticketPrintButton, &QPushButton::clicked, this, &StudentServicesWindow::printTickets);
+
+    auto* fields = new QFormLayout;
+    fields->addRow(QStringLiteral("من مدينة"), fromCityBox);
+    fields->addRow(QStringLiteral("إلى مدينة"), toCityBox);
+    fields->addRow(QStringLiteral("التاريخ"), dateRow(ticketDateBox, ticketDateButton));
+    return tabPage(
+        QStringLiteral("تذكرة طيران مخفضة"), fields, ticketPreviewButton, ticketPrintButton);
+}
+
+void StudentServicesWindow::fillReferenceLists()
+{
+    const auto fill = [this](const QString& kind, const QList<QComboBox*>& boxes) {
+        // A kind the database cannot list leaves its boxes empty; the others
+        // are still filled.
+        common::skipOnFailure([&] {
+            db::Recordset& rs = m_session.rs_first_data;
+            rs.reopen(m_session.db_conn,
+                QStringLiteral("select * from first_data where kind_data = ? order by nom"),
+                { kind });
+            for (int row = 1; row <= rs.recordCount(); ++row) {
+                rs.setAbsolutePosition(row);
+                const QString info = rs.text(QStringLiteral("info"));
+                if (info.isEmpty())
+                    continue;
+                for (QComboBox* box : boxes)
+                    box->addItem(info);
+            }
+        });
+        for (QComboBox* box : boxes)
+            box->setCurrentIndex(-1);
+    };
+    fill(services::kReferralBodies, { bodyNameBox });
+    fill(services::kEnrolmentAddressees, { addresseeBox });
+    fill(services::kTravelPlaces, { fromCityBox, toCityBox });
+}
+
+void StudentServicesWindow::showClass()
+{
+    selectAllBox->setChecked(false);
+    tickedCountLabel->setText(QStringLiteral("0"));
+    sectionBox->clear();
+    // A failed list stays empty and no student is listed.
+    common::skipOnFailure([this] {
+        m_session.rs_lists.reopen(m_session.db_conn, kSectionList, { classBox->currentText() });
+        for (int row = 1; row <= m_session.rs_lists.recordCount(); ++row) {
+            m_session.rs_lists.setAbsolutePosition(row);
+            if (!m_session.rs_lists.value(QStringLiteral("s_section")).isNull())
+                sectionBox->addItem(m_session.rs_lists.text(QStringLiteral("s_section")));
+        }
+    });
+    if (sectionBox->count() == 0)
+        return;
+    sectionBox->setCurrentIndex(0);
+    showSection();
+}
+
+void StudentServicesWindow::showSection()
+{
+    selectAllBox->setChecked(false);
+    tickedCountLabel->setText(QStringLiteral("0"));
+    listStudents();
+}
+
+void StudentServicesWindow::showTab(int tab)
+{
+    Q_UNUSED(tab);
+    selectAllBox->setChecked(false);
+    tickedCountLabel->setText(QStringLiteral("0"));
+    listStudents();
+}
+
+void StudentServicesWindow::clearStudents()
+{
+    studentList->clear();
+    idList->clear();
+}
+
+void StudentServicesWindow::listStudents()
+{
+    clearStudents();
+    const int rowHeight = fontMetrics().height() + 8;
+    const bool saudiOnly = tabs->currentIndex() == TicketTab;
+    // A query the database refuses lists nobody; the window stays usable.
+    common::skipOnFailure([&] {
+        db::Recordset& rs = m_session.rs_student;
+        QVariantList params { classBox->currentText(), sectionBox->currentText() };
+        if (saudiOnly)
+            params << kSaudi;
+        rs.reopen(
+            m_session.db_conn, saudiOnly ? kSaudiStudentsOfSection : kStudentsOfSection, params);
+        const QSignalBlocker blocker(studentList);
+        for (int row = 1; row <= rs.recordCount(); ++row) {
+            rs.setAbsolutePosition(row);
+            const QVariant name = rs.value(QStringLiteral("nam"));
+            const QVariant id = rs.value(QStringLiteral("id_nom"));
+            // Both lists or neither: a row must keep its id beside its name.
+            if (name.isNull() || id.isNull())
+                continue;
+            auto* nameItem = new QListWidgetItem(name.toString());
+            nameItem->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+            nameItem->setCheckState(Qt::Unchecked);
+            nameItem->setSizeHint(QSize(0, rowHeight));
+            studentList->addItem(nameItem);
+            auto* idItem = new QListWidgetItem(id.toString());
+            idItem->setSizeHint(QSize(0, rowHeight));
+            idList->addItem(idItem);
+        }
+    });
+    listedCountLabel->setText(QString::number(studentList->count()));
+}
+
+void StudentServicesWindow::tickAll(bool ticked)
+{
+    {
+        const QSignalBlocker blocker(studentList);
+        for (int row = 0; row < studentList->count(); ++row)
+            studentList->item(row)->setCheckState(ticked ? Qt::Checked : Qt::Unchecked);
+    }
+    studentList->viewport()->update();
+    countTicked();
+}
+
+void StudentServicesWindow::countTicked()
+{
+    tickedCountLabel->setText(QString::number(tickedRows().size()));
+}
+
+QList<int> StudentServicesWindow::tickedRows() const
+{
+    QList<int> rows;
+    for (int row = 0; row < studentList->count(); ++row) {
+        if (studentList->item(row)->checkState() == Qt::Checked)
+            rows << row;
+    }
+    return rows;
+}
+
+bool StudentServicesWindow::fieldsReady(Tab tab)
+{
+    // Only an empty text is refused: blanks pass and are used as typed.
+    const auto refuse = [](QComboBox* box, const QString& message) {
+        if (!box->currentText().isEmpty())
+            return false;
+        ui::msg(message, ui::MsgStyle::Info);
+        box->setFocus();
+        return true;
+    };
+    switch (tab) {
+    case ReferralTab:
+        return !refuse(bodyTypeBox, QStringLiteral("حدد نوع جهة التحويل"))
+            && !refuse(bodyNameBox, QStringLiteral("حدد اسم جهة التحويل"));
+    case CertificateTab:
+        return !refuse(addresseeBox, QStringLiteral("حدد الجهة المقدم لها التعريف"));
+    case TicketTab:
+        return !refuse(fromCityBox, QStringLiteral("حدد الجهة السفر"))
+            && !refuse(toCityBox, QStringLiteral("حدد الجهة السفر"));
+    }
+    return false;
+}
+
+void StudentServicesWindow::makeLetters(Tab tab, Mode mode)
+{
+    const LetterKind& kind = letterKind(tab);
+    if (!users::check_right(m_session, kind.right, users::Refusal::PrintData))
+        return;
+    const QList<int> rows = tickedRows();
+    if (mode == Mode::Print && rows.isEmpty()) {
+        ui::msg(kAtLeastOne, ui::MsgStyle::Info);
+        return;
+    }
+    if (mode == Mode::Preview && rows.size() != 1) {
+        ui::msg(kExactlyOne, ui::MsgStyle::Info);
+        return;
+    }
+    if (!fieldsReady(tab))
+        return;
+
+    QLineEdit* dateBox = tab == ReferralTab ? referralDateBox
+        : tab == CertificateTab             ? certificateDateBox
+                                            : ticketDateBox;
+    const std::optional<QString> date = letters::lettersDate(dateBox->text());
+    if (!date) {
+        ui::msg(kBadDate, ui::MsgStyle::Info);
+        return;
+    }
+
+    // The fixed template missing or damaged: said plainly, nothing printed.
+    const QString templatePath = m_session.path(kind.templateFile);
+    if (!platform::desktop::ordinaryFileExists(templatePath)) {
+        ui::msg(QStringLiteral("ملف النموذج %1 غير موجود في مجلد البرنامج").arg(kind.templateFile),
+            ui::MsgStyle::Info);
+        return;
+    }
+    std::optional<letters::LetterRun> run;
+    try {
+        run.emplace(templatePath,
+            kind.logo ? letters::schoolLogo(m_session) : platform::docx::FillPicture {});
+    } catch (const common::Error& error) {
+        ui::msg(error.message(), ui::MsgStyle::Info);
+        return;
+    }
+
+    const services::ServiceSchool school = services::serviceSchool(m_session);
+    const auto replacementsOf = [&](const services::ServiceStudent& student) {
+        switch (tab) {
+        case ReferralTab:
+            return services::referralReplacements(
+                school, student, *date, bodyTypeBox->currentText(), bodyNameBox->currentText());
+        case CertificateTab:
+            return services::certificateReplacements(
+                school, student, *date, addresseeBox->currentText());
+        case TicketTab:
+            break;
+        }
+        return services::ticketReplacements(
+            school, student, *date, fromCityBox->currentText(), toCityBox->currentText());
+    };
+    // The ticked student's row, read again now; nothing when it is gone.
+    const auto studentAt
+        = [&](int row, QString* failure) -> std::optional<services::ServiceStudent> {
+        try {
+            const auto student = services::findServiceStudent(m_session, idList->item(row)->text());
+            if (!student)
+                *failure = kStudentGone;
+            return student;
+        } catch (const common::Error& error) {
+            *failure = error.message();
+            return std::nullopt;
+        }
+    };
+
+    if (mode == Mode::Preview) {
+        const int row = rows.first();
+        const QString name = studentList->item(row)->text();
+        QString failure;
+        const auto student = studentAt(row, &failure);
+        if (!student) {
+            ui::msg(name + QStringLiteral(": ") + failure, ui::MsgStyle::Info);
+            return;
+        }
+        run->add(name, replacementsOf(*student));
+        try {
+            ui::BusyCursor busy;
+            run->preview(0);
+        } catch (const common::Error& error) {
+            ui::msg(error.message(), ui::MsgStyle::Info);
+            return;
+        }
+        rememberEntries(tab);
+        return;
+    }
+
+    letters::PrintOutcome outcome;
+    QList<letters::LetterFailure> unread;
+    {
+        ui::ProgressScope progress(m_windows, this, kind.progressCaption, studentList->count());
+        ui::BusyCursor busy;
+        QList<int> rowOfLetter;
+        for (int row : rows) {
+            const QString name = studentList->item(row)->text();
+            QString failure;
+            const auto student = studentAt(row, &failure);
+            if (!student) {
+                unread.append({ name, failure });
+                continue;
+            }
+            run->add(name, replacementsOf(*student));
+            rowOfLetter << row;
+        }
+        // The bar counts the listed names, ticked or not.
+        outcome = run->print([&](int done, int) {
+            progress.setValue(done == 0 ? 0 : rowOfLetter.at(done - 1) + 1);
+        });
+        progress.setValue(studentList->count());
+    }
+    outcome.failures = unread + outcome.failures;
+    ui::msg(outcome.message(), ui::MsgStyle::Info);
+    if (outcome.ok())
+        rememberEntries(tab);
+}
+
+void StudentServicesWindow::rememberEntries(Tab tab)
+{
+    try {
+        switch (tab) {
+        case ReferralTab:
+            services::rememberReferenceEntry(
+                m_session, services::kReferralBodies, bodyNameBox->currentText());
+            break;
+        case CertificateTab:
+            services::rememberReferenceEntry(
+                m_session, services::kEnrolmentAddressees, addresseeBox->currentText());
+            break;
+        case TicketTab:
+            services::rememberReferenceEntry(
+                m_session, services::kTravelPlaces, fromCityBox->currentText());
+            services::rememberReferenceEntry(
+                m_session, services::kTravelPlaces, toCityBox->currentText());
+            break;
+        }
+    } catch (const common::Error& error) {
+        ui::msg(error.message(), ui::MsgStyle::Info);
+    }
+}
+
+bool StudentServicesWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusIn) {
+        for (QLineEdit* box : { referralDateBox, certificateDateBox, ticketDateBox }) {
+            if (watched != box)
+                continue;
+            ui::switchKeyboardLayout(QStringLiteral("a"));
+            // After the click that gave the focus has placed the cursor.
+            QTimer::singleShot(0, box, &QLineEdit::selectAll);
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void StudentServicesWindow::closeEvent(QCloseEvent* event)
+{
+    app::showMainWindow(m_windows);
+    QWidget::closeEvent(event);
+}

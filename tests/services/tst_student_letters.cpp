@@ -1,0 +1,254 @@
+// The three student-service letters filled from the fixed templates the
+// build puts in the program folder: every placeholder is filled, the gendered
+// words follow the school's gender, the region is the student's or the
+// school's as each letter asks, and typed entries join the reference lists.
+
+#include "db/session.h"
+#include "platform/docx/template_fill.h"
+#include "services/student_letters.h"
+#include "support/program_folder.h"
+#include "support/word_template.h"
+
+#include <QDir>
+#include <QRegularExpression>
+#include <QtTest>
+
+using platform::docx::Replacement;
+using platform::docx::TemplateFill;
+
+namespace {
+
+const QString kStudentRegion = QStringLiteral("منطقة القصيم");
+const QString kSchoolRegion = QStringLiteral("منطقة الرياض");
+
+services::ServiceSchool school(const QString& boyGirl)
+{
+    services::ServiceSchool s;
+    s.boy_girl = boyGirl;
+    s.school_year = QStringLiteral("1446 / 1447");
+    s.manteka = kSchoolRegion;
+    s.a_2 = QStringLiteral("وزارة التعليم");
+    s.a_3 = QStringLiteral("الإدارة العامة للتعليم بالرياض");
+    s.a_4 = QStringLiteral("متوسطة الفاروق");
+    s.a_5 = QStringLiteral("شؤون الطلاب");
+    s.manejar_nam = QStringLiteral("عبدالله بن سعد");
+    s.manejar_manseb = QStringLiteral("مدير المدرسة");
+    return s;
+}
+
+services::ServiceStudent student()
+{
+    services::ServiceStudent s;
+    s.nam = QStringLiteral("محمد أحمد علي الحربي");
+    s.nam1 = QStringLiteral("محمد");
+    s.nam2 = QStringLiteral("أحمد");
+    s.nam3 = QStringLiteral("علي");
+    s.nam4 = QStringLiteral("الحربي");
+    s.nationality = QStringLiteral("السعودية");
+    s.id_nom = QStringLiteral("1098765432");
+    s.s_class = QStringLiteral("الثاني المتوسط");
+    s.manteka = kStudentRegion;
+    s.madena = QStringLiteral("بريدة");
+    s.id_dat = QStringLiteral("1440/03/12");
+    s.id_from = QStringLiteral("أحوال الرياض");
+    s.dat_melad = QStringLiteral("1434/07/01");
+    return s;
+}
+
+QString builtTemplate(const QString& name)
+{
+    return QDir(QStringLiteral(BUILD_ROOT)).filePath(name);
+}
+
+QList<Replacement> replacementsFor(
+    const QString& file, const services::ServiceSchool& s, const services::ServiceStudent& st)
+{
+    const QString date = QStringLiteral("05/09/1445");
+    if (file == services::kCertificateTemplate)
+        return services::certificateReplacements(s, st, date, QStringLiteral("مستشفى الملك فهد"));
+    if (file == services::kReferralTemplate)
+        return services::referralReplacements(
+            s, st, date, QStringLiteral("مستشفى"), QStringLiteral("مستشفى الملك فهد"));
+    return services::ticketReplacements(
+        s, st, date, QStringLiteral("الرياض"), QStringLiteral("جدة"));
+}
+
+QByteArray logoGif()
+{
+    QFile file(QStringLiteral(TEST_FIXTURES "/logo-96x48.gif"));
+    file.open(QIODevice::ReadOnly);
+    return file.readAll();
+}
+
+// The letter's visible text, filled from the built template.
+QString filledText(const QString& file, const services::ServiceSchool& s)
+{
+    const TemplateFill fill = TemplateFill::load(builtTemplate(file));
+    const QByteArray bytes
+        = fill.fill(replacementsFor(file, s, student()), { logoGif(), QSizeF(80, 40) });
+    return testing::visibleText(testing::packagePart(bytes, QStringLiteral("word/document.xml")));
+}
+
+} // namespace
+
+class TestStudentLetters : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void everyPlaceholderOfTheTemplateIsFilled_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("region");
+        QTest::addColumn<QString>("otherRegion");
+        QTest::addColumn<QStringList>("values");
+        QTest::newRow("certificate: the school's region")
+            << services::kCertificateTemplate << kSchoolRegion << kStudentRegion
+            << QStringList { "محمد", "الحربي", "1098765432", "الثاني المتوسط", "05/09/1445",
+                   "1446 / 1447", "مستشفى الملك فهد", "شؤون الطلاب", "عبدالله بن سعد" };
+        QTest::newRow("referral: the student's region")
+            << services::kReferralTemplate << kStudentRegion << kSchoolRegion
+            << QStringList { "محمد", "الحربي", "بريدة", "الثاني المتوسط", "05/09/1445", "مستشفى",
+                   "مستشفى الملك فهد", "متوسطة الفاروق", "مدير المدرسة" };
+        QTest::newRow("ticket: the school's region")
+            << services::kTicketTemplate << kSchoolRegion << kStudentRegion
+            << QStringList { "محمد أحمد علي الحربي", "1098765432", "1440/03/12", "أحوال الرياض",
+                   "1434/07/01", "05/09/1445", "1446 / 1447", "الرياض", "جدة", "وزارة التعليم" };
+    }
+
+    void everyPlaceholderOfTheTemplateIsFilled()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, region);
+        QFETCH(QString, otherRegion);
+        QFETCH(QStringList, values);
+        const QString text = filledText(file, school(QStringLiteral("بنين")));
+        static const QRegularExpression placeholder(QStringLiteral("%[^%\\n]+%"));
+        QVERIFY2(!placeholder.match(text).hasMatch(), qPrintable(text));
+        QVERIFY2(text.contains(region), qPrintable(text));
+        QVERIFY2(!text.contains(otherRegion), qPrintable(text));
+        for (const QString& value : values)
+            QVERIFY2(text.contains(value), qPrintable(value));
+    }
+
+    void ticketFillsNoOtherPlaceholder()
+    {
+        // A request template that also holds a logo or a class placeholder
+        // keeps them as typed: the request fills only its own.
+        testing::WordTemplate word;
+        word.body = testing::paragraph(testing::run(QStringLiteral("%الشعار% %الصف% %الاسم%")));
+        QTemporaryDir dir;
+        const QString path = word.save(dir.path(), QStringLiteral("t.dotx"));
+        const QByteArray bytes = TemplateFill::load(path).fill(
+            replacementsFor(services::kTicketTemplate, school({}), student()));
+        QCOMPARE(testing::visibleText(testing::packagePart(bytes, "word/document.xml")).trimmed(),
+            QStringLiteral("%الشعار% %الصف% محمد أحمد علي الحربي"));
+    }
+
+    void genderedWordsFollowTheSchool_data()
+    {
+        QTest::addColumn<QString>("boyGirl");
+        QTest::addColumn<QStringList>("certificate"); // ة, ا, sentence, ت
+        QTest::addColumn<QStringList>("referral"); // ة, ا, ي
+        QTest::newRow("boys") << "بنين" << QStringList { "", "", "هو أحد الطلاب المنتظمين", "" }
+                              << QStringList { "", "", "ي" };
+        QTest::newRow("girls") << "بنات"
+                               << QStringList { "ة", "ا", "هي أحدى الطالبات المنتظمات", "ت" }
+                               << QStringList { "ة", "ا", "ت" };
+        QTest::newRow("empty") << "" << QStringList { "", "", "", "" }
+                               << QStringList { "", "", "" };
+        QTest::newRow("other") << "مختلط" << QStringList { "", "", "", "" }
+                               << QStringList { "", "", "" };
+        QTest::newRow("boys with a blank")
+            << "بنين " << QStringList { "", "", "", "" } << QStringList { "", "", "" };
+    }
+
+    void genderedWordsFollowTheSchool()
+    {
+        QFETCH(QString, boyGirl);
+        QFETCH(QStringList, certificate);
+        QFETCH(QStringList, referral);
+        const auto c = services::certificateWording(boyGirl);
+        QCOMPARE((QStringList { c.ta, c.alif, c.regularStudent, c.verbTa }), certificate);
+        const auto r = services::referralWording(boyGirl);
+        QCOMPARE((QStringList { r.ta, r.alif, r.ya }), referral);
+
+        // And they reach their placeholders in the letters.
+        const auto value = [](const QList<Replacement>& list, const QString& placeholder) {
+            for (const Replacement& r : list)
+                if (r.placeholder == placeholder)
+                    return r.value;
+            return QStringLiteral("<missing>");
+        };
+        const auto certificateList
+            = replacementsFor(services::kCertificateTemplate, school(boyGirl), student());
+        QCOMPARE((QStringList { value(certificateList, "%ة%"), value(certificateList, "%ا%"),
+                     value(certificateList, "%هو أحد الطلاب المنتظمين%"),
+                     value(certificateList, "%ت%") }),
+            certificate);
+        const auto referralList
+            = replacementsFor(services::kReferralTemplate, school(boyGirl), student());
+        QCOMPARE((QStringList { value(referralList, "%ة%"), value(referralList, "%ا%"),
+                     value(referralList, "%ي%") }),
+            referral);
+
+        // The built certificate reads the sentence of the school's gender.
+        const QString text = filledText(services::kCertificateTemplate, school(boyGirl));
+        QCOMPARE(text.contains(QStringLiteral("هو أحد الطلاب المنتظمين")),
+            boyGirl == QStringLiteral("بنين"));
+        QCOMPARE(text.contains(QStringLiteral("هي أحدى الطالبات المنتظمات")),
+            boyGirl == QStringLiteral("بنات"));
+    }
+
+    void logoIsLastAndOnlyOnTheLettersWithALogo()
+    {
+        const auto certificate
+            = replacementsFor(services::kCertificateTemplate, school({}), student());
+        const auto referral = replacementsFor(services::kReferralTemplate, school({}), student());
+        const auto ticket = replacementsFor(services::kTicketTemplate, school({}), student());
+        QCOMPARE(certificate.size(), 22);
+        QCOMPARE(referral.size(), 21);
+        QCOMPARE(ticket.size(), 14);
+        QVERIFY(certificate.last().isPicture);
+        QVERIFY(referral.last().isPicture);
+        for (const Replacement& r : ticket)
+            QVERIFY(!r.isPicture);
+    }
+
+    void typedEntriesAreStoredOnce()
+    {
+        testing::ProgramFolder folder;
+        auto session = folder.session();
+        const QString kind = services::kTravelPlaces;
+        const QString quoted = QStringLiteral("مطار الملك خالد 'الدولي'");
+        QVERIFY(services::rememberReferenceEntry(*session, kind, quoted));
+        QVERIFY(!services::rememberReferenceEntry(*session, kind, quoted));
+        // Another list may hold the same text.
+        QVERIFY(services::rememberReferenceEntry(*session, services::kReferralBodies, quoted));
+        QVERIFY(services::rememberReferenceEntry(*session, kind, QStringLiteral("  ")));
+        QVERIFY(!services::rememberReferenceEntry(*session, kind, QStringLiteral("  ")));
+        const auto rows = session->db_conn.query(
+            QStringLiteral("select kind_data, info from first_data order by nom"));
+        QCOMPARE(rows.rows.size(), 3);
+        QCOMPARE(rows.rows[0][0].toString(), kind);
+        QCOMPARE(rows.rows[0][1].toString(), quoted);
+        QCOMPARE(rows.rows[2][1].toString(), QStringLiteral("  "));
+    }
+
+    void studentIsReadByIdentityNumber()
+    {
+        testing::ProgramFolder folder;
+        folder.exec(QStringLiteral("INSERT INTO student (id_nom, nam, nam1, manteka, madena) "
+                                   "VALUES ('10''1', 'سعد', 'سعد', 'حائل', 'بقعاء')"));
+        auto session = folder.session();
+        const auto found = services::findServiceStudent(*session, QStringLiteral("10'1"));
+        QVERIFY(found);
+        QCOMPARE(found->nam1, QStringLiteral("سعد"));
+        QCOMPARE(found->manteka, QStringLiteral("حائل"));
+        QCOMPARE(found->madena, QStringLiteral("بقعاء"));
+        QVERIFY(!services::findServiceStudent(*session, QStringLiteral("999")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStudentLetters)
+#include "tst_student_letters.moc"
