@@ -37,6 +37,12 @@ public:
     ui::WindowRegistry* registry;
 };
 
+template <int N> class KeyedWindow : public QWidget
+{
+public:
+    explicit KeyedWindow(db::Session&) { }
+};
+
 class NeverAddedWindow : public QWidget
 {
 public:
@@ -120,6 +126,22 @@ private Q_SLOTS:
         m_windows->unload<CallerWindow>();
         QCOMPARE(m_windows->find<CallerWindow>(), nullptr);
         QCOMPARE(m_windows->findByCallerKey(key), nullptr);
+    }
+
+    void callerKeyFindsTheLoadedOneOfTwoWindowsSharingIt()
+    {
+        // A program may register a stand-in beside a window under one key
+        // (tests do); the loaded one answers, whichever was added first.
+        const QString key = QStringLiteral("خطاب شكر");
+        m_windows->add<KeyedWindow<1>>(key);
+        m_windows->add<KeyedWindow<2>>(key);
+        for (int loaded : { 1, 2 }) {
+            QWidget* window = loaded == 1 ? static_cast<QWidget*>(m_windows->load<KeyedWindow<1>>())
+                                          : m_windows->load<KeyedWindow<2>>();
+            QCOMPARE(m_windows->findByCallerKey(key), window);
+            if (loaded == 1)
+                m_windows->unload<KeyedWindow<1>>();
+        }
     }
 
     void forgetLeavesTheWindowToItsOwner()

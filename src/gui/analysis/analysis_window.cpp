@@ -3,6 +3,11 @@
 #include "analysis/flex_grid.h"
 #include "analysis/ranking.h"
 #include "analysis/subjects_chart.h"
+#include "analysis/weak_students.h"
+#include "app/application.h"
+#include "common/skip_on_failure.h"
+#include "db/session.h"
+#include "letters/student_letters_window.h"
 #include "reports/analysis_exports.h"
 #include "reports/report_export.h"
 #include "ui/message.h"
@@ -103,9 +108,9 @@ void AnalysisWindow::showRanking()
     }
 }
 
-// The reports are built from what the window shows; the letters windows the
-// hand-offs lead to belong to the letters module, so here stand the checks
-// they start with.
+// The reports and the letters are built from what the window shows: the
+// letters windows take the grid's rows as they stand, and this window stays
+// disabled until they close, so the grid cannot change under them.
 void AnalysisWindow::exportWeakStudents()
 {
     reports::exportWeakStudents(m_session, m_windows, this, { weakGrid->allRows() },
@@ -120,7 +125,10 @@ void AnalysisWindow::exportWeakStudentsDraft()
 
 void AnalysisWindow::noticeParents()
 {
-    reports::exportAllowed(m_session, weakGrid->Rows());
+    if (!reports::exportAllowed(m_session, weakGrid->Rows()))
+        return;
+    letters::StudentLettersWindow::handOver<letters::NoticesWindow>(
+        m_windows, this, letters::kIntermediateStage, weakGrid->allRows());
 }
 
 void AnalysisWindow::exportSubjects()
@@ -147,5 +155,8 @@ void AnalysisWindow::exportRanking()
 
 void AnalysisWindow::thankStudents()
 {
-    reports::exportAllowed(m_session, rankingGrid->Rows());
+    if (!reports::exportAllowed(m_session, rankingGrid->Rows()))
+        return;
+    letters::StudentLettersWindow::handOver<letters::ThanksLettersWindow>(
+        m_windows, this, letters::kIntermediateStage, rankingGrid->allRows());
 }

@@ -26,8 +26,9 @@ public:
     void showRanking();
 
     // Reports and hand-offs. They check the print right and that their grid
-    // holds rows; the letters windows the hand-offs lead to are added by the
-    // letters module.
+    // holds rows; the hand-offs then open the notices or the thanks letters
+    // on the weak students or the ranking, and this window waits disabled
+    // until that window closes.
     void exportWeakStudents() override;
     void exportWeakStudentsDraft() override;
     void noticeParents() override;

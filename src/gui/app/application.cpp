@@ -13,6 +13,7 @@
 #include "import/intermediate_results_import_window.h"
 #include "import/primary_results_import_window.h"
 #include "import/students_teachers_import_window.h"
+#include "letters/student_letters_window.h"
 #include "letters/templates_window.h"
 #include "people/reference_lists_window.h"
 #include "people/students_window.h"
@@ -90,6 +91,8 @@ void registerWindows(ui::WindowRegistry& windows)
     windows.add<ReportSettingsWindow>();
     windows.add<letters::TemplatesWindow>();
     windows.add<PrimaryAnalysisWindow>();
+    windows.add<letters::NoticesWindow>(QStringLiteral("إشعار تأخر"));
+    windows.add<letters::ThanksLettersWindow>(QStringLiteral("خطاب شكر"));
 }
 
 void showMainWindow(ui::WindowRegistry& windows)

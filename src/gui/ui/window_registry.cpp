@@ -48,8 +48,10 @@ QWidget* WindowRegistry::findByCallerKey(const QString& callerKey) const
     if (callerKey.isEmpty())
         return nullptr;
     for (auto it = m_entries.constBegin(); it != m_entries.constEnd(); ++it) {
-        if (it.value().callerKey == callerKey)
-            return findKey(it.key());
+        if (it.value().callerKey != callerKey)
+            continue;
+        if (QWidget* window = findKey(it.key()))
+            return window;
     }
     return nullptr;
 }

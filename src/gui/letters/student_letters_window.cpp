@@ -1,0 +1,368 @@
+#include "letters/student_letters_window.h"
+
+#include "calendar/date_picker.h"
+#include "db/session.h"
+#include "letters/letter_run.h"
+#include "letters/templates_window.h"
+#include "ui/keyboard.h"
+#include "ui/message.h"
+#include "ui/progress_scope.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace letters {
+
+namespace {
+
+const QString kTickOnlyOne = QStringLiteral("حدد طالب واحد فقط");
+const QString kTickAtLeastOne = QStringLiteral("حدد طالب واحد على الأقل");
+const QString kChooseTemplate = QStringLiteral("حدد النموذج المستخدم للطباعة");
+const QString kBadDate = QStringLiteral("تاريخ الخطابات غير صحيح: اكتبه بالصيغة سنة/شهر/يوم "
+                                        "مثل 1434/05/07، أو اختره من التقويم، أو اتركه فارغًا");
+const QString kRowMissing = QStringLiteral("صف الطالب غير موجود في قائمة التحليل");
+
+} // namespace
+
+const StudentLettersWindow::Configuration& StudentLettersWindow::configuration(
+    StudentLetterKind kind)
+{
+    static const Configuration notices { StudentLetterKind::Notice,
+        QStringLiteral("إشعار تأخر دراسي"), QStringLiteral("إشعار تأخر"), QStringLiteral("170102"),
+        QStringLiteral("جاري طباعة الإشعارات ...") };
+    static const Configuration thanks { StudentLetterKind::Thanks,
+        QStringLiteral("خطابات و شهادات شكر"), QStringLiteral("خطاب شكر"), QStringLiteral("180102"),
+        QStringLiteral("جاري طباعة الخطابات و الشهادات ...") };
+    return kind == StudentLetterKind::Notice ? notices : thanks;
+}
+
+StudentLettersWindow::StudentLettersWindow(
+    StudentLetterKind kind, db::Session& session, ui::WindowRegistry& windows, QWidget* parent)
+    : QWidget(parent)
+    , m_session(session)
+    , m_windows(windows)
+    , m_config(configuration(kind))
+{
+    setWindowTitle(m_config.caption);
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setLayoutDirection(Qt::RightToLeft);
+
+    studentsList = new QListWidget(this);
+    studentsList->setObjectName(QStringLiteral("studentsList"));
+    studentsList->setSortingEnabled(false);
+    studentsList->setSelectionMode(QAbstractItemView::SingleSelection);
+
+    selectAllBox = new QCheckBox(QStringLiteral("تحديد الكل"), this);
+    selectAllBox->setObjectName(QStringLiteral("selectAllBox"));
+    tickedCountLabel = new QLabel(QStringLiteral("0"), this);
+    tickedCountLabel->setObjectName(QStringLiteral("tickedCountLabel"));
+    auto* ofLabel = new QLabel(QStringLiteral("من"), this);
+    totalCountLabel = new QLabel(QStringLiteral("0"), this);
+    totalCountLabel->setObjectName(QStringLiteral("totalCountLabel"));
+
+    auto* dateCaption = new QLabel(QStringLiteral("تاريخ الخطابات"), this);
+    letterDateBox = new QLineEdit(this);
+    letterDateBox->setObjectName(QStringLiteral("letterDateBox"));
+    letterDateBox->setMaxLength(10);
+    // Digits and "/" only: the date is typed as yyyy/mm/dd or picked.
+    letterDateBox->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[0-9/]*")), letterDateBox));
+    dateButton = new QPushButton(QStringLiteral("..."), this);
+    dateButton->setObjectName(QStringLiteral("dateButton"));
+
+    auto* templateCaption = new QLabel(QStringLiteral("اسم النموذج"), this);
+    templateBox = new QLineEdit(this);
+    templateBox->setObjectName(QStringLiteral("templateBox"));
+    templateBox->setReadOnly(true);
+    templateButton = new QPushButton(QStringLiteral("...."), this);
+    templateButton->setObjectName(QStringLiteral("templateButton"));
+
+    previewButton = new QPushButton(QStringLiteral("معاينة"), this);
+    previewButton->setObjectName(QStringLiteral("previewButton"));
+    printButton = new QPushButton(QStringLiteral("موافق"), this);
+    printButton->setObjectName(QStringLiteral("printButton"));
+    for (QPushButton* button : { previewButton, printButton })
+        button->setMinimumSize(110, 34);
+    for (QPushButton* button : { dateButton, templateButton })
+        button->setFixedWidth(40);
+
+    auto* counters = new QHBoxLayout;
+    counters->addWidget(selectAllBox);
+    counters->addStretch();
+    counters->addWidget(tickedCountLabel);
+    counters->addWidget(ofLabel);
+    counters->addWidget(totalCountLabel);
+
+    auto* fields = new QGridLayout;
+    fields->addWidget(dateCaption, 0, 0);
+    fields->addWidget(letterDateBox, 0, 1);
+    fields->addWidget(dateButton, 0, 2);
+    fields->addWidget(templateCaption, 1, 0);
+    fields->addWidget(templateBox, 1, 1);
+    fields->addWidget(templateButton, 1, 2);
+    fields->setColumnStretch(1, 1);
+
+    auto* commands = new QHBoxLayout;
+    commands->addStretch();
+    commands->addWidget(previewButton);
+    commands->addWidget(printButton);
+    commands->addStretch();
+
+    auto* outer = new QVBoxLayout(this);
+    outer->addWidget(studentsList, 1);
+    outer->addLayout(counters);
+    outer->addLayout(fields);
+    outer->addLayout(commands);
+
+    setTabOrder(studentsList, selectAllBox);
+    setTabOrder(selectAllBox, letterDateBox);
+    setTabOrder(letterDateBox, dateButton);
+    setTabOrder(dateButton, templateBox);
+    setTabOrder(templateBox, templateButton);
+    setTabOrder(templateButton, previewButton);
+    setTabOrder(previewButton, printButton);
+
+    letterDateBox->installEventFilter(this);
+    templateBox->installEventFilter(this);
+
+    connect(selectAllBox, &QCheckBox::clicked, this, &StudentLettersWindow::selectAll);
+    connect(studentsList, &QListWidget::itemChanged, this, &StudentLettersWindow::countTicked);
+    connect(dateButton, &QPushButton::clicked, this, &StudentLettersWindow::pickDate);
+    connect(templateButton, &QPushButton::clicked, this, &StudentLettersWindow::chooseTemplate);
+    connect(previewButton, &QPushButton::clicked, this, &StudentLettersWindow::previewLetter);
+    connect(printButton, &QPushButton::clicked, this, &StudentLettersWindow::printLetters);
+
+    resize(480, 560);
+    ui::centreOnScreen(this);
+}
+
+StudentLettersWindow::~StudentLettersWindow()
+{
+    // Also when the window goes without closing (the program ends).
+    releaseAnalysisWindow();
+}
+
+void StudentLettersWindow::receiveStudents(StudentLettersWindow* window,
+    ui::WindowRegistry& windows, QWidget* analysisWindow, const QString& stage,
+    const GridRows& grid)
+{
+    window->m_analysisWindow = analysisWindow;
+    if (analysisWindow)
+        analysisWindow->setEnabled(false);
+    window->show();
+    window->m_grid = grid;
+    QListWidget* list = window->studentsList;
+    list->clear();
+    {
+        const QSignalBlocker quiet(list);
+        // Item i stands for grid row i + 1, whatever its name says.
+        for (int row = 1; row < grid.size(); ++row) {
+            auto* item = new QListWidgetItem(grid.at(row).value(1), list);
+            item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+            item->setCheckState(Qt::Unchecked);
+        }
+    }
+    window->totalCountLabel->setText(QString::number(list->count()));
+    window->tickedCountLabel->setText(QStringLiteral("0"));
+    // Last: the letters read it when they are made and when the window closes.
+    windows.session().analysis_stage = stage;
+}
+
+void StudentLettersWindow::receiveTemplate(const QString& name, const QString& path)
+{
+    templateBox->setText(name);
+    m_templatePath = path;
+}
+
+void StudentLettersWindow::selectAll(bool ticked)
+{
+    const QSignalBlocker quiet(studentsList);
+    for (int i = 0; i < studentsList->count(); ++i)
+        studentsList->item(i)->setCheckState(ticked ? Qt::Checked : Qt::Unchecked);
+    countTicked();
+}
+
+void StudentLettersWindow::countTicked()
+{
+    tickedCountLabel->setText(QString::number(tickedItems().size()));
+}
+
+QList<int> StudentLettersWindow::tickedItems() const
+{
+    QList<int> items;
+    for (int i = 0; i < studentsList->count(); ++i) {
+        if (studentsList->item(i)->checkState() == Qt::Checked)
+            items << i;
+    }
+    return items;
+}
+
+void StudentLettersWindow::pickDate()
+{
+    DatePicker::openFor(m_windows, this, m_config.callerKey, m_config.dateTarget);
+}
+
+void StudentLettersWindow::chooseTemplate()
+{
+    TemplatesWindow::openFor(this, m_config.callerKey, m_session, m_windows);
+}
+
+std::optional<QString> StudentLettersWindow::letterDate() const
+{
+    std::optional<QString> date = lettersDate(letterDateBox->text());
+    if (!date)
+        ui::msg(kBadDate, ui::MsgStyle::Info);
+    return date;
+}
+
+void StudentLettersWindow::previewLetter()
+{
+    const std::optional<AnalysisStage> stage = analysisStageOf(m_session.analysis_stage);
+    if (!stage)
+        return;
+    const QList<int> ticked = tickedItems();
+    if (ticked.size() != 1) {
+        ui::msg(kTickOnlyOne, ui::MsgStyle::Info);
+        return;
+    }
+    if (m_templatePath.isEmpty()) {
+        ui::msg(kChooseTemplate, ui::MsgStyle::Info);
+        return;
+    }
+    const std::optional<QString> date = letterDate();
+    if (!date)
+        return;
+    const int item = ticked.first();
+    const QString name = studentsList->item(item)->text();
+    const auto entries = studentLetter(
+        m_config.kind, *stage, m_grid, item, *date, SchoolValues::fromSession(m_session));
+    if (!entries) {
+        ui::msg(QStringLiteral("%1: %2").arg(name, kRowMissing), ui::MsgStyle::Info);
+        return;
+    }
+    try {
+        LetterRun run(m_templatePath, schoolLogo(m_session));
+        run.add(name, *entries);
+        run.preview(0);
+    } catch (const common::Error& error) {
+        ui::msg(error.message(), ui::MsgStyle::Info);
+    }
+}
+
+void StudentLettersWindow::printLetters()
+{
+    const std::optional<AnalysisStage> stage = analysisStageOf(m_session.analysis_stage);
+    if (!stage)
+        return;
+    const QList<int> ticked = tickedItems();
+    if (ticked.isEmpty()) {
+        ui::msg(kTickAtLeastOne, ui::MsgStyle::Info);
+        return;
+    }
+    if (m_templatePath.isEmpty()) {
+        ui::msg(kChooseTemplate, ui::MsgStyle::Info);
+        return;
+    }
+    const std::optional<QString> date = letterDate();
+    if (!date)
+        return;
+    std::optional<LetterRun> run;
+    try {
+        run.emplace(m_templatePath, schoolLogo(m_session));
+    } catch (const common::Error& error) {
+        ui::msg(error.message(), ui::MsgStyle::Info);
+        return;
+    }
+
+    PrintOutcome outcome;
+    QList<LetterFailure> skipped;
+    {
+        // The bar counts the list, ticked or not.
+        const int listed = studentsList->count();
+        ui::ProgressScope progress(m_windows, this, m_config.progressCaption, listed);
+        const SchoolValues school = SchoolValues::fromSession(m_session);
+        QList<int> letterItems;
+        for (int item : ticked) {
+            const QString name = studentsList->item(item)->text();
+            const auto entries = studentLetter(m_config.kind, *stage, m_grid, item, *date, school);
+            if (!entries) {
+                skipped.append({ name, kRowMissing });
+                continue;
+            }
+            run->add(name, *entries);
+            letterItems << item;
+        }
+        outcome = run->print([&](int done, int) {
+            progress.setValue(done == 0 ? 0 : letterItems.at(done - 1) + 1);
+        });
+        progress.setValue(listed);
+    }
+    outcome.failures = skipped + outcome.failures;
+    ui::msg(outcome.message(), ui::MsgStyle::Info);
+}
+
+void StudentLettersWindow::releaseAnalysisWindow()
+{
+    if (analysisStageOf(m_session.analysis_stage) && m_analysisWindow)
+        m_analysisWindow->setEnabled(true);
+    m_analysisWindow.clear();
+}
+
+void StudentLettersWindow::closeEvent(QCloseEvent* event)
+{
+    releaseAnalysisWindow();
+    QWidget::closeEvent(event);
+    // The close box unloads the window; the next hand-off loads it again.
+    if (forgetSelf())
+        deleteLater();
+}
+
+bool StudentLettersWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusIn) {
+        if (auto* box = qobject_cast<QLineEdit*>(watched)) {
+            ui::switchKeyboardLayout(QStringLiteral("a"));
+            // After the click that gave the focus has placed the cursor.
+            QTimer::singleShot(0, box, &QLineEdit::selectAll);
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+NoticesWindow::NoticesWindow(db::Session& session, ui::WindowRegistry& windows, QWidget* parent)
+    : StudentLettersWindow(StudentLetterKind::Notice, session, windows, parent)
+{
+}
+
+bool NoticesWindow::forgetSelf()
+{
+    if (m_windows.find<NoticesWindow>() != this)
+        return false;
+    m_windows.forget(this);
+    return true;
+}
+
+ThanksLettersWindow::ThanksLettersWindow(
+    db::Session& session, ui::WindowRegistry& windows, QWidget* parent)
+    : StudentLettersWindow(StudentLetterKind::Thanks, session, windows, parent)
+{
+}
+
+bool ThanksLettersWindow::forgetSelf()
+{
+    if (m_windows.find<ThanksLettersWindow>() != this)
+        return false;
+    m_windows.forget(this);
+    return true;
+}
+
+} // namespace letters

@@ -1,0 +1,135 @@
+#pragma once
+
+#include "letters/student_letters.h"
+#include "letters/template_receiver.h"
+#include "ui/window_registry.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+
+namespace db {
+class Session;
+}
+
+namespace letters {
+
+// The letters for the students an analysis window listed: the user ticks
+// students, may set the letters' date, chooses a template of the window's
+// kind, and previews the letter of one ticked student or prints the letters
+// of all of them. The notices of academic delay and the letters of thanks are
+// this window in two configurations (NoticesWindow, ThanksLettersWindow).
+//
+// The analysis window hands its grid over (handOver) and stays disabled while
+// this window is open, so what the letters say is what it shows; closing this
+// window, however it happens, enables it again.
+class StudentLettersWindow : public QWidget, public TemplateReceiver
+{
+    Q_OBJECT
+public:
+    struct Configuration
+    {
+        StudentLetterKind kind;
+        QString caption;
+        QString callerKey; // for the date picker and the templates window
+        QString dateTarget; // the date picker's code of the date box
+        QString progressCaption;
+    };
+    static const Configuration& configuration(StudentLetterKind kind);
+
+    ~StudentLettersWindow() override;
+
+    // What an analysis window's hand-off does once its right and its grid are
+    // checked: opens W afresh listing the grid's students, disables
+    // `analysisWindow` until W closes and records `stage` in the session.
+    template <typename W>
+    static W* handOver(ui::WindowRegistry& windows, QWidget* analysisWindow, const QString& stage,
+        const GridRows& grid)
+    {
+        W* window = windows.load<W>();
+        if (window)
+            receiveStudents(window, windows, analysisWindow, stage, grid);
+        return window;
+    }
+
+    StudentLetterKind kind() const { return m_config.kind; }
+    QString templatePath() const { return m_templatePath; }
+
+    QListWidget* studentsList = nullptr;
+    QCheckBox* selectAllBox = nullptr;
+    QLabel* tickedCountLabel = nullptr;
+    QLabel* totalCountLabel = nullptr;
+    QLineEdit* letterDateBox = nullptr;
+    QPushButton* dateButton = nullptr;
+    QLineEdit* templateBox = nullptr;
+    QPushButton* templateButton = nullptr;
+    QPushButton* previewButton = nullptr;
+    QPushButton* printButton = nullptr;
+
+    void receiveTemplate(const QString& name, const QString& path) override;
+
+public slots:
+    void selectAll(bool ticked);
+    void countTicked();
+    void pickDate();
+    void chooseTemplate();
+    void previewLetter();
+    void printLetters();
+
+protected:
+    StudentLettersWindow(
+        StudentLetterKind kind, db::Session& session, ui::WindowRegistry& windows, QWidget* parent);
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    // Lets the registry go of this window when it closes itself; false when
+    // the registry already did.
+    virtual bool forgetSelf() = 0;
+
+    db::Session& m_session;
+    ui::WindowRegistry& m_windows;
+
+private:
+    // Lists the grid's students in the freshly loaded `window` and shows it.
+    static void receiveStudents(StudentLettersWindow* window, ui::WindowRegistry& windows,
+        QWidget* analysisWindow, const QString& stage, const GridRows& grid);
+    QList<int> tickedItems() const;
+    // The date printed on the letters, or nothing after a message.
+    std::optional<QString> letterDate() const;
+    void releaseAnalysisWindow();
+
+    const Configuration& m_config;
+    GridRows m_grid;
+    QPointer<QWidget> m_analysisWindow;
+    QString m_templatePath;
+};
+
+// "إشعار تأخر دراسي": notices of academic delay for the weak students.
+class NoticesWindow final : public StudentLettersWindow
+{
+    Q_OBJECT
+public:
+    NoticesWindow(db::Session& session, ui::WindowRegistry& windows, QWidget* parent = nullptr);
+
+protected:
+    bool forgetSelf() override;
+};
+
+// "خطابات و شهادات شكر": letters and certificates of thanks for ranked or
+// outstanding students.
+class ThanksLettersWindow final : public StudentLettersWindow
+{
+    Q_OBJECT
+public:
+    ThanksLettersWindow(
+        db::Session& session, ui::WindowRegistry& windows, QWidget* parent = nullptr);
+
+protected:
+    bool forgetSelf() override;
+};
+
+} // namespace letters
