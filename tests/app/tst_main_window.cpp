@@ -48,9 +48,6 @@ const QList<RightOnlyCommand>& rightOnlyCommands()
     static const QList<RightOnlyCommand> commands {
         { "student services", Right::OpenStudentServices, intermediate,
             click(&MainWindow::studentServicesButton) },
-        { "parent letters", Right::OpenParentLetters, intermediate,
-            click(&MainWindow::parentLettersButton) },
-        { "summonses", Right::OpenSummonses, intermediate, click(&MainWindow::summonsesButton) },
         { "primary analysis", Right::OpenAnalysis, QStringLiteral("ابتدائي"),
             click(&MainWindow::analysisButton) },
     };

@@ -13,6 +13,8 @@
 #include "import/primary_results_import_window.h"
 #include "import/students_teachers_import_window.h"
 #include "letters/templates_window.h"
+#include "parents/parent_letters_window.h"
+#include "parents/phrase_picker.h"
 #include "people/reference_lists_window.h"
 #include "people/students_window.h"
 #include "people/teachers_window.h"
@@ -80,6 +82,9 @@ void registerWindows(ui::WindowRegistry& windows)
     windows.add<LogoSettingsWindow>();
     windows.add<ReportSettingsWindow>();
     windows.add<letters::TemplatesWindow>();
+    windows.add<parents::LettersToParentsWindow>(QStringLiteral("مخاطبات أولياء الأمور"));
+    windows.add<parents::SummonsesWindow>(QStringLiteral("استدعاءات أولياء الأمور"));
+    windows.add<parents::PhrasePicker>();
 }
 
 void showMainWindow(ui::WindowRegistry& windows)

@@ -11,6 +11,7 @@
 #include "import/intermediate_results_import_window.h"
 #include "import/primary_results_import_window.h"
 #include "import/students_teachers_import_window.h"
+#include "parents/parent_letters_window.h"
 #include "people/reference_lists_window.h"
 #include "people/students_window.h"
 #include "people/teachers_window.h"
@@ -262,10 +263,10 @@ void MainWindow::buildCommands()
     connect(analysisButton, &QPushButton::clicked, this, &MainWindow::openAnalysis);
     studentServicesButton = addRightOnly(
         servicesGroup, QStringLiteral("خدمات الطلاب"), users::Right::OpenStudentServices);
-    parentLettersButton = addRightOnly(
-        servicesGroup, QStringLiteral("مخاطبات أولياء الأمور"), users::Right::OpenParentLetters);
-    summonsesButton = addRightOnly(
-        servicesGroup, QStringLiteral("استدعاءات أولياء الأمور"), users::Right::OpenSummonses);
+    parentLettersButton = addOpener<parents::LettersToParentsWindow>(servicesGroup,
+        QStringLiteral("مخاطبات أولياء الأمور"), users::Right::OpenParentLetters, false);
+    summonsesButton = addOpener<parents::SummonsesWindow>(servicesGroup,
+        QStringLiteral("استدعاءات أولياء الأمور"), users::Right::OpenSummonses, false);
     followUpSheetsButton = addOpener<FollowUpSheetsWindow>(
         servicesGroup, QStringLiteral("طباعة كشوف المتابعة"), users::Right::FollowUpSheets, false);
 }
