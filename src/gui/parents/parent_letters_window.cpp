@@ -54,25 +54,6 @@ QPushButton* dateButton(const QString& name, QWidget* parent)
     return button;
 }
 
-QGroupBox* frame(const QString& title)
-{
-    auto* box = new QGroupBox(title);
-    QFont font = box->font();
-    font.setBold(true);
-    box->setFont(font);
-    return box;
-}
-
-// A label beside a control keeps the window's ordinary weight.
-QLabel* caption(const QString& text)
-{
-    auto* label = new QLabel(text);
-    QFont font = label->font();
-    font.setBold(false);
-    label->setFont(font);
-    return label;
-}
-
 // The refusal of a date box that holds no date: printing it by character
 // positions would scramble it on every letter.
 QString badDateMessage(const QString& boxCaption)
@@ -158,12 +139,12 @@ QWidget* ParentLettersWindow::buildSelection()
         box->setMinimumWidth(200);
         ui::makePickOnly(box);
     }
-    QGroupBox* box = frame(QStringLiteral("الصف و الفصل"));
+    QGroupBox* box = new QGroupBox(QStringLiteral("الصف و الفصل"));
     auto* row = new QHBoxLayout(box);
-    row->addWidget(caption(QStringLiteral("الصف")));
+    row->addWidget(new QLabel(QStringLiteral("الصف")));
     row->addWidget(classBox);
     row->addSpacing(24);
-    row->addWidget(caption(QStringLiteral("الفصل")));
+    row->addWidget(new QLabel(QStringLiteral("الفصل")));
     row->addWidget(sectionBox);
     row->addStretch(1);
     return box;
@@ -185,19 +166,13 @@ QWidget* ParentLettersWindow::buildStudents()
     counters->addWidget(tickAllBox);
     counters->addStretch(1);
     counters->addWidget(tickedCountLabel);
-    counters->addWidget(caption(QStringLiteral("من")));
+    counters->addWidget(new QLabel(QStringLiteral("من")));
     counters->addWidget(listedCountLabel);
 
-    QGroupBox* box = frame(QStringLiteral("الطلاب"));
+    QGroupBox* box = new QGroupBox(QStringLiteral("الطلاب"));
     auto* layout = new QVBoxLayout(box);
     layout->addWidget(studentsList, 1);
     layout->addLayout(counters);
-    for (QWidget* child : { static_cast<QWidget*>(studentsList), static_cast<QWidget*>(tickAllBox),
-             static_cast<QWidget*>(tickedCountLabel), static_cast<QWidget*>(listedCountLabel) }) {
-        QFont font = child->font();
-        font.setBold(false);
-        child->setFont(font);
-    }
     return box;
 }
 
@@ -210,6 +185,7 @@ QWidget* ParentLettersWindow::buildDates()
     letterDateBox->setValidator(new QRegularExpressionValidator(
         QRegularExpression(QStringLiteral("[0-9/]{0,10}")), letterDateBox));
     letterDateButton = dateButton(QStringLiteral("letterDateButton"), this);
+    letterDateBox->setAlignment(Qt::AlignCenter);
 
     templateNameBox = new QLineEdit;
     templateNameBox->setObjectName(QStringLiteral("templateNameBox"));
@@ -217,11 +193,11 @@ QWidget* ParentLettersWindow::buildDates()
     templateButton = namedButton(QStringLiteral("templateButton"), QStringLiteral("...."), this);
     templateButton->setFixedWidth(40);
 
-    QGroupBox* box = frame(QStringLiteral("التاريخ و النموذج"));
+    QGroupBox* box = new QGroupBox(QStringLiteral("التاريخ و النموذج"));
     auto* grid = new QGridLayout(box);
     int row = 0;
     auto addRow = [&](const QString& text, QWidget* field, QWidget* button) {
-        grid->addWidget(caption(text), row, 0);
+        grid->addWidget(new QLabel(text), row, 0);
         grid->addWidget(field, row, 1);
         if (button)
             grid->addWidget(button, row, 2);
@@ -231,6 +207,7 @@ QWidget* ParentLettersWindow::buildDates()
     if (m_kind == LetterKind::Summons) {
         attendanceDateBox = new QLineEdit;
         attendanceDateBox->setObjectName(QStringLiteral("attendanceDateBox"));
+        attendanceDateBox->setAlignment(Qt::AlignCenter);
         attendanceDateButton = dateButton(QStringLiteral("attendanceDateButton"), this);
         attendanceDayBox = new QComboBox;
         attendanceDayBox->setObjectName(QStringLiteral("attendanceDayBox"));
@@ -263,7 +240,7 @@ QWidget* ParentLettersWindow::buildNotes()
         = namedButton(QStringLiteral("phrasesButton"), QStringLiteral("عبارات جاهزة"), this);
     phrasesButton->setMinimumWidth(140);
 
-    QGroupBox* box = frame(QStringLiteral("الملاحظات على الطالب"));
+    QGroupBox* box = new QGroupBox(QStringLiteral("الملاحظات على الطالب"));
     auto* layout = new QVBoxLayout(box);
     layout->addWidget(notesBox, 1);
     auto* row = new QHBoxLayout;
