@@ -23,8 +23,8 @@ const QString kNothingChosen
 // The letter windows that take phrases; their notes box is "notesBox".
 bool isPhraseCaller(const QString& key)
 {
-    return key == QLatin1String("مخاطبات أولياء الأمور")
-        || key == QLatin1String("استدعاءات أولياء الأمور");
+    return key == QStringLiteral("مخاطبات أولياء الأمور")
+        || key == QStringLiteral("استدعاءات أولياء الأمور");
 }
 
 } // namespace
