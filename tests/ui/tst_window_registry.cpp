@@ -37,6 +37,12 @@ public:
     ui::WindowRegistry* registry;
 };
 
+class OtherCallerWindow : public CallerWindow
+{
+public:
+    using CallerWindow::CallerWindow;
+};
+
 class NeverAddedWindow : public QWidget
 {
 public:
@@ -120,6 +126,17 @@ private Q_SLOTS:
         m_windows->unload<CallerWindow>();
         QCOMPARE(m_windows->find<CallerWindow>(), nullptr);
         QCOMPARE(m_windows->findByCallerKey(key), nullptr);
+    }
+
+    void sharedCallerKeyFindsTheLoadedWindow()
+    {
+        const QString key = QStringLiteral("الطلاب");
+        m_windows->add<OtherCallerWindow>(key);
+        auto* other = m_windows->load<OtherCallerWindow>();
+        QCOMPARE(m_windows->findByCallerKey(key), other);
+        m_windows->unload<OtherCallerWindow>();
+        auto* caller = m_windows->load<CallerWindow>();
+        QCOMPARE(m_windows->findByCallerKey(key), caller);
     }
 
     void forgetLeavesTheWindowToItsOwner()
