@@ -29,45 +29,6 @@ using users::Right;
 
 Q_DECLARE_METATYPE(ui::MsgAnswer)
 
-namespace {
-
-// A command whose window is not part of this build: it only checks its right.
-struct RightOnlyCommand
-{
-    const char* name;
-    Right right;
-    QString stage; // the school's stage while it runs
-    std::function<void(MainWindow*)> run;
-};
-
-std::function<void(MainWindow*)> click(QPushButton* MainWindow::*button)
-{
-    return [button](MainWindow* main) { QTest::mouseClick(main->*button, Qt::LeftButton); };
-}
-
-const QList<RightOnlyCommand>& rightOnlyCommands()
-{
-    const QString intermediate = QStringLiteral("متوسط");
-    static const QList<RightOnlyCommand> commands {
-        { "parent letters", Right::OpenParentLetters, intermediate,
-            click(&MainWindow::parentLettersButton) },
-        { "summonses", Right::OpenSummonses, intermediate, click(&MainWindow::summonsesButton) },
-    };
-    return commands;
-}
-
-QList<QWidget*> shownWindows()
-{
-    QList<QWidget*> shown;
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (w->isVisible() && w->isWindow())
-            shown << w;
-    }
-    return shown;
-}
-
-} // namespace
-
 class TestMainWindow : public QObject
 {
     Q_OBJECT
@@ -289,34 +250,6 @@ private Q_SLOTS:
         QCOMPARE(hook.texts(), QStringList { "لا تملك صلاحية الدخول" });
         QVERIFY(!m_session->windows().find<PrimaryAnalysisWindow>());
         QVERIFY(m_main->isVisible());
-    }
-
-    void commandsOfWindowsNotBuiltOnlyCheckTheirRight_data()
-    {
-        QTest::addColumn<int>("command");
-        QTest::addColumn<bool>("granted");
-        for (int i = 0; i < rightOnlyCommands().size(); ++i) {
-            const char* name = rightOnlyCommands().at(i).name;
-            QTest::addRow("%s, granted", name) << i << true;
-            QTest::addRow("%s, refused", name) << i << false;
-        }
-    }
-
-    void commandsOfWindowsNotBuiltOnlyCheckTheirRight()
-    {
-        QFETCH(int, command);
-        QFETCH(bool, granted);
-        const RightOnlyCommand& c = rightOnlyCommands().at(command);
-        setStage(c.stage);
-        setRight(c.right, granted ? QVariant(1) : QVariant(0));
-        const QList<QWidget*> before = shownWindows();
-        QCOMPARE(before, QList<QWidget*> { m_main });
-        ui::MessageHook hook;
-        c.run(m_main);
-        QCOMPARE(hook.texts(),
-            granted ? QStringList() : QStringList { QStringLiteral("لا تملك صلاحية الدخول") });
-        QCOMPARE(shownWindows(), before);
-        QVERIFY(m_main->isEnabled());
     }
 
     void studentServicesOpensItsWindow()

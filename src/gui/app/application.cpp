@@ -15,6 +15,8 @@
 #include "import/students_teachers_import_window.h"
 #include "letters/student_letters_window.h"
 #include "letters/templates_window.h"
+#include "parents/parent_letters_window.h"
+#include "parents/phrase_picker.h"
 #include "people/reference_lists_window.h"
 #include "people/students_window.h"
 #include "people/teachers_window.h"
@@ -93,6 +95,9 @@ void registerWindows(ui::WindowRegistry& windows)
     windows.add<PrimaryAnalysisWindow>();
     windows.add<letters::NoticesWindow>(QStringLiteral("إشعار تأخر"));
     windows.add<letters::ThanksLettersWindow>(QStringLiteral("خطاب شكر"));
+    windows.add<parents::LettersToParentsWindow>(QStringLiteral("مخاطبات أولياء الأمور"));
+    windows.add<parents::SummonsesWindow>(QStringLiteral("استدعاءات أولياء الأمور"));
+    windows.add<parents::PhrasePicker>();
 }
 
 void showMainWindow(ui::WindowRegistry& windows)

@@ -12,6 +12,7 @@
 #include "import/intermediate_results_import_window.h"
 #include "import/primary_results_import_window.h"
 #include "import/students_teachers_import_window.h"
+#include "parents/parent_letters_window.h"
 #include "people/reference_lists_window.h"
 #include "people/students_window.h"
 #include "people/teachers_window.h"
@@ -254,14 +255,6 @@ QPushButton* MainWindow::addOpener(
     return button;
 }
 
-// A command whose window is not part of this build: only its right is checked.
-QPushButton* MainWindow::addRightOnly(QGroupBox* group, const QString& caption, users::Right right)
-{
-    QPushButton* button = addCommand(group, caption);
-    connect(button, &QPushButton::clicked, this, [this, right] { checkOnly(right); });
-    return button;
-}
-
 void MainWindow::buildCommands()
 {
     for (QGroupBox** group : { &peopleGroup, &resultsGroup, &servicesGroup }) {
@@ -281,10 +274,10 @@ void MainWindow::buildCommands()
     connect(analysisButton, &QPushButton::clicked, this, &MainWindow::openAnalysis);
     studentServicesButton = addOpener<StudentServicesWindow>(
         servicesGroup, QStringLiteral("خدمات الطلاب"), users::Right::OpenStudentServices, false);
-    parentLettersButton = addRightOnly(
-        servicesGroup, QStringLiteral("مخاطبات أولياء الأمور"), users::Right::OpenParentLetters);
-    summonsesButton = addRightOnly(
-        servicesGroup, QStringLiteral("استدعاءات أولياء الأمور"), users::Right::OpenSummonses);
+    parentLettersButton = addOpener<parents::LettersToParentsWindow>(servicesGroup,
+        QStringLiteral("مخاطبات أولياء الأمور"), users::Right::OpenParentLetters, false);
+    summonsesButton = addOpener<parents::SummonsesWindow>(servicesGroup,
+        QStringLiteral("استدعاءات أولياء الأمور"), users::Right::OpenSummonses, false);
     followUpSheetsButton = addOpener<FollowUpSheetsWindow>(
         servicesGroup, QStringLiteral("طباعة كشوف المتابعة"), users::Right::FollowUpSheets, false);
 }
@@ -372,11 +365,6 @@ template <typename W> void MainWindow::openSettings(users::Right right)
 {
     if (users::check_right(m_session, right, Enter))
         openTool<W>();
-}
-
-void MainWindow::checkOnly(users::Right right)
-{
-    users::check_right(m_session, right, Enter);
 }
 
 void MainWindow::openResultsImport()

@@ -108,11 +108,9 @@ private:
     template <typename W>
     QPushButton* addOpener(
         QGroupBox* group, const QString& caption, users::Right right, bool handState);
-    QPushButton* addRightOnly(QGroupBox* group, const QString& caption, users::Right right);
     template <typename W> void openSettings(users::Right right);
     void openResultsImport();
     void openAnalysis();
-    void checkOnly(users::Right right);
     void openReferenceList(users::Right right, const QString& kind, const QString& caption,
         const QString& itemCaption);
     void openHelp(const QString& fileName);

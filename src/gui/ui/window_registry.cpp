@@ -47,6 +47,8 @@ QWidget* WindowRegistry::findByCallerKey(const QString& callerKey) const
 {
     if (callerKey.isEmpty())
         return nullptr;
+    // Two types may share a key (a window and a stand-in for it): the one
+    // loaded answers.
     for (auto it = m_entries.constBegin(); it != m_entries.constEnd(); ++it) {
         if (it.value().callerKey != callerKey)
             continue;

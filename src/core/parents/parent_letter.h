@@ -1,0 +1,75 @@
+#pragma once
+
+// The content of the letters to parents and of the summonses of parents: the
+// placeholders of one letter with their values, in the order they are
+// replaced. The window reads the run's values once; the student's and the
+// school's values are read for each letter.
+
+#include "platform/docx/template_fill.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace db {
+class Session;
+}
+
+namespace parents {
+
+enum class LetterKind
+{
+    Letter, // letters to parents
+    Summons // summonses of parents: adds the attendance date, day and teacher
+};
+
+// The student's values a letter prints, copied from the student's row.
+struct StudentValues
+{
+    QString nam;
+    QString id_nom;
+    QString id_dat;
+    QString id_from;
+    QString dat_melad;
+    QString nationality;
+    QString s_class;
+    QString s_section;
+    QString manteka; // the student's region
+    QString madena;
+};
+
+// What the window gives every letter of one run. The dates are already in
+// the printed form ("07/05/1434" or empty).
+struct RunValues
+{
+    QString lettersDate;
+    QString notes; // any length; put in whole
+    QString attendanceDate; // summonses only
+    QString attendanceDay; // summonses only
+    QString teacher; // summonses only
+};
+
+// The school's values: the school year and the letterhead and signature
+// placeholders of letters::schoolReplacements().
+struct SchoolValues
+{
+    QString schoolYear;
+    QList<platform::docx::Replacement> letterhead;
+};
+
+// Every placeholder of one letter with its value, in the order of
+// replacement: the year and the date, the three summons values (summonses
+// only), the ten student values, the school's, then the logo and the notes.
+QList<platform::docx::Replacement> letterReplacements(LetterKind kind, const StudentValues& student,
+    const RunValues& run, const SchoolValues& school);
+
+// The school's values from the settings row, read now.
+SchoolValues schoolValues(const db::Session& session);
+
+// Reads the student's row by its identity number, reopening rs_student on
+// it. Nothing when no row has that number any more. Throws db::DbError when
+// the database cannot be read.
+std::optional<StudentValues> readStudent(db::Session& session, const QString& id);
+
+} // namespace parents

@@ -1,0 +1,666 @@
+#include "app/main_window.h"
+#include "calendar/date_picker.h"
+#include "calendar/hijri_calendar.h"
+#include "db/session.h"
+#include "letters/templates_window.h"
+#include "parents/parent_letters_window.h"
+#include "platform/desktop/desktop.h"
+#include "platform/office/pdf_converter.h"
+#include "support/private_cups.h"
+#include "support/program_folder.h"
+#include "support/render_dir.h"
+#include "support/word_template.h"
+#include "ui/message.h"
+#include "ui/progress_window.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QtTest>
+
+using parents::LettersToParentsWindow;
+using parents::ParentLettersWindow;
+using parents::SummonsesWindow;
+
+namespace {
+
+const QString kTickOne = QStringLiteral("حدد طالب واحد على الأقل");
+const QString kTickExactlyOne = QStringLiteral("حدد طالب واحد فقط");
+const QString kNoTemplate = QStringLiteral("حدد النموذج المستخدم للطباعة");
+const QString kAllSent = QStringLiteral("تم إرسال جميع أوامر الطباعة");
+
+// A letter with every kind of value: the logo in the header, the student's
+// and the run's values in the body, the school's in a table.
+QString letterTemplate(const QString& folder)
+{
+    testing::WordTemplate word;
+    word.header = testing::paragraph(testing::run("%الشعار%"));
+    word.body = testing::paragraph(testing::run("المكرم ولي أمر الطالب: %الاسم% (%الهوية%)"))
+        + testing::paragraph(testing::run("الصف: %الصف% / %الفصل%   التاريخ: %التاريخ%"))
+        + testing::paragraph(
+            testing::run("نأمل حضوركم يوم %يوم الحضور% %تاريخ الحضور% لمقابلة %المعلم%"))
+        + testing::paragraph(testing::run("%نص%"))
+        + testing::cellTable({ "%المدير%", "%مسمى المدير%" });
+    return word.save(folder, "parents.dotx");
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return file.readAll();
+}
+
+QString documentText(const QByteArray& package)
+{
+    return testing::visibleText(testing::packagePart(package, "word/document.xml"));
+}
+
+// Types text of any script, one key press per character.
+void typeText(QWidget* widget, const QString& text)
+{
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &press);
+    }
+}
+
+QString notesOf(int length)
+{
+    QString text;
+    for (int i = 1; text.size() < length; ++i)
+        text += QStringLiteral("عبارة%1 ").arg(i);
+    return text.left(length);
+}
+
+} // namespace
+
+class TestParentLettersWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void loadsFirstClassAndSection_data();
+    void loadsFirstClassAndSection();
+    void noStudentsAtAll();
+    void tickCounters();
+    void anotherSectionDropsTicks();
+    void letterDateTakesDigitsAndSlash();
+    void checksInOrder_data();
+    void checksInOrder();
+    void templateButtonNeedsItsRight();
+    void datePickerWritesDatesAndDay();
+    void previewShowsTheFilledLetter_data();
+    void previewShowsTheFilledLetter();
+    void printsOneJobPerTickedStudent_data();
+    void printsOneJobPerTickedStudent();
+    void deletedStudentIsNamedNotPrinted();
+    void deletedTemplatePrintsNothing();
+    void openedFromTheMainWindow_data();
+    void openedFromTheMainWindow();
+    void render();
+
+private:
+    void addStudents(const QString& cls, const QString& section, int count);
+    ParentLettersWindow* open(bool summons);
+    void chooseTemplate(ParentLettersWindow* window);
+    void tick(ParentLettersWindow* window, const QList<int>& rows);
+
+    std::unique_ptr<testing::ProgramFolder> m_folder;
+    std::unique_ptr<testing::AppSession> m_session;
+    QStringList m_opened;
+    QString m_template;
+};
+
+void TestParentLettersWindow::init()
+{
+    calendar::setTodayForTests(QDate(2026, 2, 18)); // 1447/09/01
+    m_folder = std::make_unique<testing::ProgramFolder>();
+    QVERIFY(QFile::copy(
+        QStringLiteral(TEST_FIXTURES "/logo-96x48.gif"), m_folder->file("data_folder/shear.gif")));
+    m_folder->exec("UPDATE optionform SET sins = 1, school_year = ?, manejar_nam = ?, "
+                   "manejar_manseb = ?",
+        { "1446 - 1447", "عبدالرحمن الشهري", "مدير المدرسة" });
+    m_template = letterTemplate(m_folder->path());
+    m_opened.clear();
+    platform::desktop::setOpenHook([this](const QString& path) {
+        m_opened << path;
+        return true;
+    });
+}
+
+void TestParentLettersWindow::cleanup()
+{
+    m_session.reset();
+    m_folder.reset();
+    platform::desktop::setOpenHook({});
+    calendar::setTodayForTests({});
+}
+
+void TestParentLettersWindow::addStudents(const QString& cls, const QString& section, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        m_folder->exec("INSERT INTO student (id_nom, nam, s_class, s_section, id_dat, id_from, "
+                       "dat_melad, nationality, manteka, madena) "
+                       "VALUES (?, ?, ?, ?, '1430/01/02', 'الرياض', '1425/03/04', 'سعودي', "
+                       "'منطقة الرياض', 'الخرج')",
+            { QString::number(1100000000LL + qHash(cls + section) % 1000 * 1000 + i),
+                QStringLiteral("طالب %1 %2").arg(QChar(u'ا' + i / 10)).arg(i % 10), cls, section });
+    }
+}
+
+ParentLettersWindow* TestParentLettersWindow::open(bool summons)
+{
+    m_session = m_folder->session();
+    ui::WindowRegistry& windows = m_session->windows();
+    ParentLettersWindow* window = summons
+        ? static_cast<ParentLettersWindow*>(windows.show<SummonsesWindow>())
+        : static_cast<ParentLettersWindow*>(windows.show<LettersToParentsWindow>());
+    return window;
+}
+
+void TestParentLettersWindow::chooseTemplate(ParentLettersWindow* window)
+{
+    window->receiveTemplate(QStringLiteral("خطاب ولي الأمر"), m_template);
+}
+
+void TestParentLettersWindow::tick(ParentLettersWindow* window, const QList<int>& rows)
+{
+    for (int row : rows)
+        window->studentsList->item(row)->setCheckState(Qt::Checked);
+}
+
+void TestParentLettersWindow::loadsFirstClassAndSection_data()
+{
+    QTest::addColumn<bool>("summons");
+    QTest::newRow("letters") << false;
+    QTest::newRow("summonses") << true;
+}
+
+void TestParentLettersWindow::loadsFirstClassAndSection()
+{
+    QFETCH(bool, summons);
+    addStudents("الثاني المتوسط", "2", 2);
+    addStudents("الأول المتوسط", "3", 2);
+    addStudents("الأول المتوسط", "1", 3);
+    m_folder->exec("INSERT INTO teacher (id_nom, nam) VALUES ('1', 'يوسف'), ('2', 'أحمد')");
+    ParentLettersWindow* window = open(summons);
+    QCOMPARE(window->windowTitle(),
+        summons ? QString("استدعاءات أولياء الأمور") : QString("مخاطبات أولياء الأمور"));
+    QCOMPARE(window->classBox->count(), 2);
+    QCOMPARE(window->classBox->currentText(), QString("الأول المتوسط"));
+    QCOMPARE(window->sectionBox->count(), 2);
+    QCOMPARE(window->sectionBox->currentText(), QString("1"));
+    QCOMPARE(window->studentsList->count(), 3);
+    QCOMPARE(window->studentsList->item(0)->text(), QString("طالب ا 0"));
+    QCOMPARE(window->studentsList->item(0)->checkState(), Qt::Unchecked);
+    QCOMPARE(window->tickedCountLabel->text(), QString("0"));
+    QCOMPARE(window->listedCountLabel->text(), QString("3"));
+    QCOMPARE(window->letterDateBox->text(), QString("1447/09/02")); // today plus sins
+    QVERIFY(window->templateNameBox->text().isEmpty() && window->templatePath().isEmpty());
+    QVERIFY(window->notesBox->toPlainText().isEmpty());
+    QCOMPARE(bool(window->attendanceDateBox), summons);
+    if (summons) {
+        QVERIFY(window->attendanceDateBox->text().isEmpty());
+        QCOMPARE(window->attendanceDayBox->count(), 5);
+        QCOMPARE(window->attendanceDayBox->itemText(1), QString("الاثنين"));
+        QVERIFY(window->attendanceDayBox->currentText().isEmpty());
+        QCOMPARE(window->teacherBox->count(), 2);
+        QCOMPARE(window->teacherBox->itemText(0), QString("أحمد"));
+        QVERIFY(window->teacherBox->currentText().isEmpty());
+    }
+    // Another class lists its own sections and the first one's students.
+    window->classBox->setCurrentIndex(1);
+    window->classPicked();
+    QCOMPARE(window->sectionBox->count(), 1);
+    QCOMPARE(window->listedCountLabel->text(), QString("2"));
+}
+
+void TestParentLettersWindow::noStudentsAtAll()
+{
+    ParentLettersWindow* window = open(true);
+    QCOMPARE(window->classBox->count(), 0);
+    QCOMPARE(window->sectionBox->count(), 0);
+    QCOMPARE(window->studentsList->count(), 0);
+    QCOMPARE(window->tickedCountLabel->text(), QString("0"));
+    QCOMPARE(window->listedCountLabel->text(), QString("0"));
+    QCOMPARE(window->letterDateBox->text(), QString("1447/09/02"));
+    QCOMPARE(window->teacherBox->count(), 0);
+    QCOMPARE(window->attendanceDayBox->count(), 5);
+    window->tickAllBox->setChecked(true);
+    QCOMPARE(window->tickedCountLabel->text(), QString("0"));
+}
+
+void TestParentLettersWindow::tickCounters()
+{
+    addStudents("الأول المتوسط", "1", 25);
+    ParentLettersWindow* window = open(false);
+    QTest::mouseClick(window->tickAllBox, Qt::LeftButton);
+    QCOMPARE(window->tickedCountLabel->text(), QString("25"));
+    window->studentsList->item(7)->setCheckState(Qt::Unchecked);
+    QCOMPARE(window->tickedCountLabel->text(), QString("24"));
+    QVERIFY(window->tickAllBox->isChecked());
+    window->studentsList->item(7)->setCheckState(Qt::Checked);
+    window->studentsList->item(3)->setCheckState(Qt::Unchecked);
+    QCOMPARE(window->tickedCountLabel->text(), QString("24"));
+    QTest::mouseClick(window->tickAllBox, Qt::LeftButton);
+    QCOMPARE(window->tickedCountLabel->text(), QString("0"));
+    QCOMPARE(window->studentsList->item(7)->checkState(), Qt::Unchecked);
+    tick(window, { 2, 5 });
+    QCOMPARE(window->tickedCountLabel->text(), QString("2"));
+    QCOMPARE(window->listedCountLabel->text(), QString("25"));
+}
+
+void TestParentLettersWindow::anotherSectionDropsTicks()
+{
+    addStudents("الأول المتوسط", "1", 4);
+    addStudents("الأول المتوسط", "2", 6);
+    ParentLettersWindow* window = open(false);
+    window->tickAllBox->setChecked(true);
+    QCOMPARE(window->tickedCountLabel->text(), QString("4"));
+    window->sectionBox->setCurrentIndex(1);
+    window->sectionPicked();
+    QVERIFY(!window->tickAllBox->isChecked());
+    QCOMPARE(window->tickedCountLabel->text(), QString("0"));
+    QCOMPARE(window->listedCountLabel->text(), QString("6"));
+    for (int i = 0; i < window->studentsList->count(); ++i)
+        QCOMPARE(window->studentsList->item(i)->checkState(), Qt::Unchecked);
+}
+
+void TestParentLettersWindow::letterDateTakesDigitsAndSlash()
+{
+    ParentLettersWindow* window = open(true);
+    QLineEdit* box = window->letterDateBox;
+    box->clear();
+    QTest::keyClicks(box, "1447/03/15");
+    QCOMPARE(box->text(), QString("1447/03/15"));
+    box->clear();
+    QTest::keyClicks(box, "14a4-7 /0\t");
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_Return);
+    QCOMPARE(box->text(), QString("1447/0"));
+    QTest::keyClicks(box, "3/155");
+    QCOMPARE(box->text(), QString("1447/03/15")); // no eleventh character
+    QTest::keyClick(box, Qt::Key_Backspace);
+    QCOMPARE(box->text(), QString("1447/03/1"));
+    // The attendance date box takes any text.
+    typeText(window->attendanceDateBox, "الأحد القادم 12345");
+    QCOMPARE(window->attendanceDateBox->text(), QString("الأحد القادم 12345"));
+}
+
+void TestParentLettersWindow::checksInOrder_data()
+{
+    QTest::addColumn<bool>("summons");
+    QTest::addColumn<bool>("preview");
+    QTest::addColumn<QList<int>>("ticked");
+    QTest::addColumn<bool>("withTemplate");
+    QTest::addColumn<QString>("letterDate");
+    QTest::addColumn<QString>("attendanceDate");
+    QTest::addColumn<QString>("message");
+    const QString date = "1447/09/02";
+    const QString badLetterDate = "تاريخ الخطابات غير صحيح: اكتب التاريخ على الصورة 1445/09/07 "
+                                  "أو اختره من التقويم";
+    const QString badAttendance = "تاريخ الحضور غير صحيح: اكتب التاريخ على الصورة 1445/09/07 أو "
+                                  "اختره من التقويم";
+    for (bool summons : { false, true }) {
+        const char* w = summons ? "summons" : "letter";
+        QTest::addRow("%s: print, none ticked", w)
+            << summons << false << QList<int>() << true << date << "" << kTickOne;
+        QTest::addRow("%s: print, none ticked, no template", w)
+            << summons << false << QList<int>() << false << date << "" << kTickOne;
+        QTest::addRow("%s: preview, none ticked", w)
+            << summons << true << QList<int>() << true << date << "" << kTickExactlyOne;
+        QTest::addRow("%s: preview, two ticked", w)
+            << summons << true << QList<int> { 0, 2 } << true << date << "" << kTickExactlyOne;
+        QTest::addRow("%s: print, no template", w)
+            << summons << false << QList<int> { 1 } << false << "1447/99"
+            << "" << kNoTemplate;
+        QTest::addRow("%s: preview, no template", w)
+            << summons << true << QList<int> { 1 } << false << date << "" << kNoTemplate;
+        QTest::addRow("%s: print, date cut short", w)
+            << summons << false << QList<int> { 1 } << true << "1447/9/2"
+            << "" << badLetterDate;
+        QTest::addRow("%s: preview, month 13", w)
+            << summons << true << QList<int> { 1 } << true << "1447/13/02"
+            << "" << badLetterDate;
+    }
+    QTest::addRow("summons: attendance date in words")
+        << true << false << QList<int> { 1 } << true << ""
+        << "الأحد القادم" << badAttendance;
+    QTest::addRow("summons: preview, attendance date reversed")
+        << true << true << QList<int> { 1 } << true << date << "02/09/1447" << badAttendance;
+}
+
+void TestParentLettersWindow::checksInOrder()
+{
+    QFETCH(bool, summons);
+    QFETCH(bool, preview);
+    QFETCH(QList<int>, ticked);
+    QFETCH(bool, withTemplate);
+    QFETCH(QString, letterDate);
+    QFETCH(QString, attendanceDate);
+    QFETCH(QString, message);
+    addStudents("الأول المتوسط", "1", 3);
+    ParentLettersWindow* window = open(summons);
+    tick(window, ticked);
+    if (withTemplate)
+        chooseTemplate(window);
+    window->letterDateBox->setText(letterDate);
+    if (summons)
+        window->attendanceDateBox->setText(attendanceDate);
+    ui::MessageHook hook;
+    QTest::mouseClick(preview ? window->previewButton : window->printButton, Qt::LeftButton);
+    QCOMPARE(hook.texts(), QStringList { message });
+    QCOMPARE(hook.shown().first().style, ui::MsgStyle::Info);
+    QCOMPARE(hook.shown().first().title, QString("سنبراق"));
+    QVERIFY(m_opened.isEmpty());
+    auto* progress = m_session->windows().find<ProgressWindow>();
+    QVERIFY(!progress || !progress->isVisible());
+    QVERIFY(window->isEnabled());
+    QCOMPARE(window->tickedCountLabel->text(), QString::number(ticked.size()));
+}
+
+void TestParentLettersWindow::templateButtonNeedsItsRight()
+{
+    addStudents("الأول المتوسط", "1", 2);
+    ParentLettersWindow* window = open(false);
+    chooseTemplate(window);
+    m_folder->exec("UPDATE users SET Right_34 = 0");
+    QVERIFY(m_session->reloadUser());
+    {
+        ui::MessageHook hook;
+        QTest::mouseClick(window->templateButton, Qt::LeftButton);
+        QCOMPARE(hook.texts(), QStringList { "لا تملك صلاحية الطباعة" });
+        QCOMPARE(hook.shown().first().style, ui::MsgStyle::Plain);
+    }
+    QCOMPARE(window->templateNameBox->text(), QString("خطاب ولي الأمر"));
+    QCOMPARE(window->templatePath(), m_template);
+    QVERIFY(window->isEnabled());
+
+    // With the right the choice is emptied at once, also when the picker is
+    // then closed without one; printing then asks for a template.
+    m_folder->exec("UPDATE users SET Right_34 = 1");
+    QVERIFY(m_session->reloadUser());
+    QTest::mouseClick(window->templateButton, Qt::LeftButton);
+    auto* templates = m_session->windows().find<letters::TemplatesWindow>();
+    QVERIFY(templates && templates->isVisible());
+    QCOMPARE(m_session->caller_kind, QString("مخاطبات أولياء الأمور"));
+    QVERIFY(!window->isEnabled());
+    QVERIFY(window->templateNameBox->text().isEmpty() && window->templatePath().isEmpty());
+    templates->close();
+    QVERIFY(window->isEnabled());
+    tick(window, { 0 });
+    ui::MessageHook hook;
+    QTest::mouseClick(window->printButton, Qt::LeftButton);
+    QCOMPARE(hook.texts(), QStringList { kNoTemplate });
+}
+
+void TestParentLettersWindow::datePickerWritesDatesAndDay()
+{
+    addStudents("الأول المتوسط", "1", 2);
+    ParentLettersWindow* window = open(true);
+    QTest::mouseClick(window->attendanceDateButton, Qt::LeftButton);
+    auto* picker = m_session->windows().find<DatePicker>();
+    QVERIFY(picker && picker->isVisible());
+    QVERIFY(!window->isEnabled());
+    QCOMPARE(m_session->date_target, QString("220103"));
+    QCOMPARE(m_session->caller_kind, QString("استدعاءات أولياء الأمور"));
+    // Day 10 of the month shown, in whatever column it falls.
+    int cell = 0;
+    while (picker->dayButtons[cell]->text() != "10")
+        ++cell;
+    picker->pickDay(cell);
+    QVERIFY(window->isEnabled());
+    QCOMPARE(window->attendanceDateBox->text(), QString("1447/09/10"));
+    QCOMPARE(window->attendanceDayBox->currentText(), picker->weekdayLabels[cell % 7]->text());
+    QCOMPARE(window->letterDateBox->text(), QString("1447/09/02"));
+
+    QTest::mouseClick(window->letterDateButton, Qt::LeftButton);
+    QCOMPARE(m_session->date_target, QString("220102"));
+    cell = 0;
+    while (picker->dayButtons[cell]->text() != "20")
+        ++cell;
+    picker->pickDay(cell);
+    QCOMPARE(window->letterDateBox->text(), QString("1447/09/20"));
+    QCOMPARE(window->attendanceDateBox->text(), QString("1447/09/10"));
+}
+
+void TestParentLettersWindow::previewShowsTheFilledLetter_data()
+{
+    QTest::addColumn<bool>("summons");
+    QTest::addColumn<int>("notesLength");
+    QTest::newRow("letter, no notes") << false << 0;
+    QTest::newRow("letter, notes of 250") << false << 250;
+    QTest::newRow("letter, notes of 251") << false << 251;
+    QTest::newRow("summons, notes of 600") << true << 600;
+}
+
+void TestParentLettersWindow::previewShowsTheFilledLetter()
+{
+    QFETCH(bool, summons);
+    QFETCH(int, notesLength);
+    addStudents("الأول المتوسط", "1", 4);
+    m_folder->exec("INSERT INTO teacher (id_nom, nam) VALUES ('1', 'خالد العتيبي')");
+    ParentLettersWindow* window = open(summons);
+    tick(window, { 2 });
+    chooseTemplate(window);
+    const QString notes = notesOf(notesLength);
+    window->notesBox->setPlainText(notes);
+    window->letterDateBox->setText("1447/09/05");
+    if (summons) {
+        window->attendanceDateBox->setText("1445/10/03");
+        window->attendanceDayBox->setEditText("الإثنين");
+        window->teacherBox->setCurrentIndex(0);
+    }
+    ui::MessageHook hook;
+    QTest::mouseClick(window->previewButton, Qt::LeftButton);
+    QVERIFY2(hook.shown().isEmpty(), qPrintable(hook.texts().join('\n')));
+    QCOMPARE(m_opened.size(), 1);
+    QVERIFY(m_opened.first().endsWith(".dotx"));
+    const QString text = documentText(fileBytes(m_opened.first()));
+    const QString id = window->studentsList->item(2)->data(Qt::UserRole).toString();
+    QVERIFY2(text.contains("المكرم ولي أمر الطالب: طالب ا 2 (" + id + ")"), qPrintable(text));
+    QVERIFY(text.contains("الصف: الأول المتوسط / 1   التاريخ: 05/09/1447"));
+    QVERIFY(text.contains("\n" + notes + "\n"));
+    QVERIFY(text.contains("عبدالرحمن الشهري"));
+    if (summons)
+        QVERIFY2(text.contains("نأمل حضوركم يوم الإثنين 03/10/1445 لمقابلة خالد العتيبي"),
+            qPrintable(text));
+    else
+        QVERIFY(text.contains("نأمل حضوركم يوم %يوم الحضور% %تاريخ الحضور% لمقابلة %المعلم%"));
+    // Nothing of the window changed; a second preview opens a second document.
+    QCOMPARE(window->notesBox->toPlainText(), notes);
+    QCOMPARE(window->tickedCountLabel->text(), QString("1"));
+    QVERIFY(window->isEnabled());
+    QTest::mouseClick(window->previewButton, Qt::LeftButton);
+    QCOMPARE(m_opened.size(), 2);
+}
+
+void TestParentLettersWindow::printsOneJobPerTickedStudent_data()
+{
+    QTest::addColumn<bool>("summons");
+    QTest::addColumn<int>("listed");
+    QTest::newRow("letters, 3 of 30") << false << 30;
+    QTest::newRow("summonses, 3 of 12") << true << 12;
+}
+
+void TestParentLettersWindow::printsOneJobPerTickedStudent()
+{
+    QFETCH(bool, summons);
+    QFETCH(int, listed);
+    testing::PrivateCups cups;
+    QString error;
+    QVERIFY2(cups.start(&error), qPrintable(error));
+    addStudents("الأول المتوسط", "1", listed);
+    ParentLettersWindow* window = open(summons);
+    tick(window, { 1, 4, listed - 3 });
+    chooseTemplate(window);
+    window->notesBox->setPlainText("كثير الغياب");
+    QString captionSeen;
+    auto* progress = ProgressWindow::instance(m_session->windows());
+    int maximumSeen = 0;
+    bool enabledWhilePrinting = false;
+    connect(progress->bar, &QProgressBar::valueChanged, this, [&] {
+        captionSeen = progress->windowTitle();
+        maximumSeen = progress->bar->maximum();
+        enabledWhilePrinting = enabledWhilePrinting || window->isEnabled();
+    });
+    ui::MessageHook hook;
+    QTest::mouseClick(window->printButton, Qt::LeftButton);
+    QCOMPARE(hook.texts(), QStringList { kAllSent });
+    QCOMPARE(cups.jobTitles(),
+        (QStringList { window->studentsList->item(1)->text(), window->studentsList->item(4)->text(),
+            window->studentsList->item(listed - 3)->text() }));
+    QCOMPARE(captionSeen,
+        summons ? QString("جاري طباعة الاستدعاءات ...") : QString("جاري طباعة الخطابات ..."));
+    QCOMPARE(maximumSeen, listed);
+    QVERIFY(!enabledWhilePrinting);
+    QCOMPARE(progress->bar->value(), listed);
+    QVERIFY(!progress->isVisible());
+    QVERIFY(window->isEnabled());
+    QCOMPARE(window->tickedCountLabel->text(), QString("3"));
+    QVERIFY(m_opened.isEmpty());
+}
+
+void TestParentLettersWindow::deletedStudentIsNamedNotPrinted()
+{
+    testing::PrivateCups cups;
+    QString error;
+    QVERIFY2(cups.start(&error), qPrintable(error));
+    addStudents("الأول المتوسط", "1", 5);
+    ParentLettersWindow* window = open(false);
+    tick(window, { 0, 2, 4 });
+    chooseTemplate(window);
+    const QString gone = window->studentsList->item(2)->text();
+    m_folder->exec("DELETE FROM student WHERE id_nom = ?",
+        { window->studentsList->item(2)->data(Qt::UserRole) });
+    ui::MessageHook hook;
+    QTest::mouseClick(window->printButton, Qt::LeftButton);
+    QCOMPARE(cups.jobTitles(),
+        (QStringList {
+            window->studentsList->item(0)->text(), window->studentsList->item(4)->text() }));
+    QCOMPARE(hook.shown().size(), 1);
+    QVERIFY(hook.last() != kAllSent);
+    QVERIFY2(hook.last().contains(gone + ": لم يعد الطالب موجودًا في قاعدة البيانات"),
+        qPrintable(hook.last()));
+    QVERIFY(window->isEnabled());
+
+    // Previewed alone, the student gone is said so and nothing opens.
+    tick(window, {});
+    window->tickAllBox->setChecked(true);
+    window->tickAllBox->setChecked(false);
+    tick(window, { 2 });
+    hook.clear();
+    QTest::mouseClick(window->previewButton, Qt::LeftButton);
+    QCOMPARE(hook.texts(), QStringList { gone + ": لم يعد الطالب موجودًا في قاعدة البيانات" });
+    QVERIFY(m_opened.isEmpty());
+}
+
+void TestParentLettersWindow::deletedTemplatePrintsNothing()
+{
+    testing::PrivateCups cups;
+    QString error;
+    QVERIFY2(cups.start(&error), qPrintable(error));
+    addStudents("الأول المتوسط", "1", 3);
+    ParentLettersWindow* window = open(true);
+    tick(window, { 0, 1 });
+    chooseTemplate(window);
+    QVERIFY(QFile::remove(m_template));
+    ui::MessageHook hook;
+    QTest::mouseClick(window->printButton, Qt::LeftButton);
+    QCOMPARE(hook.shown().size(), 1);
+    QVERIFY2(hook.last().startsWith("ملف النموذج غير موجود"), qPrintable(hook.last()));
+    QTest::mouseClick(window->previewButton, Qt::LeftButton); // two ticked: the tick message
+    tick(window, {});
+    window->studentsList->item(1)->setCheckState(Qt::Unchecked);
+    QTest::mouseClick(window->previewButton, Qt::LeftButton);
+    QCOMPARE(hook.shown().size(), 3);
+    QCOMPARE(hook.shown().at(1).text, kTickExactlyOne);
+    QVERIFY(hook.last().startsWith("ملف النموذج غير موجود"));
+    QVERIFY(cups.jobTitles().isEmpty());
+    QVERIFY(m_opened.isEmpty());
+    auto* progress = m_session->windows().find<ProgressWindow>();
+    QVERIFY(!progress || !progress->isVisible());
+}
+
+void TestParentLettersWindow::openedFromTheMainWindow_data()
+{
+    QTest::addColumn<bool>("summons");
+    QTest::addColumn<bool>("granted");
+    QTest::newRow("letters, granted") << false << true;
+    QTest::newRow("letters, refused") << false << false;
+    QTest::newRow("summonses, granted") << true << true;
+    QTest::newRow("summonses, refused") << true << false;
+}
+
+void TestParentLettersWindow::openedFromTheMainWindow()
+{
+    QFETCH(bool, summons);
+    QFETCH(bool, granted);
+    m_folder->exec(QStringLiteral("UPDATE users SET %1 = ?").arg(summons ? "Right_12" : "Right_19"),
+        { granted ? 1 : 0 });
+    m_session = m_folder->session();
+    auto* main = m_session->windows().show<MainWindow>();
+    ui::MessageHook hook;
+    QTest::mouseClick(summons ? main->summonsesButton : main->parentLettersButton, Qt::LeftButton);
+    QWidget* window = summons
+        ? static_cast<QWidget*>(m_session->windows().find<SummonsesWindow>())
+        : static_cast<QWidget*>(m_session->windows().find<LettersToParentsWindow>());
+    QCOMPARE(bool(window), granted);
+    QCOMPARE(main->isVisible(), !granted);
+    QCOMPARE(hook.texts(), granted ? QStringList() : QStringList { "لا تملك صلاحية الدخول" });
+    if (granted) {
+        QVERIFY(window->isVisible());
+        window->close();
+        QVERIFY(main->isVisible());
+    }
+}
+
+void TestParentLettersWindow::render()
+{
+    addStudents("الأول المتوسط", "1", 18);
+    addStudents("الثاني المتوسط", "2", 3);
+    m_folder->exec("INSERT INTO teacher (id_nom, nam) VALUES ('1', 'خالد العتيبي')");
+    for (bool summons : { false, true }) {
+        ParentLettersWindow* window = open(summons);
+        tick(window, { 1, 3, 4 });
+        chooseTemplate(window);
+        window->notesBox->setPlainText("كثير الغياب\nلا يحضر الكتب المدرسية");
+        if (summons) {
+            window->attendanceDateBox->setText("1447/09/10");
+            window->attendanceDayBox->setEditText("الأحد");
+            window->teacherBox->setCurrentIndex(0);
+        }
+        // The window and its least size fit a 1366×768 screen less a taskbar.
+        const QSize least = window->minimumSizeHint().expandedTo(window->minimumSize());
+        QVERIFY(window->width() <= 1366 && window->height() <= 728);
+        QVERIFY(least.width() <= 1366 && least.height() <= 728);
+        QVERIFY(
+            testing::saveRender(window, summons ? "summonses_window" : "parent_letters_window"));
+    }
+    // A filled summons, converted as the printing converts it, for the eye.
+    if (testing::renderDir().isEmpty())
+        return;
+    ParentLettersWindow* window = m_session->windows().find<SummonsesWindow>();
+    window->tickAllBox->setChecked(true);
+    window->tickAllBox->setChecked(false);
+    tick(window, { 3 });
+    QTest::mouseClick(window->previewButton, Qt::LeftButton);
+    QCOMPARE(m_opened.size(), 1);
+    const QString docx = QDir(testing::renderDir()).filePath("summons.docx");
+    QFile::remove(docx);
+    QVERIFY(QFile::copy(m_opened.first(), docx));
+    const auto converted = platform::office::convertToPdf({ docx }, testing::renderDir());
+    QVERIFY2(converted.ok, qPrintable(converted.message));
+}
+
+QTEST_MAIN(TestParentLettersWindow)
+#include "tst_parent_letters_window.moc"
