@@ -7,6 +7,7 @@
 #include "app/application.h"
 #include "common/skip_on_failure.h"
 #include "db/session.h"
+#include "db/student_lists.h"
 #include "ui/message.h"
 #include "ui/pick_only.h"
 #include "ui/window_registry.h"
@@ -342,15 +343,7 @@ void AnalysisWindowBase::prepare()
 void AnalysisWindowBase::fillClasses()
 {
     // An unreadable database leaves the class list empty; the window still opens.
-    common::skipOnFailure([this] {
-        const auto rows = m_session.db_conn
-                              .query(QStringLiteral("SELECT DISTINCT s_class FROM student "
-                                                    "ORDER BY s_class COLLATE ar"))
-                              .rows;
-        for (const auto& r : rows)
-            if (!r.at(0).isNull())
-                classBox->addItem(r.at(0).toString());
-    });
+    common::skipOnFailure([this] { classBox->addItems(db::studentClasses(m_session.db_conn)); });
 }
 
 void AnalysisWindowBase::fillSections()

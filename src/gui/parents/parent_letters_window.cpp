@@ -4,6 +4,7 @@
 #include "calendar/date_picker.h"
 #include "common/skip_on_failure.h"
 #include "db/session.h"
+#include "db/student_lists.h"
 #include "letters/letter_run.h"
 #include "letters/templates_window.h"
 #include "parents/phrase_picker.h"
@@ -262,14 +263,7 @@ void ParentLettersWindow::fillClasses()
     classBox->clear();
     sectionBox->clear();
     // An unreadable list stays empty; the window opens all the same.
-    common::skipOnFailure([this] {
-        m_session.rs_lists.reopen(m_session.db_conn,
-            QStringLiteral("select DISTINCT s_class from student order by s_class COLLATE ar"));
-        for (auto& rs = m_session.rs_lists; !rs.eof(); rs.moveNext()) {
-            if (!rs.value(QStringLiteral("s_class")).isNull())
-                classBox->addItem(rs.text(QStringLiteral("s_class")));
-        }
-    });
+    common::skipOnFailure([this] { classBox->addItems(db::studentClasses(m_session.db_conn)); });
     if (classBox->count() > 0) {
         classBox->setCurrentIndex(0);
         classPicked();
@@ -297,14 +291,7 @@ void ParentLettersWindow::classPicked()
     tickedCountLabel->setText(QStringLiteral("0"));
     sectionBox->clear();
     common::skipOnFailure([this] {
-        m_session.rs_lists.reopen(m_session.db_conn,
-            QStringLiteral("select DISTINCT s_section from student where s_class = ? "
-                           "order by s_section COLLATE ar"),
-            { classBox->currentText() });
-        for (auto& rs = m_session.rs_lists; !rs.eof(); rs.moveNext()) {
-            if (!rs.value(QStringLiteral("s_section")).isNull())
-                sectionBox->addItem(rs.text(QStringLiteral("s_section")));
-        }
+        sectionBox->addItems(db::studentSections(m_session.db_conn, classBox->currentText()));
     });
     if (sectionBox->count() == 0)
         return;

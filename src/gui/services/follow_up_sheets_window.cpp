@@ -4,6 +4,7 @@
 #include "common/error.h"
 #include "common/skip_on_failure.h"
 #include "db/session.h"
+#include "db/student_lists.h"
 #include "platform/office/show_document.h"
 #include "services/follow_up_sheet.h"
 #include "ui/busy_cursor.h"
@@ -253,15 +254,7 @@ QWidget* FollowUpSheetsWindow::buildClassStep()
 void FollowUpSheetsWindow::fillLists()
 {
     // An unreadable database leaves a list empty; the window opens all the same.
-    common::skipOnFailure([this] {
-        const auto rows = m_session.db_conn
-                              .query(QStringLiteral("SELECT DISTINCT s_class FROM student "
-                                                    "ORDER BY s_class COLLATE ar"))
-                              .rows;
-        for (const auto& row : rows)
-            if (!row.at(0).isNull())
-                classBox->addItem(row.at(0).toString());
-    });
+    common::skipOnFailure([this] { classBox->addItems(db::studentClasses(m_session.db_conn)); });
     if (classBox->count() > 0) {
         classBox->setCurrentIndex(0);
         classPicked();
@@ -285,15 +278,7 @@ void FollowUpSheetsWindow::classPicked()
     sectionBox->clear();
     // A failed list stays empty; the user may still type a section.
     common::skipOnFailure([this] {
-        const auto rows = m_session.db_conn
-                              .query(QStringLiteral("SELECT DISTINCT s_section FROM student "
-                                                    "WHERE s_class = ? "
-                                                    "ORDER BY s_section COLLATE ar"),
-                                  { classBox->currentText() })
-                              .rows;
-        for (const auto& row : rows)
-            if (!row.at(0).isNull())
-                sectionBox->addItem(row.at(0).toString());
+        sectionBox->addItems(db::studentSections(m_session.db_conn, classBox->currentText()));
     });
     if (sectionBox->count() > 0)
         sectionBox->setCurrentIndex(0);

@@ -5,6 +5,7 @@
 #include "common/error.h"
 #include "common/skip_on_failure.h"
 #include "db/session.h"
+#include "db/student_lists.h"
 #include "letters/letter_run.h"
 #include "platform/desktop/desktop.h"
 #include "services/student_letters.h"
@@ -41,10 +42,6 @@ const QString kExactlyOne = QStringLiteral("حدد طالب واحد فقط");
 const QString kBadDate = QStringLiteral("التاريخ المحدد غير صحيح، اختر التاريخ من التقويم");
 const QString kStudentGone = QStringLiteral("لم تعد بيانات الطالب موجودة في قاعدة البيانات");
 
-const QString kClassList
-    = QStringLiteral("select DISTINCT s_class from student order by s_class COLLATE ar");
-const QString kSectionList = QStringLiteral(
-    "select DISTINCT s_section from student where s_class = ? order by s_section COLLATE ar");
 const QString kStudentsOfSection = QStringLiteral(
     "select * from student where s_class = ? and s_section = ? order by nam COLLATE ar");
 const QString kSaudiStudentsOfSection
@@ -211,14 +208,7 @@ StudentServicesWindow::StudentServicesWindow(
     layout->addWidget(tabs, 3);
 
     // A list the database refuses stays empty; the window opens all the same.
-    common::skipOnFailure([this] {
-        m_session.rs_lists.reopen(m_session.db_conn, kClassList);
-        for (int row = 1; row <= m_session.rs_lists.recordCount(); ++row) {
-            m_session.rs_lists.setAbsolutePosition(row);
-            if (!m_session.rs_lists.value(QStringLiteral("s_class")).isNull())
-                classBox->addItem(m_session.rs_lists.text(QStringLiteral("s_class")));
-        }
-    });
+    common::skipOnFailure([this] { classBox->addItems(db::studentClasses(m_session.db_conn)); });
     if (classBox->count() > 0) {
         classBox->setCurrentIndex(0);
         showClass();
@@ -362,12 +352,7 @@ void StudentServicesWindow::showClass()
     sectionBox->clear();
     // A failed list stays empty and no student is listed.
     common::skipOnFailure([this] {
-        m_session.rs_lists.reopen(m_session.db_conn, kSectionList, { classBox->currentText() });
-        for (int row = 1; row <= m_session.rs_lists.recordCount(); ++row) {
-            m_session.rs_lists.setAbsolutePosition(row);
-            if (!m_session.rs_lists.value(QStringLiteral("s_section")).isNull())
-                sectionBox->addItem(m_session.rs_lists.text(QStringLiteral("s_section")));
-        }
+        sectionBox->addItems(db::studentSections(m_session.db_conn, classBox->currentText()));
     });
     if (sectionBox->count() == 0)
         return;
