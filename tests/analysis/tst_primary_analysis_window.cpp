@@ -551,6 +551,17 @@ private Q_SLOTS:
         QCOMPARE(progress->bar->value(), int(shown.size()));
 
         // Letterhead, the analysis as shown under its title, signatures.
+        // Kept for a person to look at, converted to PDF.
+        const QString renders = testing::renderDir();
+        if (!renders.isEmpty()) {
+            const QString kept = QDir(renders).filePath(
+                QStringLiteral("primary_%1.docx")
+                    .arg(QString::fromLatin1(QTest::currentDataTag())
+                             .replace(QRegularExpression(QStringLiteral("[^a-z]+")),
+                                 QStringLiteral("_"))));
+            QFile::remove(kept);
+            QVERIFY(QFile::copy(m_opened.first(), kept));
+        }
         const Report report(m_opened.first());
         QCOMPARE(int(report.tables.size()), 3);
         QCOMPARE(report.landscape, landscape);
