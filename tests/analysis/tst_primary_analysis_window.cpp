@@ -6,9 +6,15 @@
 #include "analysis/subjects_chart.h"
 #include "app/application.h"
 #include "app/main_window.h"
+#include "letters/student_letters_window.h"
+#include "platform/desktop/desktop.h"
+#include "platform/docx/document.h"
 #include "primary_school.h"
+#include "reports/analysis_reports.h"
+#include "reports/report_export.h"
 #include "support/render_dir.h"
 #include "ui/message.h"
+#include "ui/progress_window.h"
 #include "ui/wheel_scroll.h"
 #include "users/rights.h"
 
@@ -21,6 +27,8 @@
 #include <QRadioButton>
 #include <QTabBar>
 #include <QtTest>
+
+#include <pugixml.hpp>
 
 using namespace testing;
 using namespace testing::primary;
@@ -53,6 +61,69 @@ void clickTab(QTabBar* bar, int index)
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
 }
 
+QString textOf(pugi::xml_node node)
+{
+    QString text;
+    for (pugi::xpath_node t : node.select_nodes(".//w:t"))
+        text += QString::fromUtf8(t.node().child_value());
+    return text;
+}
+
+int countOf(pugi::xml_node node, const char* name)
+{
+    int count = 0;
+    for (pugi::xml_node child = node.child(name); child; child = child.next_sibling(name))
+        ++count;
+    return count;
+}
+
+// An exported report as the user would open it.
+struct Report
+{
+    explicit Report(const QString& path)
+        : path(path)
+    {
+        const QByteArray bytes = platform::docx::readDocumentXml(path).toUtf8();
+        xml.load_buffer(bytes.constData(), size_t(bytes.size()));
+        const pugi::xml_node body = xml.child("w:document").child("w:body");
+        for (pugi::xml_node t = body.child("w:tbl"); t; t = t.next_sibling("w:tbl"))
+            tables.push_back(t);
+        landscape
+            = std::string_view(body.child("w:sectPr").child("w:pgSz").attribute("w:orient").value())
+            == "landscape";
+        text = textOf(body);
+    }
+    int columns(int table) const
+    {
+        return countOf(tables.at(table).child("w:tblGrid"), "w:gridCol");
+    }
+    QStringList row(int table, int index) const
+    {
+        QStringList cells;
+        pugi::xml_node tr = tables.at(table).child("w:tr");
+        for (int i = 0; i < index && tr; ++i)
+            tr = tr.next_sibling("w:tr");
+        for (pugi::xml_node tc = tr.child("w:tc"); tc; tc = tc.next_sibling("w:tc"))
+            cells << textOf(tc);
+        return cells;
+    }
+    QList<QImage> pictures() const
+    {
+        QList<QImage> images;
+        for (const QString& part : platform::docx::partNames(path))
+            if (part.startsWith(QStringLiteral("word/media/")))
+                images << QImage::fromData(*platform::docx::readPart(path, part))
+                              .convertToFormat(QImage::Format_RGB32);
+        return images;
+    }
+
+    QString path;
+    pugi::xml_document xml;
+    std::vector<pugi::xml_node> tables;
+    bool landscape = false;
+    QString text;
+};
+
 } // namespace
 
 class TestPrimaryAnalysisWindow : public QObject
@@ -63,6 +134,7 @@ private:
     std::unique_ptr<ProgramFolder> m_folder;
     std::unique_ptr<testing::AppSession> m_session;
     PrimaryAnalysisWindow* m_form = nullptr;
+    QStringList m_opened;
 
     bool levelsTabEmpty() const
     {
@@ -109,20 +181,28 @@ private Q_SLOTS:
         buildSchool(*m_folder);
         m_session = m_folder->session();
         QVERIFY(m_session->isLoggedIn());
+        platform::desktop::setOpenHook([this](const QString& path) {
+            m_opened << path;
+            return true;
+        });
     }
     void init()
     {
+        m_opened.clear();
         m_form = showPrimaryWindow(*m_session);
         QVERIFY(m_form);
     }
     void cleanup()
     {
+        m_session->windows().unload<letters::NoticesWindow>();
+        m_session->windows().unload<letters::ThanksLettersWindow>();
         m_session->windows().unload<PrimaryAnalysisWindow>();
         m_folder->exec(QStringLiteral("UPDATE users SET Right_9 = 1, Right_14 = 1"));
         QVERIFY(m_session->reloadUser());
     }
     void cleanupTestCase()
     {
+        platform::desktop::setOpenHook({});
         m_session->windows().unloadAll();
         m_session.reset();
         m_folder.reset();
@@ -170,8 +250,8 @@ private Q_SLOTS:
     {
         ProgramFolder folder;
         buildSchool(folder);
-        addStudent(
-            folder, "3001", QStringLiteral("ماجد سعد"), QStringLiteral("الثالث الابتدائي"), QString());
+        addStudent(folder, "3001", QStringLiteral("ماجد سعد"), QStringLiteral("الثالث الابتدائي"),
+            QString());
         auto session = folder.session();
         PrimaryAnalysisWindow form(*session, session->windows());
         pick(form.subjectBox, 1);
@@ -403,6 +483,166 @@ private Q_SLOTS:
         QTest::mouseClick(button, Qt::LeftButton);
         QCOMPARE(hook.texts(), QStringList { users::Refusal::PrintData });
         QCOMPARE(hook.shown().last().style, ui::MsgStyle::Plain);
+    }
+
+    void exportsShowTheirAnalysis_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<int>("subject"); // the subject box's entry on the first tab
+        QTest::addColumn<bool>("aggregate");
+        QTest::addColumn<bool>("landscape");
+        QTest::addColumn<QStringList>("headings");
+        QTest::addColumn<int>("signatureColumns");
+
+        const QStringList student { "م", "الاسم", "الصف", "الفصل" };
+        QTest::newRow("students by level, all subjects")
+            << "exportWeakButton" << 0 << 0 << false << true << student + classSubjects() << 3;
+        QTest::newRow("students by level, one subject")
+            << "exportWeakButton" << 0 << 1 << false << false
+            << student + QStringList { "المادة", "المستوى", "ملاحظات" } << 2;
+        QTest::newRow("draft") << "exportWeakDraftButton" << 0 << 0 << false << true
+                               << student + QStringList { "مواد الصعف" } << 3;
+        QTest::newRow("subjects, per level")
+            << "exportSubjectsButton" << 1 << 0 << false << true
+            << QStringList { "م", "المادة", "عدد الطلاب", kNotPassed, "نسبة", kCapable, "نسبة",
+                   kAdvanced, "نسبة", kOutstanding, "نسبة" }
+            << 3;
+        QTest::newRow("subjects, aggregate")
+            << "exportSubjectsButton" << 1 << 0 << true << false
+            << QStringList { "م", "المادة", "عدد الطلاب", "الضعف", "نسبة", "التفوق", "نسبة" } << 2;
+        QTest::newRow("outstanding students")
+            << "exportOutstandingButton" << 2 << 0 << false << false
+            << student + QStringList { "المستوى العام" } << 2;
+    }
+    void exportsShowTheirAnalysis()
+    {
+        QFETCH(QString, command);
+        QFETCH(int, tab);
+        QFETCH(int, subject);
+        QFETCH(bool, aggregate);
+        QFETCH(bool, landscape);
+        QFETCH(QStringList, headings);
+        QFETCH(int, signatureColumns);
+
+        // The analysis of the button's tab, with the choices of the row.
+        pick(m_form->subjectBox, subject);
+        clickTab(m_form->analysisTabs, tab);
+        if (aggregate)
+            clickOption(m_form->aggregateButton);
+        const std::array<QPushButton*, 3> showButtons { m_form->showWeakButton,
+            m_form->showSubjectsButton, m_form->showOutstandingButton };
+        const std::array<analysis::FlexGrid*, 3> grids { m_form->weakGrid, m_form->subjectsGrid,
+            m_form->outstandingGrid };
+        const std::array<QLabel*, 3> titles { m_form->weakTitleLabel, m_form->chartTitleLabel,
+            m_form->outstandingTitleLabel };
+        QTest::mouseClick(showButtons[tab], Qt::LeftButton);
+        const QList<QStringList> shown = grids[tab]->allRows();
+        QVERIFY(shown.size() > 1);
+
+        ui::MessageHook hook;
+        QTest::mouseClick(m_form->findChild<QPushButton*>(command), Qt::LeftButton);
+        QVERIFY2(hook.shown().isEmpty(), qPrintable(hook.last()));
+        QCOMPARE(m_opened.size(), 1);
+        QVERIFY(m_form->isEnabled());
+        auto* progress = ProgressWindow::instance(m_session->windows());
+        QVERIFY(!progress->isVisible());
+        QCOMPARE(progress->windowTitle(), reports::kExportCaption);
+        QCOMPARE(progress->bar->value(), int(shown.size()));
+
+        // Letterhead, the analysis as shown under its title, signatures.
+        // Kept for a person to look at, converted to PDF.
+        const QString renders = testing::renderDir();
+        if (!renders.isEmpty()) {
+            const QString kept = QDir(renders).filePath(
+                QStringLiteral("primary_%1.docx")
+                    .arg(QString::fromLatin1(QTest::currentDataTag())
+                             .replace(QRegularExpression(QStringLiteral("[^a-z]+")),
+                                 QStringLiteral("_"))));
+            QFile::remove(kept);
+            QVERIFY(QFile::copy(m_opened.first(), kept));
+        }
+        const Report report(m_opened.first());
+        QCOMPARE(int(report.tables.size()), 3);
+        QCOMPARE(report.landscape, landscape);
+        QCOMPARE(report.columns(1), int(headings.size()));
+        QCOMPARE(report.row(1, 0), headings);
+        QCOMPARE(countOf(report.tables.at(1), "w:tr"), int(shown.size()));
+        const QStringList firstRow = report.row(1, 1);
+        QCOMPARE(firstRow.mid(0, 4), shown.at(1).mid(0, 4));
+        if (command != QLatin1String("exportWeakDraftButton"))
+            QCOMPARE(firstRow.mid(0, shown.at(1).size()), shown.at(1));
+        QCOMPARE(report.columns(2), signatureColumns);
+        for (const QString& line : titles[tab]->text().split(QStringLiteral("\r\n")))
+            QVERIFY2(report.text.contains(line), qPrintable(line));
+    }
+
+    void draftGathersTheLevelsOfEachStudent()
+    {
+        pick(m_form->weakLevelBox, 3); // "غير مجتاز و متمكن"
+        QTest::mouseClick(m_form->showWeakButton, Qt::LeftButton);
+        QCOMPARE(m_form->weakGrid->TextMatrix(1, 1), QStringLiteral("بدر سالم"));
+        QTest::mouseClick(m_form->exportWeakDraftButton, Qt::LeftButton);
+        QCOMPARE(m_opened.size(), 1);
+        const Report report(m_opened.first());
+        QCOMPARE(report.row(1, 1).value(4),
+            QStringLiteral("( %1 / %2 ) ( %3 / %4 ) ").arg(kMaths, kNotPassed, kScience, kCapable));
+    }
+
+    void chartReportDrawsTheChartAsItStands()
+    {
+        // A picture left by an earlier export must never reach a report.
+        const QString chartFile = m_session->path(reports::kChartFileName);
+        QImage stale(10, 10, QImage::Format_RGB32);
+        stale.fill(Qt::red);
+        QVERIFY(stale.save(chartFile, "BMP"));
+
+        press(1, m_form->showSubjectsButton);
+        ui::MessageHook hook;
+        QTest::mouseClick(m_form->exportChartButton, Qt::LeftButton);
+        QVERIFY2(hook.shown().isEmpty(), qPrintable(hook.last()));
+        QCOMPARE(m_opened.size(), 1);
+        QVERIFY(m_form->isEnabled());
+        const QImage bars = m_form->subjectsChart->renderChart(reports::kChartPictureSize)
+                                .convertToFormat(QImage::Format_RGB32);
+        const Report first(m_opened.first());
+        QVERIFY(first.landscape);
+        QCOMPARE(first.row(1, 0), QStringList { m_form->chartReportTitleLabel->text() });
+        QCOMPARE(first.pictures(), QList<QImage> { bars });
+        QCOMPARE(QImage(chartFile).convertToFormat(QImage::Format_RGB32), bars);
+
+        // Another chart type: the next report shows the pie, the first keeps the bars.
+        pick(m_form->chartTypeBox, 2);
+        QTest::mouseClick(m_form->exportChartButton, Qt::LeftButton);
+        QCOMPARE(m_opened.size(), 2);
+        const QImage pie = m_form->subjectsChart->renderChart(reports::kChartPictureSize)
+                               .convertToFormat(QImage::Format_RGB32);
+        QVERIFY(pie != bars);
+        QCOMPARE(Report(m_opened.at(1)).pictures(), QList<QImage> { pie });
+        QCOMPARE(first.pictures(), QList<QImage> { bars });
+    }
+
+    void refusedRightBuildsNothing_data() { printRightOnExports_data(); }
+    void refusedRightBuildsNothing()
+    {
+        QFETCH(QString, command);
+        QFETCH(int, tab);
+        runAllThree();
+        const QString chartFile = m_session->path(reports::kChartFileName);
+        QFile::remove(chartFile);
+        m_folder->exec(QStringLiteral("UPDATE users SET Right_14 = 0"));
+        QVERIFY(m_session->reloadUser());
+        const QString stage = m_session->analysis_stage;
+
+        ui::MessageHook hook;
+        press(tab, m_form->findChild<QPushButton*>(command));
+        QCOMPARE(hook.texts(), QStringList { users::Refusal::PrintData });
+        QVERIFY(m_opened.isEmpty());
+        QVERIFY(!QFile::exists(chartFile));
+        QVERIFY(!m_session->windows().find<letters::NoticesWindow>());
+        QVERIFY(!m_session->windows().find<letters::ThanksLettersWindow>());
+        QCOMPARE(m_session->analysis_stage, stage);
+        QVERIFY(m_form->isEnabled());
     }
 
     void wheelPagesTheGridsUnderThePointer()

@@ -2,10 +2,11 @@
 
 #include "analysis/flex_grid.h"
 #include "analysis/outstanding_students.h"
-#include "analysis/primary_exports.h"
 #include "analysis/primary_subjects_analysis.h"
 #include "analysis/students_by_level.h"
 #include "analysis/subjects_chart.h"
+#include "letters/student_letters_window.h"
+#include "reports/primary_exports.h"
 #include "reports/report_export.h"
 #include "ui/message.h"
 
@@ -94,46 +95,68 @@ void PrimaryAnalysisWindow::showOutstanding()
     }
 }
 
+// The reports and the letters are built from what the window shows: the
+// letters windows take the grid's rows as they stand, and this window stays
+// disabled until they close, so the grid cannot change under them.
 void PrimaryAnalysisWindow::exportWeakStudents()
 {
-    analysis::exportStudentsByLevel(m_session, m_windows, this,
-        { { weakGrid->allRows() }, weakTitleLabel->text(),
-            subjectBox->currentText() == analysis::kAll });
+    reports::PrimaryExport shown;
+    shown.grid = { weakGrid->allRows() };
+    shown.title = weakTitleLabel->text();
+    shown.allSubjects = subjectBox->currentText() == analysis::kAll;
+    reports::exportStudentsByLevel(m_session, m_windows, this, shown);
 }
 
 void PrimaryAnalysisWindow::exportWeakStudentsDraft()
 {
-    analysis::exportStudentsByLevelDraft(
-        m_session, m_windows, this, { { weakGrid->allRows() }, weakTitleLabel->text(), true });
+    reports::PrimaryExport shown;
+    shown.grid = { weakGrid->allRows() };
+    shown.title = weakTitleLabel->text();
+    reports::exportStudentsByLevelDraft(m_session, m_windows, this, shown);
 }
 
 void PrimaryAnalysisWindow::noticeParents()
 {
-    reports::exportAllowed(m_session, weakGrid->Rows());
+    if (!reports::exportAllowed(m_session, weakGrid->Rows()))
+        return;
+    letters::StudentLettersWindow::handOver<letters::NoticesWindow>(
+        m_windows, this, letters::kPrimaryStage, weakGrid->allRows());
 }
 
 void PrimaryAnalysisWindow::exportSubjects()
 {
-    // The report's title is the one above the chart; both read alike.
-    analysis::exportLevelSubjects(m_session, m_windows, this,
-        { { subjectsGrid->allRows() }, chartTitleLabel->text(), aggregateButton->isChecked() });
+    reports::PrimaryExport shown;
+    shown.grid = { subjectsGrid->allRows() };
+    // The title above the chart; the one above the counts reads alike.
+    shown.title = chartTitleLabel->text();
+    shown.subjectsMode = aggregateButton->isChecked() ? reports::PrimarySubjectsMode::Aggregate
+                                                      : reports::PrimarySubjectsMode::PerLevel;
+    reports::exportPrimarySubjects(m_session, m_windows, this, shown);
 }
 
 void PrimaryAnalysisWindow::exportChart()
 {
-    analysis::exportLevelChart(m_session, m_windows, this,
-        { { subjectsGrid->allRows() },
-            [this](QSize size) { return subjectsChart->renderChart(size); },
-            chartReportTitleLabel->text() });
+    reports::PrimaryExport shown;
+    // The grid is filled and emptied with the chart: it tells whether the
+    // chart holds an analysis.
+    shown.grid = { subjectsGrid->allRows() };
+    shown.title = chartReportTitleLabel->text();
+    shown.drawChart = [this](QSize size) { return subjectsChart->renderChart(size); };
+    reports::exportPrimaryChart(m_session, m_windows, this, shown);
 }
 
 void PrimaryAnalysisWindow::exportOutstanding()
 {
-    analysis::exportOutstandingStudents(m_session, m_windows, this,
-        { { outstandingGrid->allRows() }, outstandingTitleLabel->text() });
+    reports::PrimaryExport shown;
+    shown.grid = { outstandingGrid->allRows() };
+    shown.title = outstandingTitleLabel->text();
+    reports::exportOutstandingStudents(m_session, m_windows, this, shown);
 }
 
 void PrimaryAnalysisWindow::thankStudents()
 {
-    reports::exportAllowed(m_session, outstandingGrid->Rows());
+    if (!reports::exportAllowed(m_session, outstandingGrid->Rows()))
+        return;
+    letters::StudentLettersWindow::handOver<letters::ThanksLettersWindow>(
+        m_windows, this, letters::kPrimaryStage, outstandingGrid->allRows());
 }

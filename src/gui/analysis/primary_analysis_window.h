@@ -26,8 +26,8 @@ public:
     void showOutstanding();
 
     // Reports and hand-offs: each checks the print right and that its grid
-    // holds rows; the letters windows the hand-offs lead to are added by the
-    // letters module.
+    // holds rows. The hand-offs list the grid's students in the notices or
+    // the thanks letters and leave this window disabled until those close.
     void exportWeakStudents() override;
     void exportWeakStudentsDraft() override;
     void noticeParents() override;
