@@ -4,6 +4,7 @@
 
 #include "app/application.h"
 #include "app/main_window.h"
+#include "import/people_import.h"
 #include "import/workbook_writer.h"
 #include "platform/sheet/workbook.h"
 #include "support/program_folder.h"
@@ -181,6 +182,48 @@ private Q_SLOTS:
             column(*s, QStringLiteral("SELECT id_nom || '|' || nam1 FROM student ORDER BY rowid")),
             QStringList({ QStringLiteral("2000000002|"), QStringLiteral("1012345678|مكرر"),
                 QStringLiteral("3000000003|خالد") }));
+    }
+
+    // Sheets longer than the batches the rows travel in between the reading
+    // and the storing: every row arrives once and in order, a number repeated
+    // in another letter case several batches later adds nothing, and the
+    // first empty identity cell still ends the import.
+    void storesLongSheetsWholeAndInOrder()
+    {
+        constexpr int rows = 5000;
+        SheetCells cells;
+        QStringList expectedStudents;
+        QStringList expectedTeachers;
+        for (int row = 2; row <= rows + 1; ++row) {
+            const bool repeat = row % 1000 == 0;
+            const QString id
+                = repeat ? QStringLiteral("id%1").arg(row - 900) : QStringLiteral("ID%1").arg(row);
+            const QString row_ = QString::number(row);
+            cells.cells << qMakePair(QStringLiteral("C") + row_, QVariant(id))
+                        << qMakePair(QStringLiteral("D") + row_, QVariant(QStringLiteral("اسم")))
+                        << qMakePair(QStringLiteral("J") + row_, QVariant(row % 7));
+            if (!repeat)
+                expectedStudents << id + QStringLiteral("|اسم   |") + QString::number(row % 7);
+            expectedTeachers << id + QStringLiteral("|اسم   ");
+        }
+        // Below the first empty identity cell.
+        cells.cells << qMakePair(
+            QStringLiteral("C%1").arg(rows + 3), QVariant(QStringLiteral("X")));
+        const QString path = m_files.filePath(QStringLiteral("long.xlsx"));
+        QVERIFY(testing::writeWorkbook(path, { cells }));
+
+        testing::ProgramFolder folder;
+        auto s = folder.session();
+        const auto workbook = platform::sheet::Workbook::open(path);
+        QCOMPARE(imports::importStudents(s->db_conn, workbook, { 1, 2 }), expectedStudents.size());
+        QCOMPARE(imports::importTeachers(s->db_conn, workbook, { 1, 2 }), rows);
+        QCOMPARE(column(*s,
+                     QStringLiteral("SELECT id_nom || '|' || nam || '|' || s_section FROM student "
+                                    "ORDER BY rowid")),
+            expectedStudents);
+        QCOMPARE(
+            column(*s, QStringLiteral("SELECT id_nom || '|' || nam FROM teacher ORDER BY rowid")),
+            expectedTeachers);
     }
 
     void readsXlsDocuments()

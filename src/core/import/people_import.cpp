@@ -2,11 +2,22 @@
 
 #include "db/database.h"
 #include "import/prepared_insert.h"
+#include "import/row_queue.h"
 #include "platform/sheet/workbook.h"
 
-#include <QSet>
+#include <QScopeGuard>
 #include <QStringList>
 #include <QVariantList>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
 
 using platform::sheet::Workbook;
 
@@ -36,34 +47,163 @@ QList<int> checkedColumns(
     return columns;
 }
 
-// Empties the table and adds the rows the sheet holds, reading it row by
-// row: memory stays that of one row whatever the sheet's size. A document
-// that turns out damaged or too large part way leaves the table as it was.
-template <typename AddRow>
+// A set of byte strings (the match keys of the identity numbers stored): an
+// open-addressing table over copies of the keys kept one after the other in
+// blocks that never move. A million keys cost one allocation per block and
+// per growth, not one per key.
+class KeySet
+{
+public:
+    bool contains(std::string_view key) const
+    {
+        if (m_slots.empty())
+            return false;
+        const std::size_t hash = std::hash<std::string_view>()(key);
+        for (std::size_t i = hash & mask();; i = (i + 1) & mask()) {
+            const Slot& slot = m_slots[i];
+            if (!slot.used)
+                return false;
+            if (slot.hash == hash && slot.key == key)
+                return true;
+        }
+    }
+
+    // For a key not yet in the set.
+    void insert(std::string_view key)
+    {
+        if ((m_count + 1) * 2 > m_slots.size())
+            grow();
+        place({ std::hash<std::string_view>()(key), stored(key), true });
+        ++m_count;
+    }
+
+private:
+    struct Slot
+    {
+        std::size_t hash = 0;
+        std::string_view key;
+        bool used = false;
+    };
+    static constexpr std::size_t blockBytes = 1 << 20;
+
+    std::size_t mask() const { return m_slots.size() - 1; }
+
+    void place(const Slot& slot)
+    {
+        std::size_t i = slot.hash & mask();
+        while (m_slots[i].used)
+            i = (i + 1) & mask();
+        m_slots[i] = slot;
+    }
+
+    void grow()
+    {
+        std::vector<Slot> old(std::max<std::size_t>(1024, m_slots.size() * 2));
+        old.swap(m_slots);
+        for (const Slot& slot : old)
+            if (slot.used)
+                place(slot);
+    }
+
+    std::string_view stored(std::string_view key)
+    {
+        if (m_blocks.empty() || m_blocks.back().capacity() - m_blocks.back().size() < key.size()) {
+            m_blocks.emplace_back();
+            m_blocks.back().reserve(std::max(blockBytes, key.size()));
+        }
+        std::string& block = m_blocks.back();
+        const std::size_t start = block.size();
+        block.append(key);
+        return std::string_view(block).substr(start, key.size());
+    }
+
+    std::vector<Slot> m_slots;
+    std::size_t m_count = 0;
+    std::deque<std::string> m_blocks;
+};
+
+constexpr std::size_t kRowsPerBatch = 1024;
+constexpr std::size_t kBatchesAhead = 8;
+constexpr std::chrono::milliseconds kProgressWait { 100 };
+
+// Empties the table and adds the rows the sheet holds. A second thread reads
+// the sheet row by row and hands the rows over in small batches, already
+// made into the UTF-8 texts the insert binds (`makeRow` appends `width`
+// texts for a row); this thread stores them (`storeRow` gets a row's texts)
+// and tells `progress` how far the reading has come. Memory stays that of a
+// few batches whatever the sheet's size. A document that turns out damaged
+// or too large part way leaves the table as it was.
+template <typename MakeRow, typename StoreRow>
 int replaceRows(db::Database& database, const Workbook& workbook, SheetPlace place,
     const QList<int>& columns, const QString& deleteSql, const QString& insertSql,
-    const common::Progress& progress, AddRow&& addRow)
+    const QVariantList& fixed, std::size_t width, const common::Progress& progress,
+    MakeRow&& makeRow, StoreRow&& storeRow)
 {
     int added = 0;
     database.begin();
     try {
         database.exec(deleteSql);
         PreparedInsert insert(database, insertSql);
-        workbook.readRows(
-            place.sheetNumber, columns, place.firstRow,
-            [&](int, const QList<platform::sheet::CellValue>& cells) {
-                // The first empty identity cell ends the import.
-                if (cells.at(0).isEmpty())
-                    return false;
-                QStringList texts;
-                texts.reserve(cells.size());
-                for (const auto& cell : cells)
-                    texts << cell.text();
-                if (addRow(insert, texts))
+        insert.bindFixed(fixed);
+        RowQueue queue(kBatchesAhead);
+        // done and total of the reading, packed so that they change together.
+        std::atomic<quint64> readProgress { 0 };
+        std::thread reader([&] {
+            std::exception_ptr failure;
+            try {
+                RowBatch batch;
+                bool stopped = false;
+                workbook.readRows(
+                    place.sheetNumber, columns, place.firstRow,
+                    [&](int, const QList<platform::sheet::CellValue>& cells) {
+                        // The first empty identity cell ends the import.
+                        if (cells.at(0).isEmpty())
+                            return false;
+                        makeRow(cells, batch);
+                        if (batch.textCount() >= kRowsPerBatch * width) {
+                            stopped = !queue.push(std::move(batch));
+                            batch = RowBatch();
+                        }
+                        return !stopped;
+                    },
+                    [&](int done, int total) {
+                        readProgress = (quint64(quint32(total)) << 32) | quint32(done);
+                    });
+                if (!stopped && batch.textCount() > 0)
+                    queue.push(std::move(batch));
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            queue.finish(failure);
+        });
+        // However this thread leaves, the reader stops and is waited for.
+        const auto joinReader = qScopeGuard([&] {
+            queue.stop();
+            reader.join();
+        });
+
+        quint64 told = 0;
+        RowBatch batch;
+        std::vector<std::string_view> row(width);
+        for (;;) {
+            const auto taken = queue.take(batch, kProgressWait);
+            const quint64 now = readProgress;
+            if (progress && now != told) {
+                told = now;
+                progress(int(now & 0xFFFFFFFFu), int(now >> 32));
+            }
+            if (taken == RowQueue::Taken::Finished)
+                break;
+            for (std::size_t first = 0; first + width <= batch.textCount(); first += width) {
+                for (std::size_t i = 0; i < width; ++i)
+                    row[i] = batch.text(first + i);
+                if (storeRow(insert, row.data()))
                     ++added;
-                return true;
-            },
-            progress);
+            }
+            batch = RowBatch();
+        }
+        if (const auto failure = queue.failure())
+            std::rethrow_exception(failure);
     } catch (const platform::sheet::SheetError&) {
         database.rollback();
         throw;
@@ -76,14 +216,21 @@ int replaceRows(db::Database& database, const Workbook& workbook, SheetPlace pla
 }
 
 // Adds one row; a row the database refuses is skipped.
-bool tryInsert(PreparedInsert& insert, const QVariantList& values)
+bool tryInsert(PreparedInsert& insert, const std::string_view* texts, int count)
 {
     try {
-        insert.run(values);
+        insert.runTexts(texts, count);
         return true;
     } catch (const db::DbError&) {
         return false;
     }
+}
+
+QByteArray fullNameUtf8(const QList<platform::sheet::CellValue>& cells, int first)
+{
+    return fullName(cells.at(first).text(), cells.at(first + 1).text(), cells.at(first + 2).text(),
+        cells.at(first + 3).text())
+        .toUtf8();
 }
 
 } // namespace
@@ -106,20 +253,30 @@ int importStudents(db::Database& database, const Workbook& workbook, SheetPlace 
         "count_jaeedjedan, count_momtaz, manteka, madena, id_dat, id_from, dat_melad) "
         "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     const QString empty = QLatin1String("");
-    QSet<QString> seen;
+    // The cells' texts in the order of the insert's first parameters, then
+    // the identity number's match key; the key is made on the reading thread.
+    constexpr std::size_t width = 10;
+    const auto makeRow = [](const QList<platform::sheet::CellValue>& cells, RowBatch& batch) {
+        const QString id = cells.at(0).text();
+        batch.add(id.toUtf8());
+        batch.add(fullNameUtf8(cells, 1));
+        for (int i : { 1, 2, 3, 4, 6, 7, 5 })
+            batch.add(cells.at(i).text().toUtf8());
+        const QString key = matchKey(id);
+        batch.add(QByteArray(reinterpret_cast<const char*>(key.utf16()), key.size() * 2));
+    };
+    KeySet seen;
     return replaceRows(database, workbook, place, columns, QStringLiteral("DELETE FROM student"),
-        insertSql, progress, [&](PreparedInsert& insert, const QStringList& t) {
+        insertSql, { 0, 0, empty, empty, empty, empty, empty, empty, empty, empty, empty, empty },
+        width, progress, makeRow, [&](PreparedInsert& insert, const std::string_view* row) {
             // The first stored row with a number wins; a row the database
             // refused stored nothing, so a later row with its number may.
-            const QString& id = t[0];
-            if (seen.contains(matchKey(id)))
+            const std::string_view key = row[width - 1];
+            if (seen.contains(key))
                 return false;
-            const QVariantList values { id, fullName(t[1], t[2], t[3], t[4]), t[1], t[2], t[3],
-                t[4], t[6], t[7], t[5], 0, 0, empty, empty, empty, empty, empty, empty, empty,
-                empty, empty, empty };
-            if (!tryInsert(insert, values))
+            if (!tryInsert(insert, row, int(width - 1)))
                 return false;
-            seen.insert(matchKey(id));
+            seen.insert(key);
             return true;
         });
 }
@@ -129,10 +286,15 @@ int importTeachers(db::Database& database, const Workbook& workbook, SheetPlace 
 {
     const QList<int> columns
         = checkedColumns(workbook, place, { c.idNom, c.nam1, c.nam2, c.nam3, c.nam4 });
-    return replaceRows(database, workbook, place, columns, QStringLiteral("DELETE FROM teacher"),
-        QStringLiteral("INSERT INTO teacher (id_nom, nam) VALUES (?, ?)"), progress,
-        [&](PreparedInsert& insert, const QStringList& t) {
-            return tryInsert(insert, { t[0], fullName(t[1], t[2], t[3], t[4]) });
+    return replaceRows(
+        database, workbook, place, columns, QStringLiteral("DELETE FROM teacher"),
+        QStringLiteral("INSERT INTO teacher (id_nom, nam) VALUES (?, ?)"), {}, 2, progress,
+        [](const QList<platform::sheet::CellValue>& cells, RowBatch& batch) {
+            batch.add(cells.at(0).text().toUtf8());
+            batch.add(fullNameUtf8(cells, 1));
+        },
+        [](PreparedInsert& insert, const std::string_view* row) {
+            return tryInsert(insert, row, 2);
         });
 }
 

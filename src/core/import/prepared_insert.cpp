@@ -33,26 +33,52 @@ PreparedInsert::~PreparedInsert()
     sqlite3_finalize(m_statement);
 }
 
-void PreparedInsert::run(const QVariantList& values)
+void PreparedInsert::bind(int parameter, const QVariant& value)
 {
-    sqlite3_reset(m_statement);
-    sqlite3_clear_bindings(m_statement);
-    for (int i = 0; i < values.size(); ++i) {
-        const QVariant& v = values.at(i);
-        if (v.isNull()) {
-            sqlite3_bind_null(m_statement, i + 1);
-        } else if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong) {
-            sqlite3_bind_int64(m_statement, i + 1, v.toLongLong());
-        } else {
-            const QByteArray text = v.toString().toUtf8();
-            sqlite3_bind_text(
-                m_statement, i + 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
-        }
+    if (value.isNull()) {
+        sqlite3_bind_null(m_statement, parameter);
+    } else if (value.typeId() == QMetaType::Int || value.typeId() == QMetaType::LongLong) {
+        sqlite3_bind_int64(m_statement, parameter, value.toLongLong());
+    } else {
+        const QByteArray text = value.toString().toUtf8();
+        sqlite3_bind_text(
+            m_statement, parameter, text.constData(), int(text.size()), SQLITE_TRANSIENT);
     }
+}
+
+void PreparedInsert::step()
+{
     const int rc = sqlite3_step(m_statement);
     sqlite3_reset(m_statement);
     if (rc != SQLITE_DONE)
         throw failure(m_database);
+}
+
+void PreparedInsert::run(const QVariantList& values)
+{
+    sqlite3_reset(m_statement);
+    sqlite3_clear_bindings(m_statement);
+    for (int i = 0; i < values.size(); ++i)
+        bind(i + 1, values.at(i));
+    step();
+}
+
+void PreparedInsert::bindFixed(const QVariantList& values)
+{
+    const int firstParameter = sqlite3_bind_parameter_count(m_statement) - int(values.size()) + 1;
+    for (int i = 0; i < values.size(); ++i)
+        bind(firstParameter + i, values.at(i));
+}
+
+void PreparedInsert::runTexts(const std::string_view* texts, int count)
+{
+    // Bound without a copy: the statement is reset before the texts can go,
+    // and every row binds these parameters afresh. A null pointer would bind
+    // NULL, so empty text is bound from "" and stays text.
+    for (int i = 0; i < count; ++i)
+        sqlite3_bind_text(m_statement, i + 1, texts[i].empty() ? "" : texts[i].data(),
+            int(texts[i].size()), SQLITE_STATIC);
+    step();
 }
 
 } // namespace imports

@@ -4,8 +4,11 @@
 // thousands of rows, and preparing the statement for each costs more than
 // writing the row.
 
+#include <QByteArray>
 #include <QString>
 #include <QVariantList>
+
+#include <string_view>
 
 struct sqlite3_stmt;
 
@@ -29,7 +32,19 @@ public:
     // database refuses it.
     void run(const QVariantList& values);
 
+    // For rows that share the values of their last parameters: `values` are
+    // bound once to the statement's last parameters, as run() binds them,
+    // and stay bound for every runTexts().
+    void bindFixed(const QVariantList& values);
+    // Binds `count` UTF-8 texts to parameters 1..count, as they are, and
+    // adds the row; the texts need only outlive the call. Throws db::DbError
+    // when the database refuses the row.
+    void runTexts(const std::string_view* texts, int count);
+
 private:
+    void bind(int parameter, const QVariant& value);
+    void step();
+
     db::Database& m_database;
     sqlite3_stmt* m_statement = nullptr;
 };
