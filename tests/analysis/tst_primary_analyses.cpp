@@ -324,6 +324,42 @@ private Q_SLOTS:
                 { "1", kMaths, "32", "1", "3.12 %", "3", "9.38 %", "0", "0 %", "28", "87.5 %" }) });
     }
 
+    void idsMatchWithoutLatinCase()
+    {
+        // A student's results stored under his id in other Latin letter case
+        // are his in every analysis, as the database matches ids.
+        ProgramFolder folder;
+        const QString fifth = QStringLiteral("الخامس الابتدائي");
+        const QString section = QStringLiteral("أ");
+        addStudent(folder, "AB12", QStringLiteral("سامي"), fifth, section);
+        addStudent(folder, "1", QStringLiteral("رامي"), fifth, section);
+        addResults(folder, "ab12", fifth, { kOutstanding, kNotPassed });
+        addResults(folder, "1", fifth, { kOutstanding, kOutstanding });
+        auto session = folder.session();
+        const QStringList subjects { kMaths, kScience };
+
+        const auto outstanding = OutstandingStudents::run(*session, { fifth, section, 2 });
+        QCOMPARE(outstanding.table.rows,
+            QList<QStringList> {
+                row({ "1", QStringLiteral("رامي"), fifth, section, "متفوق في جميع المواد" }) });
+        QMap<QString, QString> counts;
+        for (const auto& r :
+            session->db_conn.query(QStringLiteral("SELECT id_nom, count_momtaz FROM student")).rows)
+            counts.insert(r.at(0).toString(), r.at(1).toString());
+        QCOMPARE(counts, (QMap<QString, QString> { { "AB12", "1" }, { "1", "2" } }));
+
+        const auto weak = StudentsByLevel::run(
+            *session, { fifth, section, QStringLiteral("الكل"), kNotPassed, subjects });
+        QCOMPARE(weak.table.rows,
+            QList<QStringList> {
+                row({ "1", QStringLiteral("سامي"), fifth, section, "", kNotPassed }) });
+
+        const auto perLevel
+            = PrimarySubjectsAnalysis::run(*session, { fifth, section, false, {}, {}, subjects });
+        QCOMPARE(
+            perLevel.chart.values, QVector<QVector<double>>({ { 0, 0, 0, 2 }, { 1, 0, 0, 1 } }));
+    }
+
     // ---- outstanding students ----
 
     void outstandingChecks_data()

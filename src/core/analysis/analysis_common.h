@@ -2,8 +2,11 @@
 
 #include "common/progress.h"
 
+#include <QByteArrayView>
+#include <QHash>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 #include <functional>
 
 namespace db {
@@ -59,6 +62,18 @@ QList<StudentRow> studentsOf(db::Session& session, const QString& s_class, const
 // common::Error "لا يوجد طلاب".
 QList<StudentRow> studentsOrStop(
     db::Session& session, const QString& s_class, const QString& section);
+
+// Whether two UTF-8 texts are equal as the database compares them: Latin
+// letters without regard to case.
+bool sameText(QByteArrayView a, QByteArrayView b);
+
+// The positions of the students in `students`, by rowid.
+QHash<qint64, int> positionsByRowid(const QList<StudentRow>& students);
+
+// The join of the class's students (or one section's, "الكل" for all) with
+// their result rows, as a condition for "FROM student s JOIN student_results
+// r ON r.id_nom = s.id_nom WHERE ...", its values added to `params`.
+QString studentsJoinCondition(const QString& s_class, const QString& section, QVariantList& params);
 
 // Runs `step` on rows 0 to total - 1: the bar starts at 0 of `total` and
 // moves on after each row.

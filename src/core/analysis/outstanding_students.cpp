@@ -1,8 +1,12 @@
 #include "analysis/outstanding_students.h"
 
+#include "db/arabic_collation.h"
 #include "db/session.h"
 
 #include <QHash>
+#include <algorithm>
+#include <tuple>
+#include <vector>
 
 namespace analysis {
 
@@ -10,47 +14,44 @@ namespace {
 
 const QString kAllSubjects = QStringLiteral("متفوق في جميع المواد");
 
-// The class's students, or one section's, as a condition on the student table.
-QString studentsOfChoice(const OutstandingChoice& choice, QVariantList& params)
-{
-    params << choice.s_class;
-    if (choice.section == kAll)
-        return QStringLiteral("s_class = ?");
-    params << choice.section;
-    return QStringLiteral("s_class = ? AND s_section = ?");
-}
-
-// Pass 1: the number of "متفوق" among each student's result rows, for every
-// student who has rows; the others are left out and keep their stored count.
-void storeCounts(db::Session& session, const QList<StudentRow>& students,
+// Pass 1: the number of "متفوق" among each student's result rows, stored for
+// every student who has rows; the others are left out and keep their stored
+// count. Returns the counts by position in `students`.
+QHash<int, int> storeCounts(db::Session& session, const QList<StudentRow>& students,
     const OutstandingChoice& choice, const common::Progress& progress)
 {
     auto& database = session.db_conn;
-    QVariantList params;
-    const QString where = studentsOfChoice(choice, params);
-    QHash<QString, int> outstanding; // by id_nom; present once the student has a row
-    for (const auto& r : database
-                             .query(QStringLiteral("SELECT id_nom, subject_grade FROM "
-                                                   "student_results WHERE id_nom IN "
-                                                   "(SELECT id_nom FROM student WHERE %1)")
-                                        .arg(where),
-                                 params)
-                             .rows) {
-        int& count = outstanding[r.at(0).toString()];
-        // The exact word only: a trailing blank or another form does not count.
-        if (!r.at(1).isNull() && r.at(1).toString() == Level::Outstanding)
-            ++count;
+    // The exact word only: a trailing blank or another form does not count.
+    const QByteArray outstandingWord = Level::Outstanding.toUtf8();
+    QHash<int, int> outstanding; // present once the student has a row
+    {
+        QVariantList params;
+        const QString sql
+            = QStringLiteral("SELECT s.rowid, r.subject_grade FROM student s JOIN student_results "
+                             "r ON r.id_nom = s.id_nom WHERE ")
+            + studentsJoinCondition(choice.s_class, choice.section, params);
+        const QHash<qint64, int> positions = positionsByRowid(students);
+        db::Statement rows(database, sql);
+        rows.bind(params);
+        while (rows.next()) {
+            const auto position = positions.constFind(rows.integer(0));
+            if (position == positions.constEnd())
+                continue;
+            int& count = outstanding[position.value()];
+            if (!rows.isNull(1) && rows.utf8(1) == outstandingWord)
+                ++count;
+        }
     }
+    db::Statement update(
+        database, QStringLiteral("UPDATE student SET count_momtaz = ? WHERE rowid = ?"));
     db::inTransactionKeepingRows(database, [&] {
         walkRows(int(students.size()), progress, [&](int i) {
-            const StudentRow& student = students.at(i);
-            const auto found = outstanding.constFind(student.id_nom);
-            if (found == outstanding.constEnd())
-                return;
-            database.exec(QStringLiteral("UPDATE student SET count_momtaz = ? WHERE rowid = ?"),
-                { QString::number(found.value()), student.rowid });
+            const auto found = outstanding.constFind(i);
+            if (found != outstanding.constEnd())
+                update.run({ QString::number(found.value()), students.at(i).rowid });
         });
     });
+    return outstanding;
 }
 
 } // namespace
@@ -83,31 +84,31 @@ OutstandingResult OutstandingStudents::run(
     result.title = title(periodLine(session), choice);
     result.table = emptyTable();
 
-    storeCounts(session, students, choice, progress);
+    const QHash<int, int> counts = storeCounts(session, students, choice, progress);
 
-    QVariantList params;
-    const QString where = studentsOfChoice(choice, params);
-    params << QString::number(choice.subjectCount);
-    const auto rows
-        = session.db_conn
-              .query(QStringLiteral("SELECT nam, s_class, s_section FROM student WHERE %1 "
-                                    "AND count_momtaz = ? AND EXISTS (SELECT 1 FROM "
-                                    "student_results r WHERE r.id_nom = student.id_nom) "
-                                    "ORDER BY nam COLLATE ar, rowid")
-                         .arg(where),
-                  params)
-              .rows;
+    // Listed: the students with results this period whose count, as just
+    // stored, equals the number of subjects; by name, then as stored.
+    const db::ArabicCollation collation;
+    std::vector<std::pair<QByteArray, const StudentRow*>> listed;
+    for (auto count = counts.constBegin(); count != counts.constEnd(); ++count) {
+        if (count.value() != choice.subjectCount)
+            continue;
+        const StudentRow& student = students.at(count.key());
+        listed.emplace_back(
+            student.nam.isNull() ? QByteArray() : collation.sortKey(student.nam), &student);
+    }
+    std::sort(listed.begin(), listed.end(), [](const auto& a, const auto& b) {
+        return std::tie(a.first, a.second->rowid) < std::tie(b.first, b.second->rowid);
+    });
     // Nobody listed: the bar stays full, as the counting left it.
-    if (rows.isEmpty())
+    if (listed.empty())
         return result;
 
-    const int total = int(rows.size());
+    const int total = int(listed.size());
     walkRows(total, progress, [&](int i) {
-        QStringList cells { QString::number(i + 1) };
-        for (const QVariant& v : rows.at(i))
-            cells << (v.isNull() ? QString() : v.toString());
-        cells << kAllSubjects;
-        result.table.rows << cells;
+        const StudentRow& student = *listed.at(i).second;
+        result.table.rows << QStringList { QString::number(i + 1), student.nam, student.s_class,
+            student.s_section, kAllSubjects };
     });
     if (progress)
         progress(0, total);

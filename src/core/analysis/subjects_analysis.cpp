@@ -3,6 +3,8 @@
 #include "db/session.h"
 
 #include <QHash>
+#include <limits>
+#include <vector>
 
 namespace analysis {
 
@@ -98,51 +100,90 @@ SubjectsResult SubjectsAnalysis::count(db::Session& session, const SubjectsChoic
 
     const QStringList weak = scale.weakSet(choice.weakLevel);
     const QStringList excel = scale.excelSet(choice.excelLevel);
-    // Each student counts with the first result row stored for the subject.
-    // The database counts, per subject, the students at each grade: the
-    // grade of each student's first row per subject, then how many students
-    // (rows of the class list, as the list counts them) hold each grade.
-    QHash<QString, int> studentsAt; // by subject + '\n' + grade
-    {
-        QString where = QStringLiteral("s.s_class = ?");
-        QVariantList params { choice.s_class };
-        if (choice.section != kAll) {
-            where += QStringLiteral(" AND s.s_section = ?");
-            params << choice.section;
+    // Each student (each row of the class list) counts with the first result
+    // row stored for the subject. The class's rows are read once; subjects
+    // and grade words, few, are compared as the database compares text and
+    // counted by their place in these lists.
+    QList<QByteArray> subjects; // the distinct subjects of the list
+    QList<int> subjectSlots; // of each subject of the list
+    auto slotOf = [](QList<QByteArray>& words, const QString& word) {
+        const QByteArray utf8 = word.toUtf8();
+        for (int k = 0; k < words.size(); ++k) {
+            if (sameText(words.at(k), utf8))
+                return k;
         }
-        const QString sql = QStringLiteral(
-            "SELECT subject_nam, subject_grade, COUNT(*) FROM ("
-            "SELECT r.subject_nam AS subject_nam, r.subject_grade AS subject_grade, "
-            "MIN(r.rowid) FROM student s JOIN student_results r ON r.id_nom = s.id_nom "
-            "WHERE %1 GROUP BY s.rowid, r.subject_nam) GROUP BY subject_nam, subject_grade")
-                                .arg(where);
-        for (const auto& r : session.db_conn.query(sql, params).rows) {
-            if (r.at(0).isNull() || r.at(1).isNull())
+        words << utf8;
+        return int(words.size() - 1);
+    };
+    for (const QString& subject : choice.subjects)
+        subjectSlots << slotOf(subjects, subject);
+    QList<QByteArray> gradeWords; // every word a column or a set counts
+    for (const QStringList& words : { scale.grades, weak, excel }) {
+        for (const QString& g : words)
+            slotOf(gradeWords, g);
+    }
+    auto findSlot = [](const QList<QByteArray>& words, QByteArrayView text) {
+        for (int k = 0; k < words.size(); ++k) {
+            if (sameText(words.at(k), text))
+                return k;
+        }
+        return -1;
+    };
+
+    constexpr int kOtherGrade = -1; // a word no column counts, or no grade
+    const qsizetype pairs = students.size() * subjects.size();
+    std::vector<qint64> firstRowid(pairs, std::numeric_limits<qint64>::max());
+    std::vector<int> firstGrade(pairs, kOtherGrade);
+    {
+        QVariantList params;
+        const QString sql
+            = QStringLiteral("SELECT s.rowid, r.rowid, r.subject_nam, r.subject_grade FROM student "
+                             "s JOIN student_results r ON r.id_nom = s.id_nom WHERE ")
+            + studentsJoinCondition(choice.s_class, choice.section, params);
+        const QHash<qint64, int> positions = positionsByRowid(students);
+        db::Statement rows(session.db_conn, sql);
+        rows.bind(params);
+        while (rows.next()) {
+            const auto position = positions.constFind(rows.integer(0));
+            if (position == positions.constEnd() || rows.isNull(2))
                 continue;
-            studentsAt.insert(
-                r.at(0).toString() + QLatin1Char('\n') + r.at(1).toString(), r.at(2).toInt());
+            const int subject = findSlot(subjects, rows.utf8(2));
+            if (subject < 0)
+                continue;
+            const qsizetype cell = position.value() * subjects.size() + subject;
+            const qint64 rowid = rows.integer(1);
+            if (rowid > firstRowid[cell])
+                continue;
+            firstRowid[cell] = rowid;
+            firstGrade[cell] = rows.isNull(3) ? kOtherGrade : findSlot(gradeWords, rows.utf8(3));
         }
     }
-    auto countAt = [&](const QString& subject, const QStringList& grades) {
+    // Students at each grade word, by subject slot.
+    std::vector<std::vector<int>> studentsAt(subjects.size(), std::vector<int>(gradeWords.size()));
+    for (qsizetype cell = 0; cell < pairs; ++cell) {
+        if (firstGrade[cell] != kOtherGrade)
+            ++studentsAt[cell % subjects.size()][firstGrade[cell]];
+    }
+    auto countAt = [&](int subjectIndex, const QStringList& grades) {
         int sum = 0;
         for (const QString& g : grades)
-            sum += studentsAt.value(subject + QLatin1Char('\n') + g);
+            sum += studentsAt[subjectSlots.at(subjectIndex)][findSlot(gradeWords, g.toUtf8())];
         return sum;
     };
-    int serial = 0;
-    for (const QString& subject : choice.subjects) {
+    for (int i = 0; i < choice.subjects.size(); ++i) {
+        const QString& subject = choice.subjects.at(i);
         if (progress)
             progress(0, n);
         QVector<int> counts;
         if (choice.aggregate) {
-            counts = { countAt(subject, weak), countAt(subject, excel) };
+            counts = { countAt(i, weak), countAt(i, excel) };
         } else {
             for (const QString& g : scale.grades)
-                counts << countAt(subject, { g });
+                counts << countAt(i, { g });
         }
         if (progress)
             progress(n, n);
-        QStringList cells { QString::number(++serial), subject, QString::number(n) };
+        QStringList cells { QString::number(i + 1), subject, QString::number(n) };
         QVector<double> values;
         for (int count : counts) {
             cells << QString::number(count) << percentText(count, n);

@@ -82,36 +82,40 @@ WeakStudentsResult WeakStudents::list(db::Session& session, const WeakStudentsCh
     // counts nothing. The matching rows of the whole class are read at once,
     // each student's in the order they were stored.
     const QStringList grades = wording.levelsOf(choice.level);
-    QHash<QString, QList<std::pair<QString, QString>>> matches; // by id_nom: subject, grade
+    QHash<int, QList<std::pair<QString, QString>>> matches; // by position: subject, grade
     if (!grades.isEmpty()) {
-        QString sql = QStringLiteral("SELECT id_nom, subject_nam, subject_grade FROM "
-                                     "student_results WHERE id_nom IN (SELECT id_nom FROM "
-                                     "student WHERE s_class = ?");
-        QVariantList params { choice.s_class };
-        if (choice.section != kAll) {
-            sql += QStringLiteral(" AND s_section = ?");
-            params << choice.section;
-        }
-        sql += QStringLiteral(") AND subject_grade IN (");
+        QVariantList params;
+        QString sql
+            = QStringLiteral("SELECT s.rowid, r.subject_nam, r.subject_grade FROM student s "
+                             "JOIN student_results r ON r.id_nom = s.id_nom WHERE ")
+            + studentsJoinCondition(choice.s_class, choice.section, params)
+            + QStringLiteral(" AND r.subject_grade IN (");
         for (int i = 0; i < grades.size(); ++i) {
             sql += i ? QStringLiteral(", ?") : QStringLiteral("?");
             params << grades.at(i);
         }
         sql += QLatin1Char(')');
         if (!allSubjects) {
-            sql += QStringLiteral(" AND subject_nam = ?");
+            sql += QStringLiteral(" AND r.subject_nam = ?");
             params << choice.subject;
         }
-        for (const auto& r : session.db_conn.query(sql, params).rows)
-            matches[r.at(0).toString()].append(
-                { r.at(1).isNull() ? QString() : r.at(1).toString(), r.at(2).toString() });
+        sql += QStringLiteral(" ORDER BY s.rowid, r.rowid");
+        const QHash<qint64, int> positions = positionsByRowid(students);
+        db::Statement rows(session.db_conn, sql);
+        rows.bind(params);
+        while (rows.next()) {
+            // A student stored since the list was read is not in it.
+            const auto position = positions.constFind(rows.integer(0));
+            if (position != positions.constEnd())
+                matches[position.value()].append({ rows.text(1), rows.text(2) });
+        }
     }
 
     const int total = int(students.size());
     int serial = 0;
     walkRows(total, progress, [&](int i) {
         const StudentRow& student = students.at(i);
-        const auto found = matches.constFind(student.id_nom);
+        const auto found = matches.constFind(i);
         if (found == matches.constEnd())
             return;
         const auto& results = found.value();

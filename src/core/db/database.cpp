@@ -1,5 +1,7 @@
 #include "db/database.h"
 
+#include "db/arabic_collation.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -7,27 +9,21 @@
 #include <atomic>
 #include <memory>
 #include <sqlcipher/sqlite3.h>
-#include <unicode/coll.h>
-#include <unicode/unistr.h>
 
 namespace db {
 namespace {
 
-// ICU collator for Arabic ordering of lists: classes, sections, subjects, names.
+// Arabic ordering of lists: classes, sections, subjects, names.
 int arabicCompare(void* arg, int lenA, const void* a, int lenB, const void* b)
 {
-    auto* collator = static_cast<icu::Collator*>(arg);
-    UErrorCode status = U_ZERO_ERROR;
-    const auto result = collator->compareUTF8(icu::StringPiece(static_cast<const char*>(a), lenA),
-        icu::StringPiece(static_cast<const char*>(b), lenB), status);
-    if (U_FAILURE(status))
-        return 0;
-    return result == UCOL_LESS ? -1 : (result == UCOL_GREATER ? 1 : 0);
+    return static_cast<const ArabicCollation*>(arg)->compare(
+        QByteArrayView(static_cast<const char*>(a), lenA),
+        QByteArrayView(static_cast<const char*>(b), lenB));
 }
 
-void destroyCollator(void* arg)
+void destroyCollation(void* arg)
 {
-    delete static_cast<icu::Collator*>(arg);
+    delete static_cast<ArabicCollation*>(arg);
 }
 
 void bindAll(sqlite3_stmt* stmt, const QVariantList& params)
@@ -66,25 +62,6 @@ void bindAll(sqlite3_stmt* stmt, const QVariantList& params)
             break;
         }
         }
-    }
-}
-
-QVariant columnValue(sqlite3_stmt* stmt, int col)
-{
-    switch (sqlite3_column_type(stmt, col)) {
-    case SQLITE_INTEGER:
-        return QVariant(static_cast<qlonglong>(sqlite3_column_int64(stmt, col)));
-    case SQLITE_FLOAT:
-        return QVariant(sqlite3_column_double(stmt, col));
-    case SQLITE_BLOB:
-        return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt, col)),
-            sqlite3_column_bytes(stmt, col)));
-    case SQLITE_NULL:
-        return QVariant();
-    default:
-        return QVariant(
-            QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, col)),
-                sqlite3_column_bytes(stmt, col)));
     }
 }
 
@@ -172,12 +149,6 @@ DbError engineError(sqlite3* handle, int code, const QString& path)
     }
     return DbError(failureMessage(failure), failure);
 }
-
-struct StmtDeleter
-{
-    void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
-};
-using Stmt = std::unique_ptr<sqlite3_stmt, StmtDeleter>;
 
 } // namespace
 
@@ -296,15 +267,16 @@ void Database::open(const QString& path, const QString& key, bool create)
                 + isolatedPath(readOnly == DbFailure::ReadOnly ? path : folder.filePath()),
             readOnly);
     }
-    UErrorCode status = U_ZERO_ERROR;
-    auto* collator = icu::Collator::createInstance(icu::Locale("ar"), status);
-    if (U_SUCCESS(status)) {
-        collator->setStrength(icu::Collator::TERTIARY);
-        sqlite3_create_collation_v2(
-            m_db, "ar", SQLITE_UTF8, collator, arabicCompare, destroyCollator);
-    } else {
-        delete collator;
-    }
+    auto collation = std::make_unique<ArabicCollation>();
+    if (collation->isValid()
+        && sqlite3_create_collation_v2(
+               m_db, "ar", SQLITE_UTF8, collation.get(), arabicCompare, destroyCollation)
+            == SQLITE_OK)
+        collation.release();
+    // The default cache (2 MiB) holds less than a large school's results, and
+    // every page read again from the file is decrypted again: with room for
+    // the whole file, each analysis after the first reads from memory.
+    sqlite3_exec(m_db, "PRAGMA cache_size = -65536;", nullptr, nullptr, nullptr);
 }
 
 void Database::close()
@@ -317,32 +289,18 @@ void Database::close()
 
 QueryResult Database::query(const QString& sql, const QVariantList& params)
 {
-    if (!m_db)
-        throw DbError(QStringLiteral("قاعدة البيانات غير مفتوحة"));
-    sqlite3_stmt* raw = nullptr;
-    const QByteArray text = sql.toUtf8();
-    const int prepared = sqlite3_prepare_v2(m_db, text.constData(), text.size(), &raw, nullptr);
-    if (prepared != SQLITE_OK)
-        fail(prepared);
-    Stmt stmt(raw);
-    bindAll(raw, params);
+    Statement statement(*this, sql);
+    statement.bind(params);
     QueryResult result;
-    const int cols = sqlite3_column_count(raw);
+    const int cols = statement.columnCount();
     for (int c = 0; c < cols; ++c)
-        result.columns << QString::fromUtf8(sqlite3_column_name(raw, c));
-    for (;;) {
-        const int rc = sqlite3_step(raw);
-        if (rc == SQLITE_ROW) {
-            QVector<QVariant> row;
-            row.reserve(cols);
-            for (int c = 0; c < cols; ++c)
-                row << columnValue(raw, c);
-            result.rows << std::move(row);
-        } else if (rc == SQLITE_DONE) {
-            break;
-        } else {
-            fail(rc);
-        }
+        result.columns << statement.columnName(c);
+    while (statement.next()) {
+        QVector<QVariant> row;
+        row.reserve(cols);
+        for (int c = 0; c < cols; ++c)
+            row << statement.value(c);
+        result.rows << std::move(row);
     }
     return result;
 }
@@ -381,6 +339,102 @@ bool Database::hasTable(const QString& table)
                                  "COLLATE NOCASE"),
         { table })
                 .rows.isEmpty();
+}
+
+} // namespace db
+
+namespace db {
+
+Statement::Statement(Database& database, const QString& sql)
+    : m_database(database)
+{
+    if (!database.m_db)
+        throw DbError(QStringLiteral("قاعدة البيانات غير مفتوحة"));
+    const QByteArray text = sql.toUtf8();
+    const int prepared
+        = sqlite3_prepare_v2(database.m_db, text.constData(), text.size(), &m_stmt, nullptr);
+    if (prepared != SQLITE_OK) {
+        sqlite3_finalize(m_stmt);
+        m_stmt = nullptr;
+        database.fail(prepared);
+    }
+}
+
+Statement::~Statement()
+{
+    sqlite3_finalize(m_stmt);
+}
+
+void Statement::bind(const QVariantList& params)
+{
+    sqlite3_reset(m_stmt);
+    sqlite3_clear_bindings(m_stmt);
+    bindAll(m_stmt, params);
+}
+
+bool Statement::next()
+{
+    const int rc = sqlite3_step(m_stmt);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
+    m_database.fail(rc);
+}
+
+int Statement::run(const QVariantList& params)
+{
+    bind(params);
+    while (next()) { }
+    return sqlite3_changes(m_database.m_db);
+}
+
+int Statement::columnCount() const
+{
+    return sqlite3_column_count(m_stmt);
+}
+
+QString Statement::columnName(int col) const
+{
+    return QString::fromUtf8(sqlite3_column_name(m_stmt, col));
+}
+
+bool Statement::isNull(int col) const
+{
+    return sqlite3_column_type(m_stmt, col) == SQLITE_NULL;
+}
+
+QString Statement::text(int col) const
+{
+    return isNull(col) ? QString() : QString::fromUtf8(utf8(col));
+}
+
+QByteArrayView Statement::utf8(int col) const
+{
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, col));
+    return QByteArrayView(text, text ? sqlite3_column_bytes(m_stmt, col) : 0);
+}
+
+qint64 Statement::integer(int col) const
+{
+    return sqlite3_column_int64(m_stmt, col);
+}
+
+QVariant Statement::value(int col) const
+{
+    switch (sqlite3_column_type(m_stmt, col)) {
+    case SQLITE_INTEGER:
+        return QVariant(static_cast<qlonglong>(sqlite3_column_int64(m_stmt, col)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(m_stmt, col));
+    case SQLITE_BLOB:
+        return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(m_stmt, col)),
+            sqlite3_column_bytes(m_stmt, col)));
+    case SQLITE_NULL:
+        return QVariant();
+    default:
+        return QVariant(QString::fromUtf8(utf8(col)));
+    }
 }
 
 } // namespace db

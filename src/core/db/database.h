@@ -3,12 +3,14 @@
 #include "common/error.h"
 #include "common/skip_on_failure.h"
 
+#include <QByteArrayView>
 #include <QString>
 #include <QVariant>
 #include <QVector>
 #include <stdexcept>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace db {
 
@@ -99,9 +101,45 @@ public:
     sqlite3* handle() const { return m_db; }
 
 private:
+    friend class Statement;
     [[noreturn]] void fail(int code) const;
     sqlite3* m_db = nullptr;
     QString m_path;
+};
+
+// One statement prepared once and run as often as needed, each time with its
+// own bound values. Its rows are read one at a time where they lie, without
+// being copied into a result first: for reading many rows, or writing many
+// with the same statement.
+class Statement
+{
+public:
+    // Prepares `sql`; throws DbError when it cannot be prepared.
+    Statement(Database& database, const QString& sql);
+    ~Statement();
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    // Starts the statement over with `params` bound, before the first next().
+    void bind(const QVariantList& params = {});
+    // Moves to the next row; false once there is none. Throws DbError.
+    bool next();
+    // Runs the statement with `params` to its end; returns the number of changed rows.
+    int run(const QVariantList& params = {});
+
+    int columnCount() const;
+    QString columnName(int col) const;
+    // The current row's values; a NULL reads as a null QString.
+    bool isNull(int col) const;
+    QString text(int col) const;
+    // The text's UTF-8 bytes, valid until the next step.
+    QByteArrayView utf8(int col) const;
+    qint64 integer(int col) const;
+    QVariant value(int col) const;
+
+private:
+    Database& m_database;
+    sqlite3_stmt* m_stmt = nullptr;
 };
 
 // Runs `fn` inside one transaction: commits when it returns, also when it
