@@ -4,6 +4,7 @@
 
 #include "platform/biff_writer.h"
 #include "platform/sheet/workbook.h"
+#include "platform/zip_parts.h"
 
 #include <QDir>
 #include <QFile>
@@ -147,8 +148,6 @@ QByteArray biffWorkbook(BiffFault fault = BiffFault::None)
     return stream;
 }
 
-using Parts = QList<QPair<QByteArray, QByteArray>>;
-
 void writeFile(const QString& path, const QByteArray& content)
 {
     QFile file(path);
@@ -156,23 +155,11 @@ void writeFile(const QString& path, const QByteArray& content)
     QCOMPARE(file.write(content), content.size());
 }
 
-void writePackage(const QString& path, const Parts& parts)
-{
-    int error = 0;
-    zip_t* archive
-        = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-    QVERIFY(archive);
-    for (const auto& [name, content] : parts) {
-        zip_source_t* source = zip_source_buffer(archive, content.constData(), content.size(), 0);
-        QVERIFY(source);
-        QVERIFY(zip_file_add(archive, name.constData(), source, ZIP_FL_ENC_UTF_8) >= 0);
-    }
-    QCOMPARE(zip_close(archive), 0);
-}
-
-const QByteArray mainNs = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
-const QByteArray relNs = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
-const QByteArray pkgNs = "http://schemas.openxmlformats.org/package/2006/relationships";
+using testing::mainNs;
+using testing::Parts;
+using testing::pkgNs;
+using testing::relNs;
+using testing::writePackage;
 
 // A workbook of `sheetCount` sheets; sheet n's part is sheet<n>.xml unless
 // all sheets share sheet1.xml.
