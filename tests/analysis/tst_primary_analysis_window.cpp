@@ -12,6 +12,7 @@
 #include "primary_school.h"
 #include "reports/analysis_reports.h"
 #include "reports/report_export.h"
+#include "support/docx_readback.h"
 #include "support/render_dir.h"
 #include "ui/message.h"
 #include "ui/progress_window.h"
@@ -69,13 +70,7 @@ QString textOf(pugi::xml_node node)
     return text;
 }
 
-int countOf(pugi::xml_node node, const char* name)
-{
-    int count = 0;
-    for (pugi::xml_node child = node.child(name); child; child = child.next_sibling(name))
-        ++count;
-    return count;
-}
+using testing::countOf;
 
 // An exported report as the user would open it.
 struct Report

@@ -3,6 +3,7 @@
 // the files that would have been opened.
 
 #include "reports/primary_exports.h"
+#include "support/docx_readback.h"
 
 #include "platform/desktop/desktop.h"
 #include "platform/docx/document.h"
@@ -77,36 +78,9 @@ ReportGrid gridFor(Export which, int rows)
     return grid;
 }
 
-struct Opened
-{
-    pugi::xml_document xml;
-    std::vector<pugi::xml_node> tables;
-    bool landscape = false;
-};
-
-std::unique_ptr<Opened> readBack(const QString& path)
-{
-    auto opened = std::make_unique<Opened>();
-    const QByteArray xml = platform::docx::readDocumentXml(path).toUtf8();
-    opened->xml.load_buffer(xml.constData(), size_t(xml.size()));
-    const pugi::xml_node body = opened->xml.child("w:document").child("w:body");
-    for (pugi::xml_node t : body.children("w:tbl"))
-        opened->tables.push_back(t);
-    opened->landscape
-        = std::string_view(body.child("w:sectPr").child("w:pgSz").attribute("w:orient").value())
-        == "landscape";
-    return opened;
-}
-
-int countOf(pugi::xml_node node, const char* name)
-{
-    int count = 0;
-    for (pugi::xml_node child : node.children(name)) {
-        Q_UNUSED(child);
-        ++count;
-    }
-    return count;
-}
+using testing::countOf;
+using testing::Opened;
+using testing::readBack;
 
 QString textOf(pugi::xml_node node)
 {
