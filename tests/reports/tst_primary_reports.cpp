@@ -4,6 +4,7 @@
 #include "reports/primary_reports.h"
 #include "reports/report_letterhead.h"
 #include "reports/word_report.h"
+#include "support/docx_readback.h"
 
 #include "platform/docx/document.h"
 #include "platform/office/pdf_converter.h"
@@ -160,41 +161,14 @@ struct Saved
     }
 };
 
-std::vector<pugi::xml_node> rowsOf(pugi::xml_node table)
-{
-    std::vector<pugi::xml_node> rows;
-    for (pugi::xml_node tr : table.children("w:tr"))
-        rows.push_back(tr);
-    return rows;
-}
-
-pugi::xml_node cellOf(pugi::xml_node table, int row, int column)
-{
-    int c = 0;
-    for (pugi::xml_node tc : rowsOf(table).at(size_t(row)).children("w:tc"))
-        if (c++ == column)
-            return tc;
-    return {};
-}
-
-QList<double> columnWidths(pugi::xml_node table)
-{
-    QList<double> widths;
-    for (pugi::xml_node col : table.child("w:tblGrid").children("w:gridCol"))
-        widths << col.attribute("w:w").as_int() / 20.0;
-    return widths;
-}
+using testing::cellOf;
+using testing::columnWidths;
+using testing::rowsOf;
+using testing::shaded;
 
 double sum(const QList<double>& values)
 {
     return std::accumulate(values.begin(), values.end(), 0.0);
-}
-
-bool shaded(pugi::xml_node tc)
-{
-    return QString::fromUtf8(tc.child("w:tcPr").child("w:shd").attribute("w:fill").value())
-               .compare(QStringLiteral("E6E6E6"), Qt::CaseInsensitive)
-        == 0;
 }
 
 // Tables whose every line is removed: the table's own and every cell's.

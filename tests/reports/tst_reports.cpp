@@ -3,6 +3,7 @@
 #include "reports/report_export.h"
 #include "reports/report_letterhead.h"
 #include "reports/word_report.h"
+#include "support/docx_readback.h"
 
 #include "platform/docx/document.h"
 #include "platform/office/pdf_converter.h"
@@ -146,22 +147,10 @@ std::unique_ptr<Saved> save(const Document& document, const QTemporaryDir& dir)
     return saved;
 }
 
-std::vector<pugi::xml_node> rows(pugi::xml_node table)
-{
-    std::vector<pugi::xml_node> list;
-    for (pugi::xml_node tr : table.children("w:tr"))
-        list.push_back(tr);
-    return list;
-}
-
-pugi::xml_node cell(pugi::xml_node table, int row, int column)
-{
-    int c = 0;
-    for (pugi::xml_node tc : rows(table).at(size_t(row)).children("w:tc"))
-        if (c++ == column)
-            return tc;
-    return {};
-}
+using testing::cellOf;
+using testing::columnWidths;
+using testing::rowsOf;
+using testing::shaded;
 
 int columnCount(pugi::xml_node table)
 {
@@ -173,27 +162,12 @@ int columnCount(pugi::xml_node table)
     return count;
 }
 
-QList<double> columnWidths(pugi::xml_node table)
-{
-    QList<double> widths;
-    for (pugi::xml_node col : table.child("w:tblGrid").children("w:gridCol"))
-        widths << col.attribute("w:w").as_int() / 20.0;
-    return widths;
-}
-
 double sum(const QList<double>& values)
 {
     double total = 0;
     for (double v : values)
         total += v;
     return total;
-}
-
-bool shaded(pugi::xml_node tc)
-{
-    return QString::fromUtf8(tc.child("w:tcPr").child("w:shd").attribute("w:fill").value())
-               .compare(QStringLiteral("E6E6E6"), Qt::CaseInsensitive)
-        == 0;
 }
 
 QString tableBorder(pugi::xml_node table, const char* edge)
@@ -316,7 +290,7 @@ void TestReports::letterheadThirdColumn()
     report_letterhead(document, settings);
     const auto saved = save(document, m_dir);
 
-    const pugi::xml_node column3 = cell(saved->tables().at(0), 0, 2);
+    const pugi::xml_node column3 = cellOf(saved->tables().at(0), 0, 2);
     QStringList lines;
     for (pugi::xml_node p : column3.children("w:p"))
         if (!text(p).isEmpty())
@@ -344,20 +318,20 @@ void TestReports::letterheadLinesLogoAndRule()
     const pugi::xml_node letterhead = saved->tables().at(0);
 
     // Each column is one cell over the five rows.
-    QCOMPARE(int(rows(letterhead).size()), 5);
+    QCOMPARE(int(rowsOf(letterhead).size()), 5);
     for (int c = 0; c < 3; ++c) {
-        QCOMPARE(QString(cell(letterhead, 0, c)
+        QCOMPARE(QString(cellOf(letterhead, 0, c)
                              .child("w:tcPr")
                              .child("w:vMerge")
                              .attribute("w:val")
                              .value()),
             QStringLiteral("restart"));
         for (int r = 1; r < 5; ++r)
-            QVERIFY(cell(letterhead, r, c).child("w:tcPr").child("w:vMerge"));
+            QVERIFY(cellOf(letterhead, r, c).child("w:tcPr").child("w:vMerge"));
     }
 
     // The unused third line leaves no trace, its size and font included.
-    const pugi::xml_node column1 = cell(letterhead, 0, 0);
+    const pugi::xml_node column1 = cellOf(letterhead, 0, 0);
     QStringList lines;
     for (pugi::xml_node p : column1.children("w:p"))
         lines << text(p);
@@ -371,12 +345,12 @@ void TestReports::letterheadLinesLogoAndRule()
         QStringLiteral("Amiri"));
 
     // The logo: embedded, sized from the settings, centred.
-    const pugi::xml_node logo = cell(letterhead, 0, 1).select_node(".//wp:extent").node();
+    const pugi::xml_node logo = cellOf(letterhead, 0, 1).select_node(".//wp:extent").node();
     QVERIFY(logo);
     QCOMPARE(logo.attribute("cx").as_llong(), 80LL * 12700);
     QCOMPARE(logo.attribute("cy").as_llong(), 60LL * 12700);
     QCOMPARE(
-        QString(cell(letterhead, 0, 1).select_node(".//w:jc").node().attribute("w:val").value()),
+        QString(cellOf(letterhead, 0, 1).select_node(".//w:jc").node().attribute("w:val").value()),
         QStringLiteral("center"));
     QVERIFY(
         platform::docx::partNames(saved->path).contains(QStringLiteral("word/media/image1.gif")));
@@ -428,11 +402,11 @@ void TestReports::onlyHeaderRowAndFirstColumnShaded()
     const Document document = rankingReport(sampleSettings(), plainGrid(12, 4), kTitle);
     const auto saved = save(document, m_dir);
     const pugi::xml_node table = saved->tables().at(1);
-    QCOMPARE(int(rows(table).size()), 5);
+    QCOMPARE(int(rowsOf(table).size()), 5);
     for (int r = 0; r < 5; ++r) {
         for (int c = 0; c < 12; ++c) {
-            QCOMPARE(shaded(cell(table, r, c)), r == 0 || c == 0);
-            QCOMPARE(text(cell(table, r, c)),
+            QCOMPARE(shaded(cellOf(table, r, c)), r == 0 || c == 0);
+            QCOMPARE(text(cellOf(table, r, c)),
                 r == 0 ? QStringLiteral("عمود %1").arg(c) : QStringLiteral("%1-%2").arg(r).arg(c));
         }
     }
@@ -494,7 +468,7 @@ void TestReports::reportLayouts()
     const pugi::xml_node table = saved->tables().at(1);
     compareWidths(columnWidths(table), expected);
     QVERIFY(qAbs(sum(columnWidths(table)) - letterhead) < 0.3);
-    QCOMPARE(int(rows(table).size()), 3);
+    QCOMPARE(int(rowsOf(table).size()), 3);
     QCOMPARE(columnCount(saved->tables().at(2)), signatureColumns);
 }
 
@@ -506,11 +480,11 @@ void TestReports::oneSubjectNotesColumn()
               << QStringList { "2", "فهد", "الأول", "1", "الرياضيات", "مقبول" };
     const auto saved = save(weakStudentsReport(sampleSettings(), grid, kTitle, false), m_dir);
     const pugi::xml_node table = saved->tables().at(1);
-    QCOMPARE(text(cell(table, 0, 6)), QStringLiteral("ملاحظات"));
-    QCOMPARE(text(cell(table, 0, 5)), QStringLiteral("التقدير"));
-    QCOMPARE(text(cell(table, 1, 4)), QStringLiteral("الرياضيات"));
-    QCOMPARE(text(cell(table, 1, 6)), QString());
-    QCOMPARE(text(cell(table, 2, 6)), QString());
+    QCOMPARE(text(cellOf(table, 0, 6)), QStringLiteral("ملاحظات"));
+    QCOMPARE(text(cellOf(table, 0, 5)), QStringLiteral("التقدير"));
+    QCOMPARE(text(cellOf(table, 1, 4)), QStringLiteral("الرياضيات"));
+    QCOMPARE(text(cellOf(table, 1, 6)), QString());
+    QCOMPARE(text(cellOf(table, 2, 6)), QString());
 }
 
 void TestReports::draftHeadersAndWeakSubjects()
@@ -523,16 +497,16 @@ void TestReports::draftHeadersAndWeakSubjects()
     const pugi::xml_node table = saved->tables().at(1);
 
     QCOMPARE(columnCount(table), 5);
-    QCOMPARE(int(rows(table).size()), 3);
+    QCOMPARE(int(rowsOf(table).size()), 3);
     QStringList header;
     for (int c = 0; c < 5; ++c)
-        header << text(cell(table, 0, c));
+        header << text(cellOf(table, 0, c));
     QCOMPARE(header, QStringList({ "م", "الاسم", "الصف", "الفصل", "مواد الصعف" }));
-    QCOMPARE(text(cell(table, 1, 1)), QStringLiteral("سعد"));
-    QCOMPARE(text(cell(table, 1, 3)), QStringLiteral("2"));
-    QCOMPARE(text(cell(table, 1, 4)), QStringLiteral("( الرياضيات / ضعيف ) ( الفقه / مقبول ) "));
-    QCOMPARE(text(cell(table, 2, 4)), QString());
-    QCOMPARE(text(cell(table, 2, 1)), QStringLiteral("فهد"));
+    QCOMPARE(text(cellOf(table, 1, 1)), QStringLiteral("سعد"));
+    QCOMPARE(text(cellOf(table, 1, 3)), QStringLiteral("2"));
+    QCOMPARE(text(cellOf(table, 1, 4)), QStringLiteral("( الرياضيات / ضعيف ) ( الفقه / مقبول ) "));
+    QCOMPARE(text(cellOf(table, 2, 4)), QString());
+    QCOMPARE(text(cellOf(table, 2, 1)), QStringLiteral("فهد"));
 }
 
 void TestReports::weakSubjects_data()
@@ -588,15 +562,15 @@ void TestReports::signatures()
     const pugi::xml_node table = saved->tables().back();
     const int last = landscape ? 2 : 1;
 
-    QCOMPARE(int(rows(table).size()), 2);
+    QCOMPARE(int(rowsOf(table).size()), 2);
     QCOMPARE(columnCount(table), last + 1);
-    QCOMPARE(text(cell(table, 0, 0)), settings.counsellorTitle);
-    QCOMPARE(text(cell(table, 1, 0)), settings.counsellorName);
-    QCOMPARE(text(cell(table, 0, last)), settings.principalTitle);
-    QCOMPARE(text(cell(table, 1, last)), settings.principalName);
+    QCOMPARE(text(cellOf(table, 0, 0)), settings.counsellorTitle);
+    QCOMPARE(text(cellOf(table, 1, 0)), settings.counsellorName);
+    QCOMPARE(text(cellOf(table, 0, last)), settings.principalTitle);
+    QCOMPARE(text(cellOf(table, 1, last)), settings.principalName);
     if (landscape) {
-        QCOMPARE(text(cell(table, 0, 1)), QString());
-        QCOMPARE(text(cell(table, 1, 1)), QString());
+        QCOMPARE(text(cellOf(table, 0, 1)), QString());
+        QCOMPARE(text(cellOf(table, 1, 1)), QString());
     }
     for (const char* edge : { "w:top", "w:left", "w:bottom", "w:right", "w:insideH", "w:insideV" })
         QCOMPARE(tableBorder(table, edge), QStringLiteral("nil"));
@@ -631,21 +605,21 @@ void TestReports::chartReport()
     QCOMPARE(int(tables.size()), 3);
 
     const pugi::xml_node chartTable = tables.at(1);
-    QCOMPARE(int(rows(chartTable).size()), 2);
+    QCOMPARE(int(rowsOf(chartTable).size()), 2);
     QCOMPARE(columnCount(chartTable), 1);
-    QCOMPARE(text(cell(chartTable, 0, 0)), title);
-    QCOMPARE(cell(chartTable, 0, 0).select_nodes(".//w:br").size(), size_t(0));
-    const pugi::xml_node extent = cell(chartTable, 1, 0).select_node(".//wp:extent").node();
+    QCOMPARE(text(cellOf(chartTable, 0, 0)), title);
+    QCOMPARE(cellOf(chartTable, 0, 0).select_nodes(".//w:br").size(), size_t(0));
+    const pugi::xml_node extent = cellOf(chartTable, 1, 0).select_node(".//wp:extent").node();
     QVERIFY(extent);
     const double letterhead = sum(columnWidths(tables.at(0)));
     QVERIFY(qAbs(extent.attribute("cx").as_llong() / 12700.0 - letterhead) < 0.1);
     QCOMPARE(extent.attribute("cy").as_llong(), 350LL * 12700);
 
     const pugi::xml_node signatures = tables.at(2);
-    QCOMPARE(int(rows(signatures).size()), 1);
+    QCOMPARE(int(rowsOf(signatures).size()), 1);
     QCOMPARE(columnCount(signatures), 2);
-    QCOMPARE(text(cell(signatures, 0, 0)), QStringLiteral("الموجه الطلابي : "));
-    QCOMPARE(text(cell(signatures, 0, 1)), QStringLiteral("مدير المدرسة : محمد علي"));
+    QCOMPARE(text(cellOf(signatures, 0, 0)), QStringLiteral("الموجه الطلابي : "));
+    QCOMPARE(text(cellOf(signatures, 0, 1)), QStringLiteral("مدير المدرسة : محمد علي"));
     for (const char* edge : { "w:top", "w:left", "w:bottom", "w:right", "w:insideH", "w:insideV" })
         QCOMPARE(tableBorder(signatures, edge), QStringLiteral("nil"));
 }

@@ -4,6 +4,7 @@
 
 #include "platform/docx/document.h"
 
+#include <QList>
 #include <QString>
 
 #include <memory>
@@ -41,6 +42,41 @@ inline int countOf(pugi::xml_node node, const char* name)
     for (pugi::xml_node child = node.child(name); child; child = child.next_sibling(name))
         ++count;
     return count;
+}
+
+// The rows of a table, and one cell by row and column (from 0).
+inline std::vector<pugi::xml_node> rowsOf(pugi::xml_node table)
+{
+    std::vector<pugi::xml_node> rows;
+    for (pugi::xml_node tr : table.children("w:tr"))
+        rows.push_back(tr);
+    return rows;
+}
+
+inline pugi::xml_node cellOf(pugi::xml_node table, int row, int column)
+{
+    int c = 0;
+    for (pugi::xml_node tc : rowsOf(table).at(size_t(row)).children("w:tc"))
+        if (c++ == column)
+            return tc;
+    return {};
+}
+
+// The table's column widths in points.
+inline QList<double> columnWidths(pugi::xml_node table)
+{
+    QList<double> widths;
+    for (pugi::xml_node col : table.child("w:tblGrid").children("w:gridCol"))
+        widths << col.attribute("w:w").as_int() / 20.0;
+    return widths;
+}
+
+// Whether a cell has the reports' grey shading.
+inline bool shaded(pugi::xml_node tc)
+{
+    return QString::fromUtf8(tc.child("w:tcPr").child("w:shd").attribute("w:fill").value())
+               .compare(QStringLiteral("E6E6E6"), Qt::CaseInsensitive)
+        == 0;
 }
 
 } // namespace testing
