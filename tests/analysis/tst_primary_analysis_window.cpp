@@ -62,13 +62,7 @@ void clickTab(QTabBar* bar, int index)
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
 }
 
-QString textOf(pugi::xml_node node)
-{
-    QString text;
-    for (pugi::xpath_node t : node.select_nodes(".//w:t"))
-        text += QString::fromUtf8(t.node().child_value());
-    return text;
-}
+using testing::textOf;
 
 using testing::countOf;
 

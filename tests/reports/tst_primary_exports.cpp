@@ -82,13 +82,7 @@ using testing::countOf;
 using testing::Opened;
 using testing::readBack;
 
-QString textOf(pugi::xml_node node)
-{
-    QString result;
-    for (pugi::xpath_node t : node.select_nodes(".//w:t"))
-        result += QString::fromUtf8(t.node().child_value());
-    return result;
-}
+using testing::textOf;
 
 } // namespace
 

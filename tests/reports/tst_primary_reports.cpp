@@ -137,29 +137,10 @@ QImage sampleChart()
     return chart;
 }
 
-QString textOf(pugi::xml_node node)
-{
-    QString result;
-    for (pugi::xpath_node t : node.select_nodes(".//w:t"))
-        result += QString::fromUtf8(t.node().child_value());
-    return result;
-}
+using testing::textOf;
 
 // A report saved and read back from its document.xml.
-struct Saved
-{
-    QString path;
-    pugi::xml_document xml;
-    pugi::xml_node body;
-    std::vector<pugi::xml_node> tables;
-
-    bool landscape() const
-    {
-        return std::string_view(
-                   body.child("w:sectPr").child("w:pgSz").attribute("w:orient").value())
-            == "landscape";
-    }
-};
+using Saved = testing::Opened;
 
 using testing::cellOf;
 using testing::columnWidths;
@@ -195,17 +176,11 @@ class TestPrimaryReports : public QObject
     // Saves the report (also into RENDER_DIR, to be looked at) and reads it back.
     std::unique_ptr<Saved> save(const Document& document, const QString& name)
     {
-        auto saved = std::make_unique<Saved>();
-        saved->path = m_dir.filePath(name + QStringLiteral(".docx"));
-        document.save(saved->path);
+        const QString path = m_dir.filePath(name + QStringLiteral(".docx"));
+        document.save(path);
         if (const QString dir = testing::renderDir(); !dir.isEmpty())
             document.save(QDir(dir).filePath(name + QStringLiteral(".docx")));
-        const QByteArray xml = platform::docx::readDocumentXml(saved->path).toUtf8();
-        saved->xml.load_buffer(xml.constData(), size_t(xml.size()));
-        saved->body = saved->xml.child("w:document").child("w:body");
-        for (pugi::xml_node t : saved->body.children("w:tbl"))
-            saved->tables.push_back(t);
-        return saved;
+        return testing::readBack(path);
     }
 
     // Runs pdftotext over the PDF of a saved report; empty when it cannot.
@@ -291,7 +266,7 @@ void TestPrimaryReports::layouts()
     }();
     const auto saved = save(document, report);
 
-    QCOMPARE(saved->landscape(), landscape);
+    QCOMPARE(saved->landscape, landscape);
     QCOMPARE(int(saved->tables.size()), 3);
 
     // The table is as wide as the letterhead, each column its share of it.
@@ -372,7 +347,7 @@ void TestPrimaryReports::chartReportIsTheLetterheadsWidth()
 {
     const auto saved = save(
         primaryChartReport(schoolSettings(), sampleChart(), kChartTitle), QStringLiteral("chart"));
-    QVERIFY(saved->landscape());
+    QVERIFY(saved->landscape);
     QCOMPARE(int(saved->tables.size()), 3);
     const double letterhead = sum(columnWidths(saved->tables.at(0)));
 

@@ -91,13 +91,7 @@ ReportGrid plainGrid(int columns, int students)
     return grid;
 }
 
-QString text(pugi::xml_node node)
-{
-    QString result;
-    for (pugi::xpath_node t : node.select_nodes(".//w:t"))
-        result += QString::fromUtf8(t.node().child_value());
-    return result;
-}
+using testing::textOf;
 
 // A saved report read back from its document.xml.
 struct Saved
@@ -115,9 +109,9 @@ struct Saved
             if (name == "w:tbl")
                 list << QStringLiteral("table");
             else if (name == "w:p")
-                list << (text(node).isEmpty() && !node.select_node(".//w:drawing")
+                list << (textOf(node).isEmpty() && !node.select_node(".//w:drawing")
                         ? QStringLiteral("empty")
-                        : text(node));
+                        : textOf(node));
         }
         return list;
     }
@@ -293,8 +287,8 @@ void TestReports::letterheadThirdColumn()
     const pugi::xml_node column3 = cellOf(saved->tables().at(0), 0, 2);
     QStringList lines;
     for (pugi::xml_node p : column3.children("w:p"))
-        if (!text(p).isEmpty())
-            lines << text(p);
+        if (!textOf(p).isEmpty())
+            lines << textOf(p);
     QCOMPARE(lines.join('\n'), expected);
     const QString fonts
         = QString::fromUtf8(column3.select_node(".//w:rFonts").node().attribute("w:ascii").value());
@@ -334,7 +328,7 @@ void TestReports::letterheadLinesLogoAndRule()
     const pugi::xml_node column1 = cellOf(letterhead, 0, 0);
     QStringList lines;
     for (pugi::xml_node p : column1.children("w:p"))
-        lines << text(p);
+        lines << textOf(p);
     QCOMPARE(lines,
         QStringList(
             { "المملكة العربية السعودية", "وزارة التعليم", "المدرسة المتوسطة", "شؤون الطلاب" }));
@@ -406,7 +400,7 @@ void TestReports::onlyHeaderRowAndFirstColumnShaded()
     for (int r = 0; r < 5; ++r) {
         for (int c = 0; c < 12; ++c) {
             QCOMPARE(shaded(cellOf(table, r, c)), r == 0 || c == 0);
-            QCOMPARE(text(cellOf(table, r, c)),
+            QCOMPARE(textOf(cellOf(table, r, c)),
                 r == 0 ? QStringLiteral("عمود %1").arg(c) : QStringLiteral("%1-%2").arg(r).arg(c));
         }
     }
@@ -480,11 +474,11 @@ void TestReports::oneSubjectNotesColumn()
               << QStringList { "2", "فهد", "الأول", "1", "الرياضيات", "مقبول" };
     const auto saved = save(weakStudentsReport(sampleSettings(), grid, kTitle, false), m_dir);
     const pugi::xml_node table = saved->tables().at(1);
-    QCOMPARE(text(cellOf(table, 0, 6)), QStringLiteral("ملاحظات"));
-    QCOMPARE(text(cellOf(table, 0, 5)), QStringLiteral("التقدير"));
-    QCOMPARE(text(cellOf(table, 1, 4)), QStringLiteral("الرياضيات"));
-    QCOMPARE(text(cellOf(table, 1, 6)), QString());
-    QCOMPARE(text(cellOf(table, 2, 6)), QString());
+    QCOMPARE(textOf(cellOf(table, 0, 6)), QStringLiteral("ملاحظات"));
+    QCOMPARE(textOf(cellOf(table, 0, 5)), QStringLiteral("التقدير"));
+    QCOMPARE(textOf(cellOf(table, 1, 4)), QStringLiteral("الرياضيات"));
+    QCOMPARE(textOf(cellOf(table, 1, 6)), QString());
+    QCOMPARE(textOf(cellOf(table, 2, 6)), QString());
 }
 
 void TestReports::draftHeadersAndWeakSubjects()
@@ -500,13 +494,14 @@ void TestReports::draftHeadersAndWeakSubjects()
     QCOMPARE(int(rowsOf(table).size()), 3);
     QStringList header;
     for (int c = 0; c < 5; ++c)
-        header << text(cellOf(table, 0, c));
+        header << textOf(cellOf(table, 0, c));
     QCOMPARE(header, QStringList({ "م", "الاسم", "الصف", "الفصل", "مواد الصعف" }));
-    QCOMPARE(text(cellOf(table, 1, 1)), QStringLiteral("سعد"));
-    QCOMPARE(text(cellOf(table, 1, 3)), QStringLiteral("2"));
-    QCOMPARE(text(cellOf(table, 1, 4)), QStringLiteral("( الرياضيات / ضعيف ) ( الفقه / مقبول ) "));
-    QCOMPARE(text(cellOf(table, 2, 4)), QString());
-    QCOMPARE(text(cellOf(table, 2, 1)), QStringLiteral("فهد"));
+    QCOMPARE(textOf(cellOf(table, 1, 1)), QStringLiteral("سعد"));
+    QCOMPARE(textOf(cellOf(table, 1, 3)), QStringLiteral("2"));
+    QCOMPARE(
+        textOf(cellOf(table, 1, 4)), QStringLiteral("( الرياضيات / ضعيف ) ( الفقه / مقبول ) "));
+    QCOMPARE(textOf(cellOf(table, 2, 4)), QString());
+    QCOMPARE(textOf(cellOf(table, 2, 1)), QStringLiteral("فهد"));
 }
 
 void TestReports::weakSubjects_data()
@@ -564,13 +559,13 @@ void TestReports::signatures()
 
     QCOMPARE(int(rowsOf(table).size()), 2);
     QCOMPARE(columnCount(table), last + 1);
-    QCOMPARE(text(cellOf(table, 0, 0)), settings.counsellorTitle);
-    QCOMPARE(text(cellOf(table, 1, 0)), settings.counsellorName);
-    QCOMPARE(text(cellOf(table, 0, last)), settings.principalTitle);
-    QCOMPARE(text(cellOf(table, 1, last)), settings.principalName);
+    QCOMPARE(textOf(cellOf(table, 0, 0)), settings.counsellorTitle);
+    QCOMPARE(textOf(cellOf(table, 1, 0)), settings.counsellorName);
+    QCOMPARE(textOf(cellOf(table, 0, last)), settings.principalTitle);
+    QCOMPARE(textOf(cellOf(table, 1, last)), settings.principalName);
     if (landscape) {
-        QCOMPARE(text(cellOf(table, 0, 1)), QString());
-        QCOMPARE(text(cellOf(table, 1, 1)), QString());
+        QCOMPARE(textOf(cellOf(table, 0, 1)), QString());
+        QCOMPARE(textOf(cellOf(table, 1, 1)), QString());
     }
     for (const char* edge : { "w:top", "w:left", "w:bottom", "w:right", "w:insideH", "w:insideV" })
         QCOMPARE(tableBorder(table, edge), QStringLiteral("nil"));
@@ -607,7 +602,7 @@ void TestReports::chartReport()
     const pugi::xml_node chartTable = tables.at(1);
     QCOMPARE(int(rowsOf(chartTable).size()), 2);
     QCOMPARE(columnCount(chartTable), 1);
-    QCOMPARE(text(cellOf(chartTable, 0, 0)), title);
+    QCOMPARE(textOf(cellOf(chartTable, 0, 0)), title);
     QCOMPARE(cellOf(chartTable, 0, 0).select_nodes(".//w:br").size(), size_t(0));
     const pugi::xml_node extent = cellOf(chartTable, 1, 0).select_node(".//wp:extent").node();
     QVERIFY(extent);
@@ -618,8 +613,8 @@ void TestReports::chartReport()
     const pugi::xml_node signatures = tables.at(2);
     QCOMPARE(int(rowsOf(signatures).size()), 1);
     QCOMPARE(columnCount(signatures), 2);
-    QCOMPARE(text(cellOf(signatures, 0, 0)), QStringLiteral("الموجه الطلابي : "));
-    QCOMPARE(text(cellOf(signatures, 0, 1)), QStringLiteral("مدير المدرسة : محمد علي"));
+    QCOMPARE(textOf(cellOf(signatures, 0, 0)), QStringLiteral("الموجه الطلابي : "));
+    QCOMPARE(textOf(cellOf(signatures, 0, 1)), QStringLiteral("مدير المدرسة : محمد علي"));
     for (const char* edge : { "w:top", "w:left", "w:bottom", "w:right", "w:insideH", "w:insideV" })
         QCOMPARE(tableBorder(signatures, edge), QStringLiteral("nil"));
 }
@@ -657,7 +652,7 @@ void TestReports::settingsComeFromTheSettingsRow()
     const auto saved = save(rankingReport(settings, plainGrid(12, 1), kTitle), m_dir);
     QCOMPARE(columnWidths(saved->tables().at(0)).at(1), 130.0);
     QVERIFY(saved->body.select_node(".//w:drawing"));
-    QVERIFY(text(saved->tables().at(0)).contains(QStringLiteral("وزارة 'التعليم' %")));
+    QVERIFY(textOf(saved->tables().at(0)).contains(QStringLiteral("وزارة 'التعليم' %")));
 }
 
 void TestReports::exportGuards_data()

@@ -16,7 +16,9 @@ namespace testing {
 
 struct Opened
 {
+    QString path;
     pugi::xml_document xml;
+    pugi::xml_node body;
     std::vector<pugi::xml_node> tables;
     bool landscape = false;
 };
@@ -24,15 +26,26 @@ struct Opened
 inline std::unique_ptr<Opened> readBack(const QString& path)
 {
     auto opened = std::make_unique<Opened>();
+    opened->path = path;
     const QByteArray xml = platform::docx::readDocumentXml(path).toUtf8();
     opened->xml.load_buffer(xml.constData(), size_t(xml.size()));
-    const pugi::xml_node body = opened->xml.child("w:document").child("w:body");
-    for (pugi::xml_node t : body.children("w:tbl"))
+    opened->body = opened->xml.child("w:document").child("w:body");
+    for (pugi::xml_node t : opened->body.children("w:tbl"))
         opened->tables.push_back(t);
     opened->landscape
-        = std::string_view(body.child("w:sectPr").child("w:pgSz").attribute("w:orient").value())
+        = std::string_view(
+              opened->body.child("w:sectPr").child("w:pgSz").attribute("w:orient").value())
         == "landscape";
     return opened;
+}
+
+// The text of every run under `node`, joined.
+inline QString textOf(pugi::xml_node node)
+{
+    QString text;
+    for (pugi::xpath_node t : node.select_nodes(".//w:t"))
+        text += QString::fromUtf8(t.node().child_value());
+    return text;
 }
 
 // How many children of `node` are named `name`.
