@@ -64,6 +64,7 @@ private Q_SLOTS:
     void sizeUnits_data();
     void sizeUnits();
     void compactsKeepingDataAndKey();
+    void olderPageSizeOpensAndIsRewritten();
     void staleWorkFileIsReplaced();
     void unwritableWorkFileLeavesOldFile();
     void brokenCopyLeavesOldFile();
@@ -144,6 +145,77 @@ void TestRepair::compactsKeepingDataAndKey()
     database.exec(QStringLiteral("INSERT INTO users (user_nam, user_cod) VALUES (?, ?)"),
         { QStringLiteral("x"), QStringLiteral("x") });
     QCOMPARE(database.lastInsertRowId(), 2);
+}
+
+// Databases written before pages grew to 4 KiB keep working as they are, a
+// wrong key on them is still told as such, and a repair rewrites them in the
+// new page size with everything they held.
+void TestRepair::olderPageSizeOpensAndIsRewritten()
+{
+    testing::ProgramFolder folder;
+    makeRoomToShrink(folder);
+    const QString path = folder.databasePath();
+    const QString older = folder.file(QStringLiteral("data_folder/older.db"));
+    // The connection attaches files but does not create them.
+    QVERIFY(QFile(older).open(QIODevice::WriteOnly));
+    {
+        db::Database database;
+        database.open(path, app::databaseKey());
+        QCOMPARE(database.filePageSize(), db::Database::pageSize);
+        database.exec(
+            QStringLiteral("ATTACH DATABASE ? AS o KEY ?"), { older, app::databaseKey() });
+        database.exec(
+            QStringLiteral("PRAGMA o.cipher_page_size = %1").arg(db::Database::oldPageSize));
+        database.query(QStringLiteral("SELECT sqlcipher_export('o')"));
+        database.exec(QStringLiteral("DETACH DATABASE o"));
+    }
+    QVERIFY(QFile::remove(path));
+    QVERIFY(QFile::rename(older, path));
+    // A length that is no whole number of 4 KiB pages would not test the
+    // retry in the old size: the file grows a page at a time until it is.
+    for (int i = 0; i < 16 && QFileInfo(path).size() % db::Database::pageSize != 0; ++i) {
+        db::Database database;
+        database.open(path, app::databaseKey());
+        database.exec(QStringLiteral("INSERT INTO subjects (subject_nam) VALUES (?)"),
+            { QStringLiteral("مادة تملأ صفحة جديدة").repeated(20) });
+    }
+    QCOMPARE(QFileInfo(path).size() % db::Database::pageSize, 0);
+
+    {
+        db::Database database;
+        database.open(path, app::databaseKey());
+        QCOMPARE(database.filePageSize(), db::Database::oldPageSize);
+        QCOMPARE(database.query(QStringLiteral("SELECT count(*) FROM student"))
+                     .rows.first()
+                     .first()
+                     .toInt(),
+            100);
+        database.exec(QStringLiteral("INSERT INTO teacher (id_nom, nam) VALUES ('1', 'معلم')"));
+    }
+    try {
+        db::Database wrong;
+        wrong.open(path, QStringLiteral("not-the-key"));
+        QFAIL("a wrong key opened the file");
+    } catch (const db::DbError& error) {
+        QCOMPARE(error.failure(), db::DbFailure::WrongKey);
+    }
+    {
+        db::Session session(folder.path());
+        QVERIFY(session.start());
+        QVERIFY(session.login(testing::kAdminName, testing::kAdminPassword));
+    }
+
+    db::DatabaseRepair repair(path, app::databaseKey());
+    const auto result = repair.run();
+    QVERIFY2(result.ok, qPrintable(result.error));
+    db::Database database;
+    database.open(path, app::databaseKey());
+    QCOMPARE(database.filePageSize(), db::Database::pageSize);
+    QCOMPARE(
+        database.query(QStringLiteral("SELECT count(*) FROM student")).rows.first().first().toInt(),
+        100);
+    QCOMPARE(database.query(QStringLiteral("SELECT nam FROM teacher")).rows.first().first(),
+        QVariant(QStringLiteral("معلم")));
 }
 
 void TestRepair::staleWorkFileIsReplaced()

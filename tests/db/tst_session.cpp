@@ -146,10 +146,21 @@ private Q_SLOTS:
         } else if (damage == "truncated") {
             QFile::resize(path, 1500);
         } else if (damage == "page") {
-            // The users table's rows live past the first pages.
-            const qint64 size = QFileInfo(path).size();
-            QVERIFY(size >= 4 * 1024);
-            overwrite(QByteArray(200, '\x55'), size - 1024 + 100, false);
+            // The page that holds the users table's rows, which a start reads.
+            qint64 at = 0;
+            {
+                db::Database database;
+                database.open(path, app::databaseKey());
+                const qint64 page = database
+                                        .query("SELECT rootpage FROM sqlite_master "
+                                               "WHERE name = 'users'")
+                                        .rows.first()
+                                        .first()
+                                        .toLongLong();
+                QVERIFY(page > 1);
+                at = (page - 1) * database.filePageSize() + 100;
+            }
+            overwrite(QByteArray(200, '\x55'), at, false);
         } else if (damage == "plain") {
             QFile::remove(path);
             db::Database plain;

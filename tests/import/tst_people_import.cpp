@@ -91,12 +91,31 @@ void addOneStudentAndOneTeacher(const testing::ProgramFolder& folder)
 }
 
 // Both tables hold only the rows addOneStudentAndOneTeacher put there.
+// The import takes the identity number index away while it stores the rows
+// and builds it again; whatever the end, the index is there and is used.
+void checkStudentIndex(db::Session& s)
+{
+    QCOMPARE(column(s,
+                 QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'index' "
+                                "AND tbl_name = 'student'")),
+        QStringList { QStringLiteral("CREATE INDEX student_id ON student (id_nom)") });
+    QStringList plan;
+    for (const auto& row :
+        s.db_conn
+            .query(QStringLiteral("EXPLAIN QUERY PLAN SELECT nam FROM student WHERE id_nom = '1'"))
+            .rows)
+        plan << row.last().toString();
+    QVERIFY2(plan.join(QLatin1Char(' ')).contains(QLatin1String("student_id")),
+        qPrintable(plan.join(QLatin1Char(' '))));
+}
+
 void checkOnlyTheEarlierRows(db::Session& s)
 {
     QCOMPARE(column(s, QStringLiteral("SELECT id_nom FROM student")),
         QStringList { QStringLiteral("9999999999") });
     QCOMPARE(column(s, QStringLiteral("SELECT id_nom FROM teacher")),
         QStringList { QStringLiteral("8888888888") });
+    checkStudentIndex(s);
 }
 
 } // namespace
@@ -162,6 +181,7 @@ private Q_SLOTS:
         QCOMPARE(column(*s, QStringLiteral("SELECT id_nom FROM student_results")),
             QStringList { QStringLiteral("9999999999") });
         QCOMPARE(s->rs_student.recordCount(), 3);
+        checkStudentIndex(*s);
     }
 
     // A row the database refuses stores nothing, so a later row with the

@@ -246,8 +246,15 @@ void Database::open(const QString& path, const QString& key, bool create)
     // The wait comes before the first read: that read checks the key, and a
     // file another program is writing must not pass for a wrong key.
     sqlite3_busy_timeout(m_db, busyTimeoutMs());
-    const int checked
-        = sqlite3_exec(m_db, "SELECT count(*) FROM sqlite_master;", nullptr, nullptr, nullptr);
+    // The page size is not readable before the key opens the file: a file
+    // whose length allows the new size is tried in it first, then in the
+    // old one. A bulk import costs one encryption per page written, so the
+    // larger pages make it several times cheaper.
+    const qint64 existingBytes = file.exists() ? file.size() : 0;
+    const bool maybeNew = existingBytes % pageSize == 0;
+    int checked = checkKey(maybeNew ? pageSize : oldPageSize);
+    if (checked == SQLITE_NOTADB && maybeNew && existingBytes > 0)
+        checked = checkKey(oldPageSize);
     if (checked != SQLITE_OK) {
         const DbError error = engineError(m_db, checked, path);
         close();
@@ -277,6 +284,26 @@ void Database::open(const QString& path, const QString& key, bool create)
     // every page read again from the file is decrypted again: with room for
     // the whole file, each analysis after the first reads from memory.
     sqlite3_exec(m_db, "PRAGMA cache_size = -65536;", nullptr, nullptr, nullptr);
+}
+
+int Database::checkKey(int bytesPerPage)
+{
+    const QByteArray pragma = "PRAGMA cipher_page_size = " + QByteArray::number(bytesPerPage) + ';';
+    sqlite3_exec(m_db, pragma.constData(), nullptr, nullptr, nullptr);
+    return sqlite3_exec(m_db, "SELECT count(*) FROM sqlite_master;", nullptr, nullptr, nullptr);
+}
+
+int Database::filePageSize() const
+{
+    sqlite3_stmt* statement = nullptr;
+    int bytes = 0;
+    if (m_db
+        && sqlite3_prepare_v2(m_db, "PRAGMA cipher_page_size;", -1, &statement, nullptr)
+            == SQLITE_OK
+        && sqlite3_step(statement) == SQLITE_ROW)
+        bytes = sqlite3_column_int(statement, 0);
+    sqlite3_finalize(statement);
+    return bytes;
 }
 
 void Database::close()

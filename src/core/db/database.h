@@ -78,6 +78,14 @@ public:
     // folder), a full disk, a file that cannot be opened and a wrong key.
     void open(const QString& path, const QString& key, bool create = false);
 
+    // The size of the encrypted pages of a new database. Files written
+    // before in the engine's 1 KiB pages open as they are; a repair rewrites
+    // them in this size.
+    static constexpr int pageSize = 4096;
+    static constexpr int oldPageSize = 1024;
+    // The page size of the open file.
+    int filePageSize() const;
+
     // How long a statement waits for another connection's lock before it
     // reports the database busy.
     static int busyTimeoutMs();
@@ -103,6 +111,8 @@ public:
 private:
     friend class Statement;
     [[noreturn]] void fail(int code) const;
+    // Sets the page size and reads the schema, which checks the key.
+    int checkKey(int bytesPerPage);
     sqlite3* m_db = nullptr;
     QString m_path;
 };

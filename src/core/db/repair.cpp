@@ -132,6 +132,9 @@ DatabaseRepair::Result DatabaseRepair::run()
     try {
         source.open(m_path, m_key);
         source.exec(QStringLiteral("ATTACH DATABASE ? AS c KEY ?"), { work, m_key });
+        // The copy is written in the current page size, whatever the old
+        // file's: a repair also brings an older database up to date.
+        source.exec(QStringLiteral("PRAGMA c.cipher_page_size = %1").arg(Database::pageSize));
         try {
             source.exec(QStringLiteral("BEGIN IMMEDIATE"));
             before = tableCounts(source);

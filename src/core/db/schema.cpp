@@ -76,8 +76,18 @@ void createTables(Database& database)
                                  "AUTOINCREMENT, kind_template%1, nam_template%1, typ_template%1, "
                                  "code_template%1)")
                       .arg(text));
-    database.exec(QStringLiteral("CREATE INDEX student_id ON student (id_nom)"));
+    database.exec(createStudentIndexSql());
     database.exec(QStringLiteral("CREATE INDEX results_id ON student_results (id_nom)"));
+}
+
+QString studentIndexName()
+{
+    return QStringLiteral("student_id");
+}
+
+QString createStudentIndexSql()
+{
+    return QStringLiteral("CREATE INDEX %1 ON student (id_nom)").arg(studentIndexName());
 }
 
 void fillDelivered(Database& database, const DeliveredAdmin& admin)

@@ -20,6 +20,12 @@ QStringList requiredTables();
 // Creates the eight tables in an empty database.
 void createTables(Database& database);
 
+// The index that finds a student by identity number. A bulk import drops it
+// and builds it again once the rows are in, which costs less than keeping it
+// up to date row by row.
+QString studentIndexName();
+QString createStudentIndexSql();
+
 struct DeliveredAdmin
 {
     QString name;

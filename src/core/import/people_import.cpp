@@ -1,6 +1,7 @@
 #include "import/people_import.h"
 
 #include "db/database.h"
+#include "db/schema.h"
 #include "import/prepared_insert.h"
 #include "import/row_queue.h"
 #include "platform/sheet/workbook.h"
@@ -126,6 +127,15 @@ constexpr std::size_t kRowsPerBatch = 1024;
 constexpr std::size_t kBatchesAhead = 8;
 constexpr std::chrono::milliseconds kProgressWait { 100 };
 
+// The statements that empty a table before its rows are added, and those
+// run once they are in (also when an unexpected failure keeps the rows
+// stored so far).
+struct TableRefill
+{
+    QStringList before;
+    QStringList after;
+};
+
 // Empties the table and adds the rows the sheet holds. A second thread reads
 // the sheet row by row and hands the rows over in small batches, already
 // made into the UTF-8 texts the insert binds (`makeRow` appends `width`
@@ -135,14 +145,19 @@ constexpr std::chrono::milliseconds kProgressWait { 100 };
 // or too large part way leaves the table as it was.
 template <typename MakeRow, typename StoreRow>
 int replaceRows(db::Database& database, const Workbook& workbook, SheetPlace place,
-    const QList<int>& columns, const QString& deleteSql, const QString& insertSql,
+    const QList<int>& columns, const TableRefill& refill, const QString& insertSql,
     const QVariantList& fixed, std::size_t width, const common::Progress& progress,
     MakeRow&& makeRow, StoreRow&& storeRow)
 {
     int added = 0;
     database.begin();
+    const auto finish = [&] {
+        for (const QString& sql : refill.after)
+            database.exec(sql);
+    };
     try {
-        database.exec(deleteSql);
+        for (const QString& sql : refill.before)
+            database.exec(sql);
         PreparedInsert insert(database, insertSql);
         insert.bindFixed(fixed);
         RowQueue queue(kBatchesAhead);
@@ -208,7 +223,23 @@ int replaceRows(db::Database& database, const Workbook& workbook, SheetPlace pla
         database.rollback();
         throw;
     } catch (...) {
-        common::skipOnFailure([&] { database.commit(); });
+        // What was stored is kept whole, its index included; if the index
+        // cannot be built the whole import goes back.
+        common::skipOnFailure([&] {
+            try {
+                finish();
+            } catch (...) {
+                database.rollback();
+                throw;
+            }
+            database.commit();
+        });
+        throw;
+    }
+    try {
+        finish();
+    } catch (...) {
+        common::skipOnFailure([&] { database.rollback(); });
         throw;
     }
     database.commit();
@@ -266,9 +297,14 @@ int importStudents(db::Database& database, const Workbook& workbook, SheetPlace 
         batch.add(QByteArray(reinterpret_cast<const char*>(key.utf16()), key.size() * 2));
     };
     KeySet seen;
-    return replaceRows(database, workbook, place, columns, QStringLiteral("DELETE FROM student"),
-        insertSql, { 0, 0, empty, empty, empty, empty, empty, empty, empty, empty, empty, empty },
-        width, progress, makeRow, [&](PreparedInsert& insert, const std::string_view* row) {
+    const TableRefill refill {
+        { QStringLiteral("DROP INDEX IF EXISTS %1").arg(db::schema::studentIndexName()),
+            QStringLiteral("DELETE FROM student") },
+        { db::schema::createStudentIndexSql() },
+    };
+    return replaceRows(database, workbook, place, columns, refill, insertSql,
+        { 0, 0, empty, empty, empty, empty, empty, empty, empty, empty, empty, empty }, width,
+        progress, makeRow, [&](PreparedInsert& insert, const std::string_view* row) {
             // The first stored row with a number wins; a row the database
             // refused stored nothing, so a later row with its number may.
             const std::string_view key = row[width - 1];
@@ -287,7 +323,7 @@ int importTeachers(db::Database& database, const Workbook& workbook, SheetPlace 
     const QList<int> columns
         = checkedColumns(workbook, place, { c.idNom, c.nam1, c.nam2, c.nam3, c.nam4 });
     return replaceRows(
-        database, workbook, place, columns, QStringLiteral("DELETE FROM teacher"),
+        database, workbook, place, columns, { { QStringLiteral("DELETE FROM teacher") }, {} },
         QStringLiteral("INSERT INTO teacher (id_nom, nam) VALUES (?, ?)"), {}, 2, progress,
         [](const QList<platform::sheet::CellValue>& cells, RowBatch& batch) {
             batch.add(cells.at(0).text().toUtf8());
