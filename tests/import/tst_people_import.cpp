@@ -202,6 +202,26 @@ private Q_SLOTS:
             column(*s, QStringLiteral("SELECT id_nom || '|' || nam1 FROM student ORDER BY rowid")),
             QStringList({ QStringLiteral("2000000002|"), QStringLiteral("1012345678|مكرر"),
                 QStringLiteral("3000000003|خالد") }));
+
+        // Once a later row of a refused number is stored, the rows after it
+        // with that number are repeats again; a number refused each time
+        // stores nothing.
+        SheetCells cells;
+        const QList<QPair<QString, QString>> rows { { "11", "محمد" }, { "11", "ثان" },
+            { "11", "ثالث" }, { "22", "محمد" }, { "22", "محمد" }, { "33", "رابع" },
+            { "33", "خامس" } };
+        for (int i = 0; i < rows.size(); ++i) {
+            cells.cells << qMakePair(QStringLiteral("C%1").arg(i + 2), QVariant(rows[i].first))
+                        << qMakePair(QStringLiteral("D%1").arg(i + 2), QVariant(rows[i].second));
+        }
+        const QString path = m_files.filePath(QStringLiteral("refused.xlsx"));
+        QVERIFY(testing::writeWorkbook(path, { cells }));
+        QCOMPARE(
+            imports::importStudents(s->db_conn, platform::sheet::Workbook::open(path), { 1, 2 }),
+            2);
+        QCOMPARE(
+            column(*s, QStringLiteral("SELECT id_nom || '|' || nam1 FROM student ORDER BY rowid")),
+            QStringList({ QStringLiteral("11|ثان"), QStringLiteral("33|رابع") }));
     }
 
     // Sheets longer than the batches the rows travel in between the reading

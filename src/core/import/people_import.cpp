@@ -18,6 +18,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <unordered_set>
 #include <vector>
 
 using platform::sheet::Workbook;
@@ -160,13 +161,18 @@ int replaceRows(db::Database& database, const Workbook& workbook, SheetPlace pla
             database.exec(sql);
         PreparedInsert insert(database, insertSql);
         insert.bindFixed(fixed);
+        // The cells as read, a fixed number for each row.
+        using CellBatch = std::vector<platform::sheet::CellValue>;
+        BatchQueue<CellBatch> cellQueue(kBatchesAhead);
         RowQueue queue(kBatchesAhead);
+        const std::size_t cellsPerRow = std::size_t(columns.size());
         // done and total of the reading, packed so that they change together.
         std::atomic<quint64> readProgress { 0 };
         std::thread reader([&] {
             std::exception_ptr failure;
             try {
-                RowBatch batch;
+                CellBatch batch;
+                batch.reserve(kRowsPerBatch * cellsPerRow);
                 bool stopped = false;
                 workbook.readRows(
                     place.sheetNumber, columns, place.firstRow,
@@ -174,26 +180,62 @@ int replaceRows(db::Database& database, const Workbook& workbook, SheetPlace pla
                         // The first empty identity cell ends the import.
                         if (cells.at(0).isEmpty())
                             return false;
-                        makeRow(cells, batch);
-                        if (batch.textCount() >= kRowsPerBatch * width) {
-                            stopped = !queue.push(std::move(batch));
-                            batch = RowBatch();
+                        batch.insert(batch.end(), cells.cbegin(), cells.cend());
+                        if (batch.size() >= kRowsPerBatch * cellsPerRow) {
+                            stopped = !cellQueue.push(std::move(batch));
+                            batch = CellBatch();
+                            batch.reserve(kRowsPerBatch * cellsPerRow);
                         }
                         return !stopped;
                     },
                     [&](int done, int total) {
                         readProgress = (quint64(quint32(total)) << 32) | quint32(done);
                     });
-                if (!stopped && batch.textCount() > 0)
-                    queue.push(std::move(batch));
+                if (!stopped && !batch.empty())
+                    cellQueue.push(std::move(batch));
             } catch (...) {
                 failure = std::current_exception();
             }
+            cellQueue.finish(failure);
+        });
+        // Makes the texts to store on a thread of its own, so that neither
+        // the parsing nor the storing waits for it.
+        std::thread maker([&] {
+            std::exception_ptr failure;
+            try {
+                CellBatch cells;
+                QList<platform::sheet::CellValue> row;
+                row.resize(qsizetype(cellsPerRow));
+                for (;;) {
+                    const auto taken = cellQueue.take(cells, std::chrono::hours(1));
+                    if (taken == BatchQueue<CellBatch>::Taken::Finished) {
+                        failure = cellQueue.failure();
+                        break;
+                    }
+                    if (taken != BatchQueue<CellBatch>::Taken::Batch)
+                        continue;
+                    RowBatch batch;
+                    for (std::size_t first = 0; first + cellsPerRow <= cells.size();
+                         first += cellsPerRow) {
+                        std::move(cells.begin() + std::ptrdiff_t(first),
+                            cells.begin() + std::ptrdiff_t(first + cellsPerRow), row.begin());
+                        makeRow(row, batch);
+                    }
+                    if (!queue.push(std::move(batch)))
+                        break;
+                }
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            // However it ends, the reader stops: its next push fails.
+            cellQueue.stop();
             queue.finish(failure);
         });
-        // However this thread leaves, the reader stops and is waited for.
-        const auto joinReader = qScopeGuard([&] {
+        // However this thread leaves, both others stop and are waited for.
+        const auto joinThreads = qScopeGuard([&] {
             queue.stop();
+            cellQueue.stop();
+            maker.join();
             reader.join();
         });
 
@@ -285,18 +327,28 @@ int importStudents(db::Database& database, const Workbook& workbook, SheetPlace 
         "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     const QString empty = QLatin1String("");
     // The cells' texts in the order of the insert's first parameters, then
-    // the identity number's match key; the key is made on the reading thread.
-    constexpr std::size_t width = 10;
-    const auto makeRow = [](const QList<platform::sheet::CellValue>& cells, RowBatch& batch) {
+    // the identity number's match key and whether an earlier row had that
+    // number ("1") or not (""). Both are made on the thread that makes the
+    // texts, which has time to spare, and the key set lives on it.
+    constexpr std::size_t width = 11;
+    KeySet seen;
+    const auto makeRow = [&seen](const QList<platform::sheet::CellValue>& cells, RowBatch& batch) {
         const QString id = cells.at(0).text();
         batch.add(id.toUtf8());
         batch.add(fullNameUtf8(cells, 1));
         for (int i : { 1, 2, 3, 4, 6, 7, 5 })
             batch.add(cells.at(i).text().toUtf8());
         const QString key = matchKey(id);
-        batch.add(QByteArray(reinterpret_cast<const char*>(key.utf16()), key.size() * 2));
+        const std::string_view keyBytes(
+            reinterpret_cast<const char*>(key.utf16()), std::size_t(key.size()) * 2);
+        batch.add(keyBytes);
+        const bool repeated = seen.contains(keyBytes);
+        if (!repeated)
+            seen.insert(keyBytes);
+        batch.add(repeated ? std::string_view("1") : std::string_view());
     };
-    KeySet seen;
+    // The numbers whose every row so far was refused by the database.
+    std::unordered_set<std::string> refused;
     const TableRefill refill {
         { QStringLiteral("DROP INDEX IF EXISTS %1").arg(db::schema::studentIndexName()),
             QStringLiteral("DELETE FROM student") },
@@ -307,12 +359,18 @@ int importStudents(db::Database& database, const Workbook& workbook, SheetPlace 
         progress, makeRow, [&](PreparedInsert& insert, const std::string_view* row) {
             // The first stored row with a number wins; a row the database
             // refused stored nothing, so a later row with its number may.
-            const std::string_view key = row[width - 1];
-            if (seen.contains(key))
+            const std::string_view key = row[width - 2];
+            const bool repeated = !row[width - 1].empty();
+            const auto earlierRefused = repeated ? refused.find(std::string(key)) : refused.end();
+            if (repeated && earlierRefused == refused.end())
                 return false;
-            if (!tryInsert(insert, row, int(width - 1)))
+            if (!tryInsert(insert, row, int(width - 2))) {
+                if (!repeated)
+                    refused.insert(std::string(key));
                 return false;
-            seen.insert(key);
+            }
+            if (repeated)
+                refused.erase(earlierRefused);
             return true;
         });
 }

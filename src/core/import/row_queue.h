@@ -1,9 +1,10 @@
 #pragma once
 
-// Rows handed from the thread that reads a sheet to the thread that stores
-// them, so that unpacking and parsing the document runs beside the writing
-// instead of before it. The queue holds a few batches at most: a reader that
-// runs ahead waits, and memory stays that of those batches.
+// Rows handed from one thread of an import to the next (reading the sheet,
+// making the texts to store, storing them), so that unpacking and parsing
+// the document runs beside the writing instead of before it. A queue holds
+// a few batches at most: a side that runs ahead waits, and memory stays that
+// of those batches.
 
 #include <QByteArray>
 
@@ -24,9 +25,10 @@ namespace imports {
 class RowBatch
 {
 public:
-    void add(const QByteArray& text)
+    void add(const QByteArray& text) { add(std::string_view(text.constData(), text.size())); }
+    void add(std::string_view text)
     {
-        m_bytes.append(text.constData(), std::size_t(text.size()));
+        m_bytes.append(text);
         m_ends.push_back(m_bytes.size());
     }
     std::size_t textCount() const { return m_ends.size(); }
@@ -41,37 +43,88 @@ private:
     std::vector<std::size_t> m_ends;
 };
 
-class RowQueue
+template <typename Rows> class BatchQueue
 {
 public:
-    explicit RowQueue(std::size_t capacity);
+    explicit BatchQueue(std::size_t capacity)
+        : m_capacity(capacity < 1 ? 1 : capacity)
+    {
+    }
 
-    // Reading side. push() waits while the queue is full; it returns false,
-    // dropping the batch, once the storing side has stopped.
-    bool push(RowBatch&& batch);
-    // No batch follows; `failure` (if any) is what ended the reading.
-    void finish(std::exception_ptr failure = nullptr);
+    // Giving side. push() waits while the queue is full; it returns false,
+    // dropping the batch, once the taking side has stopped.
+    bool push(Rows&& batch)
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [&] { return m_stopped || m_batches.size() < m_capacity; });
+        if (m_stopped)
+            return false;
+        m_batches.push_back(std::move(batch));
+        lock.unlock();
+        m_changed.notify_all();
+        return true;
+    }
 
-    // Storing side.
+    // No batch follows; `failure` (if any) is what ended the giving side.
+    void finish(std::exception_ptr failure = nullptr)
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_finished = true;
+            m_failure = std::move(failure);
+        }
+        m_changed.notify_all();
+    }
+
+    // Taking side.
     enum class Taken
     {
         Batch, // `batch` holds the next rows
         Nothing, // none came within the wait
-        Finished, // every batch was taken and the reading has ended
+        Finished, // every batch was taken and the giving side has ended, or
+                  // the queue was stopped
     };
-    Taken take(RowBatch& batch, std::chrono::milliseconds wait);
-    // The storing side gives up: the reading side's next push() fails.
-    void stop();
-    std::exception_ptr failure() const;
+    Taken take(Rows& batch, std::chrono::milliseconds wait)
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait_for(
+            lock, wait, [&] { return m_finished || m_stopped || !m_batches.empty(); });
+        if (m_batches.empty())
+            return m_finished || m_stopped ? Taken::Finished : Taken::Nothing;
+        batch = std::move(m_batches.front());
+        m_batches.pop_front();
+        lock.unlock();
+        m_changed.notify_all();
+        return Taken::Batch;
+    }
+
+    // The taking side gives up: the giving side's next push() fails.
+    void stop()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_stopped = true;
+            m_batches.clear();
+        }
+        m_changed.notify_all();
+    }
+
+    std::exception_ptr failure() const
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_failure;
+    }
 
 private:
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;
-    std::deque<RowBatch> m_batches;
+    std::deque<Rows> m_batches;
     std::size_t m_capacity;
     bool m_finished = false;
     bool m_stopped = false;
     std::exception_ptr m_failure;
 };
+
+using RowQueue = BatchQueue<RowBatch>;
 
 } // namespace imports
