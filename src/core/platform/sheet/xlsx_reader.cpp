@@ -1,4 +1,5 @@
 #include "platform/sheet/address.h"
+#include "platform/sheet/prefetch_source.h"
 #include "platform/sheet/reader.h"
 #include "platform/sheet/shared_strings.h"
 #include "platform/sheet/xml_pull.h"
@@ -157,6 +158,25 @@ struct Relationship
 
 using Relationships = std::unordered_map<std::string, Relationship>;
 
+// Parts from this size on are unpacked on a thread of their own while they
+// are parsed; smaller ones are not worth starting a thread for (a results
+// import reads thousands of small sheets).
+constexpr zip_uint64_t prefetchFrom = 4 << 20;
+
+// Parses a part through `parse(XmlPull&)`, unpacking it ahead on a second
+// thread when it is large.
+template <typename Parse> void parsePart(PartSource& part, std::size_t tokenLimit, Parse&& parse)
+{
+    if (part.declaredSize() < prefetchFrom) {
+        XmlPull xml(part, tokenLimit);
+        parse(xml);
+        return;
+    }
+    PrefetchSource ahead(part);
+    XmlPull xml(ahead, tokenLimit);
+    parse(xml);
+}
+
 // Text in OOXML strings may carry characters escaped as "_xHHHH_" (a
 // carriage return is "_x000D_", a literal "_x" is "_x005F_x").
 QString decodeEscapes(const std::string& raw)
@@ -270,8 +290,9 @@ public:
             throw Damaged {};
         PartSource source(
             m_archive.get(), *part, m_limits.partBytes, m_workbookBytes, m_limits.workbookBytes);
-        XmlPull xml(source, std::size_t(m_limits.tokenBytes));
-        readWorksheet(xml, source.declaredSize(), cells, sink, progress);
+        parsePart(source, std::size_t(m_limits.tokenBytes), [&](XmlPull& xml) {
+            readWorksheet(xml, source.declaredSize(), cells, sink, progress);
+        });
     }
 
 private:
@@ -385,20 +406,21 @@ private:
             return;
         PartSource source(
             m_archive.get(), *index, m_limits.partBytes, m_workbookBytes, m_limits.workbookBytes);
-        XmlPull xml(source, std::size_t(m_limits.tokenBytes));
         // The count the part declares is not trusted: strings are counted as
         // they are read.
-        for (;;) {
-            const auto event = xml.next();
-            if (event == XmlPull::Event::End)
-                break;
-            if (event != XmlPull::Event::StartElement)
-                continue;
-            if (xml.depth() == 2 && xml.name() == "si")
-                m_strings.add(decodeEscapes(stringItemText(xml)), m_limits);
-            else if (xml.depth() > 1)
-                xml.skipElement();
-        }
+        parsePart(source, std::size_t(m_limits.tokenBytes), [&](XmlPull& xml) {
+            for (;;) {
+                const auto event = xml.next();
+                if (event == XmlPull::Event::End)
+                    break;
+                if (event != XmlPull::Event::StartElement)
+                    continue;
+                if (xml.depth() == 2 && xml.name() == "si")
+                    m_strings.add(decodeEscapes(stringItemText(xml)), m_limits);
+                else if (xml.depth() > 1)
+                    xml.skipElement();
+            }
+        });
     }
 
     CellValue cellValue(std::string_view type, bool hasValue, const std::string& value,
