@@ -258,9 +258,18 @@ void Workbook::readRows(int numberFromOne, const QList<int>& columns, int firstR
                     stopped = true;
                     return false;
                 }
-                for (qsizetype i = 0; i < columns.size(); ++i)
-                    if (columns[i] == column)
-                        values[i] = value;
+                // A column asked for twice gets the value twice; the last
+                // place takes it without a copy.
+                qsizetype last = -1;
+                for (qsizetype i = 0; i < columns.size(); ++i) {
+                    if (columns[i] == column) {
+                        if (last >= 0)
+                            values[last] = value;
+                        last = i;
+                    }
+                }
+                if (last >= 0)
+                    values[last] = std::move(value);
                 currentHasValue = true;
                 return true;
             },

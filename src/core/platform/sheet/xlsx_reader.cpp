@@ -179,10 +179,10 @@ template <typename Parse> void parsePart(PartSource& part, std::size_t tokenLimi
 
 // Text in OOXML strings may carry characters escaped as "_xHHHH_" (a
 // carriage return is "_x000D_", a literal "_x" is "_x005F_x").
-QString decodeEscapes(const std::string& raw)
+QString decodeEscapes(std::string_view raw)
 {
     QString text = QString::fromUtf8(raw.data(), qsizetype(raw.size()));
-    if (!text.contains(QLatin1String("_x")))
+    if (raw.find("_x") == std::string_view::npos)
         return text;
     QString result;
     result.reserve(text.size());
@@ -423,25 +423,53 @@ private:
         });
     }
 
-    CellValue cellValue(std::string_view type, bool hasValue, const std::string& value,
-        const std::optional<std::string>& inlineText) const
+    // The cell types ("t" attributes) told apart.
+    enum class CellType
     {
+        Plain, // a number, or text when it is not one ("n", or none)
+        InlineText, // "inlineStr"
+        Shared, // "s"
+        Boolean, // "b"
+        Text, // a formula's cached text ("str"), an error such as "#DIV/0!"
+              // ("e"), an ISO date ("d"): all read as their text
+    };
+
+    static CellType cellType(std::string_view type)
+    {
+        if (type == "s")
+            return CellType::Shared;
         if (type == "inlineStr")
+            return CellType::InlineText;
+        if (type == "b")
+            return CellType::Boolean;
+        if (type == "str" || type == "e" || type == "d")
+            return CellType::Text;
+        return CellType::Plain;
+    }
+
+    // `inlineText` is null when the cell has no <is>.
+    CellValue cellValue(CellType type, bool hasValue, std::string_view value,
+        const std::string_view* inlineText) const
+    {
+        if (type == CellType::InlineText)
             return inlineText ? CellValue::fromText(decodeEscapes(*inlineText)) : CellValue();
         if (!hasValue)
             return {};
-        if (type == "s") {
+        switch (type) {
+        case CellType::Shared: {
             unsigned index = 0;
             if (!parseUnsigned(value, index) || index >= m_strings.size())
                 throw Damaged {};
             return CellValue::fromText(m_strings.at(index));
         }
-        if (type == "b")
+        case CellType::Boolean:
             return CellValue::fromBoolean(parseNumber(value).value_or(0) != 0);
-        // A formula's cached text ("str"), an error such as "#DIV/0!" ("e"), an
-        // ISO date ("d"): all read as their text.
-        if (type == "str" || type == "e" || type == "d")
+        case CellType::Text:
             return CellValue::fromText(decodeEscapes(value));
+        case CellType::Plain:
+        case CellType::InlineText:
+            break;
+        }
         if (value.empty())
             return {};
         if (const auto number = parseNumber(value))
@@ -449,13 +477,33 @@ private:
         return CellValue::fromText(decodeEscapes(value));
     }
 
+    static bool give(int row, int column, CellValue&& cell, const CellSink& sink)
+    {
+        if (cell.kind() == CellValue::Kind::Empty)
+            return true;
+        return sink(row, column, std::move(cell));
+    }
+
     // The content of a <c> whose StartElement was just read, given to sink.
     bool readCell(XmlPull& xml, int row, int column, const CellSink& sink)
     {
         std::string_view typeView;
-        const std::string type(xml.attribute("t", typeView) ? typeView : std::string_view());
+        const CellType type
+            = cellType(xml.attribute("t", typeView) ? typeView : std::string_view());
+        std::string_view text;
+        switch (xml.plainContent(text)) {
+        case XmlPull::PlainContent::Empty:
+            return true;
+        case XmlPull::PlainContent::Value:
+            return give(row, column, cellValue(type, true, text, nullptr), sink);
+        case XmlPull::PlainContent::InlineText:
+            return give(row, column, cellValue(type, false, {}, &text), sink);
+        case XmlPull::PlainContent::None:
+            break;
+        }
         const int cellDepth = xml.depth();
-        std::string value;
+        std::string& value = m_valueBuffer;
+        value.clear();
         bool hasValue = false;
         bool inValue = false;
         std::optional<std::string> inlineText;
@@ -483,10 +531,10 @@ private:
                 break;
             case XmlPull::Event::EndElement:
                 if (xml.depth() == cellDepth) {
-                    CellValue cell = cellValue(type, hasValue, value, inlineText);
-                    if (cell.kind() == CellValue::Kind::Empty)
-                        return true;
-                    return sink(row, column, std::move(cell));
+                    const std::string_view inlineView
+                        = inlineText ? std::string_view(*inlineText) : std::string_view();
+                    return give(row, column,
+                        cellValue(type, hasValue, value, inlineText ? &inlineView : nullptr), sink);
                 }
                 inValue = false;
                 break;
@@ -589,6 +637,7 @@ private:
     bool m_sharedStringsLoaded = false;
     SharedStrings m_strings;
     qint64 m_workbookBytes = 0;
+    std::string m_valueBuffer; // a cell's value text, kept between cells
 };
 
 } // namespace

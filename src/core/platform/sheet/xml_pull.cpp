@@ -277,6 +277,63 @@ void XmlPull::skipElement()
     }
 }
 
+XmlPull::PlainContent XmlPull::plainContent(std::string_view& text)
+{
+    if (m_pendingEnd) {
+        m_pendingEnd = false;
+        m_leave = true;
+        return PlainContent::Empty;
+    }
+    // Enough for the plain forms of a cell; a longer text is read as usual.
+    fill(std::min<std::size_t>(256, m_tokenLimit));
+    const std::string_view held(m_buffer.data() + m_pos, m_end - m_pos);
+    const std::string_view element = std::string_view(m_open).substr(m_openStarts.back());
+    // The element's end tag at `at`, and the bytes up to its end.
+    const auto endTagAt = [&](std::size_t at) -> std::size_t {
+        if (held.size() < at + element.size() + 3 || held[at] != '<' || held[at + 1] != '/'
+            || held.compare(at + 2, element.size(), element) != 0
+            || held[at + 2 + element.size()] != '>')
+            return 0;
+        return at + element.size() + 3;
+    };
+    // Text from `at` up to the next '<', followed by `closing`; the index
+    // past `closing`, or 0.
+    const auto textThen = [&](std::size_t at, std::string_view closing) -> std::size_t {
+        const std::size_t lt = held.find('<', at);
+        if (lt == std::string_view::npos || held.compare(lt, closing.size(), closing) != 0)
+            return 0;
+        const std::string_view raw = held.substr(at, lt - at);
+        if (raw.find('&') != std::string_view::npos)
+            return 0;
+        text = raw;
+        return lt + closing.size();
+    };
+    PlainContent form = PlainContent::None;
+    std::size_t end = endTagAt(0);
+    if (end != 0) {
+        text = {};
+        form = PlainContent::Empty;
+    } else if (held.starts_with("<v>")) {
+        const std::size_t after = textThen(3, "</v>");
+        if (after != 0 && (end = endTagAt(after)) != 0)
+            form = PlainContent::Value;
+    } else if (held.starts_with("<is><t")) {
+        constexpr std::string_view open = "<is><t>";
+        constexpr std::string_view preserve = "<is><t xml:space=\"preserve\">";
+        const std::size_t start = held.starts_with(open) ? open.size()
+            : held.starts_with(preserve)                 ? preserve.size()
+                                                         : 0;
+        const std::size_t after = start == 0 ? 0 : textThen(start, "</t></is>");
+        if (after != 0 && (end = endTagAt(after)) != 0)
+            form = PlainContent::InlineText;
+    }
+    if (form == PlainContent::None)
+        return form;
+    m_pos += end;
+    m_leave = true;
+    return form;
+}
+
 void XmlPull::appendDecoded(std::string_view raw, std::string& out)
 {
     std::size_t start = 0;

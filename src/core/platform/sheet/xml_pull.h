@@ -56,6 +56,22 @@ public:
     // Reads past the end of the element just started (StartElement).
     void skipElement();
 
+    // The plain forms a worksheet cell's content takes, read at once.
+    enum class PlainContent
+    {
+        None, // some other form: nothing was read
+        Empty, // no content at all
+        Value, // <v>text</v>
+        InlineText, // <is><t>text</t></is>
+    };
+    // For the element just started (StartElement): when its content is one
+    // of the plain forms, written without prefixes, blanks or entity
+    // references, reads it and the element's end tag, sets `text` to the
+    // raw text (valid until the next call) and leaves the element as its
+    // EndElement would. Otherwise reads nothing and returns None, and the
+    // content is read event by event as usual.
+    PlainContent plainContent(std::string_view& text);
+
     // Appends text with its entity and character references replaced.
     static void appendDecoded(std::string_view raw, std::string& out);
 
