@@ -158,6 +158,64 @@ struct Relationship
 
 using Relationships = std::unordered_map<std::string, Relationship>;
 
+QString decodeEscapes(std::string_view raw);
+
+// The texts of the latest cells, so that a text met again (names, classes
+// and nationalities repeat from row to row) is shared, not made anew: short
+// texts by their bytes, shared strings by their number. A few hundred
+// kilobytes at most.
+class TextCache
+{
+public:
+    QString decoded(std::string_view raw)
+    {
+        if (raw.size() > maxKeyBytes)
+            return decodeEscapes(raw);
+        std::size_t hash = 14695981039346656037ull;
+        for (const char c : raw)
+            hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+        Entry& entry = m_texts[hash % textSlots];
+        if (!entry.used || entry.key != raw) {
+            entry.key.assign(raw);
+            entry.text = decodeEscapes(raw);
+            entry.used = true;
+        }
+        return entry.text;
+    }
+
+    template <typename Make> QString shared(std::size_t index, Make&& make)
+    {
+        SharedEntry& entry = m_shared[index % sharedSlots];
+        if (entry.index == index + 1)
+            return entry.text;
+        QString text = make();
+        // Long texts are not kept twice.
+        if (std::size_t(text.size()) <= maxKeyBytes) {
+            entry.text = text;
+            entry.index = index + 1;
+        }
+        return text;
+    }
+
+private:
+    static constexpr std::size_t maxKeyBytes = 64;
+    static constexpr std::size_t textSlots = 1021;
+    static constexpr std::size_t sharedSlots = 4096;
+    struct Entry
+    {
+        bool used = false;
+        std::string key;
+        QString text;
+    };
+    struct SharedEntry
+    {
+        std::size_t index = 0; // the string's number + 1; 0 for none
+        QString text;
+    };
+    std::vector<Entry> m_texts = std::vector<Entry>(textSlots);
+    std::vector<SharedEntry> m_shared = std::vector<SharedEntry>(sharedSlots);
+};
+
 // Parts from this size on are unpacked on a thread of their own while they
 // are parsed; smaller ones are not worth starting a thread for (a results
 // import reads thousands of small sheets).
@@ -448,11 +506,11 @@ private:
     }
 
     // `inlineText` is null when the cell has no <is>.
-    CellValue cellValue(CellType type, bool hasValue, std::string_view value,
-        const std::string_view* inlineText) const
+    CellValue cellValue(
+        CellType type, bool hasValue, std::string_view value, const std::string_view* inlineText)
     {
         if (type == CellType::InlineText)
-            return inlineText ? CellValue::fromText(decodeEscapes(*inlineText)) : CellValue();
+            return inlineText ? CellValue::fromText(m_cache.decoded(*inlineText)) : CellValue();
         if (!hasValue)
             return {};
         switch (type) {
@@ -460,12 +518,12 @@ private:
             unsigned index = 0;
             if (!parseUnsigned(value, index) || index >= m_strings.size())
                 throw Damaged {};
-            return CellValue::fromText(m_strings.at(index));
+            return CellValue::fromText(m_cache.shared(index, [&] { return m_strings.at(index); }));
         }
         case CellType::Boolean:
             return CellValue::fromBoolean(parseNumber(value).value_or(0) != 0);
         case CellType::Text:
-            return CellValue::fromText(decodeEscapes(value));
+            return CellValue::fromText(m_cache.decoded(value));
         case CellType::Plain:
         case CellType::InlineText:
             break;
@@ -474,7 +532,7 @@ private:
             return {};
         if (const auto number = parseNumber(value))
             return CellValue::fromNumber(*number);
-        return CellValue::fromText(decodeEscapes(value));
+        return CellValue::fromText(m_cache.decoded(value));
     }
 
     static bool give(int row, int column, CellValue&& cell, const CellSink& sink)
@@ -482,6 +540,25 @@ private:
         if (cell.kind() == CellValue::Kind::Empty)
             return true;
         return sink(row, column, std::move(cell));
+    }
+
+    // A cell read whole by XmlPull::plainElement, given to sink.
+    bool givePlain(std::string_view attributes, XmlPull::PlainContent form, std::string_view text,
+        int row, int column, const CellSink& sink)
+    {
+        std::string_view typeView;
+        const CellType type = cellType(
+            XmlPull::findAttribute(attributes, "t", typeView) ? typeView : std::string_view());
+        switch (form) {
+        case XmlPull::PlainContent::Value:
+            return give(row, column, cellValue(type, true, text, nullptr), sink);
+        case XmlPull::PlainContent::InlineText:
+            return give(row, column, cellValue(type, false, {}, &text), sink);
+        case XmlPull::PlainContent::Empty:
+        case XmlPull::PlainContent::None:
+            break;
+        }
+        return true;
     }
 
     // The content of a <c> whose StartElement was just read, given to sink.
@@ -554,16 +631,48 @@ private:
                     1000);
         };
         bool inData = false;
+        bool inRow = false; // a wanted row's content is being read
         int rowNumber = 0;
         int lastCellRow = 0;
         int column = 0;
+        // The cell at `attributes` located; false when it is not wanted.
+        const auto locateCell = [&](std::string_view attributes, int& cellRow) {
+            cellRow = rowNumber;
+            std::string_view reference;
+            if (XmlPull::findAttribute(attributes, "r", reference)) {
+                if (!detail::parseCellAddress(reference.data(), reference.size(), cellRow, column))
+                    throw Damaged {};
+            } else {
+                ++column;
+            }
+            if (cellRow < lastCellRow || cellRow < 1 || column < 1 || column > Workbook::maxColumns)
+                throw Damaged {};
+            lastCellRow = cellRow;
+            return cells.wants(cellRow, column);
+        };
         for (;;) {
+            if (inRow) {
+                // Cells in their plain forms are read whole, the others
+                // event by event below.
+                std::string_view attributes;
+                std::string_view text;
+                const auto form = xml.plainElement("c", attributes, text);
+                if (form != XmlPull::PlainContent::None) {
+                    int cellRow = 0;
+                    if (locateCell(attributes, cellRow)
+                        && !givePlain(attributes, form, text, cellRow, column, sink))
+                        return;
+                    continue;
+                }
+            }
             const auto event = xml.next();
             if (event == XmlPull::Event::End)
                 return;
             if (event == XmlPull::Event::EndElement) {
                 if (inData && xml.depth() == 2)
                     return;
+                if (xml.depth() == 3)
+                    inRow = false;
                 continue;
             }
             if (event != XmlPull::Event::StartElement)
@@ -604,24 +713,16 @@ private:
                     return;
                 if (!cells.wantsRow(rowNumber))
                     xml.skipElement();
+                else
+                    inRow = true;
                 continue;
             }
             if (xml.depth() != 4 || xml.name() != "c") {
                 xml.skipElement();
                 continue;
             }
-            int cellRow = rowNumber;
-            std::string_view reference;
-            if (xml.attribute("r", reference)) {
-                if (!detail::parseCellAddress(reference.data(), reference.size(), cellRow, column))
-                    throw Damaged {};
-            } else {
-                ++column;
-            }
-            if (cellRow < lastCellRow || cellRow < 1 || column < 1 || column > Workbook::maxColumns)
-                throw Damaged {};
-            lastCellRow = cellRow;
-            if (!cells.wants(cellRow, column)) {
+            int cellRow = 0;
+            if (!locateCell(xml.attributes(), cellRow)) {
                 xml.skipElement();
                 continue;
             }
@@ -638,6 +739,7 @@ private:
     SharedStrings m_strings;
     qint64 m_workbookBytes = 0;
     std::string m_valueBuffer; // a cell's value text, kept between cells
+    TextCache m_cache;
 };
 
 } // namespace

@@ -11,6 +11,9 @@ namespace platform::sheet::detail {
 namespace {
 
 constexpr std::size_t blockSize = 256 * 1024;
+// The bytes at hand for reading a cell in one step; a longer one is read
+// event by event.
+constexpr std::size_t plainBytes = 512;
 
 bool isSpace(char c)
 {
@@ -108,14 +111,18 @@ void XmlPull::parseTag(std::size_t start, std::size_t end)
     m_attributes = tag.substr(i);
 }
 
+void XmlPull::leaveElement()
+{
+    --m_depth;
+    m_leave = false;
+    m_open.resize(m_openStarts.back());
+    m_openStarts.pop_back();
+}
+
 XmlPull::Event XmlPull::next()
 {
-    if (m_leave) {
-        --m_depth;
-        m_leave = false;
-        m_open.resize(m_openStarts.back());
-        m_openStarts.pop_back();
-    }
+    if (m_leave)
+        leaveElement();
     if (m_pendingEnd) {
         m_pendingEnd = false;
         m_leave = true;
@@ -230,7 +237,13 @@ XmlPull::Event XmlPull::next()
 
 bool XmlPull::attribute(std::string_view localName, std::string_view& value) const
 {
-    std::string_view rest = m_attributes;
+    return findAttribute(m_attributes, localName, value);
+}
+
+bool XmlPull::findAttribute(
+    std::string_view attributes, std::string_view localName, std::string_view& value)
+{
+    std::string_view rest = attributes;
     for (;;) {
         std::size_t i = 0;
         while (i < rest.size() && isSpace(rest[i]))
@@ -277,6 +290,59 @@ void XmlPull::skipElement()
     }
 }
 
+std::size_t XmlPull::plainContentAt(std::string_view held, std::size_t at, std::string_view element,
+    PlainContent& form, std::string_view& text) const
+{
+    // The element's end tag at `from`; the index past it, or 0.
+    const auto endTagAt = [&](std::size_t from) -> std::size_t {
+        if (held.size() < from + element.size() + 3 || held[from] != '<' || held[from + 1] != '/'
+            || held.compare(from + 2, element.size(), element) != 0
+            || held[from + 2 + element.size()] != '>')
+            return 0;
+        return from + element.size() + 3;
+    };
+    // Text from `from` up to the next '<', followed by `closing`; the index
+    // past `closing`, or 0.
+    const auto textThen = [&](std::size_t from, std::string_view closing) -> std::size_t {
+        const std::size_t lt = held.find('<', from);
+        if (lt == std::string_view::npos || lt - from > m_tokenLimit
+            || held.compare(lt, closing.size(), closing) != 0)
+            return 0;
+        const std::string_view raw = held.substr(from, lt - from);
+        if (raw.find('&') != std::string_view::npos)
+            return 0;
+        text = raw;
+        return lt + closing.size();
+    };
+    const std::string_view rest = held.substr(at);
+    if (const std::size_t end = endTagAt(at)) {
+        text = {};
+        form = PlainContent::Empty;
+        return end;
+    }
+    if (rest.starts_with("<v>")) {
+        const std::size_t after = textThen(at + 3, "</v>");
+        if (const std::size_t end = after ? endTagAt(after) : 0) {
+            form = PlainContent::Value;
+            return end;
+        }
+        return 0;
+    }
+    constexpr std::string_view open = "<is><t>";
+    constexpr std::string_view preserve = "<is><t xml:space=\"preserve\">";
+    const std::size_t start = rest.starts_with(open) ? open.size()
+        : rest.starts_with(preserve)                 ? preserve.size()
+                                                     : 0;
+    if (start == 0)
+        return 0;
+    const std::size_t after = textThen(at + start, "</t></is>");
+    if (const std::size_t end = after ? endTagAt(after) : 0) {
+        form = PlainContent::InlineText;
+        return end;
+    }
+    return 0;
+}
+
 XmlPull::PlainContent XmlPull::plainContent(std::string_view& text)
 {
     if (m_pendingEnd) {
@@ -285,52 +351,66 @@ XmlPull::PlainContent XmlPull::plainContent(std::string_view& text)
         return PlainContent::Empty;
     }
     // Enough for the plain forms of a cell; a longer text is read as usual.
-    fill(std::min<std::size_t>(256, m_tokenLimit));
+    fill(std::min<std::size_t>(plainBytes, m_tokenLimit));
     const std::string_view held(m_buffer.data() + m_pos, m_end - m_pos);
     const std::string_view element = std::string_view(m_open).substr(m_openStarts.back());
-    // The element's end tag at `at`, and the bytes up to its end.
-    const auto endTagAt = [&](std::size_t at) -> std::size_t {
-        if (held.size() < at + element.size() + 3 || held[at] != '<' || held[at + 1] != '/'
-            || held.compare(at + 2, element.size(), element) != 0
-            || held[at + 2 + element.size()] != '>')
-            return 0;
-        return at + element.size() + 3;
-    };
-    // Text from `at` up to the next '<', followed by `closing`; the index
-    // past `closing`, or 0.
-    const auto textThen = [&](std::size_t at, std::string_view closing) -> std::size_t {
-        const std::size_t lt = held.find('<', at);
-        if (lt == std::string_view::npos || held.compare(lt, closing.size(), closing) != 0)
-            return 0;
-        const std::string_view raw = held.substr(at, lt - at);
-        if (raw.find('&') != std::string_view::npos)
-            return 0;
-        text = raw;
-        return lt + closing.size();
-    };
     PlainContent form = PlainContent::None;
-    std::size_t end = endTagAt(0);
-    if (end != 0) {
-        text = {};
-        form = PlainContent::Empty;
-    } else if (held.starts_with("<v>")) {
-        const std::size_t after = textThen(3, "</v>");
-        if (after != 0 && (end = endTagAt(after)) != 0)
-            form = PlainContent::Value;
-    } else if (held.starts_with("<is><t")) {
-        constexpr std::string_view open = "<is><t>";
-        constexpr std::string_view preserve = "<is><t xml:space=\"preserve\">";
-        const std::size_t start = held.starts_with(open) ? open.size()
-            : held.starts_with(preserve)                 ? preserve.size()
-                                                         : 0;
-        const std::size_t after = start == 0 ? 0 : textThen(start, "</t></is>");
-        if (after != 0 && (end = endTagAt(after)) != 0)
-            form = PlainContent::InlineText;
-    }
-    if (form == PlainContent::None)
-        return form;
+    const std::size_t end = plainContentAt(held, 0, element, form, text);
+    if (end == 0)
+        return PlainContent::None;
     m_pos += end;
     m_leave = true;
+    return form;
+}
+
+XmlPull::PlainContent XmlPull::plainElement(
+    std::string_view name, std::string_view& attributes, std::string_view& text)
+{
+    // The element just started is self-closing: it has no content.
+    if (m_pendingEnd)
+        return PlainContent::None;
+    if (m_leave)
+        leaveElement();
+    fill(std::min<std::size_t>(plainBytes, m_tokenLimit));
+    const std::string_view held(m_buffer.data() + m_pos, m_end - m_pos);
+    std::size_t i = 0;
+    while (i < held.size() && isSpace(held[i]))
+        ++i;
+    const std::size_t afterName = i + 1 + name.size();
+    if (held.size() <= afterName || held[i] != '<' || held.compare(i + 1, name.size(), name) != 0)
+        return PlainContent::None;
+    if (!isSpace(held[afterName]) && held[afterName] != '>' && held[afterName] != '/')
+        return PlainContent::None;
+    // The start tag's end; '>' may stand inside a quoted attribute value.
+    char quote = 0;
+    std::size_t gt = afterName;
+    for (; gt < held.size(); ++gt) {
+        const char c = held[gt];
+        if (quote) {
+            if (c == quote)
+                quote = 0;
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (c == '>') {
+            break;
+        }
+    }
+    if (gt >= held.size() || gt - i > m_tokenLimit)
+        return PlainContent::None;
+    PlainContent form = PlainContent::None;
+    std::size_t end = 0;
+    if (held[gt - 1] == '/') {
+        attributes = held.substr(afterName, gt - 1 - afterName);
+        text = {};
+        form = PlainContent::Empty;
+        end = gt + 1;
+    } else {
+        attributes = held.substr(afterName, gt - afterName);
+        end = plainContentAt(held, gt + 1, name, form, text);
+        if (end == 0)
+            return PlainContent::None;
+    }
+    m_pos += end;
     return form;
 }
 

@@ -45,6 +45,9 @@ public:
     // The raw value of the attribute with that local name, and whether it
     // is there (StartElement).
     bool attribute(std::string_view localName, std::string_view& value) const;
+    // The raw attribute text of the element just started, for
+    // findAttribute (StartElement).
+    std::string_view attributes() const { return m_attributes; }
     // The raw text (Text); entities are left as written unless isCData().
     std::string_view text() const { return m_text; }
     bool isCData() const { return m_cdata; }
@@ -71,6 +74,19 @@ public:
     // EndElement would. Otherwise reads nothing and returns None, and the
     // content is read event by event as usual.
     PlainContent plainContent(std::string_view& text);
+    // Where next() would be called within an element's content: when the
+    // input at hand, after blanks, is a whole element of that local name,
+    // written without prefix, whose content is one of the plain forms, reads
+    // it whole and sets `attributes` (the raw attribute text, for
+    // findAttribute) and `text` (the raw text), both valid until the next
+    // call. Otherwise reads nothing and returns None.
+    PlainContent plainElement(
+        std::string_view name, std::string_view& attributes, std::string_view& text);
+
+    // The raw value of the attribute with that local name among raw
+    // attributes, and whether it is there.
+    static bool findAttribute(
+        std::string_view attributes, std::string_view localName, std::string_view& value);
 
     // Appends text with its entity and character references replaced.
     static void appendDecoded(std::string_view raw, std::string& out);
@@ -79,6 +95,11 @@ private:
     bool fill(std::size_t wanted);
     std::size_t findFrom(std::size_t from, std::string_view what);
     void parseTag(std::size_t start, std::size_t end);
+    void leaveElement();
+    // The end of a plain content at `at` in `held` followed by the end tag
+    // of `element`, or 0 when the content there is not plain.
+    std::size_t plainContentAt(std::string_view held, std::size_t at, std::string_view element,
+        PlainContent& form, std::string_view& text) const;
 
     ByteSource& m_source;
     std::size_t m_tokenLimit;
