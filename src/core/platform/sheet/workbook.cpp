@@ -19,11 +19,11 @@ SheetError::SheetError(Reason reason, const QString& message)
 {
 }
 
-CellValue CellValue::fromText(const QString& text)
+CellValue CellValue::fromText(QString text)
 {
     CellValue value;
     value.m_kind = Kind::Text;
-    value.m_text = text;
+    value.m_text = std::move(text);
     return value;
 }
 
@@ -232,6 +232,19 @@ void Workbook::readRows(int numberFromOne, const QList<int>& columns, int firstR
 {
     checkNumber(numberFromOne);
     QList<CellValue> values(columns.size());
+    // The places in `values` of each column, by column number: a column
+    // asked for more than once has its places one after the other, ended by
+    // -1.
+    std::vector<int> firstPlace(std::size_t(maxColumns) + 1, -1);
+    std::vector<int> nextPlace(std::size_t(columns.size()), -1);
+    for (qsizetype i = columns.size() - 1; i >= 0; --i) {
+        const int column = columns[i];
+        if (column < 1 || column > maxColumns)
+            continue;
+        nextPlace[std::size_t(i)] = firstPlace[std::size_t(column)];
+        firstPlace[std::size_t(column)] = int(i);
+    }
+    CellValue* const rowCells = values.data();
     int current = std::max(1, firstRow);
     bool currentHasValue = false;
     bool stopped = false;
@@ -241,7 +254,8 @@ void Workbook::readRows(int numberFromOne, const QList<int>& columns, int firstR
             if (!visit(current, values))
                 return false;
             if (currentHasValue) {
-                values.fill(CellValue());
+                for (qsizetype i = 0; i < columns.size(); ++i)
+                    rowCells[i] = CellValue();
                 currentHasValue = false;
             }
             ++current;
@@ -258,18 +272,18 @@ void Workbook::readRows(int numberFromOne, const QList<int>& columns, int firstR
                     stopped = true;
                     return false;
                 }
+                int place
+                    = column >= 1 && column <= maxColumns ? firstPlace[std::size_t(column)] : -1;
                 // A column asked for twice gets the value twice; the last
                 // place takes it without a copy.
-                qsizetype last = -1;
-                for (qsizetype i = 0; i < columns.size(); ++i) {
-                    if (columns[i] == column) {
-                        if (last >= 0)
-                            values[last] = value;
-                        last = i;
-                    }
+                while (place >= 0) {
+                    const int next = nextPlace[std::size_t(place)];
+                    if (next < 0)
+                        rowCells[place] = std::move(value);
+                    else
+                        rowCells[place] = value;
+                    place = next;
                 }
-                if (last >= 0)
-                    values[last] = std::move(value);
                 currentHasValue = true;
                 return true;
             },

@@ -59,7 +59,7 @@ public:
     };
 
     CellValue() = default;
-    static CellValue fromText(const QString& text);
+    static CellValue fromText(QString text);
     static CellValue fromNumber(double number);
     static CellValue fromBoolean(bool value);
 

@@ -171,11 +171,9 @@ public:
     {
         if (raw.size() > maxKeyBytes)
             return decodeEscapes(raw);
-        std::size_t hash = 14695981039346656037ull;
-        for (const char c : raw)
-            hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
-        Entry& entry = m_texts[hash % textSlots];
-        if (!entry.used || entry.key != raw) {
+        Entry& entry = m_texts[slotOf(raw)];
+        if (!entry.used || entry.key.size() != raw.size()
+            || std::memcmp(entry.key.data(), raw.data(), raw.size()) != 0) {
             entry.key.assign(raw);
             entry.text = decodeEscapes(raw);
             entry.used = true;
@@ -198,8 +196,25 @@ public:
     }
 
 private:
+    // A quick hash of a short text: its length and its first and last
+    // eight bytes.
+    static std::size_t slotOf(std::string_view raw)
+    {
+        quint64 head = 0;
+        quint64 tail = 0;
+        if (raw.size() >= 8) {
+            std::memcpy(&head, raw.data(), 8);
+            std::memcpy(&tail, raw.data() + raw.size() - 8, 8);
+        } else {
+            std::memcpy(&head, raw.data(), raw.size());
+        }
+        quint64 hash = (head * 0x9E3779B97F4A7C15ull) ^ (tail + raw.size()) * 0xC2B2AE3D27D4EB4Full;
+        hash ^= hash >> 29;
+        return std::size_t(hash & (textSlots - 1));
+    }
+
     static constexpr std::size_t maxKeyBytes = 64;
-    static constexpr std::size_t textSlots = 1021;
+    static constexpr std::size_t textSlots = 1024; // a power of two
     static constexpr std::size_t sharedSlots = 4096;
     struct Entry
     {
@@ -543,12 +558,9 @@ private:
     }
 
     // A cell read whole by XmlPull::plainElement, given to sink.
-    bool givePlain(std::string_view attributes, XmlPull::PlainContent form, std::string_view text,
-        int row, int column, const CellSink& sink)
+    bool givePlain(CellType type, XmlPull::PlainContent form, std::string_view text, int row,
+        int column, const CellSink& sink)
     {
-        std::string_view typeView;
-        const CellType type = cellType(
-            XmlPull::findAttribute(attributes, "t", typeView) ? typeView : std::string_view());
         switch (form) {
         case XmlPull::PlainContent::Value:
             return give(row, column, cellValue(type, true, text, nullptr), sink);
@@ -636,10 +648,9 @@ private:
         int lastCellRow = 0;
         int column = 0;
         // The cell at `attributes` located; false when it is not wanted.
-        const auto locateCell = [&](std::string_view attributes, int& cellRow) {
+        const auto locateCell = [&](std::string_view reference, bool hasReference, int& cellRow) {
             cellRow = rowNumber;
-            std::string_view reference;
-            if (XmlPull::findAttribute(attributes, "r", reference)) {
+            if (hasReference) {
                 if (!detail::parseCellAddress(reference.data(), reference.size(), cellRow, column))
                     throw Damaged {};
             } else {
@@ -658,9 +669,25 @@ private:
                 std::string_view text;
                 const auto form = xml.plainElement("c", attributes, text);
                 if (form != XmlPull::PlainContent::None) {
+                    // Its reference and type in one pass over its attributes.
+                    std::string_view reference;
+                    std::string_view type;
+                    bool hasReference = false;
+                    bool hasType = false;
+                    XmlPull::forEachAttribute(
+                        attributes, [&](std::string_view name, std::string_view value) {
+                            if (name == "r" && !hasReference) {
+                                reference = value;
+                                hasReference = true;
+                            } else if (name == "t" && !hasType) {
+                                type = value;
+                                hasType = true;
+                            }
+                            return !hasReference || !hasType;
+                        });
                     int cellRow = 0;
-                    if (locateCell(attributes, cellRow)
-                        && !givePlain(attributes, form, text, cellRow, column, sink))
+                    if (locateCell(reference, hasReference, cellRow)
+                        && !givePlain(cellType(type), form, text, cellRow, column, sink))
                         return;
                     continue;
                 }
@@ -722,7 +749,9 @@ private:
                 continue;
             }
             int cellRow = 0;
-            if (!locateCell(xml.attributes(), cellRow)) {
+            std::string_view reference;
+            const bool hasReference = xml.attribute("r", reference);
+            if (!locateCell(reference, hasReference, cellRow)) {
                 xml.skipElement();
                 continue;
             }

@@ -243,34 +243,15 @@ bool XmlPull::attribute(std::string_view localName, std::string_view& value) con
 bool XmlPull::findAttribute(
     std::string_view attributes, std::string_view localName, std::string_view& value)
 {
-    std::string_view rest = attributes;
-    for (;;) {
-        std::size_t i = 0;
-        while (i < rest.size() && isSpace(rest[i]))
-            ++i;
-        const std::size_t nameStart = i;
-        while (i < rest.size() && rest[i] != '=' && !isSpace(rest[i]))
-            ++i;
-        const std::string_view name = rest.substr(nameStart, i - nameStart);
-        while (i < rest.size() && isSpace(rest[i]))
-            ++i;
-        if (name.empty() || i >= rest.size() || rest[i] != '=')
-            return false;
-        ++i;
-        while (i < rest.size() && isSpace(rest[i]))
-            ++i;
-        if (i >= rest.size() || (rest[i] != '"' && rest[i] != '\''))
-            return false;
-        const char quote = rest[i++];
-        const std::size_t close = rest.find(quote, i);
-        if (close == std::string_view::npos)
-            return false;
-        if (localPart(name) == localName) {
-            value = rest.substr(i, close - i);
+    bool found = false;
+    forEachAttribute(attributes, [&](std::string_view name, std::string_view raw) {
+        if (name != localName)
             return true;
-        }
-        rest = rest.substr(close + 1);
-    }
+        value = raw;
+        found = true;
+        return false;
+    });
+    return found;
 }
 
 void XmlPull::skipElement()

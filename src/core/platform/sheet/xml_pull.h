@@ -87,6 +87,42 @@ public:
     // attributes, and whether it is there.
     static bool findAttribute(
         std::string_view attributes, std::string_view localName, std::string_view& value);
+    // Gives each attribute among raw attributes to visit(localName, rawValue)
+    // in turn, until visit returns false or an attribute is malformed.
+    template <typename Visit>
+    static void forEachAttribute(std::string_view attributes, Visit&& visit)
+    {
+        std::string_view rest = attributes;
+        const auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+        for (;;) {
+            std::size_t i = 0;
+            while (i < rest.size() && isBlank(rest[i]))
+                ++i;
+            const std::size_t nameStart = i;
+            while (i < rest.size() && rest[i] != '=' && !isBlank(rest[i]))
+                ++i;
+            std::string_view name = rest.substr(nameStart, i - nameStart);
+            while (i < rest.size() && isBlank(rest[i]))
+                ++i;
+            if (name.empty() || i >= rest.size() || rest[i] != '=')
+                return;
+            ++i;
+            while (i < rest.size() && isBlank(rest[i]))
+                ++i;
+            if (i >= rest.size() || (rest[i] != '"' && rest[i] != '\''))
+                return;
+            const char quote = rest[i++];
+            const std::size_t close = rest.find(quote, i);
+            if (close == std::string_view::npos)
+                return;
+            const auto colon = name.rfind(':');
+            if (colon != std::string_view::npos)
+                name.remove_prefix(colon + 1);
+            if (!visit(name, rest.substr(i, close - i)))
+                return;
+            rest = rest.substr(close + 1);
+        }
+    }
 
     // Appends text with its entity and character references replaced.
     static void appendDecoded(std::string_view raw, std::string& out);
