@@ -4,7 +4,8 @@
 // peak resident memory of the process; it asserts nothing. Given a path to an
 // existing .xlsx it reads that one; otherwise it writes one first (1,048,575
 // rows of eight columns, strings inline), or with "--shared" one whose
-// strings are shared, as spreadsheet programs write them.
+// strings are shared, as spreadsheet programs write them. With "--texts" it
+// times readRowTexts, the values as UTF-8, instead.
 
 #include "platform/sheet/workbook.h"
 
@@ -74,6 +75,7 @@ int main(int argc, char** argv)
     QStringList arguments = application.arguments();
     arguments.removeFirst();
     const bool shared = arguments.removeAll(QStringLiteral("--shared")) > 0;
+    const bool asTexts = arguments.removeAll(QStringLiteral("--texts")) > 0;
     QTemporaryDir folder;
     QString path;
     if (!arguments.isEmpty()) {
@@ -99,20 +101,38 @@ int main(int argc, char** argv)
     int rows = 0;
     qint64 units = 0;
     int progressCalls = 0;
-    workbook.readRows(
-        1, { 3, 4, 5, 6, 7, 8, 9, 10 }, kFirstRow,
-        [&](int, const QList<platform::sheet::CellValue>& values) {
-            if (values.first().isEmpty())
-                return false;
-            ++rows;
-            for (const auto& value : values)
-                units += value.text().size();
-            return true;
-        },
-        [&](int, int) { ++progressCalls; });
+    const QList<int> columns { 3, 4, 5, 6, 7, 8, 9, 10 };
+    const auto progress = [&](int, int) { ++progressCalls; };
+    if (asTexts) {
+        // The UTF-8 texts as they are given, counted in bytes.
+        workbook.readRowTexts(
+            1, columns, kFirstRow,
+            [&](int, std::span<const std::string_view> texts) {
+                if (texts.front().empty())
+                    return false;
+                ++rows;
+                for (const auto text : texts)
+                    units += qint64(text.size());
+                return true;
+            },
+            progress);
+    } else {
+        workbook.readRows(
+            1, columns, kFirstRow,
+            [&](int, const QList<platform::sheet::CellValue>& values) {
+                if (values.first().isEmpty())
+                    return false;
+                ++rows;
+                for (const auto& value : values)
+                    units += value.text().size();
+                return true;
+            },
+            progress);
+    }
     const qint64 ms = timer.elapsed();
-    std::printf("rows: %d, text units: %lld, progress told %d times\n", rows, units, progressCalls);
-    std::printf("readRows: %lld ms\n", ms);
+    std::printf("rows: %d, text %s: %lld, progress told %d times\n", rows,
+        asTexts ? "bytes" : "units", units, progressCalls);
+    std::printf("%s: %lld ms\n", asTexts ? "readRowTexts" : "readRows", ms);
     std::printf("peak memory: %.1f MB (before the read %.1f MB)\n", double(peakKilobytes()) / 1024,
         double(before) / 1024);
     return 0;

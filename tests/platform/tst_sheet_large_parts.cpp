@@ -167,6 +167,7 @@ private slots:
 
     void cellForms_data();
     void cellForms();
+    void rowTextsAreTheValuesTexts();
 
 private:
     QTemporaryDir m_dir;
@@ -419,6 +420,51 @@ void TestSheetLargeParts::cellForms()
     QCOMPARE(seen[0].isNumber(), isNumber);
     QCOMPARE(seen[1].text(), QStringLiteral("next"));
     QCOMPARE(workbook.sheet(1).cell("C2"), seen[0]);
+
+    QList<QByteArray> texts;
+    workbook.readRowTexts(1, { 3, 4 }, 2, [&](int row, std::span<const std::string_view> values) {
+        if (row == 2)
+            for (const auto text : values)
+                texts << QByteArray(text.data(), qsizetype(text.size()));
+        return row < 2;
+    });
+    QCOMPARE(texts, QList<QByteArray>({ text.toUtf8(), "next" }));
+}
+
+void TestSheetLargeParts::rowTextsAreTheValuesTexts()
+{
+    // Gaps, a column asked for twice, numbers written in full and rounded,
+    // booleans, escapes, shared strings and bytes that are not UTF-8: each
+    // text is the UTF-8 of the value's text().
+    const QString path = m_dir.filePath("texts.xlsx");
+    writeWorkbook(path,
+        "<row r=\"3\"><c r=\"B3\"><v>1</v></c><c r=\"C3\"><v>0.30000000000000004</v></c>"
+        "<c r=\"D3\" t=\"b\"><v>0</v></c></row>"
+        "<row r=\"4\"><c r=\"C4\" t=\"s\"><v>0</v></c><c r=\"D4\"><v>-12</v></c></row>"
+        "<row r=\"6\"><c r=\"C6\" t=\"inlineStr\"><is><t>a_x000D_b</t></is></c>"
+        "<c r=\"D6\" t=\"inlineStr\"><is><t>\xff\xfe</t></is></c></row>"
+        "<row r=\"7\"><c r=\"C7\"><v>1e20</v></c><c r=\"D7\" t=\"e\"><v>#N/A</v></c></row>",
+        "<si><t>" + QStringLiteral("الثاني المتوسط").toUtf8() + "</t></si>");
+    const Workbook workbook = Workbook::open(path);
+    const QList<int> columns { 3, 4, 3 };
+    QStringList fromValues;
+    workbook.readRows(1, columns, 2, [&](int row, const QList<CellValue>& values) {
+        QStringList texts;
+        for (const auto& value : values)
+            texts << QString::fromLatin1(value.text().toUtf8().toHex());
+        fromValues << QString::number(row) + ":" + texts.join(',');
+        return row < 7;
+    });
+    QStringList fromTexts;
+    workbook.readRowTexts(1, columns, 2, [&](int row, std::span<const std::string_view> values) {
+        QStringList texts;
+        for (const auto text : values)
+            texts << QString::fromLatin1(QByteArray(text.data(), qsizetype(text.size())).toHex());
+        fromTexts << QString::number(row) + ":" + texts.join(',');
+        return row < 7;
+    });
+    QCOMPARE(fromValues.size(), 6);
+    QCOMPARE(fromTexts, fromValues);
 }
 
 QTEST_GUILESS_MAIN(TestSheetLargeParts)

@@ -10,6 +10,7 @@
 #include <zip.h>
 
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -195,6 +196,20 @@ public:
         return text;
     }
 
+    // The UTF-8 of a shared string, kept for short ones; valid until the
+    // next call.
+    template <typename Make> std::string_view sharedUtf8(std::size_t index, Make&& make)
+    {
+        Utf8Entry& entry = m_sharedUtf8[index % sharedSlots];
+        if (entry.index != index + 1) {
+            const QByteArray text = make().toUtf8();
+            entry.text.assign(text.constData(), std::size_t(text.size()));
+            // Long texts are not kept past the next string.
+            entry.index = entry.text.size() <= maxKeyBytes * 4 ? index + 1 : 0;
+        }
+        return entry.text;
+    }
+
 private:
     // A quick hash of a short text: its length and its first and last
     // eight bytes.
@@ -228,7 +243,13 @@ private:
         QString text;
     };
     std::vector<Entry> m_texts = std::vector<Entry>(textSlots);
+    struct Utf8Entry
+    {
+        std::size_t index = 0; // the string's number + 1; 0 for none
+        std::string text;
+    };
     std::vector<SharedEntry> m_shared = std::vector<SharedEntry>(sharedSlots);
+    std::vector<Utf8Entry> m_sharedUtf8 = std::vector<Utf8Entry>(sharedSlots);
 };
 
 // Parts from this size on are unpacked on a thread of their own while they
@@ -273,6 +294,47 @@ QString decodeEscapes(std::string_view raw)
         result += text[i++];
     }
     return result;
+}
+
+// Whether the bytes are well-formed UTF-8 (no overlong forms, surrogates
+// or code points past U+10FFFF), as QString::fromUtf8 takes them unchanged.
+bool isSoundUtf8(std::string_view bytes)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* end = p + bytes.size();
+    while (p < end) {
+        const unsigned c = *p;
+        if (c < 0x80) {
+            ++p;
+            continue;
+        }
+        std::size_t length = 0;
+        char32_t code = 0;
+        if (c >= 0xC2 && c <= 0xDF) {
+            length = 2;
+            code = c & 0x1F;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            length = 3;
+            code = c & 0x0F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            length = 4;
+            code = c & 0x07;
+        } else {
+            return false;
+        }
+        if (std::size_t(end - p) < length)
+            return false;
+        for (std::size_t i = 1; i < length; ++i) {
+            if ((p[i] & 0xC0) != 0x80)
+                return false;
+            code = (code << 6) | (p[i] & 0x3F);
+        }
+        if ((length == 3 && (code < 0x800 || (code >= 0xD800 && code <= 0xDFFF)))
+            || (length == 4 && (code < 0x10000 || code > 0x10FFFF)))
+            return false;
+        p += length;
+    }
+    return true;
 }
 
 std::optional<double> parseNumber(std::string_view text)
@@ -357,18 +419,41 @@ public:
     void read(int index, const CellSelection& cells, const CellSink& sink,
         const common::Progress& progress) override
     {
+        auto out = [&](CellType type, bool hasValue, std::string_view value,
+                       const std::string_view* inlineText, int row, int column) {
+            return give(row, column, cellValue(type, hasValue, value, inlineText), sink);
+        };
+        readSheet(index, cells, out, progress);
+    }
+
+    void readTexts(int index, const CellSelection& cells, const TextSink& sink,
+        const common::Progress& progress) override
+    {
+        auto out = [&](CellType type, bool hasValue, std::string_view value,
+                       const std::string_view* inlineText, int row, int column) {
+            std::string_view text;
+            if (!cellText(type, hasValue, value, inlineText, text))
+                return true;
+            return sink(row, column, text);
+        };
+        readSheet(index, cells, out, progress);
+    }
+
+private:
+    template <typename Out>
+    void readSheet(
+        int index, const CellSelection& cells, Out& out, const common::Progress& progress)
+    {
         loadSharedStrings();
         const auto part = locate(m_sheets[std::size_t(index)].part);
         if (!part)
             throw Damaged {};
         PartSource source(
             m_archive.get(), *part, m_limits.partBytes, m_workbookBytes, m_limits.workbookBytes);
-        parsePart(source, std::size_t(m_limits.tokenBytes), [&](XmlPull& xml) {
-            readWorksheet(xml, source.declaredSize(), cells, sink, progress);
-        });
+        parsePart(source, std::size_t(m_limits.tokenBytes),
+            [&](XmlPull& xml) { readWorksheet(xml, source.declaredSize(), cells, out, progress); });
     }
 
-private:
     std::optional<zip_uint64_t> locate(const std::string& name) const
     {
         // Part names in a package do not depend on letter case; the exact
@@ -557,24 +642,70 @@ private:
         return sink(row, column, std::move(cell));
     }
 
-    // A cell read whole by XmlPull::plainElement, given to sink.
-    bool givePlain(CellType type, XmlPull::PlainContent form, std::string_view text, int row,
-        int column, const CellSink& sink)
+    // The UTF-8 of a text as decodeEscapes() gives it: the raw bytes
+    // themselves when they hold no escape and are sound UTF-8.
+    std::string_view utf8Decoded(std::string_view raw)
     {
-        switch (form) {
-        case XmlPull::PlainContent::Value:
-            return give(row, column, cellValue(type, true, text, nullptr), sink);
-        case XmlPull::PlainContent::InlineText:
-            return give(row, column, cellValue(type, false, {}, &text), sink);
-        case XmlPull::PlainContent::Empty:
-        case XmlPull::PlainContent::None:
+        if (raw.find("_x") == std::string_view::npos && isSoundUtf8(raw))
+            return raw;
+        m_textBuffer = decodeEscapes(raw).toUtf8();
+        return { m_textBuffer.constData(), std::size_t(m_textBuffer.size()) };
+    }
+
+    // The UTF-8 of what CellValue::text() gives for the cell's value; false
+    // for a cell that holds none. The text stays valid until the next cell.
+    bool cellText(CellType type, bool hasValue, std::string_view value,
+        const std::string_view* inlineText, std::string_view& text)
+    {
+        if (type == CellType::InlineText) {
+            if (!inlineText)
+                return false;
+            text = utf8Decoded(*inlineText);
+            return true;
+        }
+        if (!hasValue)
+            return false;
+        switch (type) {
+        case CellType::Shared: {
+            unsigned index = 0;
+            if (!parseUnsigned(value, index) || index >= m_strings.size())
+                throw Damaged {};
+            text = m_cache.sharedUtf8(index, [&] { return m_strings.at(index); });
+            return true;
+        }
+        case CellType::Boolean:
+            text = parseNumber(value).value_or(0) != 0 ? "TRUE" : "FALSE";
+            return true;
+        case CellType::Text:
+            text = utf8Decoded(value);
+            return true;
+        case CellType::Plain:
+        case CellType::InlineText:
             break;
         }
+        if (value.empty())
+            return false;
+        if (const auto number = parseNumber(value)) {
+            const double x = *number;
+            // Whole numbers as CellValue::text() writes them, without a
+            // QString; the others through it.
+            if (std::fabs(x) < 1e15 && x == std::trunc(x)) {
+                const auto end = std::to_chars(
+                    m_numberBuffer, m_numberBuffer + sizeof m_numberBuffer, qint64(x));
+                text = std::string_view(m_numberBuffer, std::size_t(end.ptr - m_numberBuffer));
+            } else {
+                m_textBuffer = CellValue::fromNumber(x).text().toUtf8();
+                text = { m_textBuffer.constData(), std::size_t(m_textBuffer.size()) };
+            }
+            return true;
+        }
+        text = utf8Decoded(value);
         return true;
     }
 
-    // The content of a <c> whose StartElement was just read, given to sink.
-    bool readCell(XmlPull& xml, int row, int column, const CellSink& sink)
+    // The content of a <c> whose StartElement was just read, given to
+    // out(type, hasValue, value, inlineText or null, row, column).
+    template <typename Out> bool readCell(XmlPull& xml, int row, int column, Out& out)
     {
         std::string_view typeView;
         const CellType type
@@ -584,9 +715,9 @@ private:
         case XmlPull::PlainContent::Empty:
             return true;
         case XmlPull::PlainContent::Value:
-            return give(row, column, cellValue(type, true, text, nullptr), sink);
+            return out(type, true, text, nullptr, row, column);
         case XmlPull::PlainContent::InlineText:
-            return give(row, column, cellValue(type, false, {}, &text), sink);
+            return out(type, false, std::string_view(), &text, row, column);
         case XmlPull::PlainContent::None:
             break;
         }
@@ -622,8 +753,8 @@ private:
                 if (xml.depth() == cellDepth) {
                     const std::string_view inlineView
                         = inlineText ? std::string_view(*inlineText) : std::string_view();
-                    return give(row, column,
-                        cellValue(type, hasValue, value, inlineText ? &inlineView : nullptr), sink);
+                    return out(type, hasValue, std::string_view(value),
+                        inlineText ? &inlineView : nullptr, row, column);
                 }
                 inValue = false;
                 break;
@@ -631,8 +762,9 @@ private:
         }
     }
 
+    template <typename Out>
     void readWorksheet(XmlPull& xml, zip_uint64_t declaredSize, const CellSelection& cells,
-        const CellSink& sink, const common::Progress& progress)
+        Out& out, const common::Progress& progress)
     {
         constexpr unsigned long long progressStep = 1 << 20;
         unsigned long long nextProgress = progressStep;
@@ -687,8 +819,13 @@ private:
                         });
                     int cellRow = 0;
                     if (locateCell(reference, hasReference, cellRow)
-                        && !givePlain(cellType(type), form, text, cellRow, column, sink))
-                        return;
+                        && form != XmlPull::PlainContent::Empty) {
+                        const bool inlineForm = form == XmlPull::PlainContent::InlineText;
+                        if (!out(cellType(type), !inlineForm,
+                                inlineForm ? std::string_view() : text,
+                                inlineForm ? &text : nullptr, cellRow, column))
+                            return;
+                    }
                     continue;
                 }
             }
@@ -755,7 +892,7 @@ private:
                 xml.skipElement();
                 continue;
             }
-            if (!readCell(xml, cellRow, column, sink))
+            if (!readCell(xml, cellRow, column, out))
                 return;
         }
     }
@@ -768,6 +905,8 @@ private:
     SharedStrings m_strings;
     qint64 m_workbookBytes = 0;
     std::string m_valueBuffer; // a cell's value text, kept between cells
+    QByteArray m_textBuffer; // a cell's UTF-8 text when it is not its raw bytes
+    char m_numberBuffer[24];
     TextCache m_cache;
 };
 
