@@ -434,7 +434,8 @@ void TestSheetLargeParts::cellForms()
 void TestSheetLargeParts::rowTextsAreTheValuesTexts()
 {
     // Gaps, a column asked for twice, numbers written in full and rounded,
-    // booleans, escapes, shared strings and bytes that are not UTF-8: each
+    // booleans, escapes, shared strings, bytes that are not UTF-8 and a
+    // leading byte order mark: each
     // text is the UTF-8 of the value's text().
     const QString path = m_dir.filePath("texts.xlsx");
     writeWorkbook(path,
@@ -443,7 +444,9 @@ void TestSheetLargeParts::rowTextsAreTheValuesTexts()
         "<row r=\"4\"><c r=\"C4\" t=\"s\"><v>0</v></c><c r=\"D4\"><v>-12</v></c></row>"
         "<row r=\"6\"><c r=\"C6\" t=\"inlineStr\"><is><t>a_x000D_b</t></is></c>"
         "<c r=\"D6\" t=\"inlineStr\"><is><t>\xff\xfe</t></is></c></row>"
-        "<row r=\"7\"><c r=\"C7\"><v>1e20</v></c><c r=\"D7\" t=\"e\"><v>#N/A</v></c></row>",
+        "<row r=\"7\"><c r=\"C7\"><v>1e20</v></c><c r=\"D7\" t=\"e\"><v>#N/A</v></c></row>"
+        "<row r=\"8\"><c r=\"C8\" t=\"inlineStr\"><is><t>\xef\xbb\xbf"
+        "x</t></is></c></row>",
         "<si><t>" + QStringLiteral("الثاني المتوسط").toUtf8() + "</t></si>");
     const Workbook workbook = Workbook::open(path);
     const QList<int> columns { 3, 4, 3 };
@@ -453,7 +456,7 @@ void TestSheetLargeParts::rowTextsAreTheValuesTexts()
         for (const auto& value : values)
             texts << QString::fromLatin1(value.text().toUtf8().toHex());
         fromValues << QString::number(row) + ":" + texts.join(',');
-        return row < 7;
+        return row < 8;
     });
     QStringList fromTexts;
     workbook.readRowTexts(1, columns, 2, [&](int row, std::span<const std::string_view> values) {
@@ -461,9 +464,9 @@ void TestSheetLargeParts::rowTextsAreTheValuesTexts()
         for (const auto text : values)
             texts << QString::fromLatin1(QByteArray(text.data(), qsizetype(text.size())).toHex());
         fromTexts << QString::number(row) + ":" + texts.join(',');
-        return row < 7;
+        return row < 8;
     });
-    QCOMPARE(fromValues.size(), 6);
+    QCOMPARE(fromValues.size(), 7);
     QCOMPARE(fromTexts, fromValues);
 }
 

@@ -297,23 +297,33 @@ QString decodeEscapes(std::string_view raw)
 }
 
 // Whether the bytes are well-formed UTF-8 (no overlong forms, surrogates
-// or code points past U+10FFFF), as QString::fromUtf8 takes them unchanged.
-bool isSoundUtf8(std::string_view bytes)
+// or code points past U+10FFFF), as QString::fromUtf8 takes them unchanged,
+// and hold no "_x" that may start an escape. A leading byte order mark,
+// which QString::fromUtf8 drops, is not plain either.
+bool isPlainUtf8(std::string_view bytes)
 {
+    if (bytes.starts_with("\xEF\xBB\xBF"))
+        return false;
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const auto* end = p + bytes.size();
     while (p < end) {
         const unsigned c = *p;
         if (c < 0x80) {
+            if (c == '_' && p + 1 < end && p[1] == 'x')
+                return false;
             ++p;
+            continue;
+        }
+        // Two-byte forms, the whole of Arabic among them, first.
+        if (c >= 0xC2 && c <= 0xDF) {
+            if (end - p < 2 || (p[1] & 0xC0) != 0x80)
+                return false;
+            p += 2;
             continue;
         }
         std::size_t length = 0;
         char32_t code = 0;
-        if (c >= 0xC2 && c <= 0xDF) {
-            length = 2;
-            code = c & 0x1F;
-        } else if (c >= 0xE0 && c <= 0xEF) {
+        if (c >= 0xE0 && c <= 0xEF) {
             length = 3;
             code = c & 0x0F;
         } else if (c >= 0xF0 && c <= 0xF4) {
@@ -646,7 +656,7 @@ private:
     // themselves when they hold no escape and are sound UTF-8.
     std::string_view utf8Decoded(std::string_view raw)
     {
-        if (raw.find("_x") == std::string_view::npos && isSoundUtf8(raw))
+        if (isPlainUtf8(raw))
             return raw;
         m_textBuffer = decodeEscapes(raw).toUtf8();
         return { m_textBuffer.constData(), std::size_t(m_textBuffer.size()) };

@@ -20,6 +20,18 @@ bool isSpace(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
+// Whether `what` stands in `text` at `at`; for the few bytes of a name or
+// tag, a plain loop.
+bool bytesAt(std::string_view text, std::size_t at, std::string_view what)
+{
+    if (text.size() < at || text.size() - at < what.size())
+        return false;
+    for (std::size_t i = 0; i < what.size(); ++i)
+        if (text[at + i] != what[i])
+            return false;
+    return true;
+}
+
 std::string_view localPart(std::string_view name)
 {
     const auto colon = name.rfind(':');
@@ -277,22 +289,25 @@ std::size_t XmlPull::plainContentAt(std::string_view held, std::size_t at, std::
     // The element's end tag at `from`; the index past it, or 0.
     const auto endTagAt = [&](std::size_t from) -> std::size_t {
         if (held.size() < from + element.size() + 3 || held[from] != '<' || held[from + 1] != '/'
-            || held.compare(from + 2, element.size(), element) != 0
-            || held[from + 2 + element.size()] != '>')
+            || !bytesAt(held, from + 2, element) || held[from + 2 + element.size()] != '>')
             return 0;
         return from + element.size() + 3;
     };
     // Text from `from` up to the next '<', followed by `closing`; the index
-    // past `closing`, or 0.
+    // past `closing`, or 0. Cell texts are short: a plain loop finds both
+    // the end and any entity reference in one pass.
     const auto textThen = [&](std::size_t from, std::string_view closing) -> std::size_t {
-        const std::size_t lt = held.find('<', from);
-        if (lt == std::string_view::npos || lt - from > m_tokenLimit
-            || held.compare(lt, closing.size(), closing) != 0)
+        std::size_t lt = from;
+        for (; lt < held.size(); ++lt) {
+            const char c = held[lt];
+            if (c == '<')
+                break;
+            if (c == '&')
+                return 0;
+        }
+        if (lt >= held.size() || lt - from > m_tokenLimit || !bytesAt(held, lt, closing))
             return 0;
-        const std::string_view raw = held.substr(from, lt - from);
-        if (raw.find('&') != std::string_view::npos)
-            return 0;
-        text = raw;
+        text = held.substr(from, lt - from);
         return lt + closing.size();
     };
     const std::string_view rest = held.substr(at);
@@ -352,13 +367,14 @@ XmlPull::PlainContent XmlPull::plainElement(
         return PlainContent::None;
     if (m_leave)
         leaveElement();
-    fill(std::min<std::size_t>(plainBytes, m_tokenLimit));
+    if (m_end - m_pos < plainBytes)
+        fill(std::min<std::size_t>(plainBytes, m_tokenLimit));
     const std::string_view held(m_buffer.data() + m_pos, m_end - m_pos);
     std::size_t i = 0;
     while (i < held.size() && isSpace(held[i]))
         ++i;
     const std::size_t afterName = i + 1 + name.size();
-    if (held.size() <= afterName || held[i] != '<' || held.compare(i + 1, name.size(), name) != 0)
+    if (held.size() <= afterName || held[i] != '<' || !bytesAt(held, i + 1, name))
         return PlainContent::None;
     if (!isSpace(held[afterName]) && held[afterName] != '>' && held[afterName] != '/')
         return PlainContent::None;
