@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -261,13 +262,15 @@ constexpr zip_uint64_t prefetchFrom = 4 << 20;
 // thread when it is large.
 template <typename Parse> void parsePart(PartSource& part, std::size_t tokenLimit, Parse&& parse)
 {
-    if (part.declaredSize() < prefetchFrom) {
-        XmlPull xml(part, tokenLimit);
-        parse(xml);
-        return;
+    std::optional<PrefetchSource> ahead;
+    if (part.declaredSize() >= prefetchFrom) {
+        try {
+            ahead.emplace(part);
+        } catch (const std::system_error&) {
+            // No thread to be had: the part is unpacked here as it is read.
+        }
     }
-    PrefetchSource ahead(part);
-    XmlPull xml(ahead, tokenLimit);
+    XmlPull xml(ahead ? static_cast<ByteSource&>(*ahead) : part, tokenLimit);
     parse(xml);
 }
 
