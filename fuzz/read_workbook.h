@@ -44,6 +44,11 @@ inline void readWorkbookFrom(const std::uint8_t* data, std::size_t size, const c
                 1, { 3, 4, 5 }, 1, [](int row, const QList<platform::sheet::CellValue>& values) {
                     return row < 5000 && !values.at(0).text().isNull();
                 });
+        if (workbook.sheetCount() > 0)
+            workbook.readRowTexts(
+                1, { 4, 3, 4 }, 1, [](int row, std::span<const std::string_view> texts) {
+                    return row < 5000 && texts.size() == 3;
+                });
     } catch (const platform::sheet::SheetError&) {
     }
 }

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <string_view>
 
 namespace platform::sheet::detail {
 
@@ -32,6 +33,9 @@ struct Encrypted
 // Takes the selected cells of a sheet as they are read; returns false to
 // stop the read.
 using CellSink = std::function<bool(int row, int column, CellValue&& value)>;
+// Takes the UTF-8 of CellValue::text() for each selected cell that holds a
+// value, valid during the call; returns false to stop the read.
+using TextSink = std::function<bool(int row, int column, std::string_view text)>;
 
 class Reader
 {
@@ -45,6 +49,10 @@ public:
     virtual void read(int index, const CellSelection& cells, const CellSink& sink,
         const common::Progress& progress)
         = 0;
+    // As read(), each value given as UTF-8 text. By default through read();
+    // a reader that can do without a QString a cell does better.
+    virtual void readTexts(int index, const CellSelection& cells, const TextSink& sink,
+        const common::Progress& progress);
 };
 
 std::unique_ptr<Reader> openXlsx(const QString& path, const ReadLimits& limits);

@@ -19,11 +19,11 @@ SheetError::SheetError(Reason reason, const QString& message)
 {
 }
 
-CellValue CellValue::fromText(const QString& text)
+CellValue CellValue::fromText(QString text)
 {
     CellValue value;
     value.m_kind = Kind::Text;
-    value.m_text = text;
+    value.m_text = std::move(text);
     return value;
 }
 
@@ -227,48 +227,175 @@ Sheet Workbook::sheet(
     });
 }
 
+namespace {
+
+// The places in a row's values of each column asked for, by column number:
+// a column asked for more than once has its places one after the other.
+class ColumnPlaces
+{
+public:
+    explicit ColumnPlaces(const QList<int>& columns)
+        : m_first(std::size_t(Workbook::maxColumns) + 1, -1)
+        , m_next(std::size_t(columns.size()), -1)
+    {
+        for (qsizetype i = columns.size() - 1; i >= 0; --i) {
+            const int column = columns[i];
+            if (column < 1 || column > Workbook::maxColumns)
+                continue;
+            m_next[std::size_t(i)] = m_first[std::size_t(column)];
+            m_first[std::size_t(column)] = int(i);
+        }
+    }
+
+    // put(place, isLast) for each place of the column.
+    template <typename Put> void forEach(int column, Put&& put) const
+    {
+        int place
+            = column >= 1 && column <= Workbook::maxColumns ? m_first[std::size_t(column)] : -1;
+        while (place >= 0) {
+            const int next = m_next[std::size_t(place)];
+            put(place, next < 0);
+            place = next;
+        }
+    }
+
+private:
+    std::vector<int> m_first;
+    std::vector<int> m_next;
+};
+
+// Turns cells given in row order into rows without gaps: visit(row) for
+// each row from the first down, clear() after a row that held a value.
+template <typename Visit, typename Clear> class RowCursor
+{
+public:
+    RowCursor(int firstRow, Visit& visit, Clear& clear)
+        : m_current(std::max(1, firstRow))
+        , m_visit(visit)
+        , m_clear(clear)
+    {
+    }
+
+    int current() const { return m_current; }
+
+    // Before a cell of `row`: gives the rows above it. False when the
+    // visitor stopped the read.
+    bool moveTo(int row)
+    {
+        if (row < m_current)
+            throw detail::Damaged {};
+        while (m_current < row) {
+            if (!m_visit(m_current)) {
+                m_stopped = true;
+                return false;
+            }
+            if (m_hasValue) {
+                m_clear();
+                m_hasValue = false;
+            }
+            ++m_current;
+        }
+        m_hasValue = true;
+        return true;
+    }
+
+    // The last row that held a value, unless the read was stopped.
+    void finish()
+    {
+        if (!m_stopped && m_hasValue)
+            m_visit(m_current);
+    }
+
+private:
+    int m_current;
+    Visit& m_visit;
+    Clear& m_clear;
+    bool m_hasValue = false;
+    bool m_stopped = false;
+};
+
+} // namespace
+
 void Workbook::readRows(int numberFromOne, const QList<int>& columns, int firstRow,
     const RowVisitor& visit, const common::Progress& progress) const
 {
     checkNumber(numberFromOne);
     QList<CellValue> values(columns.size());
-    int current = std::max(1, firstRow);
-    bool currentHasValue = false;
-    bool stopped = false;
-    // Gives the rows from the current one up to (not including) `row`.
-    const auto giveRowsBefore = [&](int row) {
-        while (current < row) {
-            if (!visit(current, values))
-                return false;
-            if (currentHasValue) {
-                values.fill(CellValue());
-                currentHasValue = false;
-            }
-            ++current;
-        }
-        return true;
+    CellValue* const rowCells = values.data();
+    const ColumnPlaces places(columns);
+    auto visitRow = [&](int row) { return visit(row, values); };
+    auto clear = [&] {
+        for (qsizetype i = 0; i < columns.size(); ++i)
+            rowCells[i] = CellValue();
     };
+    RowCursor cursor(firstRow, visitRow, clear);
     translated(m_path, [&] {
         m_reader->read(
-            numberFromOne - 1, CellSelection::ofColumns(columns, current),
+            numberFromOne - 1, CellSelection::ofColumns(columns, cursor.current()),
             [&](int row, int column, CellValue&& value) {
-                if (row < current)
-                    throw detail::Damaged {};
-                if (row > current && !giveRowsBefore(row)) {
-                    stopped = true;
+                if (!cursor.moveTo(row))
                     return false;
-                }
-                for (qsizetype i = 0; i < columns.size(); ++i)
-                    if (columns[i] == column)
-                        values[i] = value;
-                currentHasValue = true;
+                // The last place takes the value without a copy.
+                places.forEach(column, [&](int place, bool isLast) {
+                    if (isLast)
+                        rowCells[place] = std::move(value);
+                    else
+                        rowCells[place] = value;
+                });
                 return true;
             },
             progress);
     });
-    if (!stopped && currentHasValue)
-        visit(current, values);
+    cursor.finish();
 }
+
+void Workbook::readRowTexts(int numberFromOne, const QList<int>& columns, int firstRow,
+    const RowTextVisitor& visit, const common::Progress& progress) const
+{
+    checkNumber(numberFromOne);
+    std::vector<std::string> texts(std::size_t(columns.size()));
+    std::vector<std::string_view> views(texts.size());
+    const ColumnPlaces places(columns);
+    auto visitRow = [&](int row) {
+        for (std::size_t i = 0; i < texts.size(); ++i)
+            views[i] = texts[i];
+        return visit(row, std::span<const std::string_view>(views));
+    };
+    auto clear = [&] {
+        for (auto& text : texts)
+            text.clear();
+    };
+    RowCursor cursor(firstRow, visitRow, clear);
+    translated(m_path, [&] {
+        m_reader->readTexts(
+            numberFromOne - 1, CellSelection::ofColumns(columns, cursor.current()),
+            [&](int row, int column, std::string_view text) {
+                if (!cursor.moveTo(row))
+                    return false;
+                places.forEach(
+                    column, [&](int place, bool) { texts[std::size_t(place)].assign(text); });
+                return true;
+            },
+            progress);
+    });
+    cursor.finish();
+}
+
+namespace detail {
+
+void Reader::readTexts(
+    int index, const CellSelection& cells, const TextSink& sink, const common::Progress& progress)
+{
+    read(
+        index, cells,
+        [&](int row, int column, CellValue&& value) {
+            const QByteArray text = value.text().toUtf8();
+            return sink(row, column, std::string_view(text.constData(), std::size_t(text.size())));
+        },
+        progress);
+}
+
+} // namespace detail
 
 Workbook Workbook::open(const QString& path, const ReadLimits& limits)
 {

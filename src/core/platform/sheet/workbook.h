@@ -18,7 +18,10 @@
 
 #include <functional>
 #include <memory>
+#include <span>
 #include <stdexcept>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -59,7 +62,7 @@ public:
     };
 
     CellValue() = default;
-    static CellValue fromText(const QString& text);
+    static CellValue fromText(QString text);
     static CellValue fromNumber(double number);
     static CellValue fromBoolean(bool value);
 
@@ -191,6 +194,14 @@ public:
     using RowVisitor = std::function<bool(int row, const QList<CellValue>& values)>;
     void readRows(int numberFromOne, const QList<int>& columns, int firstRow,
         const RowVisitor& visit, const common::Progress& progress = {}) const;
+
+    // As readRows, each value given as the UTF-8 of its text() (empty for
+    // an empty cell) and no QString made: texts[i] is the value of
+    // columns[i], valid during the call. For callers that store UTF-8; a
+    // row whose first text is empty is a row whose first value isEmpty().
+    using RowTextVisitor = std::function<bool(int row, std::span<const std::string_view> texts)>;
+    void readRowTexts(int numberFromOne, const QList<int>& columns, int firstRow,
+        const RowTextVisitor& visit, const common::Progress& progress = {}) const;
 
     // Splits a cell address into its row and column, both from 1: column
     // letters A..XFD in either case, then a row number 1..1048576, nothing

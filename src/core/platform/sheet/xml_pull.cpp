@@ -11,10 +11,25 @@ namespace platform::sheet::detail {
 namespace {
 
 constexpr std::size_t blockSize = 256 * 1024;
+// The bytes at hand for reading a cell in one step; a longer one is read
+// event by event.
+constexpr std::size_t plainBytes = 512;
 
 bool isSpace(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// Whether `what` stands in `text` at `at`; for the few bytes of a name or
+// tag, a plain loop.
+bool bytesAt(std::string_view text, std::size_t at, std::string_view what)
+{
+    if (text.size() < at || text.size() - at < what.size())
+        return false;
+    for (std::size_t i = 0; i < what.size(); ++i)
+        if (text[at + i] != what[i])
+            return false;
+    return true;
 }
 
 std::string_view localPart(std::string_view name)
@@ -108,14 +123,18 @@ void XmlPull::parseTag(std::size_t start, std::size_t end)
     m_attributes = tag.substr(i);
 }
 
+void XmlPull::leaveElement()
+{
+    --m_depth;
+    m_leave = false;
+    m_open.resize(m_openStarts.back());
+    m_openStarts.pop_back();
+}
+
 XmlPull::Event XmlPull::next()
 {
-    if (m_leave) {
-        --m_depth;
-        m_leave = false;
-        m_open.resize(m_openStarts.back());
-        m_openStarts.pop_back();
-    }
+    if (m_leave)
+        leaveElement();
     if (m_pendingEnd) {
         m_pendingEnd = false;
         m_leave = true;
@@ -230,34 +249,21 @@ XmlPull::Event XmlPull::next()
 
 bool XmlPull::attribute(std::string_view localName, std::string_view& value) const
 {
-    std::string_view rest = m_attributes;
-    for (;;) {
-        std::size_t i = 0;
-        while (i < rest.size() && isSpace(rest[i]))
-            ++i;
-        const std::size_t nameStart = i;
-        while (i < rest.size() && rest[i] != '=' && !isSpace(rest[i]))
-            ++i;
-        const std::string_view name = rest.substr(nameStart, i - nameStart);
-        while (i < rest.size() && isSpace(rest[i]))
-            ++i;
-        if (name.empty() || i >= rest.size() || rest[i] != '=')
-            return false;
-        ++i;
-        while (i < rest.size() && isSpace(rest[i]))
-            ++i;
-        if (i >= rest.size() || (rest[i] != '"' && rest[i] != '\''))
-            return false;
-        const char quote = rest[i++];
-        const std::size_t close = rest.find(quote, i);
-        if (close == std::string_view::npos)
-            return false;
-        if (localPart(name) == localName) {
-            value = rest.substr(i, close - i);
+    return findAttribute(m_attributes, localName, value);
+}
+
+bool XmlPull::findAttribute(
+    std::string_view attributes, std::string_view localName, std::string_view& value)
+{
+    bool found = false;
+    forEachAttribute(attributes, [&](std::string_view name, std::string_view raw) {
+        if (name != localName)
             return true;
-        }
-        rest = rest.substr(close + 1);
-    }
+        value = raw;
+        found = true;
+        return false;
+    });
+    return found;
 }
 
 void XmlPull::skipElement()
@@ -275,6 +281,134 @@ void XmlPull::skipElement()
         if (event == Event::EndElement && m_depth == depth)
             return;
     }
+}
+
+std::size_t XmlPull::plainContentAt(std::string_view held, std::size_t at, std::string_view element,
+    PlainContent& form, std::string_view& text) const
+{
+    // The element's end tag at `from`; the index past it, or 0.
+    const auto endTagAt = [&](std::size_t from) -> std::size_t {
+        if (held.size() < from + element.size() + 3 || held[from] != '<' || held[from + 1] != '/'
+            || !bytesAt(held, from + 2, element) || held[from + 2 + element.size()] != '>')
+            return 0;
+        return from + element.size() + 3;
+    };
+    // Text from `from` up to the next '<', followed by `closing`; the index
+    // past `closing`, or 0. Cell texts are short: a plain loop finds both
+    // the end and any entity reference in one pass.
+    const auto textThen = [&](std::size_t from, std::string_view closing) -> std::size_t {
+        std::size_t lt = from;
+        for (; lt < held.size(); ++lt) {
+            const char c = held[lt];
+            if (c == '<')
+                break;
+            if (c == '&')
+                return 0;
+        }
+        if (lt >= held.size() || lt - from > m_tokenLimit || !bytesAt(held, lt, closing))
+            return 0;
+        text = held.substr(from, lt - from);
+        return lt + closing.size();
+    };
+    const std::string_view rest = held.substr(at);
+    if (const std::size_t end = endTagAt(at)) {
+        text = {};
+        form = PlainContent::Empty;
+        return end;
+    }
+    if (rest.starts_with("<v>")) {
+        const std::size_t after = textThen(at + 3, "</v>");
+        if (const std::size_t end = after ? endTagAt(after) : 0) {
+            form = PlainContent::Value;
+            return end;
+        }
+        return 0;
+    }
+    constexpr std::string_view open = "<is><t>";
+    constexpr std::string_view preserve = "<is><t xml:space=\"preserve\">";
+    const std::size_t start = rest.starts_with(open) ? open.size()
+        : rest.starts_with(preserve)                 ? preserve.size()
+                                                     : 0;
+    if (start == 0)
+        return 0;
+    const std::size_t after = textThen(at + start, "</t></is>");
+    if (const std::size_t end = after ? endTagAt(after) : 0) {
+        form = PlainContent::InlineText;
+        return end;
+    }
+    return 0;
+}
+
+XmlPull::PlainContent XmlPull::plainContent(std::string_view& text)
+{
+    if (m_pendingEnd) {
+        m_pendingEnd = false;
+        m_leave = true;
+        return PlainContent::Empty;
+    }
+    // Enough for the plain forms of a cell; a longer text is read as usual.
+    fill(std::min<std::size_t>(plainBytes, m_tokenLimit));
+    const std::string_view held(m_buffer.data() + m_pos, m_end - m_pos);
+    const std::string_view element = std::string_view(m_open).substr(m_openStarts.back());
+    PlainContent form = PlainContent::None;
+    const std::size_t end = plainContentAt(held, 0, element, form, text);
+    if (end == 0)
+        return PlainContent::None;
+    m_pos += end;
+    m_leave = true;
+    return form;
+}
+
+XmlPull::PlainContent XmlPull::plainElement(
+    std::string_view name, std::string_view& attributes, std::string_view& text)
+{
+    // The element just started is self-closing: it has no content.
+    if (m_pendingEnd)
+        return PlainContent::None;
+    if (m_leave)
+        leaveElement();
+    if (m_end - m_pos < plainBytes)
+        fill(std::min<std::size_t>(plainBytes, m_tokenLimit));
+    const std::string_view held(m_buffer.data() + m_pos, m_end - m_pos);
+    std::size_t i = 0;
+    while (i < held.size() && isSpace(held[i]))
+        ++i;
+    const std::size_t afterName = i + 1 + name.size();
+    if (held.size() <= afterName || held[i] != '<' || !bytesAt(held, i + 1, name))
+        return PlainContent::None;
+    if (!isSpace(held[afterName]) && held[afterName] != '>' && held[afterName] != '/')
+        return PlainContent::None;
+    // The start tag's end; '>' may stand inside a quoted attribute value.
+    char quote = 0;
+    std::size_t gt = afterName;
+    for (; gt < held.size(); ++gt) {
+        const char c = held[gt];
+        if (quote) {
+            if (c == quote)
+                quote = 0;
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (c == '>') {
+            break;
+        }
+    }
+    if (gt >= held.size() || gt - i > m_tokenLimit)
+        return PlainContent::None;
+    PlainContent form = PlainContent::None;
+    std::size_t end = 0;
+    if (held[gt - 1] == '/') {
+        attributes = held.substr(afterName, gt - 1 - afterName);
+        text = {};
+        form = PlainContent::Empty;
+        end = gt + 1;
+    } else {
+        attributes = held.substr(afterName, gt - afterName);
+        end = plainContentAt(held, gt + 1, name, form, text);
+        if (end == 0)
+            return PlainContent::None;
+    }
+    m_pos += end;
+    return form;
 }
 
 void XmlPull::appendDecoded(std::string_view raw, std::string& out)
