@@ -8,6 +8,7 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <sqlcipher/sqlite3.h>
 
 namespace db {
@@ -110,6 +111,15 @@ DbFailure notADatabase(const QString& path)
         slot = true;
     }
     return values < kFewestByteValues ? DbFailure::Damaged : DbFailure::WrongKey;
+}
+
+// Settings of the engine as a whole, made once before its first connection:
+// it keeps no count of the memory it uses, which would take a lock on every
+// allocation.
+void configureEngine()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
 }
 
 DbError engineError(sqlite3* handle, int code, const QString& path)
@@ -231,7 +241,11 @@ void Database::open(const QString& path, const QString& key, bool create)
     if (!create && !file.isFile())
         throw DbError(failureMessage(DbFailure::Missing) + QLatin1Char('\n') + isolatedPath(path),
             DbFailure::Missing);
-    const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
+    configureEngine();
+    // Each connection is used by one thread at a time (the import's other
+    // threads never touch it), so the engine need not lock it on every call.
+    const int flags
+        = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
     sqlite3* handle = nullptr;
     const int opened = sqlite3_open_v2(path.toUtf8().constData(), &handle, flags, nullptr);
     if (opened != SQLITE_OK) {

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <deque>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -56,27 +57,22 @@ QList<int> checkedColumns(
 class KeySet
 {
 public:
-    bool contains(std::string_view key) const
-    {
-        if (m_slots.empty())
-            return false;
-        const std::size_t hash = std::hash<std::string_view>()(key);
-        for (std::size_t i = hash & mask();; i = (i + 1) & mask()) {
-            const Slot& slot = m_slots[i];
-            if (!slot.used)
-                return false;
-            if (slot.hash == hash && slot.key == key)
-                return true;
-        }
-    }
-
-    // For a key not yet in the set.
-    void insert(std::string_view key)
+    // Adds the key unless the set holds it; returns whether it was added.
+    bool add(std::string_view key)
     {
         if ((m_count + 1) * 2 > m_slots.size())
             grow();
-        place({ std::hash<std::string_view>()(key), stored(key), true });
-        ++m_count;
+        const std::size_t hash = std::hash<std::string_view>()(key);
+        for (std::size_t i = hash & mask();; i = (i + 1) & mask()) {
+            Slot& slot = m_slots[i];
+            if (!slot.used) {
+                slot = { hash, stored(key), true };
+                ++m_count;
+                return true;
+            }
+            if (slot.hash == hash && slot.key == key)
+                return false;
+        }
     }
 
 private:
@@ -161,9 +157,8 @@ int replaceRows(db::Database& database, const Workbook& workbook, SheetPlace pla
             database.exec(sql);
         PreparedInsert insert(database, insertSql);
         insert.bindFixed(fixed);
-        // The cells as read, a fixed number for each row.
-        using CellBatch = std::vector<platform::sheet::CellValue>;
-        BatchQueue<CellBatch> cellQueue(kBatchesAhead);
+        // The cells' texts as read, a fixed number for each row.
+        BatchQueue<RowBatch> cellQueue(kBatchesAhead);
         RowQueue queue(kBatchesAhead);
         const std::size_t cellsPerRow = std::size_t(columns.size());
         // done and total of the reading, packed so that they change together.
@@ -171,27 +166,26 @@ int replaceRows(db::Database& database, const Workbook& workbook, SheetPlace pla
         std::thread reader([&] {
             std::exception_ptr failure;
             try {
-                CellBatch batch;
-                batch.reserve(kRowsPerBatch * cellsPerRow);
+                RowBatch batch;
                 bool stopped = false;
-                workbook.readRows(
+                workbook.readRowTexts(
                     place.sheetNumber, columns, place.firstRow,
-                    [&](int, const QList<platform::sheet::CellValue>& cells) {
+                    [&](int, std::span<const std::string_view> texts) {
                         // The first empty identity cell ends the import.
-                        if (cells.at(0).isEmpty())
+                        if (texts[0].empty())
                             return false;
-                        batch.insert(batch.end(), cells.cbegin(), cells.cend());
-                        if (batch.size() >= kRowsPerBatch * cellsPerRow) {
+                        for (const std::string_view text : texts)
+                            batch.add(text);
+                        if (batch.textCount() >= kRowsPerBatch * cellsPerRow) {
                             stopped = !cellQueue.push(std::move(batch));
-                            batch = CellBatch();
-                            batch.reserve(kRowsPerBatch * cellsPerRow);
+                            batch = RowBatch();
                         }
                         return !stopped;
                     },
                     [&](int done, int total) {
                         readProgress = (quint64(quint32(total)) << 32) | quint32(done);
                     });
-                if (!stopped && !batch.empty())
+                if (!stopped && batch.textCount() > 0)
                     cellQueue.push(std::move(batch));
             } catch (...) {
                 failure = std::current_exception();
@@ -203,23 +197,23 @@ int replaceRows(db::Database& database, const Workbook& workbook, SheetPlace pla
         std::thread maker([&] {
             std::exception_ptr failure;
             try {
-                CellBatch cells;
-                QList<platform::sheet::CellValue> row;
-                row.resize(qsizetype(cellsPerRow));
+                RowBatch cells;
+                std::vector<std::string_view> row(cellsPerRow);
                 for (;;) {
                     const auto taken = cellQueue.take(cells, std::chrono::hours(1));
-                    if (taken == BatchQueue<CellBatch>::Taken::Finished) {
+                    if (taken == RowQueue::Taken::Finished) {
                         failure = cellQueue.failure();
                         break;
                     }
-                    if (taken != BatchQueue<CellBatch>::Taken::Batch)
+                    if (taken != RowQueue::Taken::Batch)
                         continue;
                     RowBatch batch;
-                    for (std::size_t first = 0; first + cellsPerRow <= cells.size();
+                    batch.reserve(cells.byteCount() * 2, cells.textCount() * 2);
+                    for (std::size_t first = 0; first + cellsPerRow <= cells.textCount();
                          first += cellsPerRow) {
-                        std::move(cells.begin() + std::ptrdiff_t(first),
-                            cells.begin() + std::ptrdiff_t(first + cellsPerRow), row.begin());
-                        makeRow(row, batch);
+                        for (std::size_t i = 0; i < cellsPerRow; ++i)
+                            row[i] = cells.text(first + i);
+                        makeRow(row.data(), batch);
                     }
                     if (!queue.push(std::move(batch)))
                         break;
@@ -299,11 +293,10 @@ bool tryInsert(PreparedInsert& insert, const std::string_view* texts, int count)
     }
 }
 
-QByteArray fullNameUtf8(const QList<platform::sheet::CellValue>& cells, int first)
+// The four parts of a name as one text, as fullName() makes it.
+void addFullName(const std::string_view* parts, RowBatch& batch)
 {
-    return fullName(cells.at(first).text(), cells.at(first + 1).text(), cells.at(first + 2).text(),
-        cells.at(first + 3).text())
-        .toUtf8();
+    batch.addJoined({ parts[0], parts[1], parts[2], parts[3] }, ' ');
 }
 
 } // namespace
@@ -332,20 +325,21 @@ int importStudents(db::Database& database, const Workbook& workbook, SheetPlace 
     // texts, which has time to spare, and the key set lives on it.
     constexpr std::size_t width = 11;
     KeySet seen;
-    const auto makeRow = [&seen](const QList<platform::sheet::CellValue>& cells, RowBatch& batch) {
-        const QString id = cells.at(0).text();
-        batch.add(id.toUtf8());
-        batch.add(fullNameUtf8(cells, 1));
+    std::string key;
+    const auto makeRow = [&seen, &key](const std::string_view* cells, RowBatch& batch) {
+        batch.add(cells[0]);
+        addFullName(cells + 1, batch);
         for (int i : { 1, 2, 3, 4, 6, 7, 5 })
-            batch.add(cells.at(i).text().toUtf8());
-        const QString key = matchKey(id);
-        const std::string_view keyBytes(
-            reinterpret_cast<const char*>(key.utf16()), std::size_t(key.size()) * 2);
-        batch.add(keyBytes);
-        const bool repeated = seen.contains(keyBytes);
-        if (!repeated)
-            seen.insert(keyBytes);
-        batch.add(repeated ? std::string_view("1") : std::string_view());
+            batch.add(cells[i]);
+        // The match key (see matchKey) in UTF-8: Latin capitals made small,
+        // which leaves every byte of a longer character as it is.
+        key.assign(cells[0]);
+        for (char& c : key) {
+            if (c >= 'A' && c <= 'Z')
+                c = char(c + ('a' - 'A'));
+        }
+        batch.add(key);
+        batch.add(seen.add(key) ? std::string_view() : std::string_view("1"));
     };
     // The numbers whose every row so far was refused by the database.
     std::unordered_set<std::string> refused;
@@ -383,9 +377,9 @@ int importTeachers(db::Database& database, const Workbook& workbook, SheetPlace 
     return replaceRows(
         database, workbook, place, columns, { { QStringLiteral("DELETE FROM teacher") }, {} },
         QStringLiteral("INSERT INTO teacher (id_nom, nam) VALUES (?, ?)"), {}, 2, progress,
-        [](const QList<platform::sheet::CellValue>& cells, RowBatch& batch) {
-            batch.add(cells.at(0).text().toUtf8());
-            batch.add(fullNameUtf8(cells, 1));
+        [](const std::string_view* cells, RowBatch& batch) {
+            batch.add(cells[0]);
+            addFullName(cells + 1, batch);
         },
         [](PreparedInsert& insert, const std::string_view* row) {
             return tryInsert(insert, row, 2);

@@ -6,13 +6,12 @@
 // a few batches at most: a side that runs ahead waits, and memory stays that
 // of those batches.
 
-#include <QByteArray>
-
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
 #include <exception>
+#include <initializer_list>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -25,13 +24,30 @@ namespace imports {
 class RowBatch
 {
 public:
-    void add(const QByteArray& text) { add(std::string_view(text.constData(), text.size())); }
+    void reserve(std::size_t bytes, std::size_t texts)
+    {
+        m_bytes.reserve(bytes);
+        m_ends.reserve(texts);
+    }
     void add(std::string_view text)
     {
         m_bytes.append(text);
         m_ends.push_back(m_bytes.size());
     }
+    // Adds the parts as one text, `separator` between each two.
+    void addJoined(std::initializer_list<std::string_view> parts, char separator)
+    {
+        bool first = true;
+        for (const std::string_view part : parts) {
+            if (!first)
+                m_bytes.push_back(separator);
+            first = false;
+            m_bytes.append(part);
+        }
+        m_ends.push_back(m_bytes.size());
+    }
     std::size_t textCount() const { return m_ends.size(); }
+    std::size_t byteCount() const { return m_bytes.size(); }
     std::string_view text(std::size_t index) const
     {
         const std::size_t start = index == 0 ? 0 : m_ends[index - 1];
