@@ -2,13 +2,16 @@
 // rows of eight columns (identity number, four name parts, nationality,
 // class, section). Prints the size of the document, the time of the import
 // and the peak resident memory of the process that ran it; it asserts
-// nothing. Given a path to an existing export, it imports that one instead.
+// nothing. Given a path to an existing export, it imports that one instead;
+// with "--shared" the export it writes keeps its strings in the shared
+// strings part, as spreadsheet programs write them, instead of inline.
 
 #include "app/config.h"
 #include "db/database.h"
 #include "db/schema.h"
 #include "import/people_import.h"
 #include "platform/sheet/workbook.h"
+#include "students_export.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -22,46 +25,7 @@
 
 #include <cstdio>
 
-#ifdef HAVE_XLSXWRITER
-#include <xlsxwriter.h>
-#endif
-
 namespace {
-
-constexpr int kRows = 1048576;
-constexpr int kFirstRow = 2;
-
-const char* const kNames[] = { "محمد", "أحمد", "عبدالله", "خالد", "سعد", "فهد", "عبدالرحمن", "ناصر",
-    "سلمان", "فيصل", "تركي", "ماجد" };
-const char* const kFamilies[]
-    = { "العتيبي", "القحطاني", "الشمري", "الدوسري", "الغامدي", "الزهراني", "الحربي", "المطيري" };
-const char* const kClasses[] = { "الأول المتوسط", "الثاني المتوسط", "الثالث المتوسط" };
-
-#ifdef HAVE_XLSXWRITER
-bool writeExport(const QString& path)
-{
-    // Constant-memory mode writes each row as it goes, strings inline.
-    lxw_workbook_options options = {};
-    options.constant_memory = LXW_TRUE;
-    options.use_zip64 = LXW_TRUE;
-    lxw_workbook* workbook = workbook_new_opt(QFile::encodeName(path).constData(), &options);
-    if (!workbook)
-        return false;
-    lxw_worksheet* sheet = workbook_add_worksheet(workbook, nullptr);
-    worksheet_write_string(sheet, 0, 2, "رقم الهوية", nullptr);
-    for (int r = kFirstRow - 1; r < kRows; ++r) {
-        worksheet_write_number(sheet, r, 2, 1000000000.0 + r, nullptr); // C
-        worksheet_write_string(sheet, r, 3, kNames[r % 12], nullptr); // D
-        worksheet_write_string(sheet, r, 4, kNames[(r / 12) % 12], nullptr); // E
-        worksheet_write_string(sheet, r, 5, kNames[(r / 144) % 12], nullptr); // F
-        worksheet_write_string(sheet, r, 6, kFamilies[r % 8], nullptr); // G
-        worksheet_write_string(sheet, r, 7, "سعودي", nullptr); // H
-        worksheet_write_string(sheet, r, 8, kClasses[r % 3], nullptr); // I
-        worksheet_write_number(sheet, r, 9, 1 + r % 6, nullptr); // J
-    }
-    return workbook_close(workbook) == LXW_NO_ERROR;
-}
-#endif
 
 long peakKilobytes(int who)
 {
@@ -83,19 +47,30 @@ int main(int argc, char** argv)
     QDir(folder.path()).mkpath(QStringLiteral("data_folder"));
     app::setSettingsFile(folder.filePath(QStringLiteral("settings.ini")));
     // An existing export named on the command line is imported as it is.
-    const QStringList arguments = application.arguments();
+    QStringList arguments = application.arguments();
+    const bool shared = arguments.removeAll(QStringLiteral("--shared")) > 0;
     const bool given = arguments.size() > 1 && QFile::exists(arguments.at(1));
     const QString documentPath
         = given ? arguments.at(1) : folder.filePath(QStringLiteral("students.xlsx"));
 
     QElapsedTimer clock;
     clock.start();
-    if (!given && !writeExport(documentPath)) {
-        std::puts("The document could not be written.");
-        return 1;
+    // Written in a child process too: the writer's memory (a gigabyte for
+    // shared strings) must not count in the import's peak.
+    if (!given) {
+        const pid_t writer = fork();
+        if (writer == 0)
+            _exit(bench::writeStudentsExport(documentPath, shared) ? 0 : 1);
+        int written = 1;
+        waitpid(writer, &written, 0);
+        if (!WIFEXITED(written) || WEXITSTATUS(written) != 0) {
+            std::puts("The document could not be written.");
+            return 1;
+        }
     }
-    std::printf("generated %d rows x 8 columns in %lld ms (%.1f MB)\n", kRows - kFirstRow + 1,
-        clock.elapsed(), double(QFile(documentPath).size()) / 1e6);
+    std::printf("generated %d rows x 8 columns in %lld ms (%.1f MB)\n",
+        bench::kExportRows - bench::kExportFirstRow + 1, clock.elapsed(),
+        double(QFile(documentPath).size()) / 1e6);
 
     // The import runs in a child process so that its peak memory is its own.
     std::fflush(stdout);
@@ -112,8 +87,8 @@ int main(int argc, char** argv)
         QElapsedTimer timer;
         timer.start();
         const auto workbook = platform::sheet::Workbook::open(documentPath);
-        const int added = imports::importStudents(
-            database, workbook, { 1, kFirstRow }, {}, [&](int, int) { ++progressCalls; });
+        const int added = imports::importStudents(database, workbook, { 1, bench::kExportFirstRow },
+            {}, [&](int, int) { ++progressCalls; });
         const qint64 importMs = timer.elapsed();
         const int stored
             = database.query(QStringLiteral("SELECT COUNT(*) FROM student")).rows[0][0].toInt();
@@ -121,7 +96,7 @@ int main(int argc, char** argv)
             added, stored, progressCalls);
         std::printf("peak memory before the import: %.1f MB\n", double(before) / 1024);
         std::fflush(stdout);
-        _exit(stored == kRows - kFirstRow + 1 ? 0 : 1);
+        _exit(stored == bench::kExportRows - bench::kExportFirstRow + 1 ? 0 : 1);
     }
     int status = 0;
     rusage usage {};

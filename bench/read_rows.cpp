@@ -8,6 +8,7 @@
 // times readRowTexts, the values as UTF-8, instead.
 
 #include "platform/sheet/workbook.h"
+#include "students_export.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -18,47 +19,7 @@
 
 #include <cstdio>
 
-#ifdef HAVE_XLSXWRITER
-#include <xlsxwriter.h>
-#endif
-
 namespace {
-
-constexpr int kRows = 1048576;
-constexpr int kFirstRow = 2;
-
-const char* const kNames[] = { "محمد", "أحمد", "عبدالله", "خالد", "سعد", "فهد", "عبدالرحمن", "ناصر",
-    "سلمان", "فيصل", "تركي", "ماجد" };
-const char* const kFamilies[]
-    = { "العتيبي", "القحطاني", "الشمري", "الدوسري", "الغامدي", "الزهراني", "الحربي", "المطيري" };
-const char* const kClasses[] = { "الأول المتوسط", "الثاني المتوسط", "الثالث المتوسط" };
-
-#ifdef HAVE_XLSXWRITER
-bool writeExport(const QString& path, bool sharedStrings)
-{
-    // Constant-memory mode writes each row as it goes, strings inline;
-    // without it the strings go to the shared strings part.
-    lxw_workbook_options options = {};
-    options.constant_memory = sharedStrings ? LXW_FALSE : LXW_TRUE;
-    options.use_zip64 = LXW_TRUE;
-    lxw_workbook* workbook = workbook_new_opt(QFile::encodeName(path).constData(), &options);
-    if (!workbook)
-        return false;
-    lxw_worksheet* sheet = workbook_add_worksheet(workbook, nullptr);
-    worksheet_write_string(sheet, 0, 2, "رقم الهوية", nullptr);
-    for (int r = kFirstRow - 1; r < kRows; ++r) {
-        worksheet_write_number(sheet, r, 2, 1000000000.0 + r, nullptr); // C
-        worksheet_write_string(sheet, r, 3, kNames[r % 12], nullptr); // D
-        worksheet_write_string(sheet, r, 4, kNames[(r / 12) % 12], nullptr); // E
-        worksheet_write_string(sheet, r, 5, kNames[(r / 144) % 12], nullptr); // F
-        worksheet_write_string(sheet, r, 6, kFamilies[r % 8], nullptr); // G
-        worksheet_write_string(sheet, r, 7, "سعودي", nullptr); // H
-        worksheet_write_string(sheet, r, 8, kClasses[r % 3], nullptr); // I
-        worksheet_write_number(sheet, r, 9, 1 + r % 6, nullptr); // J
-    }
-    return workbook_close(workbook) == LXW_NO_ERROR;
-}
-#endif
 
 long peakKilobytes()
 {
@@ -83,7 +44,7 @@ int main(int argc, char** argv)
     } else {
 #ifdef HAVE_XLSXWRITER
         path = folder.filePath(QStringLiteral("students.xlsx"));
-        if (!writeExport(path, shared)) {
+        if (!bench::writeStudentsExport(path, shared)) {
             std::puts("The document could not be written.");
             return 1;
         }
@@ -106,7 +67,7 @@ int main(int argc, char** argv)
     if (asTexts) {
         // The UTF-8 texts as they are given, counted in bytes.
         workbook.readRowTexts(
-            1, columns, kFirstRow,
+            1, columns, bench::kExportFirstRow,
             [&](int, std::span<const std::string_view> texts) {
                 if (texts.front().empty())
                     return false;
@@ -118,7 +79,7 @@ int main(int argc, char** argv)
             progress);
     } else {
         workbook.readRows(
-            1, columns, kFirstRow,
+            1, columns, bench::kExportFirstRow,
             [&](int, const QList<platform::sheet::CellValue>& values) {
                 if (values.first().isEmpty())
                     return false;
