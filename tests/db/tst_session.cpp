@@ -113,6 +113,7 @@ private Q_SLOTS:
         QTest::newRow("garbage written over it") << "garbage" << db::DbFailure::Damaged;
         QTest::newRow("zeros written over it") << "zeros" << db::DbFailure::Damaged;
         QTest::newRow("cut short") << "truncated" << db::DbFailure::Damaged;
+        QTest::newRow("last 1 KiB cut off") << "truncated-1k" << db::DbFailure::Damaged;
         QTest::newRow("a page inside damaged") << "page" << db::DbFailure::Damaged;
         QTest::newRow("not encrypted") << "plain" << db::DbFailure::Damaged;
         QTest::newRow("read-only file") << "readonly-file" << db::DbFailure::ReadOnly;
@@ -145,6 +146,8 @@ private Q_SLOTS:
             overwrite(QByteArray(QFileInfo(path).size(), '\0'));
         } else if (damage == "truncated") {
             QFile::resize(path, 1500);
+        } else if (damage == "truncated-1k") {
+            QFile::resize(path, QFileInfo(path).size() - 1024);
         } else if (damage == "page") {
             // The page that holds the users table's rows, which a start reads.
             qint64 at = 0;

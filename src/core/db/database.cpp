@@ -265,10 +265,15 @@ void Database::open(const QString& path, const QString& key, bool create)
     // old one. A bulk import costs one encryption per page written, so the
     // larger pages make it several times cheaper.
     const qint64 existingBytes = file.exists() ? file.size() : 0;
-    const bool maybeNew = existingBytes % pageSize == 0;
-    int checked = checkKey(maybeNew ? pageSize : oldPageSize);
-    if (checked == SQLITE_NOTADB && maybeNew && existingBytes > 0)
-        checked = checkKey(oldPageSize);
+    const bool wholePages = existingBytes % pageSize == 0;
+    int checked = checkKey(wholePages ? pageSize : oldPageSize);
+    if (checked == SQLITE_NOTADB && existingBytes > 0) {
+        checked = checkKey(wholePages ? oldPageSize : pageSize);
+        // The key opens the file in the new size, which its length does not
+        // fit: a database that lost its end, not a wrong key.
+        if (checked == SQLITE_OK && !wholePages)
+            checked = SQLITE_CORRUPT;
+    }
     if (checked != SQLITE_OK) {
         const DbError error = engineError(m_db, checked, path);
         close();
