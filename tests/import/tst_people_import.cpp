@@ -222,6 +222,32 @@ private Q_SLOTS:
         QCOMPARE(
             column(*s, QStringLiteral("SELECT id_nom || '|' || nam1 FROM student ORDER BY rowid")),
             QStringList({ QStringLiteral("11|ثان"), QStringLiteral("33|رابع") }));
+
+        // Rows are added many to a statement; a refused row in the middle of
+        // such a run keeps every other row of it.
+        SheetCells many;
+        QStringList expected;
+        const auto add = [&](int row, const QString& id, const QString& name) {
+            many.cells << qMakePair(QStringLiteral("C%1").arg(row), QVariant(id))
+                       << qMakePair(QStringLiteral("D%1").arg(row), QVariant(name));
+        };
+        for (int i = 1; i <= 70; ++i) {
+            add(i + 1, QStringLiteral("N%1").arg(i),
+                i == 40 ? QStringLiteral("محمد") : QStringLiteral("ثان"));
+            if (i != 40)
+                expected << QStringLiteral("N%1|ثان").arg(i);
+        }
+        add(72, QStringLiteral("N40"), QStringLiteral("بديل"));
+        add(73, QStringLiteral("n41"), QStringLiteral("مكرر"));
+        expected << QStringLiteral("N40|بديل");
+        const QString longPath = m_files.filePath(QStringLiteral("refused-in-a-run.xlsx"));
+        QVERIFY(testing::writeWorkbook(longPath, { many }));
+        QCOMPARE(imports::importStudents(
+                     s->db_conn, platform::sheet::Workbook::open(longPath), { 1, 2 }),
+            int(expected.size()));
+        QCOMPARE(
+            column(*s, QStringLiteral("SELECT id_nom || '|' || nam1 FROM student ORDER BY rowid")),
+            expected);
     }
 
     // Sheets longer than the batches the rows travel in between the reading

@@ -122,6 +122,9 @@ private:
 
 constexpr std::size_t kRowsPerBatch = 1024;
 constexpr std::size_t kBatchesAhead = 8;
+// Rows added by one statement: the engine takes at most 999 parameters, and
+// a student's row binds 21.
+constexpr int kRowsPerRun = 32;
 constexpr std::chrono::milliseconds kProgressWait { 100 };
 
 // The statements that empty a table before its rows are added, and those
@@ -140,11 +143,11 @@ struct TableRefill
 // and tells `progress` how far the reading has come. Memory stays that of a
 // few batches whatever the sheet's size. A document that turns out damaged
 // or too large part way leaves the table as it was.
-template <typename MakeRow, typename StoreRow>
+template <typename MakeRow, typename StoreRow, typename StoresAlone>
 int replaceRows(db::Database& database, const Workbook& workbook, SheetPlace place,
     const QList<int>& columns, const TableRefill& refill, const QString& insertSql,
-    const QVariantList& fixed, std::size_t width, const common::Progress& progress,
-    MakeRow&& makeRow, StoreRow&& storeRow)
+    const QVariantList& fixed, std::size_t width, int boundTexts, const common::Progress& progress,
+    MakeRow&& makeRow, StoreRow&& storeRow, StoresAlone&& storesAlone)
 {
     int added = 0;
     database.begin();
@@ -157,6 +160,8 @@ int replaceRows(db::Database& database, const Workbook& workbook, SheetPlace pla
             database.exec(sql);
         PreparedInsert insert(database, insertSql);
         insert.bindFixed(fixed);
+        PreparedInsert runInsert(database, insertSql, kRowsPerRun);
+        runInsert.bindFixed(fixed);
         // The cells' texts as read, a fixed number for each row.
         BatchQueue<RowBatch> cellQueue(kBatchesAhead);
         RowQueue queue(kBatchesAhead);
@@ -233,9 +238,32 @@ int replaceRows(db::Database& database, const Workbook& workbook, SheetPlace pla
             reader.join();
         });
 
+        // Rows go in runs of kRowsPerRun through one statement, which costs
+        // the engine less than one statement for each. A row the caller
+        // wants stored alone, the rows of a run cut short by one, and those of
+        // a run the database refused go one by one through storeRow.
+        std::vector<std::string_view> views(std::size_t(kRowsPerRun) * width);
+        std::vector<const std::string_view*> run;
+        run.reserve(std::size_t(kRowsPerRun));
+        const auto storeRun = [&] {
+            if (run.size() == std::size_t(kRowsPerRun)) {
+                try {
+                    runInsert.runTexts(run.data(), boundTexts);
+                    added += kRowsPerRun;
+                    run.clear();
+                    return;
+                } catch (const db::DbError&) {
+                    // The statement added none of its rows.
+                }
+            }
+            for (const std::string_view* row : run) {
+                if (storeRow(insert, row))
+                    ++added;
+            }
+            run.clear();
+        };
         quint64 told = 0;
         RowBatch batch;
-        std::vector<std::string_view> row(width);
         for (;;) {
             const auto taken = queue.take(batch, kProgressWait);
             const quint64 now = readProgress;
@@ -246,11 +274,21 @@ int replaceRows(db::Database& database, const Workbook& workbook, SheetPlace pla
             if (taken == RowQueue::Taken::Finished)
                 break;
             for (std::size_t first = 0; first + width <= batch.textCount(); first += width) {
+                std::string_view* row = views.data() + run.size() * width;
                 for (std::size_t i = 0; i < width; ++i)
                     row[i] = batch.text(first + i);
-                if (storeRow(insert, row.data()))
-                    ++added;
+                if (storesAlone(row)) {
+                    storeRun();
+                    if (storeRow(insert, row))
+                        ++added;
+                    continue;
+                }
+                run.push_back(row);
+                if (run.size() == std::size_t(kRowsPerRun))
+                    storeRun();
             }
+            // The views point into this batch.
+            storeRun();
             batch = RowBatch();
         }
         if (const auto failure = queue.failure())
@@ -348,9 +386,11 @@ int importStudents(db::Database& database, const Workbook& workbook, SheetPlace 
             QStringLiteral("DELETE FROM student") },
         { db::schema::createStudentIndexSql() },
     };
-    return replaceRows(database, workbook, place, columns, refill, insertSql,
+    return replaceRows(
+        database, workbook, place, columns, refill, insertSql,
         { 0, 0, empty, empty, empty, empty, empty, empty, empty, empty, empty, empty }, width,
-        progress, makeRow, [&](PreparedInsert& insert, const std::string_view* row) {
+        int(width - 2), progress, makeRow,
+        [&](PreparedInsert& insert, const std::string_view* row) {
             // The first stored row with a number wins; a row the database
             // refused stored nothing, so a later row with its number may.
             const std::string_view key = row[width - 2];
@@ -366,7 +406,9 @@ int importStudents(db::Database& database, const Workbook& workbook, SheetPlace 
             if (repeated)
                 refused.erase(earlierRefused);
             return true;
-        });
+        },
+        // A row whose number came before waits on what became of that row.
+        [](const std::string_view* row) { return !row[width - 1].empty(); });
 }
 
 int importTeachers(db::Database& database, const Workbook& workbook, SheetPlace place,
@@ -376,14 +418,15 @@ int importTeachers(db::Database& database, const Workbook& workbook, SheetPlace 
         = checkedColumns(workbook, place, { c.idNom, c.nam1, c.nam2, c.nam3, c.nam4 });
     return replaceRows(
         database, workbook, place, columns, { { QStringLiteral("DELETE FROM teacher") }, {} },
-        QStringLiteral("INSERT INTO teacher (id_nom, nam) VALUES (?, ?)"), {}, 2, progress,
+        QStringLiteral("INSERT INTO teacher (id_nom, nam) VALUES (?, ?)"), {}, 2, 2, progress,
         [](const std::string_view* cells, RowBatch& batch) {
             batch.add(cells[0]);
             addFullName(cells + 1, batch);
         },
         [](PreparedInsert& insert, const std::string_view* row) {
             return tryInsert(insert, row, 2);
-        });
+        },
+        [](const std::string_view*) { return false; });
 }
 
 } // namespace imports

@@ -14,10 +14,26 @@ db::DbError failure(db::Database& database)
 }
 }
 
-PreparedInsert::PreparedInsert(db::Database& database, const QString& sql)
-    : m_database(database)
+namespace {
+// The statement with its last "(…)" group, the row after VALUES, repeated.
+QString repeatedRows(const QString& sql, int rows)
 {
-    const QByteArray text = sql.toUtf8();
+    const qsizetype start = sql.lastIndexOf(QLatin1Char('('));
+    if (rows <= 1 || start < 0)
+        return sql;
+    const QString row = sql.mid(start);
+    QString repeated = sql;
+    for (int i = 1; i < rows; ++i)
+        repeated += QLatin1String(", ") + row;
+    return repeated;
+}
+}
+
+PreparedInsert::PreparedInsert(db::Database& database, const QString& sql, int rowsPerRun)
+    : m_database(database)
+    , m_rowsPerRun(rowsPerRun < 1 ? 1 : rowsPerRun)
+{
+    const QByteArray text = repeatedRows(sql, m_rowsPerRun).toUtf8();
     if (!database.handle()
         || sqlite3_prepare_v2(
                database.handle(), text.constData(), int(text.size()), &m_statement, nullptr)
@@ -26,6 +42,7 @@ PreparedInsert::PreparedInsert(db::Database& database, const QString& sql)
         m_statement = nullptr;
         throw failure(database);
     }
+    m_parametersPerRow = sqlite3_bind_parameter_count(m_statement) / m_rowsPerRun;
 }
 
 PreparedInsert::~PreparedInsert()
@@ -65,19 +82,30 @@ void PreparedInsert::run(const QVariantList& values)
 
 void PreparedInsert::bindFixed(const QVariantList& values)
 {
-    const int firstParameter = sqlite3_bind_parameter_count(m_statement) - int(values.size()) + 1;
-    for (int i = 0; i < values.size(); ++i)
-        bind(firstParameter + i, values.at(i));
+    for (int row = 0; row < m_rowsPerRun; ++row) {
+        const int firstParameter = (row + 1) * m_parametersPerRow - int(values.size()) + 1;
+        for (int i = 0; i < values.size(); ++i)
+            bind(firstParameter + i, values.at(i));
+    }
 }
 
 void PreparedInsert::runTexts(const std::string_view* texts, int count)
 {
+    runTexts(&texts, count);
+}
+
+void PreparedInsert::runTexts(const std::string_view* const* rows, int count)
+{
     // Bound without a copy: the statement is reset before the texts can go,
     // and every row binds these parameters afresh. A null pointer would bind
     // NULL, so empty text is bound from "" and stays text.
-    for (int i = 0; i < count; ++i)
-        sqlite3_bind_text(m_statement, i + 1, texts[i].empty() ? "" : texts[i].data(),
-            int(texts[i].size()), SQLITE_STATIC);
+    for (int row = 0; row < m_rowsPerRun; ++row) {
+        const std::string_view* texts = rows[row];
+        const int first = row * m_parametersPerRow + 1;
+        for (int i = 0; i < count; ++i)
+            sqlite3_bind_text(m_statement, first + i, texts[i].empty() ? "" : texts[i].data(),
+                int(texts[i].size()), SQLITE_STATIC);
+    }
     step();
 }
 

@@ -21,8 +21,10 @@ namespace imports {
 class PreparedInsert
 {
 public:
-    // Throws db::DbError when the statement cannot be prepared.
-    PreparedInsert(db::Database& database, const QString& sql);
+    // Throws db::DbError when the statement cannot be prepared. With
+    // rowsPerRun above 1, the statement's one "VALUES (…)" group is repeated
+    // so that each run adds that many rows, all or none of them.
+    PreparedInsert(db::Database& database, const QString& sql, int rowsPerRun = 1);
     ~PreparedInsert();
     PreparedInsert(const PreparedInsert&) = delete;
     PreparedInsert& operator=(const PreparedInsert&) = delete;
@@ -33,13 +35,17 @@ public:
     void run(const QVariantList& values);
 
     // For rows that share the values of their last parameters: `values` are
-    // bound once to the statement's last parameters, as run() binds them,
+    // bound once to the last parameters of each row, as run() binds them,
     // and stay bound for every runTexts().
     void bindFixed(const QVariantList& values);
+    int rowsPerRun() const { return m_rowsPerRun; }
     // Binds `count` UTF-8 texts to parameters 1..count, as they are, and
     // adds the row; the texts need only outlive the call. Throws db::DbError
     // when the database refuses the row.
     void runTexts(const std::string_view* texts, int count);
+    // The same for rowsPerRun() rows at once: rows[r] holds the texts of
+    // row r. Nothing is added when the database refuses any of them.
+    void runTexts(const std::string_view* const* rows, int count);
 
 private:
     void bind(int parameter, const QVariant& value);
@@ -47,6 +53,8 @@ private:
 
     db::Database& m_database;
     sqlite3_stmt* m_statement = nullptr;
+    int m_rowsPerRun = 1;
+    int m_parametersPerRow = 0;
 };
 
 } // namespace imports
