@@ -20,6 +20,22 @@ bool isSpace(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
+// Steps through a start tag a byte at a time: true at the '>' that ends it;
+// a quoted attribute value may hold a '>' that does not.
+bool endsStartTag(char c, char& quote)
+{
+    if (quote) {
+        if (c == quote)
+            quote = 0;
+        return false;
+    }
+    if (c == '"' || c == '\'') {
+        quote = c;
+        return false;
+    }
+    return c == '>';
+}
+
 // Whether `what` stands in `text` at `at`; for the few bytes of a name or
 // tag, a plain loop.
 bool bytesAt(std::string_view text, std::size_t at, std::string_view what)
@@ -219,21 +235,14 @@ XmlPull::Event XmlPull::next()
             m_leave = true;
             return Event::EndElement;
         }
-        // A start tag; '>' may stand inside a quoted attribute value.
+        // A start tag.
         char quote = 0;
         std::size_t i = 1;
         for (;; ++i) {
             if (m_pos + i >= m_end && !fill(i + 1))
                 throw Damaged {};
-            const char c = m_buffer[m_pos + i];
-            if (quote) {
-                if (c == quote)
-                    quote = 0;
-            } else if (c == '"' || c == '\'') {
-                quote = c;
-            } else if (c == '>') {
+            if (endsStartTag(m_buffer[m_pos + i], quote))
                 break;
-            }
         }
         const bool selfClosing = m_buffer[m_pos + i - 1] == '/';
         parseTag(1, selfClosing ? i - 1 : i);
@@ -378,20 +387,11 @@ XmlPull::PlainContent XmlPull::plainElement(
         return PlainContent::None;
     if (!isSpace(held[afterName]) && held[afterName] != '>' && held[afterName] != '/')
         return PlainContent::None;
-    // The start tag's end; '>' may stand inside a quoted attribute value.
+    // The start tag's end.
     char quote = 0;
     std::size_t gt = afterName;
-    for (; gt < held.size(); ++gt) {
-        const char c = held[gt];
-        if (quote) {
-            if (c == quote)
-                quote = 0;
-        } else if (c == '"' || c == '\'') {
-            quote = c;
-        } else if (c == '>') {
-            break;
-        }
-    }
+    while (gt < held.size() && !endsStartTag(held[gt], quote))
+        ++gt;
     if (gt >= held.size() || gt - i > m_tokenLimit)
         return PlainContent::None;
     PlainContent form = PlainContent::None;
