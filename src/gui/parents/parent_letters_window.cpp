@@ -4,7 +4,7 @@
 #include "calendar/date_picker.h"
 #include "common/skip_on_failure.h"
 #include "db/session.h"
-#include "db/student_lists.h"
+#include "db/student_boxes.h"
 #include "letters/letter_run.h"
 #include "letters/templates_window.h"
 #include "parents/phrase_picker.h"
@@ -260,14 +260,9 @@ QWidget* ParentLettersWindow::buildNotes()
 
 void ParentLettersWindow::fillClasses()
 {
-    classBox->clear();
     sectionBox->clear();
-    // An unreadable list stays empty; the window opens all the same.
-    common::skipOnFailure([this] { classBox->addItems(db::studentClasses(m_session.db_conn)); });
-    if (classBox->count() > 0) {
-        classBox->setCurrentIndex(0);
+    if (db::listClasses(classBox, m_session.db_conn))
         classPicked();
-    }
 }
 
 void ParentLettersWindow::fillTeachers()
@@ -289,14 +284,8 @@ void ParentLettersWindow::classPicked()
 {
     tickAllBox->setChecked(false);
     tickedCountLabel->setText(QStringLiteral("0"));
-    sectionBox->clear();
-    common::skipOnFailure([this] {
-        sectionBox->addItems(db::studentSections(m_session.db_conn, classBox->currentText()));
-    });
-    if (sectionBox->count() == 0)
-        return;
-    sectionBox->setCurrentIndex(0);
-    sectionPicked();
+    if (db::listSections(sectionBox, m_session.db_conn, classBox->currentText()))
+        sectionPicked();
 }
 
 void ParentLettersWindow::sectionPicked()

@@ -4,7 +4,7 @@
 #include "common/error.h"
 #include "common/skip_on_failure.h"
 #include "db/session.h"
-#include "db/student_lists.h"
+#include "db/student_boxes.h"
 #include "platform/office/show_document.h"
 #include "services/follow_up_sheet.h"
 #include "ui/busy_cursor.h"
@@ -253,12 +253,8 @@ QWidget* FollowUpSheetsWindow::buildClassStep()
 
 void FollowUpSheetsWindow::fillLists()
 {
-    // An unreadable database leaves a list empty; the window opens all the same.
-    common::skipOnFailure([this] { classBox->addItems(db::studentClasses(m_session.db_conn)); });
-    if (classBox->count() > 0) {
-        classBox->setCurrentIndex(0);
+    if (db::listClasses(classBox, m_session.db_conn))
         classPicked();
-    }
     common::skipOnFailure([this] {
         const auto rows = m_session.db_conn
                               .query(QStringLiteral("SELECT DISTINCT subject_nam FROM "
@@ -275,13 +271,8 @@ void FollowUpSheetsWindow::fillLists()
 
 void FollowUpSheetsWindow::classPicked()
 {
-    sectionBox->clear();
-    // A failed list stays empty; the user may still type a section.
-    common::skipOnFailure([this] {
-        sectionBox->addItems(db::studentSections(m_session.db_conn, classBox->currentText()));
-    });
-    if (sectionBox->count() > 0)
-        sectionBox->setCurrentIndex(0);
+    // With no section listed the user may still type one.
+    db::listSections(sectionBox, m_session.db_conn, classBox->currentText());
 }
 
 void FollowUpSheetsWindow::acceptLayout()

@@ -5,7 +5,7 @@
 #include "common/error.h"
 #include "common/skip_on_failure.h"
 #include "db/session.h"
-#include "db/student_lists.h"
+#include "db/student_boxes.h"
 #include "letters/letter_run.h"
 #include "platform/desktop/desktop.h"
 #include "services/student_letters.h"
@@ -207,12 +207,8 @@ StudentServicesWindow::StudentServicesWindow(
     layout->addLayout(studentsPanel, 2);
     layout->addWidget(tabs, 3);
 
-    // A list the database refuses stays empty; the window opens all the same.
-    common::skipOnFailure([this] { classBox->addItems(db::studentClasses(m_session.db_conn)); });
-    if (classBox->count() > 0) {
-        classBox->setCurrentIndex(0);
+    if (db::listClasses(classBox, m_session.db_conn))
         showClass();
-    }
 
     const QString today = m_session.hijri_today();
     referralDateBox->setText(today);
@@ -349,15 +345,9 @@ void StudentServicesWindow::showClass()
 {
     selectAllBox->setChecked(false);
     tickedCountLabel->setText(QStringLiteral("0"));
-    sectionBox->clear();
-    // A failed list stays empty and no student is listed.
-    common::skipOnFailure([this] {
-        sectionBox->addItems(db::studentSections(m_session.db_conn, classBox->currentText()));
-    });
-    if (sectionBox->count() == 0)
-        return;
-    sectionBox->setCurrentIndex(0);
-    showSection();
+    // With no section no student is listed.
+    if (db::listSections(sectionBox, m_session.db_conn, classBox->currentText()))
+        showSection();
 }
 
 void StudentServicesWindow::showSection()

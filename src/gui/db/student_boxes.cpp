@@ -1,0 +1,32 @@
+#include "db/student_boxes.h"
+
+#include "common/skip_on_failure.h"
+#include "db/student_lists.h"
+
+#include <QComboBox>
+
+namespace db {
+
+namespace {
+template <typename Read> bool fill(QComboBox* box, Read&& read)
+{
+    box->clear();
+    common::skipOnFailure([&] { box->addItems(read()); });
+    if (box->count() == 0)
+        return false;
+    box->setCurrentIndex(0);
+    return true;
+}
+}
+
+bool listClasses(QComboBox* box, Database& database)
+{
+    return fill(box, [&] { return studentClasses(database); });
+}
+
+bool listSections(QComboBox* box, Database& database, const QString& className)
+{
+    return fill(box, [&] { return studentSections(database, className); });
+}
+
+} // namespace db
