@@ -14,6 +14,15 @@ QString matchKey(const QString& text)
     return key;
 }
 
+void matchKey(std::string_view utf8, std::string& key)
+{
+    key.assign(utf8);
+    for (char& c : key) {
+        if (c >= 'A' && c <= 'Z')
+            c = char(c + ('a' - 'A'));
+    }
+}
+
 QString cellText(const platform::sheet::Sheet& sheet, const QString& column, int row)
 {
     return sheet.cell(column + QString::number(row)).text();

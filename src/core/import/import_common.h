@@ -7,6 +7,9 @@
 
 #include <QString>
 
+#include <string>
+#include <string_view>
+
 namespace platform::sheet {
 class Sheet;
 }
@@ -25,6 +28,9 @@ public:
 // everything else exactly. Keys of in-memory lookups are folded the same way
 // so that they find what the database's "=" would find.
 QString matchKey(const QString& text);
+// The same key for UTF-8 text, made into `key`: every byte of a longer
+// character stays as it is.
+void matchKey(std::string_view utf8, std::string& key);
 
 // The text of the cell at a column letter and a row number (the cell "C5"
 // for "C" and 5). Throws SheetError for a column that is no column letter.

@@ -331,20 +331,14 @@ bool tryInsert(PreparedInsert& insert, const std::string_view* texts, int count)
     }
 }
 
-// The four parts of a name as one text, as fullName() makes it.
+// The full name as the program stores it: the four parts with one blank
+// between each two, also where a part is empty.
 void addFullName(const std::string_view* parts, RowBatch& batch)
 {
     batch.addJoined({ parts[0], parts[1], parts[2], parts[3] }, ' ');
 }
 
 } // namespace
-
-QString fullName(
-    const QString& first, const QString& father, const QString& grandfather, const QString& family)
-{
-    return first + QLatin1Char(' ') + father + QLatin1Char(' ') + grandfather + QLatin1Char(' ')
-        + family;
-}
 
 int importStudents(db::Database& database, const Workbook& workbook, SheetPlace place,
     const StudentColumns& c, const common::Progress& progress)
@@ -369,13 +363,7 @@ int importStudents(db::Database& database, const Workbook& workbook, SheetPlace 
         addFullName(cells + 1, batch);
         for (int i : { 1, 2, 3, 4, 6, 7, 5 })
             batch.add(cells[i]);
-        // The match key (see matchKey) in UTF-8: Latin capitals made small,
-        // which leaves every byte of a longer character as it is.
-        key.assign(cells[0]);
-        for (char& c : key) {
-            if (c >= 'A' && c <= 'Z')
-                c = char(c + ('a' - 'A'));
-        }
+        matchKey(cells[0], key);
         batch.add(key);
         batch.add(seen.add(key) ? std::string_view() : std::string_view("1"));
     };

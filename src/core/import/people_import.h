@@ -65,9 +65,4 @@ int importStudents(db::Database& database, const platform::sheet::Workbook& work
 int importTeachers(db::Database& database, const platform::sheet::Workbook& workbook,
     SheetPlace place, const TeacherColumns& columns = {}, const common::Progress& progress = {});
 
-// The full name as the program stores it: the four parts with one blank
-// between each two, also where a part is empty.
-QString fullName(
-    const QString& first, const QString& father, const QString& grandfather, const QString& family);
-
 } // namespace imports
