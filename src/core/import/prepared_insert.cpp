@@ -91,6 +91,7 @@ void PreparedInsert::bindFixed(const QVariantList& values)
 
 void PreparedInsert::runTexts(const std::string_view* texts, int count)
 {
+    Q_ASSERT(m_rowsPerRun == 1);
     runTexts(&texts, count);
 }
 

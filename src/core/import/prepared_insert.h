@@ -39,9 +39,9 @@ public:
     // and stay bound for every runTexts().
     void bindFixed(const QVariantList& values);
     int rowsPerRun() const { return m_rowsPerRun; }
-    // Binds `count` UTF-8 texts to parameters 1..count, as they are, and
-    // adds the row; the texts need only outlive the call. Throws db::DbError
-    // when the database refuses the row.
+    // For a statement of one row: binds `count` UTF-8 texts to parameters
+    // 1..count, as they are, and adds the row; the texts need only outlive
+    // the call. Throws db::DbError when the database refuses the row.
     void runTexts(const std::string_view* texts, int count);
     // The same for rowsPerRun() rows at once: rows[r] holds the texts of
     // row r. Nothing is added when the database refuses any of them.
