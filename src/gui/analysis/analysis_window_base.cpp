@@ -2,7 +2,7 @@
 
 #include "ui/wheel_scroll.h"
 
-#include "analysis/flex_grid.h"
+#include "analysis/analysis_grid.h"
 #include "analysis/subjects_chart.h"
 #include "app/application.h"
 #include "common/skip_on_failure.h"
@@ -26,7 +26,7 @@
 #include <QTabBar>
 #include <QVBoxLayout>
 
-using analysis::FlexGrid;
+using analysis::AnalysisGrid;
 
 namespace {
 
@@ -106,9 +106,9 @@ QPushButton* AnalysisWindowBase::makeCommand(const QString& name, const QString&
     return b;
 }
 
-FlexGrid* AnalysisWindowBase::makeGrid(const QString& name)
+AnalysisGrid* AnalysisWindowBase::makeGrid(const QString& name)
 {
-    auto* g = new FlexGrid;
+    auto* g = new AnalysisGrid;
     g->setObjectName(name);
     return g;
 }
@@ -544,7 +544,7 @@ void AnalysisWindowBase::wheelTurned(int keys, int rotation, int x, int y)
             w->layout()->activate();
         }
     }
-    for (FlexGrid* grid : { weakGrid, subjectsGrid, topStudentsGrid() }) {
+    for (AnalysisGrid* grid : { weakGrid, subjectsGrid, topStudentsGrid() }) {
         if (ui::isOver(QRect(grid->mapToGlobal(QPoint(0, 0)), grid->size()), x, y))
             grid->pageScroll(rotation);
     }
