@@ -1,5 +1,6 @@
 // The three analyses of the intermediate and secondary stages, without the window.
 
+#include "analysis/class_choices.h"
 #include "analysis/ranking.h"
 #include "analysis/subjects_analysis.h"
 #include "analysis/weak_students.h"
@@ -84,6 +85,46 @@ private Q_SLOTS:
     {
         m_session.reset();
         m_folder.reset();
+    }
+
+    void classChoices_data()
+    {
+        QTest::addColumn<bool>("sections"); // else the subjects
+        QTest::addColumn<QString>("s_class");
+        QTest::addColumn<QStringList>("choices");
+        const QString third = QStringLiteral("الثالث متوسط");
+        QTest::newRow("sections, in Arabic order")
+            << true << kClass << QStringList { "الكل", "أ", "ب" };
+        QTest::newRow("subjects, in Arabic order")
+            << false << kClass << QStringList { "الكل", kMaths, kScience, kArabic };
+        QTest::newRow("one section") << true << kOtherClass << QStringList { "الكل", "أ" };
+        QTest::newRow("no section on any student") << true << third << QStringList { "الكل" };
+        // Arabic names come before Latin ones, unlike in the order of the codes.
+        QTest::newRow("a subject without a name, a Latin name")
+            << false << third << QStringList { "الكل", "العلوم", "English" };
+        QTest::newRow("no such class, sections") << true << "الرابع متوسط" << QStringList();
+        QTest::newRow("no such class, subjects") << false << "الرابع متوسط" << QStringList();
+    }
+    void classChoices()
+    {
+        QFETCH(bool, sections);
+        QFETCH(QString, s_class);
+        QFETCH(QStringList, choices);
+        // A third class: one student without a section; a result without a
+        // subject, one with a Latin name, one with an Arabic one.
+        const QString third = QStringLiteral("الثالث متوسط");
+        m_folder->exec(QStringLiteral("INSERT INTO student (id_nom, nam, s_class, s_section) "
+                                      "VALUES ('3001', 'ماجد سعد', ?, NULL)"),
+            { third });
+        for (const QVariant& subject : { QVariant(), QVariant("English"), QVariant(kScience) })
+            m_folder->exec(QStringLiteral("INSERT INTO student_results (id_nom, subject_nam, "
+                                          "subject_grade, s_class) VALUES ('3001', ?, 'جيد', ?)"),
+                { subject, third });
+        const QStringList found
+            = sections ? sectionChoices(*m_session, s_class) : subjectChoices(*m_session, s_class);
+        m_folder->exec(QStringLiteral("DELETE FROM student WHERE id_nom = '3001'"));
+        m_folder->exec(QStringLiteral("DELETE FROM student_results WHERE id_nom = '3001'"));
+        QCOMPARE(found, choices);
     }
 
     void percentText_data()
