@@ -84,14 +84,14 @@ inline QStringList classSubjects()
     return { kMaths, kScience, kArabic };
 }
 
-// Loads the analysis window afresh over the school and shows it at a size
-// where every tab's controls fit.
+// Loads the analysis window afresh over the school and shows it at the size
+// of a school laptop's screen.
 inline AnalysisWindow* showAnalysisWindow(AppSession& session)
 {
     auto* form = session.windows().load<AnalysisWindow>();
     if (!form)
         return nullptr;
-    form->resize(1200, 720);
+    form->resize(1366, 768);
     form->show();
     return QTest::qWaitForWindowExposed(form) ? form : nullptr;
 }

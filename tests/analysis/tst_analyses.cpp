@@ -1,5 +1,6 @@
 // The three analyses of the intermediate and secondary stages, without the window.
 
+#include "analysis/class_choices.h"
 #include "analysis/ranking.h"
 #include "analysis/subjects_analysis.h"
 #include "analysis/weak_students.h"
@@ -12,6 +13,10 @@ using namespace analysis;
 using namespace testing;
 
 namespace {
+
+// Column alignments, short so that a row of them lines up with its columns.
+constexpr CellAlign L = CellAlign::Leading;
+constexpr CellAlign C = CellAlign::Centre;
 
 const QString kPeriodLine = kPeriod + QStringLiteral(" للعام الدراسي 1446 هـ");
 
@@ -80,6 +85,46 @@ private Q_SLOTS:
     {
         m_session.reset();
         m_folder.reset();
+    }
+
+    void classChoices_data()
+    {
+        QTest::addColumn<bool>("sections"); // else the subjects
+        QTest::addColumn<QString>("s_class");
+        QTest::addColumn<QStringList>("choices");
+        const QString third = QStringLiteral("الثالث متوسط");
+        QTest::newRow("sections, in Arabic order")
+            << true << kClass << QStringList { "الكل", "أ", "ب" };
+        QTest::newRow("subjects, in Arabic order")
+            << false << kClass << QStringList { "الكل", kMaths, kScience, kArabic };
+        QTest::newRow("one section") << true << kOtherClass << QStringList { "الكل", "أ" };
+        QTest::newRow("no section on any student") << true << third << QStringList { "الكل" };
+        // Arabic names come before Latin ones, unlike in the order of the codes.
+        QTest::newRow("a subject without a name, a Latin name")
+            << false << third << QStringList { "الكل", "العلوم", "English" };
+        QTest::newRow("no such class, sections") << true << "الرابع متوسط" << QStringList();
+        QTest::newRow("no such class, subjects") << false << "الرابع متوسط" << QStringList();
+    }
+    void classChoices()
+    {
+        QFETCH(bool, sections);
+        QFETCH(QString, s_class);
+        QFETCH(QStringList, choices);
+        // A third class: one student without a section; a result without a
+        // subject, one with a Latin name, one with an Arabic one.
+        const QString third = QStringLiteral("الثالث متوسط");
+        m_folder->exec(QStringLiteral("INSERT INTO student (id_nom, nam, s_class, s_section) "
+                                      "VALUES ('3001', 'ماجد سعد', ?, NULL)"),
+            { third });
+        for (const QVariant& subject : { QVariant(), QVariant("English"), QVariant(kScience) })
+            m_folder->exec(QStringLiteral("INSERT INTO student_results (id_nom, subject_nam, "
+                                          "subject_grade, s_class) VALUES ('3001', ?, 'جيد', ?)"),
+                { subject, third });
+        const QStringList found
+            = sections ? sectionChoices(*m_session, s_class) : subjectChoices(*m_session, s_class);
+        m_folder->exec(QStringLiteral("DELETE FROM student WHERE id_nom = '3001'"));
+        m_folder->exec(QStringLiteral("DELETE FROM student_results WHERE id_nom = '3001'"));
+        QCOMPARE(found, choices);
     }
 
     void percentText_data()
@@ -169,9 +214,9 @@ private Q_SLOTS:
         const GridTable& t = result.table;
         QCOMPARE(
             t.headers, QStringList({ "م", "الاسم", "الصف", "الفصل", kMaths, kScience, kArabic }));
-        QCOMPARE(t.widths, QList<int>({ 400, 3500, 1500, 1500, 1300, 1300, 1300 }));
-        QCOMPARE(t.alignments, QList<int>({ 4, 1, 4, 4, 4, 4, 4 }));
-        QCOMPARE(t.fixedCols, 4);
+        QCOMPARE(t.widths, QList<int>({ 27, 233, 100, 100, 87, 87, 87 }));
+        QCOMPARE(t.alignments, QList<CellAlign>({ C, L, C, C, C, C, C }));
+        QCOMPARE(t.shadedColumns, 4);
         QCOMPARE(t.rows, rows);
         // The bar walks every student of the class and ends at 0.
         QCOMPARE(progress, QList<int>({ 0, 1, 2, 3, 4, 5, 0 }));
@@ -183,7 +228,7 @@ private Q_SLOTS:
             *m_session, weakChoice(kScience, QStringLiteral("مقبول"), QStringLiteral("أ")));
         QCOMPARE(result.table.headers,
             QStringList({ "م", "الاسم", "الصف", "الفصل", "المادة", "التقدير" }));
-        QCOMPARE(result.table.widths, QList<int>({ 400, 3500, 1500, 1500, 2000, 1500 }));
+        QCOMPARE(result.table.widths, QList<int>({ 27, 233, 100, 100, 133, 100 }));
         QCOMPARE(result.table.rows,
             QList<QStringList>({ row({ "1", "أحمد علي", kClass, "أ", kScience, "مقبول" }) }));
         QVERIFY(result.title->endsWith(
@@ -235,12 +280,12 @@ private Q_SLOTS:
         QCOMPARE(t.headers,
             QStringList({ "م", "المادة", "عدد الطلاب", "ضعيف", "نسبة", "مقبول", "نسبة", "جيد",
                 "نسبة", "جيد جدًا", "نسبة", "ممتاز", "نسبة" }));
-        QCOMPARE(t.cols(), 13);
-        QCOMPARE(t.fixedCols, 3);
-        QCOMPARE(t.widths.first(), 400);
-        QCOMPARE(t.widths.at(1), 2500);
-        QCOMPARE(t.widths.at(12), 1300);
-        QCOMPARE(t.alignments, QList<int>(13, FlexAlign::CenterCenter));
+        QCOMPARE(t.columnCount(), 13);
+        QCOMPARE(t.shadedColumns, 3);
+        QCOMPARE(t.widths.first(), 27);
+        QCOMPARE(t.widths.at(1), 167);
+        QCOMPARE(t.widths.at(12), 87);
+        QCOMPARE(t.alignments, QList<CellAlign>(13, CellAlign::Centre));
         // Three students in section "أ", one of them without results.
         QCOMPARE(t.rows,
             QList<QStringList>({
@@ -398,10 +443,9 @@ private Q_SLOTS:
         QCOMPARE(t.headers,
             QStringList({ "م", "الاسم", "الصف", "الفصل", "الترتيب على الصف", "الترتيب على الفصل",
                 "ضعيف", "مقبول", "جيد", "جيد جداً", "ممتاز", "القدير العام" }));
-        QCOMPARE(t.widths,
-            QList<int>({ 400, 3500, 1500, 1500, 2000, 2000, 1300, 1300, 1300, 1300, 1300, 1300 }));
-        QCOMPARE(t.alignments, QList<int>({ 4, 1, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4 }));
-        QCOMPARE(t.fixedCols, 4);
+        QCOMPARE(t.widths, QList<int>({ 27, 233, 100, 100, 133, 133, 87, 87, 87, 87, 87, 87 }));
+        QCOMPARE(t.alignments, QList<CellAlign>({ C, L, C, C, C, C, C, C, C, C, C, C }));
+        QCOMPARE(t.shadedColumns, 4);
         QCOMPARE(t.rows.first(),
             row({ "1", "بدر سالم", kClass, "أ", "1", "1", "0", "0", "0", "1", "2", "ممتاز" }));
         // The student never ranked shows empty counts.

@@ -1,8 +1,8 @@
 // The analysis window hands its listed students to the notices and to the
 // thanks letters, and waits disabled until they close.
 
+#include "analysis/analysis_grid.h"
 #include "analysis/analysis_window.h"
-#include "analysis/flex_grid.h"
 #include "app/application.h"
 #include "letters/student_letters_window.h"
 #include "platform/desktop/desktop.h"

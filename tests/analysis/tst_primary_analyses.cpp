@@ -14,6 +14,10 @@ using namespace testing::primary;
 
 namespace {
 
+// Column alignments, short so that a row of them lines up with its columns.
+constexpr CellAlign L = CellAlign::Leading;
+constexpr CellAlign C = CellAlign::Centre;
+
 // The message an analysis stopped with, or "" when it ran to the end.
 template <typename Run> QString stopMessage(Run run)
 {
@@ -152,9 +156,9 @@ private Q_SLOTS:
         const GridTable& t = result.table;
         QCOMPARE(
             t.headers, QStringList({ "م", "الاسم", "الصف", "الفصل", kMaths, kScience, kArabic }));
-        QCOMPARE(t.widths, QList<int>({ 400, 3500, 1500, 1500, 1300, 1300, 1300 }));
-        QCOMPARE(t.alignments.at(1), int(FlexAlign::LeftCenter));
-        QCOMPARE(t.fixedCols, 4);
+        QCOMPARE(t.widths, QList<int>({ 27, 233, 100, 100, 87, 87, 87 }));
+        QCOMPARE(t.alignments.at(1), CellAlign::Leading);
+        QCOMPARE(t.shadedColumns, 4);
         // By section, then name; one row holds two levels of the union; the
         // ordinal counts listed students only.
         QCOMPARE(t.rows,
@@ -176,7 +180,7 @@ private Q_SLOTS:
             *m_session, levelChoice(kScience, kCapable, QStringLiteral("أ")));
         QCOMPARE(result.table.headers,
             QStringList({ "م", "الاسم", "الصف", "الفصل", "المادة", "المستوى" }));
-        QCOMPARE(result.table.widths, QList<int>({ 400, 3500, 1500, 1500, 2000, 1500 }));
+        QCOMPARE(result.table.widths, QList<int>({ 27, 233, 100, 100, 133, 100 }));
         QCOMPARE(result.table.rows,
             QList<QStringList> { row({ "1", "بدر سالم", kClass, "أ", kScience, kCapable }) });
         // A level stored with a trailing blank is no match.
@@ -261,9 +265,8 @@ private Q_SLOTS:
         QCOMPARE(result.table.headers,
             QStringList({ "م", "المادة", "عدد الطلاب", kNotPassed, "نسبة", kCapable, "نسبة",
                 kAdvanced, "نسبة", kOutstanding, "نسبة" }));
-        QCOMPARE(result.table.widths,
-            QList<int>({ 400, 2500, 1300, 1300, 1300, 1300, 1300, 1300, 1300, 1300, 1300 }));
-        QCOMPARE(result.table.fixedCols, 3);
+        QCOMPARE(result.table.widths, QList<int>({ 27, 167, 87, 87, 87, 87, 87, 87, 87, 87, 87 }));
+        QCOMPARE(result.table.shadedColumns, 3);
         // Six students; the one without results counts in the total only, and
         // "متفوق " with a blank nowhere.
         QCOMPARE(result.table.rows,
@@ -397,9 +400,9 @@ private Q_SLOTS:
             });
         QCOMPARE(
             result.table.headers, QStringList({ "م", "الاسم", "الصف", "الفصل", "المستوى العام" }));
-        QCOMPARE(result.table.widths, QList<int>({ 400, 3500, 1500, 1500, 3000 }));
-        QCOMPARE(result.table.alignments, QList<int>({ 4, 1, 4, 4, 4 }));
-        QCOMPARE(result.table.fixedCols, 4);
+        QCOMPARE(result.table.widths, QList<int>({ 27, 233, 100, 100, 200 }));
+        QCOMPARE(result.table.alignments, QList<CellAlign>({ C, L, C, C, C }));
+        QCOMPARE(result.table.shadedColumns, 4);
         // By name alone, across sections. The student without results holds a
         // stale count of 3 and is not listed.
         QCOMPARE(result.table.rows,
@@ -474,7 +477,7 @@ private Q_SLOTS:
         QCOMPARE(one.table.rows.first().at(1), QStringLiteral("فيصل حمد"));
         auto three = OutstandingStudents::run(*m_session, { other, QStringLiteral("أ"), 3 });
         QVERIFY(three.table.rows.isEmpty());
-        QCOMPARE(three.table.cols(), 5);
+        QCOMPARE(three.table.columnCount(), 5);
     }
 };
 

@@ -2,7 +2,7 @@
 // notices and those of its third tab to the thanks letters, and waits
 // disabled until the letters window goes.
 
-#include "analysis/flex_grid.h"
+#include "analysis/analysis_grid.h"
 #include "analysis/primary_analysis_window.h"
 #include "app/application.h"
 #include "letters/student_letters_window.h"
@@ -83,7 +83,7 @@ private:
         QPushButton* handOver;
         int tab;
         QPushButton* show;
-        analysis::FlexGrid* grid;
+        analysis::AnalysisGrid* grid;
     };
     Source source(Letters which) const
     {
@@ -280,7 +280,7 @@ private slots:
         press(which == Letters::Notices ? PrimaryAnalysisWindow::TopStudentsTab
                                         : PrimaryAnalysisWindow::WeakTab,
             which == Letters::Notices ? m_form->showOutstandingButton : m_form->showWeakButton);
-        QCOMPARE(from.grid->Rows(), 1);
+        QCOMPARE(from.grid->gridRowCount(), 1);
         ui::MessageHook hook;
         press(from.tab, from.handOver);
         QCOMPARE(hook.texts(), QStringList { QStringLiteral("لا يوجد بيانات") });
@@ -289,7 +289,7 @@ private slots:
 
         // With its grid filled, a user without the print right is refused.
         press(from.tab, from.show);
-        QVERIFY(from.grid->Rows() > 1);
+        QVERIFY(from.grid->gridRowCount() > 1);
         m_folder->exec(QStringLiteral("UPDATE users SET Right_14 = 0"));
         QVERIFY(m_session->reloadUser());
         hook.clear();

@@ -45,18 +45,19 @@ private Q_SLOTS:
     void typeForCaption_data()
     {
         QTest::addColumn<QString>("caption");
-        QTest::addColumn<int>("type");
-        QTest::newRow("2D bars") << QStringLiteral("رسم بياني مسطح") << 1;
-        QTest::newRow("3D bars") << QStringLiteral("رسم بياني ثلاثي الأبعاد") << 0;
-        QTest::newRow("2D pie") << QStringLiteral("رسم بياني دوائر") << 14;
-        QTest::newRow("2D lines") << QStringLiteral("رسم بياني خطي") << 3;
-        QTest::newRow("3D steps") << QStringLiteral("رسم بياني برجي") << 6;
-        QTest::newRow("3D lines") << QStringLiteral("رسم بياني خطي ثلاثي الأبعاد") << 2;
+        QTest::addColumn<ChartType>("type");
+        QTest::newRow("2D bars") << QStringLiteral("رسم بياني مسطح") << ChartType::Bars2D;
+        QTest::newRow("3D bars") << QStringLiteral("رسم بياني ثلاثي الأبعاد") << ChartType::Bars3D;
+        QTest::newRow("2D pie") << QStringLiteral("رسم بياني دوائر") << ChartType::Pie2D;
+        QTest::newRow("2D lines") << QStringLiteral("رسم بياني خطي") << ChartType::Lines2D;
+        QTest::newRow("3D steps") << QStringLiteral("رسم بياني برجي") << ChartType::Steps3D;
+        QTest::newRow("3D lines") << QStringLiteral("رسم بياني خطي ثلاثي الأبعاد")
+                                  << ChartType::Lines3D;
     }
     void typeForCaption()
     {
         QFETCH(QString, caption);
-        QFETCH(int, type);
+        QFETCH(ChartType, type);
         SubjectsChart chart;
         chart.setChartType(ChartType::Pie2D == type ? ChartType::Bars2D : ChartType::Pie2D);
         QVERIFY(chart.setChartTypeByCaption(caption));
@@ -73,7 +74,7 @@ private Q_SLOTS:
         chart.setChartType(ChartType::Steps3D);
         chart.setData(perGradeData());
         QVERIFY(!chart.setChartTypeByCaption(QStringLiteral("رسم بياني")));
-        QCOMPARE(chart.chartType(), int(ChartType::Steps3D));
+        QCOMPARE(chart.chartType(), ChartType::Steps3D);
         QCOMPARE(chart.data().rowLabels, perGradeData().rowLabels);
     }
 
@@ -89,18 +90,18 @@ private Q_SLOTS:
 
     void renderEachType_data()
     {
-        QTest::addColumn<int>("type");
+        QTest::addColumn<ChartType>("type");
         QTest::addColumn<QString>("name");
-        QTest::newRow("2D bars") << 1 << "bars2d";
-        QTest::newRow("3D bars") << 0 << "bars3d";
-        QTest::newRow("2D pie") << 14 << "pie2d";
-        QTest::newRow("2D lines") << 3 << "lines2d";
-        QTest::newRow("3D steps") << 6 << "steps3d";
-        QTest::newRow("3D lines") << 2 << "lines3d";
+        QTest::newRow("2D bars") << ChartType::Bars2D << "bars2d";
+        QTest::newRow("3D bars") << ChartType::Bars3D << "bars3d";
+        QTest::newRow("2D pie") << ChartType::Pie2D << "pie2d";
+        QTest::newRow("2D lines") << ChartType::Lines2D << "lines2d";
+        QTest::newRow("3D steps") << ChartType::Steps3D << "steps3d";
+        QTest::newRow("3D lines") << ChartType::Lines3D << "lines3d";
     }
     void renderEachType()
     {
-        QFETCH(int, type);
+        QFETCH(ChartType, type);
         QFETCH(QString, name);
         // Never shown: a report draws the chart whatever tab is in view.
         SubjectsChart chart;
@@ -148,7 +149,8 @@ private Q_SLOTS:
     void emptyChartRenders()
     {
         SubjectsChart chart;
-        for (int type : { 1, 0, 14, 3, 6, 2 }) {
+        for (ChartType type : { ChartType::Bars2D, ChartType::Bars3D, ChartType::Pie2D,
+                 ChartType::Lines2D, ChartType::Steps3D, ChartType::Lines3D }) {
             chart.setChartType(type);
             chart.setData(
                 ChartData { {}, { QStringLiteral("الضعف"), QStringLiteral("التفوق") }, {} });
@@ -212,15 +214,15 @@ private Q_SLOTS:
 
     void longNamesRender_data()
     {
-        QTest::addColumn<int>("type");
-        QTest::newRow("bars") << 1;
-        QTest::newRow("pie") << 14;
-        QTest::newRow("lines") << 3;
-        QTest::newRow("steps") << 6;
+        QTest::addColumn<ChartType>("type");
+        QTest::newRow("bars") << ChartType::Bars2D;
+        QTest::newRow("pie") << ChartType::Pie2D;
+        QTest::newRow("lines") << ChartType::Lines2D;
+        QTest::newRow("steps") << ChartType::Steps3D;
     }
     void longNamesRender()
     {
-        QFETCH(int, type);
+        QFETCH(ChartType, type);
         ChartData d;
         d.rowLabels = { QStringLiteral("الدراسات الاجتماعية و المواطنة"),
             QStringLiteral("الدراسات الإسلامية"), QStringLiteral("لغتي"),
@@ -237,7 +239,8 @@ private Q_SLOTS:
         chart.setData(d);
         const QImage image = chart.renderChart(QSize(1300, 420));
         QVERIFY(inkShare(image) > 0.03);
-        QVERIFY(testing::saveRender(image, QStringLiteral("chart_long_names_%1").arg(type)));
+        QVERIFY(testing::saveRender(
+            image, QStringLiteral("chart_long_names_%1").arg(QTest::currentDataTag())));
     }
 };
 

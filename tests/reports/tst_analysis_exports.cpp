@@ -1,8 +1,8 @@
 // The export buttons of the intermediate and secondary analysis window,
 // pressed as a user would, with the documents read back from their files.
 
+#include "analysis/analysis_grid.h"
 #include "analysis/analysis_window.h"
-#include "analysis/flex_grid.h"
 #include "analysis/school.h"
 #include "analysis/subjects_chart.h"
 #include "platform/desktop/desktop.h"
@@ -140,10 +140,10 @@ private slots:
         QFETCH(bool, copiesGrid);
 
         press(tab, m_form->findChild<QPushButton*>(analysis));
-        const analysis::FlexGrid* grid = tab == 0 ? m_form->weakGrid
-            : tab == 1                            ? m_form->subjectsGrid
-                                                  : m_form->rankingGrid;
-        QVERIFY(grid->Rows() > 1);
+        const analysis::AnalysisGrid* grid = tab == 0 ? m_form->weakGrid
+            : tab == 1                                ? m_form->subjectsGrid
+                                                      : m_form->rankingGrid;
+        QVERIFY(grid->gridRowCount() > 1);
         const QString title = (tab == 0 ? m_form->weakTitleLabel
                 : tab == 1              ? m_form->chartTitleLabel
                                         : m_form->rankingTitleLabel)
@@ -155,7 +155,8 @@ private slots:
         QCOMPARE(m_opened.size(), 1);
         QVERIFY(m_form->isEnabled());
         QVERIFY(!ProgressWindow::instance(m_session->windows())->isVisible());
-        QCOMPARE(ProgressWindow::instance(m_session->windows())->bar->value(), grid->Rows());
+        QCOMPARE(
+            ProgressWindow::instance(m_session->windows())->bar->value(), grid->gridRowCount());
         QCOMPARE(
             ProgressWindow::instance(m_session->windows())->windowTitle(), reports::kExportCaption);
 
@@ -164,11 +165,11 @@ private slots:
         QCOMPARE(opened->landscape, landscape);
         const pugi::xml_node table = opened->tables.at(1);
         QCOMPARE(countOf(table.child("w:tblGrid"), "w:gridCol"), columns);
-        QCOMPARE(countOf(table, "w:tr"), grid->Rows());
-        for (int r = 0; r < grid->Rows(); ++r) {
+        QCOMPARE(countOf(table, "w:tr"), grid->gridRowCount());
+        for (int r = 0; r < grid->gridRowCount(); ++r) {
             if (copiesGrid || r > 0) {
-                QCOMPARE(cellText(table, r, 1), grid->TextMatrix(r, 1));
-                QCOMPARE(cellText(table, r, 3), grid->TextMatrix(r, 3));
+                QCOMPARE(cellText(table, r, 1), grid->cellText(r, 1));
+                QCOMPARE(cellText(table, r, 3), grid->cellText(r, 3));
             }
         }
         const QString xml = platform::docx::readDocumentXml(m_opened.first());
@@ -180,7 +181,7 @@ private slots:
         m_form->subjectBox->setCurrentIndex(1);
         m_form->subjectPicked();
         press(0, m_form->showWeakButton);
-        QCOMPARE(m_form->weakGrid->Cols(), 6);
+        QCOMPARE(m_form->weakGrid->columnCount(), 6);
         ui::MessageHook hook;
         press(0, m_form->exportWeakButton);
         QCOMPARE(m_opened.size(), 1);
@@ -196,7 +197,7 @@ private slots:
         m_form->aggregateButton->setChecked(true);
         m_form->subjectsModeChanged();
         press(1, m_form->showSubjectsButton);
-        QCOMPARE(m_form->subjectsGrid->Cols(), 7);
+        QCOMPARE(m_form->subjectsGrid->columnCount(), 7);
         ui::MessageHook hook;
         press(1, m_form->exportSubjectsButton);
         QCOMPARE(m_opened.size(), 1);

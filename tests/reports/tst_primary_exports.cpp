@@ -204,14 +204,14 @@ private slots:
         QVERIFY(m_window->isEnabled());
         QVERIFY(!progress()->isVisible());
         QCOMPARE(progress()->windowTitle(), kExportCaption);
-        QCOMPARE(progress()->bar->value(), values.grid.Rows());
+        QCOMPARE(progress()->bar->value(), values.grid.rowCount());
 
         const auto opened = readBack(m_opened.first());
         QCOMPARE(int(opened->tables.size()), 3);
         QCOMPARE(opened->landscape, landscape);
         const pugi::xml_node table = opened->tables.at(1);
         QCOMPARE(countOf(table.child("w:tblGrid"), "w:gridCol"), columns);
-        QCOMPARE(countOf(table, "w:tr"), values.grid.Rows());
+        QCOMPARE(countOf(table, "w:tr"), values.grid.rowCount());
         QCOMPARE(textOf(table.child("w:tr").next_sibling("w:tr")).left(1), QStringLiteral("1"));
         QCOMPARE(countOf(opened->tables.at(2).child("w:tblGrid"), "w:gridCol"), signatureColumns);
         QVERIFY(platform::docx::readDocumentXml(m_opened.first())

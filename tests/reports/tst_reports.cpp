@@ -686,8 +686,11 @@ void TestReports::exportGuards()
     auto session = folder.session();
     folder.exec(QStringLiteral("UPDATE users SET Right_14 = ?"), { right });
     QVERIFY(session->reloadUser());
+    ReportGrid grid;
+    for (int r = 0; r < rows; ++r)
+        grid.rows << QStringList { QStringLiteral("م"), QString::number(r) };
     ui::MessageHook hook;
-    QCOMPARE(exportAllowed(*session, rows), allowed);
+    QCOMPARE(exportAllowed(*session, grid), allowed);
     if (allowed) {
         QVERIFY(hook.shown().isEmpty());
     } else {

@@ -68,10 +68,10 @@ GridTable OutstandingStudents::emptyTable()
     GridTable t;
     t.headers = { QStringLiteral("م"), QStringLiteral("الاسم"), QStringLiteral("الصف"),
         QStringLiteral("الفصل"), QStringLiteral("المستوى العام") };
-    t.widths = { 400, 3500, 1500, 1500, 3000 };
-    for (int c = 0; c < t.cols(); ++c)
-        t.alignments << (c == 1 ? FlexAlign::LeftCenter : FlexAlign::CenterCenter);
-    t.fixedCols = 4;
+    t.widths = { 27, 233, 100, 100, 200 };
+    for (int c = 0; c < t.columnCount(); ++c)
+        t.alignments << (c == 1 ? CellAlign::Leading : CellAlign::Centre);
+    t.shadedColumns = 4;
     return t;
 }
 

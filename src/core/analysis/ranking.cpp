@@ -97,12 +97,12 @@ GridTable Ranking::emptyTable()
     t.headers = { QStringLiteral("م"), QStringLiteral("الاسم"), QStringLiteral("الصف"),
         QStringLiteral("الفصل"), kByClass, kBySection, Grade::Weak, Grade::Pass, Grade::Good,
         Grade::VeryGood, Grade::Excellent, QStringLiteral("القدير العام") };
-    t.widths = { 400, 3500, 1500, 1500, 2000, 2000 };
+    t.widths = { 27, 233, 100, 100, 133, 133 };
     while (t.widths.size() < t.headers.size())
-        t.widths << 1300;
-    for (int c = 0; c < t.cols(); ++c)
-        t.alignments << (c == 1 ? FlexAlign::LeftCenter : FlexAlign::CenterCenter);
-    t.fixedCols = 4;
+        t.widths << 87;
+    for (int c = 0; c < t.columnCount(); ++c)
+        t.alignments << (c == 1 ? CellAlign::Leading : CellAlign::Centre);
+    t.shadedColumns = 4;
     return t;
 }
 

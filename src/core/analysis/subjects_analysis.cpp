@@ -91,12 +91,12 @@ SubjectsResult SubjectsAnalysis::count(db::Session& session, const SubjectsChoic
             t.headers << h << QStringLiteral("نسبة");
         result.chart.columnLabels = scale.grades;
     }
-    t.widths = { 400, 2500 };
+    t.widths = { 27, 167 };
     while (t.widths.size() < t.headers.size())
-        t.widths << 1300;
-    for (int c = 0; c < t.cols(); ++c)
-        t.alignments << FlexAlign::CenterCenter;
-    t.fixedCols = 3;
+        t.widths << 87;
+    for (int c = 0; c < t.columnCount(); ++c)
+        t.alignments << CellAlign::Centre;
+    t.shadedColumns = 3;
 
     const QStringList weak = scale.weakSet(choice.weakLevel);
     const QStringList excel = scale.excelSet(choice.excelLevel);

@@ -62,20 +62,19 @@ WeakStudentsResult WeakStudents::list(db::Session& session, const WeakStudentsCh
     GridTable& t = result.table;
     t.headers = QStringList { QStringLiteral("م"), QStringLiteral("الاسم"), QStringLiteral("الصف"),
         QStringLiteral("الفصل") };
-    t.widths = { 400, 3500, 1500, 1500 };
-    t.alignments = { FlexAlign::CenterCenter, FlexAlign::LeftCenter, FlexAlign::CenterCenter,
-        FlexAlign::CenterCenter };
-    t.fixedCols = 4;
+    t.widths = { 27, 233, 100, 100 };
+    t.alignments = { CellAlign::Centre, CellAlign::Leading, CellAlign::Centre, CellAlign::Centre };
+    t.shadedColumns = 4;
     if (allSubjects) {
         for (const QString& s : choice.subjects) {
             t.headers << s;
-            t.widths << 1300;
-            t.alignments << FlexAlign::CenterCenter;
+            t.widths << 87;
+            t.alignments << CellAlign::Centre;
         }
     } else {
         t.headers << QStringLiteral("المادة") << wording.levelHeader;
-        t.widths << 2000 << 1500;
-        t.alignments << FlexAlign::CenterCenter << FlexAlign::CenterCenter;
+        t.widths << 133 << 100;
+        t.alignments << CellAlign::Centre << CellAlign::Centre;
     }
 
     // The grade words are fixed words, never the box's text; an unknown level
@@ -119,7 +118,7 @@ WeakStudentsResult WeakStudents::list(db::Session& session, const WeakStudentsCh
         if (found == matches.constEnd())
             return;
         const auto& results = found.value();
-        QStringList cells(t.cols());
+        QStringList cells(t.columnCount());
         cells[0] = QString::number(++serial);
         cells[1] = student.nam;
         cells[2] = student.s_class;

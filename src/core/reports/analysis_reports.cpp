@@ -36,11 +36,11 @@ void makeThin(Paragraph paragraph)
 QString weak_subjects(const ReportGrid& grid, int row)
 {
     QString text;
-    for (int c = kFirstSubjectColumn; c < grid.Cols(); ++c) {
-        const QString grade = grid.TextMatrix(row, c);
+    for (int c = kFirstSubjectColumn; c < grid.columnCount(); ++c) {
+        const QString grade = grid.cellText(row, c);
         if (grade.isEmpty())
             continue;
-        text += QStringLiteral("( ") + grid.TextMatrix(0, c) + QStringLiteral(" / ") + grade
+        text += QStringLiteral("( ") + grid.cellText(0, c) + QStringLiteral(" / ") + grade
             + QStringLiteral(" ) ");
     }
     return text;
@@ -52,15 +52,15 @@ Document weakStudentsReport(const ReportSettings& settings, const ReportGrid& gr
     ReportLayout layout;
     layout.title = title;
     if (allSubjects) {
-        const int subjects = std::max(0, grid.Cols() - kFirstSubjectColumn);
+        const int subjects = std::max(0, grid.columnCount() - kFirstSubjectColumn);
         layout.orientation = Orientation::Landscape;
         layout.signatures = SignatureLayout::Landscape;
-        layout.table.columns = grid.Cols();
+        layout.table.columns = grid.columnCount();
         layout.table.percents = QList<double> { 5, 20, 10, 5 } + sharedPercents(60, subjects);
     } else {
         layout.orientation = Orientation::Portrait;
         layout.signatures = SignatureLayout::Portrait;
-        layout.table.columns = grid.Cols() + 1;
+        layout.table.columns = grid.columnCount() + 1;
         layout.table.percents = { 7, 25, 15, 10, 15, 10, 18 };
         QStringList headers(layout.table.columns);
         headers.last() = QStringLiteral("ملاحظات");
@@ -82,8 +82,8 @@ Document weakStudentsDraftReport(const ReportSettings& settings, const ReportGri
         QStringLiteral("الصف"), QStringLiteral("الفصل"), QStringLiteral("مواد الصعف") };
     layout.table.copyGridHeader = false;
     layout.table.rowCells = [](const ReportGrid& g, int row) {
-        return QStringList { g.TextMatrix(row, 0), g.TextMatrix(row, 1), g.TextMatrix(row, 2),
-            g.TextMatrix(row, 3), weak_subjects(g, row) };
+        return QStringList { g.cellText(row, 0), g.cellText(row, 1), g.cellText(row, 2),
+            g.cellText(row, 3), weak_subjects(g, row) };
     };
     return word_report(settings, grid, layout, progress);
 }
@@ -93,7 +93,7 @@ Document subjectsReport(const ReportSettings& settings, const ReportGrid& grid,
 {
     ReportLayout layout;
     layout.title = title;
-    layout.table.columns = grid.Cols();
+    layout.table.columns = grid.columnCount();
     if (mode == SubjectsMode::Aggregate) {
         layout.orientation = Orientation::Portrait;
         layout.signatures = SignatureLayout::Portrait;
@@ -113,7 +113,7 @@ Document rankingReport(const ReportSettings& settings, const ReportGrid& grid, c
     layout.title = title;
     layout.orientation = Orientation::Landscape;
     layout.signatures = SignatureLayout::Landscape;
-    layout.table.columns = grid.Cols();
+    layout.table.columns = grid.columnCount();
     // The overall grade takes what the first eleven columns leave.
     layout.table.percents = QList<double> { 4, 20, 10, 5 } + QList<double>(7, 7);
     layout.table.percents << 100 - 88;

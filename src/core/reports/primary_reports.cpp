@@ -33,7 +33,7 @@ Document primarySubjectsReport(const ReportSettings& settings, const ReportGrid&
     layout.title = title;
     layout.orientation = Orientation::Landscape;
     layout.signatures = SignatureLayout::Landscape;
-    layout.table.columns = grid.Cols();
+    layout.table.columns = grid.columnCount();
     layout.table.percents = QList<double> { 5, 18.5 } + QList<double>(9, 8.5);
     return word_report(settings, grid, layout, progress);
 }
@@ -51,7 +51,7 @@ Document outstandingStudentsReport(const ReportSettings& settings, const ReportG
     layout.title = title;
     layout.orientation = Orientation::Portrait;
     layout.signatures = SignatureLayout::Portrait;
-    layout.table.columns = grid.Cols();
+    layout.table.columns = grid.columnCount();
     layout.table.percents = { 5, 35, 15, 15, 30 };
     return word_report(settings, grid, layout, progress);
 }

@@ -14,18 +14,18 @@ struct ReportGrid
     QList<QStringList> rows; // rows[0] is the header row
 
     // Rows counting the header row (at least 1, as an empty grid keeps its header).
-    int Rows() const { return rows.isEmpty() ? 1 : int(rows.size()); }
+    int rowCount() const { return rows.isEmpty() ? 1 : int(rows.size()); }
     // Columns as the header row lays them out.
-    int Cols() const { return rows.isEmpty() ? 0 : int(rows.first().size()); }
+    int columnCount() const { return rows.isEmpty() ? 0 : int(rows.first().size()); }
     // The text of a cell; empty outside the grid.
-    QString TextMatrix(int row, int column) const
+    QString cellText(int row, int column) const
     {
         if (row < 0 || row >= rows.size())
             return {};
         return rows.at(row).value(column);
     }
     // Only the header row: nothing to report.
-    bool isEmpty() const { return Rows() <= 1; }
+    bool isEmpty() const { return rowCount() <= 1; }
 };
 
 } // namespace reports

@@ -18,7 +18,7 @@ Table report_table(Document& document, const ReportGrid& grid, const ReportTable
     double letterheadWidth, const common::Progress& progress)
 {
     const int columns = std::max(1, layout.columns);
-    const int rows = grid.Rows();
+    const int rows = grid.rowCount();
     const auto report = [&](int value) {
         if (progress)
             progress(value, rows);

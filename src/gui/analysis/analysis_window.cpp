@@ -1,11 +1,10 @@
 #include "analysis/analysis_window.h"
 
-#include "analysis/flex_grid.h"
+#include "analysis/analysis_grid.h"
 #include "analysis/ranking.h"
 #include "analysis/subjects_chart.h"
 #include "analysis/weak_students.h"
 #include "app/application.h"
-#include "common/skip_on_failure.h"
 #include "db/session.h"
 #include "letters/student_letters_window.h"
 #include "reports/analysis_exports.h"
@@ -125,10 +124,11 @@ void AnalysisWindow::exportWeakStudentsDraft()
 
 void AnalysisWindow::noticeParents()
 {
-    if (!reports::exportAllowed(m_session, weakGrid->Rows()))
+    const QList<QStringList> shown = weakGrid->allRows();
+    if (!reports::exportAllowed(m_session, { shown }))
         return;
     letters::StudentLettersWindow::handOver<letters::NoticesWindow>(
-        m_windows, this, letters::kIntermediateStage, weakGrid->allRows());
+        m_windows, this, letters::kIntermediateStage, shown);
 }
 
 void AnalysisWindow::exportSubjects()
@@ -155,8 +155,9 @@ void AnalysisWindow::exportRanking()
 
 void AnalysisWindow::thankStudents()
 {
-    if (!reports::exportAllowed(m_session, rankingGrid->Rows()))
+    const QList<QStringList> shown = rankingGrid->allRows();
+    if (!reports::exportAllowed(m_session, { shown }))
         return;
     letters::StudentLettersWindow::handOver<letters::ThanksLettersWindow>(
-        m_windows, this, letters::kIntermediateStage, rankingGrid->allRows());
+        m_windows, this, letters::kIntermediateStage, shown);
 }

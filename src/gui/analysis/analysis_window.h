@@ -21,7 +21,7 @@ public:
     QPushButton* exportRankingButton = nullptr;
     QPushButton* thanksLettersButton = nullptr;
     QLabel* rankingTitleLabel = nullptr;
-    analysis::FlexGrid* rankingGrid = nullptr;
+    analysis::AnalysisGrid* rankingGrid = nullptr;
 
     void showRanking();
 
@@ -44,5 +44,5 @@ protected:
     analysis::WeakStudentsResult listWeakStudents(
         const analysis::WeakStudentsChoice& choice) override;
     analysis::SubjectsResult countSubjects(const analysis::SubjectsChoice& choice) override;
-    analysis::FlexGrid* topStudentsGrid() const override { return rankingGrid; }
+    analysis::AnalysisGrid* topStudentsGrid() const override { return rankingGrid; }
 };

@@ -2,7 +2,8 @@
 
 #include "ui/wheel_scroll.h"
 
-#include "analysis/flex_grid.h"
+#include "analysis/analysis_grid.h"
+#include "analysis/class_choices.h"
 #include "analysis/subjects_chart.h"
 #include "app/application.h"
 #include "common/skip_on_failure.h"
@@ -26,7 +27,7 @@
 #include <QTabBar>
 #include <QVBoxLayout>
 
-using analysis::FlexGrid;
+using analysis::AnalysisGrid;
 
 namespace {
 
@@ -106,9 +107,9 @@ QPushButton* AnalysisWindowBase::makeCommand(const QString& name, const QString&
     return b;
 }
 
-FlexGrid* AnalysisWindowBase::makeGrid(const QString& name)
+AnalysisGrid* AnalysisWindowBase::makeGrid(const QString& name)
 {
-    auto* g = new FlexGrid;
+    auto* g = new AnalysisGrid;
     g->setObjectName(name);
     return g;
 }
@@ -351,17 +352,7 @@ void AnalysisWindowBase::fillSections()
     sectionBox->clear();
     // A failed list stays empty; the analyses then ask for a section.
     common::skipOnFailure([this] {
-        const auto rows = m_session.db_conn
-                              .query(QStringLiteral("SELECT DISTINCT s_section FROM student "
-                                                    "WHERE s_class = ? "
-                                                    "ORDER BY s_section COLLATE ar"),
-                                  { classBox->currentText() })
-                              .rows;
-        if (!rows.isEmpty())
-            sectionBox->addItem(analysis::kAll);
-        for (const auto& r : rows)
-            if (!r.at(0).isNull())
-                sectionBox->addItem(r.at(0).toString());
+        sectionBox->addItems(analysis::sectionChoices(m_session, classBox->currentText()));
     });
     if (sectionBox->count() > 0) {
         sectionBox->setCurrentIndex(0);
@@ -374,17 +365,7 @@ void AnalysisWindowBase::fillSubjects()
     subjectBox->clear();
     // A failed list stays empty; the first analysis then asks for a subject.
     common::skipOnFailure([this] {
-        const auto rows = m_session.db_conn
-                              .query(QStringLiteral("SELECT DISTINCT subject_nam FROM "
-                                                    "student_results WHERE s_class = ? "
-                                                    "ORDER BY subject_nam COLLATE ar"),
-                                  { classBox->currentText() })
-                              .rows;
-        if (!rows.isEmpty())
-            subjectBox->addItem(analysis::kAll);
-        for (const auto& r : rows)
-            if (!r.at(0).isNull())
-                subjectBox->addItem(r.at(0).toString());
+        subjectBox->addItems(analysis::subjectChoices(m_session, classBox->currentText()));
     });
     if (subjectBox->count() > 0) {
         subjectBox->setCurrentIndex(0);
@@ -544,7 +525,7 @@ void AnalysisWindowBase::wheelTurned(int keys, int rotation, int x, int y)
             w->layout()->activate();
         }
     }
-    for (FlexGrid* grid : { weakGrid, subjectsGrid, topStudentsGrid() }) {
+    for (AnalysisGrid* grid : { weakGrid, subjectsGrid, topStudentsGrid() }) {
         if (ui::isOver(QRect(grid->mapToGlobal(QPoint(0, 0)), grid->size()), x, y))
             grid->pageScroll(rotation);
     }

@@ -23,7 +23,7 @@ class Session;
 }
 
 namespace analysis {
-class FlexGrid;
+class AnalysisGrid;
 class SubjectsChart;
 }
 
@@ -77,7 +77,7 @@ public:
     QPushButton* exportWeakDraftButton = nullptr;
     QPushButton* parentNoticeButton = nullptr;
     QLabel* weakTitleLabel = nullptr;
-    analysis::FlexGrid* weakGrid = nullptr;
+    analysis::AnalysisGrid* weakGrid = nullptr;
 
     // Subjects.
     QFrame* subjectsSettingsFrame = nullptr;
@@ -95,7 +95,7 @@ public:
     QTabBar* subjectsViewTabs = nullptr;
     std::array<QFrame*, 2> subjectsViewPages {}; // by SubjectsView
     QLabel* subjectsTitleLabel = nullptr; // above the counts
-    analysis::FlexGrid* subjectsGrid = nullptr;
+    analysis::AnalysisGrid* subjectsGrid = nullptr;
     QLabel* chartTitleLabel = nullptr; // above the chart
     QLabel* chartReportTitleLabel = nullptr; // the one-line title of the chart report; never shown
     analysis::SubjectsChart* subjectsChart = nullptr;
@@ -142,7 +142,7 @@ protected:
         = 0;
     virtual analysis::SubjectsResult countSubjects(const analysis::SubjectsChoice& choice) = 0;
     // The grid of the third tab, paged by the wheel with the others.
-    virtual analysis::FlexGrid* topStudentsGrid() const = 0;
+    virtual analysis::AnalysisGrid* topStudentsGrid() const = 0;
 
     // The stage's window calls this once its third tab is built: the window
     // takes its size and place, fills its lists and starts listening to the wheel.
@@ -154,7 +154,7 @@ protected:
     // Controls in the window's look.
     static QComboBox* makeBox(const QString& name, const QStringList& items);
     static QPushButton* makeCommand(const QString& name, const QString& caption);
-    static analysis::FlexGrid* makeGrid(const QString& name);
+    static analysis::AnalysisGrid* makeGrid(const QString& name);
     static QLabel* makeTitle(const QString& name);
 
     // The class's subjects as the subject box lists them, without "الكل".

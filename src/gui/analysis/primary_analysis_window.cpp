@@ -1,6 +1,6 @@
 #include "analysis/primary_analysis_window.h"
 
-#include "analysis/flex_grid.h"
+#include "analysis/analysis_grid.h"
 #include "analysis/outstanding_students.h"
 #include "analysis/primary_subjects_analysis.h"
 #include "analysis/students_by_level.h"
@@ -117,10 +117,11 @@ void PrimaryAnalysisWindow::exportWeakStudentsDraft()
 
 void PrimaryAnalysisWindow::noticeParents()
 {
-    if (!reports::exportAllowed(m_session, weakGrid->Rows()))
+    const QList<QStringList> shown = weakGrid->allRows();
+    if (!reports::exportAllowed(m_session, { shown }))
         return;
     letters::StudentLettersWindow::handOver<letters::NoticesWindow>(
-        m_windows, this, letters::kPrimaryStage, weakGrid->allRows());
+        m_windows, this, letters::kPrimaryStage, shown);
 }
 
 void PrimaryAnalysisWindow::exportSubjects()
@@ -155,8 +156,9 @@ void PrimaryAnalysisWindow::exportOutstanding()
 
 void PrimaryAnalysisWindow::thankStudents()
 {
-    if (!reports::exportAllowed(m_session, outstandingGrid->Rows()))
+    const QList<QStringList> shown = outstandingGrid->allRows();
+    if (!reports::exportAllowed(m_session, { shown }))
         return;
     letters::StudentLettersWindow::handOver<letters::ThanksLettersWindow>(
-        m_windows, this, letters::kPrimaryStage, outstandingGrid->allRows());
+        m_windows, this, letters::kPrimaryStage, shown);
 }

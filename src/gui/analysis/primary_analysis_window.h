@@ -19,7 +19,7 @@ public:
     QPushButton* exportOutstandingButton = nullptr;
     QPushButton* thanksLettersButton = nullptr;
     QLabel* outstandingTitleLabel = nullptr;
-    analysis::FlexGrid* outstandingGrid = nullptr;
+    analysis::AnalysisGrid* outstandingGrid = nullptr;
 
     // Stores each student's count of "متفوق" and lists those outstanding in
     // every subject of the class.
@@ -42,5 +42,5 @@ protected:
     analysis::WeakStudentsResult listWeakStudents(
         const analysis::WeakStudentsChoice& choice) override;
     analysis::SubjectsResult countSubjects(const analysis::SubjectsChoice& choice) override;
-    analysis::FlexGrid* topStudentsGrid() const override { return outstandingGrid; }
+    analysis::AnalysisGrid* topStudentsGrid() const override { return outstandingGrid; }
 };

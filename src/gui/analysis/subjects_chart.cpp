@@ -48,7 +48,7 @@ private:
     const SubjectsChart* m_owner;
 };
 
-bool isDepthType(int type)
+bool isDepthType(ChartType type)
 {
     return type == ChartType::Bars3D || type == ChartType::Lines3D || type == ChartType::Steps3D;
 }
@@ -159,7 +159,7 @@ QColor seriesColor(int column)
     return colors[column % 6];
 }
 
-QChart* buildFlatChart(const ChartData& data, int type)
+QChart* buildFlatChart(const ChartData& data, ChartType type)
 {
     auto* chart = new QChart;
     chart->setBackgroundBrush(Qt::white);
@@ -279,7 +279,7 @@ QChart* buildFlatChart(const ChartData& data, int type)
     return chart;
 }
 
-void paintDepthChart(QPainter& painter, const QRectF& rect, const ChartData& data, int type)
+void paintDepthChart(QPainter& painter, const QRectF& rect, const ChartData& data, ChartType type)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -437,9 +437,9 @@ QStringList SubjectsChart::typeCaptions()
         QStringLiteral("رسم بياني برجي"), QStringLiteral("رسم بياني خطي ثلاثي الأبعاد") };
 }
 
-std::optional<int> SubjectsChart::typeForCaption(const QString& caption)
+std::optional<ChartType> SubjectsChart::typeForCaption(const QString& caption)
 {
-    static const int types[] = { ChartType::Bars2D, ChartType::Bars3D, ChartType::Pie2D,
+    static const ChartType types[] = { ChartType::Bars2D, ChartType::Bars3D, ChartType::Pie2D,
         ChartType::Lines2D, ChartType::Steps3D, ChartType::Lines3D };
     const int i = int(typeCaptions().indexOf(caption));
     if (i < 0)
@@ -456,7 +456,7 @@ bool SubjectsChart::setChartTypeByCaption(const QString& caption)
     return true;
 }
 
-void SubjectsChart::setChartType(int type)
+void SubjectsChart::setChartType(ChartType type)
 {
     m_type = type;
     rebuild();

@@ -13,15 +13,16 @@ class QChartView;
 
 namespace analysis {
 
-// Chart types, numbered as the chart control of the original program numbered them.
-namespace ChartType {
-constexpr int Bars3D = 0;
-constexpr int Bars2D = 1;
-constexpr int Lines3D = 2;
-constexpr int Lines2D = 3;
-constexpr int Steps3D = 6;
-constexpr int Pie2D = 14;
-}
+// The kinds of chart the chart-type list offers.
+enum class ChartType
+{
+    Bars2D,
+    Bars3D,
+    Pie2D,
+    Lines2D,
+    Steps3D,
+    Lines3D
+};
 
 // The chart of the subjects analysis. Holds its data (rows = subjects,
 // columns = counted quantities) and a chart type picked by its Arabic caption;
@@ -38,12 +39,12 @@ public:
     // The six captions of the chart-type list, in list order.
     static QStringList typeCaptions();
     // The type a caption stands for, or nullopt for any other text.
-    static std::optional<int> typeForCaption(const QString& caption);
+    static std::optional<ChartType> typeForCaption(const QString& caption);
 
-    int chartType() const { return m_type; }
+    ChartType chartType() const { return m_type; }
     // Sets the type by caption; a caption that is none of the six changes nothing.
     bool setChartTypeByCaption(const QString& caption);
-    void setChartType(int type);
+    void setChartType(ChartType type);
 
     const ChartData& data() const { return m_data; }
     void setData(const ChartData& data);
@@ -59,14 +60,14 @@ private:
     QChartView* m_flatView = nullptr;
     QWidget* m_depthView = nullptr;
     ChartData m_data = ChartData::empty();
-    int m_type = ChartType::Bars2D;
+    ChartType m_type = ChartType::Bars2D;
 };
 
 // Builds the Qt Charts chart of a flat type (bars, pie, lines); the caller owns it.
-QChart* buildFlatChart(const ChartData& data, int type);
+QChart* buildFlatChart(const ChartData& data, ChartType type);
 
 // Draws a three-dimensional type (bars, lines, steps) into `rect`.
-void paintDepthChart(QPainter& painter, const QRectF& rect, const ChartData& data, int type);
+void paintDepthChart(QPainter& painter, const QRectF& rect, const ChartData& data, ChartType type);
 
 // The words of a label on lines no wider than `width`; a word longer than
 // the width stands alone on its line.

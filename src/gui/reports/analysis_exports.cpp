@@ -5,7 +5,7 @@ namespace reports {
 void exportWeakStudents(db::Session& session, ui::WindowRegistry& windows, QWidget* owner,
     const ReportGrid& grid, const QString& title, bool allSubjects)
 {
-    if (!exportAllowed(session, grid.Rows()))
+    if (!exportAllowed(session, grid))
         return;
     runExport(session, windows, owner, kExportCaption, QStringLiteral("تقرير الطلاب الضعاف"),
         [&](const ReportSettings& settings, const common::Progress& progress) {
@@ -16,7 +16,7 @@ void exportWeakStudents(db::Session& session, ui::WindowRegistry& windows, QWidg
 void exportWeakStudentsDraft(db::Session& session, ui::WindowRegistry& windows, QWidget* owner,
     const ReportGrid& grid, const QString& title)
 {
-    if (!exportAllowed(session, grid.Rows()))
+    if (!exportAllowed(session, grid))
         return;
     runExport(session, windows, owner, kExportCaption, QStringLiteral("مسودة الطلاب الضعاف"),
         [&](const ReportSettings& settings, const common::Progress& progress) {
@@ -27,7 +27,7 @@ void exportWeakStudentsDraft(db::Session& session, ui::WindowRegistry& windows, 
 void exportSubjects(db::Session& session, ui::WindowRegistry& windows, QWidget* owner,
     const ReportGrid& grid, const QString& title, SubjectsMode mode)
 {
-    if (!exportAllowed(session, grid.Rows()))
+    if (!exportAllowed(session, grid))
         return;
     runExport(session, windows, owner, kExportCaption, QStringLiteral("تقرير مواد الضعف و التفوق"),
         [&](const ReportSettings& settings, const common::Progress& progress) {
@@ -38,7 +38,7 @@ void exportSubjects(db::Session& session, ui::WindowRegistry& windows, QWidget* 
 void exportChart(db::Session& session, ui::WindowRegistry& windows, QWidget* owner,
     const ReportGrid& grid, const ChartPainter& drawChart, const QString& title)
 {
-    if (!exportAllowed(session, grid.Rows()))
+    if (!exportAllowed(session, grid))
         return;
     const QImage chart = chartPicture(session, drawChart);
     runExport(session, windows, owner, kChartExportCaption, QStringLiteral("الرسم البياني"),
@@ -50,7 +50,7 @@ void exportChart(db::Session& session, ui::WindowRegistry& windows, QWidget* own
 void exportRanking(db::Session& session, ui::WindowRegistry& windows, QWidget* owner,
     const ReportGrid& grid, const QString& title)
 {
-    if (!exportAllowed(session, grid.Rows()))
+    if (!exportAllowed(session, grid))
         return;
     runExport(session, windows, owner, kExportCaption, QStringLiteral("تقرير ترتيب الطلاب"),
         [&](const ReportSettings& settings, const common::Progress& progress) {

@@ -5,7 +5,7 @@ namespace reports {
 void exportStudentsByLevel(
     db::Session& session, ui::WindowRegistry& windows, QWidget* owner, const PrimaryExport& shown)
 {
-    if (!exportAllowed(session, shown.grid.Rows()))
+    if (!exportAllowed(session, shown.grid))
         return;
     runExport(session, windows, owner, kExportCaption, QStringLiteral("تقرير الطلاب حسب المستوى"),
         [&](const ReportSettings& settings, const common::Progress& progress) {
@@ -17,7 +17,7 @@ void exportStudentsByLevel(
 void exportStudentsByLevelDraft(
     db::Session& session, ui::WindowRegistry& windows, QWidget* owner, const PrimaryExport& shown)
 {
-    if (!exportAllowed(session, shown.grid.Rows()))
+    if (!exportAllowed(session, shown.grid))
         return;
     runExport(session, windows, owner, kExportCaption, QStringLiteral("مسودة الطلاب حسب المستوى"),
         [&](const ReportSettings& settings, const common::Progress& progress) {
@@ -28,7 +28,7 @@ void exportStudentsByLevelDraft(
 void exportPrimarySubjects(
     db::Session& session, ui::WindowRegistry& windows, QWidget* owner, const PrimaryExport& shown)
 {
-    if (!exportAllowed(session, shown.grid.Rows()))
+    if (!exportAllowed(session, shown.grid))
         return;
     runExport(session, windows, owner, kExportCaption, QStringLiteral("تقرير مواد الضعف و التفوق"),
         [&](const ReportSettings& settings, const common::Progress& progress) {
@@ -42,7 +42,7 @@ void exportPrimaryChart(
 {
     // The grid and the chart are filled and emptied together: a grid of its
     // header row alone stands for an empty chart.
-    if (!exportAllowed(session, shown.grid.Rows()))
+    if (!exportAllowed(session, shown.grid))
         return;
     const QImage chart = chartPicture(session, shown.drawChart);
     runExport(session, windows, owner, kChartExportCaption, QStringLiteral("الرسم البياني"),
@@ -54,7 +54,7 @@ void exportPrimaryChart(
 void exportOutstandingStudents(
     db::Session& session, ui::WindowRegistry& windows, QWidget* owner, const PrimaryExport& shown)
 {
-    if (!exportAllowed(session, shown.grid.Rows()))
+    if (!exportAllowed(session, shown.grid))
         return;
     runExport(session, windows, owner, kExportCaption, QStringLiteral("تقرير الطلاب المتفوقين"),
         [&](const ReportSettings& settings, const common::Progress& progress) {

@@ -20,11 +20,11 @@ const QString kBuildFailed = QStringLiteral("تعذر إنشاء التقرير"
 
 } // namespace
 
-bool exportAllowed(db::Session& session, int gridRows)
+bool exportAllowed(db::Session& session, const ReportGrid& grid)
 {
     if (!users::check_right(session, users::Right::Print, users::Refusal::PrintData))
         return false;
-    if (gridRows <= 1) {
+    if (grid.isEmpty()) {
         ui::msg(kNoData, ui::MsgStyle::Info);
         return false;
     }

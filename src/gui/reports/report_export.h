@@ -5,6 +5,7 @@
 // while it is built, and showing the finished document to the user.
 
 #include "common/progress.h"
+#include "reports/report_grid.h"
 #include "reports/report_settings.h"
 
 #include <QImage>
@@ -46,7 +47,7 @@ using ReportBuilder = std::function<platform::docx::Document(
 
 // The print right (Right_14), then a grid that holds more than its header
 // row. Says why and returns false when the export may not go on.
-bool exportAllowed(db::Session& session, int gridRows);
+bool exportAllowed(db::Session& session, const ReportGrid& grid);
 
 // Builds the document under the progress window, which shows the caption
 // over the disabled owner, then shows it; a document that could not be built

@@ -1,0 +1,1095 @@
+// The analysis windows of both stages, driven as a user would: first the rules
+// their shared base gives both, each a table over the two windows, then what
+// each window does on its own.
+
+#include "analysis/analysis_grid.h"
+#include "analysis/analysis_window.h"
+#include "analysis/outstanding_students.h"
+#include "analysis/primary_analysis_window.h"
+#include "analysis/ranking.h"
+#include "analysis/subjects_chart.h"
+#include "app/application.h"
+#include "app/main_window.h"
+#include "letters/student_letters_window.h"
+#include "platform/desktop/desktop.h"
+#include "platform/docx/document.h"
+#include "primary_school.h"
+#include "reports/analysis_reports.h"
+#include "reports/report_export.h"
+#include "school.h"
+#include "support/docx_readback.h"
+#include "support/render_dir.h"
+#include "ui/message.h"
+#include "ui/progress_window.h"
+#include "ui/wheel_scroll.h"
+#include "users/rights.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QtTest>
+
+#include <pugixml.hpp>
+
+using namespace testing;
+using analysis::AnalysisGrid;
+using analysis::ChartType;
+
+// The two windows, by the school's stage.
+enum class Stage
+{
+    Intermediate,
+    Primary
+};
+Q_DECLARE_METATYPE(Stage)
+
+namespace {
+
+// A user's pick of an item in a box.
+void pick(QComboBox* box, int item)
+{
+    box->setCurrentIndex(item);
+    Q_EMIT box->activated(item);
+}
+
+QStringList items(const QComboBox* box)
+{
+    QStringList list;
+    for (int i = 0; i < box->count(); ++i)
+        list << box->itemText(i);
+    return list;
+}
+
+void clickOption(QRadioButton* option)
+{
+    // The button's circle is at its right end in a right-to-left window.
+    QTest::mouseClick(
+        option, Qt::LeftButton, {}, QPoint(option->width() - 8, option->height() / 2));
+}
+
+void clickTab(QTabBar* bar, int index)
+{
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
+}
+
+// What sets one stage's window and school apart from the other's.
+struct StageWindow
+{
+    const char* name; // row tags
+    QString renderPrefix;
+    QString caption;
+    QStringList tabCaptions;
+    QString firstClass;
+    QString otherClass;
+    QString classWithoutResults; // sorts between the two
+    QStringList subjects;
+    QStringList weakLevels;
+    QStringList subjectsWeakLevels;
+    QStringList subjectsExcelLevels;
+    int weakLevelWithRows; // a level of the first tab that lists students
+    int students; // in the whole school
+    // The third tab: its commands, grid and title by name, its own boxes with
+    // their first texts.
+    QString showTop, exportTop, topGrid, topTitle;
+    QList<std::pair<QString, QString>> topBoxes;
+    int boxCount;
+    AnalysisWindowBase* (*show)(AppSession& session);
+    std::unique_ptr<AnalysisWindowBase> (*make)(AppSession& session);
+    void (*unload)(AppSession& session);
+    void (*runTopAnalysis)(AnalysisWindowBase* form);
+    analysis::GridTable (*emptyTopTable)();
+};
+
+const StageWindow& stageWindow(Stage stage)
+{
+    static const QString first = QStringLiteral("التأخر الدراسي");
+    static const QString second = QStringLiteral("مواد الضعف و مواد التفوق");
+    static const StageWindow intermediate {
+        "intermediate",
+        QStringLiteral("analysis_window"),
+        QStringLiteral("سنبراق ( متوسط - ثانوي )"),
+        { first, second, QStringLiteral("الطلاب حسب الترتيب و التقدير") },
+        testing::kClass,
+        testing::kOtherClass,
+        QStringLiteral("الثالث متوسط"),
+        testing::classSubjects(),
+        { QStringLiteral("ضعيف"), QStringLiteral("مقبول"), QStringLiteral("ضعيف و مقبول") },
+        { QStringLiteral("ضعيف"), QStringLiteral("ضعيف و مقبول") },
+        { QStringLiteral("ممتاز"), QStringLiteral("ممتاز و جيد جداً"),
+            QStringLiteral("ممتاز و جيد جداً و جيد") },
+        0,
+        6,
+        QStringLiteral("showRankingButton"),
+        QStringLiteral("exportRankingButton"),
+        QStringLiteral("rankingGrid"),
+        QStringLiteral("rankingTitleLabel"),
+        { { QStringLiteral("rankingBasisBox"), QStringLiteral("الترتيب على الصف") },
+            { QStringLiteral("rankingCountBox"), QStringLiteral("الكل") } },
+        9,
+        [](AppSession& s) -> AnalysisWindowBase* { return showAnalysisWindow(s); },
+        [](AppSession& s) -> std::unique_ptr<AnalysisWindowBase> {
+            return std::make_unique<AnalysisWindow>(s, s.windows());
+        },
+        [](AppSession& s) { s.windows().unload<AnalysisWindow>(); },
+        [](AnalysisWindowBase* form) { static_cast<AnalysisWindow*>(form)->showRanking(); },
+        &analysis::Ranking::emptyTable,
+    };
+    static const StageWindow primary {
+        "primary",
+        QStringLiteral("primary_window"),
+        QStringLiteral("سنبرق ( ابتدائي )"),
+        { first, second, QStringLiteral("الطلاب المتفوقين") },
+        primary::kClass,
+        primary::kOtherClass,
+        QStringLiteral("الثالث الابتدائي"),
+        primary::classSubjects(),
+        { primary::kNotPassed, primary::kCapable, primary::kAdvanced,
+            QStringLiteral("غير مجتاز و متمكن"), QStringLiteral("غير مجتاز و متمكن و متقدم") },
+        { primary::kNotPassed, QStringLiteral("غير مجتاز و متمكن"),
+            QStringLiteral("غير مجتاز و متمكن و متقدم") },
+        { primary::kOutstanding, QStringLiteral("متفوق و متقدم"),
+            QStringLiteral("متفوق و متقدم و متمكن") },
+        4,
+        7,
+        QStringLiteral("showOutstandingButton"),
+        QStringLiteral("exportOutstandingButton"),
+        QStringLiteral("outstandingGrid"),
+        QStringLiteral("outstandingTitleLabel"),
+        {},
+        7,
+        [](AppSession& s) -> AnalysisWindowBase* { return primary::showPrimaryWindow(s); },
+        [](AppSession& s) -> std::unique_ptr<AnalysisWindowBase> {
+            return std::make_unique<PrimaryAnalysisWindow>(s, s.windows());
+        },
+        [](AppSession& s) { s.windows().unload<PrimaryAnalysisWindow>(); },
+        [](AnalysisWindowBase* form) {
+            static_cast<PrimaryAnalysisWindow*>(form)->showOutstanding();
+        },
+        &analysis::OutstandingStudents::emptyTable,
+    };
+    return stage == Stage::Intermediate ? intermediate : primary;
+}
+
+constexpr Stage kStages[] = { Stage::Intermediate, Stage::Primary };
+
+// A data row of `stage`, tagged with the stage's name.
+QTestData& stageRow(Stage stage, const char* tag)
+{
+    return QTest::addRow("%s: %s", stageWindow(stage).name, tag) << stage;
+}
+
+// An exported report as the user would open it.
+struct Report
+{
+    explicit Report(const QString& path)
+        : path(path)
+    {
+        const QByteArray bytes = platform::docx::readDocumentXml(path).toUtf8();
+        xml.load_buffer(bytes.constData(), size_t(bytes.size()));
+        const pugi::xml_node body = xml.child("w:document").child("w:body");
+        for (pugi::xml_node t = body.child("w:tbl"); t; t = t.next_sibling("w:tbl"))
+            tables.push_back(t);
+        landscape
+            = std::string_view(body.child("w:sectPr").child("w:pgSz").attribute("w:orient").value())
+            == "landscape";
+        text = textOf(body);
+    }
+    int columns(int table) const
+    {
+        return countOf(tables.at(table).child("w:tblGrid"), "w:gridCol");
+    }
+    QStringList row(int table, int index) const
+    {
+        QStringList cells;
+        pugi::xml_node tr = tables.at(table).child("w:tr");
+        for (int i = 0; i < index && tr; ++i)
+            tr = tr.next_sibling("w:tr");
+        for (pugi::xml_node tc = tr.child("w:tc"); tc; tc = tc.next_sibling("w:tc"))
+            cells << textOf(tc);
+        return cells;
+    }
+    QList<QImage> pictures() const
+    {
+        QList<QImage> images;
+        for (const QString& part : platform::docx::partNames(path))
+            if (part.startsWith(QStringLiteral("word/media/")))
+                images << QImage::fromData(*platform::docx::readPart(path, part))
+                              .convertToFormat(QImage::Format_RGB32);
+        return images;
+    }
+
+    QString path;
+    pugi::xml_document xml;
+    std::vector<pugi::xml_node> tables;
+    bool landscape = false;
+    QString text;
+};
+
+} // namespace
+
+class TestAnalysisWindows : public QObject
+{
+    Q_OBJECT
+
+private:
+    // One school of each stage, each with its session.
+    struct School
+    {
+        std::unique_ptr<ProgramFolder> folder;
+        std::unique_ptr<AppSession> session;
+    };
+    std::array<School, 2> m_schools;
+    QStringList m_opened;
+
+    // The window of the current test, its stage and its school.
+    Stage m_stage = Stage::Intermediate;
+    AnalysisWindowBase* m_form = nullptr;
+
+    const StageWindow& words() const { return stageWindow(m_stage); }
+    ProgramFolder& folder() const { return *m_schools[size_t(m_stage)].folder; }
+    AppSession& session() const { return *m_schools[size_t(m_stage)].session; }
+
+    template <typename T> T* child(const QString& name) const
+    {
+        return m_form->findChild<T*>(name);
+    }
+    QPushButton* showTopButton() const { return child<QPushButton>(words().showTop); }
+    AnalysisGrid* topGrid() const { return child<AnalysisGrid>(words().topGrid); }
+    QLabel* topTitle() const { return child<QLabel>(words().topTitle); }
+
+    // Loads the stage's window afresh over its school and shows it.
+    bool open(Stage stage)
+    {
+        m_stage = stage;
+        m_form = words().show(session());
+        return m_form && showTopButton() && topGrid() && topTitle();
+    }
+
+    bool weakTabEmpty() const
+    {
+        return m_form->weakGrid->gridRowCount() == 1 && m_form->weakGrid->columnCount() == 4
+            && m_form->weakTitleLabel->text().isEmpty();
+    }
+    bool subjectsTabEmpty() const
+    {
+        const auto& chart = m_form->subjectsChart->data();
+        return m_form->subjectsGrid->gridRowCount() == 1 && m_form->subjectsGrid->columnCount() == 4
+            && m_form->chartTitleLabel->text().isEmpty()
+            && m_form->chartReportTitleLabel->text().isEmpty()
+            && m_form->subjectsTitleLabel->text().isEmpty()
+            && chart.rowLabels == QStringList { QStringLiteral("المادة") }
+        && chart.columnLabels == QStringList { QStringLiteral("الضعف") };
+    }
+    bool topTabEmpty() const
+    {
+        return topGrid()->gridRowCount() == 1 && topGrid()->columnCount() == 4
+            && topTitle()->text().isEmpty();
+    }
+
+    // Presses a command on its own tab, as a user has to.
+    void press(int tab, QPushButton* command)
+    {
+        clickTab(m_form->analysisTabs, tab);
+        QTest::mouseClick(command, Qt::LeftButton);
+    }
+
+    // Every tab's analysis, the first on a level that lists students.
+    void runAllThree()
+    {
+        pick(m_form->weakLevelBox, words().weakLevelWithRows);
+        press(AnalysisWindowBase::SubjectsTab, m_form->showSubjectsButton);
+        press(AnalysisWindowBase::TopStudentsTab, showTopButton());
+        press(AnalysisWindowBase::WeakTab, m_form->showWeakButton);
+        QVERIFY(!weakTabEmpty());
+        QVERIFY(!subjectsTabEmpty());
+        QVERIFY(!topTabEmpty());
+    }
+
+    void setRight(const QString& right, const QVariant& value)
+    {
+        folder().exec(QStringLiteral("UPDATE users SET %1 = ?").arg(right), { value });
+        QVERIFY(session().reloadUser());
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        app::setupApplication(*qApp);
+        for (Stage stage : kStages) {
+            School& school = m_schools[size_t(stage)];
+            school.folder = std::make_unique<ProgramFolder>();
+            if (stage == Stage::Intermediate)
+                buildSchool(*school.folder);
+            else
+                primary::buildSchool(*school.folder);
+            school.session = school.folder->session();
+            QVERIFY(school.session->isLoggedIn());
+        }
+        platform::desktop::setOpenHook([this](const QString& path) {
+            m_opened << path;
+            return true;
+        });
+    }
+    void init()
+    {
+        m_opened.clear();
+        m_form = nullptr;
+    }
+    void cleanup()
+    {
+        for (Stage stage : kStages) {
+            m_stage = stage;
+            session().windows().unload<letters::NoticesWindow>();
+            session().windows().unload<letters::ThanksLettersWindow>();
+            words().unload(session());
+            folder().exec(QStringLiteral("UPDATE users SET Right_9 = 1, Right_14 = 1"));
+            QVERIFY(session().reloadUser());
+        }
+        m_form = nullptr;
+    }
+    void cleanupTestCase()
+    {
+        platform::desktop::setOpenHook({});
+        for (School& school : m_schools) {
+            school.session->windows().unloadAll();
+            school.session.reset();
+            school.folder.reset();
+        }
+    }
+
+    // ---- The rules of both windows ----
+
+    void opensOnTheFirstClass_data()
+    {
+        QTest::addColumn<Stage>("stage");
+        for (Stage stage : kStages)
+            stageRow(stage, "window");
+    }
+    void opensOnTheFirstClass()
+    {
+        QFETCH(Stage, stage);
+        QVERIFY(open(stage));
+        const StageWindow& w = words();
+        QCOMPARE(m_form->windowTitle(), w.caption);
+        QStringList tabs;
+        for (int i = 0; i < m_form->analysisTabs->count(); ++i)
+            tabs << m_form->analysisTabs->tabText(i);
+        QCOMPARE(tabs, w.tabCaptions);
+        QCOMPARE(items(m_form->classBox), QStringList({ w.firstClass, w.otherClass }));
+        QCOMPARE(m_form->classBox->currentText(), w.firstClass);
+        QCOMPARE(items(m_form->sectionBox), QStringList({ "الكل", "أ", "ب" }));
+        QCOMPARE(m_form->sectionBox->currentText(), QStringLiteral("الكل"));
+        QCOMPARE(items(m_form->subjectBox), QStringList { "الكل" } + w.subjects);
+        QCOMPARE(m_form->subjectBox->currentText(), QStringLiteral("الكل"));
+        QVERIFY(m_form->exportWeakDraftButton->isEnabled());
+        QCOMPARE(items(m_form->weakLevelBox), w.weakLevels);
+        QCOMPARE(items(m_form->subjectsWeakLevelBox), w.subjectsWeakLevels);
+        QCOMPARE(items(m_form->subjectsExcelLevelBox), w.subjectsExcelLevels);
+        QCOMPARE(items(m_form->chartTypeBox), analysis::SubjectsChart::typeCaptions());
+        QList<std::pair<QComboBox*, QString>> firstTexts {
+            { m_form->weakLevelBox, w.weakLevels.first() },
+            { m_form->subjectsWeakLevelBox, w.subjectsWeakLevels.first() },
+            { m_form->subjectsExcelLevelBox, w.subjectsExcelLevels.first() },
+            { m_form->chartTypeBox, QStringLiteral("رسم بياني مسطح") },
+        };
+        for (const auto& [name, text] : w.topBoxes)
+            firstTexts.append({ child<QComboBox>(name), text });
+        for (const auto& [box, text] : firstTexts) {
+            QVERIFY(box);
+            QCOMPARE(box->currentText(), text);
+        }
+        QVERIFY(m_form->perGradeButton->isChecked());
+        QVERIFY(!m_form->subjectsLevelsFrame->isVisible());
+        QVERIFY(m_form->tabPages[AnalysisWindowBase::WeakTab]->isVisible());
+        QVERIFY(!m_form->tabPages[AnalysisWindowBase::SubjectsTab]->isVisible());
+        QVERIFY(!m_form->tabPages[AnalysisWindowBase::TopStudentsTab]->isVisible());
+        QVERIFY(weakTabEmpty());
+        QVERIFY(subjectsTabEmpty());
+        QVERIFY(topTabEmpty());
+        QCOMPARE(showTopButton()->text(), QStringLiteral("موافق"));
+        QCOMPARE(child<QPushButton>(w.exportTop)->text(), QStringLiteral("تصدير"));
+        QCOMPARE(child<QPushButton>(QStringLiteral("thanksLettersButton"))->text(),
+            QStringLiteral("خطابات و شهادات شكر"));
+    }
+
+    void opensWithoutStudents_data() { opensOnTheFirstClass_data(); }
+    void opensWithoutStudents()
+    {
+        QFETCH(Stage, stage);
+        const StageWindow& w = stageWindow(stage);
+        ProgramFolder empty;
+        auto session = empty.session();
+        const auto form = w.make(*session);
+        QCOMPARE(form->classBox->count(), 0);
+        QCOMPARE(form->sectionBox->count(), 0);
+        QCOMPARE(form->subjectBox->count(), 0);
+        QCOMPARE(form->weakGrid->gridRowCount(), 1);
+        QVERIFY(form->exportWeakDraftButton->isEnabled());
+        ui::MessageHook hook;
+        form->showWeakStudents();
+        w.runTopAnalysis(form.get());
+        QCOMPARE(hook.texts(), QStringList(2, QStringLiteral("يرجى تحديد الصف")));
+        QCOMPARE(hook.shown().first().style, ui::MsgStyle::Info);
+        // The right comes before every other check, even with nothing chosen.
+        empty.exec(QStringLiteral("UPDATE users SET Right_9 = 0"));
+        QVERIFY(session->reloadUser());
+        hook.clear();
+        form->showWeakStudents();
+        form->showSubjects();
+        w.runTopAnalysis(form.get());
+        QCOMPARE(hook.texts(), QStringList(3, users::Refusal::View));
+    }
+
+    void classWithoutResultsOrSections_data() { opensOnTheFirstClass_data(); }
+    void classWithoutResultsOrSections()
+    {
+        QFETCH(Stage, stage);
+        const StageWindow& w = stageWindow(stage);
+        ProgramFolder folder;
+        // A third class: one student with an empty section and no results.
+        if (stage == Stage::Intermediate) {
+            buildSchool(folder);
+            addStudent(folder, QStringLiteral("3001"), QStringLiteral("ماجد سعد"),
+                w.classWithoutResults, QString());
+        } else {
+            primary::buildSchool(folder);
+            primary::addStudent(folder, QStringLiteral("3001"), QStringLiteral("ماجد سعد"),
+                w.classWithoutResults, QString());
+        }
+        auto session = folder.session();
+        const auto form = w.make(*session);
+        QCOMPARE(items(form->classBox),
+            QStringList({ w.firstClass, w.classWithoutResults, w.otherClass }));
+        // A subject disables the draft; a class without subjects leaves it so.
+        pick(form->subjectBox, 1);
+        QVERIFY(!form->exportWeakDraftButton->isEnabled());
+        pick(form->classBox, 1);
+        QCOMPARE(form->classBox->currentText(), w.classWithoutResults);
+        QCOMPARE(items(form->sectionBox), QStringList({ "الكل", "" }));
+        QCOMPARE(form->subjectBox->count(), 0);
+        QVERIFY(!form->exportWeakDraftButton->isEnabled());
+        ui::MessageHook hook;
+        form->showWeakStudents();
+        QCOMPARE(hook.texts(), QStringList { QStringLiteral("يرجى تحديد المادة") });
+        QCOMPARE(form->weakGrid->gridRowCount(), 1);
+    }
+
+    void pickingAClassRefillsItsLists_data() { opensOnTheFirstClass_data(); }
+    void pickingAClassRefillsItsLists()
+    {
+        QFETCH(Stage, stage);
+        QVERIFY(open(stage));
+        pick(m_form->classBox, 1);
+        QCOMPARE(items(m_form->sectionBox), QStringList({ "الكل", "أ" }));
+        QCOMPARE(items(m_form->subjectBox), QStringList({ "الكل", words().subjects.first() }));
+        QCOMPARE(m_form->subjectBox->currentText(), QStringLiteral("الكل"));
+    }
+
+    void draftOnlyForAllSubjects_data() { opensOnTheFirstClass_data(); }
+    void draftOnlyForAllSubjects()
+    {
+        QFETCH(Stage, stage);
+        QVERIFY(open(stage));
+        pick(m_form->subjectBox, 1);
+        QVERIFY(!m_form->exportWeakDraftButton->isEnabled());
+        pick(m_form->subjectBox, 0);
+        QVERIFY(m_form->exportWeakDraftButton->isEnabled());
+    }
+
+    void clearingRules_data()
+    {
+        QTest::addColumn<Stage>("stage");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<int>("item");
+        QTest::addColumn<bool>("tab1");
+        QTest::addColumn<bool>("tab2");
+        QTest::addColumn<bool>("tab3");
+        for (Stage stage : kStages) {
+            stageRow(stage, "class") << "classBox" << 0 << true << true << true;
+            stageRow(stage, "section") << "sectionBox" << 1 << true << true << true;
+            stageRow(stage, "subject") << "subjectBox" << 1 << true << false << false;
+            stageRow(stage, "first tab level") << "weakLevelBox" << 1 << true << false << false;
+            stageRow(stage, "subjects weakness level")
+                << "subjectsWeakLevelBox" << 1 << false << true << false;
+            stageRow(stage, "subjects excellence level")
+                << "subjectsExcelLevelBox" << 2 << false << true << false;
+            stageRow(stage, "chart type 3D") << "chartTypeBox" << 1 << false << false << false;
+            stageRow(stage, "chart type pie") << "chartTypeBox" << 2 << false << false << false;
+            stageRow(stage, "aggregate mode") << "aggregateButton" << 0 << false << true << false;
+            stageRow(stage, "per-grade mode") << "perGradeButton" << 0 << false << true << false;
+        }
+        stageRow(Stage::Intermediate, "ranking basis")
+            << "rankingBasisBox" << 1 << false << false << true;
+        stageRow(Stage::Intermediate, "how many")
+            << "rankingCountBox" << 3 << false << false << true;
+    }
+    void clearingRules()
+    {
+        QFETCH(Stage, stage);
+        QFETCH(QString, box);
+        QFETCH(int, item);
+        QFETCH(bool, tab1);
+        QFETCH(bool, tab2);
+        QFETCH(bool, tab3);
+        QVERIFY(open(stage));
+        runAllThree();
+        if (auto* option = child<QRadioButton>(box)) {
+            clickTab(m_form->analysisTabs, AnalysisWindowBase::SubjectsTab);
+            clickOption(option);
+        } else {
+            auto* picked = child<QComboBox>(box);
+            QVERIFY(picked);
+            pick(picked, item);
+        }
+        QCOMPARE(weakTabEmpty(), tab1);
+        QCOMPARE(subjectsTabEmpty(), tab2);
+        QCOMPARE(topTabEmpty(), tab3);
+    }
+
+    void chartTypes_data()
+    {
+        QTest::addColumn<Stage>("stage");
+        QTest::addColumn<int>("item");
+        QTest::addColumn<ChartType>("type");
+        QTest::addColumn<QString>("name");
+        for (Stage stage : kStages) {
+            stageRow(stage, "flat bars") << 0 << ChartType::Bars2D << "flat bars";
+            stageRow(stage, "3D bars") << 1 << ChartType::Bars3D << "3D bars";
+            stageRow(stage, "pie") << 2 << ChartType::Pie2D << "pie";
+            stageRow(stage, "lines") << 3 << ChartType::Lines2D << "lines";
+            stageRow(stage, "steps") << 4 << ChartType::Steps3D << "steps";
+            stageRow(stage, "3D lines") << 5 << ChartType::Lines3D << "3D lines";
+        }
+    }
+    void chartTypes()
+    {
+        QFETCH(Stage, stage);
+        QFETCH(int, item);
+        QFETCH(ChartType, type);
+        QFETCH(QString, name);
+        QVERIFY(open(stage));
+        press(AnalysisWindowBase::SubjectsTab, m_form->showSubjectsButton);
+        clickTab(m_form->subjectsViewTabs, AnalysisWindowBase::ChartView);
+        pick(m_form->chartTypeBox, item);
+        QCOMPARE(m_form->subjectsChart->chartType(), type);
+        QCOMPARE(m_form->subjectsChart->data().rowLabels, words().subjects);
+        QVERIFY(testing::saveRender(
+            m_form, QStringLiteral("%1_chart_%2").arg(words().renderPrefix, name)));
+        // A new analysis keeps the type.
+        QTest::mouseClick(m_form->showSubjectsButton, Qt::LeftButton);
+        QCOMPARE(m_form->subjectsChart->chartType(), type);
+        QCOMPARE(m_form->subjectsChart->data().rowLabels, words().subjects);
+    }
+
+    void typedKeysChangeNothing_data() { opensOnTheFirstClass_data(); }
+    void typedKeysChangeNothing()
+    {
+        QFETCH(Stage, stage);
+        QVERIFY(open(stage));
+        runAllThree();
+        const QList<QComboBox*> boxes = m_form->findChildren<QComboBox*>();
+        QCOMPARE(boxes.size(), words().boxCount);
+        for (QComboBox* box : boxes) {
+            // Each box is typed into on its own tab.
+            for (int tab = 0; tab < 3; ++tab)
+                if (m_form->tabPages[tab]->isAncestorOf(box))
+                    clickTab(m_form->analysisTabs, tab);
+            const QString text = box->currentText();
+            box->setFocus();
+            // An Arabic letter that starts another item, then Latin letters and keys.
+            QTest::sendKeyEvent(
+                QTest::Click, box, Qt::Key_unknown, QStringLiteral("م"), Qt::NoModifier);
+            QTest::keyClicks(box, QStringLiteral("ab"));
+            QTest::keyClick(box, Qt::Key_Down);
+            QTest::keyClick(box, Qt::Key_End);
+            QTest::keyClick(box, Qt::Key_Backspace);
+            QCOMPARE(box->currentText(), text);
+        }
+        QVERIFY(!weakTabEmpty());
+        QVERIFY(!subjectsTabEmpty());
+        QVERIFY(!topTabEmpty());
+    }
+
+    void modeShowsTheLevelsWithoutWideningTheWindow_data() { opensOnTheFirstClass_data(); }
+    void modeShowsTheLevelsWithoutWideningTheWindow()
+    {
+        QFETCH(Stage, stage);
+        QVERIFY(open(stage));
+        runAllThree();
+        m_form->resize(1100, 680);
+        QTest::qWait(20);
+        clickTab(m_form->analysisTabs, AnalysisWindowBase::SubjectsTab);
+        QVERIFY(m_form->tabPages[AnalysisWindowBase::SubjectsTab]->isVisible());
+        clickOption(m_form->aggregateButton);
+        QVERIFY(m_form->aggregateButton->isChecked());
+        QVERIFY(m_form->subjectsLevelsFrame->isVisible());
+        QVERIFY(subjectsTabEmpty());
+        QVERIFY(!weakTabEmpty());
+        QVERIFY(!topTabEmpty());
+        QApplication::processEvents();
+        QCOMPARE(m_form->width(), 1100);
+        QVERIFY(m_form->minimumSizeHint().width() <= 1100);
+        // The chart-type box shows its longest caption whole.
+        QVERIFY(m_form->chartTypeBox->width() >= m_form->chartTypeBox->sizeHint().width());
+        QVERIFY(
+            testing::saveRender(m_form, words().renderPrefix + QStringLiteral("_aggregate_1100")));
+        QTest::mouseClick(m_form->showSubjectsButton, Qt::LeftButton);
+        QCOMPARE(m_form->subjectsGrid->columnCount(), 7);
+        QVERIFY(m_form->chartReportTitleLabel->text().contains(
+            QStringLiteral(" ) و مستوى التفوق ( %1 )").arg(words().subjectsExcelLevels.first())));
+        clickOption(m_form->perGradeButton);
+        QVERIFY(!m_form->subjectsLevelsFrame->isVisible());
+        QVERIFY(subjectsTabEmpty());
+        QCOMPARE(m_form->width(), 1100);
+    }
+
+    void arrowKeysOnTheTabsShowTheirPages_data() { opensOnTheFirstClass_data(); }
+    void arrowKeysOnTheTabsShowTheirPages()
+    {
+        QFETCH(Stage, stage);
+        QVERIFY(open(stage));
+        // In a right-to-left tab strip the left arrow moves to the next tab.
+        m_form->analysisTabs->setFocus();
+        QTest::keyClick(m_form->analysisTabs, Qt::Key_Left);
+        QCOMPARE(m_form->analysisTabs->currentIndex(), 1);
+        QVERIFY(m_form->tabPages[AnalysisWindowBase::SubjectsTab]->isVisible());
+        QVERIFY(m_form->tabPages[AnalysisWindowBase::SubjectsTab]->isEnabled());
+        QVERIFY(!m_form->tabPages[AnalysisWindowBase::WeakTab]->isVisible());
+        m_form->subjectsViewTabs->setFocus();
+        QTest::keyClick(m_form->subjectsViewTabs, Qt::Key_Left);
+        QCOMPARE(m_form->subjectsViewTabs->currentIndex(), 1);
+        QVERIFY(m_form->subjectsViewPages[AnalysisWindowBase::ChartView]->isVisible());
+        QVERIFY(!m_form->subjectsViewPages[AnalysisWindowBase::CountsView]->isVisible());
+    }
+
+    void viewRightOnTheOkCommands_data()
+    {
+        QTest::addColumn<Stage>("stage");
+        QTest::addColumn<QVariant>("right");
+        QTest::addColumn<bool>("runs");
+        for (Stage stage : kStages) {
+            stageRow(stage, "refused") << QVariant(0) << false;
+            stageRow(stage, "no value") << QVariant() << true;
+            stageRow(stage, "granted") << QVariant(1) << true;
+        }
+    }
+    void viewRightOnTheOkCommands()
+    {
+        QFETCH(Stage, stage);
+        QFETCH(QVariant, right);
+        QFETCH(bool, runs);
+        QVERIFY(open(stage));
+        setRight(QStringLiteral("Right_9"), right);
+        // The third analysis stores a count on each student it reads.
+        folder().exec(QStringLiteral("UPDATE student SET count_momtaz = 'x'"));
+        pick(m_form->weakLevelBox, words().weakLevelWithRows);
+        ui::MessageHook hook;
+        press(AnalysisWindowBase::WeakTab, m_form->showWeakButton);
+        press(AnalysisWindowBase::SubjectsTab, m_form->showSubjectsButton);
+        press(AnalysisWindowBase::TopStudentsTab, showTopButton());
+        QCOMPARE(weakTabEmpty(), !runs);
+        QCOMPARE(subjectsTabEmpty(), !runs);
+        QCOMPARE(topTabEmpty(), !runs);
+        const auto counts = session().db_conn.query(
+            QStringLiteral("SELECT count(*) FROM student WHERE count_momtaz = 'x'"));
+        if (!runs) {
+            QCOMPARE(hook.texts(), QStringList(3, users::Refusal::View));
+            QCOMPARE(hook.shown().first().style, ui::MsgStyle::Plain);
+            QCOMPARE(counts.rows.first().first().toInt(), words().students); // nothing counted
+        } else {
+            QVERIFY(hook.shown().isEmpty());
+            // The student without results and the other class keep theirs.
+            QCOMPARE(counts.rows.first().first().toInt(), 2);
+        }
+    }
+
+    void printRightOnExports_data()
+    {
+        QTest::addColumn<Stage>("stage");
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<int>("tab");
+        for (Stage stage : kStages) {
+            for (const char* c :
+                { "exportWeakButton", "exportWeakDraftButton", "parentNoticeButton" })
+                stageRow(stage, c) << QString::fromLatin1(c) << 0;
+            for (const char* c : { "exportSubjectsButton", "exportChartButton" })
+                stageRow(stage, c) << QString::fromLatin1(c) << 1;
+            for (const QString& c :
+                { stageWindow(stage).exportTop, QStringLiteral("thanksLettersButton") })
+                stageRow(stage, qPrintable(c)) << c << 2;
+        }
+    }
+    void printRightOnExports()
+    {
+        QFETCH(Stage, stage);
+        QFETCH(QString, command);
+        QFETCH(int, tab);
+        QVERIFY(open(stage));
+        auto* button = child<QPushButton>(command);
+        QVERIFY(button);
+        ui::MessageHook hook;
+        // Granted, nothing shown yet: no data.
+        press(tab, button);
+        QCOMPARE(hook.texts(), QStringList { QStringLiteral("لا يوجد بيانات") });
+        QCOMPARE(hook.shown().last().style, ui::MsgStyle::Info);
+        // Refused: the right comes first, whatever the grid holds.
+        hook.clear();
+        setRight(QStringLiteral("Right_14"), 0);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(hook.texts(), QStringList { users::Refusal::PrintData });
+        QCOMPARE(hook.shown().last().style, ui::MsgStyle::Plain);
+    }
+
+    void refusedRightBuildsNothing_data() { printRightOnExports_data(); }
+    void refusedRightBuildsNothing()
+    {
+        QFETCH(Stage, stage);
+        QFETCH(QString, command);
+        QFETCH(int, tab);
+        QVERIFY(open(stage));
+        runAllThree();
+        const QString chartFile = session().path(reports::kChartFileName);
+        QFile::remove(chartFile);
+        setRight(QStringLiteral("Right_14"), 0);
+        const QString analysisStage = session().analysis_stage;
+
+        ui::MessageHook hook;
+        press(tab, child<QPushButton>(command));
+        QCOMPARE(hook.texts(), QStringList { users::Refusal::PrintData });
+        QVERIFY(m_opened.isEmpty());
+        QVERIFY(!QFile::exists(chartFile));
+        QVERIFY(!session().windows().find<letters::NoticesWindow>());
+        QVERIFY(!session().windows().find<letters::ThanksLettersWindow>());
+        QCOMPARE(session().analysis_stage, analysisStage);
+        QVERIFY(m_form->isEnabled());
+    }
+
+    void wheelPagesEveryGridUnderThePointer_data() { opensOnTheFirstClass_data(); }
+    void wheelPagesEveryGridUnderThePointer()
+    {
+        QFETCH(Stage, stage);
+        QVERIFY(open(stage));
+        analysis::GridTable t = words().emptyTopTable();
+        for (int i = 1; i <= 80; ++i)
+            t.rows << QStringList { QString::number(i), QStringLiteral("طالب") };
+        m_form->weakGrid->showTable(t);
+        topGrid()->showTable(t);
+        m_form->weakGrid->setTopGridRow(1);
+        topGrid()->setTopGridRow(1);
+        // Outside every grid: nothing moves.
+        const QPoint bar = m_form->selectionBar->mapToGlobal(QPoint(5, 5));
+        m_form->wheelTurned(0, -120, bar.x(), bar.y());
+        QCOMPARE(m_form->weakGrid->topGridRow(), 1);
+        QCOMPARE(topGrid()->topGridRow(), 1);
+        // Over the first tab's grid: it pages down, and so does the hidden
+        // third tab's grid lying at the same place.
+        const QPoint centre = m_form->weakGrid->mapToGlobal(m_form->weakGrid->rect().center());
+        m_form->wheelTurned(0, -120, centre.x(), centre.y());
+        QVERIFY(m_form->weakGrid->topGridRow() > 5);
+        QVERIFY(topGrid()->topGridRow() > 5);
+        m_form->wheelTurned(0, 120, centre.x(), centre.y());
+        QCOMPARE(m_form->weakGrid->topGridRow(), 1);
+        // A real wheel turn over the grid reaches wheelTurned through the window's hook.
+        QWidget* viewport = m_form->weakGrid->viewport();
+        const QPointF local = viewport->rect().center();
+        QWheelEvent turn(local, viewport->mapToGlobal(local), QPoint(), QPoint(0, -120),
+            Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(viewport, &turn);
+        QVERIFY(m_form->weakGrid->topGridRow() > 5);
+    }
+
+    void wheelOverABoxKeepsItsPick_data() { opensOnTheFirstClass_data(); }
+    void wheelOverABoxKeepsItsPick()
+    {
+        QFETCH(Stage, stage);
+        QVERIFY(open(stage));
+        QList<std::pair<QComboBox*, int>> boxes { { m_form->classBox, 0 },
+            { m_form->sectionBox, 0 }, { m_form->weakLevelBox, 0 } };
+        for (const auto& [name, text] : words().topBoxes)
+            boxes.append({ child<QComboBox>(name), 2 });
+        for (const auto& [box, tab] : boxes) {
+            clickTab(m_form->analysisTabs, tab);
+            const int picked = box->currentIndex();
+            QVERIFY(box->count() > picked + 1);
+            const QPointF local = box->rect().center();
+            QWheelEvent turn(local, box->mapToGlobal(local), QPoint(), QPoint(0, -120),
+                Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(box, &turn);
+            QCOMPARE(box->currentIndex(), picked);
+        }
+    }
+
+    void closingShowsTheMainWindow_data() { opensOnTheFirstClass_data(); }
+    void closingShowsTheMainWindow()
+    {
+        QFETCH(Stage, stage);
+        QVERIFY(open(stage));
+        QWidget* main = session().windows().load<MainWindow>();
+        QVERIFY(main);
+        main->hide();
+        QVERIFY(ui::isWheelHooked(m_form));
+        m_form->close();
+        QVERIFY(!ui::isWheelHooked(m_form));
+        QVERIFY(main->isVisible());
+        main->hide();
+    }
+
+    void renderTabs_data() { opensOnTheFirstClass_data(); }
+    void renderTabs()
+    {
+        QFETCH(Stage, stage);
+        QVERIFY(open(stage));
+        const QString prefix = words().renderPrefix + QLatin1Char('_');
+        pick(m_form->weakLevelBox, words().weakLevelWithRows);
+        QTest::mouseClick(m_form->showWeakButton, Qt::LeftButton);
+        QVERIFY(testing::saveRender(m_form, prefix + QStringLiteral("tab1")));
+
+        clickTab(m_form->analysisTabs, AnalysisWindowBase::SubjectsTab);
+        QTest::mouseClick(m_form->showSubjectsButton, Qt::LeftButton);
+        QVERIFY(testing::saveRender(m_form, prefix + QStringLiteral("tab2_counts")));
+        clickOption(m_form->aggregateButton);
+        QTest::mouseClick(m_form->showSubjectsButton, Qt::LeftButton);
+        QVERIFY(testing::saveRender(m_form, prefix + QStringLiteral("tab2_aggregate")));
+        clickTab(m_form->subjectsViewTabs, AnalysisWindowBase::ChartView);
+        QVERIFY(m_form->subjectsViewPages[AnalysisWindowBase::ChartView]->isVisible());
+        QVERIFY(!m_form->subjectsViewPages[AnalysisWindowBase::CountsView]->isVisible());
+        QVERIFY(testing::saveRender(m_form, prefix + QStringLiteral("tab2_chart")));
+        pick(m_form->chartTypeBox, 1);
+        QVERIFY(testing::saveRender(m_form, prefix + QStringLiteral("tab2_chart3d")));
+
+        clickTab(m_form->analysisTabs, AnalysisWindowBase::TopStudentsTab);
+        QTest::mouseClick(showTopButton(), Qt::LeftButton);
+        QVERIFY(m_form->tabPages[AnalysisWindowBase::TopStudentsTab]->isVisible());
+        QVERIFY(!m_form->tabPages[AnalysisWindowBase::WeakTab]->isVisible());
+        QVERIFY(testing::saveRender(m_form, prefix + QStringLiteral("tab3")));
+        // Switching back shows the same results.
+        clickTab(m_form->analysisTabs, AnalysisWindowBase::SubjectsTab);
+        QCOMPARE(m_form->subjectsGrid->gridRowCount(), 4);
+        clickTab(m_form->analysisTabs, AnalysisWindowBase::WeakTab);
+        QCOMPARE(m_form->weakGrid->gridRowCount(), 3);
+    }
+
+    // ---- The intermediate and secondary window ----
+
+    void weakStudentsOnScreen()
+    {
+        QVERIFY(open(Stage::Intermediate));
+        QTest::mouseClick(m_form->showWeakButton, Qt::LeftButton);
+        QCOMPARE(m_form->weakGrid->gridRowCount(), 3);
+        QCOMPARE(m_form->weakGrid->cellText(1, 1), QStringLiteral("أحمد علي"));
+        QCOMPARE(m_form->weakGrid->cellText(0, 4), kMaths);
+        QVERIFY(m_form->weakTitleLabel->text().contains(QStringLiteral("\r\n")));
+        QCOMPARE(m_form->progressBar->value(), 0);
+
+        // A subject: the one-subject layout.
+        pick(m_form->subjectBox, 2);
+        QTest::mouseClick(m_form->showWeakButton, Qt::LeftButton);
+        QCOMPARE(m_form->weakGrid->columnCount(), 6);
+        QCOMPARE(m_form->weakGrid->cellText(1, 1), QStringLiteral("سعد ناصر"));
+        QCOMPARE(m_form->weakGrid->cellText(1, 4), kScience);
+    }
+
+    // ---- The primary window ----
+
+    void outstandingInAClassWithoutResults()
+    {
+        ProgramFolder folder;
+        primary::buildSchool(folder);
+        primary::addStudent(folder, "3001", QStringLiteral("ماجد سعد"),
+            QStringLiteral("الثالث الابتدائي"), QString());
+        auto session = folder.session();
+        PrimaryAnalysisWindow form(*session, session->windows());
+        pick(form.classBox, 1);
+        // Nobody is outstanding in a class without subjects; the title is written.
+        ui::MessageHook hook;
+        form.showOutstanding();
+        QVERIFY(hook.shown().isEmpty());
+        QCOMPARE(form.outstandingGrid->gridRowCount(), 1);
+        QCOMPARE(form.outstandingGrid->columnCount(), 5);
+        QVERIFY(form.outstandingTitleLabel->text().contains(QStringLiteral("الثالث الابتدائي")));
+        QCOMPARE(form.progressBar->value(), form.progressBar->maximum());
+    }
+
+    void primaryAnalysesOnScreen()
+    {
+        QVERIFY(open(Stage::Primary));
+        pick(m_form->weakLevelBox, 3);
+        QTest::mouseClick(m_form->showWeakButton, Qt::LeftButton);
+        QCOMPARE(m_form->weakGrid->gridRowCount(), 3);
+        QCOMPARE(m_form->weakGrid->cellText(1, 1), QStringLiteral("بدر سالم"));
+        QCOMPARE(m_form->weakGrid->cellText(1, 5), primary::kCapable);
+        QCOMPARE(m_form->progressBar->value(), 0);
+
+        press(AnalysisWindowBase::SubjectsTab, m_form->showSubjectsButton);
+        QCOMPARE(m_form->subjectsGrid->gridRowCount(), 4);
+        QCOMPARE(m_form->subjectsGrid->cellText(2, 10), QStringLiteral("66.67 %"));
+        QCOMPARE(m_form->subjectsChart->data().columnLabels.size(), 4);
+        QCOMPARE(m_form->chartTitleLabel->text(), m_form->subjectsTitleLabel->text());
+        QVERIFY(!m_form->chartReportTitleLabel->text().contains(QStringLiteral("\r\n")));
+
+        press(AnalysisWindowBase::TopStudentsTab, showTopButton());
+        QCOMPARE(topGrid()->gridRowCount(), 3);
+        QCOMPARE(topGrid()->cellText(1, 1), QStringLiteral("باسل خالد"));
+        QCOMPARE(topGrid()->cellText(2, 4), QStringLiteral("متفوق في جميع المواد"));
+        QCOMPARE(m_form->progressBar->value(), 0);
+        // A class and section without students keeps what the tab shows.
+        ui::MessageHook hook;
+        folder().exec(QStringLiteral("UPDATE student SET s_section = 'ج' WHERE s_section = 'ب'"));
+        pick(m_form->sectionBox, 2);
+        QTest::mouseClick(showTopButton(), Qt::LeftButton);
+        folder().exec(QStringLiteral("UPDATE student SET s_section = 'ب' WHERE s_section = 'ج'"));
+        QCOMPARE(hook.texts(), QStringList { QStringLiteral("لا يوجد طلاب") });
+        QVERIFY(topTabEmpty());
+    }
+
+    void primaryExportsShowTheirAnalysis_data()
+    {
+        using namespace testing::primary;
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<int>("subject"); // the subject box's entry on the first tab
+        QTest::addColumn<bool>("aggregate");
+        QTest::addColumn<bool>("landscape");
+        QTest::addColumn<QStringList>("headings");
+        QTest::addColumn<int>("signatureColumns");
+
+        const QStringList student { "م", "الاسم", "الصف", "الفصل" };
+        QTest::newRow("students by level, all subjects")
+            << "exportWeakButton" << 0 << 0 << false << true << student + primary::classSubjects()
+            << 3;
+        QTest::newRow("students by level, one subject")
+            << "exportWeakButton" << 0 << 1 << false << false
+            << student + QStringList { "المادة", "المستوى", "ملاحظات" } << 2;
+        QTest::newRow("draft") << "exportWeakDraftButton" << 0 << 0 << false << true
+                               << student + QStringList { "مواد الصعف" } << 3;
+        QTest::newRow("subjects, per level")
+            << "exportSubjectsButton" << 1 << 0 << false << true
+            << QStringList { "م", "المادة", "عدد الطلاب", kNotPassed, "نسبة", kCapable, "نسبة",
+                   kAdvanced, "نسبة", kOutstanding, "نسبة" }
+            << 3;
+        QTest::newRow("subjects, aggregate")
+            << "exportSubjectsButton" << 1 << 0 << true << false
+            << QStringList { "م", "المادة", "عدد الطلاب", "الضعف", "نسبة", "التفوق", "نسبة" } << 2;
+        QTest::newRow("outstanding students")
+            << "exportOutstandingButton" << 2 << 0 << false << false
+            << student + QStringList { "المستوى العام" } << 2;
+    }
+    void primaryExportsShowTheirAnalysis()
+    {
+        QFETCH(QString, command);
+        QFETCH(int, tab);
+        QFETCH(int, subject);
+        QFETCH(bool, aggregate);
+        QFETCH(bool, landscape);
+        QFETCH(QStringList, headings);
+        QFETCH(int, signatureColumns);
+        QVERIFY(open(Stage::Primary));
+
+        // The analysis of the button's tab, with the choices of the row.
+        pick(m_form->subjectBox, subject);
+        clickTab(m_form->analysisTabs, tab);
+        if (aggregate)
+            clickOption(m_form->aggregateButton);
+        const std::array<QPushButton*, 3> showButtons { m_form->showWeakButton,
+            m_form->showSubjectsButton, showTopButton() };
+        const std::array<AnalysisGrid*, 3> grids { m_form->weakGrid, m_form->subjectsGrid,
+            topGrid() };
+        const std::array<QLabel*, 3> titles { m_form->weakTitleLabel, m_form->chartTitleLabel,
+            topTitle() };
+        QTest::mouseClick(showButtons[tab], Qt::LeftButton);
+        const QList<QStringList> shown = grids[tab]->allRows();
+        QVERIFY(shown.size() > 1);
+
+        ui::MessageHook hook;
+        QTest::mouseClick(child<QPushButton>(command), Qt::LeftButton);
+        QVERIFY2(hook.shown().isEmpty(), qPrintable(hook.last()));
+        QCOMPARE(m_opened.size(), 1);
+        QVERIFY(m_form->isEnabled());
+        auto* progress = ProgressWindow::instance(session().windows());
+        QVERIFY(!progress->isVisible());
+        QCOMPARE(progress->windowTitle(), reports::kExportCaption);
+        QCOMPARE(progress->bar->value(), int(shown.size()));
+
+        // Letterhead, the analysis as shown under its title, signatures.
+        // Kept for a person to look at, converted to PDF.
+        const QString renders = testing::renderDir();
+        if (!renders.isEmpty()) {
+            const QString kept = QDir(renders).filePath(
+                QStringLiteral("primary_%1.docx")
+                    .arg(QString::fromLatin1(QTest::currentDataTag())
+                             .replace(QRegularExpression(QStringLiteral("[^a-z]+")),
+                                 QStringLiteral("_"))));
+            QFile::remove(kept);
+            QVERIFY(QFile::copy(m_opened.first(), kept));
+        }
+        const Report report(m_opened.first());
+        QCOMPARE(int(report.tables.size()), 3);
+        QCOMPARE(report.landscape, landscape);
+        QCOMPARE(report.columns(1), int(headings.size()));
+        QCOMPARE(report.row(1, 0), headings);
+        QCOMPARE(countOf(report.tables.at(1), "w:tr"), int(shown.size()));
+        const QStringList firstRow = report.row(1, 1);
+        QCOMPARE(firstRow.mid(0, 4), shown.at(1).mid(0, 4));
+        if (command != QLatin1String("exportWeakDraftButton"))
+            QCOMPARE(firstRow.mid(0, shown.at(1).size()), shown.at(1));
+        QCOMPARE(report.columns(2), signatureColumns);
+        for (const QString& line : titles[tab]->text().split(QStringLiteral("\r\n")))
+            QVERIFY2(report.text.contains(line), qPrintable(line));
+    }
+
+    void primaryDraftGathersTheLevelsOfEachStudent()
+    {
+        QVERIFY(open(Stage::Primary));
+        pick(m_form->weakLevelBox, 3); // "غير مجتاز و متمكن"
+        QTest::mouseClick(m_form->showWeakButton, Qt::LeftButton);
+        QCOMPARE(m_form->weakGrid->cellText(1, 1), QStringLiteral("بدر سالم"));
+        QTest::mouseClick(m_form->exportWeakDraftButton, Qt::LeftButton);
+        QCOMPARE(m_opened.size(), 1);
+        const Report report(m_opened.first());
+        QCOMPARE(report.row(1, 1).value(4),
+            QStringLiteral("( %1 / %2 ) ( %3 / %4 ) ")
+                .arg(primary::kMaths, primary::kNotPassed, primary::kScience, primary::kCapable));
+    }
+
+    void primaryChartReportDrawsTheChartAsItStands()
+    {
+        QVERIFY(open(Stage::Primary));
+        // A picture left by an earlier export must never reach a report.
+        const QString chartFile = session().path(reports::kChartFileName);
+        QImage stale(10, 10, QImage::Format_RGB32);
+        stale.fill(Qt::red);
+        QVERIFY(stale.save(chartFile, "BMP"));
+
+        press(AnalysisWindowBase::SubjectsTab, m_form->showSubjectsButton);
+        ui::MessageHook hook;
+        QTest::mouseClick(m_form->exportChartButton, Qt::LeftButton);
+        QVERIFY2(hook.shown().isEmpty(), qPrintable(hook.last()));
+        QCOMPARE(m_opened.size(), 1);
+        QVERIFY(m_form->isEnabled());
+        const QImage bars = m_form->subjectsChart->renderChart(reports::kChartPictureSize)
+                                .convertToFormat(QImage::Format_RGB32);
+        const Report first(m_opened.first());
+        QVERIFY(first.landscape);
+        QCOMPARE(first.row(1, 0), QStringList { m_form->chartReportTitleLabel->text() });
+        QCOMPARE(first.pictures(), QList<QImage> { bars });
+        QCOMPARE(QImage(chartFile).convertToFormat(QImage::Format_RGB32), bars);
+
+        // Another chart type: the next report shows the pie, the first keeps the bars.
+        pick(m_form->chartTypeBox, 2);
+        QTest::mouseClick(m_form->exportChartButton, Qt::LeftButton);
+        QCOMPARE(m_opened.size(), 2);
+        const QImage pie = m_form->subjectsChart->renderChart(reports::kChartPictureSize)
+                               .convertToFormat(QImage::Format_RGB32);
+        QVERIFY(pie != bars);
+        QCOMPARE(Report(m_opened.at(1)).pictures(), QList<QImage> { pie });
+        QCOMPARE(first.pictures(), QList<QImage> { bars });
+    }
+};
+
+QTEST_MAIN(TestAnalysisWindows)
+#include "tst_analysis_windows.moc"
