@@ -266,8 +266,6 @@ private Q_SLOTS:
         auto* services = m_session->windows().find<StudentServicesWindow>();
         QVERIFY(services && services->isVisible());
         QVERIFY(!m_main->isVisible());
-        QCOMPARE(m_session->windows().findByCallerKey(QStringLiteral("خدمات الطلاب")),
-            static_cast<QWidget*>(services));
         services->close();
         QVERIFY(m_main->isVisible());
     }

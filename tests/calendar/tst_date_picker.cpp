@@ -1,12 +1,11 @@
-// The date picker window and the helper-window protocol: it opens on this
-// month, writes the picked date into the caller's box, gives the caller back
-// its focus, and never writes into a caller that was closed meanwhile.
+// The date picker window as a helper window: it opens on this month, hands
+// the picked date and its weekday to the window that opened it, gives that
+// window back, and hands nothing to a window unloaded meanwhile.
 
 #include "calendar/date_picker.h"
 #include "people/students_window.h"
 #include "support/program_folder.h"
 #include "support/render_dir.h"
-#include "ui/helper_protocol.h"
 #include "ui/message.h"
 #include "ui/window_helpers.h"
 
@@ -54,37 +53,21 @@ int drawnArrowDirection(QPushButton* button)
     return tipX / tips > endX / ends ? 1 : -1;
 }
 
-const QString kStudentsKey = QStringLiteral("الطلاب");
-const QString kSummonsesKey = QStringLiteral("استدعاءات أولياء الأمور");
-
-// A stand-in for the summonses window with the boxes the picker writes into.
-class FakeSummonses : public QWidget
+// A window that opens the picker and keeps what it is handed.
+class FakeCaller : public QWidget
 {
 public:
-    explicit FakeSummonses(db::Session&)
+    explicit FakeCaller(db::Session&) { }
+    DatePicker::Receive receiver()
     {
-        for (const char* name : { "letterDateBox", "attendanceDateBox" }) {
-            auto* box = new QLineEdit(this);
-            box->setObjectName(QLatin1String(name));
-        }
-        auto* day = new QComboBox(this);
-        day->setObjectName(QStringLiteral("attendanceDayBox"));
-        day->setEditable(true);
+        return [this](const PickedDate& picked) { received << picked; };
     }
-
-    QString box(const char* name) const
-    {
-        return findChild<QLineEdit*>(QLatin1String(name))->text();
-    }
-    QString weekday() const
-    {
-        return findChild<QComboBox*>(QStringLiteral("attendanceDayBox"))->currentText();
-    }
+    QList<PickedDate> received;
 };
 
-QString studentsBox(StudentsWindow* students, const char* field)
+QLineEdit* studentsBox(StudentsWindow* students, const char* field)
 {
-    return students->findChild<QLineEdit*>(QLatin1String(field))->text();
+    return students->findChild<QLineEdit*>(QLatin1String(field));
 }
 
 } // namespace
@@ -100,11 +83,11 @@ private Q_SLOTS:
     void navigationWrapsYear();
     void dayClickWritesIntoCaller();
     void leadingCellOfFirstMonth();
-    void weekdayBoxOfSummons();
+    void weekdayIsHandedWithTheDate();
     void secondCallerTakesOverOpenPicker();
     void callerClosedMeanwhile();
     void closeBoxWritesNothing();
-    void unknownCallerKeyEnablesNothing();
+    void withoutACallerNothingIsHanded();
     void monthInSight();
     void arrowsPointTheWayTheyMove_data();
     void arrowsPointTheWayTheyMove();
@@ -112,7 +95,8 @@ private Q_SLOTS:
 private:
     std::unique_ptr<testing::ProgramFolder> m_folder;
     std::unique_ptr<testing::AppSession> m_session;
-    DatePicker* openFromStudents(const QString& code = QStringLiteral("060105"));
+    // Opened by the students window for one of its date boxes.
+    DatePicker* openFromStudents(const char* box = "id_dat");
     ui::WindowRegistry& windows() { return m_session->windows(); }
 };
 
@@ -129,14 +113,15 @@ void TestDatePicker::init()
     m_folder = std::make_unique<testing::ProgramFolder>();
     m_session = m_folder->session();
     QVERIFY(m_session->isLoggedIn());
-    windows().add<FakeSummonses>(kSummonsesKey);
+    windows().add<FakeCaller>();
 }
 
-DatePicker* TestDatePicker::openFromStudents(const QString& code)
+DatePicker* TestDatePicker::openFromStudents(const char* box)
 {
     StudentsWindow* students = windows().load<StudentsWindow>();
     students->show();
-    return DatePicker::openFor(windows(), students, kStudentsKey, code);
+    return DatePicker::openFor(
+        windows(), students, DatePicker::intoBox(studentsBox(students, box)));
 }
 
 void TestDatePicker::opensOnThisMonth()
@@ -146,8 +131,7 @@ void TestDatePicker::opensOnThisMonth()
     QVERIFY(picker->isVisible());
     QVERIFY(ui::isTopmost(picker));
     QVERIFY(!windows().find<StudentsWindow>()->isEnabled());
-    QCOMPARE(m_session->caller_kind, kStudentsKey);
-    QCOMPARE(m_session->date_target, QStringLiteral("060105"));
+    QCOMPARE(picker->caller(), windows().find<StudentsWindow>());
     QCOMPARE(picker->yearBox->count(), 141);
     QCOMPARE(picker->yearBox->itemText(0), QStringLiteral("1376"));
     QCOMPARE(picker->yearBox->currentText(), QStringLiteral("1446"));
@@ -213,11 +197,11 @@ void TestDatePicker::navigationWrapsYear()
 
 void TestDatePicker::dayClickWritesIntoCaller()
 {
-    DatePicker* picker = openFromStudents(QStringLiteral("060107"));
+    DatePicker* picker = openFromStudents("dat_melad");
     auto* students = windows().find<StudentsWindow>();
     QTest::mouseClick(picker->dayButtons[15], Qt::LeftButton);
-    QCOMPARE(studentsBox(students, "dat_melad"), QStringLiteral("1446/01/15"));
-    QVERIFY(studentsBox(students, "id_dat").isEmpty());
+    QCOMPARE(studentsBox(students, "dat_melad")->text(), QStringLiteral("1446/01/15"));
+    QVERIFY(studentsBox(students, "id_dat")->text().isEmpty());
     QVERIFY(students->isEnabled());
     QVERIFY(!picker->isVisible());
     // Hidden, not unloaded: it keeps its lists for the next opening.
@@ -229,36 +213,39 @@ void TestDatePicker::leadingCellOfFirstMonth()
     DatePicker* picker = openFromStudents();
     auto* students = windows().find<StudentsWindow>();
     picker->pickDay(0);
-    QCOMPARE(studentsBox(students, "id_dat"), QStringLiteral("1445/12/30"));
+    QCOMPARE(studentsBox(students, "id_dat")->text(), QStringLiteral("1445/12/30"));
 }
 
-void TestDatePicker::weekdayBoxOfSummons()
+void TestDatePicker::weekdayIsHandedWithTheDate()
 {
-    auto* summonses = windows().load<FakeSummonses>();
-    DatePicker* picker
-        = DatePicker::openFor(windows(), summonses, kSummonsesKey, QStringLiteral("220103"));
-    QVERIFY(!summonses->isEnabled());
+    auto* caller = windows().load<FakeCaller>();
+    DatePicker* picker = DatePicker::openFor(windows(), caller, caller->receiver());
+    QVERIFY(!caller->isEnabled());
     picker->pickDay(2 + 7); // second row, Monday's column
-    QCOMPARE(summonses->box("attendanceDateBox"), QStringLiteral("1446/01/09"));
-    QCOMPARE(summonses->weekday(), QStringLiteral("الإثنين"));
-    QVERIFY(summonses->isEnabled());
+    QCOMPARE(caller->received.size(), 1);
+    QCOMPARE(caller->received[0].date, QStringLiteral("1446/01/09"));
+    QCOMPARE(caller->received[0].weekday, QStringLiteral("الإثنين"));
+    QVERIFY(caller->isEnabled());
+    QVERIFY(!picker->caller());
+    // Once answered, the caller gets nothing more from the picker.
+    picker->pickDay(3);
+    QCOMPARE(caller->received.size(), 1);
 }
 
 void TestDatePicker::secondCallerTakesOverOpenPicker()
 {
     DatePicker* picker = openFromStudents();
     auto* students = windows().find<StudentsWindow>();
-    auto* summonses = windows().load<FakeSummonses>();
-    QCOMPARE(
-        DatePicker::openFor(windows(), summonses, kSummonsesKey, QStringLiteral("220102")), picker);
+    auto* caller = windows().load<FakeCaller>();
+    QCOMPARE(DatePicker::openFor(windows(), caller, caller->receiver()), picker);
     // The first caller is not left disabled behind a picker that now serves another.
     QVERIFY(students->isEnabled());
-    QVERIFY(!summonses->isEnabled());
+    QVERIFY(!caller->isEnabled());
     picker->pickDay(15);
-    QCOMPARE(summonses->box("letterDateBox"), QStringLiteral("1446/01/15"));
-    QVERIFY(summonses->box("attendanceDateBox").isEmpty());
-    QVERIFY(studentsBox(students, "id_dat").isEmpty());
-    QVERIFY(summonses->isEnabled());
+    QCOMPARE(caller->received.size(), 1);
+    QCOMPARE(caller->received[0].date, QStringLiteral("1446/01/15"));
+    QVERIFY(studentsBox(students, "id_dat")->text().isEmpty());
+    QVERIFY(caller->isEnabled());
     QVERIFY(students->isEnabled());
 }
 
@@ -266,13 +253,22 @@ void TestDatePicker::callerClosedMeanwhile()
 {
     DatePicker* picker = openFromStudents();
     windows().unload<StudentsWindow>();
-    QVERIFY(!ui::helperCaller(windows()));
+    QVERIFY(!picker->caller());
     picker->pickDay(10);
     QVERIFY(!picker->isVisible());
     // Opening the students window again shows an empty box: nothing was kept.
     auto* students = windows().load<StudentsWindow>();
-    QVERIFY(studentsBox(students, "id_dat").isEmpty());
-    QVERIFY(!ui::writeDateTarget(windows(), QStringLiteral("170102"), QStringLiteral("x")));
+    QVERIFY(studentsBox(students, "id_dat")->text().isEmpty());
+    QVERIFY(students->isEnabled());
+
+    // Back and the close box with the caller gone do nothing harmful either.
+    picker = openFromStudents();
+    windows().unload<StudentsWindow>();
+    picker->goBack();
+    picker = openFromStudents();
+    windows().unload<StudentsWindow>();
+    picker->close();
+    QVERIFY(!windows().find<DatePicker>());
 }
 
 void TestDatePicker::closeBoxWritesNothing()
@@ -281,25 +277,22 @@ void TestDatePicker::closeBoxWritesNothing()
     auto* students = windows().find<StudentsWindow>();
     picker->close();
     QVERIFY(students->isEnabled());
-    QVERIFY(studentsBox(students, "id_dat").isEmpty());
+    QVERIFY(studentsBox(students, "id_dat")->text().isEmpty());
     QVERIFY(!windows().find<DatePicker>());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     // The next opening loads a fresh picker.
     QVERIFY(openFromStudents());
 }
 
-void TestDatePicker::unknownCallerKeyEnablesNothing()
+void TestDatePicker::withoutACallerNothingIsHanded()
 {
-    auto* students = windows().load<StudentsWindow>();
-    DatePicker* picker = DatePicker::openFor(
-        windows(), students, QStringLiteral("غير معروف"), QStringLiteral("060105"));
-    picker->goBack();
-    QVERIFY(!students->isEnabled());
-    QVERIFY(ui::decodeDateTarget(QStringLiteral("060106")).callerKey.isEmpty());
-    QCOMPARE(
-        ui::decodeDateTarget(QStringLiteral("190100")).callerKey, QStringLiteral("خدمات الطلاب"));
-    QCOMPARE(
-        ui::decodeDateTarget(QStringLiteral("190100")).box, QStringLiteral("certificateDateBox"));
+    int received = 0;
+    DatePicker* picker
+        = DatePicker::openFor(windows(), nullptr, [&](const PickedDate&) { ++received; });
+    QVERIFY(picker && picker->isVisible());
+    picker->pickDay(10);
+    QCOMPARE(received, 0);
+    QVERIFY(!picker->isVisible());
 }
 
 // What a person sees of the picker; a picture of it goes to RENDER_DIR when it is set.

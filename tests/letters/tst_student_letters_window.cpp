@@ -474,7 +474,9 @@ private slots:
         QTest::mouseClick(window->templateButton, Qt::LeftButton);
         auto* templates = m_session->windows().find<letters::TemplatesWindow>();
         QVERIFY(templates && templates->isVisible());
-        QCOMPARE(m_session->caller_kind, QStringLiteral("إشعار تأخر"));
+        QCOMPARE(templates->opener(), window);
+        QCOMPARE(
+            templates->titleLabel->text(), QStringLiteral("قائمة نماذج إشعارات التأخر الدراسي"));
         QVERIFY(!window->isEnabled());
         QVERIFY(window->templateBox->text().isEmpty());
         QVERIFY(window->templatePath().isEmpty());
@@ -488,24 +490,17 @@ private slots:
     void datePickerWritesTheLettersDate_data()
     {
         QTest::addColumn<bool>("notices");
-        QTest::addColumn<QString>("target");
-        QTest::addColumn<QString>("key");
-        QTest::newRow("notices") << true << "170102"
-                                 << "إشعار تأخر";
-        QTest::newRow("thanks") << false << "180102"
-                                << "خطاب شكر";
+        QTest::newRow("notices") << true;
+        QTest::newRow("thanks") << false;
     }
     void datePickerWritesTheLettersDate()
     {
         QFETCH(bool, notices);
-        QFETCH(QString, target);
-        QFETCH(QString, key);
         StudentLettersWindow* window = openKind(notices);
         QTest::mouseClick(window->dateButton, Qt::LeftButton);
         auto* picker = m_session->windows().find<DatePicker>();
         QVERIFY(picker && picker->isVisible());
-        QCOMPARE(m_session->date_target, target);
-        QCOMPARE(m_session->caller_kind, key);
+        QCOMPARE(picker->caller(), window);
         QVERIFY(!window->isEnabled());
         picker->showMonthOf(1434, 5);
         picker->pickDay(picker->layout().startColumn + 6);

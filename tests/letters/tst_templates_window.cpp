@@ -1,4 +1,3 @@
-#include "letters/template_receiver.h"
 #include "letters/template_store.h"
 #include "letters/templates_window.h"
 #include "platform/desktop/desktop.h"
@@ -25,16 +24,16 @@ const QString kNotices = QStringLiteral("إشعار تأخر");
 const QString kParents = QStringLiteral("مخاطبات أولياء الأمور");
 const QString kSummonses = QStringLiteral("استدعاءات أولياء الأمور");
 
-// A letter window as the templates window sees it: registered under its key,
-// receiving the chosen template.
-class FakeLetterWindow : public QWidget, public letters::TemplateReceiver
+// A letter window as the templates window sees it: it opens the window on
+// its kind and receives the chosen template.
+class FakeLetterWindow : public QWidget
 {
 public:
     explicit FakeLetterWindow(db::Session&) { }
-    void receiveTemplate(const QString& name, const QString& path) override
+    void receiveTemplate(const letters::ChosenTemplate& chosen)
     {
-        templateName = name;
-        templatePath = path;
+        templateName = chosen.name;
+        templatePath = chosen.path;
         ++received;
     }
     QString templateName = QStringLiteral("قديم");
@@ -83,7 +82,7 @@ private slots:
     void previewShowsANewDocument();
     void chooseWritesIntoTheOpener();
     void backAndCloseEnableTheOpener();
-    void unknownKeySelectsNoWindow();
+    void withoutAnOpenerNothingIsChosen();
     void rightsAreChecked();
     void helpDocumentsOpenWhenPresent();
     void render();
@@ -106,10 +105,10 @@ void TestTemplatesWindow::init()
     m_session = m_folder->session();
     QVERIFY(m_session->isLoggedIn());
     ui::WindowRegistry& windows = m_session->windows();
-    windows.add<LetterWindow<0>>(kThanks);
-    windows.add<LetterWindow<1>>(kNotices);
-    windows.add<LetterWindow<2>>(kParents);
-    windows.add<LetterWindow<3>>(kSummonses);
+    windows.add<LetterWindow<0>>();
+    windows.add<LetterWindow<1>>();
+    windows.add<LetterWindow<2>>();
+    windows.add<LetterWindow<3>>();
     m_openers = { windows.show<LetterWindow<0>>(), windows.show<LetterWindow<1>>(),
         windows.show<LetterWindow<2>>(), windows.show<LetterWindow<3>>() };
     m_opened.clear();
@@ -129,9 +128,12 @@ void TestTemplatesWindow::cleanup()
 
 TemplatesWindow* TestTemplatesWindow::openFrom(int opener)
 {
-    static const QStringList keys = { kThanks, kNotices, kParents, kSummonses };
-    return TemplatesWindow::openFor(
-        m_openers[opener], keys[opener], *m_session, m_session->windows());
+    static const letters::TemplateKind kinds[]
+        = { letters::TemplateKind::Thanks, letters::TemplateKind::Notice,
+              letters::TemplateKind::ParentLetter, letters::TemplateKind::Summons };
+    FakeLetterWindow* window = m_openers[opener];
+    return TemplatesWindow::openFor(m_session->windows(), window, kinds[opener],
+        [window](const letters::ChosenTemplate& chosen) { window->receiveTemplate(chosen); });
 }
 
 QStringList TestTemplatesWindow::storedFiles() const
@@ -467,15 +469,27 @@ void TestTemplatesWindow::backAndCloseEnableTheOpener()
     QVERIFY(m_session->windows().find<TemplatesWindow>() == nullptr);
 }
 
-void TestTemplatesWindow::unknownKeySelectsNoWindow()
+void TestTemplatesWindow::withoutAnOpenerNothingIsChosen()
 {
-    m_session->caller_kind = QStringLiteral("الطلاب");
     auto* window = m_session->windows().show<TemplatesWindow>();
     QCOMPARE(window->titleLabel->text(), QStringLiteral("قائمة النماذج"));
     QTest::mouseClick(window->chooseButton, Qt::LeftButton);
     QVERIFY(window->isVisible());
     for (FakeLetterWindow* opener : m_openers)
         QCOMPARE(opener->received, 0);
+
+    // An opener unloaded meanwhile gets nothing; the window stays open.
+    letters::TemplateStore(*m_session)
+        .add(
+            kThanks, templateFile(m_files.path(), QStringLiteral("شكر.dotx"), QStringLiteral("أ")));
+    window = openFrom(0);
+    QCOMPARE(m_openers[0]->received, 1); // the choice dropped as the window opened
+    m_session->windows().unload<LetterWindow<0>>();
+    QVERIFY(!window->opener());
+    QTest::mouseClick(window->chooseButton, Qt::LeftButton);
+    QVERIFY(window->isVisible());
+    QTest::mouseClick(window->backButton, Qt::LeftButton);
+    QVERIFY(!window->isVisible());
 }
 
 void TestTemplatesWindow::rightsAreChecked()
@@ -488,7 +502,6 @@ void TestTemplatesWindow::rightsAreChecked()
     QVERIFY(m_openers[0]->isEnabled());
     QCOMPARE(m_openers[0]->templateName, QStringLiteral("قديم"));
 
-    m_session->caller_kind = kThanks;
     auto* window = m_session->windows().show<TemplatesWindow>();
     hook.clear();
     ui::FileChooser::setNextFileForTests(

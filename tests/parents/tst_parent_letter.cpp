@@ -210,7 +210,6 @@ void TestParentLetter::readsTheStudentRow()
     QCOMPARE(found->s_section, QString("2"));
     QCOMPARE(found->manteka, QString("منطقة الرياض"));
     QCOMPARE(found->nationality, QString()); // no value prints as nothing
-    QCOMPARE(session->rs_student.recordCount(), 1);
     QVERIFY(!parents::readStudent(*session, "1000000000"));
     QCOMPARE(parents::schoolValues(*session).schoolYear, QString("1446 - 1447"));
 }

@@ -392,7 +392,8 @@ void TestParentLettersWindow::templateButtonNeedsItsRight()
     QTest::mouseClick(window->templateButton, Qt::LeftButton);
     auto* templates = m_session->windows().find<letters::TemplatesWindow>();
     QVERIFY(templates && templates->isVisible());
-    QCOMPARE(m_session->caller_kind, QString("مخاطبات أولياء الأمور"));
+    QCOMPARE(templates->opener(), window);
+    QCOMPARE(templates->titleLabel->text(), QString("قائمة نماذج مخاطبات أولياء الأمور"));
     QVERIFY(!window->isEnabled());
     QVERIFY(window->templateNameBox->text().isEmpty() && window->templatePath().isEmpty());
     templates->close();
@@ -411,8 +412,7 @@ void TestParentLettersWindow::datePickerWritesDatesAndDay()
     auto* picker = m_session->windows().find<DatePicker>();
     QVERIFY(picker && picker->isVisible());
     QVERIFY(!window->isEnabled());
-    QCOMPARE(m_session->date_target, QString("220103"));
-    QCOMPARE(m_session->caller_kind, QString("استدعاءات أولياء الأمور"));
+    QCOMPARE(picker->caller(), window);
     // Day 10 of the month shown, in whatever column it falls.
     int cell = 0;
     while (picker->dayButtons[cell]->text() != "10")
@@ -424,7 +424,7 @@ void TestParentLettersWindow::datePickerWritesDatesAndDay()
     QCOMPARE(window->letterDateBox->text(), QString("1447/09/02"));
 
     QTest::mouseClick(window->letterDateButton, Qt::LeftButton);
-    QCOMPARE(m_session->date_target, QString("220102"));
+    QCOMPARE(picker->caller(), window);
     cell = 0;
     while (picker->dayButtons[cell]->text() != "20")
         ++cell;

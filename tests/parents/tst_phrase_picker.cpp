@@ -93,7 +93,7 @@ void TestPhrasePicker::listsTheStoredPhrases()
         phrases, (QStringList { "تأخر صباحي متكرر", "كثير الغياب", "لا يحضر الكتب المدرسية" }));
     QCOMPARE(picker->phrasesList->currentRow(), 0);
     QVERIFY(picker->phrasesList->selectedItems().isEmpty());
-    QCOMPARE(m_session->caller_kind, QString("مخاطبات أولياء الأمور"));
+    QCOMPARE(picker->opener(), m_letters);
     QVERIFY(!m_letters->isEnabled());
     // Each opening lists afresh, without the selections of the last.
     select(picker, { 1 });
@@ -187,7 +187,7 @@ void TestPhrasePicker::writesIntoTheWindowThatOpenedIt()
 {
     auto* summonses = m_session->windows().show<SummonsesWindow>();
     PhrasePicker* picker = openFrom(summonses);
-    QCOMPARE(m_session->caller_kind, QString("استدعاءات أولياء الأمور"));
+    QCOMPARE(picker->opener(), summonses);
     QVERIFY(m_letters->isEnabled());
     QVERIFY(!summonses->isEnabled());
     select(picker, { 1 });
@@ -207,7 +207,7 @@ void TestPhrasePicker::openerClosedMeanwhile()
     QTest::mouseClick(picker->okButton, Qt::LeftButton);
     QVERIFY(hook.shown().isEmpty());
     QVERIFY(!picker->isVisible());
-    // A window opened afresh under the same key starts without notes.
+    // The window opened afresh starts without notes.
     auto* reopened = m_session->windows().show<LettersToParentsWindow>();
     QVERIFY(reopened->notesBox->toPlainText().isEmpty());
     QVERIFY(reopened->isEnabled());

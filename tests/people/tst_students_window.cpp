@@ -430,30 +430,29 @@ private Q_SLOTS:
     void dateButtonsHandTheBoxToThePicker_data()
     {
         QTest::addColumn<QString>("button");
-        QTest::addColumn<QString>("target");
         QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("other"); // the other date box, left alone
         QTest::newRow("identity date") << QStringLiteral("identityDateButton")
-                                       << QStringLiteral("060105") << QStringLiteral("id_dat");
-        QTest::newRow("birth date") << QStringLiteral("birthDateButton") << QStringLiteral("060107")
-                                    << QStringLiteral("dat_melad");
+                                       << QStringLiteral("id_dat") << QStringLiteral("dat_melad");
+        QTest::newRow("birth date") << QStringLiteral("birthDateButton")
+                                    << QStringLiteral("dat_melad") << QStringLiteral("id_dat");
     }
 
     void dateButtonsHandTheBoxToThePicker()
     {
         QFETCH(QString, button);
-        QFETCH(QString, target);
         QFETCH(QString, box);
+        QFETCH(QString, other);
 
         auto* w = open(kSchool);
         click(w->newButton);
         m_session->calendarKind = calendar::CalendarKind::Gregorian;
         click(w->findChild<QPushButton*>(button));
-        QCOMPARE(m_session->date_target, target);
-        QCOMPARE(m_session->caller_kind, QStringLiteral("الطلاب"));
         QVERIFY(m_session->calendarKind == calendar::CalendarKind::Hijri);
         QVERIFY(!w->isEnabled());
         auto* picker = m_session->windows().find<DatePicker>();
         QVERIFY(picker && picker->isVisible());
+        QCOMPARE(picker->caller(), w);
 
         // A click on the first day of the shown month writes it into the box.
         const calendar::MonthLayout& layout = picker->layout();
@@ -462,6 +461,7 @@ private Q_SLOTS:
         QVERIFY(picked.has_value());
         click(picker->dayButtons[cell]);
         QCOMPARE(w->findChild<QLineEdit*>(box)->text(), calendar::HijriCalendar::format(*picked));
+        QVERIFY(w->findChild<QLineEdit*>(other)->text().isEmpty());
         QVERIFY(w->isEnabled());
     }
 

@@ -346,16 +346,14 @@ private Q_SLOTS:
     void dateButtonsFillTheirOwnBox_data()
     {
         QTest::addColumn<int>("tab");
-        QTest::addColumn<QString>("target");
-        QTest::newRow("referral") << int(Window::ReferralTab) << "190101";
-        QTest::newRow("certificate") << int(Window::CertificateTab) << "190100";
-        QTest::newRow("ticket") << int(Window::TicketTab) << "190102";
+        QTest::newRow("referral") << int(Window::ReferralTab);
+        QTest::newRow("certificate") << int(Window::CertificateTab);
+        QTest::newRow("ticket") << int(Window::TicketTab);
     }
 
     void dateButtonsFillTheirOwnBox()
     {
         QFETCH(int, tab);
-        QFETCH(QString, target);
         QPushButton* buttons[] = { m_window->referralDateButton, m_window->certificateDateButton,
             m_window->ticketDateButton };
         QLineEdit* boxes[]
@@ -363,12 +361,11 @@ private Q_SLOTS:
         m_window->tabs->setCurrentIndex(tab);
         m_session->calendarKind = calendar::CalendarKind::Gregorian;
         click(buttons[tab]);
-        QCOMPARE(m_session->date_target, target);
-        QCOMPARE(m_session->caller_kind, QStringLiteral("خدمات الطلاب"));
         QVERIFY(m_session->calendarKind == calendar::CalendarKind::Hijri);
         QVERIFY(!m_window->isEnabled());
         auto* picker = m_session->windows().find<DatePicker>();
         QVERIFY(picker && picker->isVisible());
+        QCOMPARE(picker->caller(), m_window);
 
         const calendar::MonthLayout& layout = picker->layout();
         const int cell = layout.startColumn + 9;

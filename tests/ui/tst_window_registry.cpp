@@ -1,5 +1,5 @@
 // The typed window registry: one instance of each window, opened afresh by
-// load, found by type and, while loaded, by the caller key it was added with.
+// load and found by type.
 
 #include "db/session.h"
 #include "ui/window_registry.h"
@@ -37,12 +37,6 @@ public:
     ui::WindowRegistry* registry;
 };
 
-template <int N> class KeyedWindow : public QWidget
-{
-public:
-    explicit KeyedWindow(db::Session&) { }
-};
-
 class NeverAddedWindow : public QWidget
 {
 public:
@@ -66,7 +60,7 @@ private Q_SLOTS:
         m_session = std::make_unique<db::Session>(m_dir.path());
         m_windows = std::make_unique<ui::WindowRegistry>(*m_session);
         m_windows->add<CountingWindow>();
-        m_windows->add<CallerWindow>(QStringLiteral("الطلاب"));
+        m_windows->add<CallerWindow>();
         CountingWindow::closes = 0;
     }
 
@@ -114,36 +108,6 @@ private Q_SLOTS:
         QCOMPARE(m_windows->find<NeverAddedWindow>(), nullptr);
     }
 
-    void callerKeyFindsTheWindowOnlyWhileLoaded()
-    {
-        const QString key = QStringLiteral("الطلاب");
-        QCOMPARE(m_windows->findByCallerKey(key), nullptr);
-        auto* caller = m_windows->load<CallerWindow>();
-        m_windows->load<CountingWindow>();
-        QCOMPARE(m_windows->findByCallerKey(key), caller);
-        QCOMPARE(m_windows->findByCallerKey(QStringLiteral("خدمات الطلاب")), nullptr);
-        QCOMPARE(m_windows->findByCallerKey(QString()), nullptr);
-        m_windows->unload<CallerWindow>();
-        QCOMPARE(m_windows->find<CallerWindow>(), nullptr);
-        QCOMPARE(m_windows->findByCallerKey(key), nullptr);
-    }
-
-    void callerKeyFindsTheLoadedOneOfTwoWindowsSharingIt()
-    {
-        // A program may register a stand-in beside a window under one key
-        // (tests do); the loaded one answers, whichever was added first.
-        const QString key = QStringLiteral("خطاب شكر");
-        m_windows->add<KeyedWindow<1>>(key);
-        m_windows->add<KeyedWindow<2>>(key);
-        for (int loaded : { 1, 2 }) {
-            QWidget* window = loaded == 1 ? static_cast<QWidget*>(m_windows->load<KeyedWindow<1>>())
-                                          : m_windows->load<KeyedWindow<2>>();
-            QCOMPARE(m_windows->findByCallerKey(key), window);
-            if (loaded == 1)
-                m_windows->unload<KeyedWindow<1>>();
-        }
-    }
-
     void forgetLeavesTheWindowToItsOwner()
     {
         auto* window = m_windows->load<CountingWindow>();
@@ -165,7 +129,6 @@ private Q_SLOTS:
         QVERIFY(!caller);
         QCOMPARE(m_windows->find<CountingWindow>(), nullptr);
         QCOMPARE(m_windows->find<CallerWindow>(), nullptr);
-        QCOMPARE(m_windows->findByCallerKey(QStringLiteral("الطلاب")), nullptr);
         QCOMPARE(CountingWindow::closes, 0);
         // The windows stay added: they open again.
         QVERIFY(m_windows->load<CountingWindow>());

@@ -63,8 +63,6 @@ public:
     QString cur_user_role;
     int main_window_state = 0;
 
-    QString caller_kind;
-    QString date_target;
     QString analysis_stage;
     QString data_kind;
     int progress_max = 0;

@@ -1,6 +1,7 @@
 #include "parents/parent_letter.h"
 
 #include "db/session.h"
+#include "letters/letter_lists.h"
 #include "letters/letter_run.h"
 
 namespace parents {
@@ -36,14 +37,23 @@ SchoolValues schoolValues(const db::Session& session)
 
 std::optional<StudentValues> readStudent(db::Session& session, const QString& id)
 {
-    db::Recordset& rs = session.rs_student;
-    rs.reopen(session.db_conn, QStringLiteral("select * from student where id_nom = ?"), { id });
-    if (rs.eof())
+    const std::optional<QStringList> f = letters::studentFields(session.db_conn, id,
+        { QStringLiteral("nam"), QStringLiteral("id_nom"), QStringLiteral("id_dat"),
+            QStringLiteral("id_from"), QStringLiteral("dat_melad"), QStringLiteral("nationality"),
+            QStringLiteral("s_class"), QStringLiteral("s_section"), QStringLiteral("manteka"),
+            QStringLiteral("madena") });
+    if (!f)
         return std::nullopt;
-    auto field = [&rs](const char* name) { return rs.text(QString::fromLatin1(name)); };
-    return StudentValues { field("nam"), field("id_nom"), field("id_dat"), field("id_from"),
-        field("dat_melad"), field("nationality"), field("s_class"), field("s_section"),
-        field("manteka"), field("madena") };
+    return StudentValues { f->at(0), f->at(1), f->at(2), f->at(3), f->at(4), f->at(5), f->at(6),
+        f->at(7), f->at(8), f->at(9) };
+}
+
+QString appendPhrases(const QString& notes, const QStringList& phrases)
+{
+    QString text = notes;
+    for (const QString& phrase : phrases)
+        text = text.isEmpty() ? phrase : text + QLatin1Char('\n') + phrase;
+    return text;
 }
 
 } // namespace parents

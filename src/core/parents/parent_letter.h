@@ -9,6 +9,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -67,9 +68,16 @@ QList<platform::docx::Replacement> letterReplacements(LetterKind kind, const Stu
 // The school's values from the settings row, read now.
 SchoolValues schoolValues(const db::Session& session);
 
-// Reads the student's row by its identity number, reopening rs_student on
-// it. Nothing when no row has that number any more. Throws db::DbError when
-// the database cannot be read.
+// Reads the student's row by its identity number. Nothing when no row has
+// that number any more. Throws db::DbError when the database cannot be read.
 std::optional<StudentValues> readStudent(db::Session& session, const QString& id);
+
+// The reference list whose entries the ready phrases are: the violations and
+// notes on students.
+inline const QString kReadyPhrases = QStringLiteral("المخالفات");
+
+// The notes with the chosen phrases appended, each on a line of its own
+// after what the notes held, in the order given.
+QString appendPhrases(const QString& notes, const QStringList& phrases);
 
 } // namespace parents

@@ -1,6 +1,7 @@
 #include "services/student_letters.h"
 
 #include "db/session.h"
+#include "letters/letter_lists.h"
 #include "letters/letter_run.h"
 
 namespace services {
@@ -36,25 +37,20 @@ ServiceSchool serviceSchool(const db::Session& session)
 
 std::optional<ServiceStudent> findServiceStudent(db::Session& session, const QString& id)
 {
-    db::Recordset& rs = session.rs_student;
-    rs.reopen(session.db_conn, QStringLiteral("select * from student where id_nom = ?"), { id });
-    if (rs.recordCount() == 0)
+    const std::optional<QStringList> f = letters::studentFields(session.db_conn, id,
+        { QStringLiteral("nam"), QStringLiteral("nam1"), QStringLiteral("nam2"),
+            QStringLiteral("nam3"), QStringLiteral("nam4"), QStringLiteral("nationality"),
+            QStringLiteral("id_nom"), QStringLiteral("s_class"), QStringLiteral("manteka"),
+            QStringLiteral("madena"), QStringLiteral("id_dat"), QStringLiteral("id_from"),
+            QStringLiteral("dat_melad") });
+    if (!f)
         return std::nullopt;
-    rs.moveFirst();
     ServiceStudent student;
-    student.nam = rs.text(QStringLiteral("nam"));
-    student.nam1 = rs.text(QStringLiteral("nam1"));
-    student.nam2 = rs.text(QStringLiteral("nam2"));
-    student.nam3 = rs.text(QStringLiteral("nam3"));
-    student.nam4 = rs.text(QStringLiteral("nam4"));
-    student.nationality = rs.text(QStringLiteral("nationality"));
-    student.id_nom = rs.text(QStringLiteral("id_nom"));
-    student.s_class = rs.text(QStringLiteral("s_class"));
-    student.manteka = rs.text(QStringLiteral("manteka"));
-    student.madena = rs.text(QStringLiteral("madena"));
-    student.id_dat = rs.text(QStringLiteral("id_dat"));
-    student.id_from = rs.text(QStringLiteral("id_from"));
-    student.dat_melad = rs.text(QStringLiteral("dat_melad"));
+    QString* const fields[] = { &student.nam, &student.nam1, &student.nam2, &student.nam3,
+        &student.nam4, &student.nationality, &student.id_nom, &student.s_class, &student.manteka,
+        &student.madena, &student.id_dat, &student.id_from, &student.dat_melad };
+    for (qsizetype i = 0; i < f->size(); ++i)
+        *fields[i] = f->at(i);
     return student;
 }
 
@@ -159,17 +155,19 @@ QList<Replacement> ticketReplacements(const ServiceSchool& school, const Service
 
 bool rememberReferenceEntry(db::Session& session, const QString& kind, const QString& info)
 {
-    db::Recordset& rs = session.rs_first_data;
-    rs.reopen(session.db_conn,
-        QStringLiteral("select * from first_data where kind_data = ? and info = ? order by nom"),
+    const db::QueryResult found = session.db_conn.query(
+        QStringLiteral("select nom from first_data where kind_data = ? and info = ?"),
         { kind, info });
-    if (rs.recordCount() > 0)
+    if (!found.rows.isEmpty())
         return false;
-    rs.addNew();
-    rs.setValue(QStringLiteral("kind_data"), kind);
-    rs.setValue(QStringLiteral("info"), info);
-    rs.update();
+    session.db_conn.exec(
+        QStringLiteral("insert into first_data (kind_data, info) values (?, ?)"), { kind, info });
     return true;
+}
+
+QString templateMissingMessage(const QString& templateFile)
+{
+    return QStringLiteral("ملف النموذج %1 غير موجود في مجلد البرنامج").arg(templateFile);
 }
 
 } // namespace services

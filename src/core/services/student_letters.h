@@ -24,6 +24,12 @@ inline const QString kCertificateTemplate = QStringLiteral("taareef.dotx");
 inline const QString kReferralTemplate = QStringLiteral("tahweel.dotx");
 inline const QString kTicketTemplate = QStringLiteral("Ticket.dotx");
 
+// What a letter says when its fixed template is not in the program folder.
+QString templateMissingMessage(const QString& templateFile);
+
+// The reduced-fare request is for the students of this nationality only.
+inline const QString kSaudiNationality = QStringLiteral("السعودية");
+
 // The reference lists the letters add typed entries to.
 inline const QString kReferralBodies = QStringLiteral("جهات التحويل");
 inline const QString kEnrolmentAddressees = QStringLiteral("جهات التعريف");
@@ -51,8 +57,8 @@ struct ServiceSchool
 
 ServiceSchool serviceSchool(const db::Session& session);
 
-// The student's row by identity number, read through the session's student
-// set (which stays on that query). Nothing when no row has the number.
+// The student's row by identity number. Nothing when no row has the number.
+// Throws db::DbError when the database cannot be read.
 std::optional<ServiceStudent> findServiceStudent(db::Session& session, const QString& id);
 
 // The words of the certificate that follow the school's gender ("بنين" or

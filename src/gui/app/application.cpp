@@ -80,23 +80,23 @@ void registerWindows(ui::WindowRegistry& windows)
     windows.add<IntermediateResultsImportWindow>();
     windows.add<TeachersWindow>();
     windows.add<ReferenceListsWindow>();
-    windows.add<StudentsWindow>(QStringLiteral("الطلاب"));
+    windows.add<StudentsWindow>();
     windows.add<UsersWindow>();
     windows.add<DatePicker>();
     windows.add<ProgressWindow>();
     windows.add<RepairWindow>();
     windows.add<AnalysisWindow>();
     windows.add<FollowUpSheetsWindow>();
-    windows.add<StudentServicesWindow>(StudentServicesWindow::kCallerKey);
+    windows.add<StudentServicesWindow>();
     windows.add<AdministrativeSettingsWindow>();
     windows.add<LogoSettingsWindow>();
     windows.add<ReportSettingsWindow>();
     windows.add<letters::TemplatesWindow>();
     windows.add<PrimaryAnalysisWindow>();
-    windows.add<letters::NoticesWindow>(QStringLiteral("إشعار تأخر"));
-    windows.add<letters::ThanksLettersWindow>(QStringLiteral("خطاب شكر"));
-    windows.add<parents::LettersToParentsWindow>(QStringLiteral("مخاطبات أولياء الأمور"));
-    windows.add<parents::SummonsesWindow>(QStringLiteral("استدعاءات أولياء الأمور"));
+    windows.add<letters::NoticesWindow>();
+    windows.add<letters::ThanksLettersWindow>();
+    windows.add<parents::LettersToParentsWindow>();
+    windows.add<parents::SummonsesWindow>();
     windows.add<parents::PhrasePicker>();
 }
 

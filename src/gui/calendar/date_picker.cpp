@@ -1,7 +1,6 @@
 #include "calendar/date_picker.h"
 
 #include "db/session.h"
-#include "ui/helper_protocol.h"
 #include "ui/pick_only.h"
 #include "ui/window_helpers.h"
 #include "ui/window_registry.h"
@@ -127,26 +126,30 @@ DatePicker::DatePicker(db::Session& session, ui::WindowRegistry& windows, QWidge
     ui::setTopmost(this, -1);
 }
 
-DatePicker* DatePicker::openFor(ui::WindowRegistry& windows, QWidget* caller,
-    const QString& callerKind, const QString& dateTarget)
+DatePicker* DatePicker::openFor(ui::WindowRegistry& windows, QWidget* caller, Receive receive)
 {
     db::Session& session = windows.session();
     auto* picker = windows.ensureLoaded<DatePicker>();
     if (!picker)
         return nullptr;
-    // A date button pressed while the picker is open takes the picker over:
-    // the window that opened it first gets its controls back rather than
-    // staying disabled with nobody to enable it.
-    if (picker->isVisible())
-        ui::releaseCaller(windows);
     picker->show();
     picker->raise();
     session.calendarKind = calendar::CalendarKind::Hijri;
     const calendar::HijriDate now = calendar::HijriCalendar::fromGregorian(calendar::today());
     picker->showMonthOf(now.year, now.month);
-    session.date_target = dateTarget;
-    ui::beginHelper(session, caller, callerKind);
+    // A date button pressed while the picker is open takes the picker over:
+    // the window that opened it first gets its controls back rather than
+    // staying disabled with nobody to enable it.
+    picker->m_caller.begin(caller, std::move(receive));
     return picker;
+}
+
+DatePicker::Receive DatePicker::intoBox(QLineEdit* box)
+{
+    return [box](const PickedDate& picked) {
+        box->setFocus();
+        box->setText(picked.date);
+    };
 }
 
 void DatePicker::showMonthOf(int hijriYear, int month)
@@ -204,25 +207,11 @@ QColor DatePicker::backColor(int cell) const
 
 void DatePicker::pickDay(int cell)
 {
-    const auto date = calendar::pickedDate(m_layout, cell);
-    ui::releaseCaller(m_windows);
-    if (date) {
-        const QString code = m_session.date_target;
-        const QString text = calendar::HijriCalendar::format(*date);
-        if (ui::writeDateTarget(m_windows, code, text) && code == QLatin1String("220103")) {
-            if (QWidget* summonses
-                = m_windows.findByCallerKey(ui::decodeDateTarget(code).callerKey)) {
-                if (auto* day
-                    = summonses->findChild<QComboBox*>(QStringLiteral("attendanceDayBox"))) {
-                    const QString weekday = weekdayLabels[cell % 7]->text();
-                    if (day->isEditable())
-                        day->setEditText(weekday);
-                    else
-                        day->setCurrentText(weekday);
-                }
-            }
-        }
-    }
+    if (const auto date = calendar::pickedDate(m_layout, cell))
+        m_caller.answer(
+            { calendar::HijriCalendar::format(*date), weekdayLabels[cell % 7]->text() });
+    else
+        m_caller.giveBack();
     hide();
 }
 
@@ -263,12 +252,12 @@ void DatePicker::showNextMonth()
 void DatePicker::goBack()
 {
     hide();
-    ui::releaseCaller(m_windows);
+    m_caller.giveBack();
 }
 
 void DatePicker::closeEvent(QCloseEvent* event)
 {
-    ui::releaseCaller(m_windows);
+    m_caller.giveBack();
     QWidget::closeEvent(event);
     // The close box unloads the picker; its next opening loads it again.
     // (When the registry unloads it, it has already let go of it.)

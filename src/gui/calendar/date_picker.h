@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/helper_caller.h"
 #include "ui/window_registry.h"
 
 #include "calendar/month_layout.h"
@@ -8,25 +9,40 @@
 
 class QComboBox;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 
 namespace db {
 class Session;
 }
 
-// The Hijri date picker, a helper window: a click on a day writes that date
-// into the caller's date box and gives the caller back its focus.
+// A day picked in the date picker.
+struct PickedDate
+{
+    QString date; // "1446/01/09", as date boxes hold dates
+    QString weekday; // the caption of the day's column: "الإثنين"
+};
+
+// The Hijri date picker, a helper window: a click on a day hands that date to
+// the window that opened the picker and gives the window back.
 class DatePicker : public QWidget
 {
     Q_OBJECT
 public:
+    using Receive = ui::HelperCaller<PickedDate>::Receive;
+
     explicit DatePicker(
         db::Session& session, ui::WindowRegistry& windows, QWidget* parent = nullptr);
 
-    // What a caller's date button does: shows the picker on this month,
-    // records the receiving box and the caller's key and disables the caller.
-    static DatePicker* openFor(ui::WindowRegistry& windows, QWidget* caller,
-        const QString& callerKind, const QString& dateTarget);
+    // What a date button does: shows the picker on this month and disables
+    // `caller` until the picker closes; a picked day goes to `receive`.
+    static DatePicker* openFor(ui::WindowRegistry& windows, QWidget* caller, Receive receive);
+    // The receiver of a date button whose date goes into one box: the box
+    // takes the focus and the date.
+    static Receive intoBox(QLineEdit* box);
+
+    // The window the picker works for, while it waits.
+    QWidget* caller() const { return m_caller.caller(); }
 
     QComboBox* yearBox = nullptr;
     QComboBox* monthBox = nullptr;
@@ -45,7 +61,7 @@ public:
     const calendar::MonthLayout& layout() const { return m_layout; }
     QColor backColor(int cell) const;
 
-    // Writes the date of `cell` into the caller's box and hides the picker.
+    // Hands the date of `cell` to the caller and hides the picker.
     void pickDay(int cell);
     void showPreviousYear();
     void showNextYear();
@@ -65,5 +81,6 @@ private:
 
     db::Session& m_session;
     ui::WindowRegistry& m_windows;
+    ui::HelperCaller<PickedDate> m_caller;
     calendar::MonthLayout m_layout;
 };

@@ -2,11 +2,11 @@
 
 #include "calendar/date_picker.h"
 #include "db/session.h"
+#include "letters/letter_commands.h"
 #include "letters/letter_run.h"
 #include "letters/templates_window.h"
 #include "ui/keyboard.h"
 #include "ui/message.h"
-#include "ui/progress_scope.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -24,9 +24,6 @@ namespace letters {
 
 namespace {
 
-const QString kTickOnlyOne = QStringLiteral("حدد طالب واحد فقط");
-const QString kTickAtLeastOne = QStringLiteral("حدد طالب واحد على الأقل");
-const QString kChooseTemplate = QStringLiteral("حدد النموذج المستخدم للطباعة");
 const QString kBadDate = QStringLiteral("تاريخ الخطابات غير صحيح: اكتبه بالصيغة سنة/شهر/يوم "
                                         "مثل 1434/05/07، أو اختره من التقويم، أو اتركه فارغًا");
 const QString kRowMissing = QStringLiteral("صف الطالب غير موجود في قائمة التحليل");
@@ -37,10 +34,10 @@ const StudentLettersWindow::Configuration& StudentLettersWindow::configuration(
     StudentLetterKind kind)
 {
     static const Configuration notices { StudentLetterKind::Notice,
-        QStringLiteral("إشعار تأخر دراسي"), QStringLiteral("إشعار تأخر"), QStringLiteral("170102"),
+        QStringLiteral("إشعار تأخر دراسي"), TemplateKind::Notice,
         QStringLiteral("جاري طباعة الإشعارات ...") };
     static const Configuration thanks { StudentLetterKind::Thanks,
-        QStringLiteral("خطابات و شهادات شكر"), QStringLiteral("خطاب شكر"), QStringLiteral("180102"),
+        QStringLiteral("خطابات و شهادات شكر"), TemplateKind::Thanks,
         QStringLiteral("جاري طباعة الخطابات و الشهادات ...") };
     return kind == StudentLetterKind::Notice ? notices : thanks;
 }
@@ -165,11 +162,8 @@ void StudentLettersWindow::receiveStudents(StudentLettersWindow* window,
     {
         const QSignalBlocker quiet(list);
         // Item i stands for grid row i + 1, whatever its name says.
-        for (int row = 1; row < grid.size(); ++row) {
-            auto* item = new QListWidgetItem(grid.at(row).value(1), list);
-            item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
-            item->setCheckState(Qt::Unchecked);
-        }
+        for (int row = 1; row < grid.size(); ++row)
+            addTickItem(list, grid.at(row).value(1));
     }
     window->totalCountLabel->setText(QString::number(list->count()));
     window->tickedCountLabel->setText(QStringLiteral("0"));
@@ -185,35 +179,24 @@ void StudentLettersWindow::receiveTemplate(const QString& name, const QString& p
 
 void StudentLettersWindow::selectAll(bool ticked)
 {
-    const QSignalBlocker quiet(studentsList);
-    for (int i = 0; i < studentsList->count(); ++i)
-        studentsList->item(i)->setCheckState(ticked ? Qt::Checked : Qt::Unchecked);
+    tickAll(studentsList, ticked);
     countTicked();
 }
 
 void StudentLettersWindow::countTicked()
 {
-    tickedCountLabel->setText(QString::number(tickedItems().size()));
-}
-
-QList<int> StudentLettersWindow::tickedItems() const
-{
-    QList<int> items;
-    for (int i = 0; i < studentsList->count(); ++i) {
-        if (studentsList->item(i)->checkState() == Qt::Checked)
-            items << i;
-    }
-    return items;
+    tickedCountLabel->setText(QString::number(tickedStudents(studentsList).size()));
 }
 
 void StudentLettersWindow::pickDate()
 {
-    DatePicker::openFor(m_windows, this, m_config.callerKey, m_config.dateTarget);
+    DatePicker::openFor(m_windows, this, DatePicker::intoBox(letterDateBox));
 }
 
 void StudentLettersWindow::chooseTemplate()
 {
-    TemplatesWindow::openFor(this, m_config.callerKey, m_session, m_windows);
+    TemplatesWindow::openFor(m_windows, this, m_config.templateKind,
+        [this](const ChosenTemplate& chosen) { receiveTemplate(chosen.name, chosen.path); });
 }
 
 std::optional<QString> StudentLettersWindow::letterDate() const
@@ -224,38 +207,27 @@ std::optional<QString> StudentLettersWindow::letterDate() const
     return date;
 }
 
+LetterJobSetup StudentLettersWindow::jobSetup(AnalysisStage stage, const QString& date) const
+{
+    const SchoolValues school = SchoolValues::fromSession(m_session);
+    // Item i of the list stands for grid row i + 1, whatever its name says.
+    const LetterContent content
+        = [kind = m_config.kind, stage, grid = m_grid, date, school](const TickedStudent& student) {
+              return studentLetter(kind, stage, grid, student.listRow, date, school);
+          };
+    return { m_templatePath, schoolLogo(m_session), content, kRowMissing, {} };
+}
+
 void StudentLettersWindow::previewLetter()
 {
     const std::optional<AnalysisStage> stage = analysisStageOf(m_session.analysis_stage);
     if (!stage)
         return;
-    const QList<int> ticked = tickedItems();
-    if (ticked.size() != 1) {
-        ui::msg(kTickOnlyOne, ui::MsgStyle::Info);
+    const QList<TickedStudent> ticked = tickedStudents(studentsList);
+    if (!enoughTicked(LetterCommand::Preview, ticked.size()) || !templateChosen(m_templatePath))
         return;
-    }
-    if (m_templatePath.isEmpty()) {
-        ui::msg(kChooseTemplate, ui::MsgStyle::Info);
-        return;
-    }
-    const std::optional<QString> date = letterDate();
-    if (!date)
-        return;
-    const int item = ticked.first();
-    const QString name = studentsList->item(item)->text();
-    const auto entries = studentLetter(
-        m_config.kind, *stage, m_grid, item, *date, SchoolValues::fromSession(m_session));
-    if (!entries) {
-        ui::msg(QStringLiteral("%1: %2").arg(name, kRowMissing), ui::MsgStyle::Info);
-        return;
-    }
-    try {
-        LetterRun run(m_templatePath, schoolLogo(m_session));
-        run.add(name, *entries);
-        run.preview(0);
-    } catch (const common::Error& error) {
-        ui::msg(error.message(), ui::MsgStyle::Info);
-    }
+    if (const std::optional<QString> date = letterDate())
+        letters::previewLetter(jobSetup(*stage, *date), ticked.first());
 }
 
 void StudentLettersWindow::printLetters()
@@ -263,51 +235,12 @@ void StudentLettersWindow::printLetters()
     const std::optional<AnalysisStage> stage = analysisStageOf(m_session.analysis_stage);
     if (!stage)
         return;
-    const QList<int> ticked = tickedItems();
-    if (ticked.isEmpty()) {
-        ui::msg(kTickAtLeastOne, ui::MsgStyle::Info);
+    const QList<TickedStudent> ticked = tickedStudents(studentsList);
+    if (!enoughTicked(LetterCommand::Print, ticked.size()) || !templateChosen(m_templatePath))
         return;
-    }
-    if (m_templatePath.isEmpty()) {
-        ui::msg(kChooseTemplate, ui::MsgStyle::Info);
-        return;
-    }
-    const std::optional<QString> date = letterDate();
-    if (!date)
-        return;
-    std::optional<LetterRun> run;
-    try {
-        run.emplace(m_templatePath, schoolLogo(m_session));
-    } catch (const common::Error& error) {
-        ui::msg(error.message(), ui::MsgStyle::Info);
-        return;
-    }
-
-    PrintOutcome outcome;
-    QList<LetterFailure> skipped;
-    {
-        // The bar counts the list, ticked or not.
-        const int listed = studentsList->count();
-        ui::ProgressScope progress(m_windows, this, m_config.progressCaption, listed);
-        const SchoolValues school = SchoolValues::fromSession(m_session);
-        QList<int> letterItems;
-        for (int item : ticked) {
-            const QString name = studentsList->item(item)->text();
-            const auto entries = studentLetter(m_config.kind, *stage, m_grid, item, *date, school);
-            if (!entries) {
-                skipped.append({ name, kRowMissing });
-                continue;
-            }
-            run->add(name, *entries);
-            letterItems << item;
-        }
-        outcome = run->print([&](int done, int) {
-            progress.setValue(done == 0 ? 0 : letterItems.at(done - 1) + 1);
-        });
-        progress.setValue(listed);
-    }
-    outcome.failures = skipped + outcome.failures;
-    ui::msg(outcome.message(), ui::MsgStyle::Info);
+    if (const std::optional<QString> date = letterDate())
+        letters::printLetters(m_windows, this, m_config.progressCaption, jobSetup(*stage, *date),
+            ticked, studentsList->count());
 }
 
 void StudentLettersWindow::releaseAnalysisWindow()

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "letters/letter_job.h"
 #include "letters/student_letters.h"
-#include "letters/template_receiver.h"
+#include "letters/template_kind.h"
 #include "ui/window_registry.h"
 
 #include <QPointer>
@@ -28,7 +29,7 @@ namespace letters {
 // The analysis window hands its grid over (handOver) and stays disabled while
 // this window is open, so what the letters say is what it shows; closing this
 // window, however it happens, enables it again.
-class StudentLettersWindow : public QWidget, public TemplateReceiver
+class StudentLettersWindow : public QWidget
 {
     Q_OBJECT
 public:
@@ -36,8 +37,7 @@ public:
     {
         StudentLetterKind kind;
         QString caption;
-        QString callerKey; // for the date picker and the templates window
-        QString dateTarget; // the date picker's code of the date box
+        TemplateKind templateKind; // the templates the templates window lists
         QString progressCaption;
     };
     static const Configuration& configuration(StudentLetterKind kind);
@@ -71,7 +71,8 @@ public:
     QPushButton* previewButton = nullptr;
     QPushButton* printButton = nullptr;
 
-    void receiveTemplate(const QString& name, const QString& path) override;
+    // The template chosen in the templates window; an empty path means none.
+    void receiveTemplate(const QString& name, const QString& path);
 
 public slots:
     void selectAll(bool ticked);
@@ -97,9 +98,10 @@ private:
     // Lists the grid's students in the freshly loaded `window` and shows it.
     static void receiveStudents(StudentLettersWindow* window, ui::WindowRegistry& windows,
         QWidget* analysisWindow, const QString& stage, const GridRows& grid);
-    QList<int> tickedItems() const;
     // The date printed on the letters, or nothing after a message.
     std::optional<QString> letterDate() const;
+    // How the letters of this run are filled: from the handed grid's rows.
+    LetterJobSetup jobSetup(AnalysisStage stage, const QString& date) const;
     void releaseAnalysisWindow();
 
     const Configuration& m_config;

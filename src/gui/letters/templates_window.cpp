@@ -1,14 +1,12 @@
 #include "letters/templates_window.h"
 
 #include "db/session.h"
-#include "letters/template_receiver.h"
 #include "letters/template_store.h"
 #include "platform/desktop/desktop.h"
 #include "platform/docx/template_fill.h"
 #include "platform/office/show_document.h"
 #include "ui/busy_cursor.h"
 #include "ui/file_chooser.h"
-#include "ui/helper_protocol.h"
 #include "ui/message.h"
 #include "ui/window_registry.h"
 #include "users/check_right.h"
@@ -29,18 +27,20 @@ namespace {
 constexpr int kStampRole = Qt::UserRole;
 constexpr int kExtensionRole = Qt::UserRole + 1;
 
-// Each opener's key and the title of its list.
-const QList<std::pair<QString, QString>>& kinds()
+// The title above the list of each kind's templates.
+QString titleOf(TemplateKind kind)
 {
-    static const QList<std::pair<QString, QString>> list = {
-        { QStringLiteral("خطاب شكر"), QStringLiteral("قائمة نماذج خطابات الشكر") },
-        { QStringLiteral("إشعار تأخر"), QStringLiteral("قائمة نماذج إشعارات التأخر الدراسي") },
-        { QStringLiteral("مخاطبات أولياء الأمور"),
-            QStringLiteral("قائمة نماذج مخاطبات أولياء الأمور") },
-        { QStringLiteral("استدعاءات أولياء الأمور"),
-            QStringLiteral("قائمة نماذج استدعاءات أولياء الأمور") },
-    };
-    return list;
+    switch (kind) {
+    case TemplateKind::Thanks:
+        return QStringLiteral("قائمة نماذج خطابات الشكر");
+    case TemplateKind::Notice:
+        return QStringLiteral("قائمة نماذج إشعارات التأخر الدراسي");
+    case TemplateKind::ParentLetter:
+        return QStringLiteral("قائمة نماذج مخاطبات أولياء الأمور");
+    case TemplateKind::Summons:
+        return QStringLiteral("قائمة نماذج استدعاءات أولياء الأمور");
+    }
+    return {};
 }
 
 QFrame* strip(QWidget* parent)
@@ -52,17 +52,6 @@ QFrame* strip(QWidget* parent)
 }
 
 } // namespace
-
-const QStringList& TemplatesWindow::openerKeys()
-{
-    static const QStringList keys = [] {
-        QStringList result;
-        for (const auto& kind : kinds())
-            result << kind.first;
-        return result;
-    }();
-    return keys;
-}
 
 TemplatesWindow::TemplatesWindow(db::Session& session, ui::WindowRegistry& windows, QWidget* parent)
     : QWidget(parent)
@@ -152,35 +141,32 @@ TemplatesWindow::TemplatesWindow(db::Session& session, ui::WindowRegistry& windo
     connect(backButton, &QPushButton::clicked, this, &TemplatesWindow::goBack);
 
     resize(620, 420);
-    refill();
     ui::centreOnScreen(this);
-    for (const auto& [key, title] : kinds()) {
-        if (key == m_session.caller_kind) {
-            titleLabel->setText(title);
-            break;
-        }
-    }
 }
 
 TemplatesWindow::~TemplatesWindow() = default;
 
 TemplatesWindow* TemplatesWindow::openFor(
-    QWidget* opener, const QString& callerKey, db::Session& session, ui::WindowRegistry& windows)
+    ui::WindowRegistry& windows, QWidget* opener, TemplateKind kind, Receive receive)
 {
-    if (!users::check_right(session, users::Right::ChooseTemplate, users::Refusal::Print))
+    if (!users::check_right(windows.session(), users::Right::ChooseTemplate, users::Refusal::Print))
         return nullptr;
-    // The key is set first: the window lists and titles by it when it loads.
-    session.caller_kind = callerKey;
     auto* window = windows.show<TemplatesWindow>();
-    ui::beginHelper(session, opener, callerKey);
-    if (auto* receiver = dynamic_cast<TemplateReceiver*>(opener))
-        receiver->receiveTemplate({}, {});
+    if (!window)
+        return nullptr;
+    window->showKind(kind);
+    // The choice made before is dropped as the window opens.
+    if (receive)
+        receive({});
+    window->m_opener.begin(opener, std::move(receive));
     return window;
 }
 
-bool TemplatesWindow::isOpenerKey() const
+void TemplatesWindow::showKind(TemplateKind kind)
 {
-    return openerKeys().contains(m_session.caller_kind);
+    m_kindKey = templateKindKey(kind);
+    titleLabel->setText(titleOf(kind));
+    refill();
 }
 
 void TemplatesWindow::refill()
@@ -188,7 +174,7 @@ void TemplatesWindow::refill()
     templatesList->clear();
     QList<StoredTemplate> stored;
     try {
-        stored = m_store->list(m_session.caller_kind);
+        stored = m_store->list(m_kindKey);
     } catch (const common::Error& error) {
         ui::msg(error.message(), ui::MsgStyle::Info);
         return;
@@ -213,7 +199,7 @@ void TemplatesWindow::addTemplate()
     {
         ui::BusyCursor busy;
         try {
-            m_store->add(m_session.caller_kind, file);
+            m_store->add(m_kindKey, file);
         } catch (const common::Error& error) {
             ui::msg(error.message(), ui::MsgStyle::Info);
             return;
@@ -239,7 +225,7 @@ void TemplatesWindow::deleteTemplate()
     }
     const QString stamp = current->data(kStampRole).toString();
     try {
-        if (!m_store->contains(m_session.caller_kind, stamp)) {
+        if (!m_store->contains(m_kindKey, stamp)) {
             ui::msg(QStringLiteral("لم يتم العثور على النموذج"), ui::MsgStyle::Info);
             return;
         }
@@ -248,7 +234,7 @@ void TemplatesWindow::deleteTemplate()
             != ui::MsgAnswer::Yes)
             return;
         ui::BusyCursor busy;
-        m_store->remove(m_session.caller_kind, stamp);
+        m_store->remove(m_kindKey, stamp);
     } catch (const common::Error& error) {
         ui::msg(error.message(), ui::MsgStyle::Info);
     }
@@ -297,38 +283,28 @@ void TemplatesWindow::openHelp(const QString& fileName)
 
 void TemplatesWindow::chooseTemplate()
 {
-    if (!isOpenerKey())
+    // Without a window waiting for the choice nothing happens.
+    if (!m_opener.caller())
         return;
-    auto* receiver = dynamic_cast<TemplateReceiver*>(ui::helperCaller(m_windows));
-    if (!receiver)
-        return;
-    QString name;
-    QString path;
+    ChosenTemplate chosen;
     if (QListWidgetItem* current = templatesList->currentItem()) {
-        name = current->text();
-        path = m_store->storedPath({ name, current->data(kExtensionRole).toString(),
+        chosen.name = current->text();
+        chosen.path = m_store->storedPath({ chosen.name, current->data(kExtensionRole).toString(),
             current->data(kStampRole).toString() });
     }
-    receiver->receiveTemplate(name, path);
-    ui::releaseCaller(m_windows);
+    m_opener.answer(chosen);
     hide();
 }
 
 void TemplatesWindow::goBack()
 {
     hide();
-    releaseOpener();
-}
-
-void TemplatesWindow::releaseOpener()
-{
-    if (isOpenerKey())
-        ui::releaseCaller(m_windows);
+    m_opener.giveBack();
 }
 
 void TemplatesWindow::closeEvent(QCloseEvent* event)
 {
-    releaseOpener();
+    m_opener.giveBack();
     QWidget::closeEvent(event);
     // The close box unloads the window; the next opening loads it again.
     // (When the registry unloads it, it has already let go of it.)

@@ -5,14 +5,14 @@
 #include "common/skip_on_failure.h"
 #include "db/session.h"
 #include "db/student_boxes.h"
+#include "letters/letter_commands.h"
+#include "letters/letter_lists.h"
 #include "letters/letter_run.h"
 #include "letters/templates_window.h"
 #include "parents/phrase_picker.h"
-#include "ui/busy_cursor.h"
 #include "ui/keyboard.h"
 #include "ui/message.h"
 #include "ui/pick_only.h"
-#include "ui/progress_scope.h"
 #include "ui/window_registry.h"
 
 #include <QCheckBox>
@@ -34,11 +34,6 @@ namespace parents {
 
 namespace {
 
-constexpr int kIdRole = Qt::UserRole;
-
-const QString kTickOne = QStringLiteral("حدد طالب واحد على الأقل");
-const QString kTickExactlyOne = QStringLiteral("حدد طالب واحد فقط");
-const QString kNoTemplate = QStringLiteral("حدد النموذج المستخدم للطباعة");
 const QString kStudentGone = QStringLiteral("لم يعد الطالب موجودًا في قاعدة البيانات");
 
 QPushButton* namedButton(const QString& name, const QString& text, QWidget* parent)
@@ -72,7 +67,8 @@ ParentLettersWindow::ParentLettersWindow(
     , m_session(session)
     , m_windows(windows)
 {
-    setWindowTitle(callerKey());
+    setWindowTitle(m_kind == LetterKind::Summons ? QStringLiteral("استدعاءات أولياء الأمور")
+                                                 : QStringLiteral("مخاطبات أولياء الأمور"));
     setLayoutDirection(Qt::RightToLeft);
     QFont windowFont = font();
     windowFont.setPointSizeF(11);
@@ -124,10 +120,10 @@ ParentLettersWindow::ParentLettersWindow(
     ui::centreOnScreen(this);
 }
 
-QString ParentLettersWindow::callerKey() const
+letters::TemplateKind ParentLettersWindow::templateKind() const
 {
-    return m_kind == LetterKind::Summons ? QStringLiteral("استدعاءات أولياء الأمور")
-                                         : QStringLiteral("مخاطبات أولياء الأمور");
+    return m_kind == LetterKind::Summons ? letters::TemplateKind::Summons
+                                         : letters::TemplateKind::ParentLetter;
 }
 
 QWidget* ParentLettersWindow::buildSelection()
@@ -268,14 +264,8 @@ void ParentLettersWindow::fillClasses()
 void ParentLettersWindow::fillTeachers()
 {
     teacherBox->clear();
-    common::skipOnFailure([this] {
-        m_session.rs_teacher.reopen(
-            m_session.db_conn, QStringLiteral("select * from teacher order by nam COLLATE ar"));
-        for (auto& rs = m_session.rs_teacher; !rs.eof(); rs.moveNext()) {
-            if (!rs.value(QStringLiteral("nam")).isNull())
-                teacherBox->addItem(rs.text(QStringLiteral("nam")));
-        }
-    });
+    common::skipOnFailure(
+        [this] { teacherBox->addItems(letters::teacherNames(m_session.db_conn)); });
     teacherBox->setCurrentIndex(-1);
     teacherBox->setEditText({});
 }
@@ -295,49 +285,23 @@ void ParentLettersWindow::sectionPicked()
     const QSignalBlocker quiet(studentsList);
     studentsList->clear();
     common::skipOnFailure([this] {
-        m_session.rs_student.reopen(m_session.db_conn,
-            QStringLiteral("select * from student where s_class = ? and s_section = ? "
-                           "order by nam COLLATE ar"),
-            { classBox->currentText(), sectionBox->currentText() });
-        for (auto& rs = m_session.rs_student; !rs.eof(); rs.moveNext()) {
-            const QVariant name = rs.value(QStringLiteral("nam"));
-            const QVariant id = rs.value(QStringLiteral("id_nom"));
-            // The letter of a student is found again by the id: a row
-            // without one cannot be listed.
-            if (name.isNull() || id.isNull())
-                continue;
-            auto* item = new QListWidgetItem(name.toString(), studentsList);
-            item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-            item->setCheckState(Qt::Unchecked);
-            item->setData(kIdRole, id.toString());
-        }
+        // The letter of a student is found again by the id kept in the item.
+        for (const letters::ListedStudent& student : letters::sectionStudents(
+                 m_session.db_conn, classBox->currentText(), sectionBox->currentText()))
+            letters::addTickItem(studentsList, student.name, student.id);
     });
     listedCountLabel->setText(QString::number(studentsList->count()));
 }
 
 void ParentLettersWindow::tickAll(bool ticked)
 {
-    {
-        const QSignalBlocker quiet(studentsList);
-        for (int i = 0; i < studentsList->count(); ++i)
-            studentsList->item(i)->setCheckState(ticked ? Qt::Checked : Qt::Unchecked);
-    }
+    letters::tickAll(studentsList, ticked);
     recount();
 }
 
 void ParentLettersWindow::recount()
 {
-    tickedCountLabel->setText(QString::number(tickedRows().size()));
-}
-
-QList<int> ParentLettersWindow::tickedRows() const
-{
-    QList<int> rows;
-    for (int i = 0; i < studentsList->count(); ++i) {
-        if (studentsList->item(i)->checkState() == Qt::Checked)
-            rows << i;
-    }
-    return rows;
+    tickedCountLabel->setText(QString::number(letters::tickedStudents(studentsList).size()));
 }
 
 void ParentLettersWindow::receiveTemplate(const QString& name, const QString& path)
@@ -348,23 +312,31 @@ void ParentLettersWindow::receiveTemplate(const QString& name, const QString& pa
 
 void ParentLettersWindow::pickLetterDate()
 {
-    DatePicker::openFor(m_windows, this, callerKey(),
-        m_kind == LetterKind::Summons ? QStringLiteral("220102") : QStringLiteral("210102"));
+    DatePicker::openFor(m_windows, this, DatePicker::intoBox(letterDateBox));
 }
 
 void ParentLettersWindow::pickAttendanceDate()
 {
-    DatePicker::openFor(m_windows, this, callerKey(), QStringLiteral("220103"));
+    // The day box takes the weekday of the date picked, as the picker names it.
+    DatePicker::openFor(m_windows, this, [this](const PickedDate& picked) {
+        DatePicker::intoBox(attendanceDateBox)(picked);
+        attendanceDayBox->setEditText(picked.weekday);
+    });
 }
 
 void ParentLettersWindow::chooseTemplate()
 {
-    letters::TemplatesWindow::openFor(this, callerKey(), m_session, m_windows);
+    letters::TemplatesWindow::openFor(
+        m_windows, this, templateKind(), [this](const letters::ChosenTemplate& chosen) {
+            receiveTemplate(chosen.name, chosen.path);
+        });
 }
 
 void ParentLettersWindow::choosePhrases()
 {
-    PhrasePicker::openFor(this, callerKey(), m_session, m_windows);
+    PhrasePicker::openFor(m_windows, this, [this](const QStringList& phrases) {
+        notesBox->setPlainText(appendPhrases(notesBox->toPlainText(), phrases));
+    });
 }
 
 std::optional<RunValues> ParentLettersWindow::runValues() const
@@ -390,100 +362,47 @@ std::optional<RunValues> ParentLettersWindow::runValues() const
     return run;
 }
 
-std::optional<RunValues> ParentLettersWindow::checkRun(bool preview)
+std::optional<RunValues> ParentLettersWindow::checkRun(letters::LetterCommand command)
 {
-    const qsizetype ticked = tickedRows().size();
-    if (preview ? ticked != 1 : ticked == 0) {
-        ui::msg(preview ? kTickExactlyOne : kTickOne, ui::MsgStyle::Info);
+    if (!letters::enoughTicked(command, letters::tickedStudents(studentsList).size())
+        || !letters::templateChosen(m_templatePath))
         return std::nullopt;
-    }
-    if (m_templatePath.isEmpty()) {
-        ui::msg(kNoTemplate, ui::MsgStyle::Info);
-        return std::nullopt;
-    }
     return runValues();
+}
+
+letters::LetterJobSetup ParentLettersWindow::jobSetup(const RunValues& run) const
+{
+    const SchoolValues school = schoolValues(m_session);
+    // A student deleted since the list was made gets no letter, rather than
+    // another student's values.
+    const letters::LetterContent content
+        = [this, kind = m_kind, run, school](const letters::TickedStudent& student)
+        -> std::optional<QList<platform::docx::Replacement>> {
+        const std::optional<StudentValues> values = readStudent(m_session, student.key);
+        if (!values)
+            return std::nullopt;
+        return letterReplacements(kind, *values, run, school);
+    };
+    // A template deleted since it was chosen gives its message: no letter is
+    // made from an empty document.
+    return { m_templatePath, letters::schoolLogo(m_session), content, kStudentGone, {} };
 }
 
 void ParentLettersWindow::previewLetter()
 {
-    const std::optional<RunValues> run = checkRun(true);
-    if (!run)
-        return;
-    const QListWidgetItem* item = studentsList->item(tickedRows().first());
-    ui::BusyCursor busy;
-    try {
-        // A template deleted since it was chosen gives its message: no
-        // letter is made from an empty document.
-        letters::LetterRun letterRun(m_templatePath, letters::schoolLogo(m_session));
-        const std::optional<StudentValues> student
-            = readStudent(m_session, item->data(kIdRole).toString());
-        if (!student) {
-            ui::msg(QStringLiteral("%1: %2").arg(item->text(), kStudentGone), ui::MsgStyle::Info);
-            return;
-        }
-        letterRun.add(
-            item->text(), letterReplacements(m_kind, *student, *run, schoolValues(m_session)));
-        letterRun.preview(0);
-    } catch (const common::Error& error) {
-        ui::msg(error.message(), ui::MsgStyle::Info);
-    }
+    if (const std::optional<RunValues> run = checkRun(letters::LetterCommand::Preview))
+        letters::previewLetter(jobSetup(*run), letters::tickedStudents(studentsList).first());
 }
 
 void ParentLettersWindow::printLetters()
 {
-    const std::optional<RunValues> run = checkRun(false);
+    const std::optional<RunValues> run = checkRun(letters::LetterCommand::Print);
     if (!run)
         return;
-    std::optional<letters::LetterRun> letterRun;
-    try {
-        letterRun.emplace(m_templatePath, letters::schoolLogo(m_session));
-    } catch (const common::Error& error) {
-        ui::msg(error.message(), ui::MsgStyle::Info);
-        return;
-    }
-
-    const int listed = studentsList->count();
-    letters::PrintOutcome outcome;
-    QList<letters::LetterFailure> skipped;
-    {
-        ui::ProgressScope progress(m_windows, this,
-            m_kind == LetterKind::Summons ? QStringLiteral("جاري طباعة الاستدعاءات ...")
-                                          : QStringLiteral("جاري طباعة الخطابات ..."),
-            listed);
-        ui::BusyCursor busy;
-        // The list row of each letter, so that the bar counts listed
-        // students, ticked or not.
-        QList<int> rowOfLetter;
-        for (int row : tickedRows()) {
-            const QListWidgetItem* item = studentsList->item(row);
-            try {
-                const std::optional<StudentValues> student
-                    = readStudent(m_session, item->data(kIdRole).toString());
-                // A student deleted since the list was made gets no letter,
-                // rather than the previous student's values.
-                if (!student) {
-                    skipped.append({ item->text(), kStudentGone });
-                    continue;
-                }
-                letterRun->add(item->text(),
-                    letterReplacements(m_kind, *student, *run, schoolValues(m_session)));
-                rowOfLetter << row;
-            } catch (const common::Error& error) {
-                skipped.append({ item->text(), error.message() });
-            }
-        }
-        if (!rowOfLetter.isEmpty()) {
-            outcome = letterRun->print([&](int done, int total) {
-                if (done == 0)
-                    progress.setValue(0);
-                else if (done < total)
-                    progress.setValue(rowOfLetter.at(done - 1) + 1);
-            });
-        }
-        progress.setValue(listed);
-    }
-    outcome.failures = skipped + outcome.failures;
-    ui::msg(outcome.message(), ui::MsgStyle::Info);
+    letters::printLetters(m_windows, this,
+        m_kind == LetterKind::Summons ? QStringLiteral("جاري طباعة الاستدعاءات ...")
+                                      : QStringLiteral("جاري طباعة الخطابات ..."),
+        jobSetup(*run), letters::tickedStudents(studentsList), studentsList->count());
 }
 
 bool ParentLettersWindow::eventFilter(QObject* watched, QEvent* event)

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "letters/template_receiver.h"
+#include "letters/letter_job.h"
+#include "letters/template_kind.h"
 #include "parents/parent_letter.h"
 
 #include <QWidget>
@@ -21,6 +22,9 @@ class Session;
 namespace ui {
 class WindowRegistry;
 }
+namespace letters {
+enum class LetterCommand;
+}
 
 namespace parents {
 
@@ -30,13 +34,13 @@ namespace parents {
 // also names the attendance date, its day and the teacher to meet. One
 // ticked student's letter is previewed, or every ticked student's printed.
 // The window writes nothing to the database.
-class ParentLettersWindow : public QWidget, public letters::TemplateReceiver
+class ParentLettersWindow : public QWidget
 {
     Q_OBJECT
 public:
     LetterKind kind() const { return m_kind; }
-    // The key the window stores in session.caller_kind; also its templates' kind.
-    QString callerKey() const;
+    // The kind of templates the window prints from.
+    letters::TemplateKind templateKind() const;
 
     QComboBox* classBox = nullptr;
     QComboBox* sectionBox = nullptr;
@@ -60,7 +64,8 @@ public:
 
     // The full path of the chosen template; empty while none is chosen.
     QString templatePath() const { return m_templatePath; }
-    void receiveTemplate(const QString& name, const QString& path) override;
+    // The template chosen in the templates window; an empty path means none.
+    void receiveTemplate(const QString& name, const QString& path);
 
 public slots:
     // Lists the sections of the class, then the students of the first one.
@@ -89,12 +94,13 @@ private:
     void fillClasses();
     void fillTeachers();
     void recount();
-    QList<int> tickedRows() const;
     // The values every letter of a run shares, read now; nothing (after a
     // message) when a date box holds no date.
     std::optional<RunValues> runValues() const;
     // The checks before a run, in order: ticks, template, dates.
-    std::optional<RunValues> checkRun(bool preview);
+    std::optional<RunValues> checkRun(letters::LetterCommand command);
+    // How the letters of a run are filled: from each ticked student's row.
+    letters::LetterJobSetup jobSetup(const RunValues& run) const;
 
     LetterKind m_kind;
     db::Session& m_session;

@@ -2,14 +2,14 @@
 
 #include "common/skip_on_failure.h"
 #include "db/session.h"
-#include "ui/helper_protocol.h"
+#include "letters/letter_lists.h"
+#include "parents/parent_letter.h"
 #include "ui/message.h"
 #include "ui/window_registry.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QListWidget>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -19,13 +19,6 @@ namespace {
 
 const QString kNothingChosen
     = QStringLiteral("لم تقم بتحديد أي ملاحظة !! يرجى اختيار ملاحظة لإضافتها للطالب");
-
-// The letter windows that take phrases; their notes box is "notesBox".
-bool isPhraseCaller(const QString& key)
-{
-    return key == QStringLiteral("مخاطبات أولياء الأمور")
-        || key == QStringLiteral("استدعاءات أولياء الأمور");
-}
 
 } // namespace
 
@@ -69,22 +62,18 @@ PhrasePicker::PhrasePicker(db::Session& session, ui::WindowRegistry& windows, QW
     ui::centreOnScreen(this);
 }
 
-PhrasePicker* PhrasePicker::openFor(
-    QWidget* opener, const QString& callerKey, db::Session& session, ui::WindowRegistry& windows)
+PhrasePicker* PhrasePicker::openFor(ui::WindowRegistry& windows, QWidget* opener, Receive receive)
 {
     auto* picker = windows.ensureLoaded<PhrasePicker>();
     if (!picker)
         return nullptr;
-    // A picker still open for another window gives that window back first.
-    if (picker->isVisible())
-        ui::releaseCaller(windows);
     picker->fillPhrases();
-    session.caller_kind = callerKey;
     picker->setWindowTitle(QStringLiteral("إضافة ملاحظة على الطالب"));
     picker->show();
     picker->raise();
     picker->activateWindow();
-    ui::beginHelper(session, opener, callerKey);
+    // A picker still open for another window gives that window back first.
+    picker->m_opener.begin(opener, std::move(receive));
     return picker;
 }
 
@@ -93,15 +82,8 @@ void PhrasePicker::fillPhrases()
     phrasesList->clear();
     // An unreadable list leaves the picker empty; it is shown all the same.
     common::skipOnFailure([this] {
-        db::Recordset& rs = m_session.rs_first_data;
-        rs.reopen(m_session.db_conn,
-            QStringLiteral("select * from first_data where kind_data = ? order by info COLLATE ar"),
-            { QStringLiteral("المخالفات") });
-        for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
-            const QString phrase = rs.text(QStringLiteral("info"));
-            if (!phrase.isEmpty())
-                phrasesList->addItem(phrase);
-        }
+        phrasesList->addItems(letters::referenceEntries(
+            m_session.db_conn, kReadyPhrases, letters::EntryOrder::ByText));
     });
     if (phrasesList->count() > 0)
         phrasesList->setCurrentRow(0, QItemSelectionModel::NoUpdate);
@@ -118,27 +100,19 @@ void PhrasePicker::appendSelected()
         ui::msg(kNothingChosen, ui::MsgStyle::Info);
         return;
     }
-    QWidget* caller = isPhraseCaller(m_session.caller_kind) ? ui::helperCaller(m_windows) : nullptr;
-    if (auto* notes
-        = caller ? caller->findChild<QPlainTextEdit*>(QStringLiteral("notesBox")) : nullptr) {
-        QString text = notes->toPlainText();
-        for (const QString& phrase : chosen)
-            text = text.isEmpty() ? phrase : text + QLatin1Char('\n') + phrase;
-        notes->setPlainText(text);
-    }
     hide();
-    ui::releaseCaller(m_windows);
+    m_opener.answer(chosen);
 }
 
 void PhrasePicker::goBack()
 {
     hide();
-    ui::releaseCaller(m_windows);
+    m_opener.giveBack();
 }
 
 void PhrasePicker::closeEvent(QCloseEvent* event)
 {
-    ui::releaseCaller(m_windows);
+    m_opener.giveBack();
     QWidget::closeEvent(event);
     // The close box unloads the picker; the next opening loads it again.
     if (m_windows.find<PhrasePicker>() == this) {

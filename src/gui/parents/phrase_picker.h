@@ -1,5 +1,8 @@
 #pragma once
 
+#include "ui/helper_caller.h"
+
+#include <QStringList>
 #include <QWidget>
 
 class QListWidget;
@@ -15,21 +18,24 @@ class WindowRegistry;
 namespace parents {
 
 // The ready phrases (the reference list of violations and notes on students),
-// offered to the letter window that opened the picker: the phrases chosen are
-// appended to that window's notes, each on a line of its own. The window to
-// write into is looked up by session.caller_kind when the user presses OK, so
-// a letter window closed meanwhile is never written into.
+// offered to the letter window that opened the picker: OK hands the phrases
+// chosen, in the order of the list, to that window, which appends them to its
+// notes. A letter window unloaded meanwhile gets nothing.
 class PhrasePicker : public QWidget
 {
     Q_OBJECT
 public:
+    using Receive = ui::HelperCaller<QStringList>::Receive;
+
     PhrasePicker(db::Session& session, ui::WindowRegistry& windows, QWidget* parent = nullptr);
 
     // What a letter window's phrases button does: fills the picker with the
-    // phrases, shows it under its caption and disables the opener, which
-    // stores `callerKey`.
-    static PhrasePicker* openFor(QWidget* opener, const QString& callerKey, db::Session& session,
-        ui::WindowRegistry& windows);
+    // phrases, shows it under its caption and disables `opener` until the
+    // picker closes; the phrases chosen go to `receive`.
+    static PhrasePicker* openFor(ui::WindowRegistry& windows, QWidget* opener, Receive receive);
+
+    // The window the picker works for, while it waits.
+    QWidget* opener() const { return m_opener.caller(); }
 
     // Replaces the list by the non-empty phrases stored, in the order of
     // their text; the first one becomes the current phrase, unselected.
@@ -40,8 +46,8 @@ public:
     QPushButton* backButton = nullptr;
 
 public slots:
-    // Appends the selected phrases to the opener's notes and gives the
-    // opener back; with nothing selected, says so and stays open.
+    // Hands the selected phrases to the opener and gives it back; with
+    // nothing selected, says so and stays open.
     void appendSelected();
     void goBack();
 
@@ -51,6 +57,7 @@ protected:
 private:
     db::Session& m_session;
     ui::WindowRegistry& m_windows;
+    ui::HelperCaller<QStringList> m_opener;
 };
 
 } // namespace parents

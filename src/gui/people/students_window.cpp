@@ -178,16 +178,14 @@ void StudentsWindow::fillAndPickFirst(
     }
 }
 
-// The picker writes the date into the box named for its field ("id_dat",
-// "dat_melad") and enables this window again.
 void StudentsWindow::pickIdentityDate()
 {
-    DatePicker::openFor(m_windows, this, QStringLiteral("الطلاب"), QStringLiteral("060105"));
+    DatePicker::openFor(m_windows, this, DatePicker::intoBox(entryBoxes[IdDat]));
 }
 
 void StudentsWindow::pickBirthDate()
 {
-    DatePicker::openFor(m_windows, this, QStringLiteral("الطلاب"), QStringLiteral("060107"));
+    DatePicker::openFor(m_windows, this, DatePicker::intoBox(entryBoxes[DatMelad]));
 }
 
 void StudentsWindow::openGridQuery()

@@ -6,14 +6,13 @@
 #include "common/skip_on_failure.h"
 #include "db/session.h"
 #include "db/student_boxes.h"
+#include "letters/letter_commands.h"
+#include "letters/letter_lists.h"
 #include "letters/letter_run.h"
-#include "platform/desktop/desktop.h"
 #include "services/student_letters.h"
-#include "ui/busy_cursor.h"
 #include "ui/keyboard.h"
 #include "ui/message.h"
 #include "ui/pick_only.h"
-#include "ui/progress_scope.h"
 #include "users/check_right.h"
 
 #include <QCheckBox>
@@ -36,17 +35,8 @@ using platform::docx::Replacement;
 
 namespace {
 
-const QString kSaudi = QStringLiteral("السعودية");
-const QString kAtLeastOne = QStringLiteral("حدد طالب واحد على الأقل");
-const QString kExactlyOne = QStringLiteral("حدد طالب واحد فقط");
 const QString kBadDate = QStringLiteral("التاريخ المحدد غير صحيح، اختر التاريخ من التقويم");
 const QString kStudentGone = QStringLiteral("لم تعد بيانات الطالب موجودة في قاعدة البيانات");
-
-const QString kStudentsOfSection = QStringLiteral(
-    "select * from student where s_class = ? and s_section = ? order by nam COLLATE ar");
-const QString kSaudiStudentsOfSection
-    = QStringLiteral("select * from student where s_class = ? and s_section = ? "
-                     "and nationality = ? order by nam COLLATE ar");
 
 // What differs between the three letters besides their fields.
 struct LetterKind
@@ -233,13 +223,13 @@ QLineEdit* StudentServicesWindow::makeDateBox(const QString& name)
     return box;
 }
 
-QPushButton* StudentServicesWindow::makeDateButton(const QString& name, const QString& target)
+QPushButton* StudentServicesWindow::makeDateButton(const QString& name, QLineEdit* box)
 {
     auto* button = new QPushButton(QStringLiteral("..."));
     button->setObjectName(name);
     button->setFixedWidth(40);
     connect(button, &QPushButton::clicked, this,
-        [this, target] { DatePicker::openFor(m_windows, this, kCallerKey, target); });
+        [this, box] { DatePicker::openFor(m_windows, this, DatePicker::intoBox(box)); });
     return button;
 }
 
@@ -251,8 +241,7 @@ QWidget* StudentServicesWindow::buildReferralPage()
     bodyTypeBox->setCurrentIndex(-1);
     bodyNameBox = editableList(QStringLiteral("bodyNameBox"));
     referralDateBox = makeDateBox(QStringLiteral("referralDateBox"));
-    referralDateButton
-        = makeDateButton(QStringLiteral("referralDateButton"), QStringLiteral("190101"));
+    referralDateButton = makeDateButton(QStringLiteral("referralDateButton"), referralDateBox);
     referralPreviewButton
         = commandButton(QStringLiteral("referralPreviewButton"), QStringLiteral("معاينة"));
     referralPrintButton
@@ -275,7 +264,7 @@ QWidget* StudentServicesWindow::buildCertificatePage()
     addresseeBox = editableList(QStringLiteral("addresseeBox"));
     certificateDateBox = makeDateBox(QStringLiteral("certificateDateBox"));
     certificateDateButton
-        = makeDateButton(QStringLiteral("certificateDateButton"), QStringLiteral("190100"));
+        = makeDateButton(QStringLiteral("certificateDateButton"), certificateDateBox);
     certificatePreviewButton
         = commandButton(QStringLiteral("certificatePreviewButton"), QStringLiteral("معاينة"));
     certificatePrintButton
@@ -298,7 +287,7 @@ QWidget* StudentServicesWindow::buildTicketPage()
     fromCityBox = editableList(QStringLiteral("fromCityBox"));
     toCityBox = editableList(QStringLiteral("toCityBox"));
     ticketDateBox = makeDateBox(QStringLiteral("ticketDateBox"));
-    ticketDateButton = makeDateButton(QStringLiteral("ticketDateButton"), QStringLiteral("190102"));
+    ticketDateButton = makeDateButton(QStringLiteral("ticketDateButton"), ticketDateBox);
     ticketPreviewButton
         = commandButton(QStringLiteral("ticketPreviewButton"), QStringLiteral("معاينة"));
     ticketPrintButton = commandButton(QStringLiteral("ticketPrintButton"), QStringLiteral("موافق"));
@@ -320,18 +309,10 @@ void StudentServicesWindow::fillReferenceLists()
         // A kind the database cannot list leaves its boxes empty; the others
         // are still filled.
         common::skipOnFailure([&] {
-            db::Recordset& rs = m_session.rs_first_data;
-            rs.reopen(m_session.db_conn,
-                QStringLiteral("select * from first_data where kind_data = ? order by nom"),
-                { kind });
-            for (int row = 1; row <= rs.recordCount(); ++row) {
-                rs.setAbsolutePosition(row);
-                const QString info = rs.text(QStringLiteral("info"));
-                if (info.isEmpty())
-                    continue;
-                for (QComboBox* box : boxes)
-                    box->addItem(info);
-            }
+            const QStringList entries = letters::referenceEntries(
+                m_session.db_conn, kind, letters::EntryOrder::AsEntered);
+            for (QComboBox* box : boxes)
+                box->addItems(entries);
         });
         for (QComboBox* box : boxes)
             box->setCurrentIndex(-1);
@@ -375,29 +356,19 @@ void StudentServicesWindow::listStudents()
 {
     clearStudents();
     const int rowHeight = fontMetrics().height() + 8;
-    const bool saudiOnly = tabs->currentIndex() == TicketTab;
+    const std::optional<QString> nationality = tabs->currentIndex() == TicketTab
+        ? std::optional<QString>(services::kSaudiNationality)
+        : std::nullopt;
     // A query the database refuses lists nobody; the window stays usable.
     common::skipOnFailure([&] {
-        db::Recordset& rs = m_session.rs_student;
-        QVariantList params { classBox->currentText(), sectionBox->currentText() };
-        if (saudiOnly)
-            params << kSaudi;
-        rs.reopen(
-            m_session.db_conn, saudiOnly ? kSaudiStudentsOfSection : kStudentsOfSection, params);
+        const QList<letters::ListedStudent> students = letters::sectionStudents(
+            m_session.db_conn, classBox->currentText(), sectionBox->currentText(), nationality);
         const QSignalBlocker blocker(studentList);
-        for (int row = 1; row <= rs.recordCount(); ++row) {
-            rs.setAbsolutePosition(row);
-            const QVariant name = rs.value(QStringLiteral("nam"));
-            const QVariant id = rs.value(QStringLiteral("id_nom"));
-            // Both lists or neither: a row must keep its id beside its name.
-            if (name.isNull() || id.isNull())
-                continue;
-            auto* nameItem = new QListWidgetItem(name.toString());
-            nameItem->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
-            nameItem->setCheckState(Qt::Unchecked);
-            nameItem->setSizeHint(QSize(0, rowHeight));
-            studentList->addItem(nameItem);
-            auto* idItem = new QListWidgetItem(id.toString());
+        for (const letters::ListedStudent& student : students) {
+            // The letter finds the student's row again by the id kept in the item.
+            letters::addTickItem(studentList, student.name, student.id)
+                ->setSizeHint(QSize(0, rowHeight));
+            auto* idItem = new QListWidgetItem(student.id);
             idItem->setSizeHint(QSize(0, rowHeight));
             idList->addItem(idItem);
         }
@@ -407,28 +378,13 @@ void StudentServicesWindow::listStudents()
 
 void StudentServicesWindow::tickAll(bool ticked)
 {
-    {
-        const QSignalBlocker blocker(studentList);
-        for (int row = 0; row < studentList->count(); ++row)
-            studentList->item(row)->setCheckState(ticked ? Qt::Checked : Qt::Unchecked);
-    }
-    studentList->viewport()->update();
+    letters::tickAll(studentList, ticked);
     countTicked();
 }
 
 void StudentServicesWindow::countTicked()
 {
-    tickedCountLabel->setText(QString::number(tickedRows().size()));
-}
-
-QList<int> StudentServicesWindow::tickedRows() const
-{
-    QList<int> rows;
-    for (int row = 0; row < studentList->count(); ++row) {
-        if (studentList->item(row)->checkState() == Qt::Checked)
-            rows << row;
-    }
-    return rows;
+    tickedCountLabel->setText(QString::number(letters::tickedStudents(studentList).size()));
 }
 
 bool StudentServicesWindow::fieldsReady(Tab tab)
@@ -459,16 +415,10 @@ void StudentServicesWindow::makeLetters(Tab tab, Mode mode)
     const LetterKind& kind = letterKind(tab);
     if (!users::check_right(m_session, kind.right, users::Refusal::PrintData))
         return;
-    const QList<int> rows = tickedRows();
-    if (mode == Mode::Print && rows.isEmpty()) {
-        ui::msg(kAtLeastOne, ui::MsgStyle::Info);
-        return;
-    }
-    if (mode == Mode::Preview && rows.size() != 1) {
-        ui::msg(kExactlyOne, ui::MsgStyle::Info);
-        return;
-    }
-    if (!fieldsReady(tab))
+    const letters::LetterCommand command
+        = mode == Mode::Print ? letters::LetterCommand::Print : letters::LetterCommand::Preview;
+    const QList<letters::TickedStudent> ticked = letters::tickedStudents(studentList);
+    if (!letters::enoughTicked(command, ticked.size()) || !fieldsReady(tab))
         return;
 
     QLineEdit* dateBox = tab == ReferralTab ? referralDateBox
@@ -480,98 +430,42 @@ void StudentServicesWindow::makeLetters(Tab tab, Mode mode)
         return;
     }
 
-    // The fixed template missing or damaged: said plainly, nothing printed.
-    const QString templatePath = m_session.path(kind.templateFile);
-    if (!platform::desktop::ordinaryFileExists(templatePath)) {
-        ui::msg(QStringLiteral("ملف النموذج %1 غير موجود في مجلد البرنامج").arg(kind.templateFile),
-            ui::MsgStyle::Info);
-        return;
-    }
-    std::optional<letters::LetterRun> run;
-    try {
-        run.emplace(templatePath,
-            kind.logo ? letters::schoolLogo(m_session) : platform::docx::FillPicture {});
-    } catch (const common::Error& error) {
-        ui::msg(error.message(), ui::MsgStyle::Info);
-        return;
-    }
-
     const services::ServiceSchool school = services::serviceSchool(m_session);
-    const auto replacementsOf = [&](const services::ServiceStudent& student) {
+    const QString bodyType = bodyTypeBox->currentText();
+    const QString bodyName = bodyNameBox->currentText();
+    const QString addressee = addresseeBox->currentText();
+    const QString fromCity = fromCityBox->currentText();
+    const QString toCity = toCityBox->currentText();
+    // The ticked student's row, read again now; nothing when it is gone.
+    const letters::LetterContent content
+        = [&, tab](const letters::TickedStudent& student) -> std::optional<QList<Replacement>> {
+        const auto values = services::findServiceStudent(m_session, student.key);
+        if (!values)
+            return std::nullopt;
         switch (tab) {
         case ReferralTab:
-            return services::referralReplacements(
-                school, student, *date, bodyTypeBox->currentText(), bodyNameBox->currentText());
+            return services::referralReplacements(school, *values, *date, bodyType, bodyName);
         case CertificateTab:
-            return services::certificateReplacements(
-                school, student, *date, addresseeBox->currentText());
+            return services::certificateReplacements(school, *values, *date, addressee);
         case TicketTab:
             break;
         }
-        return services::ticketReplacements(
-            school, student, *date, fromCityBox->currentText(), toCityBox->currentText());
+        return services::ticketReplacements(school, *values, *date, fromCity, toCity);
     };
-    // The ticked student's row, read again now; nothing when it is gone.
-    const auto studentAt
-        = [&](int row, QString* failure) -> std::optional<services::ServiceStudent> {
-        try {
-            const auto student = services::findServiceStudent(m_session, idList->item(row)->text());
-            if (!student)
-                *failure = kStudentGone;
-            return student;
-        } catch (const common::Error& error) {
-            *failure = error.message();
-            return std::nullopt;
-        }
-    };
+    // The fixed template missing or damaged: said plainly, nothing printed.
+    const letters::LetterJobSetup setup { m_session.path(kind.templateFile),
+        kind.logo ? letters::schoolLogo(m_session) : platform::docx::FillPicture {}, content,
+        kStudentGone, services::templateMissingMessage(kind.templateFile) };
 
     if (mode == Mode::Preview) {
-        const int row = rows.first();
-        const QString name = studentList->item(row)->text();
-        QString failure;
-        const auto student = studentAt(row, &failure);
-        if (!student) {
-            ui::msg(name + QStringLiteral(": ") + failure, ui::MsgStyle::Info);
-            return;
-        }
-        run->add(name, replacementsOf(*student));
-        try {
-            ui::BusyCursor busy;
-            run->preview(0);
-        } catch (const common::Error& error) {
-            ui::msg(error.message(), ui::MsgStyle::Info);
-            return;
-        }
-        rememberEntries(tab);
+        if (letters::previewLetter(setup, ticked.first()))
+            rememberEntries(tab);
         return;
     }
-
-    letters::PrintOutcome outcome;
-    QList<letters::LetterFailure> unread;
-    {
-        ui::ProgressScope progress(m_windows, this, kind.progressCaption, studentList->count());
-        ui::BusyCursor busy;
-        QList<int> rowOfLetter;
-        for (int row : rows) {
-            const QString name = studentList->item(row)->text();
-            QString failure;
-            const auto student = studentAt(row, &failure);
-            if (!student) {
-                unread.append({ name, failure });
-                continue;
-            }
-            run->add(name, replacementsOf(*student));
-            rowOfLetter << row;
-        }
-        // The bar counts the listed names, ticked or not.
-        outcome = run->print([&](int done, int) {
-            progress.setValue(done == 0 ? 0 : rowOfLetter.at(done - 1) + 1);
-        });
-        progress.setValue(studentList->count());
-    }
-    outcome.failures = unread + outcome.failures;
-    ui::msg(outcome.message(), ui::MsgStyle::Info);
-    if (outcome.ok())
+    const std::optional<letters::PrintOutcome> outcome = letters::printLetters(
+        m_windows, this, kind.progressCaption, setup, ticked, studentList->count());
+    // The typed entries are kept once every letter went to the printer.
+    if (outcome && outcome->ok())
         rememberEntries(tab);
 }
 

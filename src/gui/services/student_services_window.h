@@ -27,9 +27,6 @@ public:
     explicit StudentServicesWindow(
         db::Session& session, ui::WindowRegistry& windows, QWidget* parent = nullptr);
 
-    // The key this window stores in caller_kind for the date picker.
-    static inline const QString kCallerKey = QStringLiteral("خدمات الطلاب");
-
     enum Tab
     {
         ReferralTab,
@@ -39,8 +36,8 @@ public:
 
     QComboBox* classBox = nullptr;
     QComboBox* sectionBox = nullptr;
-    QListWidget* studentList = nullptr; // names, each with a tick box
-    QListWidget* idList = nullptr; // at each row, the id of the name beside it
+    QListWidget* studentList = nullptr; // names, each with a tick box; the id in Qt::UserRole
+    QListWidget* idList = nullptr; // at each row, the id of the name beside it, for the eye
     QCheckBox* selectAllBox = nullptr;
     QLabel* tickedCountLabel = nullptr;
     QLabel* listedCountLabel = nullptr;
@@ -97,12 +94,11 @@ private:
     QWidget* buildCertificatePage();
     QWidget* buildTicketPage();
     QLineEdit* makeDateBox(const QString& name);
-    QPushButton* makeDateButton(const QString& name, const QString& target);
+    QPushButton* makeDateButton(const QString& name, QLineEdit* box);
     void fillReferenceLists();
     void listStudents();
     void clearStudents();
     void countTicked();
-    QList<int> tickedRows() const;
     bool fieldsReady(Tab tab);
     void makeLetters(Tab tab, Mode mode);
     void rememberEntries(Tab tab);

@@ -43,21 +43,6 @@ void WindowRegistry::unloadKey(Key key)
         delete window.data();
 }
 
-QWidget* WindowRegistry::findByCallerKey(const QString& callerKey) const
-{
-    if (callerKey.isEmpty())
-        return nullptr;
-    // Two types may share a key (a window and a stand-in for it): the one
-    // loaded answers.
-    for (auto it = m_entries.constBegin(); it != m_entries.constEnd(); ++it) {
-        if (it.value().callerKey != callerKey)
-            continue;
-        if (QWidget* window = findKey(it.key()))
-            return window;
-    }
-    return nullptr;
-}
-
 void WindowRegistry::unloadAll()
 {
     // Teardown: windows go without their close steps (no questions asked).

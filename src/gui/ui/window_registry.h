@@ -18,8 +18,7 @@ namespace ui {
 
 // At most one instance of each window, registered and opened by its type.
 // Opening a window unloads the loaded one (its close steps run) and loads it
-// afresh; helper windows find their caller by the caller key it was
-// registered with.
+// afresh.
 class WindowRegistry
 {
 public:
@@ -32,15 +31,12 @@ public:
 
     db::Session& session() const { return m_session; }
 
-    // Makes W openable. A window that opens helper windows (date picker,
-    // template picker …) names itself by `callerKey`, the key it stores in
-    // session.caller_kind. W is built from (Session&, WindowRegistry&) or
-    // from (Session&).
-    template <typename W> void add(const QString& callerKey = {})
+    // Makes W openable. W is built from (Session&, WindowRegistry&) or from
+    // (Session&).
+    template <typename W> void add()
     {
         static_assert(std::is_base_of_v<QWidget, W>);
         Entry entry;
-        entry.callerKey = callerKey;
         entry.make = [this]() -> QWidget* {
             if constexpr (std::is_constructible_v<W, db::Session&, WindowRegistry&>)
                 return new W(m_session, *this);
@@ -91,16 +87,12 @@ public:
             m_windows.remove(key<W>());
     }
 
-    // The loaded window registered with `callerKey`, or null.
-    QWidget* findByCallerKey(const QString& callerKey) const;
-
     // Destroys every window without its close steps (teardown).
     void unloadAll();
 
 private:
     struct Entry
     {
-        QString callerKey;
         std::function<QWidget*()> make;
     };
 

@@ -1,0 +1,86 @@
+#include "letters/letter_job.h"
+
+#include "platform/desktop/desktop.h"
+
+namespace letters {
+
+using platform::docx::Replacement;
+
+namespace {
+
+// The fixed templates of the program folder have a message of their own for
+// a missing file; a chosen template is read by the run, which says its own.
+QString checkedTemplate(const LetterJobSetup& setup)
+{
+    if (!setup.templateMissing.isEmpty()
+        && !platform::desktop::ordinaryFileExists(setup.templatePath))
+        throw common::Error(setup.templateMissing);
+    return setup.templatePath;
+}
+
+} // namespace
+
+LetterJob::LetterJob(LetterJobSetup setup)
+    : m_setup(std::move(setup))
+    , m_run(checkedTemplate(m_setup), m_setup.picture)
+{
+}
+
+std::optional<QList<Replacement>> LetterJob::contentOf(
+    const TickedStudent& student, QString* reason) const
+{
+    try {
+        std::optional<QList<Replacement>> content = m_setup.content(student);
+        if (!content)
+            *reason = m_setup.studentMissing;
+        return content;
+    } catch (const common::Error& error) {
+        *reason = error.message();
+        return std::nullopt;
+    }
+}
+
+void LetterJob::preview(const TickedStudent& student)
+{
+    QString reason;
+    const std::optional<QList<Replacement>> content = contentOf(student, &reason);
+    if (!content)
+        throw common::Error(QStringLiteral("%1: %2").arg(student.name, reason));
+    m_run.add(student.name, *content);
+    m_run.preview(m_run.count() - 1);
+}
+
+PrintOutcome LetterJob::print(
+    const QList<TickedStudent>& students, int listed, const common::Progress& progress)
+{
+    const auto report = [&](int done) {
+        if (progress)
+            progress(done, listed);
+    };
+    report(0);
+    QList<LetterFailure> unmade;
+    // The list row of each letter of the run, for the progress.
+    QList<int> rowOfLetter;
+    for (const TickedStudent& student : students) {
+        QString reason;
+        const std::optional<QList<Replacement>> content = contentOf(student, &reason);
+        if (!content) {
+            unmade.append({ student.name, reason });
+            continue;
+        }
+        m_run.add(student.name, *content);
+        rowOfLetter << student.listRow;
+    }
+    PrintOutcome outcome;
+    if (m_run.count() > 0) {
+        outcome = m_run.print([&](int done, int) {
+            if (done > 0)
+                report(rowOfLetter.at(done - 1) + 1);
+        });
+    }
+    report(listed);
+    outcome.failures = unmade + outcome.failures;
+    return outcome;
+}
+
+} // namespace letters
