@@ -73,10 +73,10 @@ private Q_SLOTS:
         QCOMPARE(ok, !expectedCode.isEmpty());
         if (ok) {
             QCOMPARE(session->cur_user_cod, expectedCode);
-            QCOMPARE(session->rs_users.recordCount(), 1);
+            QCOMPARE(session->rs_cur_user.recordCount(), 1);
             QCOMPARE(session->cur_user_role, QString(expectedCode == "1" ? "admin" : "unadmin"));
         } else {
-            QCOMPARE(session->rs_users.recordCount(), 0);
+            QCOMPARE(session->rs_cur_user.recordCount(), 0);
         }
     }
 

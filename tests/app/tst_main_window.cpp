@@ -276,7 +276,7 @@ private Q_SLOTS:
         auto* list = m_session->windows().find<ReferenceListsWindow>();
         QVERIFY(list && list->isVisible());
         QVERIFY(!m_main->isVisible());
-        QCOMPARE(m_session->data_kind, QString("المخالفات"));
+        QCOMPARE(list->listKind(), QString("المخالفات"));
         QCOMPARE(list->windowTitle(), QString("المخالفات و الملاحظات على الطلاب"));
         auto* grid = list->findChild<ui::DataGrid*>();
         QVERIFY(grid);

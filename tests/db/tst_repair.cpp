@@ -352,7 +352,7 @@ void TestRepair::windowOutwaitsABusyDatabase()
     QCOMPARE(fileHash(folder.databasePath()), original);
     QVERIFY(!QFileInfo::exists(QFileInfo(folder.databasePath()).dir().filePath("Temp.db")));
     QVERIFY(session->isStarted());
-    QCOMPARE(session->rs_users.recordCount(), 1);
+    QCOMPARE(session->rs_cur_user.recordCount(), 1);
     QCOMPARE(session->cur_user_nam, testing::kAdminName);
     QVERIFY(main->clockTimer->isActive());
     QVERIFY(w->sizeBeforeLabel->text().isEmpty());
@@ -426,7 +426,7 @@ void TestRepair::windowRepairs()
             db::DatabaseRepair::sizeUnits(before) - db::DatabaseRepair::sizeUnits(after)));
     // The session works on the new file, with the same user.
     QVERIFY(session->isStarted());
-    QCOMPARE(session->rs_users.recordCount(), 1);
+    QCOMPARE(session->rs_cur_user.recordCount(), 1);
     QCOMPARE(session->cur_user_nam, testing::kAdminName);
     QCOMPARE(session->option(QStringLiteral("marhala")), QStringLiteral("متوسط"));
     QVERIFY(main->clockTimer->isActive());
@@ -479,7 +479,7 @@ void TestRepair::windowReportsFailure()
     QCOMPARE(fileHash(folder.databasePath()), original);
     // Back at work on the old file.
     QVERIFY(session->isStarted());
-    QCOMPARE(session->rs_users.recordCount(), 1);
+    QCOMPARE(session->rs_cur_user.recordCount(), 1);
     QVERIFY(main->clockTimer->isActive());
     QVERIFY(w->isEnabled());
     QTest::qWait(50);

@@ -16,21 +16,36 @@ class TestSession : public QObject
     }
 
 private Q_SLOTS:
-    void startOpensTheSharedRecordsets()
+    void startOpensTheSettingsRow()
     {
         testing::ProgramFolder folder;
         db::Session session(folder.path());
         QString error;
         QVERIFY2(session.start(&error), qPrintable(error));
         QCOMPARE(session.rs_option.recordCount(), 1);
-        QCOMPARE(session.rs_users.recordCount(), 1);
-        QVERIFY(session.rs_student.isOpen());
-        QVERIFY(session.rs_templates.isOpen());
-        // A second start (as after a repair) reopens everything.
-        session.rs_lists.open(session.db_conn, "select * from subjects");
+        // The user's row waits for the login.
+        QVERIFY(!session.rs_cur_user.isOpen());
+        QVERIFY(session.login(testing::kAdminName, testing::kAdminPassword));
+        QCOMPARE(session.rs_cur_user.recordCount(), 1);
+        // A second start (as after a repair) reads the settings row afresh and
+        // closes the user's row until it is reloaded.
+        session.db_conn.exec("UPDATE optionform SET label_program = 'after'");
         QVERIFY(session.start(&error));
-        QVERIFY(!session.rs_lists.isOpen());
-        QCOMPARE(session.rs_option.recordCount(), 1);
+        QCOMPARE(session.option("label_program"), QString("after"));
+        QVERIFY(!session.rs_cur_user.isOpen());
+        QVERIFY(session.reloadUser());
+        QCOMPARE(session.rs_cur_user.recordCount(), 1);
+    }
+
+    // A settings window shows what is stored, also what another connection wrote.
+    void reloadSettingsRowReadsTheStoredRow()
+    {
+        testing::ProgramFolder folder;
+        auto session = folder.session();
+        folder.exec("UPDATE optionform SET school_year = '1447'");
+        QVERIFY(session->option("school_year") != QString("1447"));
+        session->reloadSettingsRow();
+        QCOMPARE(session->option("school_year"), QString("1447"));
     }
 
     // Every field the windows read or write, by name and kind: T text,

@@ -180,7 +180,8 @@ private Q_SLOTS:
         // The results of the period are not the import's business.
         QCOMPARE(column(*s, QStringLiteral("SELECT id_nom FROM student_results")),
             QStringList { QStringLiteral("9999999999") });
-        QCOMPARE(s->rs_student.recordCount(), 3);
+        QCOMPARE(column(*s, QStringLiteral("SELECT COUNT(*) FROM student")),
+            QStringList { QStringLiteral("3") });
         checkStudentIndex(*s);
     }
 
@@ -530,6 +531,42 @@ private Q_SLOTS:
             QString::number(!students && yes ? 0 : 1));
         QCOMPARE(column(*s, QStringLiteral("SELECT COUNT(*) FROM student_results")).first(),
             QStringLiteral("1"));
+    }
+
+    // Each deletion empties its own table and leaves every other as it was
+    // (the results stay until their period is deleted).
+    void deleteAllEmptiesOneTable_data()
+    {
+        QTest::addColumn<bool>("students");
+        QTest::newRow("students") << true;
+        QTest::newRow("teachers") << false;
+    }
+
+    void deleteAllEmptiesOneTable()
+    {
+        QFETCH(bool, students);
+        testing::ProgramFolder folder;
+        db::Database database;
+        database.open(folder.databasePath(), app::databaseKey());
+        const auto count = [&](const QString& table) {
+            return database.query(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table))
+                .rows.first()
+                .first()
+                .toInt();
+        };
+        // What was delivered, and one row more in every table.
+        QMap<QString, int> before;
+        for (const QString& table : db::schema::requiredTables()) {
+            database.exec(QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table));
+            before.insert(table, count(table));
+        }
+        if (students)
+            imports::deleteAllStudents(database);
+        else
+            imports::deleteAllTeachers(database);
+        const QString emptied = students ? QStringLiteral("student") : QStringLiteral("teacher");
+        for (auto it = before.cbegin(); it != before.cend(); ++it)
+            QCOMPARE(count(it.key()), it.key() == emptied ? 0 : it.value());
     }
 
     void boxesTakeOnlyWhatTheyShould()

@@ -510,7 +510,9 @@ private Q_SLOTS:
                      QStringLiteral("SELECT DISTINCT order_class, Order_Section, count_daeef, "
                                     "count_makpol, count_momtaz, takder_aam FROM student")),
             QStringList { QStringLiteral("0|0||||جيد") });
-        QCOMPARE(s->rs_student.recordCount(), 3);
+        // Every student stays.
+        QCOMPARE(rows(*s, QStringLiteral("SELECT COUNT(*) FROM student")),
+            QStringList { QStringLiteral("3") });
 
         primary = openWindow<PrimaryResultsImportWindow>(*s, QString());
         QVERIFY(primary->periodBox->isEnabled());

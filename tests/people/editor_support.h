@@ -168,7 +168,6 @@ public:
         session->db_conn.exec(
             QStringLiteral("UPDATE users SET ") + grants.join(QStringLiteral(", ")));
         session->reloadUser();
-        session->data_kind.clear();
     }
 
     void stop()

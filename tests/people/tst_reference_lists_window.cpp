@@ -45,8 +45,8 @@ class ReferenceListsWindowTest : public QObject
 
     ReferenceListsWindow* open(const QString& kind)
     {
-        m_session->data_kind = kind;
         auto* w = m_session->windows().load<ReferenceListsWindow>();
+        w->showList(kind);
         w->show();
         return w;
     }
@@ -181,7 +181,7 @@ private Q_SLOTS:
             QVERIFY2(hook.shown().isEmpty(), qPrintable(hook.last()));
             QVERIFY(w->browseView->isVisible());
             // The saved entry is current: a new one comes last in entry order.
-            QCOMPARE(m_session->rs_first_data.text(QStringLiteral("info")), text);
+            QCOMPARE(w->rows().text(QStringLiteral("info")), text);
             QCOMPARE(position(w), QString::number(violationsAfter.size()));
             QCOMPARE(cell(w, violationsAfter.size() - 1, 0), text);
         } else {
@@ -200,7 +200,7 @@ private Q_SLOTS:
             addEntry(kTravel, QString::fromUtf8(e));
         auto* w = open(kTravel);
         ui::MessageHook hook;
-        m_session->rs_first_data.setAbsolutePosition(2);
+        w->rows().setAbsolutePosition(2);
         click(w->editButton);
         QCOMPARE(w->entryBoxes[0]->text(), QStringLiteral("ب"));
         typeInto(w->entryBoxes[0], QStringLiteral("الرياض"));
@@ -208,7 +208,7 @@ private Q_SLOTS:
         QVERIFY(hook.shown().isEmpty());
         QCOMPARE(position(w), QStringLiteral("2"));
         QCOMPARE(cell(w, 1, 0), QStringLiteral("الرياض"));
-        QCOMPARE(m_session->rs_first_data.text(QStringLiteral("info")), QStringLiteral("الرياض"));
+        QCOMPARE(w->rows().text(QStringLiteral("info")), QStringLiteral("الرياض"));
     }
 
     void deleteAsksWithTheEntryText()

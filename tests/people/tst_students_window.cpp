@@ -88,9 +88,10 @@ class StudentsWindowTest : public QObject
                            "id_dat, id_from, dat_melad FROM student ORDER BY rowid"));
     }
 
+    // A field of the window's current row.
     QString current(const char* field)
     {
-        return m_session->rs_student.text(QString::fromLatin1(field));
+        return m_session->windows().find<StudentsWindow>()->rows().text(QString::fromLatin1(field));
     }
 
 private Q_SLOTS:
@@ -260,7 +261,7 @@ private Q_SLOTS:
             { QStringLiteral("مكة"), QStringLiteral("جدة"), QStringLiteral("1441/02/03"),
                 QStringLiteral("جدة"), QStringLiteral("1000000002") });
         pick(w->sectionBox, QStringLiteral("أ"));
-        m_session->rs_student.setAbsolutePosition(1);
+        w->rows().setAbsolutePosition(1);
         click(w->editButton);
         const QStringList shown = { w->entryBoxes[0]->text(), w->entryBoxes[1]->text(),
             w->entryBoxes[2]->text(), w->entryBoxes[3]->text(), w->entryBoxes[4]->text(),
@@ -372,7 +373,7 @@ private Q_SLOTS:
             { QStringLiteral("1000000001"), QStringLiteral("الرياضيات"), QStringLiteral("ممتاز") });
         QSignalSpy beeps(w, &people::GridEditor::beeped);
         ui::MessageHook hook;
-        m_session->rs_student.setAbsolutePosition(2); // خالد
+        w->rows().setAbsolutePosition(2); // خالد
         click(w->deleteButton);
         QCOMPARE(hook.texts(), QStringList { QStringLiteral("هل تريد حذف بيانات الطالب  : خالد") });
         QCOMPARE(hook.shown().first().style, ui::MsgStyle::YesNo);

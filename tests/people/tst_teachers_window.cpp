@@ -217,7 +217,7 @@ private Q_SLOTS:
         click(w->backButton);
         QCOMPARE(position(w), QStringLiteral("5"));
         click(w->previousButton);
-        QCOMPARE(m_session->rs_teacher.text(QStringLiteral("nam")), QStringLiteral("سعد"));
+        QCOMPARE(w->rows().text(QStringLiteral("nam")), QStringLiteral("سعد"));
         QCOMPARE(teachers().size(), 5);
     }
 
@@ -259,7 +259,7 @@ private Q_SLOTS:
         click(w->nextButton);
         click(w->nextButton);
         QCOMPARE(position(w), QStringLiteral("3"));
-        QCOMPARE(m_session->rs_teacher.text(QStringLiteral("nam")), QStringLiteral("خالد"));
+        QCOMPARE(w->rows().text(QStringLiteral("nam")), QStringLiteral("خالد"));
         click(w->lastButton);
         QCOMPARE(position(w), QStringLiteral("5"));
         click(w->nextButton);
@@ -274,7 +274,7 @@ private Q_SLOTS:
         QTest::mouseClick(
             w->rowsGrid->viewport(), Qt::LeftButton, {}, w->rowsGrid->visualRect(second).center());
         QCOMPARE(position(w), QStringLiteral("2"));
-        QCOMPARE(m_session->rs_teacher.text(QStringLiteral("nam")), QStringLiteral("بدر"));
+        QCOMPARE(w->rows().text(QStringLiteral("nam")), QStringLiteral("بدر"));
     }
 
     void cursorAfterEdit_data()
@@ -304,13 +304,13 @@ private Q_SLOTS:
 
         auto* w = open(kFiveTeachers);
         ui::MessageHook hook;
-        m_session->rs_teacher.setAbsolutePosition(row);
+        w->rows().setAbsolutePosition(row);
         click(w->editButton);
         typeInto(w->entryBoxes[1], newName);
         click(w->saveButton);
         QVERIFY(hook.shown().isEmpty());
         QCOMPARE(position(w), positionAfter);
-        QCOMPARE(m_session->rs_teacher.text(QStringLiteral("nam")), currentNameAfter);
+        QCOMPARE(w->rows().text(QStringLiteral("nam")), currentNameAfter);
         QCOMPARE(w->rowsGrid->currentIndex().row(), positionAfter.toInt() - 1);
         QCOMPARE(w->focusWidget(), w->rowsGrid);
     }
@@ -326,14 +326,14 @@ private Q_SLOTS:
         QVERIFY(hook.shown().isEmpty());
         QCOMPARE(gridRows(w), 6);
         QCOMPARE(position(w), QStringLiteral("6"));
-        QCOMPARE(m_session->rs_teacher.text(QStringLiteral("nam")), QStringLiteral("فهد"));
+        QCOMPARE(w->rows().text(QStringLiteral("nam")), QStringLiteral("فهد"));
         QCOMPARE(cell(w, 2, 1), QStringLiteral("تركي"));
     }
 
     void backAfterNewReturnsToTheCurrentRow()
     {
         auto* w = open(kFiveTeachers);
-        m_session->rs_teacher.setAbsolutePosition(2);
+        w->rows().setAbsolutePosition(2);
         click(w->newButton);
         typeInto(w->entryBoxes[0], QStringLiteral("1000000009"));
         click(w->backButton);
@@ -378,7 +378,7 @@ private Q_SLOTS:
         auto* w = open(preset);
         QSignalSpy beepSpy(w, &people::GridEditor::beeped);
         ui::MessageHook hook;
-        m_session->rs_teacher.setAbsolutePosition(row);
+        w->rows().setAbsolutePosition(row);
         click(w->deleteButton);
         QCOMPARE(hook.texts(), QStringList { question });
         QCOMPARE(hook.shown().first().style, ui::MsgStyle::YesNo);
@@ -387,7 +387,7 @@ private Q_SLOTS:
         QCOMPARE(position(w), positionAfter);
         QCOMPARE(beepSpy.count(), beeps);
         if (!currentNameAfter.isEmpty()) {
-            QCOMPARE(m_session->rs_teacher.text(QStringLiteral("nam")), currentNameAfter);
+            QCOMPARE(w->rows().text(QStringLiteral("nam")), currentNameAfter);
             QCOMPARE(w->rowsGrid->currentIndex().row(), positionAfter.toInt() - 1);
         }
     }

@@ -346,8 +346,6 @@ private Q_SLOTS:
                 QStringLiteral("خالد فهد") }));
         QVERIFY(sheet.paragraphTexts().contains(
             QStringLiteral("المادة : الرياضيات      الصف : الأول متوسط  أ")));
-        // The student set stays on the sheet's class and section.
-        QCOMPARE(m_session->rs_student.recordCount(), 3);
 
         // The wizard stays on its last step and builds again.
         click(m_window->buildButton);

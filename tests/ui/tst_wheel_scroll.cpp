@@ -80,6 +80,7 @@ private Q_SLOTS:
 private:
     std::unique_ptr<testing::ProgramFolder> m_folder;
     std::unique_ptr<testing::AppSession> m_session;
+    db::Recordset m_teachers; // the rows the test grids show
     QWidget* gridWindow(ui::WheelGrid which, ui::DataGrid** grid);
 };
 
@@ -206,7 +207,7 @@ QWidget* TestWheelScroll::gridWindow(ui::WheelGrid which, ui::DataGrid** grid)
 {
     auto* window = new QWidget;
     *grid = new ui::DataGrid(window);
-    (*grid)->bind(&m_session->rs_teacher, { { QStringLiteral("id"), QStringLiteral("id_nom") } });
+    (*grid)->bind(&m_teachers, { { QStringLiteral("id"), QStringLiteral("id_nom") } });
     auto* layout = new QVBoxLayout(window);
     layout->addWidget(*grid);
     window->resize(300, 300);
@@ -218,7 +219,7 @@ QWidget* TestWheelScroll::gridWindow(ui::WheelGrid which, ui::DataGrid** grid)
 
 void TestWheelScroll::gridWheelScrollsThreeRowsPerNotch()
 {
-    m_session->rs_teacher.reopen(m_session->db_conn, QStringLiteral("select * from teacher"));
+    m_teachers.reopen(m_session->db_conn, QStringLiteral("select * from teacher"));
     ui::DataGrid* grid = nullptr;
     std::unique_ptr<QWidget> window(gridWindow(ui::WheelGrid::Teachers, &grid));
     QScrollBar* bar = grid->verticalScrollBar();
@@ -238,7 +239,7 @@ void TestWheelScroll::gridWheelScrollsThreeRowsPerNotch()
 
 void TestWheelScroll::gridRemaindersAreSeparateAndOutliveWindows()
 {
-    m_session->rs_teacher.reopen(m_session->db_conn, QStringLiteral("select * from teacher"));
+    m_teachers.reopen(m_session->db_conn, QStringLiteral("select * from teacher"));
     ui::DataGrid* students = nullptr;
     ui::DataGrid* teachers = nullptr;
     auto* studentsWindow = gridWindow(ui::WheelGrid::Students, &students);

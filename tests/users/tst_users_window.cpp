@@ -136,7 +136,7 @@ void TestUsersWindow::adminSeesEveryUserWithoutPasswords()
     testing::checkTextAtRight(w->usersGrid, 1, 0);
     testing::checkTextAtRight(w->usersGrid, 2, 3);
     // The last row is current.
-    QCOMPARE(m_session->rs_users.absolutePosition(), 3);
+    QCOMPARE(w->rows().absolutePosition(), 3);
     QCOMPARE(w->usersGrid->currentIndex().row(), 2);
     QVERIFY(w->newButton->isEnabled());
     QVERIFY(w->deleteButton->isEnabled());
@@ -163,8 +163,8 @@ void TestUsersWindow::newTicksEveryRightAndCancelStoresNothing()
                  .first()
                  .toInt(),
         3);
-    QCOMPARE(m_session->rs_users.recordCount(), 3);
-    QCOMPARE(m_session->rs_users.absolutePosition(), 2);
+    QCOMPARE(w->rows().recordCount(), 3);
+    QCOMPARE(w->rows().absolutePosition(), 2);
     QVERIFY(m_hook->shown().isEmpty());
 }
 
@@ -191,8 +191,8 @@ void TestUsersWindow::newUserIsStoredWithHash()
     QCOMPARE(row.at(3).toInt(), 1);
     QCOMPARE(row.at(4).toInt(), 1);
     QCOMPARE(row.at(5).toInt(), 1);
-    QCOMPARE(m_session->rs_users.recordCount(), 4);
-    QCOMPARE(m_session->rs_users.absolutePosition(), 4);
+    QCOMPARE(w->rows().recordCount(), 4);
+    QCOMPARE(w->rows().absolutePosition(), 4);
     QCOMPARE(w->usersGrid->model()->rowCount(), 4);
 }
 
@@ -293,7 +293,7 @@ void TestUsersWindow::editPasswordKeepsOrReplacesHash()
     w->saveUser();
     QCOMPARE(
         userRow(QStringLiteral("2"), { QStringLiteral("user_pass") }).first().toString(), before);
-    QCOMPARE(m_session->rs_users.absolutePosition(), 2);
+    QCOMPARE(w->rows().absolutePosition(), 2);
 
     w->editUser();
     w->passwordBox->setText(QStringLiteral("new-secret"));
@@ -381,8 +381,8 @@ void TestUsersWindow::adminEditsOwnRow()
     // He goes on under his new name and code, and still sees every user.
     QCOMPARE(m_session->cur_user_nam, QStringLiteral("director"));
     QCOMPARE(m_session->cur_user_cod, QStringLiteral("100"));
-    QCOMPARE(m_session->rs_users.recordCount(), 3);
-    QCOMPARE(m_session->rs_users.absolutePosition(), 1);
+    QCOMPARE(w->rows().recordCount(), 3);
+    QCOMPARE(w->rows().absolutePosition(), 1);
     // And cannot delete himself under the new name either.
     w->deleteUser();
     QCOMPARE(m_hook->last(), QStringLiteral("لا يمكن حذف المستخدم الحالي"));
@@ -394,7 +394,7 @@ void TestUsersWindow::nonAdministrator()
     QCOMPARE(m_session->cur_user_role, QStringLiteral("unadmin"));
     UsersWindow* w = open();
     QCOMPARE(w->usersGrid->model()->rowCount(), 1);
-    QCOMPARE(m_session->rs_users.recordCount(), 1);
+    QCOMPARE(w->rows().recordCount(), 1);
     QVERIFY(!w->newButton->isEnabled());
     QVERIFY(!w->deleteButton->isEnabled());
 
@@ -424,14 +424,14 @@ void TestUsersWindow::nonAdministrator()
         = userRow(QStringLiteral("2"), { QStringLiteral("user_nam"), QStringLiteral("user_pass") });
     QCOMPARE(row.at(0).toString(), QStringLiteral("omar"));
     QVERIFY(users::verifyPassword(QStringLiteral("omar-new"), row.at(1).toString()));
-    QCOMPARE(m_session->rs_users.recordCount(), 1);
-    QCOMPARE(m_session->rs_users.text(QStringLiteral("user_cod")), QStringLiteral("2"));
+    QCOMPARE(w->rows().recordCount(), 1);
+    QCOMPARE(w->rows().text(QStringLiteral("user_cod")), QStringLiteral("2"));
 
     // When nobody holds the rights, the refusal still shows him only his own row.
     m_folder->exec(QStringLiteral("UPDATE users SET Right_0 = 0"));
     w->returnToMainWindow();
     QCOMPARE(m_hook->texts(), QStringList { kNoAdmin });
-    QCOMPARE(m_session->rs_users.recordCount(), 1);
+    QCOMPARE(w->rows().recordCount(), 1);
     QCOMPARE(w->usersGrid->model()->rowCount(), 1);
     QVERIFY(w->isVisible());
 }
@@ -449,14 +449,14 @@ void TestUsersWindow::deleteRules()
     w->deleteUser();
     QCOMPARE(m_hook->texts(), QStringList { QStringLiteral("هل تريد حذف المستخدم : omar") });
     QCOMPARE(m_hook->shown().first().style, ui::MsgStyle::YesNo);
-    QCOMPARE(m_session->rs_users.recordCount(), 3);
+    QCOMPARE(w->rows().recordCount(), 3);
 
     m_hook->answerNext(ui::MsgAnswer::Yes);
     w->deleteUser();
     QVERIFY(userRow(QStringLiteral("2"), { QStringLiteral("nom") }).isEmpty());
-    QCOMPARE(m_session->rs_users.recordCount(), 2);
-    QCOMPARE(m_session->rs_users.absolutePosition(), 2);
-    QCOMPARE(m_session->rs_users.text(QStringLiteral("user_nam")), QStringLiteral("sara"));
+    QCOMPARE(w->rows().recordCount(), 2);
+    QCOMPARE(w->rows().absolutePosition(), 2);
+    QCOMPARE(w->rows().text(QStringLiteral("user_nam")), QStringLiteral("sara"));
     QCOMPARE(w->usersGrid->model()->rowCount(), 2);
 }
 
@@ -478,8 +478,8 @@ void TestUsersWindow::lastAdministrator()
     QCOMPARE(m_hook->texts(), QStringList { kNoAdmin });
     QVERIFY(w->isVisible());
     // Every user listed in key order, so one can be given the rights back.
-    QCOMPARE(m_session->rs_users.recordCount(), 3);
-    QCOMPARE(m_session->rs_users.absolutePosition(), 1);
+    QCOMPARE(w->rows().recordCount(), 3);
+    QCOMPARE(w->rows().absolutePosition(), 1);
     QCOMPARE(w->usersGrid->model()->index(2, 0).data().toString(), QStringLiteral("sara"));
 
     // His role was read at login: he may still give the rights to sara.
@@ -492,8 +492,8 @@ void TestUsersWindow::lastAdministrator()
     w->returnToMainWindow();
     QVERIFY(m_hook->shown().isEmpty());
     QVERIFY(!w->isVisible());
-    QCOMPARE(m_session->rs_users.recordCount(), 1);
-    QCOMPARE(m_session->rs_users.text(QStringLiteral("user_cod")), QStringLiteral("1"));
+    QCOMPARE(m_session->rs_cur_user.recordCount(), 1);
+    QCOMPARE(m_session->rs_cur_user.text(QStringLiteral("user_cod")), QStringLiteral("1"));
 }
 
 void TestUsersWindow::ownRightRemovedIsRefusedAtOnce()
@@ -518,11 +518,14 @@ void TestUsersWindow::openedFromMainWindowAndBack()
     QVERIFY(w);
     QVERIFY(w->isVisible());
     QVERIFY(!main->isVisible());
-    QCOMPARE(m_session->rs_users.recordCount(), 3);
+    QCOMPARE(w->rows().recordCount(), 3);
+    // The rights checks go on reading the logged-in user's row alone.
+    QCOMPARE(m_session->rs_cur_user.recordCount(), 1);
+    QCOMPARE(m_session->rs_cur_user.text(QStringLiteral("user_cod")), QStringLiteral("1"));
     QTest::mouseClick(w->backButton, Qt::LeftButton);
     QVERIFY(main->isVisible());
     QVERIFY(!w->isVisible());
-    QCOMPARE(m_session->rs_users.recordCount(), 1);
+    QCOMPARE(m_session->rs_cur_user.recordCount(), 1);
 }
 
 void TestUsersWindow::render()

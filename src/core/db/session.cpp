@@ -8,6 +8,17 @@
 
 namespace db {
 
+namespace {
+void readThrough(Database& database, const QString& table)
+{
+    Statement rows(database, QStringLiteral("select * from ") + table);
+    while (rows.next()) {
+        for (int column = 0; column < rows.columnCount(); ++column)
+            rows.value(column);
+    }
+}
+}
+
 Session::Session(const QString& programFolder, QObject* parent)
     : QObject(parent)
     , m_programFolder(QDir::cleanPath(programFolder))
@@ -31,9 +42,7 @@ QString Session::databasePath() const
 
 void Session::shutdown()
 {
-    for (Recordset* rs : { &rs_option, &rs_users, &rs_student, &rs_teacher, &rs_results,
-             &rs_subjects, &rs_first_data, &rs_templates, &rs_lists, &rs_lookup, &rs_check,
-             &rs_check_teacher, &rs_check_first_data })
+    for (Recordset* rs : { &rs_option, &rs_cur_user })
         rs->close();
     db_conn.close();
     m_started = false;
@@ -50,18 +59,11 @@ bool Session::start(QString* error)
                     QStringLiteral("قاعدة البيانات ناقصة: الجدول %1 غير موجود").arg(table),
                     DbFailure::Incomplete);
         }
-        const QList<QPair<Recordset*, QString>> shared {
-            { &rs_option, QStringLiteral("optionform") },
-            { &rs_users, QStringLiteral("users") },
-            { &rs_student, QStringLiteral("student") },
-            { &rs_teacher, QStringLiteral("teacher") },
-            { &rs_results, QStringLiteral("student_results") },
-            { &rs_subjects, QStringLiteral("subjects") },
-            { &rs_first_data, QStringLiteral("first_data") },
-            { &rs_templates, QStringLiteral("forms_templates") },
-        };
-        for (const auto& [rs, table] : shared)
-            rs->open(db_conn, QStringLiteral("select * from ") + table);
+        // Every row is read once, so that a damaged file is found now, before
+        // anyone logs in, and not in the middle of a window's work.
+        for (const auto& table : schema::requiredTables())
+            readThrough(db_conn, table);
+        reloadSettingsRow();
         if (rs_option.recordCount() < 1)
             throw DbError(QStringLiteral("قاعدة البيانات ناقصة: لا يوجد صف الإعدادات"),
                 DbFailure::Incomplete);
@@ -91,13 +93,13 @@ bool Session::login(const QString& name, const QString& password)
             break;
         }
     }
-    rs_users.reopen(db_conn, QStringLiteral("select * from users where nom = ?"), { found });
-    if (rs_users.recordCount() < 1)
+    rs_cur_user.reopen(db_conn, QStringLiteral("select * from users where nom = ?"), { found });
+    if (rs_cur_user.recordCount() < 1)
         return false;
     cur_user_nom = found;
-    cur_user_nam = rs_users.text(QStringLiteral("user_nam"));
-    cur_user_cod = rs_users.text(QStringLiteral("user_cod"));
-    const QVariant admin = rs_users.value(QStringLiteral("Right_0"));
+    cur_user_nam = rs_cur_user.text(QStringLiteral("user_nam"));
+    cur_user_cod = rs_cur_user.text(QStringLiteral("user_cod"));
+    const QVariant admin = rs_cur_user.value(QStringLiteral("Right_0"));
     cur_user_role = (!admin.isNull() && !admin.toBool()) ? QStringLiteral("unadmin")
                                                          : QStringLiteral("admin");
     return true;
@@ -107,12 +109,18 @@ bool Session::reloadUser()
 {
     if (!m_started || cur_user_nom <= 0)
         return false;
-    rs_users.reopen(db_conn, QStringLiteral("select * from users where nom = ?"), { cur_user_nom });
-    if (rs_users.recordCount() < 1)
+    rs_cur_user.reopen(
+        db_conn, QStringLiteral("select * from users where nom = ?"), { cur_user_nom });
+    if (rs_cur_user.recordCount() < 1)
         return false;
-    cur_user_nam = rs_users.text(QStringLiteral("user_nam"));
-    cur_user_cod = rs_users.text(QStringLiteral("user_cod"));
+    cur_user_nam = rs_cur_user.text(QStringLiteral("user_nam"));
+    cur_user_cod = rs_cur_user.text(QStringLiteral("user_cod"));
     return true;
+}
+
+void Session::reloadSettingsRow()
+{
+    rs_option.reopen(db_conn, QStringLiteral("select * from optionform"));
 }
 
 QString Session::option(const QString& field) const

@@ -10,10 +10,10 @@
 
 namespace db {
 
-// Everything one run of the program shares: the connection, the shared and
-// scratch recordsets, the logged-in user, the calendar in force and the values
-// windows hand to each other. Windows receive it; tests build one over a
-// temporary program folder.
+// Everything one run of the program shares: the connection, the settings row,
+// the logged-in user and the calendar in force. Windows receive it and ask
+// the logic for the rows they show; tests build one over a temporary program
+// folder.
 class Session : public QObject
 {
     Q_OBJECT
@@ -26,7 +26,7 @@ public:
     QString path(const QString& relative) const;
     QString databasePath() const;
 
-    // Opens the connection and the eight shared recordsets. On failure returns
+    // Opens the connection and the settings row. On failure returns
     // false with `error` set to a message for the user; the session then stays
     // closed and no login can succeed.
     bool start(QString* error = nullptr);
@@ -37,12 +37,14 @@ public:
     void shutdown();
 
     // Logs in the first user whose name matches (without regard to Latin case)
-    // and whose password verifies. On success rs_users holds that one row.
+    // and whose password verifies. On success rs_cur_user holds that one row.
     bool login(const QString& name, const QString& password);
-    // Reopens rs_users on the logged-in user's row; false when it is gone.
+    // Reopens rs_cur_user on the logged-in user's row; false when it is gone.
     bool reloadUser();
     bool isLoggedIn() const { return cur_user_nom > 0; }
 
+    // Reads the settings row again (a settings window shows what is stored).
+    void reloadSettingsRow();
     // Text of a field of the settings row, empty when absent.
     QString option(const QString& field) const;
     // The stored day correction, or nullopt when it holds no value.
@@ -52,19 +54,20 @@ public:
     QString hijri_today() const;
 
     Database db_conn;
-    Recordset rs_option, rs_users, rs_student, rs_teacher, rs_results, rs_subjects, rs_first_data,
-        rs_templates;
-    Recordset rs_lists, rs_lookup, rs_check, rs_check_teacher, rs_check_first_data;
+    // The one settings row, read and written in place.
+    Recordset rs_option;
+    // The logged-in user's row: every rights check reads it.
+    Recordset rs_cur_user;
 
     // The logged-in user. The password is never kept.
     qint64 cur_user_nom = 0;
     QString cur_user_nam;
     QString cur_user_cod;
     QString cur_user_role;
-    int main_window_state = 0;
 
+    // The progress window's count and the stage of the analysis window that
+    // opened a letters window.
     QString analysis_stage;
-    QString data_kind;
     int progress_max = 0;
     int progress_count = 0;
 

@@ -30,4 +30,21 @@ QStringList studentSections(Database& db, const QString& studentClass)
         { studentClass }));
 }
 
+QStringList studentNames(Database& db, const QString& studentClass, const QString& section)
+{
+    QStringList names;
+    const auto result = db.query(QStringLiteral("SELECT nam FROM student WHERE s_class = ? AND "
+                                                "s_section = ? ORDER BY nam COLLATE ar"),
+        { studentClass, section });
+    for (const auto& row : result.rows)
+        names << row.at(0).toString();
+    return names;
+}
+
+QStringList resultSubjects(Database& db)
+{
+    return firstColumn(db.query(QStringLiteral(
+        "SELECT DISTINCT subject_nam FROM student_results ORDER BY subject_nam COLLATE ar")));
+}
+
 } // namespace db

@@ -417,4 +417,14 @@ int importTeachers(db::Database& database, const Workbook& workbook, SheetPlace 
         [](const std::string_view*) { return false; });
 }
 
+void deleteAllStudents(db::Database& database)
+{
+    database.exec(QStringLiteral("DELETE FROM student"));
+}
+
+void deleteAllTeachers(db::Database& database)
+{
+    database.exec(QStringLiteral("DELETE FROM teacher"));
+}
+
 } // namespace imports

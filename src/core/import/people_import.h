@@ -65,4 +65,10 @@ int importStudents(db::Database& database, const platform::sheet::Workbook& work
 int importTeachers(db::Database& database, const platform::sheet::Workbook& workbook,
     SheetPlace place, const TeacherColumns& columns = {}, const common::Progress& progress = {});
 
+// Empty the student or the teacher table before a new school year's import.
+// Nothing else goes: a student's results stay until the period is deleted.
+// A database failure throws db::DbError.
+void deleteAllStudents(db::Database& database);
+void deleteAllTeachers(db::Database& database);
+
 } // namespace imports

@@ -33,7 +33,6 @@ void deletePeriod(db::Session& session, const common::Progress& progress)
         if (students > 0 && progress)
             progress(students, students);
     });
-    session.rs_student.reopen(database, QStringLiteral("select * from student "));
 }
 
 } // namespace imports

@@ -19,8 +19,7 @@ void setLoadedPeriod(db::Session& session, const QString& title);
 
 // Deletes every result, clears the period and resets the ranks and grade
 // counts of every student (takder_aam and the rest of the student stay), in
-// one transaction. `progress` counts the students. rs_student is left open on
-// all students.
+// one transaction. `progress` counts the students.
 void deletePeriod(db::Session& session, const common::Progress& progress = {});
 
 } // namespace imports

@@ -61,7 +61,7 @@ TemplateStore::TemplateStore(db::Session& session)
 
 QList<StoredTemplate> TemplateStore::list(const QString& kind)
 {
-    db::Recordset& rs = m_session.rs_templates;
+    db::Recordset rs;
     rs.reopen(m_session.db_conn,
         QStringLiteral("select * from forms_templates where kind_template = ? order by nom"),
         { kind });
@@ -148,7 +148,7 @@ StoredTemplate TemplateStore::add(const QString& kind, const QString& file, cons
             QStringLiteral("تعذر حفظ نسخة النموذج في مجلد البيانات\n%1").arg(target));
     }
     try {
-        db::Recordset& rs = m_session.rs_templates;
+        db::Recordset rs;
         rs.reopen(m_session.db_conn, QStringLiteral("select * from forms_templates "));
         rs.addNew();
         rs.setValue(QStringLiteral("kind_template"), kind);
@@ -174,7 +174,7 @@ bool TemplateStore::contains(const QString& kind, const QString& stamp)
 
 bool TemplateStore::remove(const QString& kind, const QString& stamp)
 {
-    db::Recordset& rs = m_session.rs_templates;
+    db::Recordset rs;
     rs.reopen(m_session.db_conn,
         QStringLiteral("select * from forms_templates where kind_template = ? and code_template = "
                        "? order by nom"),

@@ -26,8 +26,7 @@ class TemplateStore
 public:
     explicit TemplateStore(db::Session& session);
 
-    // The templates of one kind in the order they were added (the shared
-    // recordset rs_templates is left open on this query).
+    // The templates of one kind in the order they were added.
     QList<StoredTemplate> list(const QString& kind);
 
     // Stores a copy of the file under the kind and returns the new template.

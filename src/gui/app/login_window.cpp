@@ -124,7 +124,7 @@ void LoginWindow::showSchool()
     bool ok = false;
     const int state = m_session.option(QStringLiteral("Size")).toInt(&ok);
     if (ok)
-        m_session.main_window_state = state;
+        m_mainWindowState = state;
     QStringList lines;
     for (int i = 1; i <= 5; ++i)
         lines << m_session.option(QStringLiteral("a_%1").arg(i));
@@ -198,7 +198,7 @@ void LoginWindow::logIn()
         return;
     // The process ends through the login window's own exit.
     connect(main, &MainWindow::exitRequested, this, &LoginWindow::exitRequested);
-    switch (m_session.main_window_state) {
+    switch (m_mainWindowState) {
     case 1:
         main->setWindowState(Qt::WindowMinimized);
         break;

@@ -56,4 +56,7 @@ private:
     db::Session& m_session;
     ui::WindowRegistry& m_windows;
     QString m_startError;
+    // The main window's stored state (0 normal, 1 minimised, 2 maximised),
+    // as last read from the settings row.
+    int m_mainWindowState = 0;
 };

@@ -409,9 +409,10 @@ void MainWindow::openReferenceList(
 {
     if (!users::check_right(m_session, right, Enter))
         return;
-    m_session.data_kind = kind;
-    openTool<ReferenceListsWindow>(
-        [&](ReferenceListsWindow* target) { target->setListCaptions(caption, itemCaption); });
+    openTool<ReferenceListsWindow>([&](ReferenceListsWindow* target) {
+        target->showList(kind);
+        target->setListCaptions(caption, itemCaption);
+    });
 }
 
 void MainWindow::openHelp(const QString& fileName)

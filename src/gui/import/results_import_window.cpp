@@ -5,6 +5,7 @@
 #include "db/session.h"
 #include "import/document_picker.h"
 #include "import/results_period.h"
+#include "people/students.h"
 #include "platform/sheet/workbook.h"
 #include "ui/busy_cursor.h"
 #include "ui/message.h"
@@ -206,13 +207,14 @@ void ResultsImportWindow::importResults()
 {
     if (!imports::documentChosen(documentPathLabel))
         return;
+    bool studentsStored = false;
     try {
-        m_session.rs_student.reopen(m_session.db_conn, QStringLiteral("select * from student"));
+        studentsStored = people::hasStudents(m_session.db_conn);
     } catch (const common::Error&) {
         ui::msg(kWrongCode);
         return;
     }
-    if (m_session.rs_student.recordCount() == 0) {
+    if (!studentsStored) {
         ui::msg(QStringLiteral(
             "لا يوجد بيانات للطلاب فضلاً قم باستيراد بيانات الطلاب ثم استيراد نتائجهم"));
         return;

@@ -235,10 +235,7 @@ void StudentsTeachersImportWindow::importStudents()
     importFromDocument(
         QStringLiteral("استيراد بيانات الطلاب"),
         [&](const platform::sheet::Workbook& workbook, const common::Progress& progress) {
-            const int added
-                = imports::importStudents(m_session.db_conn, workbook, place, columns, progress);
-            m_session.rs_student.reopen(m_session.db_conn, QStringLiteral("select * from student"));
-            return added;
+            return imports::importStudents(m_session.db_conn, workbook, place, columns, progress);
         },
         QStringLiteral("تم الاستيراد بنجاح\r\nعدد الطلاب : %1"));
 }
@@ -255,25 +252,20 @@ void StudentsTeachersImportWindow::importTeachers()
     importFromDocument(
         QStringLiteral("استيراد بيانات المعلمين"),
         [&](const platform::sheet::Workbook& workbook, const common::Progress& progress) {
-            const int added
-                = imports::importTeachers(m_session.db_conn, workbook, place, columns, progress);
-            m_session.rs_teacher.reopen(m_session.db_conn, QStringLiteral("select * from teacher"));
-            return added;
+            return imports::importTeachers(m_session.db_conn, workbook, place, columns, progress);
         },
         QStringLiteral("تم الاستيراد بنجاح\r\nعدد المعلمين : %1"));
 }
 
 void StudentsTeachersImportWindow::deleteStudents()
 {
-    emptyTable(QStringLiteral("DELETE FROM student"),
-        QStringLiteral("هل تريد حذف البيانات السابقة للطلاب"),
+    emptyTable(imports::deleteAllStudents, QStringLiteral("هل تريد حذف البيانات السابقة للطلاب"),
         QStringLiteral("تم حذف البيانات السابقة للطلاب بنجاح"));
 }
 
 void StudentsTeachersImportWindow::deleteTeachers()
 {
-    emptyTable(QStringLiteral("DELETE FROM teacher"),
-        QStringLiteral("هل تريد حذف البيانات السابقة للمعلمين"),
+    emptyTable(imports::deleteAllTeachers, QStringLiteral("هل تريد حذف البيانات السابقة للمعلمين"),
         QStringLiteral("تم حذف البيانات السابقة للمعلمين بنجاح"));
 }
 
@@ -297,13 +289,13 @@ void StudentsTeachersImportWindow::importFromDocument(const QString& caption,
     ui::msg(doneText.arg(added));
 }
 
-void StudentsTeachersImportWindow::emptyTable(
-    const QString& deleteSql, const QString& question, const QString& doneText)
+void StudentsTeachersImportWindow::emptyTable(const std::function<void(db::Database&)>& deleteAll,
+    const QString& question, const QString& doneText)
 {
     if (ui::msg(question, ui::MsgStyle::YesNo) != ui::MsgAnswer::Yes)
         return;
     try {
-        m_session.db_conn.exec(deleteSql);
+        deleteAll(m_session.db_conn);
     } catch (const common::Error& e) {
         ui::msg(e.message());
         return;

@@ -13,6 +13,7 @@ class QLineEdit;
 class QPushButton;
 
 namespace db {
+class Database;
 class Session;
 }
 namespace platform::sheet {
@@ -77,8 +78,9 @@ private:
     void importFromDocument(const QString& caption,
         const std::function<int(const platform::sheet::Workbook&, const common::Progress&)>& import,
         const QString& doneText);
-    // Empties one table once the user agrees to `question`.
-    void emptyTable(const QString& deleteSql, const QString& question, const QString& doneText);
+    // Empties one table with `deleteAll` once the user agrees to `question`.
+    void emptyTable(const std::function<void(db::Database&)>& deleteAll, const QString& question,
+        const QString& doneText);
     db::Session& m_session;
     ui::WindowRegistry& m_windows;
 };

@@ -45,6 +45,13 @@ GridEditor::GridEditor(
     setLayoutDirection(Qt::RightToLeft);
 }
 
+GridEditor::~GridEditor()
+{
+    // The grid goes with the window's children, after the rows it shows.
+    if (rowsGrid)
+        rowsGrid->unbind();
+}
+
 void GridEditor::setUp(GridEditorSetup setup, bool placeEntryFields)
 {
     m_setup = std::move(setup);
@@ -176,7 +183,7 @@ QString GridEditor::identityTakenMessage(const QString& id, bool adding)
 
 void GridEditor::reloadRows()
 {
-    db::Recordset& rs = *m_setup.recordset;
+    db::Recordset& rs = m_rows;
     // A query the database refuses shows an empty grid; an empty grid has no last row.
     common::skipOnFailure([this] { openGridQuery(); });
     rowsGrid->bind(&rs, m_setup.columns);
@@ -186,7 +193,7 @@ void GridEditor::reloadRows()
 
 void GridEditor::showPosition()
 {
-    const db::Recordset& rs = *m_setup.recordset;
+    const db::Recordset& rs = m_rows;
     const int position = rs.isOpen() ? rs.absolutePosition() : -1;
     positionLabel->setText(QString::number(position > 0 ? position : 0));
 }
@@ -209,7 +216,7 @@ void GridEditor::beep()
 
 void GridEditor::returnTo(int position)
 {
-    db::Recordset& rs = *m_setup.recordset;
+    db::Recordset& rs = m_rows;
     // A position no longer there (the rows changed meanwhile) leaves the cursor where it is.
     common::skipOnFailure([&rs, position] { rs.setAbsolutePosition(position); });
 }
@@ -218,14 +225,14 @@ void GridEditor::returnTo(int position)
 // recordset): the window stays where it was.
 void GridEditor::moveFirst()
 {
-    db::Recordset& rs = *m_setup.recordset;
+    db::Recordset& rs = m_rows;
     common::skipOnFailure([&rs] { rs.moveFirst(); });
     showPosition();
 }
 
 void GridEditor::movePrevious()
 {
-    db::Recordset& rs = *m_setup.recordset;
+    db::Recordset& rs = m_rows;
     common::skipOnFailure([&rs] { rs.movePrevious(); });
     if (rs.bof()) {
         common::skipOnFailure([&rs] { rs.moveFirst(); });
@@ -236,7 +243,7 @@ void GridEditor::movePrevious()
 
 void GridEditor::moveNext()
 {
-    db::Recordset& rs = *m_setup.recordset;
+    db::Recordset& rs = m_rows;
     common::skipOnFailure([&rs] { rs.moveNext(); });
     if (rs.eof()) {
         common::skipOnFailure([&rs] { rs.moveLast(); });
@@ -247,7 +254,7 @@ void GridEditor::moveNext()
 
 void GridEditor::moveLast()
 {
-    db::Recordset& rs = *m_setup.recordset;
+    db::Recordset& rs = m_rows;
     common::skipOnFailure([&rs] { rs.moveLast(); });
     showPosition();
 }
@@ -259,7 +266,7 @@ void GridEditor::startAdding()
     for (QLineEdit* box : std::as_const(entryBoxes))
         box->clear();
     showEntryView();
-    m_positionBeforeEntry = m_setup.recordset->absolutePosition();
+    m_positionBeforeEntry = m_rows.absolutePosition();
     m_entryMode = EntryMode::Adding;
 }
 
@@ -268,7 +275,7 @@ void GridEditor::startEditing()
     if (m_setup.rightEdit
         && !users::check_right(m_session, *m_setup.rightEdit, users::Refusal::Edit))
         return;
-    db::Recordset& rs = *m_setup.recordset;
+    db::Recordset& rs = m_rows;
     if (rs.recordCount() == 0) {
         ui::msg(kNothingToEdit, ui::MsgStyle::Info);
         return;
@@ -310,7 +317,7 @@ void GridEditor::save()
     for (int i = 0; i < entryBoxes.size(); ++i)
         if (m_setup.fields.at(i).field == m_setup.keyField)
             keyBox = entryBoxes.at(i);
-    db::Recordset& rs = *m_setup.recordset;
+    db::Recordset& rs = m_rows;
     try {
         // The database compares text without regard to Latin letter case, so
         // a key changed only in case is still the row's own key.
@@ -360,7 +367,7 @@ void GridEditor::deleteCurrent()
     if (m_setup.rightDelete
         && !users::check_right(m_session, *m_setup.rightDelete, users::Refusal::Delete))
         return;
-    db::Recordset& rs = *m_setup.recordset;
+    db::Recordset& rs = m_rows;
     if (rs.recordCount() == 0) {
         ui::msg(kNothingToDelete, ui::MsgStyle::Info);
         return;

@@ -6,7 +6,7 @@
 
 #include "ui/window_registry.h"
 
-#include "db/database.h"
+#include "db/recordset.h"
 #include "ui/data_grid.h"
 #include "ui/wheel_scroll.h"
 
@@ -22,7 +22,6 @@ class QPushButton;
 class QStackedWidget;
 
 namespace db {
-class Recordset;
 class Session;
 }
 
@@ -42,7 +41,6 @@ struct EntryField
 struct GridEditorSetup
 {
     QString caption;
-    db::Recordset* recordset = nullptr;
     QList<ui::GridColumn> columns;
     QList<EntryField> fields; // the entry boxes in this order
     QString keyField; // remembered when Edit begins; a changed key is tested for uniqueness
@@ -88,11 +86,17 @@ public:
     QPushButton* saveButton = nullptr;
     QPushButton* backButton = nullptr;
 
+    ~GridEditor() override;
+
     EntryMode entryMode() const { return m_entryMode; }
     bool browsing() const;
 
-    // Reopens the window's recordset on its query, binds the grid, moves to
-    // the last row and shows its position.
+    // The rows the grid shows, the window's own; the current row is the
+    // one the commands act on.
+    db::Recordset& rows() { return m_rows; }
+
+    // Reopens the rows on the window's query, binds the grid, moves to the
+    // last row and shows its position.
     void reloadRows();
 
     // Clears the boxes and shows the entry view for a new row.
@@ -123,7 +127,7 @@ protected:
     // `entryLayout` itself.
     void setUp(GridEditorSetup setup, bool placeEntryFields = true);
 
-    // Opens the window's recordset on its query.
+    // Opens m_rows on the window's query.
     virtual void openGridQuery() = 0;
     // The uniqueness test of the key being saved; returns the message to show
     // when the key is taken, empty when it is free.
@@ -141,6 +145,7 @@ protected:
     ui::WindowRegistry& m_windows;
     ui::WheelGrid m_wheelGrid; // the run-long remainder of this window's grid wheel
     GridEditorSetup m_setup;
+    db::Recordset m_rows;
     QHBoxLayout* browseTopLayout = nullptr; // above the grid, for choice boxes
     QGridLayout* entryLayout = nullptr;
 

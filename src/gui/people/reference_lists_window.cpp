@@ -1,6 +1,7 @@
 #include "people/reference_lists_window.h"
 
 #include "db/session.h"
+#include "people/reference_lists.h"
 #include "ui/window_registry.h"
 
 #include <QLabel>
@@ -11,7 +12,6 @@ ReferenceListsWindow::ReferenceListsWindow(
     : GridEditor(session, windows, ui::WheelGrid::Lists, parent)
 {
     people::GridEditorSetup setup;
-    setup.recordset = &session.rs_first_data;
     setup.columns = { { QString(), QStringLiteral("info") } };
     setup.fields = { { QStringLiteral("info"), QString(), true, false } };
     setup.keyField = QStringLiteral("info");
@@ -22,6 +22,12 @@ ReferenceListsWindow::ReferenceListsWindow(
 
     resize(560, 440);
     ui::centreOnScreen(this);
+    reloadRows();
+}
+
+void ReferenceListsWindow::showList(const QString& kind)
+{
+    m_kind = kind;
     reloadRows();
 }
 
@@ -36,25 +42,18 @@ void ReferenceListsWindow::setListCaptions(QString windowCaption, QString itemCa
 
 void ReferenceListsWindow::openGridQuery()
 {
-    // In entry order, so a new entry comes last.
-    m_session.rs_first_data.reopen(m_session.db_conn,
-        QStringLiteral("select * from first_data where kind_data = ? order by nom"),
-        { m_session.data_kind });
+    people::openReferenceList(m_rows, m_session.db_conn, m_kind);
 }
 
 QString ReferenceListsWindow::keyTakenMessage(bool)
 {
     const QString info = entryBoxes.at(0)->text();
-    // Only the shown list counts: the same text may stand in another list.
-    m_session.rs_check_first_data.reopen(m_session.db_conn,
-        QStringLiteral("select * from first_data where kind_data = ? and info = ?"),
-        { m_session.data_kind, info });
-    return m_session.rs_check_first_data.recordCount() > 0
-        ? m_session.data_kind + QStringLiteral(" : ") + info + QStringLiteral(" موجودة من قبل")
+    return people::referenceEntryTaken(m_session.db_conn, m_kind, info)
+        ? m_kind + QStringLiteral(" : ") + info + QStringLiteral(" موجودة من قبل")
         : QString();
 }
 
 void ReferenceListsWindow::writeExtraFields(bool)
 {
-    m_session.rs_first_data.setValue(QStringLiteral("kind_data"), m_session.data_kind);
+    m_rows.setValue(QStringLiteral("kind_data"), m_kind);
 }

@@ -5,7 +5,7 @@
 #include "people/grid_editor.h"
 
 // The reference-lists window: the entries of one of the four pick lists kept
-// in first_data, the one named by the session's data_kind when it loads.
+// in first_data, the one the main window names when it opens the window.
 class ReferenceListsWindow : public people::GridEditor
 {
     Q_OBJECT
@@ -13,6 +13,10 @@ public:
     explicit ReferenceListsWindow(
         db::Session& session, ui::WindowRegistry& windows, QWidget* parent = nullptr);
 
+    // Shows the entries of the list `kind` ("المخالفات", "السفر", …); new
+    // entries join it.
+    void showList(const QString& kind);
+    QString listKind() const { return m_kind; }
     // The main window names the list after showing the window.
     void setListCaptions(QString windowCaption, QString itemCaption);
 
@@ -20,4 +24,7 @@ protected:
     void openGridQuery() override;
     QString keyTakenMessage(bool adding) override;
     void writeExtraFields(bool adding) override;
+
+private:
+    QString m_kind;
 };

@@ -3,6 +3,7 @@
 #include "calendar/date_picker.h"
 #include "common/skip_on_failure.h"
 #include "db/session.h"
+#include "people/students.h"
 #include "ui/pick_only.h"
 #include "ui/window_registry.h"
 #include "users/rights.h"
@@ -15,19 +16,6 @@
 #include <QPushButton>
 
 namespace {
-// Students imported without a class or section hold empty text or no value at
-// all; both count as the empty class (or section), which the boxes list and the
-// grid shows like any other.
-const QString kClassList
-    = QStringLiteral("select DISTINCT ifnull(s_class, '') COLLATE NOCASE AS s_class from student "
-                     "order by s_class COLLATE ar");
-const QString kSectionList = QStringLiteral(
-    "select DISTINCT ifnull(s_section, '') COLLATE NOCASE AS s_section from student "
-    "where ifnull(s_class, '') = ? COLLATE NOCASE order by s_section COLLATE ar");
-const QString kStudentsOfSection
-    = QStringLiteral("select * from student where ifnull(s_class, '') = ? COLLATE NOCASE "
-                     "and ifnull(s_section, '') = ? COLLATE NOCASE order by nam COLLATE ar");
-
 enum Box
 {
     IdNom,
@@ -46,7 +34,6 @@ StudentsWindow::StudentsWindow(db::Session& session, ui::WindowRegistry& windows
 {
     people::GridEditorSetup setup;
     setup.caption = QStringLiteral("الطلاب");
-    setup.recordset = &session.rs_student;
     auto column = [](const char* caption, const char* field) {
         return ui::GridColumn { QString::fromUtf8(caption), QString::fromLatin1(field) };
     };
@@ -113,7 +100,7 @@ StudentsWindow::StudentsWindow(db::Session& session, ui::WindowRegistry& windows
     resize(1000, 600);
     ui::centreOnScreen(this);
 
-    fillAndPickFirst(classBox, kClassList, {}, QStringLiteral("s_class"));
+    fillAndPickFirst(classBox, [this] { return people::classesIncludingEmpty(m_session.db_conn); });
 }
 
 void StudentsWindow::placeEntryFields()
@@ -147,8 +134,9 @@ void StudentsWindow::placeEntryFields()
 void StudentsWindow::showClass()
 {
     sectionBox->clear();
-    fillAndPickFirst(
-        sectionBox, kSectionList, { classBox->currentText() }, QStringLiteral("s_section"));
+    fillAndPickFirst(sectionBox, [this] {
+        return people::sectionsIncludingEmpty(m_session.db_conn, classBox->currentText());
+    });
 }
 
 void StudentsWindow::showSection()
@@ -156,17 +144,10 @@ void StudentsWindow::showSection()
     reloadRows();
 }
 
-void StudentsWindow::fillAndPickFirst(
-    QComboBox* box, const QString& listSql, const QVariantList& params, const QString& field)
+void StudentsWindow::fillAndPickFirst(QComboBox* box, const std::function<QStringList()>& list)
 {
     // A list the database refuses stays empty, and the grid then shows no student.
-    common::skipOnFailure([&] {
-        m_session.rs_lists.reopen(m_session.db_conn, listSql, params);
-        for (int row = 1; row <= m_session.rs_lists.recordCount(); ++row) {
-            m_session.rs_lists.setAbsolutePosition(row);
-            box->addItem(m_session.rs_lists.text(field));
-        }
-    });
+    common::skipOnFailure([&] { box->addItems(list()); });
     if (box->count() > 0) {
         box->setCurrentIndex(0);
         if (box == classBox)
@@ -190,17 +171,18 @@ void StudentsWindow::pickBirthDate()
 
 void StudentsWindow::openGridQuery()
 {
-    m_session.rs_student.reopen(m_session.db_conn, kStudentsOfSection,
-        { classBox->currentText(), sectionBox->currentText() });
+    // Students imported without a class or section stand in the empty one,
+    // which the boxes list and the grid shows like any other.
+    people::openStudentsOfSection(
+        m_rows, m_session.db_conn, classBox->currentText(), sectionBox->currentText());
 }
 
 QString StudentsWindow::keyTakenMessage(bool adding)
 {
     // A number is unique in the whole school, not only in the shown class.
     const QString id = entryBoxes.at(IdNom)->text();
-    m_session.rs_lists.reopen(
-        m_session.db_conn, QStringLiteral("select * from student where id_nom = ?"), { id });
-    return m_session.rs_lists.recordCount() > 0 ? identityTakenMessage(id, adding) : QString();
+    return people::studentIdentityTaken(m_session.db_conn, id) ? identityTakenMessage(id, adding)
+                                                               : QString();
 }
 
 void StudentsWindow::writeExtraFields(bool adding)
@@ -208,8 +190,8 @@ void StudentsWindow::writeExtraFields(bool adding)
     // A new student joins the chosen class and section; an edit never moves a student.
     if (!adding)
         return;
-    m_session.rs_student.setValue(QStringLiteral("s_class"), classBox->currentText());
-    m_session.rs_student.setValue(QStringLiteral("s_section"), sectionBox->currentText());
+    m_rows.setValue(QStringLiteral("s_class"), classBox->currentText());
+    m_rows.setValue(QStringLiteral("s_section"), sectionBox->currentText());
 }
 
 void StudentsWindow::matchEntryHeights()

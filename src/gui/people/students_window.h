@@ -4,6 +4,8 @@
 
 #include "people/grid_editor.h"
 
+#include <functional>
+
 class QComboBox;
 
 // The students window: the students of one class and section at a time,
@@ -37,8 +39,7 @@ protected:
 private:
     void placeEntryFields();
     void matchEntryHeights();
-    // Fills `box` from `listSql`'s `field` and picks its first item; with
-    // nothing to list, the grid is queried as the boxes stand.
-    void fillAndPickFirst(
-        QComboBox* box, const QString& listSql, const QVariantList& params, const QString& field);
+    // Fills `box` with `list` and picks its first item; with nothing to
+    // list, the grid is queried as the boxes stand.
+    void fillAndPickFirst(QComboBox* box, const std::function<QStringList()>& list);
 };

@@ -1,6 +1,7 @@
 #include "people/teachers_window.h"
 
 #include "db/session.h"
+#include "people/teachers.h"
 #include "ui/window_registry.h"
 #include "users/rights.h"
 
@@ -11,7 +12,6 @@ TeachersWindow::TeachersWindow(db::Session& session, ui::WindowRegistry& windows
 {
     people::GridEditorSetup setup;
     setup.caption = QStringLiteral("المعلمين");
-    setup.recordset = &session.rs_teacher;
     setup.columns = { { QStringLiteral("رقم الهوية"), QStringLiteral("id_nom") },
         { QStringLiteral("الاسم"), QStringLiteral("nam") } };
     setup.fields = {
@@ -34,15 +34,12 @@ TeachersWindow::TeachersWindow(db::Session& session, ui::WindowRegistry& windows
 
 void TeachersWindow::openGridQuery()
 {
-    m_session.rs_teacher.reopen(
-        m_session.db_conn, QStringLiteral("select * from teacher order by nam COLLATE ar"));
+    people::openTeachers(m_rows, m_session.db_conn);
 }
 
 QString TeachersWindow::keyTakenMessage(bool adding)
 {
     const QString id = entryBoxes.at(0)->text();
-    m_session.rs_check_teacher.reopen(
-        m_session.db_conn, QStringLiteral("select * from teacher where id_nom = ?"), { id });
-    return m_session.rs_check_teacher.recordCount() > 0 ? identityTakenMessage(id, adding)
-                                                        : QString();
+    return people::teacherIdentityTaken(m_session.db_conn, id) ? identityTakenMessage(id, adding)
+                                                               : QString();
 }

@@ -5,6 +5,7 @@
 #include "common/skip_on_failure.h"
 #include "db/session.h"
 #include "db/student_boxes.h"
+#include "db/student_lists.h"
 #include "platform/office/show_document.h"
 #include "services/follow_up_sheet.h"
 #include "ui/busy_cursor.h"
@@ -255,16 +256,7 @@ void FollowUpSheetsWindow::fillLists()
 {
     if (db::listClasses(classBox, m_session.db_conn))
         classPicked();
-    common::skipOnFailure([this] {
-        const auto rows = m_session.db_conn
-                              .query(QStringLiteral("SELECT DISTINCT subject_nam FROM "
-                                                    "student_results "
-                                                    "ORDER BY subject_nam COLLATE ar"))
-                              .rows;
-        for (const auto& row : rows)
-            if (!row.at(0).isNull())
-                subjectBox->addItem(row.at(0).toString());
-    });
+    common::skipOnFailure([this] { subjectBox->addItems(db::resultSubjects(m_session.db_conn)); });
     if (subjectBox->count() > 0)
         subjectBox->setCurrentIndex(0);
 }
@@ -372,12 +364,7 @@ void FollowUpSheetsWindow::buildSheet()
 
     QStringList students;
     try {
-        m_session.rs_student.reopen(m_session.db_conn,
-            QStringLiteral("select * from student where s_class = ? and s_section = ? "
-                           "order by nam COLLATE ar"),
-            { layout.className, layout.section });
-        for (auto& rs = m_session.rs_student; !rs.eof(); rs.moveNext())
-            students << rs.text(QStringLiteral("nam"));
+        students = db::studentNames(m_session.db_conn, layout.className, layout.section);
     } catch (const common::Error& error) {
         ui::msg(error.message(), ui::MsgStyle::Info);
         return;

@@ -32,7 +32,7 @@ void SettingsWindow::reloadStored()
 {
     // A settings row that cannot be reopened leaves the displays as they were.
     common::skipOnFailure([this] {
-        m_session.rs_option.reopen(m_session.db_conn, QStringLiteral("select * from optionform"));
+        m_session.reloadSettingsRow();
         showStored();
     });
 }

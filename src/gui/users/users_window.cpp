@@ -84,12 +84,8 @@ UsersWindow::UsersWindow(db::Session& session, ui::WindowRegistry& windows, QWid
 
 UsersWindow::~UsersWindow()
 {
-    // However the window goes, rs_users must again hold only the logged-in
-    // user's row: every rights check reads it.
+    // The grid goes with the window's children, after the rows it shows.
     usersGrid->unbind();
-    // A window going away cannot show a message; should the row not load,
-    // the next rights check refuses.
-    common::skipOnFailure([this] { m_session.reloadUser(); });
 }
 
 QWidget* UsersWindow::buildBrowseView()
@@ -244,7 +240,7 @@ QWidget* UsersWindow::buildEntryView()
 
 void UsersWindow::moveToPosition(int position)
 {
-    auto& rs = m_session.rs_users;
+    auto& rs = m_users;
     if (position >= 1 && position <= rs.recordCount())
         rs.setAbsolutePosition(position);
 }
@@ -260,9 +256,9 @@ void UsersWindow::prepare()
         codeBox->setEnabled(false);
     }
     try {
-        m_rules.openVisibleUsers(m_session.rs_users);
-        if (m_session.rs_users.recordCount() > 0)
-            m_session.rs_users.moveLast();
+        m_rules.openVisibleUsers(m_users);
+        if (m_users.recordCount() > 0)
+            m_users.moveLast();
     } catch (const common::Error& e) {
         ui::msg(e.message());
     }
@@ -277,7 +273,7 @@ void UsersWindow::showEntry(bool entry)
 
 void UsersWindow::showCurrentRows()
 {
-    auto& rs = m_session.rs_users;
+    auto& rs = m_users;
     if (entryView->isVisibleTo(this)) {
         const bool onRow = rs.isOpen() && !rs.bof() && !rs.eof();
         nameBox->setMaxLength(32767);
@@ -317,7 +313,7 @@ void UsersWindow::addUser()
 {
     if (!m_rules.mayAddOrDelete())
         return;
-    auto& rs = m_session.rs_users;
+    auto& rs = m_users;
     m_posBeforeEdit = rs.absolutePosition();
     m_editedNom = 0;
     try {
@@ -339,7 +335,7 @@ void UsersWindow::addUser()
 
 void UsersWindow::editUser()
 {
-    auto& rs = m_session.rs_users;
+    auto& rs = m_users;
     if (!rs.isOpen() || rs.recordCount() == 0) {
         ui::msg(QStringLiteral("لا يوجد مستخدمين ليتم التعديل عليهم"), ui::MsgStyle::Info);
         return;
@@ -364,7 +360,7 @@ void UsersWindow::saveUser()
         ui::msg(e.message(), ui::MsgStyle::Info);
         return;
     }
-    auto& rs = m_session.rs_users;
+    auto& rs = m_users;
     try {
         m_rules.checkCodeFree(m_editMode, entry.code, m_codeBeforeEdit, m_editedNom);
         for (const auto& [field, value] : users::UserRules::fieldsToStore(m_editMode, entry))
@@ -402,7 +398,7 @@ void UsersWindow::deleteUser()
 {
     if (!m_rules.mayAddOrDelete())
         return;
-    auto& rs = m_session.rs_users;
+    auto& rs = m_users;
     if (!rs.isOpen() || rs.recordCount() == 0) {
         ui::msg(QStringLiteral("لا يوجد مستخدمين ليتم حذفهم"), ui::MsgStyle::Info);
         return;
@@ -430,7 +426,7 @@ void UsersWindow::deleteUser()
 
 void UsersWindow::cancelEntry()
 {
-    auto& rs = m_session.rs_users;
+    auto& rs = m_users;
     passwordBox->clear();
     showEntry(false);
     // Only a set that is not open refuses: it holds nothing to cancel and no
@@ -450,7 +446,7 @@ void UsersWindow::returnToMainWindow()
         // Every user listed in key order, so that one can be given the rights
         // control back.
         try {
-            m_rules.openVisibleUsers(m_session.rs_users, true);
+            m_rules.openVisibleUsers(m_users, true);
         } catch (const common::Error& error) {
             ui::msg(error.message());
         }
@@ -462,7 +458,6 @@ void UsersWindow::returnToMainWindow()
     }
     app::showMainWindow(m_windows);
     hide();
-    usersGrid->unbind();
     try {
         m_session.reloadUser();
     } catch (const common::Error& e) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/recordset.h"
 #include "ui/window_registry.h"
 #include "users/rights.h"
 #include "users/user_rules.h"
@@ -54,6 +55,9 @@ public:
     QMap<users::Right, QCheckBox*> rightBoxes; // one per users::checkBoxRights()
 
     users::EditMode editMode() const { return m_editMode; }
+    // The accounts the grid shows, the window's own rows; the current row is
+    // the one Edit and Delete act on.
+    const db::Recordset& rows() const { return m_users; }
 
     void addUser();
     void saveUser();
@@ -81,6 +85,7 @@ private:
     db::Session& m_session;
     ui::WindowRegistry& m_windows;
     users::UserRules m_rules;
+    db::Recordset m_users;
     users::EditMode m_editMode = users::EditMode::NewUser;
     int m_posBeforeEdit = 0;
     QString m_codeBeforeEdit;

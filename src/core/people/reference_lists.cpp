@@ -1,0 +1,23 @@
+#include "people/reference_lists.h"
+
+#include "db/database.h"
+#include "db/recordset.h"
+
+namespace people {
+
+void openReferenceList(db::Recordset& rows, db::Database& database, const QString& kind)
+{
+    rows.reopen(database,
+        QStringLiteral("select * from first_data where kind_data = ? order by nom"), { kind });
+}
+
+bool referenceEntryTaken(db::Database& database, const QString& kind, const QString& info)
+{
+    return !database
+                .query(
+                    QStringLiteral("select nom from first_data where kind_data = ? and info = ?"),
+                    { kind, info })
+                .rows.isEmpty();
+}
+
+} // namespace people

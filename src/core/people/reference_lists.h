@@ -1,0 +1,24 @@
+#pragma once
+
+// The four pick lists kept in first_data, one entry `info` per row under the
+// list's name `kind_data` ("جهات التعريف", "المخالفات", "جهات التحويل",
+// "السفر"). A database failure throws db::DbError.
+
+#include <QString>
+
+namespace db {
+class Database;
+class Recordset;
+}
+
+namespace people {
+
+// Opens `rows` on the entries of the list `kind` in entry order, so that a
+// new entry comes last. The rows can be written.
+void openReferenceList(db::Recordset& rows, db::Database& database, const QString& kind);
+
+// Whether the list `kind` already holds `info`; the same text may stand in
+// another list.
+bool referenceEntryTaken(db::Database& database, const QString& kind, const QString& info);
+
+} // namespace people

@@ -1,0 +1,19 @@
+#include "people/teachers.h"
+
+#include "db/database.h"
+#include "db/recordset.h"
+
+namespace people {
+
+void openTeachers(db::Recordset& rows, db::Database& database)
+{
+    rows.reopen(database, QStringLiteral("select * from teacher order by nam COLLATE ar"));
+}
+
+bool teacherIdentityTaken(db::Database& database, const QString& id)
+{
+    return !database.query(QStringLiteral("select id_nom from teacher where id_nom = ?"), { id })
+                .rows.isEmpty();
+}
+
+} // namespace people
