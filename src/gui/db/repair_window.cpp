@@ -17,6 +17,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+namespace {
+const QString kNotRepaired = QStringLiteral("لم يتم اصلاح قاعدة البيانات، وبقيت كما كانت.\n");
+}
+
 RepairWindow::RepairWindow(db::Session& session, ui::WindowRegistry& windows, QWidget* parent)
     : QWidget(parent)
     , m_session(session)
@@ -90,8 +94,10 @@ void RepairWindow::repair()
                    ui::MsgStyle::YesNo)
                 == ui::MsgAnswer::Yes)
             continue;
-        ui::msg(QStringLiteral("تعذر فتح قاعدة البيانات بعد الإصلاح:\n%1\nيجب الخروج من البرنامج")
-                    .arg(startError),
+        // A repair that failed is said first: nothing was changed.
+        ui::msg((result.ok ? QString() : kNotRepaired + result.error + QStringLiteral("\n\n"))
+                + QStringLiteral("تعذر فتح قاعدة البيانات بعد الإصلاح:\n%1\nيجب الخروج من البرنامج")
+                      .arg(startError),
             ui::MsgStyle::Info);
         Q_EMIT exitRequested();
         QCoreApplication::exit(1);
@@ -106,8 +112,7 @@ void RepairWindow::repair()
     Q_EMIT databaseReopened();
 
     if (!result.ok) {
-        ui::msg(QStringLiteral("لم يتم اصلاح قاعدة البيانات، وبقيت كما كانت.\n") + result.error,
-            ui::MsgStyle::Info);
+        ui::msg(kNotRepaired + result.error, ui::MsgStyle::Info);
         return;
     }
 
