@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCryptographicHash>
+#include <QDialog>
 #include <QFile>
 #include <QLabel>
 #include <QProgressBar>
@@ -589,6 +590,10 @@ void TestRepair::windowTellsADamagedFile()
         qPrintable(hook.last()));
     QVERIFY(hook.last().endsWith(QStringLiteral("يجب الخروج من البرنامج")));
     QVERIFY2(arabicOnly(hook.last(), {}), qPrintable(hook.last()));
+    const auto box = ui::buildMessageBox(
+        hook.last(), hook.shown().last().style, QStringLiteral("سنبراق"), nullptr);
+    box->adjustSize();
+    QVERIFY(testing::saveRender(box.get(), QStringLiteral("repair-damaged-file")));
     QCOMPARE(exit.count(), 1);
     QCOMPARE(fileHash(folder.databasePath()), original);
     QVERIFY(!QFileInfo::exists(QFileInfo(folder.databasePath()).dir().filePath("Temp.db")));

@@ -94,11 +94,12 @@ void RepairWindow::repair()
                    ui::MsgStyle::YesNo)
                 == ui::MsgAnswer::Yes)
             continue;
-        // A repair that failed is said first: nothing was changed.
-        ui::msg((result.ok ? QString() : kNotRepaired + result.error + QStringLiteral("\n\n"))
-                + QStringLiteral("تعذر فتح قاعدة البيانات بعد الإصلاح:\n%1\nيجب الخروج من البرنامج")
-                      .arg(startError),
-            ui::MsgStyle::Info);
+        // A repair that failed is said first: nothing was changed. The same
+        // reason is not said twice.
+        QString told = result.ok ? QString() : kNotRepaired + result.error + QLatin1Char('\n');
+        if (result.ok || startError != result.error)
+            told += QStringLiteral("تعذر فتح قاعدة البيانات بعد الإصلاح:\n%1\n").arg(startError);
+        ui::msg(told + QStringLiteral("يجب الخروج من البرنامج"), ui::MsgStyle::Info);
         Q_EMIT exitRequested();
         QCoreApplication::exit(1);
         return;
