@@ -167,8 +167,9 @@ void TestLeftovers::signalEndsTheProgramCleanly()
     QCOMPARE(program.process().exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.process().exitCode(), 0);
     QVERIFY(!QFileInfo::exists(privateFolder));
-    QCOMPARE(QDir(temp.path()).entryList({ QStringLiteral("vardelio*") },
-                 QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+    QCOMPARE(QDir(temp.path())
+                 .entryList({ QStringLiteral("vardelio*") },
+                     QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
         QStringList());
     // The database was closed: the open write was rolled back and its journal
     // removed; the lock, released after the database, is gone too.

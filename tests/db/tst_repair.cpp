@@ -40,20 +40,26 @@ QByteArray fileHash(const QString& path)
     return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
 }
 
-// Fills the database and deletes most of it again, so that it has room to shrink.
-void makeRoomToShrink(const testing::ProgramFolder& folder)
+// Adds `count` students whose names are `repeats` times a line long.
+void addStudents(const testing::ProgramFolder& folder, int count, int repeats)
 {
     db::Database database;
     database.open(folder.databasePath(), app::databaseKey());
     database.begin();
-    for (int i = 0; i < 1500; ++i) {
+    for (int i = 0; i < count; ++i) {
         database.exec(QStringLiteral("INSERT INTO student (id_nom, nam, s_class) VALUES (?, ?, ?)"),
             { QString::number(1000000000 + i),
-                QStringLiteral("عبد الله محمد أحمد الشهري رقم %1 ").arg(i).repeated(4),
+                QStringLiteral("عبد الله محمد أحمد الشهري رقم %1 ").arg(i).repeated(repeats),
                 QStringLiteral("الأول المتوسط") });
     }
     database.commit();
-    database.exec(
+}
+
+// Fills the database and deletes most of it again, so that it has room to shrink.
+void makeRoomToShrink(const testing::ProgramFolder& folder)
+{
+    addStudents(folder, 1500, 4);
+    folder.exec(
         QStringLiteral("DELETE FROM student WHERE id_nom >= ?"), { QStringLiteral("1000000100") });
 }
 
@@ -62,16 +68,7 @@ void makeRoomToShrink(const testing::ProgramFolder& folder)
 // copying them does.
 void fillPages(const testing::ProgramFolder& folder)
 {
-    db::Database database;
-    database.open(folder.databasePath(), app::databaseKey());
-    database.begin();
-    for (int i = 0; i < 100; ++i) {
-        database.exec(QStringLiteral("INSERT INTO student (id_nom, nam, s_class) VALUES (?, ?, ?)"),
-            { QString::number(1000000000 + i),
-                QStringLiteral("عبد الله محمد أحمد الشهري رقم %1 ").arg(i).repeated(200),
-                QStringLiteral("الأول المتوسط") });
-    }
-    database.commit();
+    addStudents(folder, 100, 200);
 }
 
 // Overwrites part of a page in the middle of the file, as a failing disk

@@ -6,6 +6,7 @@
 #include "platform/docx/document.h"
 #include "platform/office/pdf_converter.h"
 #include "platform/office/show_document.h"
+#include "support/file_size_limit.h"
 
 #include <QCryptographicHash>
 #include <QFileInfo>
@@ -13,9 +14,6 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
-
-#include <csignal>
-#include <sys/resource.h>
 
 using namespace platform;
 
@@ -324,18 +322,14 @@ void TestOffice::writeFailureIsToldInArabic()
     platform::desktop::setOpenHook([](const QString&) { return true; });
     const QStringList before = QDir(office::documentsFolder()).entryList(QDir::Files);
 
-    // A file size limit stops the write part way, as a full disk would.
-    rlimit limit {};
-    QCOMPARE(getrlimit(RLIMIT_FSIZE, &limit), 0);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = limit;
-    small.rlim_cur = 1024;
-    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const office::ShowResult result = fromMemory
-        ? office::showDocumentBytes(package, QStringLiteral("خطاب"))
-        : office::showDocument(document, QStringLiteral("تقرير"));
-    setrlimit(RLIMIT_FSIZE, &limit);
-    std::signal(SIGXFSZ, oldHandler);
+    office::ShowResult result;
+    {
+        // The write stops part way, as on a full disk.
+        testing::FileSizeLimit limit(1024);
+        QVERIFY(limit.isSet());
+        result = fromMemory ? office::showDocumentBytes(package, QStringLiteral("خطاب"))
+                            : office::showDocument(document, QStringLiteral("تقرير"));
+    }
 
     QVERIFY(!result.ok);
     QVERIFY2(result.message.startsWith(QStringLiteral("تعذر حفظ المستند\n")),

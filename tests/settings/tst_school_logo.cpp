@@ -6,6 +6,7 @@
 #include "app/school_logo.h"
 #include "common/error.h"
 #include "reports/report_settings.h"
+#include "support/file_size_limit.h"
 #include "support/program_folder.h"
 
 #include <QBuffer>
@@ -13,9 +14,6 @@
 #include <QImage>
 #include <QImageReader>
 #include <QTest>
-
-#include <csignal>
-#include <sys/resource.h>
 
 namespace {
 
@@ -305,21 +303,17 @@ void TestSchoolLogo::failedCopyLeavesOldLogo()
     const QByteArray big = pictureBytes("BMP", Qt::blue, 200); // about 160 KB
     writeFile(folder.file("big.bmp"), big);
 
-    // A file size limit makes the write fail half-way, as a full disk would.
-    rlimit before {};
-    QCOMPARE(getrlimit(RLIMIT_FSIZE, &before), 0);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limited = before;
-    limited.rlim_cur = 64 * 1024;
-    QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
     bool failed = false;
-    try {
-        app::replaceLogo(folder.file("big.bmp"), logo);
-    } catch (const common::Error& e) {
-        failed = !e.message().isEmpty();
+    {
+        // The write fails half-way, as on a full disk.
+        testing::FileSizeLimit limit(64 * 1024);
+        QVERIFY(limit.isSet());
+        try {
+            app::replaceLogo(folder.file("big.bmp"), logo);
+        } catch (const common::Error& e) {
+            failed = !e.message().isEmpty();
+        }
     }
-    setrlimit(RLIMIT_FSIZE, &before);
-    std::signal(SIGXFSZ, oldHandler);
 
     QVERIFY(failed);
     QCOMPARE(fileBytes(logo), old);
