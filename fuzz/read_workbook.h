@@ -23,6 +23,11 @@ inline void readWorkbookFrom(const std::uint8_t* data, std::size_t size, const c
             return;
         file.write(reinterpret_cast<const char*>(data), qint64(size));
     }
+    // The input is not left behind once read, whichever way the read ends.
+    struct RemoveInput
+    {
+        ~RemoveInput() { QFile::remove(path); }
+    } removeInput;
     // Smaller limits than the program's keep each run short; the code paths
     // are the same.
     platform::sheet::ReadLimits limits;

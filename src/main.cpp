@@ -1,6 +1,8 @@
 #include "app/application.h"
 #include "app/instance_lock.h"
+#include "app/leftovers.h"
 #include "app/login_window.h"
+#include "app/termination_signals.h"
 #include "db/session.h"
 #include "platform/desktop/desktop.h"
 #include "ui/message.h"
@@ -15,6 +17,7 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("vardelio"));
     QApplication::setOrganizationName(QStringLiteral("vardelio"));
     app::setupApplication(application);
+    app::endOnTerminationSignals(application);
 
     const QString folder = platform::desktop::programFolder();
     if (!platform::desktop::canWriteProgramFolder(folder)) {
@@ -28,6 +31,7 @@ int main(int argc, char* argv[])
     const std::unique_ptr<QLockFile> instanceLock = app::lockProgramFolder(folder);
     if (!instanceLock)
         return 1;
+    app::clearLeftovers(folder);
 
     db::Session session(folder);
     ui::WindowRegistry windows(session);

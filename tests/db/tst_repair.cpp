@@ -16,10 +16,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QCryptographicHash>
+#include <QDialog>
 #include <QFile>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -37,21 +40,56 @@ QByteArray fileHash(const QString& path)
     return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
 }
 
-// Fills the database and deletes most of it again, so that it has room to shrink.
-void makeRoomToShrink(const testing::ProgramFolder& folder)
+// Adds `count` students whose names are `repeats` times a line long.
+void addStudents(const testing::ProgramFolder& folder, int count, int repeats)
 {
     db::Database database;
     database.open(folder.databasePath(), app::databaseKey());
     database.begin();
-    for (int i = 0; i < 1500; ++i) {
+    for (int i = 0; i < count; ++i) {
         database.exec(QStringLiteral("INSERT INTO student (id_nom, nam, s_class) VALUES (?, ?, ?)"),
             { QString::number(1000000000 + i),
-                QStringLiteral("عبد الله محمد أحمد الشهري رقم %1 ").arg(i).repeated(4),
+                QStringLiteral("عبد الله محمد أحمد الشهري رقم %1 ").arg(i).repeated(repeats),
                 QStringLiteral("الأول المتوسط") });
     }
     database.commit();
-    database.exec(
+}
+
+// Fills the database and deletes most of it again, so that it has room to shrink.
+void makeRoomToShrink(const testing::ProgramFolder& folder)
+{
+    addStudents(folder, 1500, 4);
+    folder.exec(
         QStringLiteral("DELETE FROM student WHERE id_nom >= ?"), { QStringLiteral("1000000100") });
+}
+
+// Fills the database with rows longer than a page, so that most of its pages
+// hold the rest of a row: pages that counting the rows does not read, but
+// copying them does.
+void fillPages(const testing::ProgramFolder& folder)
+{
+    addStudents(folder, 100, 200);
+}
+
+// Overwrites part of a page in the middle of the file, as a failing disk
+// would: the file still opens, but that page cannot be read.
+void damageMiddlePage(const QString& path)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    const qint64 pages = file.size() / db::Database::pageSize;
+    QVERIFY(pages > 8);
+    QVERIFY(file.seek(pages / 2 * db::Database::pageSize + 1000));
+    QCOMPARE(file.write(QByteArray(64, char(0xA5))), 64);
+}
+
+// A message in Arabic only: no word of the system's (Latin letters) once the
+// paths it names are left out.
+bool arabicOnly(QString message, const QStringList& paths)
+{
+    for (const QString& path : paths)
+        message.remove(QChar(0x2066) + path + QChar(0x2069));
+    return !message.contains(QRegularExpression(QStringLiteral("[A-Za-z]{2,}")));
 }
 
 } // namespace
@@ -68,6 +106,8 @@ private Q_SLOTS:
     void staleWorkFileIsReplaced();
     void unwritableWorkFileLeavesOldFile();
     void brokenCopyLeavesOldFile();
+    void failureIsToldInArabic_data();
+    void failureIsToldInArabic();
     void keepsFileMode_data();
     void keepsFileMode();
     void waitsForAnotherWriter();
@@ -77,6 +117,7 @@ private Q_SLOTS:
     void windowRepairs();
     void windowRefusesWithoutRight();
     void windowReportsFailure();
+    void windowTellsADamagedFile();
     void windowEndsWhenUserIsGone();
 };
 
@@ -264,6 +305,44 @@ void TestRepair::brokenCopyLeavesOldFile()
     };
     const auto result = repair.run();
     QVERIFY(!result.ok);
+    QCOMPARE(fileHash(folder.databasePath()), original);
+    QVERIFY(!QFileInfo::exists(repair.workPath()));
+}
+
+void TestRepair::failureIsToldInArabic_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("read-only data folder")
+        << "read-only folder" << db::failureMessage(db::DbFailure::ReadOnlyFolder);
+    QTest::newRow("a page the disk lost")
+        << "damaged page" << db::failureMessage(db::DbFailure::Damaged);
+}
+
+// The repair says in Arabic what stood in its way, never in the system's or
+// the database engine's words ("Permission denied", "database disk image is
+// malformed"), and leaves the file as it was.
+void TestRepair::failureIsToldInArabic()
+{
+    QFETCH(QString, damage);
+    QFETCH(QString, message);
+    testing::ProgramFolder folder;
+    fillPages(folder);
+    const QString dataFolder = folder.file(QStringLiteral("data_folder"));
+    if (damage == QLatin1String("damaged page"))
+        damageMiddlePage(folder.databasePath());
+    const QByteArray original = fileHash(folder.databasePath());
+    const QFile::Permissions permissions = QFile::permissions(dataFolder);
+    if (damage == QLatin1String("read-only folder"))
+        QVERIFY(QFile::setPermissions(dataFolder, QFile::ReadOwner | QFile::ExeOwner));
+    const auto restore = qScopeGuard([&] { QFile::setPermissions(dataFolder, permissions); });
+
+    db::DatabaseRepair repair(folder.databasePath(), app::databaseKey());
+    const auto result = repair.run();
+    QVERIFY(!result.ok);
+    QVERIFY2(result.error.startsWith(message), qPrintable(result.error));
+    QVERIFY2(
+        arabicOnly(result.error, { dataFolder, folder.databasePath() }), qPrintable(result.error));
     QCOMPARE(fileHash(folder.databasePath()), original);
     QVERIFY(!QFileInfo::exists(repair.workPath()));
 }
@@ -484,6 +563,37 @@ void TestRepair::windowReportsFailure()
     QVERIFY(w->isEnabled());
     QTest::qWait(50);
     QVERIFY(!hook.texts().contains(kSuccess));
+}
+
+// A page of the file is lost while the program runs: the repair stops and
+// says in Arabic that the file is damaged and was left as it was; the file
+// cannot be opened again, so the program ends.
+void TestRepair::windowTellsADamagedFile()
+{
+    testing::ProgramFolder folder;
+    fillPages(folder);
+    auto session = folder.session();
+    QVERIFY(session->isStarted());
+    damageMiddlePage(folder.databasePath());
+    ui::MessageHook hook;
+    const QByteArray original = fileHash(folder.databasePath());
+    auto* w = session->windows().load<RepairWindow>();
+    QSignalSpy exit(w, &RepairWindow::exitRequested);
+    w->repair();
+    const QString damaged = db::failureMessage(db::DbFailure::Damaged);
+    QCOMPARE(hook.texts().size(), 1);
+    QVERIFY2(hook.last().startsWith(
+                 QStringLiteral("لم يتم اصلاح قاعدة البيانات، وبقيت كما كانت.\n") + damaged),
+        qPrintable(hook.last()));
+    QVERIFY(hook.last().endsWith(QStringLiteral("يجب الخروج من البرنامج")));
+    QVERIFY2(arabicOnly(hook.last(), {}), qPrintable(hook.last()));
+    const auto box = ui::buildMessageBox(
+        hook.last(), hook.shown().last().style, QStringLiteral("سنبراق"), nullptr);
+    box->adjustSize();
+    QVERIFY(testing::saveRender(box.get(), QStringLiteral("repair-damaged-file")));
+    QCOMPARE(exit.count(), 1);
+    QCOMPARE(fileHash(folder.databasePath()), original);
+    QVERIFY(!QFileInfo::exists(QFileInfo(folder.databasePath()).dir().filePath("Temp.db")));
 }
 
 void TestRepair::windowEndsWhenUserIsGone()

@@ -208,7 +208,8 @@ private Q_SLOTS:
         click(w->saveButton);
         m_session->db_conn.exec(QStringLiteral("DROP TRIGGER refuse"));
         QCOMPARE(hook.shown().size(), 1);
-        QVERIFY(hook.last().contains(QStringLiteral("disk full")));
+        // The database's own words stay out of the message.
+        QCOMPARE(hook.last(), db::failureMessage(db::DbFailure::Other));
         QVERIFY(w->entryView->isVisible());
         QCOMPARE(w->entryBoxes[1]->text(), QStringLiteral("تركي"));
         QCOMPARE(teachers().size(), 5);

@@ -6,6 +6,7 @@
 #include "platform/docx/document.h"
 #include "platform/office/pdf_converter.h"
 #include "platform/office/show_document.h"
+#include "support/file_size_limit.h"
 
 #include <QCryptographicHash>
 #include <QFileInfo>
@@ -52,6 +53,10 @@ private slots:
     void wordProcessorReadsTheShownTemplate();
     void unsafeNameIsMadeSafe_data();
     void unsafeNameIsMadeSafe();
+    void longNameWithControlsIsShown_data();
+    void longNameWithControlsIsShown();
+    void writeFailureIsToldInArabic_data();
+    void writeFailureIsToldInArabic();
     void openFailureIsReported();
 
 private:
@@ -200,8 +205,20 @@ void TestOffice::unsafeNameIsMadeSafe_data()
                            << "document.dotx";
     QTest::newRow("dots") << ".."
                           << "document.dotx";
-    QTest::newRow("control") << "a\nb"
-                             << "a_b.dotx";
+    QTest::newRow("line break and tab") << "a\nb\tc"
+                                        << "a b c.dotx";
+    QTest::newRow("direction marks and overrides")
+        << QStringLiteral("\u202Eسعد\u200F \u202Aالقحطاني\u202C\u2067") << "سعد القحطاني.dotx";
+    QTest::newRow("zero-width joiners and a byte order mark")
+        << QStringLiteral("\uFEFFنو\u200Dرة\u200C") << "نورة.dotx";
+    // Of 255 bytes, ".dotx" takes 5 and the package is rewritten through a
+    // file of the name and 7 more; "…" takes 3 of the 243 left.
+    QTest::newRow("too long: cut between letters")
+        << QStringLiteral("ب").repeated(200) << QStringLiteral("ب").repeated(120) + "….dotx";
+    QTest::newRow("too long: a letter keeps its marks")
+        << QStringLiteral("بِّ").repeated(100) << QStringLiteral("بِّ").repeated(40) + "….dotx";
+    QTest::newRow("too long: four-byte characters stay whole")
+        << QStringLiteral("😀").repeated(100) << QStringLiteral("😀").repeated(60) + "….dotx";
 }
 
 void TestOffice::unsafeNameIsMadeSafe()
@@ -212,6 +229,120 @@ void TestOffice::unsafeNameIsMadeSafe()
     const QString path = office::uniqueFileName(dir.path(), baseName, QStringLiteral("dotx"));
     QCOMPARE(QFileInfo(path).fileName(), fileName);
     QCOMPARE(QFileInfo(path).absolutePath(), dir.path());
+}
+
+namespace {
+
+// The name's characters that are control or format characters.
+QString controlsIn(const QString& name)
+{
+    QString found;
+    for (const char32_t c : name.toUcs4()) {
+        const auto category = QChar::category(c);
+        if (category == QChar::Other_Control || category == QChar::Other_Format)
+            found += QStringLiteral("U+%1 ").arg(quint32(c), 4, 16, QLatin1Char('0'));
+    }
+    return found;
+}
+
+} // namespace
+
+void TestOffice::longNameWithControlsIsShown_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("readableStart");
+    const QString arabic = QStringLiteral("\u202Bعبد\u200Fالله\u202E محمد\u200D\u202C\t");
+    QTest::newRow("Arabic with direction controls")
+        << arabic.repeated(10000 / arabic.size() + 1).left(10000)
+        << QStringLiteral("عبدالله محمد عبدالله محمد");
+    QTest::newRow("Latin with line breaks")
+        << QStringLiteral("Student\r\nName ").repeated(10000 / 14 + 1).left(10000)
+        << QStringLiteral("Student Name Student Name");
+}
+
+// A student's name of any length is previewed: the file name stays within
+// what a file system holds, without control or format characters, readable,
+// and a second preview of the same name does not overwrite the first.
+void TestOffice::longNameWithControlsIsShown()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, readableStart);
+    QCOMPARE(name.size(), 10000);
+    QStringList opened;
+    platform::desktop::setOpenHook([&](const QString& path) {
+        opened << path;
+        return true;
+    });
+    QList<office::ShowResult> shown;
+    for (const char* text : { "الأول", "الثاني" }) {
+        docx::Document document;
+        document.addParagraph(QString::fromUtf8(text));
+        const QString saved = m_dir.filePath(QStringLiteral("letter.docx"));
+        document.save(saved);
+        QFile file(saved);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        // As a filled letter comes to be previewed.
+        shown << office::showDocumentBytes(file.readAll(), name);
+    }
+    for (int i = 0; i < shown.size(); ++i) {
+        const office::ShowResult& result = shown[i];
+        QVERIFY2(result.ok, qPrintable(result.message));
+        const QString fileName = QFileInfo(result.path).fileName();
+        QVERIFY2(fileName.toUtf8().size() <= 255, qPrintable(fileName));
+        QVERIFY2(controlsIn(fileName).isEmpty(), qPrintable(controlsIn(fileName)));
+        QVERIFY2(fileName.startsWith(readableStart), qPrintable(fileName));
+        QVERIFY(fileName.endsWith(QStringLiteral(".dotx")));
+        QCOMPARE(QFileInfo(result.path).absolutePath(), office::documentsFolder());
+        QVERIFY(docx::readDocumentXml(result.path)
+                    .contains(QString::fromUtf8(i == 0 ? "الأول" : "الثاني")));
+    }
+    QVERIFY(shown[0].path != shown[1].path);
+    QCOMPARE(opened, (QStringList { shown[0].path, shown[1].path }));
+}
+
+void TestOffice::writeFailureIsToldInArabic_data()
+{
+    QTest::addColumn<bool>("fromMemory");
+    QTest::newRow("a report built here") << false;
+    QTest::newRow("a filled letter") << true;
+}
+
+// What stands in the way of writing is told in Arabic, not in the system's
+// words, and no half-written file is left.
+void TestOffice::writeFailureIsToldInArabic()
+{
+    QFETCH(bool, fromMemory);
+    docx::Document document;
+    document.addParagraph(QStringLiteral("نص يملأ المستند ").repeated(2000));
+    const QString saved = m_dir.filePath(QStringLiteral("full.docx"));
+    document.save(saved);
+    QFile file(saved);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray package = file.readAll();
+    platform::desktop::setOpenHook([](const QString&) { return true; });
+    const QStringList before = QDir(office::documentsFolder()).entryList(QDir::Files);
+
+    office::ShowResult result;
+    {
+        // The write stops part way, as on a full disk.
+        testing::FileSizeLimit limit(1024);
+        QVERIFY(limit.isSet());
+        result = fromMemory ? office::showDocumentBytes(package, QStringLiteral("خطاب"))
+                            : office::showDocument(document, QStringLiteral("تقرير"));
+    }
+
+    QVERIFY(!result.ok);
+    QVERIFY2(result.message.startsWith(QStringLiteral("تعذر حفظ المستند\n")),
+        qPrintable(result.message));
+    QVERIFY2(result.message.contains(QStringLiteral("الملف أكبر مما يسمح به النظام")),
+        qPrintable(result.message));
+    // Nothing in the system's words: no Latin letters outside the path.
+    QString words = result.message;
+    words.remove(QRegularExpression(
+        QRegularExpression::escape(office::documentsFolder()) + QStringLiteral("/[^\n]*")));
+    QVERIFY2(!words.contains(QRegularExpression(QStringLiteral("[A-Za-z]{2,}"))),
+        qPrintable(result.message));
+    QCOMPARE(QDir(office::documentsFolder()).entryList(QDir::Files), before);
 }
 
 void TestOffice::openFailureIsReported()

@@ -6,6 +6,7 @@
 #include "app/school_logo.h"
 #include "common/error.h"
 #include "reports/report_settings.h"
+#include "support/file_size_limit.h"
 #include "support/program_folder.h"
 
 #include <QBuffer>
@@ -14,10 +15,11 @@
 #include <QImageReader>
 #include <QTest>
 
-#include <csignal>
-#include <sys/resource.h>
-
 namespace {
+
+const QString kGifFixture = QStringLiteral(TEST_FIXTURES "/logo-96x48.gif");
+const QString kReadyMadeLogo
+    = QStringLiteral(SOURCE_ROOT "/resources/program_folder/doc/Zorederu vu Zazududad.gif");
 
 QByteArray fileBytes(const QString& path)
 {
@@ -61,6 +63,9 @@ private Q_SLOTS:
     void pictureReplacesLogoWhateverItsName();
     void nonPictureIsRefusedAndOldLogoKept_data();
     void nonPictureIsRefusedAndOldLogoKept();
+    void truncatedPictureIsRefusedAndOldLogoKept_data();
+    void truncatedPictureIsRefusedAndOldLogoKept();
+    void noCutOfAGifIsTaken();
     void failedCopyLeavesOldLogo();
     void deliveredReadyMadeLogoIsAPicture();
 };
@@ -159,6 +164,11 @@ void TestSchoolLogo::pictureReplacesLogoWhateverItsName_data()
     QTest::newRow("bitmap") << QByteArray("BMP") << "school.bmp";
     QTest::newRow("jpeg") << QByteArray("JPG") << "school.JPG";
     QTest::newRow("jpeg named .gif") << QByteArray("JPG") << "school.gif";
+    QTest::newRow("png") << QByteArray("PNG") << "school.png";
+    QTest::newRow("x bitmap") << QByteArray("XBM") << "school.gif";
+    QTest::newRow("gif") << QByteArray("GIF") << "school.gif";
+    // Some writers leave out the closing byte; every image is whole.
+    QTest::newRow("gif without its trailer") << QByteArray("GIF-") << "school.gif";
 }
 
 void TestSchoolLogo::pictureReplacesLogoWhateverItsName()
@@ -169,7 +179,10 @@ void TestSchoolLogo::pictureReplacesLogoWhateverItsName()
     auto session = folder.session();
     const QString logo = app::logoPath(*session);
     writeFile(logo, pictureBytes("BMP", Qt::red));
-    const QByteArray bytes = pictureBytes(format.constData(), Qt::blue);
+    const QByteArray bytes = format == "GIF" ? fileBytes(kGifFixture)
+        : format == "GIF-"                   ? fileBytes(kGifFixture).chopped(1)
+                                             : pictureBytes(format.constData(), Qt::blue);
+    QVERIFY(!bytes.isEmpty());
     writeFile(folder.file(name), bytes);
 
     app::replaceLogo(folder.file(name), logo);
@@ -209,6 +222,77 @@ void TestSchoolLogo::nonPictureIsRefusedAndOldLogoKept()
     QCOMPARE(fileBytes(logo), old);
 }
 
+void TestSchoolLogo::truncatedPictureIsRefusedAndOldLogoKept_data()
+{
+    QTest::addColumn<QByteArray>("whole");
+    QTest::addColumn<qsizetype>("kept"); // bytes of the whole file left
+    const QByteArray readyMade = fileBytes(kReadyMadeLogo);
+    const QByteArray gif = fileBytes(kGifFixture);
+    const QByteArray jpeg = pictureBytes("JPG", Qt::green, 200);
+    const QByteArray bitmap = pictureBytes("BMP", Qt::green, 200);
+    const QByteArray xbm = pictureBytes("XBM", Qt::black, 200);
+    QTest::newRow("gif cut in half") << readyMade << readyMade.size() / 2;
+    QTest::newRow("gif cut near its end") << readyMade << readyMade.size() - 40;
+    QTest::newRow("small gif cut in its first rows") << gif << gif.size() / 4;
+    QTest::newRow("jpeg cut in half") << jpeg << jpeg.size() / 2;
+    QTest::newRow("jpeg without its end marker") << jpeg << jpeg.size() - 2;
+    QTest::newRow("bitmap cut in half") << bitmap << bitmap.size() / 2;
+    QTest::newRow("bitmap short of one byte") << bitmap << bitmap.size() - 1;
+    QTest::newRow("x bitmap cut in half") << xbm << xbm.size() / 2;
+}
+
+// A picture cut short still decodes in these formats, the missing part drawn
+// black or grey; it is not taken as the logo, which stays as it was.
+void TestSchoolLogo::truncatedPictureIsRefusedAndOldLogoKept()
+{
+    QFETCH(QByteArray, whole);
+    QFETCH(qsizetype, kept);
+    QVERIFY(whole.size() > 100);
+    const QByteArray cut = whole.left(kept);
+    {
+        // What the picture reader alone makes of the cut file.
+        QBuffer buffer;
+        buffer.setData(cut);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer);
+        QVERIFY(!reader.read().isNull());
+    }
+    testing::ProgramFolder folder;
+    auto session = folder.session();
+    const QString logo = app::logoPath(*session);
+    const QByteArray old = pictureBytes("BMP", Qt::red);
+    writeFile(logo, old);
+    writeFile(folder.file("cut.gif"), cut);
+    writeFile(folder.file("whole.gif"), whole);
+
+    QVERIFY(app::readPicture(folder.file("cut.gif")).isNull());
+    try {
+        app::replaceLogo(folder.file("cut.gif"), logo);
+        QFAIL("a picture cut short became the logo");
+    } catch (const common::Error& e) {
+        QCOMPARE(e.message(), QStringLiteral("الملف \"cut.gif\" ليس صورة يمكن قراءتها"));
+    }
+    QCOMPARE(fileBytes(logo), old);
+    QVERIFY(!app::readPicture(logo).isNull());
+    // The same picture whole is taken.
+    QVERIFY(!app::readPicture(folder.file("whole.gif")).isNull());
+    app::replaceLogo(folder.file("whole.gif"), logo);
+    QCOMPARE(fileBytes(logo), whole);
+}
+
+// Wherever a GIF is cut, short of its closing byte, it is not a whole picture.
+void TestSchoolLogo::noCutOfAGifIsTaken()
+{
+    const QByteArray gif = fileBytes(kGifFixture);
+    QVERIFY(!app::decodePicture(gif).isNull());
+    QList<qsizetype> taken;
+    for (qsizetype kept = 0; kept < gif.size() - 1; ++kept) {
+        if (!app::decodePicture(gif.left(kept)).isNull())
+            taken << kept;
+    }
+    QCOMPARE(taken, QList<qsizetype>());
+}
+
 void TestSchoolLogo::failedCopyLeavesOldLogo()
 {
     testing::ProgramFolder folder;
@@ -219,21 +303,17 @@ void TestSchoolLogo::failedCopyLeavesOldLogo()
     const QByteArray big = pictureBytes("BMP", Qt::blue, 200); // about 160 KB
     writeFile(folder.file("big.bmp"), big);
 
-    // A file size limit makes the write fail half-way, as a full disk would.
-    rlimit before {};
-    QCOMPARE(getrlimit(RLIMIT_FSIZE, &before), 0);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limited = before;
-    limited.rlim_cur = 64 * 1024;
-    QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
     bool failed = false;
-    try {
-        app::replaceLogo(folder.file("big.bmp"), logo);
-    } catch (const common::Error& e) {
-        failed = !e.message().isEmpty();
+    {
+        // The write fails half-way, as on a full disk.
+        testing::FileSizeLimit limit(64 * 1024);
+        QVERIFY(limit.isSet());
+        try {
+            app::replaceLogo(folder.file("big.bmp"), logo);
+        } catch (const common::Error& e) {
+            failed = !e.message().isEmpty();
+        }
     }
-    setrlimit(RLIMIT_FSIZE, &before);
-    std::signal(SIGXFSZ, oldHandler);
 
     QVERIFY(failed);
     QCOMPARE(fileBytes(logo), old);
@@ -244,9 +324,7 @@ void TestSchoolLogo::failedCopyLeavesOldLogo()
 
 void TestSchoolLogo::deliveredReadyMadeLogoIsAPicture()
 {
-    const QString delivered
-        = QStringLiteral(SOURCE_ROOT "/resources/program_folder/doc/Zorederu vu Zazududad.gif");
-    QImageReader reader(delivered);
+    QImageReader reader(kReadyMadeLogo);
     QCOMPARE(reader.format(), QByteArray("gif"));
     const QImage image = reader.read();
     QVERIFY2(!image.isNull(), qPrintable(reader.errorString()));

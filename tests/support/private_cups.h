@@ -3,7 +3,8 @@
 // temporary folder, one queue "letters" whose device is a file, made the
 // server's default, and CUPS_SERVER pointed at its socket for as long as the
 // object lives. No root is needed. The jobs it accepted are read back in the
-// order it accepted them.
+// order it accepted them. The server and its folder go with the object, or
+// with the test process should it end without destroying the object.
 
 #include <QDir>
 #include <QFile>
@@ -16,6 +17,8 @@
 #include <cups/cups.h>
 
 #include <algorithm>
+#include <csignal>
+#include <sys/prctl.h>
 
 namespace testing {
 
@@ -83,10 +86,19 @@ public:
             return false;
         }
         m_daemon.setProcessChannelMode(QProcess::MergedChannels);
-        m_daemon.start(cupsd,
-            { QStringLiteral("-f"), QStringLiteral("-c"),
-                root.filePath(QStringLiteral("cupsd.conf")), QStringLiteral("-s"),
-                root.filePath(QStringLiteral("cups-files.conf")) });
+        // The server runs under a shell that removes the server's folder once
+        // the server has stopped; should the test end without its destructor
+        // running (a crash, a time-out), the shell is told to stop by the
+        // parent's death signal, so no server and no folder outlive the test.
+        static const QString guard = QStringLiteral("\"$1\" -f -c \"$2\" -s \"$3\" & server=$!\n"
+                                                    "trap 'kill $server' TERM INT HUP\n"
+                                                    "wait $server; wait $server\n"
+                                                    "[ -n \"$4\" ] && rm -rf -- \"$4\"\n");
+        m_daemon.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+        m_daemon.start(QStringLiteral("/bin/sh"),
+            { QStringLiteral("-c"), guard, QStringLiteral("private-cups"), cupsd,
+                root.filePath(QStringLiteral("cupsd.conf")),
+                root.filePath(QStringLiteral("cups-files.conf")), root.path() });
         if (!m_daemon.waitForStarted()) {
             *error = QStringLiteral("cupsd did not start");
             return false;

@@ -7,6 +7,7 @@
 #include "db/database.h"
 #include "db/schema.h"
 #include "db/session.h"
+#include "platform/office/show_document.h"
 #include "ui/window_registry.h"
 
 #include <QDir>
@@ -37,6 +38,9 @@ public:
     // per-user settings at a file inside the folder.
     explicit ProgramFolder(bool createDatabase = true)
     {
+        // As a start of the program does: what test runs that were killed left
+        // in the temporary folder goes.
+        platform::office::removeEndedRunFolders();
         QDir(m_dir.path()).mkpath(QStringLiteral("data_folder"));
         app::setSettingsFile(m_dir.filePath(QStringLiteral("settings.ini")));
         if (createDatabase) {

@@ -151,12 +151,9 @@ DbError engineError(sqlite3* handle, int code, const QString& path)
     default:
         break;
     }
-    if (failure == DbFailure::Other) {
-        // A fault of the program's own statement: the engine's words help whoever mends it.
-        const QString detail = handle ? QString::fromUtf8(sqlite3_errmsg(handle))
-                                      : QString::fromUtf8(sqlite3_errstr(code));
-        return DbError(QStringLiteral("خطأ في قاعدة البيانات: %1").arg(detail), failure);
-    }
+    // Other failures are faults of the program's own statements or rows the
+    // database refuses; the engine's words for them are English and stay out
+    // of the message.
     return DbError(failureMessage(failure), failure);
 }
 
@@ -211,7 +208,7 @@ QString failureMessage(DbFailure failure)
     case DbFailure::Other:
         break;
     }
-    return QStringLiteral("خطأ في قاعدة البيانات");
+    return QStringLiteral("تعذر تنفيذ العملية على قاعدة البيانات");
 }
 
 int Database::busyTimeoutMs()
@@ -231,7 +228,12 @@ Database::~Database()
 
 void Database::fail(int code) const
 {
-    throw engineError(m_db, code, m_path);
+    throw error(code);
+}
+
+DbError Database::error(int code) const
+{
+    return engineError(m_db, code, m_path);
 }
 
 void Database::open(const QString& path, const QString& key, bool create)

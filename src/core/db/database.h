@@ -107,6 +107,9 @@ public:
     bool hasTable(const QString& table);
 
     sqlite3* handle() const { return m_db; }
+    // The failure the engine's result `code` stands for, as open() and the
+    // statements report it.
+    DbError error(int code) const;
 
 private:
     friend class Statement;

@@ -1,6 +1,7 @@
 #include "db/repair.h"
 
 #include "common/skip_on_failure.h"
+#include "common/system_failure.h"
 #include "db/database.h"
 
 #include <QDir>
@@ -9,7 +10,6 @@
 #include <QHash>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -38,6 +38,36 @@ QHash<QString, qint64> tableCounts(Database& database)
     return counts;
 }
 
+// Whether the engine reads every page of the file without fault.
+bool passesCheck(Database& database)
+{
+    try {
+        const auto check = database.query(QStringLiteral("PRAGMA quick_check"));
+        return !check.rows.isEmpty()
+            && check.rows.first().first().toString() == QLatin1String("ok");
+    } catch (const DbError&) {
+        return false;
+    }
+}
+
+// A path isolated left to right, so that it reads whole inside a
+// right-to-left message.
+QString isolated(const QString& path)
+{
+    return QChar(0x2066) + QDir::toNativeSeparators(path) + QChar(0x2069);
+}
+
+// Removes `path` when it is a file of its own (not a link, not a folder).
+void removeRegularFile(const QString& path)
+{
+    struct stat info
+    {
+    };
+    const QByteArray name = QFile::encodeName(path);
+    if (::lstat(name.constData(), &info) == 0 && S_ISREG(info.st_mode))
+        ::unlink(name.constData());
+}
+
 bool syncFile(const QString& path)
 {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
@@ -58,7 +88,21 @@ DatabaseRepair::DatabaseRepair(QString databasePath, QString key)
 
 QString DatabaseRepair::workPath() const
 {
-    return QFileInfo(m_path).dir().filePath(QStringLiteral("Temp.db"));
+    return workPathOf(m_path);
+}
+
+QString DatabaseRepair::workPathOf(const QString& databasePath)
+{
+    return QFileInfo(databasePath).dir().filePath(QStringLiteral("Temp.db"));
+}
+
+void DatabaseRepair::removeLeftWorkFiles(const QString& databasePath)
+{
+    const QString work = workPathOf(databasePath);
+    removeRegularFile(work);
+    // The engine's journal of the work file, left when a repair was cut off
+    // during the export.
+    removeRegularFile(work + QStringLiteral("-journal"));
 }
 
 qint64 DatabaseRepair::sizeUnits(qint64 bytes)
@@ -85,7 +129,7 @@ DatabaseRepair::Result DatabaseRepair::run()
     Result result;
     const QString work = workPath();
     auto fail = [&](const QString& reason) {
-        QFile::remove(work);
+        removeLeftWorkFiles(m_path);
         result.ok = false;
         result.error = reason;
         return result;
@@ -97,11 +141,21 @@ DatabaseRepair::Result DatabaseRepair::run()
     result.bytesBefore = original.size();
 
     // A work file left by an earlier run goes first.
-    if (QFileInfo(work).isFile() && !QFile::remove(work))
-        return fail(QStringLiteral("تعذر حذف الملف المؤقت %1").arg(work));
-    if (QFileInfo::exists(work))
-        return fail(
-            QStringLiteral("يوجد في مجلد البيانات ما يمنع إنشاء الملف المؤقت %1").arg(work));
+    removeLeftWorkFiles(m_path);
+    if (QFileInfo::exists(work) || QFileInfo(work).isSymLink())
+        return fail(QStringLiteral("يوجد في مجلد البيانات ما يمنع إنشاء الملف المؤقت %1")
+                        .arg(isolated(work)));
+
+    // The source stays open, holding the write lock, until the new file has
+    // taken its place: no other program's write can land in the old file
+    // after the export has read it. Opening it first also tells a read-only
+    // file or folder apart before anything is written.
+    Database source;
+    try {
+        source.open(m_path, m_key);
+    } catch (const DbError& e) {
+        return fail(e.message());
+    }
 
     // The connection may open files but not create them, and an attached file
     // inherits that; an empty file is a new database to the engine. The new
@@ -114,23 +168,18 @@ DatabaseRepair::Result DatabaseRepair::run()
         return fail(QStringLiteral("تعذر قراءة خصائص ملف قاعدة البيانات"));
     {
         const int fd = ::open(QFile::encodeName(work).constData(),
-            O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
+            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
         if (fd < 0)
-            return fail(QStringLiteral("تعذر إنشاء الملف المؤقت %1: %2")
-                            .arg(work, QString::fromLocal8Bit(std::strerror(errno))));
+            return fail(QStringLiteral("تعذر إنشاء الملف المؤقت %1 في مجلد البيانات: %2")
+                            .arg(isolated(work), common::fileFailureReason(errno)));
         const bool moded = ::fchmod(fd, originalStat.st_mode & 07777) == 0;
         ::close(fd);
         if (!moded)
-            return fail(QStringLiteral("تعذر ضبط صلاحيات الملف المؤقت %1").arg(work));
+            return fail(QStringLiteral("تعذر ضبط صلاحيات الملف المؤقت %1").arg(isolated(work)));
     }
 
-    // The source stays open, holding the write lock, until the new file has
-    // taken its place: no other program's write can land in the old file
-    // after the export has read it.
-    Database source;
     QHash<QString, qint64> before;
     try {
-        source.open(m_path, m_key);
         source.exec(QStringLiteral("ATTACH DATABASE ? AS c KEY ?"), { work, m_key });
         // The copy is written in the current page size, whatever the old
         // file's: a repair also brings an older database up to date.
@@ -153,7 +202,13 @@ DatabaseRepair::Result DatabaseRepair::run()
         source.exec(QStringLiteral("DETACH DATABASE c"));
         source.exec(QStringLiteral("BEGIN IMMEDIATE"));
     } catch (const DbError& e) {
+        // The engine reports a page it cannot read during the export as the
+        // export's own failure; the file is checked to tell that apart.
+        const bool damaged = e.failure() == DbFailure::Damaged
+            || (e.failure() == DbFailure::Other && !passesCheck(source));
         source.close();
+        if (damaged)
+            return fail(failureMessage(DbFailure::Damaged));
         if (e.failure() != DbFailure::Other)
             return fail(e.message());
         return fail(
@@ -183,7 +238,7 @@ DatabaseRepair::Result DatabaseRepair::run()
     if (std::rename(QFile::encodeName(work).constData(), QFile::encodeName(m_path).constData())
         != 0) {
         return fail(QStringLiteral("تعذر استبدال ملف قاعدة البيانات: %1")
-                        .arg(QString::fromLocal8Bit(std::strerror(errno))));
+                        .arg(common::fileFailureReason(errno)));
     }
     source.close();
     syncFile(original.absolutePath());

@@ -29,6 +29,12 @@ public:
 
     // The work file beside the database.
     QString workPath() const;
+    static QString workPathOf(const QString& databasePath);
+    // Removes the work file of the database and its journal when a repair
+    // that was cut off (the program killed, a power cut) left them: only
+    // files of their own, never a link or a folder of that name. Call it
+    // only while no repair of the file can be running.
+    static void removeLeftWorkFiles(const QString& databasePath);
 
     // Test hook: runs after the export, before the new file is checked.
     std::function<void(const QString& workPath)> afterExport;

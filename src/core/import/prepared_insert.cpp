@@ -7,10 +7,12 @@
 namespace imports {
 
 namespace {
-db::DbError failure(db::Database& database)
+db::DbError failure(db::Database& database, int code)
 {
-    return db::DbError(QStringLiteral("تعذر حفظ البيانات في قاعدة البيانات: %1")
-                           .arg(QString::fromUtf8(sqlite3_errmsg(database.handle()))));
+    db::DbError error = database.error(code);
+    if (error.failure() != db::DbFailure::Other)
+        return error;
+    return db::DbError(QStringLiteral("تعذر حفظ البيانات في قاعدة البيانات"));
 }
 }
 
@@ -34,13 +36,13 @@ PreparedInsert::PreparedInsert(db::Database& database, const QString& sql, int r
     , m_rowsPerRun(rowsPerRun < 1 ? 1 : rowsPerRun)
 {
     const QByteArray text = repeatedRows(sql, m_rowsPerRun).toUtf8();
-    if (!database.handle()
-        || sqlite3_prepare_v2(
-               database.handle(), text.constData(), int(text.size()), &m_statement, nullptr)
-            != SQLITE_OK) {
+    const int prepared = database.handle() ? sqlite3_prepare_v2(database.handle(), text.constData(),
+                             int(text.size()), &m_statement, nullptr)
+                                           : SQLITE_MISUSE;
+    if (prepared != SQLITE_OK) {
         sqlite3_finalize(m_statement);
         m_statement = nullptr;
-        throw failure(database);
+        throw failure(database, prepared);
     }
     m_parametersPerRow = sqlite3_bind_parameter_count(m_statement) / m_rowsPerRun;
 }
@@ -68,7 +70,7 @@ void PreparedInsert::step()
     const int rc = sqlite3_step(m_statement);
     sqlite3_reset(m_statement);
     if (rc != SQLITE_DONE)
-        throw failure(m_database);
+        throw failure(m_database, rc);
 }
 
 void PreparedInsert::run(const QVariantList& values)

@@ -82,7 +82,7 @@ PrintOutcome LetterRun::print(const common::Progress& progress) const
 
     // Nothing is converted when no printer could take the letters.
     QString printer = platform::office::defaultPrinter();
-    QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/vardelio-print-XXXXXX"));
+    QTemporaryDir folder(platform::office::runFolderPattern(QStringLiteral("print")));
     QStringList documents;
     std::vector<int> documentOf(static_cast<size_t>(total), -1);
     if (printer.isEmpty()) {

@@ -3,6 +3,7 @@
 #include "db/session.h"
 #include "platform/docx/template_fill.h"
 #include "platform/office/pdf_converter.h"
+#include "platform/office/show_document.h"
 
 #include <QDir>
 #include <QFile>
@@ -35,7 +36,7 @@ bool isCompoundFile(const QByteArray& bytes)
 // macros off) and returns the new file's bytes.
 QByteArray convertDot(const QByteArray& bytes)
 {
-    QTemporaryDir work(QDir::tempPath() + QStringLiteral("/vardelio-template-XXXXXX"));
+    QTemporaryDir work(platform::office::runFolderPattern(QStringLiteral("template")));
     if (!work.isValid())
         throw common::Error(QStringLiteral("تعذر إنشاء مجلد مؤقت لتحويل النموذج"));
     const QString source = QDir(work.path()).filePath(QStringLiteral("template.dot"));

@@ -17,6 +17,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+namespace {
+const QString kNotRepaired = QStringLiteral("لم يتم اصلاح قاعدة البيانات، وبقيت كما كانت.\n");
+}
+
 RepairWindow::RepairWindow(db::Session& session, ui::WindowRegistry& windows, QWidget* parent)
     : QWidget(parent)
     , m_session(session)
@@ -90,9 +94,12 @@ void RepairWindow::repair()
                    ui::MsgStyle::YesNo)
                 == ui::MsgAnswer::Yes)
             continue;
-        ui::msg(QStringLiteral("تعذر فتح قاعدة البيانات بعد الإصلاح:\n%1\nيجب الخروج من البرنامج")
-                    .arg(startError),
-            ui::MsgStyle::Info);
+        // A repair that failed is said first: nothing was changed. The same
+        // reason is not said twice.
+        QString told = result.ok ? QString() : kNotRepaired + result.error + QLatin1Char('\n');
+        if (result.ok || startError != result.error)
+            told += QStringLiteral("تعذر فتح قاعدة البيانات بعد الإصلاح:\n%1\n").arg(startError);
+        ui::msg(told + QStringLiteral("يجب الخروج من البرنامج"), ui::MsgStyle::Info);
         Q_EMIT exitRequested();
         QCoreApplication::exit(1);
         return;
@@ -106,8 +113,7 @@ void RepairWindow::repair()
     Q_EMIT databaseReopened();
 
     if (!result.ok) {
-        ui::msg(QStringLiteral("لم يتم اصلاح قاعدة البيانات، وبقيت كما كانت.\n") + result.error,
-            ui::MsgStyle::Info);
+        ui::msg(kNotRepaired + result.error, ui::MsgStyle::Info);
         return;
     }
 

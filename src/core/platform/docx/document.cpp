@@ -1,5 +1,7 @@
 #include "platform/docx/document.h"
 
+#include "common/system_failure.h"
+
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
@@ -9,6 +11,7 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <map>
 #include <string_view>
@@ -1535,9 +1538,19 @@ QByteArray settings()
     return toBytes(xml);
 }
 
+// What stood in the way of writing the package, in Arabic.
+QString zipFailure(zip_error_t* failure)
+{
+    if (zip_error_system_type(failure) == ZIP_ET_SYS)
+        return common::fileFailureReason(zip_error_code_system(failure));
+    if (zip_error_code_zip(failure) == ZIP_ER_MEMORY)
+        return common::fileFailureReason(ENOMEM);
+    return QStringLiteral("تعذرت كتابة الملف");
+}
+
 QString zipError(zip_t* archive)
 {
-    return QString::fromUtf8(zip_strerror(archive));
+    return zipFailure(zip_get_error(archive));
 }
 
 } // namespace
@@ -1610,9 +1623,9 @@ void Document::save(const QString& path) const
     if (!archive) {
         zip_error_t details;
         zip_error_init_with_code(&details, error);
-        const QString reason = QString::fromUtf8(zip_error_strerror(&details));
+        const QString reason = zipFailure(&details);
         zip_error_fini(&details);
-        throw DocxError(QStringLiteral("cannot create %1: %2").arg(path, reason));
+        throw DocxError(QStringLiteral("تعذر إنشاء الملف %1\n%2").arg(path, reason));
     }
     for (const auto& [name, bytes] : parts) {
         // The buffers live in `parts` until zip_close has written them.
@@ -1626,7 +1639,7 @@ void Document::save(const QString& path) const
                 zip_source_free(source);
             const QString reason = zipError(archive);
             zip_discard(archive);
-            throw DocxError(QStringLiteral("cannot write %1: %2").arg(path, reason));
+            throw DocxError(QStringLiteral("تعذرت كتابة الملف %1\n%2").arg(path, reason));
         }
         // libzip deflates at its best (slowest) level unless told; pictures
         // are compressed already.
@@ -1638,7 +1651,7 @@ void Document::save(const QString& path) const
     if (zip_close(archive) < 0) {
         const QString reason = zipError(archive);
         zip_discard(archive);
-        throw DocxError(QStringLiteral("cannot write %1: %2").arg(path, reason));
+        throw DocxError(QStringLiteral("تعذرت كتابة الملف %1\n%2").arg(path, reason));
     }
 }
 

@@ -1,5 +1,7 @@
 #include "platform/office/pdf_converter.h"
 
+#include "platform/office/show_document.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -29,8 +31,7 @@ QString profileFolder()
 {
     static std::unique_ptr<QTemporaryDir> folder;
     if (!folder || !folder->isValid()) {
-        folder = std::make_unique<QTemporaryDir>(
-            QDir::tempPath() + QStringLiteral("/vardelio-office-XXXXXX"));
+        folder = std::make_unique<QTemporaryDir>(runFolderPattern(QStringLiteral("office")));
         if (!folder->isValid())
             return {};
         const QString user = QDir(folder->path()).filePath(QStringLiteral("user"));

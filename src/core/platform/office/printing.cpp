@@ -16,6 +16,42 @@ void refreshServer()
     cupsSetServer(nullptr);
 }
 
+// Why the print server refused the last job, in Arabic; the server's own
+// words (English) follow in quotes, for whoever looks after the printer.
+QString refusalReason()
+{
+    QString reason;
+    switch (cupsLastError()) {
+    case IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS:
+    case IPP_STATUS_ERROR_PRINTER_IS_DEACTIVATED:
+        reason = QStringLiteral("الطابعة لا تقبل أوامر طباعة الآن");
+        break;
+    case IPP_STATUS_ERROR_NOT_FOUND:
+        reason = QStringLiteral("الطابعة غير موجودة");
+        break;
+    case IPP_STATUS_ERROR_FORBIDDEN:
+    case IPP_STATUS_ERROR_NOT_AUTHENTICATED:
+    case IPP_STATUS_ERROR_NOT_AUTHORIZED:
+    case IPP_STATUS_ERROR_CUPS_AUTHENTICATION_CANCELED:
+        reason = QStringLiteral("ليست لديك صلاحية الطباعة على هذه الطابعة");
+        break;
+    case IPP_STATUS_ERROR_DOCUMENT_FORMAT_NOT_SUPPORTED:
+        reason = QStringLiteral("الطابعة لا تقبل هذا النوع من المستندات");
+        break;
+    case IPP_STATUS_ERROR_BUSY:
+    case IPP_STATUS_ERROR_TOO_MANY_JOBS:
+        reason = QStringLiteral("الطابعة مشغولة، أعد المحاولة بعد قليل");
+        break;
+    default:
+        reason = QStringLiteral("تعذر الاتصال بخدمة الطباعة أو أنها رفضت الأمر");
+        break;
+    }
+    const QString server = QString::fromUtf8(cupsLastErrorString()).trimmed();
+    if (!server.isEmpty())
+        reason += QStringLiteral("\n(رد خدمة الطباعة: \"%1\")").arg(server);
+    return reason;
+}
+
 } // namespace
 
 QString defaultPrinter()
@@ -49,8 +85,7 @@ PrintJob printFile(const QString& path, const QString& title, const QString& pri
     cupsFreeDests(1, dest);
     if (job.jobId <= 0) {
         job.jobId = 0;
-        job.message = QStringLiteral("رفضت الطابعة أمر الطباعة: %1")
-                          .arg(QString::fromUtf8(cupsLastErrorString()));
+        job.message = QStringLiteral("رفضت الطابعة أمر الطباعة: %1").arg(refusalReason());
         return job;
     }
     job.ok = true;

@@ -1,6 +1,7 @@
 #include "platform/office/show_document.h"
 
 #include "common/error.h"
+#include "common/system_failure.h"
 #include "platform/desktop/desktop.h"
 
 #include "platform/docx/document.h"
@@ -10,19 +11,186 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTextBoundaryFinder>
 
+#include <algorithm>
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <limits>
 #include <memory>
+#include <optional>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zip.h>
 
 namespace platform::office {
+
+namespace {
+
+// The start time of a process, in clock ticks after the machine started;
+// 0 when it cannot be read.
+quint64 processStartTime(qint64 pid)
+{
+    const QByteArray path = "/proc/" + QByteArray::number(pid) + "/stat";
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    char buffer[1024];
+    const ssize_t length = ::read(fd, buffer, sizeof buffer - 1);
+    ::close(fd);
+    if (length <= 0)
+        return 0;
+    // The command name in parentheses may hold blanks; the fields after it
+    // start with the third, and the start time is the twenty-second.
+    const QByteArray stat(buffer, length);
+    const qsizetype nameEnd = stat.lastIndexOf(')');
+    if (nameEnd < 0)
+        return 0;
+    const QList<QByteArray> fields = stat.mid(nameEnd + 2).split(' ');
+    constexpr int kStartTime = 22 - 3;
+    bool ok = false;
+    const quint64 start = fields.size() > kStartTime ? fields[kStartTime].toULongLong(&ok) : 0;
+    return ok ? start : 0;
+}
+
+// A run folder's name: its process and the process's start time, which
+// tells that process from a later one given the same number.
+const QRegularExpression& runFolderName()
+{
+    static const QRegularExpression name(
+        QStringLiteral("^vardelio-([0-9]{1,10})-([0-9]{1,20})-[a-z]+-[A-Za-z0-9]+$"));
+    return name;
+}
+
+bool runHasEnded(qint64 pid, quint64 startTime)
+{
+    if (pid <= 0 || pid > std::numeric_limits<pid_t>::max())
+        return false;
+    if (::kill(pid_t(pid), 0) != 0 && errno == ESRCH)
+        return true;
+    // A process of that number is running: another one, when it started at
+    // another time.
+    const quint64 running = processStartTime(pid);
+    return running != 0 && startTime != 0 && running != startTime;
+}
+
+// The names in the open folder, but "." and "..".
+std::optional<QList<QByteArray>> entryNames(int folder)
+{
+    const int listed = ::dup(folder);
+    DIR* listing = listed >= 0 ? ::fdopendir(listed) : nullptr;
+    if (!listing) {
+        if (listed >= 0)
+            ::close(listed);
+        return std::nullopt;
+    }
+    QList<QByteArray> names;
+    while (const dirent* entry = ::readdir(listing)) {
+        const QByteArray name(entry->d_name);
+        if (name != "." && name != "..")
+            names << name;
+    }
+    ::closedir(listing);
+    return names;
+}
+
+// Removes everything in the open folder `folder`, never following a symbolic
+// link and never leaving the folder's file system: a link is removed as a
+// link, whatever it points to.
+bool removeContents(int folder, int depth)
+{
+    constexpr int kDeepest = 64;
+    struct stat own
+    {
+    };
+    if (depth > kDeepest || ::fstat(folder, &own) != 0)
+        return false;
+    const std::optional<QList<QByteArray>> names = entryNames(folder);
+    if (!names)
+        return false;
+    bool removed = true;
+    for (const QByteArray& name : *names) {
+        struct stat entry
+        {
+        };
+        if (::fstatat(folder, name.constData(), &entry, AT_SYMLINK_NOFOLLOW) != 0) {
+            removed = false;
+            continue;
+        }
+        if (!S_ISDIR(entry.st_mode)) {
+            removed = ::unlinkat(folder, name.constData(), 0) == 0 && removed;
+            continue;
+        }
+        if (entry.st_dev != own.st_dev || entry.st_uid != ::geteuid()) {
+            removed = false;
+            continue;
+        }
+        const int inner
+            = ::openat(folder, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (inner < 0) {
+            removed = false;
+            continue;
+        }
+        // A folder the user made unwritable still goes: it is his own.
+        ::fchmod(inner, S_IRWXU);
+        const bool emptied = removeContents(inner, depth + 1);
+        ::close(inner);
+        removed = emptied && ::unlinkat(folder, name.constData(), AT_REMOVEDIR) == 0 && removed;
+    }
+    return removed;
+}
+
+} // namespace
+
+QString runFolderPattern(const QString& purpose)
+{
+    static const qint64 pid = ::getpid();
+    static const quint64 startTime = processStartTime(pid);
+    return QDir::tempPath()
+        + QStringLiteral("/vardelio-%1-%2-%3-XXXXXX").arg(pid).arg(startTime).arg(purpose);
+}
+
+int removeEndedRunFolders()
+{
+    const QByteArray temp = QFile::encodeName(QDir::tempPath());
+    const int tempFolder = ::open(temp.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (tempFolder < 0)
+        return 0;
+    int removed = 0;
+    for (const QByteArray& name : entryNames(tempFolder).value_or(QList<QByteArray>())) {
+        const QRegularExpressionMatch match = runFolderName().match(QString::fromLatin1(name));
+        if (!match.hasMatch()
+            || !runHasEnded(match.captured(1).toLongLong(), match.captured(2).toULongLong()))
+            continue;
+        // Opened without following a link; the owner is checked on what was
+        // opened, so nothing can be swapped in between.
+        const int folder = ::openat(
+            tempFolder, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (folder < 0)
+            continue;
+        struct stat info
+        {
+        };
+        const bool own = ::fstat(folder, &info) == 0 && info.st_uid == ::geteuid();
+        if (own)
+            ::fchmod(folder, S_IRWXU);
+        const bool emptied = own && removeContents(folder, 0);
+        ::close(folder);
+        if (emptied && ::unlinkat(tempFolder, name.constData(), AT_REMOVEDIR) == 0)
+            ++removed;
+    }
+    ::close(tempFolder);
+    return removed;
+}
 
 QString documentsFolder()
 {
     // Kept for the whole run: the office suite reads the files after we hand them over.
     static std::unique_ptr<QTemporaryDir> folder;
     if (!folder || !folder->isValid()) {
-        folder = std::make_unique<QTemporaryDir>(
-            QDir::tempPath() + QStringLiteral("/vardelio-XXXXXX"));
+        folder = std::make_unique<QTemporaryDir>(runFolderPattern(QStringLiteral("documents")));
         if (!folder->isValid())
             return {};
         QFile::setPermissions(
@@ -31,17 +199,109 @@ QString documentsFolder()
     return folder->path();
 }
 
-QString uniqueFileName(const QString& folder, const QString& baseName, const QString& extension)
+namespace {
+
+// The bytes of a character in UTF-8 (a surrogate is half of a four-byte one).
+int utf8Bytes(QChar c)
 {
-    static const QRegularExpression unsafe(QStringLiteral("[/\\\\:*?\"<>|\\x00-\\x1f]"));
-    QString name = QString(baseName).replace(unsafe, QStringLiteral("_")).trimmed();
+    if (c.unicode() < 0x80)
+        return 1;
+    if (c.unicode() < 0x800)
+        return 2;
+    return c.isSurrogate() ? 2 : 3;
+}
+
+int utf8Bytes(QStringView text)
+{
+    int bytes = 0;
+    for (const QChar c : text)
+        bytes += utf8Bytes(c);
+    return bytes;
+}
+
+// The name as a file name shows it: no control or format characters (line
+// breaks, direction marks and overrides, zero-width joiners), which would
+// make the name unreadable or reorder it, none of the characters a file name
+// cannot or should not hold, blanks run together.
+QString readableName(const QString& baseName)
+{
+    static const QString unsafe = QStringLiteral("/\\:*?\"<>|");
+    QString name;
+    name.reserve(baseName.size());
+    for (qsizetype i = 0; i < baseName.size(); ++i) {
+        char32_t c = baseName[i].unicode();
+        if (baseName[i].isHighSurrogate() && i + 1 < baseName.size()
+            && baseName[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(baseName[i], baseName[i + 1]);
+            ++i;
+        } else if (baseName[i].isSurrogate()) {
+            continue; // half of a character
+        }
+        switch (QChar::category(c)) {
+        case QChar::Other_Format:
+        case QChar::Other_Surrogate:
+        case QChar::Other_NotAssigned:
+            continue;
+        case QChar::Other_Control:
+        case QChar::Separator_Line:
+        case QChar::Separator_Paragraph:
+        case QChar::Separator_Space:
+            name += QLatin1Char(' ');
+            continue;
+        default:
+            break;
+        }
+        if (c < 0x80 && unsafe.contains(QLatin1Char(char(c))))
+            name += QLatin1Char('_');
+        else
+            name += QString::fromUcs4(&c, 1);
+    }
+    name = name.simplified();
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
         name = QStringLiteral("document");
+    return name;
+}
+
+// The name cut to at most `bytes` bytes of UTF-8 between two letters as they
+// are drawn (a letter keeps its marks), ending in "…" when it was cut.
+QString cutToBytes(const QString& name, int bytes)
+{
+    if (utf8Bytes(name) <= bytes)
+        return name;
+    static const QString ellipsis = QStringLiteral("…");
+    const int room = bytes - utf8Bytes(ellipsis);
+    QTextBoundaryFinder letters(QTextBoundaryFinder::Grapheme, name);
+    qsizetype fits = 0;
+    int used = 0;
+    for (qsizetype at = letters.toNextBoundary(); at > 0; at = letters.toNextBoundary()) {
+        used += utf8Bytes(QStringView(name).sliced(fits, at - fits));
+        if (used > room)
+            break;
+        fits = at;
+    }
+    return name.left(fits).trimmed() + ellipsis;
+}
+
+} // namespace
+
+QString uniqueFileName(const QString& folder, const QString& baseName, const QString& extension)
+{
+    // The longest name the folder's file system holds, in bytes, less room
+    // for the temporary file a package is rewritten through, which is named
+    // after it with ".XXXXXX" added.
+    constexpr long kNameMax = 255;
+    constexpr int kRewriteSuffix = 7;
+    const long limit = ::pathconf(QFile::encodeName(folder).constData(), _PC_NAME_MAX);
+    const int nameMax = int(limit > 0 ? std::min(limit, kNameMax) : kNameMax) - kRewriteSuffix;
+    const QString name = readableName(baseName);
     const QDir dir(folder);
-    QString candidate = name + QLatin1Char('.') + extension;
-    for (int n = 2; QFileInfo::exists(dir.filePath(candidate)); ++n)
-        candidate = QStringLiteral("%1 (%2).%3").arg(name).arg(n).arg(extension);
-    return dir.filePath(candidate);
+    for (int n = 1;; ++n) {
+        const QString ending
+            = (n == 1 ? QString() : QStringLiteral(" (%1)").arg(n)) + QLatin1Char('.') + extension;
+        const QString candidate = cutToBytes(name, nameMax - utf8Bytes(ending)) + ending;
+        if (!QFileInfo::exists(dir.filePath(candidate)))
+            return dir.filePath(candidate);
+    }
 }
 
 void markAsTemplate(const QString& path)
@@ -88,13 +348,40 @@ void markAsTemplate(const QString& path)
         throw unreadable;
     }
     if (zip_close(archive) < 0) {
-        const QString reason = QString::fromUtf8(zip_strerror(archive));
+        zip_error_t* failure = zip_get_error(archive);
+        const QString reason = zip_error_system_type(failure) == ZIP_ET_SYS
+            ? common::fileFailureReason(zip_error_code_system(failure))
+            : QStringLiteral("تعذرت كتابة الملف");
         zip_discard(archive);
-        throw common::Error(QStringLiteral("تعذر حفظ المستند\n%1").arg(reason));
+        throw common::Error(reason);
     }
 }
 
 namespace {
+
+// Writes `bytes` as a new file readable by the user only; throws common::Error
+// saying what stood in the way.
+void writeNewFile(const QString& path, const QByteArray& bytes)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(),
+        O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (fd < 0)
+        throw common::Error(common::fileFailureReason(errno));
+    for (qsizetype written = 0; written < bytes.size();) {
+        const ssize_t step
+            = ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
+        if (step < 0 && errno == EINTR)
+            continue;
+        if (step <= 0) {
+            const int failure = step < 0 ? errno : ENOSPC;
+            ::close(fd);
+            throw common::Error(common::fileFailureReason(failure));
+        }
+        written += step;
+    }
+    if (::close(fd) != 0)
+        throw common::Error(common::fileFailureReason(errno));
+}
 
 // Writes the document with `write` as a new template file in the private
 // folder and opens it with the desktop's handler.
@@ -137,20 +424,18 @@ ShowResult showDocument(const QString& documentPath, const QString& baseName)
 {
     return showAsNew(baseName, [&](const QString& path) {
         QFile source(documentPath);
-        if (!source.copy(path))
-            throw common::Error(source.errorString());
-        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        if (!source.open(QIODevice::ReadOnly))
+            throw common::Error(QStringLiteral("تعذرت قراءة الملف\n%1").arg(documentPath));
+        const QByteArray package = source.readAll();
+        if (source.error() != QFileDevice::NoError)
+            throw common::Error(QStringLiteral("تعذرت قراءة الملف\n%1").arg(documentPath));
+        writeNewFile(path, package);
     });
 }
 
 ShowResult showDocumentBytes(const QByteArray& package, const QString& baseName)
 {
-    return showAsNew(baseName, [&](const QString& path) {
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(package) != package.size()
-            || !file.flush())
-            throw common::Error(file.errorString());
-    });
+    return showAsNew(baseName, [&](const QString& path) { writeNewFile(path, package); });
 }
 
 } // namespace platform::office

@@ -1,0 +1,17 @@
+#include "app/leftovers.h"
+
+#include "db/repair.h"
+#include "platform/office/show_document.h"
+
+#include <QDir>
+
+namespace app {
+
+void clearLeftovers(const QString& programFolder)
+{
+    platform::office::removeEndedRunFolders();
+    db::DatabaseRepair::removeLeftWorkFiles(
+        QDir(programFolder).filePath(QStringLiteral("data_folder/vardelio.db")));
+}
+
+} // namespace app
