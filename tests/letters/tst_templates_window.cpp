@@ -78,6 +78,7 @@ private slots:
     void splitsTheFileName();
     void badFilesStoreNothing_data();
     void badFilesStoreNothing();
+    void tooLargeTemplateIsRefusedWithItsMessage();
     void dotIsConvertedOnceToDotx();
     void deleteAsksThenRemovesRowAndCopy();
     void previewShowsANewDocument();
@@ -301,6 +302,23 @@ void TestTemplatesWindow::badFilesStoreNothing()
     QTest::mouseClick(window->addButton, Qt::LeftButton);
     QCOMPARE(hook.shown().size(), 1);
     QVERIFY(!hook.last().isEmpty());
+    QCOMPARE(rowCount(), 0);
+    QCOMPARE(storedFiles(), QStringList());
+    QCOMPARE(window->templatesList->count(), 0);
+}
+
+void TestTemplatesWindow::tooLargeTemplateIsRefusedWithItsMessage()
+{
+    // One text of 5 MB: past what a template may hold in one text.
+    const QString path = templateFile(m_files.path(), QStringLiteral("large.dotx"),
+        QStringLiteral("%الاسم% ") + QString(5 << 20, QLatin1Char('x')));
+    TemplatesWindow* window = openFrom(1);
+    ui::MessageHook hook;
+    ui::FileChooser::setNextFileForTests(path);
+    QTest::mouseClick(window->addButton, Qt::LeftButton);
+    QCOMPARE(hook.texts(),
+        QStringList { QStringLiteral("تعذر استعمال النموذج لأنه كبير جدًا: حجمه أو عدد أجزائه أو "
+                                     "طول نصوصه أكبر مما يمكن قراءته") });
     QCOMPARE(rowCount(), 0);
     QCOMPARE(storedFiles(), QStringList());
     QCOMPARE(window->templatesList->count(), 0);
