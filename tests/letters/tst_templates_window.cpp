@@ -10,6 +10,7 @@
 #include "ui/file_chooser.h"
 #include "ui/message.h"
 
+#include <QDialog>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -322,6 +323,9 @@ void TestTemplatesWindow::tooLargeTemplateIsRefusedWithItsMessage()
     QCOMPARE(rowCount(), 0);
     QCOMPARE(storedFiles(), QStringList());
     QCOMPARE(window->templatesList->count(), 0);
+    const auto box = ui::buildMessageBox(hook.last(), ui::MsgStyle::Info, ui::messageTitle());
+    box->adjustSize();
+    QVERIFY(testing::saveRender(box.get(), QStringLiteral("template-too-large")));
 }
 
 void TestTemplatesWindow::dotIsConvertedOnceToDotx()

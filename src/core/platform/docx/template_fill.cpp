@@ -1,5 +1,6 @@
 #include "platform/docx/template_fill.h"
 
+#include "platform/docx/xml_bytes.h"
 #include "platform/docx/zip_package.h"
 
 #include <QBuffer>
@@ -47,23 +48,6 @@ QString utf8(const char* text)
     return QString::fromUtf8(text);
 }
 
-// Appends pugixml's output to a byte array, without a stream in between.
-class ByteArrayWriter : public pugi::xml_writer
-{
-public:
-    explicit ByteArrayWriter(QByteArray& out)
-        : m_out(out)
-    {
-    }
-    void write(const void* data, size_t size) override
-    {
-        m_out.append(static_cast<const char*>(data), qsizetype(size));
-    }
-
-private:
-    QByteArray& m_out;
-};
-
 constexpr unsigned kParseOptions
     = pugi::parse_default | pugi::parse_declaration | pugi::parse_ws_pcdata;
 
@@ -84,7 +68,7 @@ bool parseXml(pugi::xml_document& xml, const QByteArray& bytes)
 QByteArray toBytes(const pugi::xml_node& node)
 {
     QByteArray out;
-    ByteArrayWriter writer(out);
+    XmlBytesWriter writer(out);
     node.print(writer, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
     return out;
 }
@@ -680,7 +664,7 @@ FilledPart TemplateFill::Data::compilePart(const QString& name, QByteArray bytes
 
     // Write the part and cut it at the marks.
     part.xml.reserve(bytes.size() + qsizetype(part.slotList.size()) * 16 + 1024);
-    ByteArrayWriter writer(part.xml);
+    XmlBytesWriter writer(part.xml);
     xml.save(writer, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
     xml.reset();
     bytes.clear();
