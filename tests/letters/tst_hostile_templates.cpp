@@ -589,6 +589,13 @@ void TestHostileTemplates::hostileTemplates_data()
             wordTemplate("<w:p>" + runs + "</w:p>" + paragraph("%الاسم%"), false), QString(),
             kTooLarge);
     }
+    {
+        // A white picture of 12 MB packs as well as a bomb; it is only copied.
+        std::vector<Part> parts = frame(0);
+        parts.push_back(packed("word/document.xml", kDocumentHead + placeholders + kDocumentTail));
+        parts.push_back(bomb("word/media/white.bmp", "BM", "\xff", 12 << 20, {}));
+        add("a white picture", zip(parts), QString(), QString());
+    }
     add("just inside every limit", templateAtTheLimits(), QString(), QString());
     add("the most elements a template may hold",
         wordTemplate(paragraph("%الاسم%") + "<w:p>"

@@ -144,7 +144,8 @@ void TestTemplateStore::killedWhileStoringLeavesNothingAfterTheNextStart()
     QVERIFY(!source.isEmpty());
     static const QRegularExpression storeName(QStringLiteral("^\\d{4}(-\\d+)+\\.dotx(\\.part)?$"));
 
-    for (int delayMs : { 5, 20, 45, 80, 130, 200 }) {
+    // Opening the session takes the child some 60 ms; an addition some 20.
+    for (int delayMs : { 60, 70, 80, 95, 110, 130, 160 }) {
         const pid_t child = fork();
         if (child == 0) {
             auto session = folder.session(false);

@@ -78,6 +78,7 @@ private slots:
     void damagedFilesRefused();
     void eachLimitRefuses_data();
     void eachLimitRefuses();
+    void markupInCharacterDataAndCommentsIsNoMarkup();
     void manyFillsFromOneTemplateAreIndependent();
 };
 
@@ -395,6 +396,30 @@ void TestTemplateFill::damagedFilesRefused()
     QTemporaryDir dir;
     QVERIFY_THROWS_EXCEPTION(
         FillError, TemplateFill::load(dir.filePath(QStringLiteral("missing.dotx"))));
+}
+
+void TestTemplateFill::markupInCharacterDataAndCommentsIsNoMarkup()
+{
+    // What only looks like a document type or a declaration is text, or a
+    // comment: the template is read, and so is its letter.
+    testing::WordTemplate word;
+    word.body = QStringLiteral("<!-- <!ENTITY a \"b\"> --><w:p><w:r><w:t>"
+                               "<![CDATA[<!DOCTYPE x> %الاسم% <b>]]></w:t></w:r></w:p>")
+        + paragraph(run(kClass));
+    const QByteArray filled = TemplateFill::fromBytes(word.bytes()).fill(studentReplacements());
+    QCOMPARE(TemplateFill::fromBytes(filled).bodyText(),
+        QStringLiteral("<!DOCTYPE x> محمد أحمد <b>\nالأول"));
+    // A real document type is refused.
+    word.body = paragraph(run(kName));
+    QByteArray withDoctype = word.bytes();
+    const QByteArray document = packagePart(withDoctype, QStringLiteral("word/document.xml"));
+    platform::docx::ZipWriter zip;
+    for (const QString& name : { QStringLiteral("[Content_Types].xml"),
+             QStringLiteral("_rels/.rels"), QStringLiteral("word/_rels/document.xml.rels") })
+        zip.addStored(name, packagePart(withDoctype, name));
+    zip.addStored(QStringLiteral("word/document.xml"),
+        QByteArray(document).insert(document.indexOf("<w:document"), "<!DOCTYPE w:document []>"));
+    QVERIFY_THROWS_EXCEPTION(FillError, TemplateFill::fromBytes(zip.finish()));
 }
 
 void TestTemplateFill::manyFillsFromOneTemplateAreIndependent()

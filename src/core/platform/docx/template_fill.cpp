@@ -83,31 +83,44 @@ struct MarkupCount
 // Checks a part's XML before it is parsed: no tag or text longer than the
 // limit, and the template's tags and attributes within theirs (every element
 // and every text of the parsed part starts at a "<", every attribute has its
-// "="), so that the parsed part's size is known before it is made. Word
-// writes no document type; one is refused rather than parsed, and with it
-// every entity declaration.
+// "="), so that the parsed part's size is known before it is made. Comments,
+// processing instructions and character data are passed over whole, as the
+// parser passes over them. Word writes no document type; one is refused
+// rather than parsed, and with it every entity declaration.
 void checkMarkup(const QByteArray& xml, const TemplateLimits& limits, MarkupCount& count)
 {
-    const char* const begin = xml.constData();
-    const char* const end = begin + xml.size();
-    const char* last = begin;
+    const std::string_view text(xml.constData(), size_t(xml.size()));
+    size_t last = 0; // where the last tag or text began
     qint64 tags = 0;
-    for (const char* at = begin;
-         (at = static_cast<const char*>(std::memchr(at, '<', size_t(end - at)))); ++at) {
-        if (at - last > limits.tokenBytes)
+    for (size_t at = text.find('<'); at != std::string_view::npos; at = text.find('<', at + 1)) {
+        if (qint64(at - last) > limits.tokenBytes)
             throw FillError::tooLarge();
-        if (end - at > 1 && at[1] == '!') {
-            const std::string_view rest(at, size_t(std::min<qsizetype>(end - at, 9)));
-            if (!rest.starts_with("<!--") && !rest.starts_with("<![CDATA["))
-                throw damaged();
-        }
         last = at;
         ++tags;
+        const std::string_view rest = text.substr(at);
+        std::string_view close;
+        if (rest.starts_with("<!--"))
+            close = "-->";
+        else if (rest.starts_with("<![CDATA["))
+            close = "]]>";
+        else if (rest.starts_with("<?"))
+            close = "?>";
+        else if (rest.starts_with("<!"))
+            throw damaged();
+        if (!close.empty()) {
+            const size_t end = text.find(close, at + 2);
+            if (end == std::string_view::npos)
+                throw damaged();
+            at = end + close.size() - 1;
+            if (qint64(at - last) > limits.tokenBytes)
+                throw FillError::tooLarge();
+            last = at;
+        }
     }
-    if (end - last > limits.tokenBytes)
+    if (qint64(text.size() - last) > limits.tokenBytes)
         throw FillError::tooLarge();
     count.tags += tags;
-    count.attributes += std::count(begin, end, '=');
+    count.attributes += std::count(text.begin(), text.end(), '=');
     if (count.tags > limits.tags || count.attributes > limits.attributes)
         throw FillError::tooLarge();
 }
@@ -418,7 +431,7 @@ struct TemplateFill::Data
     mutable std::optional<PreparedPicture> picture;
 
     // A part unpacked. Its size was checked against the limits when the
-    // template was read.
+    // template was read; how well it packs is checked here.
     QByteArray partBytes(const ZipPackage::Entry& entry) const;
     std::shared_ptr<Compiled> compile(
         const QList<Replacement>& replacements, const QSizeF& size, Output output) const;
@@ -446,6 +459,12 @@ TemplateFill TemplateFill::load(const QString& path, const TemplateLimits& limit
 
 QByteArray TemplateFill::Data::partBytes(const ZipPackage::Entry& entry) const
 {
+    // A part that packs far better than XML does is refused before it is
+    // unpacked. Pictures, which are never unpacked here, are not held to
+    // this: a logo of white space packs as well as a zip bomb.
+    if (entry.size > limits.ratioFloor
+        && qint64(entry.size) > limits.ratio * qMax<qint64>(1, entry.compressedSize))
+        throw FillError::tooLarge();
     std::optional<QByteArray> content = package.content(entry);
     if (!content)
         throw damaged();
@@ -462,13 +481,12 @@ TemplateFill TemplateFill::fromBytes(const QByteArray& bytes, const TemplateLimi
     if (package->entries().size() > limits.entries)
         throw FillError::tooLarge();
     // What every part declares it unpacks to: the inflater never gives more.
+    // Pictures and other parts that are only copied into the letters are held
+    // to these sizes too, as the word processor unpacks them.
     qint64 unpacked = 0;
     for (const ZipPackage::Entry& entry : package->entries()) {
-        const qint64 size = entry.size;
-        unpacked += size;
-        if (size > limits.partBytes || unpacked > limits.packageBytes
-            || (size > limits.ratioFloor
-                && size > limits.ratio * qMax<qint64>(1, entry.compressedSize)))
+        unpacked += entry.size;
+        if (entry.size > limits.partBytes || unpacked > limits.packageBytes)
             throw FillError::tooLarge();
     }
 

@@ -56,8 +56,8 @@ struct TemplateLimits
     int entries = 1000; // parts in the package
     qint64 partBytes = 16ll * 1024 * 1024; // one part unpacked
     qint64 packageBytes = 64ll * 1024 * 1024; // all parts unpacked together
-    // Unpacked to packed size of one part, for parts past ratioFloor: XML
-    // packs 10 to 200 times, a zip bomb 1,000 times.
+    // Unpacked to packed size of one part read as XML, for parts past
+    // ratioFloor: XML packs 10 to 200 times, a zip bomb 1,000 times.
     qint64 ratio = 400;
     qint64 ratioFloor = 1024ll * 1024;
     qint64 tokenBytes = 4ll * 1024 * 1024; // one XML tag or text
