@@ -317,10 +317,11 @@ QByteArray longSchoolTemplate()
     return zip(parts);
 }
 
-// A template just inside every limit at once: a document of almost 16 MB
-// with nearly as many tags and attributes as a template may have and a
-// name and a logo in every paragraph, three headers of 2 MB, and letters
-// of almost 64 MB.
+// A template just inside every limit at once: a file of almost 32 MB, a
+// document of almost 16 MB with nearly as many tags and attributes as a
+// template may have and a name and a logo in every paragraph, three headers
+// of 2 MB, two pictures of 12 MB that do not pack, and letters of almost
+// 64 MB.
 QByteArray templateAtTheLimits()
 {
     std::vector<Part> parts = frame(3);
@@ -341,6 +342,15 @@ QByteArray templateAtTheLimits()
             "word/header" + QByteArray::number(i) + ".xml", headerHead,
             [](qint64 n) { return paragraph("%الاسم% " + variation(n) + QByteArray(2000, 'z')); },
             1000, "</w:hdr>"));
+    for (const char* name : { "word/media/scan1.bin", "word/media/scan2.bin" }) {
+        QByteArray noise(12 << 20, Qt::Uninitialized);
+        quint32 state = quint32(qHash(QByteArray(name)));
+        for (char& byte : noise) {
+            state = state * 1664525u + 1013904223u;
+            byte = char(state >> 24);
+        }
+        parts.push_back(stored(name, noise));
+    }
     return zip(parts);
 }
 
