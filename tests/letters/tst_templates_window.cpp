@@ -9,6 +9,7 @@
 #include "ui/file_chooser.h"
 #include "ui/message.h"
 
+#include <QDialog>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -77,6 +78,7 @@ private slots:
     void splitsTheFileName();
     void badFilesStoreNothing_data();
     void badFilesStoreNothing();
+    void tooLargeTemplateIsRefusedWithItsMessage();
     void dotIsConvertedOnceToDotx();
     void deleteAsksThenRemovesRowAndCopy();
     void previewShowsANewDocument();
@@ -306,6 +308,26 @@ void TestTemplatesWindow::badFilesStoreNothing()
     QCOMPARE(rowCount(), 0);
     QCOMPARE(storedFiles(), QStringList());
     QCOMPARE(window->templatesList->count(), 0);
+}
+
+void TestTemplatesWindow::tooLargeTemplateIsRefusedWithItsMessage()
+{
+    // One text of 5 MB: past what a template may hold in one text.
+    const QString path = templateFile(m_files.path(), QStringLiteral("large.dotx"),
+        QStringLiteral("%الاسم% ") + QString(5 << 20, QLatin1Char('x')));
+    TemplatesWindow* window = openFrom(1);
+    ui::MessageHook hook;
+    ui::FileChooser::setNextFileForTests(path);
+    QTest::mouseClick(window->addButton, Qt::LeftButton);
+    QCOMPARE(hook.texts(),
+        QStringList { QStringLiteral("تعذر استعمال النموذج لأنه كبير جدًا: حجمه أو عدد أجزائه أو "
+                                     "طول نصوصه أكبر مما يمكن قراءته") });
+    QCOMPARE(rowCount(), 0);
+    QCOMPARE(storedFiles(), QStringList());
+    QCOMPARE(window->templatesList->count(), 0);
+    const auto box = ui::buildMessageBox(hook.last(), ui::MsgStyle::Info, ui::messageTitle());
+    box->adjustSize();
+    QVERIFY(testing::saveRender(box.get(), QStringLiteral("template-too-large")));
 }
 
 void TestTemplatesWindow::dotIsConvertedOnceToDotx()

@@ -76,6 +76,9 @@ private slots:
     void templateBecomesDocumentOrTemplate();
     void damagedFilesRefused_data();
     void damagedFilesRefused();
+    void eachLimitRefuses_data();
+    void eachLimitRefuses();
+    void markupInCharacterDataAndCommentsIsNoMarkup();
     void manyFillsFromOneTemplateAreIndependent();
 };
 
@@ -108,6 +111,17 @@ void TestTemplateFill::placeholdersReplacedWherever_data()
     QTest::newRow("unknown placeholder left alone")
         << paragraph(run(QStringLiteral("%foo% و %الاسم %"))) << QString()
         << QStringLiteral("%foo% و %الاسم %") << QString();
+    QTest::newRow("several in runs that one of them spans")
+        << paragraph(run(QStringLiteral("أ %الاسم%ب%ال"), QStringLiteral("<w:b/>"))
+               + run(QStringLiteral("ص"))
+               + run(QStringLiteral("ف%ج%الاسم% د"), QStringLiteral("<w:i/>")))
+        << QString() << QStringLiteral("أ محمد أحمدبالأولجمحمد أحمد د") << QString();
+    QTest::newRow("characters of the private use area kept") << paragraph(run(QString(QChar(0xE000))
+        + QStringLiteral("1") + QChar(0xE001) + QStringLiteral(" %الاسم% ") + QChar(0xE002)))
+                                                             << QString()
+                                                             << QString(QChar(0xE000))
+            + QStringLiteral("1") + QChar(0xE001) + QStringLiteral(" محمد أحمد ") + QChar(0xE002)
+                                                             << QString();
     QTest::newRow("not across a tab")
         << paragraph(QStringLiteral("<w:r><w:t>%ال</w:t><w:tab/><w:t>اسم%</w:t></w:r>"))
         << QString() << QStringLiteral("%الاسم%") << QString();
@@ -302,6 +316,77 @@ void TestTemplateFill::damagedFilesRefused_data()
     platform::docx::ZipWriter other;
     other.addStored(QStringLiteral("content.xml"), "<office:document/>");
     QTest::newRow("another kind of zip") << other.finish();
+    platform::docx::ZipWriter twice;
+    for (const auto& name : { "[Content_Types].xml", "word/document.xml", "word/document.xml" })
+        twice.addStored(QString::fromLatin1(name), packagePart(good, QString::fromLatin1(name)));
+    QTest::newRow("two parts of one name") << twice.finish();
+}
+
+void TestTemplateFill::eachLimitRefuses_data()
+{
+    QTest::addColumn<QString>("limit");
+    for (const char* limit : { "fileBytes", "entries", "partBytes", "packageBytes", "ratio",
+             "tokenBytes", "tags", "attributes", "letterBytes" })
+        QTest::newRow(limit) << QString::fromLatin1(limit);
+}
+
+void TestTemplateFill::eachLimitRefuses()
+{
+    QFETCH(QString, limit);
+    testing::WordTemplate word;
+    word.body
+        = paragraph(run(kName + QStringLiteral(" في الصف ") + kClass)) + paragraph(run(kName));
+    word.header = paragraph(run(kClass));
+    const QByteArray bytes = word.bytes();
+    const QList<Replacement> values = { Replacement::text(kName, QStringLiteral("محمد")),
+        Replacement::text(kClass, QStringLiteral("الأول")) };
+    const QByteArray letter = TemplateFill::fromBytes(bytes).fill(values);
+    const qsizetype letterText = packagePart(letter, QStringLiteral("word/document.xml")).size()
+        + packagePart(letter, QStringLiteral("word/header1.xml")).size();
+    // The longest tag or text: from one "<" to the next.
+    qsizetype longestToken = 0;
+    for (const QString& part : { "[Content_Types].xml", "_rels/.rels",
+             "word/_rels/document.xml.rels", "word/document.xml", "word/header1.xml" }) {
+        const QByteArray xml = packagePart(bytes, part);
+        qsizetype last = 0;
+        for (qsizetype at = xml.indexOf('<', 1); at >= 0; at = xml.indexOf('<', at + 1)) {
+            longestToken = qMax(longestToken, at - last);
+            last = at;
+        }
+        longestToken = qMax(longestToken, xml.size() - last);
+    }
+
+    // Each limit just below what this template needs, the others as they are.
+    TemplateLimits limits;
+    const QByteArray document = packagePart(bytes, QStringLiteral("word/document.xml"));
+    const QByteArray header = packagePart(bytes, QStringLiteral("word/header1.xml"));
+    if (limit == "fileBytes")
+        limits.fileBytes = bytes.size() - 1;
+    else if (limit == "entries")
+        limits.entries = 4; // of 5
+    else if (limit == "partBytes")
+        limits.partBytes = document.size() - 1;
+    else if (limit == "packageBytes")
+        limits.packageBytes = document.size() + header.size();
+    else if (limit == "ratio")
+        limits.ratioFloor = limits.ratio = 0; // a stored part unpacks to once its size
+    else if (limit == "tokenBytes")
+        limits.tokenBytes = longestToken - 1;
+    else if (limit == "tags")
+        limits.tags = document.count('<') + header.count('<');
+    else if (limit == "attributes")
+        limits.attributes = document.count('=') + header.count('=');
+    else if (limit == "letterBytes")
+        limits.letterBytes = letterText - 1;
+
+    try {
+        TemplateFill::fromBytes(bytes, limits).fill(values);
+        QFAIL("a template past a limit was filled");
+    } catch (const FillError& error) {
+        QCOMPARE(error.message(), FillError::tooLarge().message());
+    }
+    // With the limits as they are it is read and filled.
+    QCOMPARE(visibleText(body(letter)).trimmed(), QStringLiteral("محمد في الصف الأول\nمحمد"));
 }
 
 void TestTemplateFill::damagedFilesRefused()
@@ -311,6 +396,30 @@ void TestTemplateFill::damagedFilesRefused()
     QTemporaryDir dir;
     QVERIFY_THROWS_EXCEPTION(
         FillError, TemplateFill::load(dir.filePath(QStringLiteral("missing.dotx"))));
+}
+
+void TestTemplateFill::markupInCharacterDataAndCommentsIsNoMarkup()
+{
+    // What only looks like a document type or a declaration is text, or a
+    // comment: the template is read, and so is its letter.
+    testing::WordTemplate word;
+    word.body = QStringLiteral("<!-- <!ENTITY a \"b\"> --><w:p><w:r><w:t>"
+                               "<![CDATA[<!DOCTYPE x> %الاسم% <b>]]></w:t></w:r></w:p>")
+        + paragraph(run(kClass));
+    const QByteArray filled = TemplateFill::fromBytes(word.bytes()).fill(studentReplacements());
+    QCOMPARE(TemplateFill::fromBytes(filled).bodyText(),
+        QStringLiteral("<!DOCTYPE x> محمد أحمد <b>\nالأول"));
+    // A real document type is refused.
+    word.body = paragraph(run(kName));
+    QByteArray withDoctype = word.bytes();
+    const QByteArray document = packagePart(withDoctype, QStringLiteral("word/document.xml"));
+    platform::docx::ZipWriter zip;
+    for (const QString& name : { QStringLiteral("[Content_Types].xml"),
+             QStringLiteral("_rels/.rels"), QStringLiteral("word/_rels/document.xml.rels") })
+        zip.addStored(name, packagePart(withDoctype, name));
+    zip.addStored(QStringLiteral("word/document.xml"),
+        QByteArray(document).insert(document.indexOf("<w:document"), "<!DOCTYPE w:document []>"));
+    QVERIFY_THROWS_EXCEPTION(FillError, TemplateFill::fromBytes(zip.finish()));
 }
 
 void TestTemplateFill::manyFillsFromOneTemplateAreIndependent()

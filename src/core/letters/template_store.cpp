@@ -9,7 +9,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace letters {
 
@@ -18,12 +23,46 @@ namespace {
 const QString kNotATemplate
     = QStringLiteral("الملف المختار ليس نموذج وورد، اختر ملف نموذج بامتداد dotx أو dot");
 
+// The copy of a template while it is written: "<stamp>.dotx.part".
+const QString kPartialSuffix = QStringLiteral(".part");
+
+// The names this store gives the copies in the data folder, and the stamp in
+// them: "2015-12-09-14-30-05.dotx", "2015-12-09-14-30-05-2.dotx.part".
+const QRegularExpression& storedName()
+{
+    static const QRegularExpression name(
+        QStringLiteral("^(\\d{4}-\\d{2}-\\d{2}-\\d{2}-\\d{2}-\\d{2}(?:-\\d+)?)\\.dotx(\\.part)?$"));
+    return name;
+}
+
 QByteArray readWhole(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw common::Error(QStringLiteral("تعذر قراءة الملف المختار\n%1").arg(path));
+    // Nothing past the size a template may have is read at all.
+    if (file.size() > platform::docx::TemplateLimits {}.fileBytes)
+        throw platform::docx::FillError::tooLarge();
     return file.readAll();
+}
+
+// Writes the bytes and puts them on the disk before the file is renamed, so
+// that a stored copy is never a short one.
+bool writeDurably(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush()
+        && ::fsync(file.handle()) == 0;
+}
+
+// Puts the folder's entries (a rename) on the disk.
+void syncFolder(const QString& folder)
+{
+    const int handle = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+    if (handle >= 0) {
+        ::fsync(handle);
+        ::close(handle);
+    }
 }
 
 // The binary .dot of older word processors is an OLE compound file.
@@ -133,21 +172,21 @@ StoredTemplate TemplateStore::add(const QString& kind, const QString& file, cons
         stored.stamp = base + QStringLiteral("-%1").arg(n);
 
     // The copy is written under a passing name and given its own only when
-    // whole, and the row comes last: a failure leaves neither behind.
+    // whole, and the row comes last: a failure leaves neither behind, and a
+    // program killed part way leaves what clearLeftovers() removes.
     const QString target = storedPath(stored);
-    const QString partial = target + QStringLiteral(".part");
-    QFile copy(partial);
-    if (!copy.open(QIODevice::WriteOnly) || copy.write(bytes) != bytes.size() || !copy.flush()) {
-        copy.remove();
+    const QString partial = target + kPartialSuffix;
+    if (!writeDurably(partial, bytes)) {
+        QFile::remove(partial);
         throw common::Error(
             QStringLiteral("تعذر حفظ نسخة النموذج في مجلد البيانات\n%1").arg(target));
     }
-    copy.close();
     if (!QFile::rename(partial, target)) {
         QFile::remove(partial);
         throw common::Error(
             QStringLiteral("تعذر حفظ نسخة النموذج في مجلد البيانات\n%1").arg(target));
     }
+    syncFolder(QFileInfo(target).absolutePath());
     try {
         db::Recordset rs;
         rs.reopen(m_session.db_conn, QStringLiteral("select * from forms_templates "));
@@ -185,11 +224,36 @@ bool TemplateStore::remove(const QString& kind, const QString& stamp)
     rs.moveFirst();
     const QString path = storedPath({ rs.text(QStringLiteral("nam_template")),
         rs.text(QStringLiteral("typ_template")), rs.text(QStringLiteral("code_template")) });
-    // A copy that cannot be removed stays behind; the row goes all the same.
+    // The row goes first: a program ended between the two leaves a copy
+    // without a row, which the next start removes, rather than a row
+    // without its copy. A copy that cannot be removed stays behind.
+    rs.deleteCurrent();
     if (QFileInfo(path).isFile())
         QFile::remove(path);
-    rs.deleteCurrent();
     return true;
+}
+
+void TemplateStore::clearLeftovers()
+{
+    const QDir folder(m_session.path(QStringLiteral("data_folder")));
+    QSet<QString> stamps;
+    try {
+        for (const auto& row :
+            m_session.db_conn.query(QStringLiteral("select code_template from forms_templates"))
+                .rows)
+            stamps.insert(row.value(0).toString());
+    } catch (const common::Error&) {
+        // Without the rows no copy can be told to have none.
+        return;
+    }
+    for (const QFileInfo& file : folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
+        const QRegularExpressionMatch match = storedName().match(file.fileName());
+        if (!match.hasMatch() || file.isSymLink())
+            continue;
+        const bool partial = !match.captured(2).isEmpty();
+        if (partial || !stamps.contains(match.captured(1)))
+            QFile::remove(file.absoluteFilePath());
+    }
 }
 
 } // namespace letters

@@ -30,19 +30,30 @@ public:
     QList<StoredTemplate> list(const QString& kind);
 
     // Stores a copy of the file under the kind and returns the new template.
-    // Only Word templates are taken: a .dotx is checked to be one and copied
-    // byte for byte; a .dot (the older binary form) is converted once to
-    // .dotx by the office suite. The stamp is the Gregorian date and time of
-    // `now`; a second template stamped in the same second gets "-2", "-3" …
-    // after it, so no two share a stored file. Throws common::Error with the
-    // message to show; then nothing is stored.
+    // Only Word templates are taken: a .dotx is checked to be one, within the
+    // reading limits of templates, and copied byte for byte; a .dot (the
+    // older binary form) is converted once to .dotx by the office suite. The
+    // stamp is the Gregorian date and time of `now`; a second template
+    // stamped in the same second gets "-2", "-3" … after it, so no two share
+    // a stored file. Throws common::Error with the message to show; then
+    // nothing is stored. The copy is written under a passing name and renamed
+    // when whole, then the row is added: a program ended part way leaves at
+    // most a file that clearLeftovers() removes.
     StoredTemplate add(const QString& kind, const QString& file,
         const QDateTime& now = QDateTime::currentDateTime());
 
+    // Removes what an addition or a deletion cut short left in the data
+    // folder: copies still under their passing name, and stored copies that
+    // have no row. Only files named as this store names them are looked at;
+    // a file whose stamp has a row is never touched. Called when the program
+    // starts; a file that cannot be removed or a database that cannot be read
+    // is left for the next start.
+    void clearLeftovers();
+
     // Whether a row of the kind with the stamp exists.
     bool contains(const QString& kind, const QString& stamp);
-    // Removes the stored copy (when there is one) and the row of the kind
-    // with that stamp. False when no such row exists.
+    // Removes the row of the kind with that stamp, then its stored copy
+    // (when there is one). False when no such row exists.
     bool remove(const QString& kind, const QString& stamp);
 
     // The full path of a template's stored copy.

@@ -5,6 +5,7 @@
 #include "app/config.h"
 #include "app/main_window.h"
 #include "db/session.h"
+#include "letters/template_store.h"
 #include "platform/desktop/desktop.h"
 #include "ui/keyboard.h"
 #include "ui/window_registry.h"
@@ -108,6 +109,7 @@ void LoginWindow::prepare()
 bool LoginWindow::start()
 {
     if (m_session.start(&m_startError)) {
+        letters::TemplateStore(m_session).clearLeftovers();
         statusLabel->hide();
         retryButton->hide();
         showSchool();

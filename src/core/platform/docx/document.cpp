@@ -1,6 +1,7 @@
 #include "platform/docx/document.h"
 
 #include "common/system_failure.h"
+#include "platform/docx/xml_bytes.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -1384,26 +1385,9 @@ void xmlDeclaration(pugi::xml_document& xml)
     declaration.append_attribute("standalone") = "yes";
 }
 
-// Collects pugixml's output straight into the bytes of a package part.
-class ByteWriter : public pugi::xml_writer
-{
-public:
-    explicit ByteWriter(QByteArray& bytes)
-        : m_bytes(bytes)
-    {
-    }
-    void write(const void* data, size_t size) override
-    {
-        m_bytes.append(static_cast<const char*>(data), qsizetype(size));
-    }
-
-private:
-    QByteArray& m_bytes;
-};
-
 void appendXml(QByteArray& bytes, const pugi::xml_node& xml)
 {
-    ByteWriter writer(bytes);
+    XmlBytesWriter writer(bytes);
     xml.print(writer, "", pugi::format_raw, pugi::encoding_utf8);
 }
 

@@ -1,5 +1,6 @@
 #include "platform/docx/template_fill.h"
 
+#include "platform/docx/xml_bytes.h"
 #include "platform/docx/zip_package.h"
 
 #include <QBuffer>
@@ -10,10 +11,12 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
-#include <sstream>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace platform::docx {
@@ -32,12 +35,7 @@ const QString kTypePrefix
 const QString kDocumentType = kTypePrefix + QStringLiteral("document.main+xml");
 const QString kTemplateType = kTypePrefix + QStringLiteral("template.main+xml");
 
-// Marks of the places where values go while a part is prepared: characters of
-// the private use area, which no template holds around a number.
-const QChar kSlotOpen(0xE000);
-const QChar kSlotClose(0xE001);
-const QByteArray kSlotOpenUtf8("\xEE\x80\x80");
-const QByteArray kSlotCloseUtf8("\xEE\x80\x81");
+// Stands in a paragraph's text for run content that ends a stretch of text.
 constexpr char16_t kBarrier = 0x0001;
 
 FillError damaged()
@@ -50,27 +48,81 @@ QString utf8(const char* text)
     return QString::fromUtf8(text);
 }
 
+constexpr unsigned kParseOptions
+    = pugi::parse_default | pugi::parse_declaration | pugi::parse_ws_pcdata;
+
+// Parses the bytes where they lie: the document points into them, so they
+// must outlive it and not be shared.
+bool parseInPlace(pugi::xml_document& xml, QByteArray& bytes)
+{
+    return bool(xml.load_buffer_inplace(
+        bytes.data(), size_t(bytes.size()), kParseOptions, pugi::encoding_utf8));
+}
+
 bool parseXml(pugi::xml_document& xml, const QByteArray& bytes)
 {
-    return bool(xml.load_buffer(bytes.constData(), size_t(bytes.size()),
-        pugi::parse_default | pugi::parse_declaration | pugi::parse_ws_pcdata,
-        pugi::encoding_utf8));
+    return bool(xml.load_buffer(
+        bytes.constData(), size_t(bytes.size()), kParseOptions, pugi::encoding_utf8));
 }
 
 QByteArray toBytes(const pugi::xml_node& node)
 {
-    std::ostringstream stream;
-    node.print(stream, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
-    const std::string text = stream.str();
-    return QByteArray(text.data(), qsizetype(text.size()));
+    QByteArray out;
+    XmlBytesWriter writer(out);
+    node.print(writer, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
+    return out;
 }
 
-QByteArray documentBytes(const pugi::xml_document& xml)
+// The tags and attributes of the parts read so far.
+struct MarkupCount
 {
-    std::ostringstream stream;
-    xml.save(stream, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
-    const std::string text = stream.str();
-    return QByteArray(text.data(), qsizetype(text.size()));
+    qint64 tags = 0;
+    qint64 attributes = 0;
+};
+
+// Checks a part's XML before it is parsed: no tag or text longer than the
+// limit, and the template's tags and attributes within theirs (every element
+// and every text of the parsed part starts at a "<", every attribute has its
+// "="), so that the parsed part's size is known before it is made. Comments,
+// processing instructions and character data are passed over whole, as the
+// parser passes over them. Word writes no document type; one is refused
+// rather than parsed, and with it every entity declaration.
+void checkMarkup(const QByteArray& xml, const TemplateLimits& limits, MarkupCount& count)
+{
+    const std::string_view text(xml.constData(), size_t(xml.size()));
+    size_t last = 0; // where the last tag or text began
+    qint64 tags = 0;
+    for (size_t at = text.find('<'); at != std::string_view::npos; at = text.find('<', at + 1)) {
+        if (qint64(at - last) > limits.tokenBytes)
+            throw FillError::tooLarge();
+        last = at;
+        ++tags;
+        const std::string_view rest = text.substr(at);
+        std::string_view close;
+        if (rest.starts_with("<!--"))
+            close = "-->";
+        else if (rest.starts_with("<![CDATA["))
+            close = "]]>";
+        else if (rest.starts_with("<?"))
+            close = "?>";
+        else if (rest.starts_with("<!"))
+            throw damaged();
+        if (!close.empty()) {
+            const size_t end = text.find(close, at + 2);
+            if (end == std::string_view::npos)
+                throw damaged();
+            at = end + close.size() - 1;
+            if (qint64(at - last) > limits.tokenBytes)
+                throw FillError::tooLarge();
+            last = at;
+        }
+    }
+    if (qint64(text.size() - last) > limits.tokenBytes)
+        throw FillError::tooLarge();
+    count.tags += tags;
+    count.attributes += std::count(text.begin(), text.end(), '=');
+    if (count.tags > limits.tags || count.attributes > limits.attributes)
+        throw FillError::tooLarge();
 }
 
 // Which parts hold text that placeholders may stand in.
@@ -111,46 +163,69 @@ bool isSkipped(std::string_view name)
         || name == "w:del" || name == "w:moveFrom";
 }
 
+// Visits the elements under root in document order. enter(element) says
+// whether to go into its children; leave(element) follows, after them. No
+// recursion: the nesting of a hostile part cannot exhaust the stack.
+template <typename Enter, typename Leave>
+void walk(pugi::xml_node root, Enter&& enter, Leave&& leave)
+{
+    pugi::xml_node node = root.first_child();
+    while (node) {
+        const bool element = node.type() == pugi::node_element;
+        if (element && enter(node) && node.first_child()) {
+            node = node.first_child();
+            continue;
+        }
+        if (element)
+            leave(node);
+        while (!node.next_sibling()) {
+            node = node.parent();
+            if (!node || node == root)
+                return;
+            leave(node);
+        }
+        node = node.next_sibling();
+    }
+}
+
+template <typename Enter> void walk(pugi::xml_node root, Enter&& enter)
+{
+    walk(root, std::forward<Enter>(enter), [](pugi::xml_node) {});
+}
+
 struct Atom
 {
     pugi::xml_node text; // w:t, or null for a barrier
     QString value;
 };
 
-void collectAtoms(pugi::xml_node node, std::vector<Atom>& atoms)
+std::vector<Atom> atomsOf(pugi::xml_node paragraph)
 {
-    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
-        if (child.type() != pugi::node_element)
-            continue;
+    std::vector<Atom> atoms;
+    walk(paragraph, [&](pugi::xml_node child) {
         const std::string_view name = child.name();
         if (name == "w:t") {
             atoms.push_back({ child, utf8(child.child_value()) });
-        } else if (isBarrier(name)) {
-            atoms.push_back({ {}, QString(QChar(kBarrier)) });
-        } else if (!isSkipped(name)) {
-            collectAtoms(child, atoms);
+            return false;
         }
-    }
+        if (isBarrier(name)) {
+            atoms.push_back({ {}, QString(QChar(kBarrier)) });
+            return false;
+        }
+        return !isSkipped(name);
+    });
+    return atoms;
 }
 
-void collectNamed(pugi::xml_node node, const char* name, std::vector<pugi::xml_node>& found)
+std::vector<pugi::xml_node> collectNamed(pugi::xml_node root, std::string_view name)
 {
-    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
-        if (child.type() != pugi::node_element)
-            continue;
-        if (std::string_view(child.name()) == name)
+    std::vector<pugi::xml_node> found;
+    walk(root, [&](pugi::xml_node child) {
+        if (child.name() == name)
             found.push_back(child);
-        collectNamed(child, name, found);
-    }
-}
-
-pugi::xml_node ancestor(pugi::xml_node node, const char* name)
-{
-    for (pugi::xml_node up = node.parent(); up; up = up.parent()) {
-        if (std::string_view(up.name()) == name)
-            return up;
-    }
-    return {};
+        return true;
+    });
+    return found;
 }
 
 // Centres a paragraph, keeping the order of its properties that Word expects.
@@ -182,22 +257,56 @@ void centreParagraph(pugi::xml_node paragraph)
     value.set_value("center");
 }
 
-void setExtent(pugi::xml_node inlineNode, const QSizeF& size)
+// The paragraphs centred so far in a part: each is centred once.
+class Centring
+{
+public:
+    void centre(pugi::xml_node paragraph)
+    {
+        if (paragraph && m_done.insert(paragraph.internal_object()).second)
+            centreParagraph(paragraph);
+    }
+
+private:
+    std::unordered_set<pugi::xml_node_struct*> m_done;
+};
+
+// Gives every picture in line with the text the size and centres its
+// paragraph, in one pass over the part.
+void sizePictures(pugi::xml_node root, const QSizeF& size, Centring& centring)
 {
     const long long cx = std::llround(size.width() * kEmuPerPoint);
     const long long cy = std::llround(size.height() * kEmuPerPoint);
-    if (pugi::xml_node extent = inlineNode.child("wp:extent")) {
-        extent.attribute("cx").set_value(cx);
-        extent.attribute("cy").set_value(cy);
-    }
-    std::vector<pugi::xml_node> exts;
-    collectNamed(inlineNode, "a:ext", exts);
-    for (pugi::xml_node ext : exts) {
-        if (std::string_view(ext.parent().name()) == "a:xfrm" && ext.attribute("cx")) {
-            ext.attribute("cx").set_value(cx);
-            ext.attribute("cy").set_value(cy);
-        }
-    }
+    std::vector<pugi::xml_node> paragraphs; // the open w:p elements, innermost last
+    int inlineDepth = 0;
+    walk(
+        root,
+        [&](pugi::xml_node node) {
+            const std::string_view name = node.name();
+            if (name == "w:p") {
+                paragraphs.push_back(node);
+            } else if (name == "wp:inline") {
+                ++inlineDepth;
+                if (pugi::xml_node extent = node.child("wp:extent")) {
+                    extent.attribute("cx").set_value(cx);
+                    extent.attribute("cy").set_value(cy);
+                }
+                if (!paragraphs.empty())
+                    centring.centre(paragraphs.back());
+            } else if (name == "a:ext" && inlineDepth > 0
+                && std::string_view(node.parent().name()) == "a:xfrm" && node.attribute("cx")) {
+                node.attribute("cx").set_value(cx);
+                node.attribute("cy").set_value(cy);
+            }
+            return true;
+        },
+        [&](pugi::xml_node node) {
+            const std::string_view name = node.name();
+            if (name == "w:p")
+                paragraphs.pop_back();
+            else if (name == "wp:inline")
+                --inlineDepth;
+        });
 }
 
 void ensureNamespace(pugi::xml_node root, const char* name, const char* uri)
@@ -206,18 +315,58 @@ void ensureNamespace(pugi::xml_node root, const char* name, const char* uri)
         root.append_attribute(name) = uri;
 }
 
+// Two characters of the private use area that mark the places where values go
+// while a part is prepared, chosen among those the part does not hold.
+struct Marks
+{
+    QChar open;
+    QChar close;
+    QByteArray openUtf8;
+    QByteArray closeUtf8;
+};
+
+Marks marksFor(const QByteArray& xml)
+{
+    // U+E000 to U+E1FF are EE 80 80 to EE 87 BF in UTF-8: which of them the
+    // part holds is found in one pass.
+    std::vector<bool> held(0x200, false);
+    const char* const end = xml.constData() + xml.size();
+    for (const char* at = xml.constData();
+         (at = static_cast<const char*>(std::memchr(at, '\xEE', size_t(end - at)))); ++at) {
+        if (end - at >= 3) {
+            const auto second = static_cast<unsigned char>(at[1]);
+            const auto third = static_cast<unsigned char>(at[2]);
+            if (second >= 0x80 && second <= 0x87 && third >= 0x80 && third <= 0xBF)
+                held[size_t(((second & 0x07) << 6) | (third & 0x3F))] = true;
+        }
+    }
+    for (char16_t open = 0; open < 0x200; open += 2) {
+        if (!held[open] && !held[open + 1u]) {
+            const QChar first(char16_t(0xE000 + open));
+            const QChar second(char16_t(0xE000 + open + 1));
+            return { first, second, QString(first).toUtf8(), QString(second).toUtf8() };
+        }
+    }
+    throw damaged();
+}
+
 struct Slot
 {
     int replacement = 0;
     bool picture = false;
-    QByteArray runProperties; // the run's w:rPr, for the run that follows a picture
+    int runProperties = 0; // of a picture: the run's w:rPr, for the run that follows it
 };
 
+// A part cut at the places where values go: its XML, and the stretches of
+// it between those places, one more than the slots.
 struct FilledPart
 {
     QString name;
-    QList<QByteArray> segments; // one more than slotList
-    QList<Slot> slotList;
+    QByteArray xml;
+    std::vector<std::pair<qsizetype, qsizetype>> segments; // start, length
+    std::vector<Slot> slotList;
+    std::vector<QByteArray> runProperties;
+    qsizetype segmentBytes = 0;
 };
 
 // How each part of the new package is made.
@@ -264,18 +413,29 @@ struct PreparedPicture
 
 } // namespace
 
+FillError FillError::tooLarge()
+{
+    return FillError(QStringLiteral("تعذر استعمال النموذج لأنه كبير جدًا: حجمه أو عدد أجزائه أو "
+                                    "طول نصوصه أكبر مما يمكن قراءته"));
+}
+
 struct TemplateFill::Data
 {
     ZipPackage package;
+    TemplateLimits limits;
     QString mainPart;
     QHash<QString, QString> partTypes; // text parts and their content types
     QByteArray contentTypes;
-    mutable std::map<QString, std::shared_ptr<Compiled>> compiled;
+    // The fills of a run use one list, its preview another: a few are kept.
+    mutable std::vector<std::pair<QString, std::shared_ptr<Compiled>>> compiled;
     mutable std::optional<PreparedPicture> picture;
 
+    // A part unpacked. Its size was checked against the limits when the
+    // template was read; how well it packs is checked here.
+    QByteArray partBytes(const ZipPackage::Entry& entry) const;
     std::shared_ptr<Compiled> compile(
         const QList<Replacement>& replacements, const QSizeF& size, Output output) const;
-    FilledPart compilePart(const QString& name, const QByteArray& bytes,
+    FilledPart compilePart(const QString& name, QByteArray bytes,
         const QList<Replacement>& replacements, const QSizeF& size, int& nextSlot) const;
     const PreparedPicture& preparePicture(const QByteArray& bytes) const;
 };
@@ -287,29 +447,61 @@ TemplateFill::TemplateFill(std::shared_ptr<Data> data)
 
 TemplateFill::~TemplateFill() = default;
 
-TemplateFill TemplateFill::load(const QString& path)
+TemplateFill TemplateFill::load(const QString& path, const TemplateLimits& limits)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw FillError(QStringLiteral("تعذر فتح ملف النموذج\n%1").arg(path));
-    return fromBytes(file.readAll());
+    if (file.size() > limits.fileBytes)
+        throw FillError::tooLarge();
+    return fromBytes(file.readAll(), limits);
 }
 
-TemplateFill TemplateFill::fromBytes(const QByteArray& bytes)
+QByteArray TemplateFill::Data::partBytes(const ZipPackage::Entry& entry) const
 {
+    // A part that packs far better than XML does is refused before it is
+    // unpacked. Pictures, which are never unpacked here, are not held to
+    // this: a logo of white space packs as well as a zip bomb.
+    if (entry.size > limits.ratioFloor
+        && qint64(entry.size) > limits.ratio * qMax<qint64>(1, entry.compressedSize))
+        throw FillError::tooLarge();
+    std::optional<QByteArray> content = package.content(entry);
+    if (!content)
+        throw damaged();
+    return std::move(*content);
+}
+
+TemplateFill TemplateFill::fromBytes(const QByteArray& bytes, const TemplateLimits& limits)
+{
+    if (bytes.size() > limits.fileBytes)
+        throw FillError::tooLarge();
     std::optional<ZipPackage> package = ZipPackage::read(bytes);
     if (!package)
         throw damaged();
+    if (package->entries().size() > limits.entries)
+        throw FillError::tooLarge();
+    // What every part declares it unpacks to: the inflater never gives more.
+    // Pictures and other parts that are only copied into the letters are held
+    // to these sizes too, as the word processor unpacks them.
+    qint64 unpacked = 0;
+    for (const ZipPackage::Entry& entry : package->entries()) {
+        unpacked += entry.size;
+        if (entry.size > limits.partBytes || unpacked > limits.packageBytes)
+            throw FillError::tooLarge();
+    }
+
     auto data = std::make_shared<Data>();
     data->package = std::move(*package);
+    data->limits = limits;
+    MarkupCount markup;
     const ZipPackage::Entry* types = data->package.find(QString::fromLatin1(kContentTypes));
     if (!types)
         throw damaged();
-    const std::optional<QByteArray> typesBytes = data->package.content(*types);
+    data->contentTypes = data->partBytes(*types);
+    checkMarkup(data->contentTypes, limits, markup);
     pugi::xml_document xml;
-    if (!typesBytes || !parseXml(xml, *typesBytes))
+    if (!parseXml(xml, data->contentTypes))
         throw damaged();
-    data->contentTypes = *typesBytes;
     for (pugi::xml_node override : xml.document_element().children("Override")) {
         const QString type = utf8(override.attribute("ContentType").value());
         QString part = utf8(override.attribute("PartName").value());
@@ -323,31 +515,38 @@ TemplateFill TemplateFill::fromBytes(const QByteArray& bytes)
     }
     if (data->mainPart.isEmpty())
         throw damaged();
-    // Every text part must read, or the first fill would fail on it instead.
+    // Every text part and its relations must read, or the first fill would
+    // fail on them instead; each is parsed and let go in turn.
     for (auto it = data->partTypes.cbegin(); it != data->partTypes.cend(); ++it) {
-        const std::optional<QByteArray> content
-            = data->package.content(*data->package.find(it.key()));
-        pugi::xml_document part;
-        if (!content || !parseXml(part, *content))
-            throw damaged();
+        for (const QString& name : { it.key(), relationsPartOf(it.key()) }) {
+            const ZipPackage::Entry* entry = data->package.find(name);
+            if (!entry)
+                continue;
+            QByteArray content = data->partBytes(*entry);
+            checkMarkup(content, limits, markup);
+            pugi::xml_document part;
+            if (!parseInPlace(part, content))
+                throw damaged();
+        }
     }
     return TemplateFill(std::move(data));
 }
 
 QString TemplateFill::bodyText() const
 {
-    const std::optional<QByteArray> content = d->package.content(*d->package.find(d->mainPart));
-    pugi::xml_document xml;
-    if (!content || !parseXml(xml, *content))
+    QByteArray content;
+    try {
+        content = d->partBytes(*d->package.find(d->mainPart));
+    } catch (const FillError&) {
         return {};
-    std::vector<pugi::xml_node> paragraphs;
-    collectNamed(xml, "w:p", paragraphs);
+    }
+    pugi::xml_document xml;
+    if (!parseInPlace(xml, content))
+        return {};
     QStringList lines;
-    for (pugi::xml_node paragraph : paragraphs) {
-        std::vector<Atom> atoms;
-        collectAtoms(paragraph, atoms);
+    for (pugi::xml_node paragraph : collectNamed(xml, "w:p")) {
         QString line;
-        for (const Atom& atom : atoms) {
+        for (const Atom& atom : atomsOf(paragraph)) {
             if (atom.text)
                 line += atom.value;
         }
@@ -356,43 +555,45 @@ QString TemplateFill::bodyText() const
     return lines.join(QLatin1Char('\n'));
 }
 
-FilledPart TemplateFill::Data::compilePart(const QString& name, const QByteArray& bytes,
+FilledPart TemplateFill::Data::compilePart(const QString& name, QByteArray bytes,
     const QList<Replacement>& replacements, const QSizeF& size, int& nextSlot) const
 {
     FilledPart part;
     part.name = name;
+    const Marks marks = marksFor(bytes);
     pugi::xml_document xml;
-    if (!parseXml(xml, bytes))
+    if (!parseInPlace(xml, bytes))
         throw damaged();
 
-    QList<Slot> slotList; // by slot number
+    const int firstSlot = nextSlot;
     bool pictureSlots = false;
-    std::vector<pugi::xml_node> paragraphs;
-    collectNamed(xml, "w:p", paragraphs);
-    for (pugi::xml_node paragraph : paragraphs) {
-        std::vector<Atom> atoms;
-        collectAtoms(paragraph, atoms);
+    Centring centring;
+    pugi::xml_node lastRun; // the run whose properties runProperties holds last
+    for (pugi::xml_node paragraph : collectNamed(xml, "w:p")) {
+        std::vector<Atom> atoms = atomsOf(paragraph);
         QString text;
-        std::vector<int> atomOf; // the atom of each character of text
-        for (int i = 0; i < int(atoms.size()); ++i) {
-            text += atoms[size_t(i)].value;
-            atomOf.insert(atomOf.end(), size_t(atoms[size_t(i)].value.size()), i);
+        std::vector<qsizetype> atomStart; // of each atom's first character in text
+        atomStart.reserve(atoms.size() + 1);
+        for (const Atom& atom : atoms) {
+            atomStart.push_back(text.size());
+            text += atom.value;
         }
+        atomStart.push_back(text.size());
         if (text.isEmpty())
             continue;
 
         // Claim the occurrences, earlier placeholders first.
         struct Claim
         {
-            int start;
-            int end;
+            qsizetype start;
+            qsizetype end;
             int replacement;
         };
         std::vector<Claim> claims;
         std::vector<bool> taken(size_t(text.size()), false);
         for (int r = 0; r < replacements.size(); ++r) {
             const QString& placeholder = replacements[r].placeholder;
-            if (placeholder.isEmpty())
+            if (placeholder.isEmpty() || placeholder.contains(QChar(kBarrier)))
                 continue;
             for (qsizetype at = text.indexOf(placeholder); at >= 0;) {
                 const qsizetype end = at + placeholder.size();
@@ -405,7 +606,7 @@ FilledPart TemplateFill::Data::compilePart(const QString& name, const QByteArray
                 }
                 for (qsizetype i = at; i < end; ++i)
                     taken[size_t(i)] = true;
-                claims.push_back({ int(at), int(end), r });
+                claims.push_back({ at, end, r });
                 at = text.indexOf(placeholder, end);
             }
         }
@@ -414,60 +615,63 @@ FilledPart TemplateFill::Data::compilePart(const QString& name, const QByteArray
         std::sort(claims.begin(), claims.end(),
             [](const Claim& a, const Claim& b) { return a.start < b.start; });
 
-        // Offsets of each atom's first character in the paragraph's text.
-        std::vector<int> atomStart(atoms.size(), 0);
-        for (size_t i = 1; i < atoms.size(); ++i)
-            atomStart[i] = atomStart[i - 1] + int(atoms[i - 1].value.size());
-
-        // From the last claim to the first, so that the offsets of the earlier
-        // ones stay right: each only cuts text after its own start.
+        // Each atom anew in one pass: its text outside the claims, and a mark
+        // where a claim starts. The value takes the formatting of the run in
+        // which its placeholder starts; the rest of the placeholder goes.
         bool centre = false;
-        for (auto claim = claims.rbegin(); claim != claims.rend(); ++claim) {
-            const int first = atomOf[size_t(claim->start)];
-            const int last = atomOf[size_t(claim->end - 1)];
-            const int startOffset = claim->start - atomStart[size_t(first)];
-            const int endOffset = claim->end - atomStart[size_t(last)];
-            Atom& head = atoms[size_t(first)];
-            Atom& tail = atoms[size_t(last)];
-            const QString suffix = tail.value.mid(endOffset);
-            for (int i = first + 1; i < last; ++i)
-                atoms[size_t(i)].value.clear();
-            if (last != first)
-                tail.value = suffix;
-
-            const int slotNumber = nextSlot++;
-            Slot slot;
-            slot.replacement = claim->replacement;
-            slot.picture = replacements[claim->replacement].isPicture;
-            if (slot.picture) {
-                pictureSlots = true;
-                centre = centre || size.isValid();
-                if (pugi::xml_node rPr = head.text.parent().child("w:rPr"))
-                    slot.runProperties = toBytes(rPr);
+        size_t next = 0; // the first claim that does not end before the atom
+        for (size_t i = 0; i < atoms.size() && next < claims.size(); ++i) {
+            const qsizetype from = atomStart[i];
+            const qsizetype to = atomStart[i + 1];
+            if (claims[next].start >= to || !atoms[i].text)
+                continue;
+            Atom& atom = atoms[i];
+            QString value;
+            qsizetype at = from;
+            bool runsOn = false; // a claim goes on into the next atom
+            while (next < claims.size() && claims[next].start < to) {
+                const Claim& claim = claims[next];
+                if (claim.start > at)
+                    value += QStringView(text).mid(at, claim.start - at);
+                if (claim.start >= from) {
+                    Slot slot;
+                    slot.replacement = claim.replacement;
+                    slot.picture = replacements[claim.replacement].isPicture;
+                    if (slot.picture) {
+                        pictureSlots = true;
+                        centre = centre || size.isValid();
+                        const pugi::xml_node run = atom.text.parent();
+                        if (run != lastRun || part.runProperties.empty()) {
+                            const pugi::xml_node rPr = run.child("w:rPr");
+                            part.runProperties.push_back(rPr ? toBytes(rPr) : QByteArray());
+                            lastRun = run;
+                        }
+                        slot.runProperties = int(part.runProperties.size()) - 1;
+                    }
+                    part.slotList.push_back(slot);
+                    value += marks.open;
+                    value += QString::number(nextSlot++);
+                    value += marks.close;
+                }
+                if (claim.end > to) {
+                    runsOn = true;
+                    break;
+                }
+                at = claim.end;
+                ++next;
             }
-            slotList.append(slot);
-            head.value = head.value.left(startOffset) + kSlotOpen + QString::number(slotNumber)
-                + kSlotClose + (last == first ? suffix : QString());
-            if (!head.text.attribute("xml:space"))
-                head.text.append_attribute("xml:space") = "preserve";
-        }
-        for (const Atom& atom : atoms) {
-            if (atom.text)
-                atom.text.text().set(atom.value.toUtf8().constData());
+            if (!runsOn && at < to)
+                value += QStringView(text).mid(at, to - at);
+            atom.text.text().set(value.toUtf8().constData());
+            if (!atom.text.attribute("xml:space"))
+                atom.text.append_attribute("xml:space") = "preserve";
         }
         if (centre)
-            centreParagraph(paragraph);
+            centring.centre(paragraph);
     }
 
-    if (size.isValid()) {
-        std::vector<pugi::xml_node> pictures;
-        collectNamed(xml, "wp:inline", pictures);
-        for (pugi::xml_node picture : pictures) {
-            setExtent(picture, size);
-            if (pugi::xml_node paragraph = ancestor(picture, "w:p"))
-                centreParagraph(paragraph);
-        }
-    }
+    if (size.isValid())
+        sizePictures(xml, size, centring);
     if (pictureSlots) {
         pugi::xml_node root = xml.document_element();
         ensureNamespace(root, "xmlns:wp",
@@ -476,26 +680,39 @@ FilledPart TemplateFill::Data::compilePart(const QString& name, const QByteArray
             root, "xmlns:r", "http://schemas.openxmlformats.org/officeDocument/2006/relationships");
     }
 
-    // Cut the serialized part at the marks.
-    const QByteArray out = documentBytes(xml);
-    const int firstSlot = nextSlot - int(slotList.size());
+    // Write the part and cut it at the marks.
+    part.xml.reserve(bytes.size() + qsizetype(part.slotList.size()) * 16 + 1024);
+    XmlBytesWriter writer(part.xml);
+    xml.save(writer, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
+    xml.reset();
+    bytes.clear();
+    std::vector<Slot> ordered(part.slotList.size());
+    std::vector<bool> seen(part.slotList.size(), false);
+    size_t found = 0;
     qsizetype from = 0;
-    for (qsizetype at = out.indexOf(kSlotOpenUtf8); at >= 0;
-         at = out.indexOf(kSlotOpenUtf8, from)) {
-        const qsizetype close = out.indexOf(kSlotCloseUtf8, at);
+    const QByteArray& out = part.xml;
+    for (qsizetype at = out.indexOf(marks.openUtf8); at >= 0;
+         at = out.indexOf(marks.openUtf8, from)) {
+        const qsizetype digits = at + marks.openUtf8.size();
+        const qsizetype close = out.indexOf(marks.closeUtf8, digits);
         bool ok = false;
-        const int number = close > at
-            ? out.mid(at + kSlotOpenUtf8.size(), close - at - kSlotOpenUtf8.size()).toInt(&ok)
+        const int number = close > digits && close - digits <= 10
+            ? QByteArrayView(out).sliced(digits, close - digits).toInt(&ok)
             : -1;
-        if (!ok || number < firstSlot || number >= nextSlot)
+        const qsizetype index = qsizetype(number) - firstSlot;
+        if (!ok || index < 0 || index >= qsizetype(ordered.size()) || seen[size_t(index)])
             throw damaged();
-        part.segments.append(out.mid(from, at - from));
-        part.slotList.append(slotList[number - firstSlot]);
-        from = close + kSlotCloseUtf8.size();
+        seen[size_t(index)] = true;
+        part.segments.emplace_back(from, at - from);
+        part.segmentBytes += at - from;
+        ordered[found++] = part.slotList[size_t(index)];
+        from = close + marks.closeUtf8.size();
     }
-    part.segments.append(out.mid(from));
-    if (part.slotList.size() != slotList.size())
+    if (found != ordered.size())
         throw damaged();
+    part.segments.emplace_back(from, out.size() - from);
+    part.segmentBytes += out.size() - from;
+    part.slotList = std::move(ordered);
     return part;
 }
 
@@ -510,19 +727,14 @@ std::shared_ptr<Compiled> TemplateFill::Data::compile(
     for (const ZipPackage::Entry& entry : package.entries()) {
         if (!partTypes.contains(entry.name))
             continue;
-        const std::optional<QByteArray> bytes = package.content(entry);
-        if (!bytes)
-            throw damaged();
-        FilledPart part = compilePart(entry.name, *bytes, replacements, size, nextSlot);
-        const bool changed = !part.slotList.isEmpty() || size.isValid();
+        FilledPart part = compilePart(entry.name, partBytes(entry), replacements, size, nextSlot);
+        const bool changed = !part.slotList.empty() || size.isValid();
         if (!changed)
             continue;
-        for (const Slot& slot : part.slotList) {
-            if (slot.picture) {
-                result->hasPictureSlots = true;
-                if (!partsWithPictures.contains(entry.name))
-                    partsWithPictures << entry.name;
-            }
+        if (std::any_of(part.slotList.begin(), part.slotList.end(),
+                [](const Slot& slot) { return slot.picture; })) {
+            result->hasPictureSlots = true;
+            partsWithPictures << entry.name;
         }
         filledIndex.insert(entry.name, int(result->parts.size()));
         result->parts.push_back(std::move(part));
@@ -562,10 +774,10 @@ std::shared_ptr<Compiled> TemplateFill::Data::compile(
         const QString relationsName = relationsPartOf(part);
         pugi::xml_document rels;
         const ZipPackage::Entry* existing = package.find(relationsName);
-        std::optional<QByteArray> existingBytes;
+        QByteArray existingBytes;
         if (existing)
-            existingBytes = package.content(*existing);
-        if (!existingBytes || !parseXml(rels, *existingBytes)) {
+            existingBytes = partBytes(*existing);
+        if (!existing || !parseInPlace(rels, existingBytes)) {
             rels.reset();
             pugi::xml_node root = rels.append_child("Relationships");
             root.append_attribute("xmlns")
@@ -681,25 +893,52 @@ void appendEscaped(QByteArray& out, const QString& value)
     flush();
 }
 
-QByteArray drawingXml(int id, const QSizeF& size)
+// The XML of a picture in line with the text, in the pieces between which its
+// drawing id goes: made once a fill, then joined for each picture.
+struct DrawingPieces
 {
-    const long long cx = std::llround(size.width() * kEmuPerPoint);
-    const long long cy = std::llround(size.height() * kEmuPerPoint);
-    return QStringLiteral(
-        R"(<w:drawing><wp:inline distT="0" distB="0" distL="0" distR="0"><wp:extent cx="%1" cy="%2"/>)"
-        R"(<wp:effectExtent l="0" t="0" r="0" b="0"/><wp:docPr id="%3" name="Logo %3"/>)"
-        R"(<wp:cNvGraphicFramePr><a:graphicFrameLocks xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main" noChangeAspect="1"/></wp:cNvGraphicFramePr>)"
-        R"(<a:graphic xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main"><a:graphicData uri="http://schemas.openxmlformats.org/drawingml/2006/picture">)"
-        R"(<pic:pic xmlns:pic="http://schemas.openxmlformats.org/drawingml/2006/picture"><pic:nvPicPr><pic:cNvPr id="%3" name="Logo %3"/><pic:cNvPicPr/></pic:nvPicPr>)"
-        R"(<pic:blipFill><a:blip r:embed="%4"/><a:stretch><a:fillRect/></a:stretch></pic:blipFill>)"
-        R"(<pic:spPr><a:xfrm><a:off x="0" y="0"/><a:ext cx="%1" cy="%2"/></a:xfrm><a:prstGeom prst="rect"><a:avLst/></a:prstGeom></pic:spPr>)"
-        R"(</pic:pic></a:graphicData></a:graphic></wp:inline></w:drawing>)")
-        .arg(cx)
-        .arg(cy)
-        .arg(id)
-        .arg(QLatin1String(kPictureRelation))
-        .toUtf8();
-}
+    QList<QByteArray> pieces;
+
+    explicit DrawingPieces(const QSizeF& size)
+    {
+        const long long cx = std::llround(size.width() * kEmuPerPoint);
+        const long long cy = std::llround(size.height() * kEmuPerPoint);
+        const QByteArray xml = QStringLiteral(
+            R"(<w:drawing><wp:inline distT="0" distB="0" distL="0" distR="0"><wp:extent cx="%1" cy="%2"/>)"
+            R"(<wp:effectExtent l="0" t="0" r="0" b="0"/><wp:docPr id="%3" name="Logo %3"/>)"
+            R"(<wp:cNvGraphicFramePr><a:graphicFrameLocks xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main" noChangeAspect="1"/></wp:cNvGraphicFramePr>)"
+            R"(<a:graphic xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main"><a:graphicData uri="http://schemas.openxmlformats.org/drawingml/2006/picture">)"
+            R"(<pic:pic xmlns:pic="http://schemas.openxmlformats.org/drawingml/2006/picture"><pic:nvPicPr><pic:cNvPr id="%3" name="Logo %3"/><pic:cNvPicPr/></pic:nvPicPr>)"
+            R"(<pic:blipFill><a:blip r:embed="%4"/><a:stretch><a:fillRect/></a:stretch></pic:blipFill>)"
+            R"(<pic:spPr><a:xfrm><a:off x="0" y="0"/><a:ext cx="%1" cy="%2"/></a:xfrm><a:prstGeom prst="rect"><a:avLst/></a:prstGeom></pic:spPr>)"
+            R"(</pic:pic></a:graphicData></a:graphic></wp:inline></w:drawing>)")
+                                   .arg(cx)
+                                   .arg(cy)
+                                   .arg(QStringLiteral("\x01"))
+                                   .arg(QLatin1String(kPictureRelation))
+                                   .toUtf8();
+        pieces = xml.split('\x01');
+    }
+
+    // The length of a picture's XML with an id of up to ten digits, at most.
+    qsizetype longest() const
+    {
+        qsizetype length = 0;
+        for (const QByteArray& piece : pieces)
+            length += piece.size() + 10;
+        return length;
+    }
+
+    void append(QByteArray& out, int id) const
+    {
+        const QByteArray number = QByteArray::number(id);
+        for (qsizetype i = 0; i < pieces.size(); ++i) {
+            if (i > 0)
+                out += number;
+            out += pieces[i];
+        }
+    }
+};
 
 } // namespace
 
@@ -707,20 +946,27 @@ QByteArray TemplateFill::fill(
     const QList<Replacement>& replacements, const FillPicture& picture, Output output) const
 {
     const QString key = keyOf(replacements, picture.size, output);
-    auto found = d->compiled.find(key);
+    auto found = std::find_if(d->compiled.begin(), d->compiled.end(),
+        [&](const auto& entry) { return entry.first == key; });
     if (found == d->compiled.end()) {
-        // A run fills with one list; a handful of lists is all a session sees.
-        if (d->compiled.size() > 16)
-            d->compiled.clear();
-        found = d->compiled.emplace(key, d->compile(replacements, picture.size, output)).first;
+        if (d->compiled.size() >= 4)
+            d->compiled.erase(d->compiled.begin());
+        d->compiled.emplace_back(key, d->compile(replacements, picture.size, output));
+        found = d->compiled.end() - 1;
     }
-    const Compiled& compiled = *found->second;
+    const std::shared_ptr<Compiled> held = found->second;
+    const Compiled& compiled = *held;
 
     const PreparedPicture* prepared
         = compiled.hasPictureSlots ? &d->preparePicture(picture.bytes) : nullptr;
     const QSizeF pictureSize = compiled.pictureSize.isValid()
         ? compiled.pictureSize
         : (prepared ? prepared->naturalSize : QSizeF());
+    const std::optional<DrawingPieces> drawing
+        = prepared ? std::optional<DrawingPieces>(pictureSize) : std::nullopt;
+    static const QByteArray beforePicture("</w:t></w:r><w:r>");
+    static const QByteArray betweenPicture("</w:r><w:r>");
+    static const QByteArray afterPicture(R"(<w:t xml:space="preserve">)");
 
     std::vector<QByteArray> values(size_t(replacements.size()));
     for (int r = 0; r < replacements.size(); ++r) {
@@ -728,7 +974,31 @@ QByteArray TemplateFill::fill(
             appendEscaped(values[size_t(r)], replacements[r].value);
     }
 
-    ZipWriter writer(d->package.entries().size() * 256 + 64 * 1024);
+    // The letter's size is known before it is made: one too large is refused
+    // instead of written.
+    qint64 textBytes = 0;
+    for (const FilledPart& part : compiled.parts) {
+        textBytes += part.segmentBytes;
+        for (const Slot& slot : part.slotList) {
+            textBytes += slot.picture ? drawing->longest() + beforePicture.size()
+                    + betweenPicture.size() + afterPicture.size()
+                    + 2 * part.runProperties[size_t(slot.runProperties)].size()
+                                      : values[size_t(slot.replacement)].size();
+        }
+        if (textBytes > d->limits.letterBytes)
+            throw FillError::tooLarge();
+    }
+    qint64 total = textBytes + (prepared ? prepared->png.size() : 0);
+    for (const PlanItem& item : compiled.plan) {
+        if (item.kind == PlanItem::Copy)
+            total += d->package.entries()[item.index].compressedSize;
+        else if (item.kind == PlanItem::Constant)
+            total += item.bytes.size();
+        total += 128 + 2 * 1024; // headers and names, generously
+    }
+
+    ZipWriter writer;
+    writer.reserve(qsizetype(total));
     int drawingId = kFirstDrawingId;
     for (const PlanItem& item : compiled.plan) {
         switch (item.kind) {
@@ -740,29 +1010,28 @@ QByteArray TemplateFill::fill(
             break;
         case PlanItem::Filled: {
             const FilledPart& part = compiled.parts[size_t(item.index)];
-            QByteArray out;
-            qsizetype expected = 0;
-            for (const QByteArray& segment : part.segments)
-                expected += segment.size();
-            out.reserve(expected + part.slotList.size() * 64);
-            for (int s = 0; s < part.slotList.size(); ++s) {
-                out += part.segments[s];
-                const Slot& slot = part.slotList[s];
-                if (!slot.picture) {
-                    out += values[size_t(slot.replacement)];
-                    continue;
+            writer.addStored(part.name, [&](QByteArray& out) {
+                const char* xml = part.xml.constData();
+                for (size_t s = 0; s < part.slotList.size(); ++s) {
+                    out.append(xml + part.segments[s].first, part.segments[s].second);
+                    const Slot& slot = part.slotList[s];
+                    if (!slot.picture) {
+                        out += values[size_t(slot.replacement)];
+                        continue;
+                    }
+                    // The picture stands in a run of its own between the text
+                    // before and after the placeholder, which keep their
+                    // formatting.
+                    const QByteArray& properties = part.runProperties[size_t(slot.runProperties)];
+                    out += beforePicture;
+                    out += properties;
+                    drawing->append(out, drawingId++);
+                    out += betweenPicture;
+                    out += properties;
+                    out += afterPicture;
                 }
-                // The picture stands in a run of its own between the text before
-                // and after the placeholder, which keep their formatting.
-                out += "</w:t></w:r><w:r>";
-                out += slot.runProperties;
-                out += drawingXml(drawingId++, pictureSize);
-                out += "</w:r><w:r>";
-                out += slot.runProperties;
-                out += R"(<w:t xml:space="preserve">)";
-            }
-            out += part.segments.last();
-            writer.addStored(part.name, out);
+                out.append(xml + part.segments.back().first, part.segments.back().second);
+            });
             break;
         }
         }

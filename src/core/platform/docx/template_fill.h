@@ -35,11 +35,35 @@
 namespace platform::docx {
 
 // Raised when a template cannot be read (missing, damaged, not a Word
-// document or template) or a fill cannot be made; message() tells the user.
+// document or template, past the reading limits) or a fill cannot be made;
+// message() tells the user.
 class FillError : public common::Error
 {
 public:
     using common::Error::Error;
+    // A template past one of its TemplateLimits.
+    static FillError tooLarge();
+};
+
+// What a template may cost to read and fill. Every template is a file a user
+// hands the program, so a hostile one (a zip bomb, a flood of parts, tags or
+// attributes) must be refused before it costs more than a few hundred MB or a
+// few seconds. A school's letter templates, even with a logo of a few MB,
+// many headers and footers and long tables, stay far below every figure.
+struct TemplateLimits
+{
+    qint64 fileBytes = 32ll * 1024 * 1024; // the template file itself
+    int entries = 1000; // parts in the package
+    qint64 partBytes = 16ll * 1024 * 1024; // one part unpacked
+    qint64 packageBytes = 64ll * 1024 * 1024; // all parts unpacked together
+    // Unpacked to packed size of one part read as XML, for parts past
+    // ratioFloor: XML packs 10 to 200 times, a zip bomb 1,000 times.
+    qint64 ratio = 400;
+    qint64 ratioFloor = 1024ll * 1024;
+    qint64 tokenBytes = 4ll * 1024 * 1024; // one XML tag or text
+    qint64 tags = 600000; // XML tags of the parts read, together
+    qint64 attributes = 1200000; // and their attributes
+    qint64 letterBytes = 64ll * 1024 * 1024; // the filled text of one letter
 };
 
 struct Replacement
@@ -73,14 +97,16 @@ enum class Output
 class TemplateFill
 {
 public:
-    // Throws FillError when the file is missing or is no Word document or
-    // template.
-    static TemplateFill load(const QString& path);
-    static TemplateFill fromBytes(const QByteArray& bytes);
+    // Throws FillError when the file is missing, is no Word document or
+    // template, or is past the limits (then before it is read whole).
+    static TemplateFill load(const QString& path, const TemplateLimits& limits = {});
+    static TemplateFill fromBytes(const QByteArray& bytes, const TemplateLimits& limits = {});
 
     // The bytes of a new document filled with the replacements. Throws
     // FillError when a picture placeholder occurs in the template and the
-    // picture is missing or is no picture.
+    // picture is missing or is no picture, or when the letter would be past
+    // the limits. Time and memory grow in step with the template's size and
+    // the number of placeholders, wherever they stand.
     QByteArray fill(const QList<Replacement>& replacements, const FillPicture& picture = {},
         Output output = Output::Document) const;
 

@@ -2,8 +2,10 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 namespace platform::docx {
 
@@ -107,19 +109,30 @@ std::optional<ZipPackage> ZipPackage::read(const QByteArray& bytes)
             + u16(bytes, localOffset + 28);
         if (entry.dataOffset + qsizetype(entry.compressedSize) > end)
             return std::nullopt;
+        entry.localOffset = localOffset;
+        if (package.m_index.contains(entry.name))
+            return std::nullopt;
+        package.m_index.insert(entry.name, int(package.m_entries.size()));
         package.m_entries.append(entry);
         at = next;
+    }
+    // Parts that share their data make a small file unpack to any size.
+    std::vector<std::pair<qsizetype, qsizetype>> spans; // local header, end of data
+    spans.reserve(size_t(package.m_entries.size()));
+    for (const Entry& entry : package.m_entries)
+        spans.emplace_back(entry.localOffset, entry.dataOffset + qsizetype(entry.compressedSize));
+    std::sort(spans.begin(), spans.end());
+    for (size_t i = 1; i < spans.size(); ++i) {
+        if (spans[i].first < spans[i - 1].second)
+            return std::nullopt;
     }
     return package;
 }
 
 const ZipPackage::Entry* ZipPackage::find(const QString& name) const
 {
-    for (const Entry& entry : m_entries) {
-        if (entry.name == name)
-            return &entry;
-    }
-    return nullptr;
+    const auto found = m_index.constFind(name);
+    return found == m_index.cend() ? nullptr : &m_entries[*found];
 }
 
 QByteArray ZipPackage::rawData(const Entry& entry) const
@@ -206,6 +219,30 @@ void ZipWriter::addStored(const QString& name, const QByteArray& content)
     // 1980-01-01 00:00, the earliest time a zip file can hold: the same
     // template gives the same bytes whenever it is filled.
     addEntry(name, kUtf8Names, 0, crc32Of(content), content, quint32(content.size()), 0, 0x21);
+}
+
+void ZipWriter::addStored(const QString& name, const std::function<void(QByteArray& out)>& write)
+{
+    // Written with room for the checksum and sizes, which are filled in once
+    // the content stands in the file.
+    const qsizetype header = m_out.size();
+    addEntry(name, kUtf8Names, 0, 0, QByteArray(), 0, 0, 0x21);
+    const qsizetype start = m_out.size();
+    write(m_out);
+    const qsizetype size = m_out.size() - start;
+    const quint32 crc = quint32(crc32(crc32(0, nullptr, 0),
+        reinterpret_cast<const Bytef*>(m_out.constData() + start), uInt(size)));
+    auto patch32 = [](QByteArray& bytes, qsizetype at, quint32 value) {
+        for (int i = 0; i < 4; ++i)
+            bytes[at + i] = char((value >> (8 * i)) & 0xff);
+    };
+    // The local header and the directory entry just written.
+    for (auto [bytes, at] : { std::pair<QByteArray*, qsizetype> { &m_out, header + 14 },
+             { &m_directory, m_directory.size() - 46 - name.toUtf8().size() + 16 } }) {
+        patch32(*bytes, at, crc);
+        patch32(*bytes, at + 4, quint32(size));
+        patch32(*bytes, at + 8, quint32(size));
+    }
 }
 
 void ZipWriter::addCopy(const ZipPackage& from, const ZipPackage::Entry& entry)

@@ -8,9 +8,11 @@
 // the changed text.
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace platform::docx {
@@ -28,11 +30,13 @@ public:
         quint32 crc = 0;
         quint32 compressedSize = 0;
         quint32 size = 0;
+        qsizetype localOffset = 0; // of the part's local header
         qsizetype dataOffset = 0; // of the compressed data in the package's bytes
     };
 
     // Nothing when the bytes are not a zip file this reader understands
-    // (damaged, encrypted, spanned or larger than 4 GB).
+    // (damaged, encrypted, spanned or larger than 4 GB), or when two parts
+    // share a name or overlap in the file, as only a crafted file does.
     static std::optional<ZipPackage> read(const QByteArray& bytes);
 
     const QList<Entry>& entries() const { return m_entries; }
@@ -46,6 +50,7 @@ public:
 private:
     QByteArray m_bytes;
     QList<Entry> m_entries;
+    QHash<QString, int> m_index; // entry by name
 };
 
 // Writes a zip file into memory, entry by entry.
@@ -53,8 +58,13 @@ class ZipWriter
 {
 public:
     explicit ZipWriter(qsizetype expectedSize = 0);
+    // Room for a file of this size, so that writing it copies nothing.
+    void reserve(qsizetype size) { m_out.reserve(size); }
     // A part stored uncompressed.
     void addStored(const QString& name, const QByteArray& content);
+    // A part stored uncompressed, its content appended to `out` by `write`
+    // where the file is made, without a copy of its own.
+    void addStored(const QString& name, const std::function<void(QByteArray& out)>& write);
     // A part copied from another package without inflating it.
     void addCopy(const ZipPackage& from, const ZipPackage::Entry& entry);
     QByteArray finish();

@@ -1,0 +1,651 @@
+// Hostile and very large templates, made by the test: each is added to the
+// store and a letter filled from it, in a child process whose peak memory is
+// measured. A hostile one is refused with its message and changes nothing;
+// a large but genuine one is stored and filled. None may cost more than
+// 300 MB or 10 seconds.
+
+#include "db/database.h"
+#include "letters/template_store.h"
+#include "platform/docx/template_fill.h"
+#include "support/program_folder.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QtTest>
+
+#include <csignal>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <functional>
+#include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define VARDELIO_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VARDELIO_ASAN 1
+#endif
+#endif
+
+using platform::docx::FillError;
+using platform::docx::Replacement;
+using platform::docx::TemplateFill;
+
+namespace {
+
+const QString kNotices = QStringLiteral("إشعار تأخر");
+const QString kName = QStringLiteral("محمد عبدالله");
+const QString kTooLarge = QStringLiteral("تعذر استعمال النموذج لأنه كبير جدًا: حجمه أو عدد أجزائه "
+                                         "أو طول نصوصه أكبر مما يمكن قراءته");
+const QString kDamaged = QStringLiteral("الملف المختار ليس نموذج وورد صالحًا أو أنه تالف");
+constexpr long kBudgetKb = 300 * 1024;
+constexpr int kTimeLimitMs = 10000;
+
+// One part of a zip file, as it is written: its data packed or not, and
+// what its headers declare.
+struct Part
+{
+    QByteArray name;
+    QByteArray data;
+    quint32 crc = 0;
+    quint32 size = 0;
+    quint16 method = 0;
+};
+
+Part stored(const QByteArray& name, const QByteArray& content)
+{
+    return { name, content,
+        quint32(
+            crc32(0, reinterpret_cast<const Bytef*>(content.constData()), uInt(content.size()))),
+        quint32(content.size()), 0 };
+}
+
+// A part made of `head`, `count` units and `tail`, packed as it is made so
+// that no more than a block of it is ever in memory.
+Part packed(const QByteArray& name, const QByteArray& head,
+    const std::function<QByteArray(qint64)>& unitAt, qint64 count, const QByteArray& tail)
+{
+    z_stream stream {};
+    deflateInit2(&stream, 9, Z_DEFLATED, -MAX_WBITS, 9, Z_DEFAULT_STRATEGY);
+    Part part { name, {}, quint32(crc32(0, nullptr, 0)), 0, 8 };
+    auto feed = [&](const QByteArray& bytes, int flush) {
+        part.crc = quint32(
+            crc32(part.crc, reinterpret_cast<const Bytef*>(bytes.constData()), uInt(bytes.size())));
+        part.size += quint32(bytes.size());
+        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.constData()));
+        stream.avail_in = uInt(bytes.size());
+        char out[65536];
+        do {
+            stream.next_out = reinterpret_cast<Bytef*>(out);
+            stream.avail_out = sizeof out;
+            deflate(&stream, flush);
+            part.data.append(out, qsizetype(sizeof out - stream.avail_out));
+        } while (stream.avail_out == 0);
+    };
+    QByteArray block = head;
+    for (qint64 i = 0; i < count; ++i) {
+        block += unitAt(i);
+        if (block.size() >= (1 << 20)) {
+            feed(block, Z_NO_FLUSH);
+            block.clear();
+        }
+    }
+    feed(block + tail, Z_FINISH);
+    deflateEnd(&stream);
+    return part;
+}
+
+// A part of about `bytes` bytes of one unit repeated: a zip bomb.
+Part bomb(const QByteArray& name, const QByteArray& head, const QByteArray& unit, qint64 bytes,
+    const QByteArray& tail)
+{
+    return packed(
+        name, head, [&](qint64) { return unit; }, bytes / unit.size(), tail);
+}
+
+Part packed(const QByteArray& name, const QByteArray& content)
+{
+    return packed(name, content, [](qint64) { return QByteArray(); }, 0, {});
+}
+
+// A few letters that differ from one unit to the next, as the text of a
+// genuine document does, so that it packs as such a document packs.
+QByteArray variation(qint64 i)
+{
+    quint64 state = quint64(i) * 0x9E3779B97F4A7C15ull;
+    QByteArray letters;
+    for (int k = 0; k < 12; ++k) {
+        state ^= state >> 29;
+        state *= 0xBF58476D1CE4E5B9ull;
+        letters += char('a' + int((state >> 40) % 26));
+    }
+    return letters;
+}
+
+void put16(QByteArray& out, quint32 value)
+{
+    out.append(char(value & 0xff)).append(char((value >> 8) & 0xff));
+}
+
+void put32(QByteArray& out, quint32 value)
+{
+    put16(out, value & 0xffff);
+    put16(out, value >> 16);
+}
+
+// A zip file of the parts. With `shareData`, every directory entry after
+// the first points at the first part's data, as an overlapping bomb does.
+QByteArray zip(const std::vector<Part>& parts, bool shareData = false)
+{
+    QByteArray out;
+    QByteArray directory;
+    quint32 firstOffset = 0;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        const Part& part = parts[i];
+        quint32 offset = quint32(out.size());
+        if (!shareData || i == 0) {
+            put32(out, 0x04034b50);
+            put16(out, 20);
+            put16(out, 0);
+            put16(out, part.method);
+            put32(out, 0x00210000);
+            put32(out, part.crc);
+            put32(out, quint32(part.data.size()));
+            put32(out, part.size);
+            put16(out, quint16(part.name.size()));
+            put16(out, 0);
+            out += part.name + part.data;
+            firstOffset = i == 0 ? offset : firstOffset;
+        } else {
+            offset = firstOffset;
+        }
+        put32(directory, 0x02014b50);
+        put16(directory, 20);
+        put16(directory, 20);
+        put16(directory, 0);
+        put16(directory, part.method);
+        put32(directory, 0x00210000);
+        put32(directory, part.crc);
+        put32(directory, quint32((shareData ? parts[0] : part).data.size()));
+        put32(directory, part.size);
+        put16(directory, quint16(part.name.size()));
+        put32(directory, 0);
+        put32(directory, 0);
+        put32(directory, 0);
+        put32(directory, offset);
+        directory += part.name;
+    }
+    const quint32 directoryOffset = quint32(out.size());
+    out += directory;
+    put32(out, 0x06054b50);
+    put32(out, 0);
+    put16(out, quint16(parts.size()));
+    put16(out, quint16(parts.size()));
+    put32(out, quint32(directory.size()));
+    put32(out, directoryOffset);
+    put16(out, 0);
+    return out;
+}
+
+const QByteArray kWordMl = "application/vnd.openxmlformats-officedocument.wordprocessingml.";
+const QByteArray kRelNs = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+const QByteArray kNamespaces
+    = R"(xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main" )"
+      R"(xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships" )"
+      R"(xmlns:wp="http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing" )"
+      R"(xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main" )"
+      R"(xmlns:pic="http://schemas.openxmlformats.org/drawingml/2006/picture")";
+const QByteArray kDeclaration = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)";
+const QByteArray kDocumentHead = kDeclaration + "<w:document " + kNamespaces + "><w:body>";
+const QByteArray kDocumentTail = "<w:sectPr/></w:body></w:document>";
+
+QByteArray paragraph(const QByteArray& text, const QByteArray& runProperties = {})
+{
+    return R"(<w:p><w:pPr><w:bidi/><w:jc w:val="right"/></w:pPr><w:r>)"
+        + (runProperties.isEmpty() ? QByteArray() : "<w:rPr>" + runProperties + "</w:rPr>")
+        + R"(<w:t xml:space="preserve">)" + text + "</w:t></w:r></w:p>";
+}
+
+// The parts every template has around its document: content types naming
+// the document and `headers` headers, and the relations to them.
+std::vector<Part> frame(int headers, bool withPicture = false)
+{
+    QByteArray types = kDeclaration
+        + R"(<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">)"
+          R"(<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>)"
+          R"(<Default Extension="xml" ContentType="application/xml"/><Default Extension="png" ContentType="image/png"/>)"
+          R"(<Override PartName="/word/document.xml" ContentType=")"
+        + kWordMl + R"(template.main+xml"/>)";
+    QByteArray relations = kDeclaration
+        + R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)";
+    for (int i = 1; i <= headers; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        types += R"(<Override PartName="/word/header)" + n + R"(.xml" ContentType=")" + kWordMl
+            + R"(header+xml"/>)";
+        relations += R"(<Relationship Id="rIdH)" + n + R"(" Type=")" + kRelNs
+            + R"(/header" Target="header)" + n + R"(.xml"/>)";
+    }
+    if (withPicture)
+        relations += R"(<Relationship Id="rIdLogo" Type=")" + kRelNs
+            + R"(/image" Target="media/logo.png"/>)";
+    types += "</Types>";
+    relations += "</Relationships>";
+    return { packed("[Content_Types].xml", types),
+        packed("_rels/.rels",
+            kDeclaration
+                + R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+                  R"(<Relationship Id="rId1" Type=")"
+                + kRelNs + R"(/officeDocument" Target="word/document.xml"/></Relationships>)"),
+        packed("word/_rels/document.xml.rels", relations) };
+}
+
+QByteArray header(const QByteArray& inner)
+{
+    return kDeclaration + "<w:hdr " + kNamespaces + ">" + inner + "</w:hdr>";
+}
+
+QByteArray wordTemplateOf(const QByteArray& documentXml, bool pack = true)
+{
+    std::vector<Part> parts = frame(0);
+    parts.push_back(
+        pack ? packed("word/document.xml", documentXml) : stored("word/document.xml", documentXml));
+    return zip(parts);
+}
+
+QByteArray wordTemplate(const QByteArray& body, bool pack = true)
+{
+    return wordTemplateOf(kDocumentHead + body + kDocumentTail, pack);
+}
+
+// A picture that does not pack: a school's scanned logo of a few MB.
+QByteArray scannedLogo()
+{
+    QImage image(1100, 900, QImage::Format_RGB32);
+    quint32 state = 7;
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            state = state * 1664525u + 1013904223u;
+            line[x] = qRgb(int(state >> 24), int(state >> 16) & 0xff, int(state >> 8) & 0xff);
+        }
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// A notice as a large school would make it: the scanned logo, a letterhead
+// in twelve headers, the letter, and a table of a thousand rows.
+QByteArray longSchoolTemplate()
+{
+    std::vector<Part> parts = frame(12, true);
+    for (int i = 1; i <= 12; ++i)
+        parts.push_back(packed("word/header" + QByteArray::number(i) + ".xml",
+            header(paragraph("%المدرسة% - %الوزارة%") + paragraph("%الشعار%"))));
+    const QByteArray cellProperties
+        = R"(<w:tcPr><w:tcW w:w="1500" w:type="dxa"/><w:tcBorders><w:top w:val="single" w:sz="4"/>)"
+          R"(<w:bottom w:val="single" w:sz="4"/></w:tcBorders></w:tcPr>)";
+    const QByteArray runProperties
+        = R"(<w:rFonts w:ascii="Arial" w:hAnsi="Arial" w:cs="Arial"/><w:sz w:val="24"/><w:szCs w:val="24"/><w:rtl/>)";
+    QByteArray body = paragraph("السيد ولي أمر الطالب %الاسم% المحترم", runProperties);
+    for (int i = 0; i < 20; ++i)
+        body += paragraph("نفيدكم بأن ابنكم %الاسم% بالصف %الصف% قد تأخر دراسيًا في المواد الآتية.",
+            runProperties);
+    body
+        += R"(<w:tbl><w:tblPr><w:bidiVisual/><w:tblW w:w="0" w:type="auto"/></w:tblPr><w:tblGrid/>)";
+    for (int row = 0; row < 1000; ++row) {
+        body += "<w:tr>";
+        for (int column = 0; column < 6; ++column)
+            body += "<w:tc>" + cellProperties
+                + paragraph(
+                    row == 0 ? "%الاسم%" : QByteArray::number(row * 6 + column), runProperties)
+                + "</w:tc>";
+        body += "</w:tr>";
+    }
+    body += "</w:tbl>" + paragraph("%الشعار%");
+    parts.push_back(packed("word/document.xml", kDocumentHead + body + kDocumentTail));
+    parts.push_back(stored("word/media/logo.png", scannedLogo()));
+    return zip(parts);
+}
+
+// A template just inside every limit at once: a file of almost 32 MB, a
+// document of almost 16 MB with nearly as many tags and attributes as a
+// template may have and a name and a logo in every paragraph, three headers
+// of 2 MB, two pictures of 12 MB that do not pack, and letters of almost
+// 64 MB.
+QByteArray templateAtTheLimits()
+{
+    std::vector<Part> parts = frame(3);
+    // 20 tags, 40 attributes and two placeholders in 579 bytes.
+    const QByteArray attributes = R"( a="1" b="2" c="3" d="4" e="5" f="6" g="7" h="8")";
+    auto unitAt = [&](qint64 i) {
+        return R"(<w:p><w:pPr><w:jc w:val="right")" + attributes
+            + R"(/></w:pPr><w:r m="1" n="2" o="3" p="4"><w:rPr><w:b)" + attributes
+            + R"( w:val="1" k="0"/></w:rPr><w:t xml:space="preserve")" + attributes + ">%الاسم% "
+            + variation(i) + QByteArray(40, 'x')
+            + R"(</w:t></w:r><w:r><w:t>%الش</w:t></w:r><w:r><w:t)" + attributes + ">عار% "
+            + variation(i + 1) + QByteArray(100, 'y') + R"(</w:t></w:r></w:p>)";
+    };
+    parts.push_back(packed("word/document.xml", kDocumentHead, unitAt, 28000, kDocumentTail));
+    const QByteArray headerHead = header({}).chopped(8);
+    for (int i = 1; i <= 3; ++i)
+        parts.push_back(packed(
+            "word/header" + QByteArray::number(i) + ".xml", headerHead,
+            [](qint64 n) { return paragraph("%الاسم% " + variation(n) + QByteArray(2000, 'z')); },
+            1000, "</w:hdr>"));
+    for (const char* name : { "word/media/scan1.bin", "word/media/scan2.bin" }) {
+        QByteArray noise(12 << 20, Qt::Uninitialized);
+        quint32 state = quint32(qHash(QByteArray(name)));
+        for (char& byte : noise) {
+            state = state * 1664525u + 1013904223u;
+            byte = char(state >> 24);
+        }
+        parts.push_back(stored(name, noise));
+    }
+    return zip(parts);
+}
+
+struct Outcome
+{
+    QString added; // empty when stored
+    QString filled; // empty when a letter holding the name was made
+    long peakKb = -1;
+    qint64 elapsedMs = -1;
+};
+
+} // namespace
+
+class TestHostileTemplates : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void hostileTemplates_data();
+    void hostileTemplates();
+
+private:
+    Outcome addAndFillInChild(const QString& path);
+    QStringList dataFiles() const;
+    int rowCount() const;
+
+    std::unique_ptr<testing::ProgramFolder> m_folder;
+    QTemporaryDir m_files;
+    QByteArray m_logo;
+};
+
+void TestHostileTemplates::initTestCase()
+{
+    QVERIFY(m_files.isValid());
+    m_folder = std::make_unique<testing::ProgramFolder>();
+    QFile logo(QStringLiteral(TEST_FIXTURES "/logo-96x48.gif"));
+    QVERIFY(logo.open(QIODevice::ReadOnly));
+    m_logo = logo.readAll();
+}
+
+QStringList TestHostileTemplates::dataFiles() const
+{
+    return QDir(m_folder->file(QStringLiteral("data_folder")))
+        .entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+int TestHostileTemplates::rowCount() const
+{
+    db::Database database;
+    database.open(m_folder->databasePath(), app::databaseKey());
+    return database.query(QStringLiteral("select count(*) from forms_templates"))
+        .rows[0][0]
+        .toInt();
+}
+
+// In a child process: the template added to the store as the templates
+// window adds it, then a notice filled from the stored copy (or, when it was
+// refused, from the file itself, as a letter run would be given it).
+Outcome TestHostileTemplates::addAndFillInChild(const QString& path)
+{
+    int channel[2];
+    if (pipe(channel) != 0)
+        return {};
+    QElapsedTimer clock;
+    clock.start();
+    const pid_t child = fork();
+    if (child == 0) {
+        ::close(channel[0]);
+        QString added;
+        QString filled = QStringLiteral("no letter");
+        QString source = path;
+        try {
+            db::Session session(m_folder->path());
+            if (!session.start())
+                throw common::Error(QStringLiteral("no session"));
+            letters::TemplateStore store(session);
+            source = store.storedPath(store.add(kNotices, path));
+        } catch (const common::Error& error) {
+            added = error.message();
+        }
+        try {
+            const TemplateFill fill = TemplateFill::load(source);
+            const QByteArray letter = fill.fill(
+                { Replacement::text(QStringLiteral("%الاسم%"), kName),
+                    Replacement::text(QStringLiteral("%الصف%"), QStringLiteral("الثاني المتوسط")),
+                    Replacement::picture(QStringLiteral("%الشعار%")) },
+                { m_logo, QSizeF(90, 45) });
+            filled = letter.contains(kName.toUtf8()) ? QString() : QStringLiteral("name missing");
+        } catch (const common::Error& error) {
+            filled = error.message();
+        }
+        const QByteArray report = (added + QChar(0x1f) + filled).toUtf8();
+        (void)!::write(channel[1], report.constData(), size_t(report.size()));
+        _exit(0);
+    }
+    ::close(channel[1]);
+    if (child < 0) {
+        ::close(channel[0]);
+        return {};
+    }
+    QByteArray report;
+    for (;;) {
+        pollfd readable { channel[0], POLLIN, 0 };
+        const int left = kTimeLimitMs - int(clock.elapsed());
+        if (left <= 0 || ::poll(&readable, 1, left) <= 0)
+            break;
+        char buffer[4096];
+        const ssize_t got = ::read(channel[0], buffer, sizeof buffer);
+        if (got <= 0)
+            break;
+        report.append(buffer, got);
+    }
+    ::close(channel[0]);
+    if (clock.elapsed() >= kTimeLimitMs)
+        ::kill(child, SIGKILL);
+    int status = 0;
+    rusage usage {};
+    if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status))
+        return {};
+    Outcome outcome;
+    const QStringList fields = QString::fromUtf8(report).split(QChar(0x1f));
+    if (fields.size() != 2)
+        return {};
+    outcome.added = fields[0];
+    outcome.filled = fields[1];
+    outcome.peakKb = usage.ru_maxrss;
+    outcome.elapsedMs = clock.elapsed();
+    return outcome;
+}
+
+void TestHostileTemplates::hostileTemplates_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QString>("added"); // the store's message, empty when stored
+    QTest::addColumn<QString>("filled"); // the fill's message, empty when filled
+
+    auto add = [&](const char* row, const QByteArray& bytes, const QString& added,
+                   const QString& filled) {
+        const QString path = m_files.filePath(QString::fromLatin1(row).replace(' ', '-') + ".dotx");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(bytes), bytes.size());
+        QTest::newRow(row) << path << added << filled;
+    };
+    const QByteArray placeholders = paragraph("%الاسم% %الشعار%");
+
+    {
+        // 250 MB of the letter's paragraphs in under 1 MB.
+        std::vector<Part> parts = frame(0);
+        parts.push_back(bomb("word/document.xml", kDocumentHead, paragraph("%الاسم% نص الخطاب"),
+            250 << 20, kDocumentTail));
+        add("bomb in the body", zip(parts), kTooLarge, kTooLarge);
+    }
+    {
+        std::vector<Part> parts = frame(8);
+        parts.push_back(packed("word/document.xml", kDocumentHead + placeholders + kDocumentTail));
+        Part headerBomb = bomb("word/header1.xml", header({}).chopped(8),
+            paragraph("%الاسم% الترويسة"), 200 << 20, "</w:hdr>");
+        for (int i = 1; i <= 8; ++i) {
+            headerBomb.name = "word/header" + QByteArray::number(i) + ".xml";
+            parts.push_back(headerBomb);
+        }
+        add("bombs in eight headers", zip(parts), kTooLarge, kTooLarge);
+    }
+    {
+        // Declares 100 KB and unpacks to 250 MB.
+        std::vector<Part> parts = frame(0);
+        Part lying = bomb(
+            "word/document.xml", kDocumentHead, paragraph("%الاسم% نص"), 250 << 20, kDocumentTail);
+        lying.size = 100 << 10;
+        parts.push_back(lying);
+        add("bomb under a false size", zip(parts), kDamaged, kDamaged);
+    }
+    {
+        // A part of 4 MB of blanks, packed a thousand times.
+        std::vector<Part> parts = frame(0);
+        parts.push_back(bomb("word/document.xml", kDocumentHead + placeholders, " ", 4 << 20,
+            "</w:body></w:document>"));
+        add("packed a thousand to one", zip(parts), kTooLarge, kTooLarge);
+    }
+    {
+        std::vector<Part> parts = frame(0);
+        parts.push_back(packed("word/document.xml", kDocumentHead + placeholders + kDocumentTail));
+        for (int i = 0; i < 60000; ++i)
+            parts.push_back(stored("word/media/p" + QByteArray::number(i), "x"));
+        add("sixty thousand parts", zip(parts), kTooLarge, kTooLarge);
+    }
+    {
+        // A thousand headers that all unpack the same 60 KB.
+        std::vector<Part> parts;
+        for (int i = 1; i <= 1000; ++i)
+            parts.push_back(bomb("word/header" + QByteArray::number(i) + ".xml", {},
+                paragraph("%الاسم%"), 60 << 10, {}));
+        std::vector<Part> frameParts = frame(1000);
+        parts.insert(parts.end(), frameParts.begin(), frameParts.end());
+        add("parts sharing their data", zip(parts, true), kDamaged, kDamaged);
+    }
+    add("entity declarations",
+        wordTemplateOf(kDeclaration + R"(<!DOCTYPE w:document [<!ENTITY a "aaaaaaaaaa">)"
+            + R"(<!ENTITY b "&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;"><!ENTITY c "&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;">]>)"
+            + "<w:document " + kNamespaces + "><w:body>" + paragraph("%الاسم% &c;&c;&c;")
+            + kDocumentTail),
+        kDamaged, kDamaged);
+    add("truncated", wordTemplate(placeholders).chopped(300), kDamaged, kDamaged);
+    add("not a package", "%الاسم% ليس نموذجًا", kDamaged, kDamaged);
+    // Stored without packing, as the three after it: each is refused by its
+    // own limit, not by how well it packs.
+    add("one text of 8 MB", wordTemplate(paragraph("%الاسم% " + QByteArray(8 << 20, 'x')), false),
+        kTooLarge, kTooLarge);
+    add("a flood of tags",
+        wordTemplate(placeholders + QByteArray("<w:r/>").repeated(1000000), false), kTooLarge,
+        kTooLarge);
+    add("a flood of attributes",
+        wordTemplate(
+            placeholders + QByteArray(R"(<w:p a="" b="" c="" d="" e="" f=""/>)").repeated(220000),
+            false),
+        kTooLarge, kTooLarge);
+    add(
+        "a file of 40 MB",
+        [] {
+            std::vector<Part> parts = frame(0);
+            parts.push_back(stored("word/document.xml", kDocumentHead + kDocumentTail));
+            parts.push_back(stored("word/media/film.bin", QByteArray(40 << 20, 'f')));
+            return zip(parts);
+        }(),
+        kTooLarge, kTooLarge);
+    {
+        // 150,000 elements each inside the one before.
+        const int depth = 150000;
+        QByteArray body = "<w:p>";
+        for (int i = 0; i < depth; ++i)
+            body += "<w:hyperlink>";
+        body += "<w:r><w:t>%الاسم%</w:t></w:r>";
+        for (int i = 0; i < depth; ++i)
+            body += "</w:hyperlink>";
+        add("nested 150,000 deep", wordTemplate(body + "</w:p>", false), QString(), QString());
+    }
+    {
+        // Stored, but every letter would hold a million logos.
+        QByteArray runs;
+        for (int i = 0; i < 4; ++i)
+            runs += "<w:r><w:t>" + QStringLiteral("%الشعار%").toUtf8().repeated(250000)
+                + "</w:t></w:r>";
+        add("a million logos",
+            wordTemplate("<w:p>" + runs + "</w:p>" + paragraph("%الاسم%"), false), QString(),
+            kTooLarge);
+    }
+    {
+        // A white picture of 12 MB packs as well as a bomb; it is only copied.
+        std::vector<Part> parts = frame(0);
+        parts.push_back(packed("word/document.xml", kDocumentHead + placeholders + kDocumentTail));
+        parts.push_back(bomb("word/media/white.bmp", "BM", "\xff", 12 << 20, {}));
+        add("a white picture", zip(parts), QString(), QString());
+    }
+    add("just inside every limit", templateAtTheLimits(), QString(), QString());
+    add("the most elements a template may hold",
+        wordTemplate(paragraph("%الاسم%") + "<w:p>"
+                + QByteArray(R"(<w:r a="" b=""/>x)").repeated(595000) + "</w:p>",
+            false),
+        QString(), QString());
+    add("a large school's notice", longSchoolTemplate(), QString(), QString());
+}
+
+void TestHostileTemplates::hostileTemplates()
+{
+    QFETCH(QString, fileName);
+    QFETCH(QString, added);
+    QFETCH(QString, filled);
+    const int rowsBefore = rowCount();
+    const QStringList filesBefore = dataFiles();
+
+    const Outcome outcome = addAndFillInChild(fileName);
+    QVERIFY2(outcome.elapsedMs >= 0,
+        "the child did not report: it crashed or took longer than 10 seconds");
+    qInfo("%s: peak %ld MB, %lld ms", QTest::currentDataTag(), outcome.peakKb / 1024,
+        outcome.elapsedMs);
+    QCOMPARE(outcome.added, added);
+    QCOMPARE(outcome.filled, filled);
+#ifndef VARDELIO_ASAN
+    // Under AddressSanitizer the shadow memory makes the figure meaningless.
+    QVERIFY2(outcome.peakKb < kBudgetKb,
+        qPrintable(QStringLiteral("peak %1 MB").arg(outcome.peakKb / 1024)));
+#endif
+
+    // A refused template leaves the store as it was; a stored one is one
+    // more row and one more copy.
+    if (added.isEmpty()) {
+        QCOMPARE(rowCount(), rowsBefore + 1);
+        QCOMPARE(dataFiles().size(), filesBefore.size() + 1);
+    } else {
+        QCOMPARE(rowCount(), rowsBefore);
+        QCOMPARE(dataFiles(), filesBefore);
+    }
+}
+
+QTEST_GUILESS_MAIN(TestHostileTemplates)
+#include "tst_hostile_templates.moc"

@@ -1,0 +1,182 @@
+// The template store leaves nothing half-done: what an addition cut short
+// leaves in the data folder is removed when the program starts, and nothing
+// else is.
+
+#include "app/login_window.h"
+#include "letters/template_store.h"
+#include "support/program_folder.h"
+#include "support/word_template.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QtTest>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+const QString kNotices = QStringLiteral("إشعار تأخر");
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QStringList dataFiles(const testing::ProgramFolder& folder)
+{
+    return QDir(folder.file(QStringLiteral("data_folder")))
+        .entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+QStringList stamps(const testing::ProgramFolder& folder)
+{
+    db::Database database;
+    database.open(folder.databasePath(), app::databaseKey());
+    QStringList found;
+    for (const auto& row :
+        database.query(QStringLiteral("select code_template from forms_templates")).rows)
+        found << row.value(0).toString();
+    return found;
+}
+
+// Starts the program's session as the login window does when it opens.
+void startProgram(const testing::ProgramFolder& folder)
+{
+    auto session = folder.session(false);
+    session->windows().load<LoginWindow>();
+    QVERIFY(session->isStarted());
+    session->windows().unloadAll();
+}
+
+} // namespace
+
+class TestTemplateStore : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void leftoversClearedAtStart_data();
+    void leftoversClearedAtStart();
+    void killedWhileStoringLeavesNothingAfterTheNextStart();
+};
+
+void TestTemplateStore::leftoversClearedAtStart_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<bool>("hasRow"); // a row with the file's stamp
+    QTest::addColumn<bool>("kept");
+
+    QTest::newRow("copy still under its passing name")
+        << "2024-01-02-03-04-05.dotx.part" << false << false;
+    QTest::newRow("passing name of a stamp that has its row")
+        << "2024-01-02-03-04-05.dotx.part" << true << false;
+    QTest::newRow("copy without a row") << "2024-01-02-03-04-05.dotx" << false << false;
+    QTest::newRow("second copy of a second without a row")
+        << "2024-01-02-03-04-05-2.dotx" << false << false;
+    QTest::newRow("stored template with its row") << "2024-01-02-03-04-05.dotx" << true << true;
+    QTest::newRow("second stored template of a second")
+        << "2024-01-02-03-04-05-3.dotx" << true << true;
+    QTest::newRow("older .dot copy without a row") << "2024-01-02-03-04-05.dot" << false << true;
+    QTest::newRow("a file of the user's") << "notes.dotx" << false << true;
+    QTest::newRow("a name near the store's") << "copy of 2024-01-02-03-04-05.dotx" << false << true;
+    QTest::newRow("the logo") << "shear.gif" << false << true;
+}
+
+void TestTemplateStore::leftoversClearedAtStart()
+{
+    QFETCH(QString, fileName);
+    QFETCH(bool, hasRow);
+    QFETCH(bool, kept);
+    testing::ProgramFolder folder;
+    writeFile(folder.file(QStringLiteral("data_folder/") + fileName), "PK\x03\x04 leftover");
+    const QString stamp = fileName.section(QLatin1Char('.'), 0, 0);
+    if (hasRow)
+        folder.exec(QStringLiteral("insert into forms_templates (kind_template, nam_template, "
+                                   "typ_template, code_template) values (?, ?, ?, ?)"),
+            { kNotices, QStringLiteral("إشعار"), QStringLiteral(".dotx"), stamp });
+    // A template stored the ordinary way stays whatever else happens.
+    testing::WordTemplate word;
+    word.body = testing::paragraph(testing::run(QStringLiteral("%الاسم%")));
+    const QString source = word.save(folder.path(), QStringLiteral("letter.dotx"));
+    QString stored;
+    {
+        auto session = folder.session(false);
+        stored = QFileInfo(
+            letters::TemplateStore(*session).storedPath(letters::TemplateStore(*session).add(
+                kNotices, source, QDateTime(QDate(2020, 5, 6), QTime(7, 8, 9)))))
+                     .fileName();
+    }
+    const QStringList before = dataFiles(folder);
+    QVERIFY(before.contains(fileName));
+
+    startProgram(folder);
+
+    QStringList expected = before;
+    if (!kept)
+        expected.removeOne(fileName);
+    QCOMPARE(dataFiles(folder), expected);
+    QVERIFY(dataFiles(folder).contains(stored));
+    QVERIFY(dataFiles(folder).contains(QStringLiteral("vardelio.db")));
+    QCOMPARE(stamps(folder).size(), hasRow ? 2 : 1);
+}
+
+void TestTemplateStore::killedWhileStoringLeavesNothingAfterTheNextStart()
+{
+    // A template of a few MB that does not pack, so that writing it takes a
+    // while and the kill lands at any point of an addition.
+    QByteArray noise(3 << 20, Qt::Uninitialized);
+    quint32 state = 12345;
+    for (char& byte : noise) {
+        state = state * 1103515245u + 12345u;
+        byte = char('a' + (state >> 16) % 26);
+    }
+    testing::WordTemplate word;
+    word.body = testing::paragraph(
+        testing::run(QStringLiteral("%الاسم% ") + QString::fromLatin1(noise.left(1 << 20))));
+    word.ownPicturePng = noise;
+    testing::ProgramFolder folder;
+    const QString source = word.save(folder.path(), QStringLiteral("letter.dotx"));
+    QVERIFY(!source.isEmpty());
+    static const QRegularExpression storeName(QStringLiteral("^\\d{4}(-\\d+)+\\.dotx(\\.part)?$"));
+
+    // Opening the session takes the child some 60 ms; an addition some 20.
+    for (int delayMs : { 60, 70, 80, 95, 110, 130, 160 }) {
+        const pid_t child = fork();
+        if (child == 0) {
+            auto session = folder.session(false);
+            letters::TemplateStore store(*session);
+            for (;;)
+                store.add(kNotices, source);
+        }
+        QVERIFY(child > 0);
+        QTest::qSleep(delayMs);
+        ::kill(child, SIGKILL);
+        int status = 0;
+        QCOMPARE(waitpid(child, &status, 0), child);
+        QVERIFY(WIFSIGNALED(status));
+
+        startProgram(folder);
+
+        // Every stored copy has its row and every row its copy; nothing else
+        // of the store's is left.
+        QStringList copies;
+        for (const QString& file : dataFiles(folder)) {
+            if (storeName.match(file).hasMatch())
+                copies << file;
+        }
+        QStringList expected;
+        for (const QString& stamp : stamps(folder))
+            expected << stamp + QStringLiteral(".dotx");
+        copies.sort();
+        expected.sort();
+        QCOMPARE(copies, expected);
+    }
+}
+
+QTEST_MAIN(TestTemplateStore)
+#include "tst_template_store.moc"
