@@ -1028,16 +1028,19 @@ private Q_SLOTS:
             QVERIFY(QFile::copy(m_opened.first(), kept));
         }
         const Report report(m_opened.first());
-        QCOMPARE(int(report.tables.size()), 3);
+        QCOMPARE(int(report.tables.size()), 2);
         QCOMPARE(report.landscape, landscape);
         QCOMPARE(report.columns(1), int(headings.size()));
         QCOMPARE(report.row(1, 0), headings);
-        QCOMPARE(countOf(report.tables.at(1), "w:tr"), int(shown.size()));
+        // One row per grid row, then the row that holds the signatures.
+        QCOMPARE(countOf(report.tables.at(1), "w:tr"), int(shown.size()) + 1);
         const QStringList firstRow = report.row(1, 1);
         QCOMPARE(firstRow.mid(0, 4), shown.at(1).mid(0, 4));
         if (command != QLatin1String("exportWeakDraftButton"))
             QCOMPARE(firstRow.mid(0, shown.at(1).size()), shown.at(1));
-        QCOMPARE(report.columns(2), signatureColumns);
+        QCOMPARE(
+            countOf(testing::signaturesOf(report.tables.at(1)).child("w:tblGrid"), "w:gridCol"),
+            signatureColumns);
         for (const QString& line : titles[tab]->text().split(QStringLiteral("\r\n")))
             QVERIFY2(report.text.contains(line), qPrintable(line));
     }

@@ -47,6 +47,38 @@ std::unique_ptr<Saved> saveAndRead(
     return saved;
 }
 
+// What the body holds, in order: "tbl" for a table, "thin" for an empty
+// paragraph one point high, "p" for any other paragraph.
+QStringList bodyKinds(const Saved& saved)
+{
+    QStringList kinds;
+    for (pugi::xml_node node : saved.one("//w:body").children()) {
+        const std::string_view name = node.name();
+        if (name == "w:tbl") {
+            kinds << QStringLiteral("tbl");
+        } else if (name == "w:p") {
+            const pugi::xml_node pPr = node.child("w:pPr");
+            const pugi::xml_node spacing = pPr.child("w:spacing");
+            const bool thin = !node.child("w:r") && spacing.attribute("w:line").as_int() == 20
+                && std::string_view(spacing.attribute("w:lineRule").value()) == "exact"
+                && spacing.attribute("w:after").as_int(-1) == 0
+                && pPr.child("w:rPr").child("w:sz").attribute("w:val").as_int() == 2
+                && pPr.child("w:rPr").child("w:szCs").attribute("w:val").as_int() == 2;
+            kinds << (thin ? QStringLiteral("thin") : QStringLiteral("p"));
+        }
+    }
+    return kinds;
+}
+
+// The names of a node's children, in order.
+QStringList childNames(pugi::xml_node parent)
+{
+    QStringList list;
+    for (pugi::xml_node node : parent.children())
+        list << QString::fromUtf8(node.name());
+    return list;
+}
+
 QByteArray imageBytes(const char* format, QSize size = QSize(96, 48))
 {
     // Qt writes no GIF: the logo as the settings window stores it is a fixture.
@@ -94,8 +126,12 @@ private slots:
     void rowBorderTakesTheVisualSide();
     void addedRowKeepsWidthsNotShading();
     void propertiesStayInSchemaOrder();
-    void tablesAreKeptApart();
+    void paragraphsTheWriterAddsAreThin_data();
+    void paragraphsTheWriterAddsAreThin();
     void savingLeavesTheDocumentAsItWas();
+    void rowMarks_data();
+    void rowMarks();
+    void rowKeptWithNext();
     void nestedTableLeavesTheCellClosed();
     void picture_data();
     void picture();
@@ -514,37 +550,54 @@ void TestDocx::propertiesStayInSchemaOrder()
     Font font;
     font.colour = Qt::red;
     font.bold = true;
+    table.setHeaderRows(1);
+    table.setRowsKeptWhole(true);
     Paragraph paragraph = doc.addParagraph(QStringLiteral("نص"), font);
     paragraph.setFont(Font::all(QStringLiteral("Amiri"), 14));
     paragraph.setAlignment(Align::Right);
     paragraph.setRightToLeft(true);
+    ParagraphFormat keep;
+    keep.keepWithNext = true;
+    paragraph.setFormat(keep);
     const auto saved = saveAndRead(doc, m_dir);
-    const auto names = [](pugi::xml_node parent) {
-        QStringList list;
-        for (pugi::xml_node node : parent.children())
-            list << QString::fromUtf8(node.name());
-        return list;
-    };
+    const auto names = childNames;
     QCOMPARE(names(saved->one("//w:tc/w:tcPr")),
         QStringList({ "w:tcW", "w:gridSpan", "w:tcBorders", "w:shd", "w:vAlign" }));
     QCOMPARE(saved->value("//w:tc/w:tcPr/w:vAlign/@w:val"), QStringLiteral("center"));
     QCOMPARE(names(saved->one("//w:body/w:p/w:r/w:rPr")),
         QStringList({ "w:rFonts", "w:b", "w:bCs", "w:color", "w:sz", "w:szCs" }));
-    QCOMPARE(names(saved->one("//w:body/w:p/w:pPr")), QStringList({ "w:bidi", "w:jc", "w:rPr" }));
+    QCOMPARE(names(saved->one("//w:body/w:p/w:pPr")),
+        QStringList({ "w:keepNext", "w:bidi", "w:jc", "w:rPr" }));
+    QCOMPARE(names(saved->one("//w:tr")).mid(0, 2), QStringList({ "w:trPr", "w:tc" }));
+    QCOMPARE(names(saved->one("//w:tr/w:trPr")), QStringList({ "w:cantSplit", "w:tblHeader" }));
 }
 
-void TestDocx::tablesAreKeptApart()
+void TestDocx::paragraphsTheWriterAddsAreThin_data()
 {
+    // The paragraphs the format wants between two tables and after the last
+    // one take no room: at a line's height they may start a page of their own.
+    QTest::addColumn<int>("tables");
+    QTest::addColumn<bool>("paragraphLast");
+    QTest::addColumn<QStringList>("body");
+    QTest::newRow("a table last") << 1 << false << QStringList { "tbl", "thin" };
+    QTest::newRow("two tables one after the other")
+        << 2 << false << QStringList { "tbl", "thin", "tbl", "thin" };
+    QTest::newRow("the caller's paragraph last") << 1 << true << QStringList { "tbl", "p" };
+}
+
+void TestDocx::paragraphsTheWriterAddsAreThin()
+{
+    QFETCH(int, tables);
+    QFETCH(bool, paragraphLast);
+    QFETCH(QStringList, body);
     Document doc;
-    doc.addTable(1, 2);
-    doc.addTable(2, 2);
-    QCOMPARE(doc.tableCount(), 2);
-    QCOMPARE(doc.table(1).rowCount(), 2);
-    const auto saved = saveAndRead(doc, m_dir);
-    QStringList order;
-    for (pugi::xml_node node : saved->one("//w:body").children())
-        order << QString::fromUtf8(node.name());
-    QCOMPARE(order, QStringList({ "w:tbl", "w:p", "w:tbl", "w:p", "w:sectPr" }));
+    for (int t = 0; t < tables; ++t)
+        doc.addTable(t + 1, 2);
+    if (paragraphLast)
+        doc.addParagraph();
+    QCOMPARE(doc.tableCount(), tables);
+    QCOMPARE(doc.table(tables - 1).rowCount(), tables);
+    QCOMPARE(bodyKinds(*saveAndRead(doc, m_dir)), body);
 }
 
 void TestDocx::savingLeavesTheDocumentAsItWas()
@@ -558,13 +611,73 @@ void TestDocx::savingLeavesTheDocumentAsItWas()
     QCOMPARE(doc.paragraphCount(), 0);
     doc.addParagraph(QStringLiteral("بعد الجدول"));
     const auto saved = saveAndRead(doc, m_dir, QStringLiteral("second.docx"));
-    QStringList order;
-    for (pugi::xml_node node : saved->one("//w:body").children())
-        order << QString::fromUtf8(node.name());
-    QCOMPARE(order, QStringList({ "w:tbl", "w:p", "w:sectPr" }));
+    QCOMPARE(childNames(saved->one("//w:body")), QStringList({ "w:tbl", "w:p", "w:sectPr" }));
+    QCOMPARE(bodyKinds(*saved), QStringList({ "tbl", "p" }));
     QCOMPARE(saved->all("//w:sectPr").size(), size_t(1));
-    QVERIFY(readDocumentXml(m_dir.filePath(QStringLiteral("first.docx")))
-                .contains(QStringLiteral("</w:tbl><w:p/><w:sectPr>")));
+}
+
+void TestDocx::rowMarks_data()
+{
+    QTest::addColumn<int>("headerRows");
+    QTest::addColumn<bool>("whole");
+    QTest::newRow("a header row, rows kept whole") << 1 << true;
+    QTest::newRow("two header rows, rows may break") << 2 << false;
+    QTest::newRow("no header row") << 0 << true;
+}
+
+void TestDocx::rowMarks()
+{
+    QFETCH(int, headerRows);
+    QFETCH(bool, whole);
+    Document doc;
+    Table table = doc.addTable(2, 3);
+    table.setRowsKeptWhole(!whole);
+    table.setRowsKeptWhole(whole);
+    table.setHeaderRows(2);
+    table.setHeaderRows(headerRows);
+    // Rows added later take the last row's marks, except its header mark.
+    table.addRow();
+    table.addRow();
+    QCOMPARE(table.headerRows(), headerRows);
+
+    const auto saved = saveAndRead(doc, m_dir);
+    const pugi::xpath_node_set rows = saved->all("//w:tbl/w:tr");
+    QCOMPARE(rows.size(), size_t(4));
+    for (size_t r = 0; r < rows.size(); ++r) {
+        const pugi::xml_node tr = rows[r].node();
+        const pugi::xml_node trPr = tr.child("w:trPr");
+        QCOMPARE(bool(trPr.child("w:tblHeader")), int(r) < headerRows);
+        QCOMPARE(bool(trPr.child("w:cantSplit")), whole);
+        // A row without marks keeps no empty properties.
+        QCOMPARE(bool(trPr), whole || int(r) < headerRows);
+    }
+}
+
+void TestDocx::rowKeptWithNext()
+{
+    Document doc;
+    Table table = doc.addTable(3, 2);
+    table.cell(1, 0).setText(QStringLiteral("أ"));
+    table.cell(1, 0).addParagraph().addText(QStringLiteral("ب"));
+    table.cell(1, 1).setText(QStringLiteral("ج"));
+    table.setRowKeptWithNext(2, true);
+    table.setRowKeptWithNext(1, true);
+    table.setRowKeptWithNext(2, false);
+    const auto saved = saveAndRead(doc, m_dir);
+
+    // Every paragraph of the row kept with the next one carries the mark, and
+    // only those.
+    const pugi::xpath_node_set rows = saved->all("//w:tbl/w:tr");
+    for (size_t r = 0; r < rows.size(); ++r) {
+        int paragraphs = 0;
+        for (pugi::xpath_node p : rows[r].node().select_nodes(".//w:p")) {
+            ++paragraphs;
+            const pugi::xml_node keep = p.node().child("w:pPr").child("w:keepNext");
+            const bool on = keep && std::string_view(keep.attribute("w:val").as_string("1")) != "0";
+            QCOMPARE(on, r == 1);
+        }
+        QCOMPARE(paragraphs, r == 1 ? 3 : 2);
+    }
 }
 
 void TestDocx::nestedTableLeavesTheCellClosed()

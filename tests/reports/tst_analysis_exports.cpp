@@ -161,11 +161,12 @@ private slots:
             ProgressWindow::instance(m_session->windows())->windowTitle(), reports::kExportCaption);
 
         const auto opened = readBack(m_opened.first());
-        QCOMPARE(int(opened->tables.size()), 3);
+        QCOMPARE(int(opened->tables.size()), 2);
         QCOMPARE(opened->landscape, landscape);
         const pugi::xml_node table = opened->tables.at(1);
         QCOMPARE(countOf(table.child("w:tblGrid"), "w:gridCol"), columns);
-        QCOMPARE(countOf(table, "w:tr"), grid->gridRowCount());
+        // One row per grid row, then the row that holds the signatures.
+        QCOMPARE(countOf(table, "w:tr"), grid->gridRowCount() + 1);
         for (int r = 0; r < grid->gridRowCount(); ++r) {
             if (copiesGrid || r > 0) {
                 QCOMPARE(cellText(table, r, 1), grid->cellText(r, 1));
@@ -188,7 +189,9 @@ private slots:
         const auto opened = readBack(m_opened.first());
         QVERIFY(!opened->landscape);
         QCOMPARE(cellText(opened->tables.at(1), 0, 6), QStringLiteral("ملاحظات"));
-        QCOMPARE(countOf(opened->tables.at(2).child("w:tblGrid"), "w:gridCol"), 2);
+        QCOMPARE(
+            countOf(testing::signaturesOf(opened->tables.at(1)).child("w:tblGrid"), "w:gridCol"),
+            2);
     }
 
     void aggregateSubjectsArePortrait()

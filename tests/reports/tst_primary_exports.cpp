@@ -207,13 +207,15 @@ private slots:
         QCOMPARE(progress()->bar->value(), values.grid.rowCount());
 
         const auto opened = readBack(m_opened.first());
-        QCOMPARE(int(opened->tables.size()), 3);
+        QCOMPARE(int(opened->tables.size()), 2);
         QCOMPARE(opened->landscape, landscape);
         const pugi::xml_node table = opened->tables.at(1);
         QCOMPARE(countOf(table.child("w:tblGrid"), "w:gridCol"), columns);
-        QCOMPARE(countOf(table, "w:tr"), values.grid.rowCount());
+        // One row per grid row, then the row that holds the signatures.
+        QCOMPARE(countOf(table, "w:tr"), values.grid.rowCount() + 1);
         QCOMPARE(textOf(table.child("w:tr").next_sibling("w:tr")).left(1), QStringLiteral("1"));
-        QCOMPARE(countOf(opened->tables.at(2).child("w:tblGrid"), "w:gridCol"), signatureColumns);
+        QCOMPARE(countOf(testing::signaturesOf(table).child("w:tblGrid"), "w:gridCol"),
+            signatureColumns);
         QVERIFY(platform::docx::readDocumentXml(m_opened.first())
                     .contains(QStringLiteral("عنوان التحليل")));
         QVERIFY(m_chartsDrawn.isEmpty());

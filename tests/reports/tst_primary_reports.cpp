@@ -31,6 +31,10 @@ const QString kSubjectsTitle = QStringLiteral(
     "الفترة الأولى للعام الدراسي 1446\r\nمواد الضعف و التفوق في الصف ( الرابع ) الفصل ( 1 )");
 const QString kChartTitle = QStringLiteral(
     "الفترة الأولى للعام الدراسي 1446 - مواد الضعف و التفوق في الصف ( الرابع ) الفصل ( 1 )");
+// The chart's title in aggregate form, too long for one line of the page.
+const QString kLongChartTitle = QStringLiteral(
+    "الفصل الدراسي الأول للعام الدراسي 1446 - مواد الضعف و التفوق في الصف ( الخامس الابتدائي ) "
+    "الفصل ( الكل ) مستوى الضعف ( غير مجتاز ) و مستوى التفوق ( متفوق ) للبنين - مدرسة الأمل");
 const QString kOutstandingTitle
     = QStringLiteral("الفترة الأولى للعام الدراسي 1446\r\nطلاب الصف ( الرابع ) الفصل ( الكل ) "
                      "الحاصلين على مستوى متفوق في جميع المواد");
@@ -116,6 +120,27 @@ ReportGrid subjectsGrid(PrimarySubjectsMode mode, int subjects)
     return grid;
 }
 
+// The subjects grid of the intermediate stage, each of its five grades apart.
+ReportGrid gradesGrid(int subjects)
+{
+    ReportGrid grid;
+    QStringList header { QStringLiteral("م"), QStringLiteral("المادة"),
+        QStringLiteral("عدد الطلاب") };
+    for (const QString& grade : { QStringLiteral("ضعيف"), QStringLiteral("مقبول"),
+             QStringLiteral("جيد"), QStringLiteral("جيد جدًا"), QStringLiteral("ممتاز") })
+        header << grade << QStringLiteral("نسبة");
+    grid.rows << header;
+    for (int s = 1; s <= subjects; ++s) {
+        QStringList row { QString::number(s), QStringLiteral("مادة %1").arg(s),
+            QStringLiteral("30") };
+        for (int g = 0; g < 5; ++g)
+            row << QString::number(g + 1)
+                << QStringLiteral("%1 %").arg((g + 1) * 10 / 3.0, 0, 'g', 3);
+        grid.rows << row;
+    }
+    return grid;
+}
+
 ReportGrid outstandingGrid(int students)
 {
     ReportGrid grid;
@@ -165,6 +190,26 @@ bool withoutLines(pugi::xml_node table)
     return !table.select_node(".//w:tcBorders/*[@w:val='single']");
 }
 
+// Whether the node (a paragraph, or every paragraph in it) is kept with what follows.
+bool keptWithNext(pugi::xml_node node)
+{
+    std::vector<pugi::xml_node> paragraphs;
+    if (std::string_view(node.name()) == "w:p")
+        paragraphs.push_back(node);
+    for (pugi::xpath_node p : node.select_nodes(".//w:p"))
+        paragraphs.push_back(p.node());
+    return !paragraphs.empty()
+        && std::all_of(paragraphs.begin(), paragraphs.end(), [](pugi::xml_node p) {
+               const pugi::xml_node keep = p.child("w:pPr").child("w:keepNext");
+               return keep && std::string_view(keep.attribute("w:val").as_string("1")) != "0";
+           });
+}
+
+bool rowMarked(pugi::xml_node tr, const char* mark)
+{
+    return bool(tr.child("w:trPr").child(mark));
+}
+
 } // namespace
 
 class TestPrimaryReports : public QObject
@@ -181,6 +226,61 @@ class TestPrimaryReports : public QObject
         if (const QString dir = testing::renderDir(); !dir.isEmpty())
             document.save(QDir(dir).filePath(name + QStringLiteral(".docx")));
         return testing::readBack(path);
+    }
+
+    // The text of each page of each document, converted to PDF together.
+    QList<QStringList> pdfPages(const QStringList& documents)
+    {
+        const platform::office::ConvertResult converted
+            = platform::office::convertToPdf(documents, m_dir.path());
+        if (!converted.ok)
+            return {};
+        QList<QStringList> pages;
+        for (const QString& pdf : converted.pdfs) {
+            // pdftotext ends every page with a form feed.
+            QStringList texts = pdfText(pdf).split(QChar(u'\f'));
+            texts.removeLast();
+            pages << texts;
+        }
+        return pages;
+    }
+
+    // The words of each page of a PDF with the height of their tops, in
+    // points from the top of the page.
+    using PageWords = QList<QPair<QString, double>>;
+    QList<PageWords> pdfWords(const QString& pdf)
+    {
+        QProcess pdftotext;
+        pdftotext.start(
+            QStringLiteral("pdftotext"), { QStringLiteral("-bbox"), pdf, QStringLiteral("-") });
+        if (!pdftotext.waitForFinished(30000))
+            return {};
+        static const QRegularExpression word(
+            QStringLiteral("<word [^>]*yMin=\"([0-9.]+)\"[^>]*>([^<]*)</word>"));
+        QList<PageWords> pages;
+        for (const QString& line :
+            QString::fromUtf8(pdftotext.readAllStandardOutput()).split(u'\n')) {
+            if (line.trimmed().startsWith(QStringLiteral("<page ")))
+                pages.append(PageWords());
+            const QRegularExpressionMatch match = word.match(line);
+            if (match.hasMatch() && !pages.isEmpty()) {
+                // Words come in the order their letters are drawn: an Arabic
+                // word from its last letter.
+                QString text = match.captured(2);
+                std::reverse(text.begin(), text.end());
+                pages.last().append({ text, match.captured(1).toDouble() });
+            }
+        }
+        return pages;
+    }
+
+    // The first page (from 0) whose text holds `text`; -1 when none does.
+    static int pageOf(const QStringList& pages, const QString& text)
+    {
+        for (int i = 0; i < pages.size(); ++i)
+            if (pages.at(i).contains(text))
+                return i;
+        return -1;
     }
 
     // Runs pdftotext over the PDF of a saved report; empty when it cannot.
@@ -202,8 +302,13 @@ private slots:
     void oneSubjectAddsTheNotesColumn();
     void draftGathersEachStudentsSubjects();
     void chartReportIsTheLetterheadsWidth();
+    void chartPictureGivesUpTheTitlesExtraLines_data();
+    void chartPictureGivesUpTheTitlesExtraLines();
     void pdfHoldsTheTitleOnOnePage_data();
     void pdfHoldsTheTitleOnOnePage();
+    void pdfKeepsTheSignaturesWithTheTable_data();
+    void pdfKeepsTheSignaturesWithTheTable();
+    void pdfRepeatsTheHeaderRowAndKeepsRowsWhole();
 };
 
 void TestPrimaryReports::layouts_data()
@@ -267,7 +372,7 @@ void TestPrimaryReports::layouts()
     const auto saved = save(document, report);
 
     QCOMPARE(saved->landscape, landscape);
-    QCOMPARE(int(saved->tables.size()), 3);
+    QCOMPARE(int(saved->tables.size()), 2);
 
     // The table is as wide as the letterhead, each column its share of it.
     const double letterhead = sum(columnWidths(saved->tables.at(0)));
@@ -279,16 +384,48 @@ void TestPrimaryReports::layouts()
             qPrintable(QStringLiteral("column %1: %2").arg(c).arg(widths.at(c))));
     QVERIFY(qAbs(sum(widths) - letterhead) < 0.3);
 
-    // One table row per grid row; only the header row and the first column shaded.
-    QCOMPARE(int(rowsOf(table).size()), rows);
+    // One table row per grid row, then the signatures' row; only the header
+    // row and the first column shaded.
+    QCOMPARE(int(rowsOf(table).size()), rows + 1);
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < widths.size(); ++c)
             QCOMPARE(shaded(cellOf(table, r, c)), r == 0 || c == 0);
     QVERIFY(!saved->tables.at(0).select_node(".//w:shd"));
     QCOMPARE(steps.last(), qMakePair(rows, rows));
 
+    // Across pages: the header row is repeated on each and no row breaks; the
+    // last grid row goes with the signatures' row, so the signatures never
+    // stand alone on a page.
+    const std::vector<pugi::xml_node> tableRows = rowsOf(table);
+    for (size_t r = 0; r < tableRows.size(); ++r) {
+        QCOMPARE(rowMarked(tableRows[r], "w:tblHeader"), r == 0);
+        QVERIFY(rowMarked(tableRows[r], "w:cantSplit"));
+        QCOMPARE(keptWithNext(tableRows[r]), int(r) == rows - 1);
+    }
+
+    // The signatures' row: one cell across the table, unshaded, whose only
+    // line is the one above it; an empty line, then the signature table.
+    const pugi::xml_node closing = testing::signatureRowOf(table);
+    QCOMPARE(testing::countOf(closing, "w:tc"), 1);
+    const pugi::xml_node closingCell = closing.child("w:tc");
+    QCOMPARE(closingCell.child("w:tcPr").child("w:gridSpan").attribute("w:val").as_int(),
+        int(widths.size()));
+    QVERIFY(!closing.select_node(".//w:shd"));
+    for (const char* edge : { "w:left", "w:bottom", "w:right" })
+        QCOMPARE(std::string_view(closingCell.child("w:tcPr")
+                                      .child("w:tcBorders")
+                                      .child(edge)
+                                      .attribute("w:val")
+                                      .value()),
+            std::string_view("nil"));
+    QVERIFY(!closingCell.child("w:tcPr").child("w:tcBorders").child("w:top"));
+    QCOMPARE(std::string_view(closingCell.child("w:tcPr").next_sibling().name()),
+        std::string_view("w:p"));
+    QCOMPARE(textOf(closingCell.child("w:p")), QString());
+
     // The signatures: titles over names, counsellor first, principal last, no line.
-    const pugi::xml_node signatures = saved->tables.at(2);
+    const pugi::xml_node signatures = testing::signaturesOf(table);
+    QCOMPARE(closingCell.child("w:p").next_sibling(), signatures);
     QCOMPARE(int(columnWidths(signatures).size()), signatureColumns);
     const int last = signatureColumns - 1;
     QCOMPARE(textOf(cellOf(signatures, 0, 0)), settings.counsellorTitle);
@@ -328,7 +465,7 @@ void TestPrimaryReports::draftGathersEachStudentsSubjects()
     for (int c = 0; c < 5; ++c)
         header << textOf(cellOf(table, 0, c));
     QCOMPARE(header, QStringList({ "م", "الاسم", "الصف", "الفصل", "مواد الصعف" }));
-    QCOMPARE(int(rowsOf(table).size()), 4);
+    QCOMPARE(int(rowsOf(table).size()), 4 + 1);
     QCOMPARE(textOf(cellOf(table, 1, 1)), QStringLiteral("سعد"));
     QCOMPARE(
         textOf(cellOf(table, 1, 4)), QStringLiteral("( لغتي / غير مجتاز ) ( العلوم / متمكن ) "));
@@ -380,6 +517,30 @@ void TestPrimaryReports::chartReportIsTheLetterheadsWidth()
     QCOMPARE(std::string_view(spacing.attribute("w:lineRule").value()), std::string_view("exact"));
 }
 
+void TestPrimaryReports::chartPictureGivesUpTheTitlesExtraLines_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<int>("extraLines");
+    QTest::newRow("one line") << kChartTitle << 0;
+    QTest::newRow("two lines") << kLongChartTitle << 1;
+}
+
+void TestPrimaryReports::chartPictureGivesUpTheTitlesExtraLines()
+{
+    QFETCH(QString, title);
+    QFETCH(int, extraLines);
+    const auto saved
+        = save(primaryChartReport(schoolSettings(), sampleChart(), title), QStringLiteral("chart"));
+    const pugi::xml_node extent = saved->tables.at(1).select_node(".//wp:extent").node();
+    const double height = extent.attribute("cy").as_llong() / 12700.0;
+    // A line of the 12 point body font is some 14 to 24 points high.
+    QVERIFY2(height <= 350 - 14 * extraLines && height >= 350 - 24 * extraLines,
+        qPrintable(QString::number(height)));
+    QVERIFY(
+        qAbs(extent.attribute("cx").as_llong() / 12700.0 - sum(columnWidths(saved->tables.at(0))))
+        < 0.05);
+}
+
 void TestPrimaryReports::pdfHoldsTheTitleOnOnePage_data()
 {
     QTest::addColumn<QString>("report");
@@ -389,6 +550,8 @@ void TestPrimaryReports::pdfHoldsTheTitleOnOnePage_data()
     QTest::newRow("outstanding students")
         << "outstanding" << kOutstandingTitle.section(QStringLiteral("\r\n"), 1);
     QTest::newRow("chart") << "chart" << QStringLiteral("مواد الضعف و التفوق في الصف ( الرابع )");
+    QTest::newRow("chart, title of two lines")
+        << "chart-long" << QStringLiteral("و مستوى التفوق ( متفوق ) للبنين");
 }
 
 void TestPrimaryReports::pdfHoldsTheTitleOnOnePage()
@@ -401,8 +564,9 @@ void TestPrimaryReports::pdfHoldsTheTitleOnOnePage()
         QSKIP("pdftotext is not installed");
 
     const ReportSettings settings = schoolSettings();
-    const Document document = report == "chart"
-        ? primaryChartReport(settings, sampleChart(), kChartTitle)
+    const Document document = report.startsWith(QStringLiteral("chart"))
+        ? primaryChartReport(
+            settings, sampleChart(), report == "chart" ? kChartTitle : kLongChartTitle)
         : outstandingStudentsReport(settings, outstandingGrid(3), kOutstandingTitle);
     const auto saved = save(document, QStringLiteral("pdf-") + report);
     const platform::office::ConvertResult converted
@@ -412,8 +576,117 @@ void TestPrimaryReports::pdfHoldsTheTitleOnOnePage()
     const QString text = pdfText(converted.pdfs.first());
     QVERIFY2(text.contains(titleLine), qPrintable(text));
     QVERIFY(text.contains(settings.arabic[0].text));
+    QVERIFY(text.contains(settings.principalName));
     // pdftotext ends every page with a form feed.
     QCOMPARE(text.count(QChar(u'\f')), 1);
+}
+
+void TestPrimaryReports::pdfKeepsTheSignaturesWithTheTable_data()
+{
+    // Tables of a growing number of rows, from some that leave room for the
+    // signatures on their page to some whose last page the rows fill.
+    QTest::addColumn<QString>("report");
+    QTest::addColumn<int>("fewest");
+    QTest::addColumn<int>("most");
+    QTest::newRow("students by level, all subjects") << "levels" << 8 << 17;
+    // A table already broken across pages keeps its last row with the
+    // signatures too.
+    QTest::newRow("students by level, over two pages") << "levels" << 30 << 42;
+    QTest::newRow("students by level, one subject") << "levels-one" << 20 << 32;
+    QTest::newRow("subjects, each grade apart") << "grades" << 8 << 16;
+}
+
+void TestPrimaryReports::pdfKeepsTheSignaturesWithTheTable()
+{
+    QFETCH(QString, report);
+    QFETCH(int, fewest);
+    QFETCH(int, most);
+    if (platform::office::officeProgram().isEmpty())
+        QSKIP("the office suite is not installed");
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        QSKIP("pdftotext is not installed");
+
+    const ReportSettings settings = schoolSettings();
+    const QString lastRow = QStringLiteral("الصف الأخير");
+    QStringList documents;
+    for (int rows = fewest; rows <= most; ++rows) {
+        ReportGrid grid = report == "grades" ? gradesGrid(rows)
+            : report == "levels"             ? levelsGrid(8, rows)
+                                             : oneSubjectGrid(rows);
+        grid.rows.last()[1] = lastRow;
+        const Document document = report == "grades"
+            ? subjectsReport(settings, grid, kSubjectsTitle, SubjectsMode::PerGrade)
+            : studentsByLevelReport(settings, grid, kLevelsTitle, report == "levels");
+        documents << save(document, QStringLiteral("pages-%1-%2").arg(report).arg(rows))->path;
+    }
+    const QList<QStringList> pdfs = pdfPages(documents);
+    QCOMPARE(pdfs.size(), documents.size());
+
+    QSet<int> pageCounts;
+    for (int i = 0; i < pdfs.size(); ++i) {
+        const QStringList& pages = pdfs.at(i);
+        const QString rows = QString::number(fewest + i);
+        pageCounts << int(pages.size());
+        // The titles and the names on the page of the table's last row, and
+        // that page the last: no page after it, blank or holding the names.
+        const int titles = pageOf(pages, settings.counsellorTitle);
+        QVERIFY2(titles >= 0, qPrintable(rows));
+        QVERIFY2(pageOf(pages, settings.principalName) == titles, qPrintable(rows));
+        QVERIFY2(pageOf(pages, lastRow) == titles, qPrintable(rows));
+        QVERIFY2(titles == pages.size() - 1, qPrintable(rows));
+    }
+    // The rows ran past a page's end.
+    QVERIFY2(pageCounts.size() > 1, qPrintable(QString::number(*pageCounts.begin())));
+}
+
+void TestPrimaryReports::pdfRepeatsTheHeaderRowAndKeepsRowsWhole()
+{
+    if (platform::office::officeProgram().isEmpty())
+        QSKIP("the office suite is not installed");
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        QSKIP("pdftotext is not installed");
+
+    // Rows three lines high, so that many a page ends inside one unless rows
+    // are kept whole.
+    const int students = 40;
+    const QString top = QStringLiteral("مطلع");
+    const QString bottom = QStringLiteral("ختام");
+    ReportGrid grid = levelsGrid(3, students);
+    for (int r = 1; r <= students; ++r)
+        grid.rows[r][1] = top + QStringLiteral("\nطالب\n") + bottom;
+    const auto saved = save(studentsByLevelReport(schoolSettings(), grid, kLevelsTitle, true),
+        QStringLiteral("pages-long"));
+    const platform::office::ConvertResult converted
+        = platform::office::convertToPdf({ saved->path }, m_dir.path());
+    QVERIFY2(converted.ok, qPrintable(converted.message));
+    const QList<PageWords> pages = pdfWords(converted.pdfs.first());
+    QVERIFY2(pages.size() >= 3, qPrintable(QString::number(pages.size())));
+
+    int rows = 0;
+    for (int p = 0; p < pages.size(); ++p) {
+        const QString where = QStringLiteral("page %1").arg(p + 1);
+        // Where a word first stands on the page, and how often it does.
+        const auto topOf = [&](const QString& text) {
+            double least = std::numeric_limits<double>::max();
+            for (const auto& [word, y] : pages.at(p))
+                if (word == text)
+                    least = std::min(least, y);
+            return least;
+        };
+        const auto count = [&](const QString& text) {
+            return std::count_if(pages.at(p).begin(), pages.at(p).end(),
+                [&](const auto& entry) { return entry.first == text; });
+        };
+        // Each page's part of the table starts with the header row.
+        const double firstRow = topOf(top);
+        for (const QString& header :
+            { QStringLiteral("الاسم"), QStringLiteral("الفصل"), kSubjects.at(0), kSubjects.at(2) })
+            QVERIFY2(topOf(header) < firstRow, qPrintable(where + QLatin1Char(' ') + header));
+        // Each row whole on one page: its first and last lines together.
+        QCOMPARE(count(top), count(bottom));
+        rows += int(count(top));
+    }
+    QCOMPARE(rows, students);
 }
 
 QTEST_MAIN(TestPrimaryReports)

@@ -375,7 +375,7 @@ void TestReports::blockOrderAndPage()
 
     QCOMPARE(saved->blocks(),
         QStringList({ "table", "empty", "الفترة الأولى للعام الدراسي 1446 هـ",
-            "طلاب الصف ( الأول )", "table", "empty", "table", "empty" }));
+            "طلاب الصف ( الأول )", "table", "empty" }));
     QVERIFY(saved->landscape());
     const pugi::xml_node margins = saved->body.child("w:sectPr").child("w:pgMar");
     QCOMPARE(margins.attribute("w:left").as_int(), 720);
@@ -396,7 +396,7 @@ void TestReports::onlyHeaderRowAndFirstColumnShaded()
     const Document document = rankingReport(sampleSettings(), plainGrid(12, 4), kTitle);
     const auto saved = save(document, m_dir);
     const pugi::xml_node table = saved->tables().at(1);
-    QCOMPARE(int(rowsOf(table).size()), 5);
+    QCOMPARE(int(rowsOf(table).size()), 5 + 1);
     for (int r = 0; r < 5; ++r) {
         for (int c = 0; c < 12; ++c) {
             QCOMPARE(shaded(cellOf(table, r, c)), r == 0 || c == 0);
@@ -404,7 +404,7 @@ void TestReports::onlyHeaderRowAndFirstColumnShaded()
                 r == 0 ? QStringLiteral("عمود %1").arg(c) : QStringLiteral("%1-%2").arg(r).arg(c));
         }
     }
-    for (const pugi::xml_node other : { saved->tables().at(0), saved->tables().at(2) })
+    for (const pugi::xml_node other : { saved->tables().at(0), testing::signatureRowOf(table) })
         QVERIFY(!other.select_node(".//w:shd"));
 }
 
@@ -453,7 +453,7 @@ void TestReports::reportLayouts()
     const auto saved = save(document, m_dir);
 
     QCOMPARE(saved->landscape(), landscape);
-    QCOMPARE(int(saved->tables().size()), 3);
+    QCOMPARE(int(saved->tables().size()), 2);
     const double letterhead = sum(columnWidths(saved->tables().at(0)));
     QVERIFY(qAbs(letterhead - (landscape ? kLandscapeText : kPortraitText)) < 0.2);
     QList<double> expected;
@@ -462,8 +462,8 @@ void TestReports::reportLayouts()
     const pugi::xml_node table = saved->tables().at(1);
     compareWidths(columnWidths(table), expected);
     QVERIFY(qAbs(sum(columnWidths(table)) - letterhead) < 0.3);
-    QCOMPARE(int(rowsOf(table).size()), 3);
-    QCOMPARE(columnCount(saved->tables().at(2)), signatureColumns);
+    QCOMPARE(int(rowsOf(table).size()), 3 + 1);
+    QCOMPARE(columnCount(testing::signaturesOf(table)), signatureColumns);
 }
 
 void TestReports::oneSubjectNotesColumn()
@@ -491,7 +491,7 @@ void TestReports::draftHeadersAndWeakSubjects()
     const pugi::xml_node table = saved->tables().at(1);
 
     QCOMPARE(columnCount(table), 5);
-    QCOMPARE(int(rowsOf(table).size()), 3);
+    QCOMPARE(int(rowsOf(table).size()), 3 + 1);
     QStringList header;
     for (int c = 0; c < 5; ++c)
         header << textOf(cellOf(table, 0, c));
@@ -554,7 +554,7 @@ void TestReports::signatures()
     const Document document = subjectsReport(settings, plainGrid(landscape ? 13 : 7, 1), kTitle,
         landscape ? SubjectsMode::PerGrade : SubjectsMode::Aggregate);
     const auto saved = save(document, m_dir);
-    const pugi::xml_node table = saved->tables().back();
+    const pugi::xml_node table = testing::signaturesOf(saved->tables().back());
     const int last = landscape ? 2 : 1;
 
     QCOMPARE(int(rowsOf(table).size()), 2);

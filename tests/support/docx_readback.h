@@ -75,6 +75,18 @@ inline pugi::xml_node cellOf(pugi::xml_node table, int row, int column)
     return {};
 }
 
+// A report table closes with a row across it that holds the signature
+// table: that row, and the signature table in it.
+inline pugi::xml_node signatureRowOf(pugi::xml_node reportTable)
+{
+    return rowsOf(reportTable).back();
+}
+
+inline pugi::xml_node signaturesOf(pugi::xml_node reportTable)
+{
+    return signatureRowOf(reportTable).child("w:tc").child("w:tbl");
+}
+
 // The table's column widths in points.
 inline QList<double> columnWidths(pugi::xml_node table)
 {

@@ -4,6 +4,10 @@
 #include "reports/word_report.h"
 
 #include <QBuffer>
+#include <QFont>
+#include <QGuiApplication>
+#include <QRegularExpression>
+#include <QTextLayout>
 
 namespace reports {
 
@@ -19,16 +23,50 @@ QList<double> operator+(QList<double> left, const QList<double>& right)
     return left;
 }
 
-// An empty paragraph one point high: the least a document can hold between
-// two tables or after its last one.
-void makeThin(Paragraph paragraph)
+// The space a table cell keeps between its side borders and its text.
+constexpr double kCellSideMargin = 5.4;
+// The share of its cell's text width a title is measured against.
+constexpr double kTitleWidthShare = 0.98;
+
+// The chart picture's height under a title set in a cell of the given width.
+double chartPictureHeight(const ReportSettings& settings, const QString& title, double width)
 {
-    paragraph.setFont(Font::all(QString(), 1));
-    ParagraphFormat tight;
-    tight.spaceBefore = 0;
-    tight.spaceAfter = 0;
-    tight.lineHeight = 1;
-    paragraph.setFormat(tight);
+    // Fonts are read through the running application; without one the title
+    // is taken for one line.
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return kChartHeight;
+
+    // The title is laid out as the word processor lays it: the body font,
+    // its line height, broken between words. A title within a few points of
+    // the width may still wrap there, so it is measured a little narrower.
+    QFont font(settings.bodyFont.trimmed().isEmpty() ? QStringLiteral("Arial")
+                                                     : settings.bodyFont.trimmed());
+    font.setPointSizeF(pointsValue(settings.bodySize).value_or(12));
+    // Measured on a device of 72 dots per inch, lengths come out in points.
+    QImage pointDevice(1, 1, QImage::Format_RGB32);
+    const int dotsPerMetre = qRound(72 / 0.0254);
+    pointDevice.setDotsPerMeterX(dotsPerMetre);
+    pointDevice.setDotsPerMeterY(dotsPerMetre);
+    QString text = title;
+    text.replace(QRegularExpression(QStringLiteral("\r\n|\r|\n")), QString(QChar::LineSeparator));
+    QTextLayout layout(text, font, &pointDevice);
+    QTextOption option;
+    option.setTextDirection(Qt::RightToLeft);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    const double lineWidth = (width - 2 * kCellSideMargin) * kTitleWidthShare;
+    double firstLine = 0;
+    double titleHeight = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(lineWidth);
+        if (titleHeight == 0)
+            firstLine = line.height();
+        titleHeight += line.height();
+    }
+    layout.endLayout();
+    // However long the title, the chart keeps at least half its height.
+    return std::max(kChartHeight / 2, kChartHeight - (titleHeight - firstLine));
 }
 
 } // namespace
@@ -139,21 +177,19 @@ Document chartReport(const ReportSettings& settings, const QImage& chart, const 
         chart.save(&buffer, "PNG");
         Cell pictureCell = chartTable.cell(1, 0);
         pictureCell.setSideMargins(0);
-        if (pictureCell.addPicture(png, QSizeF(letterheadWidth, kChartHeight)))
+        const QSizeF size(letterheadWidth, chartPictureHeight(settings, title, letterheadWidth));
+        if (pictureCell.addPicture(png, size))
             pictureCell.setAlignment(Align::Centre);
     }
 
-    // The signature row stands right under the chart; the paragraph that keeps
-    // the two tables apart is made thin.
+    // The signature row stands right under the chart: the writer keeps the
+    // two tables apart, and closes the document, with paragraphs one point
+    // high that find room on the chart's page.
     Table signatures = document.addTable(1, 2);
-    makeThin(document.paragraph(document.paragraphCount() - 1));
     const QString separator = QStringLiteral(" : ");
     signatures.cell(0, 0).addText(settings.counsellorTitle + separator + settings.counsellorName);
     signatures.cell(0, 1).addText(settings.principalTitle + separator + settings.principalName);
     removeTableLines(signatures);
-    // So is the paragraph that closes the document: at full height it no
-    // longer fits under the chart and would make a blank second page.
-    makeThin(document.addParagraph());
     return document;
 }
 

@@ -20,7 +20,9 @@ inline const QString kExportCaption = QStringLiteral("جاري تصدير الب
 inline const QString kChartExportCaption
     = QStringLiteral("جاري تصدير الرسم البياني إلى مستند وورد ...");
 
-// The height of the chart picture in its report, in points.
+// The height of the chart picture in its report, in points, under a title
+// of one line; each line the title takes past its first is given up by the
+// picture, so that the signatures keep their room on the chart's page.
 constexpr double kChartHeight = 350;
 
 // The weak subjects of one student row of the weak-students grid: for each

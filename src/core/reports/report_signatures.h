@@ -7,7 +7,6 @@
 #include "reports/report_settings.h"
 
 namespace platform::docx {
-class Document;
 class Table;
 }
 
@@ -19,9 +18,12 @@ enum class SignatureLayout
     Portrait // 2 rows by 2 columns
 };
 
-// Appends an empty paragraph and the signature table after it.
+// Closes the report table with the signatures: a last row across the table,
+// without a line but the one above it, holding an empty line and the
+// signature table. The table's last row is kept with it, so the signatures
+// stay on the page of that row. Returns the signature table.
 platform::docx::Table report_signatures(
-    platform::docx::Document& document, const ReportSettings& settings, SignatureLayout layout);
+    platform::docx::Table& table, const ReportSettings& settings, SignatureLayout layout);
 
 // Removes every line of a table, outer and inner.
 void removeTableLines(platform::docx::Table& table);

@@ -41,8 +41,10 @@ struct ReportTableLayout
 // Percentages for `count` columns sharing `percent` equally.
 QList<double> sharedPercents(double percent, int count);
 
-// Appends the report table for the grid at the end of the document. The
-// progress goes from 0 to the grid's row count, one step per grid row.
+// Appends the report table for the grid at the end of the document. Its
+// first row is repeated at the top of each page and no row breaks across a
+// page. The progress goes from 0 to the grid's row count, one step per grid
+// row.
 platform::docx::Table report_table(platform::docx::Document& document, const ReportGrid& grid,
     const ReportTableLayout& layout, double letterheadWidth, const common::Progress& progress);
 

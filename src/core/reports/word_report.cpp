@@ -37,8 +37,8 @@ Document word_report(const ReportSettings& settings, const ReportGrid& grid,
     Document document = newReportDocument(settings, layout.orientation);
     const double letterheadWidth = report_letterhead(document, settings);
     report_title(document, layout.title);
-    report_table(document, grid, layout.table, letterheadWidth, progress);
-    report_signatures(document, settings, layout.signatures);
+    Table table = report_table(document, grid, layout.table, letterheadWidth, progress);
+    report_signatures(table, settings, layout.signatures);
     return document;
 }
 

@@ -84,6 +84,11 @@ const std::map<std::string_view, std::vector<std::string_view>>& elementOrder()
         { "w:r", { "w:rPr" } },
         { "w:tc", { "w:tcPr" } },
         { "w:tbl", { "w:tblPr", "w:tblGrid" } },
+        { "w:tr", { "w:tblPrEx", "w:trPr" } },
+        { "w:trPr",
+            { "w:cnfStyle", "w:divId", "w:gridBefore", "w:gridAfter", "w:wBefore", "w:wAfter",
+                "w:cantSplit", "w:trHeight", "w:tblHeader", "w:tblCellSpacing", "w:jc",
+                "w:hidden" } },
     };
     return order;
 }
@@ -209,6 +214,8 @@ void applyFormat(pugi::xml_node pPr, const ParagraphFormat& format, bool inherit
                 setAttr(jc, "w:val", QStringLiteral("left"));
         }
     }
+    if (format.keepWithNext)
+        setOnOff(pPr, "w:keepNext", *format.keepWithNext);
     if (format.spaceBefore)
         setAttr(child(pPr, "w:spacing"), "w:before", twips(*format.spaceBefore));
     if (format.spaceAfter)
@@ -220,6 +227,37 @@ void applyFormat(pugi::xml_node pPr, const ParagraphFormat& format, bool inherit
     }
     if (format.align)
         setAttr(child(pPr, "w:jc"), "w:val", alignValue(*format.align, rightToLeft()));
+}
+
+// An empty paragraph one point high, for the paragraphs the format wants
+// between two tables and after the last one: at a line's height such a
+// paragraph may find no room under a table and start a page of its own.
+pugi::xml_node makeThin(pugi::xml_node p)
+{
+    pugi::xml_node pPr = child(p, "w:pPr");
+    pugi::xml_node spacing = child(pPr, "w:spacing");
+    setAttr(spacing, "w:before", 0);
+    setAttr(spacing, "w:after", 0);
+    setAttr(spacing, "w:line", twips(1));
+    setAttr(spacing, "w:lineRule", QStringLiteral("exact"));
+    // The paragraph mark's size sets the height of an empty paragraph.
+    pugi::xml_node rPr = child(pPr, "w:rPr");
+    setAttr(child(rPr, "w:sz"), "w:val", 2);
+    setAttr(child(rPr, "w:szCs"), "w:val", 2);
+    return p;
+}
+
+// Sets or removes a mark of a table row (an on/off property of its trPr).
+void setRowMark(pugi::xml_node tr, const char* name, bool on)
+{
+    if (on) {
+        child(child(tr, "w:trPr"), name);
+        return;
+    }
+    pugi::xml_node trPr = tr.child("w:trPr");
+    trPr.remove_child(name);
+    if (trPr && !trPr.first_child())
+        tr.remove_child(trPr);
 }
 
 bool isEmptyParagraph(pugi::xml_node p)
@@ -362,7 +400,7 @@ struct DocumentData
     {
         pugi::xml_node last = body.last_child();
         if (std::string_view(name) == "w:tbl" && std::string_view(last.name()) == "w:tbl")
-            body.append_child("w:p");
+            makeThin(body.append_child("w:p"));
         return body.append_child(name);
     }
 
@@ -775,6 +813,11 @@ void Paragraph::setRightToLeft(bool rightToLeft)
     setFormat(format);
 }
 
+void Paragraph::collapse()
+{
+    makeThin(m_node);
+}
+
 std::optional<Picture> Paragraph::addPicture(const QByteArray& bytes, const QSizeF& points)
 {
     return m_document->addPicture(m_node, bytes, points);
@@ -999,8 +1042,10 @@ int Table::addRow()
 {
     const pugi::xml_node last = m_document->rowsOf(m_node).back();
     pugi::xml_node tr = m_node.append_child("w:tr");
-    if (pugi::xml_node trPr = last.child("w:trPr"))
+    if (pugi::xml_node trPr = last.child("w:trPr")) {
         tr.append_copy(trPr);
+        setRowMark(tr, "w:tblHeader", false);
+    }
     for (pugi::xml_node source : last.children("w:tc")) {
         pugi::xml_node tc = tr.append_child("w:tc");
         pugi::xml_node tcPr = tc.append_copy(source.child("w:tcPr"));
@@ -1013,6 +1058,43 @@ int Table::addRow()
             p.append_copy(pPr);
     }
     return rowCount() - 1;
+}
+
+void Table::setHeaderRows(int count)
+{
+    // Word repeats only rows at the top of the table, one after the other.
+    const std::vector<pugi::xml_node>& rows = m_document->rowsOf(m_node);
+    for (size_t r = 0; r < rows.size(); ++r)
+        setRowMark(rows[r], "w:tblHeader", int(r) < count);
+}
+
+int Table::headerRows() const
+{
+    int count = 0;
+    for (pugi::xml_node tr : m_document->rowsOf(m_node)) {
+        const pugi::xml_node mark = tr.child("w:trPr").child("w:tblHeader");
+        if (!mark || !isOn(mark))
+            break;
+        ++count;
+    }
+    return count;
+}
+
+void Table::setRowsKeptWhole(bool whole)
+{
+    for (pugi::xml_node tr : m_document->rowsOf(m_node))
+        setRowMark(tr, "w:cantSplit", whole);
+}
+
+void Table::setRowKeptWithNext(int row, bool keep)
+{
+    // A row goes with what follows when every paragraph in it does.
+    ParagraphFormat format;
+    format.keepWithNext = keep;
+    for (pugi::xml_node tc : m_document->rowsOf(m_node).at(size_t(row)).children("w:tc")) {
+        for (pugi::xml_node p : tc.children("w:p"))
+            Paragraph(m_document, p).setFormat(format);
+    }
 }
 
 double Table::columnWidth(int column) const
@@ -1311,6 +1393,8 @@ void Document::setDefaultParagraphFormat(const ParagraphFormat& format)
         current.spaceAfter = format.spaceAfter;
     if (format.lineHeight)
         current.lineHeight = format.lineHeight;
+    if (format.keepWithNext)
+        current.keepWithNext = format.keepWithNext;
 }
 
 Paragraph Document::addParagraph(const ParagraphFormat& format)
@@ -1552,7 +1636,7 @@ void Document::save(const QString& path) const
     });
     // A document ends with a paragraph, also when its last thing is a table.
     if (std::string_view(body.last_child().name()) != "w:p")
-        added.push_back(body.append_child("w:p"));
+        added.push_back(makeThin(body.append_child("w:p")));
     pugi::xml_node section = body.append_child("w:sectPr");
     added.push_back(section);
     const QSizeF page = pageSize();

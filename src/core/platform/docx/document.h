@@ -115,6 +115,9 @@ struct ParagraphFormat
     std::optional<double> spaceBefore; // points
     std::optional<double> spaceAfter; // points
     std::optional<double> lineHeight; // points, exactly, whatever the text's size
+    // Kept on the page of what follows: the next paragraph, or the next table's
+    // first row.
+    std::optional<bool> keepWithNext;
 };
 
 class Document;
@@ -156,6 +159,9 @@ public:
     void setFormat(const ParagraphFormat& format);
     void setAlignment(Align align);
     void setRightToLeft(bool rightToLeft);
+    // Makes the paragraph one point high, its mark included: for an empty
+    // paragraph the format needs (after a table) that should take no room.
+    void collapse();
 
     // Appends an inline picture given as the bytes of a PNG, JPEG, GIF or BMP
     // file (anything Qt can read is turned into PNG). An empty size gives the
@@ -243,8 +249,21 @@ public:
     Cell cell(int row, int column) const;
 
     // Appends a row formatted as the last one (widths, merges across columns,
-    // borders, alignment), with empty cells. Returns its index.
+    // borders, alignment, kept whole or with the next), with empty cells. A
+    // header row's mark is not carried over. Returns its index.
     int addRow();
+
+    // Page breaks. The first `count` rows are the table's header: they are
+    // repeated at the top of every page the table runs onto (0: none).
+    void setHeaderRows(int count);
+    int headerRows() const;
+    // A row kept whole moves to the next page entire rather than break across
+    // two pages. Applies to the rows the table has; rows added later follow
+    // the last one.
+    void setRowsKeptWhole(bool whole);
+    // Keeps a row on the page of what follows it: the next row, or after the
+    // last row the paragraph or table that follows the table.
+    void setRowKeptWithNext(int row, bool keep);
 
     // Column widths in points, as stored in the document. The table's width
     // is their sum; the layout is fixed, so the widths are kept as set.
@@ -327,13 +346,15 @@ public:
     // Appends a table at the end of the document, as wide as the text width,
     // in equal columns, with the grid look, in the document's direction.
     // Two tables appended one after the other are kept apart by an empty
-    // paragraph, as a word processor would otherwise join them.
+    // paragraph one point high, as a word processor would otherwise join them.
     Table addTable(int rows, int columns);
     // The tables directly in the document's body, in document order.
     int tableCount() const;
     Table table(int index) const;
 
-    // Writes the .docx file; throws DocxError when it cannot be written.
+    // Writes the .docx file; throws DocxError when it cannot be written. A
+    // document whose last thing is a table is closed by an empty paragraph
+    // one point high, which finds room under the table on its page.
     void save(const QString& path) const;
 
 private:
