@@ -4,6 +4,7 @@
 #include "db/session.h"
 #include "letters/letter_run.h"
 #include "letters/templates_window.h"
+#include "ui/first_rows.h"
 #include "ui/keyboard.h"
 #include "ui/message.h"
 #include "ui/progress_scope.h"
@@ -171,6 +172,7 @@ void StudentLettersWindow::receiveStudents(StudentLettersWindow* window,
             item->setCheckState(Qt::Unchecked);
         }
     }
+    ui::showFirstRows(list);
     window->totalCountLabel->setText(QString::number(list->count()));
     window->tickedCountLabel->setText(QStringLiteral("0"));
     // Last: the letters read it when they are made and when the window closes.
