@@ -2,6 +2,7 @@
 
 #include "analysis/analysis_grid.h"
 #include "app/application.h"
+#include "support/render_dir.h"
 
 #include <QApplication>
 #include <QtTest>
@@ -47,9 +48,59 @@ private Q_SLOTS:
         grid.showTable(t);
         QCOMPARE(grid.allRows(), QList<QStringList>({ t.headers, { "1", "سعد", "الثاني" } }));
 
+        // Cleared: the header row alone, four columns; the header cells that
+        // remain keep their text.
         grid.clearGrid();
         QCOMPARE(grid.gridRowCount(), 1);
         QCOMPARE(grid.columnCount(), 4);
+        QCOMPARE(grid.allRows(), QList<QStringList>({ { "م", "الاسم", "الصف", "" } }));
+        t.headers = { "م", "الاسم", "الصف", "الفصل", "الرياضيات", "العلوم" };
+        grid.showTable(t);
+        grid.clearGrid();
+        QCOMPARE(grid.allRows(), QList<QStringList>({ t.headers.mid(0, 4) }));
+    }
+
+    void filledGridOpensOnItsFirstRows_data()
+    {
+        QTest::addColumn<bool>("shownWhileFilled");
+        QTest::newRow("shown") << true;
+        QTest::newRow("hidden, then shown") << false;
+    }
+    void filledGridOpensOnItsFirstRows()
+    {
+        QFETCH(bool, shownWhileFilled);
+        // 298 students, subjects enough to need the sideways scroll bar.
+        GridTable t;
+        t.headers = { "م", "الاسم", "الصف", "الفصل" };
+        for (int s = 0; s < 12; ++s)
+            t.headers << QStringLiteral("مادة %1").arg(s + 1);
+        t.widths = { 27, 233, 100, 60 };
+        for (int i = 1; i <= 298; ++i)
+            t.rows << QStringList { QString::number(i), "طالب", "الأول", "أ" };
+        QWidget window;
+        window.setLayoutDirection(Qt::RightToLeft);
+        window.resize(700, 400);
+        auto* grid = new AnalysisGrid(&window);
+        grid->resize(700, 400);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        // An earlier list, paged to its end.
+        grid->showTable(t);
+        grid->setTopGridRow(290);
+        QVERIFY(grid->topGridRow() > 1);
+        grid->setVisible(shownWhileFilled);
+        grid->showTable(t);
+        grid->show();
+        QApplication::processEvents();
+        QCOMPARE(grid->gridRowCount(), 299);
+        QCOMPARE(grid->currentGridRow(), 298); // the last added row stays current
+        QCOMPARE(grid->topGridRow(), 1);
+        // The first cell, at the right, is in sight.
+        const QRect first = grid->visualRect(grid->model()->index(0, 0));
+        QVERIFY(grid->viewport()->rect().contains(first));
+        QVERIFY(first.right() > grid->viewport()->width() / 2);
+        QVERIFY(testing::saveRender(&window,
+            QStringLiteral("grid_298_rows_%1").arg(shownWhileFilled ? "shown" : "hidden")));
     }
 
     void wheelPagesTheGrid()

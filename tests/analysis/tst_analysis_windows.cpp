@@ -10,6 +10,7 @@
 #include "analysis/subjects_chart.h"
 #include "app/application.h"
 #include "app/main_window.h"
+#include "chart_reading.h"
 #include "letters/student_letters_window.h"
 #include "platform/desktop/desktop.h"
 #include "platform/docx/document.h"
@@ -28,9 +29,11 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QLabel>
+#include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QtTest>
 
@@ -183,6 +186,58 @@ QTestData& stageRow(Stage stage, const char* tag)
     return QTest::addRow("%s: %s", stageWindow(stage).name, tag) << stage;
 }
 
+// The grades of a stage, from the lowest.
+QStringList stageGrades(Stage stage)
+{
+    if (stage == Stage::Primary)
+        return { primary::kNotPassed, primary::kCapable, primary::kAdvanced,
+            primary::kOutstanding };
+    return { QStringLiteral("ضعيف"), QStringLiteral("مقبول"), QStringLiteral("جيد"),
+        QStringLiteral("جيد جداً"), QStringLiteral("ممتاز") };
+}
+
+// A class of 30 students in two sections with eight subjects, the first
+// class of its school. In each subject every grade is held by a given number
+// of students (never none, at most 14: the chart's value axis runs 0, 5, 10,
+// 15); the students of each grade are taken from a place that moves from
+// subject to subject, so that every student is weak in some subject.
+void buildLargeClass(const ProgramFolder& folder, Stage stage)
+{
+    const QString s_class = stageWindow(stage).firstClass;
+    const QStringList subjects { QStringLiteral("الدراسات الإسلامية"), QStringLiteral("لغتي"),
+        QStringLiteral("الرياضيات"), QStringLiteral("العلوم"), QStringLiteral("اللغة الإنجليزية"),
+        QStringLiteral("الدراسات الاجتماعية و المواطنة"), QStringLiteral("التربية الفنية"),
+        QStringLiteral("التربية البدنية و الدفاع عن النفس") };
+    const QList<QList<int>> counts = stage == Stage::Primary
+        ? QList<QList<int>> { { 3, 7, 6, 14 }, { 12, 5, 8, 5 }, { 6, 11, 2, 11 }, { 4, 13, 7, 6 },
+              { 9, 9, 10, 2 }, { 1, 14, 5, 10 }, { 8, 4, 12, 6 }, { 5, 6, 14, 5 } }
+        : QList<QList<int>> { { 2, 7, 5, 2, 14 }, { 12, 5, 8, 3, 2 }, { 6, 11, 2, 9, 2 },
+              { 4, 13, 7, 4, 2 }, { 9, 9, 5, 5, 2 }, { 1, 14, 5, 5, 5 }, { 8, 4, 12, 3, 3 },
+              { 5, 6, 14, 2, 3 } };
+    const QStringList grades = stageGrades(stage);
+    constexpr int kStudents = 30;
+    db::Database database;
+    database.open(folder.databasePath(), app::databaseKey());
+    database.begin();
+    database.exec(QStringLiteral("UPDATE optionform SET fatra = ?, school_year = ?"),
+        { QStringLiteral("الفترة الأولى"), QStringLiteral("1446 هـ") });
+    for (int i = 0; i < kStudents; ++i)
+        database.exec(QStringLiteral("INSERT INTO student (id_nom, nam, s_class, s_section) "
+                                     "VALUES (?, ?, ?, ?)"),
+            { QString::number(7000 + i), QStringLiteral("طالب رقم %1").arg(i + 1), s_class,
+                i % 2 ? QStringLiteral("ب") : QStringLiteral("أ") });
+    for (int s = 0; s < subjects.size(); ++s) {
+        int student = s * 4;
+        for (int g = 0; g < grades.size(); ++g)
+            for (int n = 0; n < counts[s][g]; ++n, ++student)
+                database.exec(QStringLiteral("INSERT INTO student_results (id_nom, subject_nam, "
+                                             "subject_grade, s_class) VALUES (?, ?, ?, ?)"),
+                    { QString::number(7000 + student % kStudents), subjects.at(s), grades.at(g),
+                        s_class });
+    }
+    database.commit();
+}
+
 // An exported report as the user would open it.
 struct Report
 {
@@ -261,6 +316,19 @@ private:
     QPushButton* showTopButton() const { return child<QPushButton>(words().showTop); }
     AnalysisGrid* topGrid() const { return child<AnalysisGrid>(words().topGrid); }
     QLabel* topTitle() const { return child<QLabel>(words().topTitle); }
+
+    // A school of its own for the large class, and its session.
+    std::unique_ptr<ProgramFolder> m_largeFolder;
+    std::unique_ptr<AppSession> m_largeSession;
+
+    // Shows the stage's window over a school whose first class is the large class.
+    AnalysisWindowBase* openLargeClass(Stage stage)
+    {
+        m_largeFolder = std::make_unique<ProgramFolder>();
+        buildLargeClass(*m_largeFolder, stage);
+        m_largeSession = m_largeFolder->session();
+        return stageWindow(stage).show(*m_largeSession);
+    }
 
     // Loads the stage's window afresh over its school and shows it.
     bool open(Stage stage)
@@ -351,6 +419,10 @@ private Q_SLOTS:
             QVERIFY(session().reloadUser());
         }
         m_form = nullptr;
+        if (m_largeSession)
+            m_largeSession->windows().unloadAll();
+        m_largeSession.reset();
+        m_largeFolder.reset();
     }
     void cleanupTestCase()
     {
@@ -538,6 +610,11 @@ private Q_SLOTS:
         QFETCH(bool, tab3);
         QVERIFY(open(stage));
         runAllThree();
+        const std::array<AnalysisGrid*, 3> grids { m_form->weakGrid, m_form->subjectsGrid,
+            topGrid() };
+        std::array<QStringList, 3> headers;
+        for (size_t i = 0; i < grids.size(); ++i)
+            headers[i] = grids[i]->allRows().first().mid(0, 4);
         if (auto* option = child<QRadioButton>(box)) {
             clickTab(m_form->analysisTabs, AnalysisWindowBase::SubjectsTab);
             clickOption(option);
@@ -549,6 +626,9 @@ private Q_SLOTS:
         QCOMPARE(weakTabEmpty(), tab1);
         QCOMPARE(subjectsTabEmpty(), tab2);
         QCOMPARE(topTabEmpty(), tab3);
+        // A cleared grid keeps the text of the header cells that remain.
+        for (size_t i = 0; i < grids.size(); ++i)
+            QCOMPARE(grids[i]->allRows().first(), headers[i] + grids[i]->allRows().first().mid(4));
     }
 
     void chartTypes_data()
@@ -872,6 +952,135 @@ private Q_SLOTS:
         QCOMPARE(m_form->subjectsGrid->gridRowCount(), 4);
         clickTab(m_form->analysisTabs, AnalysisWindowBase::WeakTab);
         QCOMPARE(m_form->weakGrid->gridRowCount(), 3);
+    }
+
+    void titlesAreBorderedAcrossTheirPage_data() { opensOnTheFirstClass_data(); }
+    void titlesAreBorderedAcrossTheirPage()
+    {
+        QFETCH(Stage, stage);
+        QVERIFY(open(stage));
+        runAllThree();
+        const QList<std::pair<int, QLabel*>> titles {
+            { AnalysisWindowBase::WeakTab, m_form->weakTitleLabel },
+            { AnalysisWindowBase::SubjectsTab, m_form->subjectsTitleLabel },
+            { AnalysisWindowBase::SubjectsTab, m_form->chartTitleLabel },
+            { AnalysisWindowBase::TopStudentsTab, topTitle() },
+        };
+        for (const auto& [tab, title] : titles) {
+            clickTab(m_form->analysisTabs, tab);
+            clickTab(m_form->subjectsViewTabs,
+                title == m_form->chartTitleLabel ? AnalysisWindowBase::ChartView
+                                                 : AnalysisWindowBase::CountsView);
+            QApplication::processEvents();
+            QVERIFY(title->isVisible());
+            QVERIFY(title->text().contains(QStringLiteral("\r\n")));
+            // A line on every side, the background inside it.
+            const QImage image = title->grab().toImage();
+            const int w = image.width();
+            const int h = image.height();
+            for (const QPoint& edge :
+                { QPoint(0, h / 2), QPoint(w - 1, h / 2), QPoint(w / 4, 0), QPoint(w / 4, h - 1) })
+                QVERIFY2(qGray(image.pixel(edge)) < 100, qPrintable(title->objectName()));
+            QVERIFY(qGray(image.pixel(3, h / 2)) > 150);
+            // Across its page, its two lines whole and centred.
+            QVERIFY(title->width() >= title->parentWidget()->width() - 30);
+            QVERIFY(title->height() >= title->sizeHint().height());
+            QCOMPARE(title->alignment(), Qt::AlignCenter);
+        }
+    }
+
+    void longListsOpenOnTheirFirstRows_data() { opensOnTheFirstClass_data(); }
+    void longListsOpenOnTheirFirstRows()
+    {
+        QFETCH(Stage, stage);
+        const StageWindow& w = stageWindow(stage);
+        AnalysisWindowBase* form = openLargeClass(stage);
+        QVERIFY(form);
+        // The two lowest grades: every student of the class is listed.
+        const QStringList grades = stageGrades(stage);
+        const int twoLowest
+            = int(w.weakLevels.indexOf(grades[0] + QStringLiteral(" و ") + grades[1]));
+        QVERIFY(twoLowest >= 0);
+        pick(form->weakLevelBox, twoLowest);
+        QTest::mouseClick(form->showWeakButton, Qt::LeftButton);
+        QApplication::processEvents();
+        AnalysisGrid* grid = form->weakGrid;
+        QCOMPARE(grid->gridRowCount(), 31);
+        QVERIFY(grid->verticalScrollBar()->maximum() > 0); // longer than the grid
+        QCOMPARE(grid->topGridRow(), 1);
+        QVERIFY(grid->viewport()->rect().contains(grid->visualRect(grid->model()->index(0, 1))));
+        QVERIFY(testing::saveRender(form, w.renderPrefix + QStringLiteral("_long_list")));
+
+        // The notices list the same students from its first.
+        QTest::mouseClick(form->parentNoticeButton, Qt::LeftButton);
+        auto* notices = m_largeSession->windows().find<letters::NoticesWindow>();
+        QVERIFY(notices && notices->isVisible());
+        QApplication::processEvents();
+        QListWidget* list = notices->studentsList;
+        QCOMPARE(list->count(), 30);
+        QVERIFY(list->verticalScrollBar()->maximum() > 0);
+        QCOMPARE(list->verticalScrollBar()->value(), list->verticalScrollBar()->minimum());
+        QVERIFY(list->viewport()->rect().contains(list->visualItemRect(list->item(0))));
+        QVERIFY(testing::saveRender(notices, w.renderPrefix + QStringLiteral("_long_notices")));
+    }
+
+    void chartReadsAtEverySizeTheWindowAllows_data() { opensOnTheFirstClass_data(); }
+    void chartReadsAtEverySizeTheWindowAllows()
+    {
+        QFETCH(Stage, stage);
+        const StageWindow& w = stageWindow(stage);
+        AnalysisWindowBase* form = openLargeClass(stage);
+        QVERIFY(form);
+        clickTab(form->analysisTabs, AnalysisWindowBase::SubjectsTab);
+        QTest::mouseClick(form->showSubjectsButton, Qt::LeftButton);
+        clickTab(form->subjectsViewTabs, AnalysisWindowBase::ChartView);
+        const analysis::ChartData data = form->subjectsChart->data();
+        QCOMPARE(data.rowCount(), 8);
+        QList<QColor> colours;
+        for (int c = 0; c < data.columnCount(); ++c)
+            colours << analysis::seriesColor(c);
+
+        // The smallest window the user can make still fits the screen.
+        const QSize smallest = form->minimumSize();
+        QVERIFY2(smallest.width() <= 1366 && smallest.height() <= 700,
+            qPrintable(QStringLiteral("%1x%2").arg(smallest.width()).arg(smallest.height())));
+        for (const QSize& size : { smallest, QSize(1366, 768) }) {
+            form->resize(size);
+            QApplication::processEvents();
+            QCOMPARE(form->size(), size);
+            const QString sizeName = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+            for (int item = 0; item < form->chartTypeBox->count(); ++item) {
+                pick(form->chartTypeBox, item);
+                QApplication::processEvents();
+                QVERIFY(testing::saveRender(form,
+                    QStringLiteral("%1_chart_%2_type%3").arg(w.renderPrefix, sizeName).arg(item)));
+                const auto type = form->subjectsChart->chartType();
+                if (type != ChartType::Bars2D && type != ChartType::Bars3D
+                    && type != ChartType::Steps3D)
+                    continue;
+                // Every bar in sight, reading as its count, on an axis of
+                // at least 120 pixels from 0 to 15.
+                const testing::ChartReading reading
+                    = testing::readChart(form->subjectsChart->grab().toImage(), colours, 5);
+                QCOMPARE(reading.tickRows.size(), 4);
+                QVERIFY2(reading.pixelsPerStep * 3 >= 120,
+                    qPrintable(QStringLiteral("%1, type %2: %3 pixels from 0 to 15")
+                                   .arg(sizeName)
+                                   .arg(item)
+                                   .arg(reading.pixelsPerStep * 3)));
+                for (int c = 0; c < data.columnCount(); ++c) {
+                    QCOMPARE(reading.marks.at(c).size(), data.rowCount());
+                    for (int r = 0; r < data.rowCount(); ++r)
+                        QVERIFY2(qAbs(reading.marks.at(c).at(r).value - data.values[r][c]) <= 0.3,
+                            qPrintable(QStringLiteral("%1, type %2: %3 of subject %4 reads %5")
+                                           .arg(sizeName)
+                                           .arg(item)
+                                           .arg(data.columnLabels.at(c))
+                                           .arg(r)
+                                           .arg(reading.marks.at(c).at(r).value)));
+                }
+            }
+        }
     }
 
     // ---- The intermediate and secondary window ----

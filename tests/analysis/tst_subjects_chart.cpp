@@ -2,6 +2,8 @@
 
 #include "analysis/subjects_chart.h"
 #include "app/application.h"
+#include "chart_reading.h"
+#include "reports/report_export.h"
 #include "support/render_dir.h"
 
 #include <QApplication>
@@ -20,6 +22,37 @@ ChartData perGradeData()
         QStringLiteral("جيد جداً"), QStringLiteral("ممتاز") };
     d.values = { { 3, 5, 8, 6, 4 }, { 1, 4, 9, 7, 5 }, { 0, 2, 6, 10, 8 }, { 2, 3, 7, 8, 6 } };
     return d;
+}
+
+// Four subjects and four quantities, the highest 14 (the value axis runs 0,
+// 5, 10, 15), no two values of a subject closer than 2, none 0.
+ChartData readableData()
+{
+    ChartData d;
+    d.rowLabels = { QStringLiteral("الرياضيات"), QStringLiteral("العلوم"),
+        QStringLiteral("اللغة العربية"), QStringLiteral("الدراسات الإسلامية") };
+    d.columnLabels = { QStringLiteral("غير مجتاز"), QStringLiteral("متمكن"),
+        QStringLiteral("متقدم"), QStringLiteral("متفوق") };
+    d.values = { { 3, 7, 10, 14 }, { 12, 5, 8, 1 }, { 6, 11, 2, 9 }, { 4, 13, 7, 10 } };
+    return d;
+}
+
+QList<QColor> seriesColours(int count)
+{
+    QList<QColor> colours;
+    for (int c = 0; c < count; ++c)
+        colours << seriesColor(c);
+    return colours;
+}
+
+// The chart shown on its own at its smallest size, as grabbed from the screen.
+QImage smallestOnScreen(SubjectsChart& chart)
+{
+    chart.resize(chart.minimumSizeHint());
+    chart.show();
+    if (!QTest::qWaitForWindowExposed(&chart))
+        return {};
+    return chart.grab().toImage();
 }
 
 // Share of pixels that are not white.
@@ -146,6 +179,90 @@ private Q_SLOTS:
         QVERIFY(darker);
     }
 
+    void valuesReadAgainstTheAxis_data()
+    {
+        QTest::addColumn<ChartType>("type");
+        QTest::addColumn<bool>("onScreen"); // else the report's picture
+        const std::pair<ChartType, const char*> types[]
+            = { { ChartType::Bars2D, "flat bars" }, { ChartType::Bars3D, "3D bars" },
+                  { ChartType::Steps3D, "steps" }, { ChartType::Lines3D, "3D lines" } };
+        for (const auto& [type, name] : types) {
+            QTest::addRow("%s, smallest on screen", name) << type << true;
+            QTest::addRow("%s, report", name) << type << false;
+        }
+    }
+    void valuesReadAgainstTheAxis()
+    {
+        QFETCH(ChartType, type);
+        QFETCH(bool, onScreen);
+        const ChartData d = readableData();
+        SubjectsChart chart;
+        chart.setChartType(type);
+        chart.setData(d);
+        const QImage image
+            = onScreen ? smallestOnScreen(chart) : chart.renderChart(reports::kChartPictureSize);
+        QVERIFY(!image.isNull());
+        QVERIFY(testing::saveRender(image,
+            QStringLiteral("chart_read_%1")
+                .arg(QString::fromLatin1(QTest::currentDataTag()))
+                .replace(
+                    QRegularExpression(QStringLiteral("[^a-zA-Z0-9]+")), QStringLiteral("_"))));
+
+        const bool lines = type == ChartType::Lines3D;
+        const testing::ChartReading reading
+            = testing::readChart(image, seriesColours(d.columnCount()), 5, lines);
+        QCOMPARE(reading.tickRows.size(), 4);
+        // Room to read: the axis from 0 to 15 is at least 120 pixels tall.
+        QVERIFY2(
+            reading.pixelsPerStep * 3 >= 120, qPrintable(QString::number(reading.pixelsPerStep)));
+        for (int c = 0; c < d.columnCount(); ++c) {
+            const QList<testing::ReadMark>& marks = reading.marks.at(c);
+            // Every value of every quantity is in sight, read from the right
+            // subject by subject, and reads as itself.
+            QCOMPARE(marks.size(), d.rowCount());
+            for (int r = 0; r < d.rowCount(); ++r)
+                QVERIFY2(qAbs(marks.at(r).value - d.values[r][c]) <= 0.3,
+                    qPrintable(QStringLiteral("quantity %1 of subject %2 reads %3, not %4")
+                                   .arg(c)
+                                   .arg(r)
+                                   .arg(marks.at(r).value)
+                                   .arg(d.values[r][c])));
+            // The legend names the quantities from the right, and the bars of
+            // a subject stand in the same order.
+            QVERIFY(reading.swatchX.at(c).has_value());
+            if (c > 0) {
+                QVERIFY(*reading.swatchX.at(c) < *reading.swatchX.at(c - 1));
+                for (int r = 0; r < d.rowCount() && !lines; ++r)
+                    QVERIFY(marks.at(r).x < reading.marks.at(c - 1).at(r).x);
+            }
+        }
+    }
+
+    void piesReadAtTheSmallestSize()
+    {
+        ChartData d = readableData();
+        d.rowLabels << QStringLiteral("الدراسات الاجتماعية و المواطنة")
+                    << QStringLiteral("التربية البدنية و الدفاع عن النفس")
+                    << QStringLiteral("المهارات الرقمية") << QStringLiteral("التربية الفنية");
+        d.values << d.values;
+        SubjectsChart chart;
+        chart.setChartType(ChartType::Pie2D);
+        chart.setData(d);
+        const QImage image = smallestOnScreen(chart).convertToFormat(QImage::Format_RGB32);
+        QVERIFY(testing::saveRender(image, QStringLiteral("chart_pies_smallest")));
+        // The slices of eight pies, each at least 20 pixels in radius (the
+        // legend's swatches and the white counts on the slices aside).
+        QList<QRgb> colours;
+        for (const QColor& c : seriesColours(d.columnCount()))
+            colours << c.rgb();
+        qint64 slices = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                slices += colours.contains(image.pixel(x, y));
+        QVERIFY2(
+            slices >= qint64(d.rowCount() * M_PI * 20 * 20), qPrintable(QString::number(slices)));
+    }
+
     void emptyChartRenders()
     {
         SubjectsChart chart;
@@ -168,14 +285,20 @@ private Q_SLOTS:
         QTest::newRow("ten wide") << 10 << QSize(1300, 380);
         QTest::newRow("ten report") << 10 << QSize(1100, 500);
         QTest::newRow("twelve square") << 12 << QSize(600, 600);
+        QTest::newRow("eight, smallest chart") << 8 << QSize(500, 230);
     }
     void pieNamesStayClearOfOtherPies()
     {
         QFETCH(int, count);
         QFETCH(QSize, size);
+        const QStringList kinds { QStringLiteral("لغتي"), QStringLiteral("الدراسات الإسلامية"),
+            QStringLiteral("التربية البدنية و الدفاع عن النفس"), QStringLiteral("العلوم") };
+        QStringList names;
+        for (int i = 0; i < count; ++i)
+            names << kinds.at(i % kinds.size());
         const QRectF area(QPointF(10, 10), QSizeF(size));
         const QFontMetricsF metrics(QApplication::font());
-        const QList<PieCell> cells = pieCells(area, count, metrics);
+        const QList<PieCell> cells = pieCells(area, names, metrics);
         QCOMPARE(cells.size(), count);
         // The first pie stands at the right.
         QVERIFY(cells.first().centre.x() > area.center().x() || count == 1);
@@ -183,7 +306,8 @@ private Q_SLOTS:
             const PieCell& cell = cells.at(i);
             QVERIFY2(cell.radius > 20, "the pies are too small to read");
             QVERIFY(area.contains(cell.name));
-            QVERIFY(cell.name.height() >= 2 * metrics.lineSpacing());
+            // The whole name fits its place.
+            QVERIFY(cell.name.height() >= wrappedHeight(names.at(i), metrics, cell.name.width()));
             for (int j = 0; j < count; ++j) {
                 const PieCell& other = cells.at(j);
                 const QRectF disc(other.centre - QPointF(other.radius, other.radius),

@@ -1,5 +1,6 @@
 #include "analysis/analysis_grid.h"
 
+#include "ui/first_rows.h"
 #include "ui/wheel_scroll.h"
 
 #include <QHeaderView>
@@ -134,11 +135,16 @@ int AnalysisGrid::currentGridRow() const
 
 void AnalysisGrid::setCurrentGridRow(int row)
 {
+    if (row < 1 || row >= gridRowCount())
+        return;
     // Current without being selected: the grid shows no highlighted row
-    // until the user picks one.
-    if (row >= 1 && row < gridRowCount())
-        selectionModel()->setCurrentIndex(
-            model()->index(row - 1, std::max(currentColumn(), 0)), QItemSelectionModel::NoUpdate);
+    // until the user picks one. Nor does the grid scroll to it, now or when
+    // it is next shown: a filled grid opens on its first rows.
+    const bool autoScroll = hasAutoScroll();
+    setAutoScroll(false);
+    selectionModel()->setCurrentIndex(
+        model()->index(row - 1, std::max(currentColumn(), 0)), QItemSelectionModel::NoUpdate);
+    setAutoScroll(autoScroll);
 }
 
 int AnalysisGrid::topGridRow() const
@@ -182,8 +188,6 @@ void AnalysisGrid::clearGrid()
 {
     setGridRowCount(1);
     setColumns(4);
-    for (int c = 0; c < 4; ++c)
-        setCellText(0, c, QString());
 }
 
 void AnalysisGrid::showTable(const GridTable& table)
@@ -199,6 +203,7 @@ void AnalysisGrid::showTable(const GridTable& table)
     }
     for (const QStringList& cells : table.rows)
         addRow(cells);
+    ui::showFirstRows(this);
 }
 
 void AnalysisGrid::addRow(const QStringList& cells)

@@ -40,9 +40,11 @@ public:
     int topGridRow() const;
     void setTopGridRow(int row);
 
-    // Back to the cleared state: the header row only, four empty columns.
+    // Back to the cleared state: the header row only, cut to four columns;
+    // the header cells that remain keep their text.
     void clearGrid();
-    // Cuts back to the header row and lays out the table's columns and rows.
+    // Cuts back to the header row and lays out the table's columns and rows,
+    // the first rows in view.
     void showTable(const GridTable& table);
     // Appends one data row and makes it the current row.
     void addRow(const QStringList& cells);

@@ -119,8 +119,14 @@ QLabel* AnalysisWindowBase::makeTitle(const QString& name)
     auto* l = new QLabel;
     l->setObjectName(name);
     l->setAlignment(Qt::AlignCenter);
-    // Room for the two lines of a title even while it is empty.
-    l->setMinimumHeight(2 * QFontMetrics(bodyFont()).lineSpacing() + 6);
+    // A bordered box across its page, two lines high even while it is empty
+    // (measured on Arabic text, whose lines are taller than the font's own).
+    l->setFrameStyle(QFrame::Box | QFrame::Plain);
+    l->setLineWidth(1);
+    l->setFont(bodyFont());
+    l->setText(QStringLiteral("سطر\nسطر"));
+    l->setMinimumHeight(l->sizeHint().height() + 6);
+    l->clear();
     return l;
 }
 

@@ -9,7 +9,6 @@
 #include <QGraphicsScene>
 #include <QGraphicsTextItem>
 #include <QLegend>
-#include <QLegendMarker>
 #include <QLineSeries>
 #include <QPainter>
 #include <QPieSeries>
@@ -17,36 +16,27 @@
 #include <QStackedLayout>
 #include <QTextDocument>
 #include <QTextOption>
+#include <QVBoxLayout>
 #include <QValueAxis>
+#include <algorithm>
 #include <cmath>
 
 namespace analysis {
 
 namespace {
 
-// Draws the three-dimensional types on screen.
-class DepthChartView : public QWidget
+QFont chartFont(int pointSize, bool bold = false)
 {
-public:
-    explicit DepthChartView(const SubjectsChart* owner)
-        : m_owner(owner)
-    {
-        setAutoFillBackground(true);
-        QPalette p = palette();
-        p.setColor(QPalette::Window, Qt::white);
-        setPalette(p);
-    }
+    QFont f;
+    f.setPointSize(pointSize);
+    f.setBold(bold);
+    return f;
+}
 
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        paintDepthChart(painter, rect(), m_owner->data(), m_owner->chartType());
-    }
-
-private:
-    const SubjectsChart* m_owner;
-};
+QFont legendFont()
+{
+    return chartFont(10);
+}
 
 bool isDepthType(ChartType type)
 {
@@ -60,6 +50,11 @@ double maxValue(const ChartData& data)
         for (double v : row)
             m = std::max(m, v);
     return m;
+}
+
+double valueAt(const ChartData& data, int row, int column)
+{
+    return data.values.value(row).value(column);
 }
 
 // A round top for the value axis and its step (counts: whole steps).
@@ -81,6 +76,14 @@ std::pair<double, double> niceScale(double max)
     return { std::floor(max / step) * step + step, step };
 }
 
+const QColor kAxisColour(Qt::black);
+const QColor kGridColour(0xb8, 0xc2, 0xcc);
+// How a subject's name wraps under its pie or its place.
+constexpr int kWrappedNameFlags = Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap;
+
+// Length of the value axis's tick marks, outside the plot.
+constexpr double kTickLength = 5;
+
 QValueAxis* valueAxis(const ChartData& data)
 {
     const auto [top, step] = niceScale(maxValue(data));
@@ -88,16 +91,53 @@ QValueAxis* valueAxis(const ChartData& data)
     axis->setRange(0, top);
     axis->setTickCount(int(std::lround(top / step)) + 1);
     axis->setLabelFormat(QStringLiteral("%g"));
+    axis->setLabelsFont(chartFont(9));
+    axis->setLabelsColor(kAxisColour);
+    axis->setLinePen(QPen(kAxisColour, 1));
+    axis->setGridLineColor(kGridColour);
     return axis;
 }
 
-QFont chartFont(int pointSize, bool bold = false)
+// Draws the three-dimensional types on screen.
+class DepthChartView : public QWidget
 {
-    QFont f;
-    f.setPointSize(pointSize);
-    f.setBold(bold);
-    return f;
-}
+public:
+    explicit DepthChartView(const SubjectsChart* owner)
+        : m_owner(owner)
+    {
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        paintDepthChart(painter, rect(), m_owner->data(), m_owner->chartType());
+    }
+
+private:
+    const SubjectsChart* m_owner;
+};
+
+// The legend under the chart on screen.
+class LegendView : public QWidget
+{
+public:
+    explicit LegendView(const SubjectsChart* owner)
+        : m_owner(owner)
+    {
+        setFixedHeight(int(std::ceil(legendHeight())));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        paintLegend(painter, rect(), m_owner->data().columnLabels);
+    }
+
+private:
+    const SubjectsChart* m_owner;
+};
 
 } // namespace
 
@@ -114,18 +154,31 @@ QStringList wrapLabel(const QString& label, const QFontMetricsF& metrics, double
     return lines;
 }
 
-QList<PieCell> pieCells(const QRectF& area, int count, const QFontMetricsF& nameMetrics)
+double wrappedHeight(const QString& text, const QFontMetricsF& metrics, double width)
+{
+    return metrics.boundingRect(QRectF(0, 0, width, 1e6), kWrappedNameFlags, text).height();
+}
+
+QList<PieCell> pieCells(const QRectF& area, const QStringList& names, const QFontMetricsF& metrics)
 {
     QList<PieCell> cells;
+    const int count = int(names.size());
     if (count <= 0)
         return cells;
-    // As many columns as make the cells closest to square.
+    // Room under each pie for the longest name as it wraps in its cell.
+    auto nameRoom = [&](double cellWidth) {
+        double h = metrics.height();
+        for (const QString& name : names)
+            h = std::max(h, wrappedHeight(name, metrics, cellWidth));
+        return h + 4;
+    };
+    // As many columns as give the largest pies.
     int across = 1;
     double best = -1;
-    const double nameHeight = 2 * nameMetrics.lineSpacing() + 4;
     for (int a = 1; a <= count; ++a) {
         const int down = (count + a - 1) / a;
-        const double r = std::min(area.width() / a, area.height() / down - nameHeight) / 2;
+        const double r
+            = std::min(area.width() / a, area.height() / down - nameRoom(area.width() / a)) / 2;
         if (r > best) {
             best = r;
             across = a;
@@ -134,6 +187,7 @@ QList<PieCell> pieCells(const QRectF& area, int count, const QFontMetricsF& name
     const int down = (count + across - 1) / across;
     const double cellWidth = area.width() / across;
     const double cellHeight = area.height() / down;
+    const double nameHeight = nameRoom(cellWidth);
     const double radius = std::max(0.0, std::min(cellWidth, cellHeight - nameHeight) / 2 * 0.88);
     for (int i = 0; i < count; ++i) {
         const int column = i % across;
@@ -163,9 +217,10 @@ QChart* buildFlatChart(const ChartData& data, ChartType type)
 {
     auto* chart = new QChart;
     chart->setBackgroundBrush(Qt::white);
+    chart->setBackgroundRoundness(0);
     chart->setFont(chartFont(10));
-    chart->legend()->setAlignment(Qt::AlignBottom);
-    chart->legend()->setFont(chartFont(10));
+    // The legend is our own, read from the right, drawn under the chart.
+    chart->legend()->hide();
     chart->layout()->setContentsMargins(4, 4, 4, 4);
 
     if (type == ChartType::Pie2D) {
@@ -177,7 +232,7 @@ QChart* buildFlatChart(const ChartData& data, ChartType type)
             auto* pie = new QPieSeries;
             pie->setName(data.rowLabels.at(r));
             for (int c = 0; c < data.columnCount(); ++c) {
-                const double v = data.values.value(r).value(c);
+                const double v = valueAt(data, r, c);
                 QPieSlice* slice = pie->append(data.columnLabels.at(c), v);
                 slice->setBrush(seriesColor(c));
                 slice->setLabel(QString::number(v));
@@ -189,19 +244,12 @@ QChart* buildFlatChart(const ChartData& data, ChartType type)
             chart->addSeries(pie);
             pies << pie;
         }
-        // The legend names the quantities once, with the first pie's slices.
-        for (int i = 0; i < pies.size(); ++i) {
-            const auto markers = chart->legend()->markers(pies.at(i));
-            for (int m = 0; m < markers.size(); ++m) {
-                markers.at(m)->setLabel(data.columnLabels.value(m));
-                markers.at(m)->setVisible(i == 0);
-            }
-        }
         const QFont nameFont = chartFont(10, true);
         QList<QGraphicsTextItem*> names;
         for (QPieSeries* pie : pies) {
             auto* name = new QGraphicsTextItem(chart);
             name->setFont(nameFont);
+            name->document()->setDocumentMargin(0);
             name->setPlainText(pie->name());
             QTextOption centred(Qt::AlignHCenter);
             centred.setTextDirection(Qt::RightToLeft);
@@ -209,10 +257,9 @@ QChart* buildFlatChart(const ChartData& data, ChartType type)
             name->document()->setDefaultTextOption(centred);
             names << name;
         }
-        QObject::connect(
-            chart, &QChart::plotAreaChanged, chart, [pies, names, nameFont](const QRectF& area) {
-                const QList<PieCell> cells
-                    = pieCells(area, int(pies.size()), QFontMetricsF(nameFont));
+        QObject::connect(chart, &QChart::plotAreaChanged, chart,
+            [pies, names, nameFont, labels = data.rowLabels](const QRectF& area) {
+                const QList<PieCell> cells = pieCells(area, labels, QFontMetricsF(nameFont));
                 const double side = std::min(area.width(), area.height());
                 for (int i = 0; i < pies.size(); ++i) {
                     const PieCell& cell = cells.at(i);
@@ -227,14 +274,23 @@ QChart* buildFlatChart(const ChartData& data, ChartType type)
         return chart;
     }
 
+    // Qt Charts lays categories out from the left: they are given last
+    // subject first, so that the first subject stands at the right.
+    const int rows = data.rowCount();
+    QStringList labels;
+    for (int p = 0; p < rows; ++p)
+        labels << data.rowLabels.at(rows - 1 - p);
     auto* categories = new QBarCategoryAxis;
-    categories->append(data.rowLabels);
+    categories->append(labels);
     categories->setLabelsFont(chartFont(9));
+    categories->setLabelsColor(kAxisColour);
+    categories->setLinePen(QPen(kAxisColour, 1));
+    categories->setGridLineVisible(false);
     // Long subject names go on more lines, fitted to the room each subject
     // has once the plot area is known, rather than being cut short.
     categories->setTruncateLabels(false);
-    QObject::connect(chart, &QChart::plotAreaChanged, categories,
-        [categories, labels = data.rowLabels](const QRectF& area) {
+    QObject::connect(
+        chart, &QChart::plotAreaChanged, categories, [categories, labels](const QRectF& area) {
             const double room = labels.isEmpty() ? area.width() : area.width() / labels.size();
             const QFontMetricsF metrics(categories->labelsFont());
             QStringList wrapped;
@@ -247,7 +303,7 @@ QChart* buildFlatChart(const ChartData& data, ChartType type)
         });
     QValueAxis* values = valueAxis(data);
     chart->addAxis(categories, Qt::AlignBottom);
-    chart->addAxis(values, Qt::AlignLeft);
+    chart->addAxis(values, Qt::AlignRight);
 
     if (type == ChartType::Lines2D) {
         for (int c = 0; c < data.columnCount(); ++c) {
@@ -255,8 +311,8 @@ QChart* buildFlatChart(const ChartData& data, ChartType type)
             line->setName(data.columnLabels.at(c));
             line->setPen(QPen(seriesColor(c), 2.5));
             line->setPointsVisible(true);
-            for (int r = 0; r < data.rowCount(); ++r)
-                line->append(r, data.values.value(r).value(c));
+            for (int p = 0; p < rows; ++p)
+                line->append(p, valueAt(data, rows - 1 - p, c));
             chart->addSeries(line);
             line->attachAxis(categories);
             line->attachAxis(values);
@@ -264,13 +320,15 @@ QChart* buildFlatChart(const ChartData& data, ChartType type)
         return chart;
     }
 
+    // Within a subject the sets stand from the left in the order given: the
+    // last quantity first, so that the first stands at the right.
     auto* bars = new QBarSeries;
-    for (int c = 0; c < data.columnCount(); ++c) {
+    for (int c = data.columnCount() - 1; c >= 0; --c) {
         auto* set = new QBarSet(data.columnLabels.at(c));
         set->setBrush(seriesColor(c));
         set->setPen(QPen(seriesColor(c).darker(130)));
-        for (int r = 0; r < data.rowCount(); ++r)
-            *set << data.values.value(r).value(c);
+        for (int p = 0; p < rows; ++p)
+            *set << valueAt(data, rows - 1 - p, c);
         bars->append(set);
     }
     chart->addSeries(bars);
@@ -287,131 +345,180 @@ void paintDepthChart(QPainter& painter, const QRectF& rect, const ChartData& dat
 
     const QFont labelFont = chartFont(9);
     const QFontMetricsF fm(labelFont, painter.device());
+    painter.setFont(labelFont);
     const int rows = data.rowCount();
     const int series = std::max(1, data.columnCount());
+    const auto [top, step] = niceScale(maxValue(data));
 
-    // Room for the value labels on the left, the subject names and the
-    // legend below.
-    const double legendHeight = fm.height() + 12;
-    const double namesHeight = 3 * fm.height() + 8;
-    const QRectF plot = rect.adjusted(
-        fm.horizontalAdvance(QStringLiteral("0000")) + 14, 12, -12, -(legendHeight + namesHeight));
-    if (plot.width() < 20 || plot.height() < 20) {
+    // The value labels stand at the right of the axis.
+    const double valueRoom = fm.horizontalAdvance(QString::number(top)) + kTickLength + 10;
+    // Boxes of a subject stand side by side: 3-D bars in a group with room
+    // around it, steps filling the subject's whole width. A ribbon is as
+    // deep as a box would be.
+    const double groupShare = type == ChartType::Steps3D ? 1.0 : 0.72;
+    const int boxesPerSubject = type == ChartType::Lines3D ? 1 : series;
+    const double roughCell = (rect.width() - valueRoom) / std::max(rows, 1);
+    const double depthX
+        = std::clamp(std::floor(roughCell * groupShare / boxesPerSubject * 0.6), 4.0, 16.0);
+    // From the front plane to the back wall: up and to the left, so that the
+    // left faces show, on the side the boxes that follow stand.
+    const QPointF depth(-depthX, -std::round(depthX * 0.7));
+
+    QRectF front(QPointF(std::round(rect.left() + 8 + depthX),
+                     std::round(rect.top() + 8 - depth.y() + fm.height() / 2)),
+        QPointF(std::round(rect.right() - valueRoom), rect.bottom()));
+    const double cell = rows > 0 ? front.width() / rows : front.width();
+    // Measured as drawn: Arabic glyphs come from a font whose lines are
+    // taller than the label font's own.
+    const double nameWidth = cell - 4;
+    double namesHeight = fm.height();
+    for (const QString& name : data.rowLabels)
+        namesHeight = std::max(namesHeight, wrappedHeight(name, fm, nameWidth));
+    front.setBottom(std::round(rect.bottom() - namesHeight - 10));
+    if (front.width() < 20 || front.height() < 20) {
         painter.restore();
         return;
     }
+    // Every value is drawn on the front plane, where the axis reads it, on
+    // whole pixels so that the axis marks are sharp.
+    auto yOf = [&](double v) { return std::round(front.bottom() - v / top * front.height()); };
+    // The left edge of subject r's place; the first subject at the right.
+    auto placeLeft = [&](int r) { return front.right() - (r + 1) * cell; };
 
-    // Oblique projection: the depth runs up and to the right.
-    const double depthLength = std::min(plot.width(), plot.height()) * 0.28;
-    const QPointF depth(depthLength * std::cos(M_PI / 5), -depthLength * std::sin(M_PI / 5));
-    const QRectF front(
-        plot.left(), plot.top() - depth.y(), plot.width() - depth.x(), plot.height() + depth.y());
-    const auto [top, step] = niceScale(maxValue(data));
-    auto yOf = [&](double v) { return front.bottom() - v / top * front.height(); };
-
-    // Walls and floor, with the value grid drawn on the back and side walls.
+    // Back wall, right wall and floor, the value grid drawn across the walls.
     const QColor wall(0xf1, 0xf4, 0xf8);
-    const QPen gridPen(QColor(0xb8, 0xc2, 0xcc), 1);
-    QPolygonF back { front.topLeft() + depth, front.topRight() + depth, front.bottomRight() + depth,
-        front.bottomLeft() + depth };
-    QPolygonF side { front.topLeft(), front.topLeft() + depth, front.bottomLeft() + depth,
-        front.bottomLeft() };
-    QPolygonF floor { front.bottomLeft(), front.bottomRight(), front.bottomRight() + depth,
-        front.bottomLeft() + depth };
-    painter.setPen(gridPen);
+    painter.setPen(QPen(kGridColour, 1));
     painter.setBrush(wall);
-    painter.drawPolygon(back);
+    painter.drawPolygon(QPolygonF(front.translated(depth)));
     painter.setBrush(wall.darker(104));
-    painter.drawPolygon(side);
+    painter.drawPolygon(QPolygonF { front.topRight(), front.bottomRight(),
+        front.bottomRight() + depth, front.topRight() + depth });
     painter.setBrush(wall.darker(110));
-    painter.drawPolygon(floor);
-    painter.setFont(labelFont);
-    for (double v = 0; v <= top + 1e-9; v += step) {
-        const QPointF left(front.left(), yOf(v));
-        painter.setPen(gridPen);
-        painter.drawLine(left, left + depth);
-        painter.drawLine(left + depth, QPointF(front.right(), left.y()) + depth);
-        painter.setPen(Qt::black);
-        painter.drawText(QRectF(rect.left(), left.y() - fm.height() / 2,
-                             front.left() - rect.left() - 6, fm.height()),
-            Qt::AlignRight | Qt::AlignVCenter | Qt::AlignAbsolute, QString::number(v));
+    painter.drawPolygon(QPolygonF { front.bottomLeft(), front.bottomRight(),
+        front.bottomRight() + depth, front.bottomLeft() + depth });
+    const int ticks = int(std::lround(top / step));
+    for (int t = 1; t <= ticks; ++t) {
+        const QPointF right(front.right(), yOf(t * step));
+        painter.drawPolyline(
+            QPolygonF { right, right + depth, QPointF(front.left(), right.y()) + depth });
     }
 
-    const double cell = rows > 0 ? front.width() / rows : front.width();
-    const QPointF slot = depth / series;
-    auto faces = [&](const QRectF& face, const QPointF& offset, const QPointF& d, const QColor& c) {
-        const QRectF f = face.translated(offset);
-        painter.setPen(QPen(c.darker(160), 0.8));
-        painter.setBrush(c.lighter(125));
-        painter.drawPolygon(
-            QPolygonF { f.topLeft(), f.topRight(), f.topRight() + d, f.topLeft() + d });
-        painter.setBrush(c.darker(135));
-        painter.drawPolygon(
-            QPolygonF { f.topRight(), f.bottomRight(), f.bottomRight() + d, f.topRight() + d });
-        painter.setBrush(c);
-        painter.drawRect(f);
-    };
+    // The value axis at the front plane's right edge, its marks and values;
+    // a one-pixel line is sharp through the middle of a pixel.
+    painter.setPen(QPen(kAxisColour, 1));
+    const double axisX = front.right() + 0.5;
+    painter.drawLine(QPointF(axisX, yOf(0) + 0.5), QPointF(axisX, yOf(top) + 0.5));
+    for (int t = 0; t <= ticks; ++t) {
+        const double y = yOf(t * step);
+        painter.drawLine(QPointF(axisX, y + 0.5), QPointF(axisX + kTickLength, y + 0.5));
+        painter.drawText(QRectF(front.right() + kTickLength + 3, y - fm.height() / 2,
+                             valueRoom - kTickLength - 3, fm.height()),
+            Qt::AlignLeft | Qt::AlignVCenter | Qt::AlignAbsolute, QString::number(t * step));
+    }
 
-    // Back to front, so that nearer series hide what lies behind them; in a
-    // series from left to right, so each block covers its left neighbour's side.
-    for (int s = data.columnCount() - 1; s >= 0; --s) {
-        const QColor colour = seriesColor(s);
-        const QPointF offset = slot * (s + 0.15);
-        const QPointF d = slot * 0.7;
-        if (type == ChartType::Lines3D) {
-            for (int r = 0; r + 1 < rows; ++r) {
-                const QPointF a(front.left() + cell * (r + 0.5), yOf(data.values[r].value(s)));
-                const QPointF b(front.left() + cell * (r + 1.5), yOf(data.values[r + 1].value(s)));
-                const QColor shade = b.y() < a.y() ? colour.lighter(115) : colour.darker(115);
-                painter.setPen(QPen(colour.darker(170), 1));
-                painter.setBrush(shade);
-                painter.drawPolygon(
-                    QPolygonF { a + offset, b + offset, b + offset + d, a + offset + d });
+    if (type == ChartType::Lines3D) {
+        // One ribbon per quantity from subject to subject. Between two
+        // subjects the lower ribbon is drawn first: seen from above, a higher
+        // ribbon lies over the back of a lower one, never over its edge.
+        auto point = [&](int r, int c) {
+            return QPointF(placeLeft(r) + cell / 2, yOf(valueAt(data, r, c)));
+        };
+        for (int r = 0; r + 1 < rows; ++r) {
+            QList<int> order;
+            for (int c = 0; c < data.columnCount(); ++c)
+                order << c;
+            std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+                return valueAt(data, r, a) + valueAt(data, r + 1, a)
+                    < valueAt(data, r, b) + valueAt(data, r + 1, b);
+            });
+            for (int c : order) {
+                const QPointF a = point(r, c);
+                const QPointF b = point(r + 1, c);
+                const QColor colour = seriesColor(c);
+                painter.setPen(QPen(colour.darker(160), 1));
+                painter.setBrush(b.y() < a.y() ? colour.lighter(115) : colour.darker(115));
+                painter.drawPolygon(QPolygonF { a, b, b + depth, a + depth });
+                painter.setPen(QPen(colour.darker(140), 2));
+                painter.drawLine(a, b);
             }
-            if (rows == 1) {
-                const QPointF a(front.left() + cell * 0.5, yOf(data.values[0].value(s)));
-                painter.setPen(QPen(colour.darker(150), 3));
-                painter.drawLine(a + offset, a + offset + d);
-            }
-            continue;
         }
+        // A mark on each value, over every ribbon.
+        const double radius = 4;
+        for (int c = 0; c < data.columnCount(); ++c) {
+            painter.setPen(QPen(seriesColor(c).darker(160), 1));
+            painter.setBrush(seriesColor(c));
+            for (int r = 0; r < rows; ++r)
+                painter.drawEllipse(point(r, c), radius, radius);
+        }
+    } else {
+        // Each box: its front face on the front plane, its top and left faces
+        // going back. Drawn from the right, so that each box covers the left
+        // face of the box it stands in front of.
+        const double groupWidth = cell * groupShare;
+        const double boxWidth = groupWidth / series;
+        const double gap = type == ChartType::Bars3D ? std::min(2.0, boxWidth * 0.1) : 0;
         for (int r = 0; r < rows; ++r) {
-            const double v = data.values[r].value(s);
-            const double width = type == ChartType::Steps3D ? cell : cell * 0.55;
-            const double left = front.left() + cell * r + (cell - width) / 2;
-            faces(QRectF(QPointF(left, yOf(v)), QPointF(left + width, front.bottom())), offset, d,
-                colour);
+            const double groupRight = placeLeft(r) + cell - (cell - groupWidth) / 2;
+            for (int c = 0; c < data.columnCount(); ++c) {
+                const double right = groupRight - c * boxWidth - gap;
+                const QRectF face(QPointF(right - boxWidth + 2 * gap, yOf(valueAt(data, r, c))),
+                    QPointF(right, front.bottom()));
+                const QColor colour = seriesColor(c);
+                painter.setPen(QPen(colour.darker(160), 0.8));
+                painter.setBrush(colour.lighter(125));
+                painter.drawPolygon(QPolygonF { face.topLeft(), face.topRight(),
+                    face.topRight() + depth, face.topLeft() + depth });
+                painter.setBrush(colour.darker(135));
+                painter.drawPolygon(QPolygonF { face.topLeft(), face.topLeft() + depth,
+                    face.bottomLeft() + depth, face.bottomLeft() });
+                painter.setBrush(colour);
+                painter.drawRect(face);
+            }
         }
     }
 
-    // Subject names under the front edge, three lines at most.
-    painter.setPen(Qt::black);
-    for (int r = 0; r < rows; ++r) {
-        const QRectF box(front.left() + cell * r, front.bottom() + 4, cell, namesHeight - 4);
-        painter.drawText(
-            box, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, data.rowLabels.at(r));
-    }
+    // Subject names under the front edge.
+    painter.setPen(kAxisColour);
+    for (int r = 0; r < rows; ++r)
+        painter.drawText(QRectF(placeLeft(r) + 2, front.bottom() + 6, nameWidth, namesHeight),
+            kWrappedNameFlags, data.rowLabels.at(r));
+    painter.restore();
+}
 
-    // The legend: one swatch per counted quantity, centred under the chart.
-    const double swatch = fm.height() * 0.8;
-    double legendWidth = 0;
-    for (const QString& label : data.columnLabels)
-        legendWidth += swatch + 6 + fm.horizontalAdvance(label) + 18;
-    double x = rect.center().x() + legendWidth / 2;
-    const double y = rect.bottom() - legendHeight + 4;
-    for (int c = 0; c < data.columnCount(); ++c) {
-        // Right to left, as the window reads.
-        const QString label = data.columnLabels.at(c);
+double legendHeight()
+{
+    return QFontMetricsF(legendFont()).height() + 12;
+}
+
+void paintLegend(QPainter& painter, const QRectF& rect, const QStringList& labels)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillRect(rect, Qt::white);
+    const QFont font = legendFont();
+    const QFontMetricsF fm(font, painter.device());
+    painter.setFont(font);
+    const double swatch = std::round(fm.height() * 0.7);
+    const double space = 6;
+    const double between = 20;
+    double width = 0;
+    for (const QString& label : labels)
+        width += swatch + space + fm.horizontalAdvance(label) + between;
+    width -= between;
+    // Centred under the chart, the first quantity at the right.
+    double x = std::round(rect.center().x() + width / 2);
+    const double y = rect.top() + (rect.height() - fm.height()) / 2;
+    for (int c = 0; c < labels.size(); ++c) {
         x -= swatch;
         painter.setPen(QPen(seriesColor(c).darker(150)));
         painter.setBrush(seriesColor(c));
-        painter.drawRect(QRectF(x, y + (fm.height() - swatch) / 2, swatch, swatch));
-        const double w = fm.horizontalAdvance(label);
-        x -= 6 + w;
-        painter.setPen(Qt::black);
+        painter.drawRect(QRectF(x, std::round(y + (fm.height() - swatch) / 2), swatch, swatch));
+        const double w = fm.horizontalAdvance(labels.at(c));
+        x -= space + w;
+        painter.setPen(kAxisColour);
         painter.drawText(
-            QRectF(x, y, w + 1, fm.height()), Qt::AlignRight | Qt::AlignVCenter, label);
-        x -= 18;
+            QRectF(x, y, w + 1, fm.height()), Qt::AlignRight | Qt::AlignVCenter, labels.at(c));
+        x -= between;
     }
     painter.restore();
 }
@@ -419,15 +526,32 @@ void paintDepthChart(QPainter& painter, const QRectF& rect, const ChartData& dat
 SubjectsChart::SubjectsChart(QWidget* parent)
     : QWidget(parent)
 {
-    m_stack = new QStackedLayout(this);
+    setAutoFillBackground(true);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, Qt::white);
+    setPalette(p);
+    auto* charts = new QWidget;
+    m_stack = new QStackedLayout(charts);
     m_flatView = new QChartView;
     m_flatView->setRenderHint(QPainter::Antialiasing);
-    // The chart's own axes read left to right whatever the window's direction.
+    m_flatView->setFrameShape(QFrame::NoFrame);
+    // The chart places its subjects and axis itself; Qt must not mirror them.
     m_flatView->setLayoutDirection(Qt::LeftToRight);
     m_depthView = new DepthChartView(this);
     m_stack->addWidget(m_flatView);
     m_stack->addWidget(m_depthView);
+    m_legendView = new LegendView(this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(charts, 1);
+    layout->addWidget(m_legendView);
     rebuild();
+}
+
+QSize SubjectsChart::minimumSizeHint() const
+{
+    return { 520, 300 };
 }
 
 QStringList SubjectsChart::typeCaptions()
@@ -475,6 +599,7 @@ void SubjectsChart::clearChart()
 
 void SubjectsChart::rebuild()
 {
+    m_legendView->update();
     if (isDepthType(m_type)) {
         m_stack->setCurrentWidget(m_depthView);
         m_depthView->update();
@@ -491,18 +616,22 @@ QImage SubjectsChart::renderChart(QSize size) const
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::white);
     QPainter painter(&image);
+    // The same parts as on screen: the chart over its legend.
+    const double legend = std::ceil(legendHeight());
+    const QRectF chartRect(0, 0, size.width(), size.height() - legend);
+    paintLegend(painter, QRectF(0, chartRect.bottom(), size.width(), legend), m_data.columnLabels);
     if (isDepthType(m_type)) {
-        paintDepthChart(painter, QRectF(QPointF(0, 0), QSizeF(size)), m_data, m_type);
+        paintDepthChart(painter, chartRect, m_data, m_type);
         return image;
     }
     QGraphicsScene scene;
     QChart* chart = buildFlatChart(m_data, m_type);
     scene.addItem(chart);
-    chart->setGeometry(QRectF(QPointF(0, 0), QSizeF(size)));
+    chart->setGeometry(chartRect);
     chart->layout()->activate();
-    scene.setSceneRect(chart->geometry());
+    scene.setSceneRect(chartRect);
     painter.setRenderHint(QPainter::Antialiasing);
-    scene.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)), scene.sceneRect());
+    scene.render(&painter, chartRect, scene.sceneRect());
     return image;
 }
 

@@ -28,8 +28,13 @@ enum class ChartType
 // columns = counted quantities) and a chart type picked by its Arabic caption;
 // the type stays when the data changes or the chart is cleared.
 //
-// The flat types are drawn by Qt Charts; the three-dimensional ones by a
-// painter of our own that draws boxes, ribbons and steps with visible depth.
+// The chart reads from the right, as the window does: the first subject
+// stands at the right, and within a subject the first quantity; the value
+// axis stands at the right and the legend, under the chart, names the
+// quantities from the right. The flat types are drawn by Qt Charts; the
+// three-dimensional ones by a painter of our own that stands every box or
+// ribbon on the front plane, so that each value reads as itself against the
+// axis and none hides another.
 class SubjectsChart : public QWidget
 {
     Q_OBJECT
@@ -54,35 +59,50 @@ public:
     // The chart as drawn, at the given size, whether or not it is on screen.
     QImage renderChart(QSize size) const;
 
+    // The smallest size at which a class's subjects still read: the window
+    // allows no smaller chart.
+    QSize minimumSizeHint() const override;
+
 private:
     void rebuild();
     QStackedLayout* m_stack = nullptr;
     QChartView* m_flatView = nullptr;
     QWidget* m_depthView = nullptr;
+    QWidget* m_legendView = nullptr;
     ChartData m_data = ChartData::empty();
     ChartType m_type = ChartType::Bars2D;
 };
 
-// Builds the Qt Charts chart of a flat type (bars, pie, lines); the caller owns it.
+// Builds the Qt Charts chart of a flat type (bars, pie, lines), without its
+// legend; the caller owns it.
 QChart* buildFlatChart(const ChartData& data, ChartType type);
 
-// Draws a three-dimensional type (bars, lines, steps) into `rect`.
+// Draws a three-dimensional type (bars, lines, steps) into `rect`, without
+// its legend.
 void paintDepthChart(QPainter& painter, const QRectF& rect, const ChartData& data, ChartType type);
+
+// The legend under every type: one swatch and name per counted quantity, the
+// first at the right, each swatch at the right of its name.
+double legendHeight();
+void paintLegend(QPainter& painter, const QRectF& rect, const QStringList& labels);
 
 // The words of a label on lines no wider than `width`; a word longer than
 // the width stands alone on its line.
 QStringList wrapLabel(const QString& label, const QFontMetricsF& metrics, double width);
 
 // Where the pies of the pie type go in the plot area: one cell per subject,
-// filled from the right, each holding a pie and, under it, the subject's name
-// on up to two lines.
+// filled from the right, each holding a pie and, under it, the subject's
+// name wrapped to the cell's width, with room for the longest name.
 struct PieCell
 {
     QPointF centre;
     double radius = 0;
     QRectF name;
 };
-QList<PieCell> pieCells(const QRectF& area, int count, const QFontMetricsF& nameMetrics);
+QList<PieCell> pieCells(const QRectF& area, const QStringList& names, const QFontMetricsF& metrics);
+
+// The height of a name wrapped on lines no wider than `width`, as drawn.
+double wrappedHeight(const QString& text, const QFontMetricsF& metrics, double width);
 
 // Series colours shared by both renderers.
 QColor seriesColor(int column);

@@ -5,6 +5,7 @@
 #include "letters/letter_commands.h"
 #include "letters/letter_run.h"
 #include "letters/templates_window.h"
+#include "ui/first_rows.h"
 #include "ui/keyboard.h"
 #include "ui/message.h"
 
@@ -165,6 +166,7 @@ void StudentLettersWindow::receiveStudents(StudentLettersWindow* window,
         for (int row = 1; row < grid.size(); ++row)
             addTickItem(list, grid.at(row).value(1));
     }
+    ui::showFirstRows(list);
     window->totalCountLabel->setText(QString::number(list->count()));
     window->tickedCountLabel->setText(QStringLiteral("0"));
     // Last: the letters read it when they are made and when the window closes.
