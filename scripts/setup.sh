@@ -14,6 +14,8 @@ packages=(
   cmake g++ make pkg-config
   # Qt Charts' CMake package needs Qt OpenGL's, which qt6-base-dev only recommends.
   qt6-base-dev libqt6opengl6-dev qt6-charts-dev qt6-translations-l10n libgl-dev
+  # The help documents are shown in a window of the program's own.
+  qt6-pdf-dev
   libsqlcipher-dev libsodium-dev libicu-dev libzip-dev zlib1g-dev libpugixml-dev libgsf-1-dev
   libcups2-dev libx11-dev
   fonts-hosny-amiri fonts-noto-core fonts-liberation
