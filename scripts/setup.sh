@@ -28,9 +28,10 @@ if [ "${WITH_TEST_PACKAGES:-0}" = 1 ]; then
   packages+=(cups cups-daemon cups-client)
 fi
 if [ "${WITH_DESKTOP_PACKAGES:-0}" = 1 ]; then
-  # The word processor with its windows, and the desktop's opener with the
-  # file-type tables it reads: reports and letters are shown through them.
-  packages+=(libreoffice-writer xdg-utils desktop-file-utils file)
+  # The word processor with its windows, speaking Arabic and checking Arabic
+  # spelling, and the desktop's opener with the file-type tables it reads:
+  # reports and letters are shown through them.
+  packages+=(libreoffice-writer libreoffice-l10n-ar hunspell-ar xdg-utils desktop-file-utils file)
 fi
 
 if [ "${1:-}" = --packages ]; then
