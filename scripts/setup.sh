@@ -26,6 +26,8 @@ if [ "${WITH_TEST_PACKAGES:-0}" = 1 ]; then
   packages+=(libxlsxwriter-dev libreoffice-writer-nogui poppler-utils clang libclang-rt-14-dev)
   # The letter tests print through a CUPS server of their own.
   packages+=(cups cups-daemon cups-client)
+  # An X display of its own for the start-up benchmark (xvfb-run).
+  packages+=(xvfb xauth)
 fi
 if [ "${WITH_DESKTOP_PACKAGES:-0}" = 1 ]; then
   # The word processor with its windows, speaking Arabic and checking Arabic

@@ -31,6 +31,9 @@ QString Session::databasePath() const
 
 void Session::shutdown()
 {
+    if (m_opening.valid())
+        m_opening.wait();
+    m_opening = {};
     for (Recordset* rs : { &rs_option, &rs_users, &rs_student, &rs_teacher, &rs_results,
              &rs_subjects, &rs_first_data, &rs_templates, &rs_lists, &rs_lookup, &rs_check,
              &rs_check_teacher, &rs_check_first_data })
@@ -39,11 +42,23 @@ void Session::shutdown()
     m_started = false;
 }
 
-bool Session::start(QString* error)
+void Session::beginStart()
 {
     shutdown();
+    m_opening = std::async(std::launch::async,
+        [this, path = databasePath(), key = app::databaseKey()] { db_conn.open(path, key); });
+}
+
+bool Session::start(QString* error)
+{
+    std::future<void> opening = std::move(m_opening);
+    if (!opening.valid())
+        shutdown();
     try {
-        db_conn.open(databasePath(), app::databaseKey());
+        if (opening.valid())
+            opening.get();
+        else
+            db_conn.open(databasePath(), app::databaseKey());
         for (const auto& table : schema::requiredTables()) {
             if (!db_conn.hasTable(table))
                 throw DbError(
