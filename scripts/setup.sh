@@ -14,6 +14,8 @@ packages=(
   cmake g++ make pkg-config
   # Qt Charts' CMake package needs Qt OpenGL's, which qt6-base-dev only recommends.
   qt6-base-dev libqt6opengl6-dev qt6-charts-dev qt6-translations-l10n libgl-dev
+  # The help documents are shown in a window of the program's own.
+  qt6-pdf-dev
   libsqlcipher-dev libsodium-dev libicu-dev libzip-dev zlib1g-dev libpugixml-dev libgsf-1-dev
   libcups2-dev libx11-dev
   fonts-hosny-amiri fonts-noto-core fonts-liberation
@@ -24,11 +26,14 @@ if [ "${WITH_TEST_PACKAGES:-0}" = 1 ]; then
   packages+=(libxlsxwriter-dev libreoffice-writer-nogui poppler-utils clang libclang-rt-14-dev)
   # The letter tests print through a CUPS server of their own.
   packages+=(cups cups-daemon cups-client)
+  # An X display of its own for the start-up benchmark (xvfb-run).
+  packages+=(xvfb xauth)
 fi
 if [ "${WITH_DESKTOP_PACKAGES:-0}" = 1 ]; then
-  # The word processor with its windows, and the desktop's opener with the
-  # file-type tables it reads: reports and letters are shown through them.
-  packages+=(libreoffice-writer xdg-utils desktop-file-utils file)
+  # The word processor with its windows, speaking Arabic and checking Arabic
+  # spelling, and the desktop's opener with the file-type tables it reads:
+  # reports and letters are shown through them.
+  packages+=(libreoffice-writer libreoffice-l10n-ar hunspell-ar xdg-utils desktop-file-utils file)
 fi
 
 if [ "${1:-}" = --packages ]; then

@@ -2,6 +2,7 @@
 #include "app/instance_lock.h"
 #include "app/leftovers.h"
 #include "app/login_window.h"
+#include "app/startup_probe.h"
 #include "app/termination_signals.h"
 #include "db/session.h"
 #include "platform/desktop/desktop.h"
@@ -13,13 +14,20 @@
 
 int main(int argc, char* argv[])
 {
-    QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("vardelio"));
     QApplication::setOrganizationName(QStringLiteral("vardelio"));
+    const QString folder = platform::desktop::programFolder();
+    // Held until the program ends; the session below closes before it.
+    std::unique_ptr<QLockFile> instanceLock;
+    // Deriving the encrypted database's key takes as long as setting up the
+    // application and building the login window: the two run side by side.
+    db::Session session(folder);
+    session.beginStart();
+
+    QApplication application(argc, argv);
     app::setupApplication(application);
     app::endOnTerminationSignals(application);
 
-    const QString folder = platform::desktop::programFolder();
     if (!platform::desktop::canWriteProgramFolder(folder)) {
         ui::msg(
             QStringLiteral("لا يمكن للبرنامج الكتابة في مجلده:\n%1\nيرجى تشغيل البرنامج من مجلد "
@@ -27,18 +35,17 @@ int main(int argc, char* argv[])
                 .arg(QChar(0x2066) + folder + QChar(0x2069)));
         return 1;
     }
-    // Held until the program ends; the session below closes before it.
-    const std::unique_ptr<QLockFile> instanceLock = app::lockProgramFolder(folder);
+    instanceLock = app::lockProgramFolder(folder);
     if (!instanceLock)
         return 1;
     app::clearLeftovers(folder);
 
-    db::Session session(folder);
     ui::WindowRegistry windows(session);
     app::registerWindows(windows);
     auto* login = windows.load<LoginWindow>();
     QObject::connect(
         login, &LoginWindow::exitRequested, &application, [] { QApplication::exit(0); });
+    app::exitWhenShownIfAsked(login);
     login->show();
     return application.exec();
 }

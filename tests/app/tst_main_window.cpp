@@ -366,25 +366,6 @@ private Q_SLOTS:
         QCOMPARE(m_session->option("Size"), QString("0"));
     }
 
-    void helpDocumentsOpenOnlyWhenPresent()
-    {
-        QStringList opened;
-        platform::desktop::setOpenHook([&](const QString& p) {
-            opened << p;
-            return true;
-        });
-        m_main->formDesignHelpAction->trigger();
-        QVERIFY(opened.isEmpty());
-        QFile help(m_folder->file("Help3.pdf"));
-        QVERIFY(help.open(QIODevice::WriteOnly));
-        help.write("%PDF-1.4");
-        help.close();
-        m_main->placeholderListAction->trigger();
-        QCOMPARE(opened, QStringList { m_folder->file("Help3.pdf") });
-        QVERIFY(m_main->isVisible());
-        platform::desktop::setOpenHook({});
-    }
-
     void aboutOpensOverTheMainWindow()
     {
         QTest::mouseClick(m_main->aboutButton, Qt::LeftButton);

@@ -16,10 +16,22 @@ class TestSession : public QObject
     }
 
 private Q_SLOTS:
+    // At start-up the file is opened on a worker thread while the login
+    // window is built (beginStart); start() then completes the same session.
+    void startOpensTheSettingsRow_data()
+    {
+        QTest::addColumn<bool>("background");
+        QTest::newRow("opened at once") << false;
+        QTest::newRow("opened beside the window") << true;
+    }
+
     void startOpensTheSettingsRow()
     {
+        QFETCH(bool, background);
         testing::ProgramFolder folder;
         db::Session session(folder.path());
+        if (background)
+            session.beginStart();
         QString error;
         QVERIFY2(session.start(&error), qPrintable(error));
         QCOMPARE(session.rs_option.recordCount(), 1);
@@ -46,6 +58,22 @@ private Q_SLOTS:
         QVERIFY(session->option("school_year") != QString("1447"));
         session->reloadSettingsRow();
         QCOMPARE(session->option("school_year"), QString("1447"));
+    }
+
+    // Closing a session whose file is still being opened waits for the
+    // opening, then closes: nothing is left open behind the closed session.
+    void shutdownWhileOpeningLeavesItClosed()
+    {
+        testing::ProgramFolder folder;
+        db::Session session(folder.path());
+        session.beginStart();
+        session.shutdown();
+        QVERIFY(!session.isStarted());
+        // Long enough for an opening left running to finish.
+        QThread::msleep(500);
+        QVERIFY(!session.db_conn.isOpen());
+        QVERIFY(session.start());
+        QVERIFY(session.db_conn.isOpen());
     }
 
     // Every field the windows read or write, by name and kind: T text,
@@ -122,23 +150,33 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("damage");
         QTest::addColumn<db::DbFailure>("failure");
-        QTest::newRow("missing file") << "missing" << db::DbFailure::Missing;
-        QTest::newRow("wrong key") << "key" << db::DbFailure::WrongKey;
-        QTest::newRow("missing table") << "table" << db::DbFailure::Incomplete;
-        QTest::newRow("garbage written over it") << "garbage" << db::DbFailure::Damaged;
-        QTest::newRow("zeros written over it") << "zeros" << db::DbFailure::Damaged;
-        QTest::newRow("cut short") << "truncated" << db::DbFailure::Damaged;
-        QTest::newRow("last 1 KiB cut off") << "truncated-1k" << db::DbFailure::Damaged;
-        QTest::newRow("a page inside damaged") << "page" << db::DbFailure::Damaged;
-        QTest::newRow("not encrypted") << "plain" << db::DbFailure::Damaged;
-        QTest::newRow("read-only file") << "readonly-file" << db::DbFailure::ReadOnly;
-        QTest::newRow("read-only folder") << "readonly-folder" << db::DbFailure::ReadOnlyFolder;
+        QTest::addColumn<bool>("background");
+        const std::pair<const char*, db::DbFailure> cases[] = {
+            { "missing", db::DbFailure::Missing },
+            { "key", db::DbFailure::WrongKey },
+            { "table", db::DbFailure::Incomplete },
+            { "garbage", db::DbFailure::Damaged },
+            { "zeros", db::DbFailure::Damaged },
+            { "truncated", db::DbFailure::Damaged },
+            { "truncated-1k", db::DbFailure::Damaged },
+            { "page", db::DbFailure::Damaged },
+            { "plain", db::DbFailure::Damaged },
+            { "readonly-file", db::DbFailure::ReadOnly },
+            { "readonly-folder", db::DbFailure::ReadOnlyFolder },
+        };
+        // The same when the file was opened beside the login window.
+        for (const bool background : { false, true }) {
+            for (const auto& [damage, failure] : cases)
+                QTest::addRow("%s%s", damage, background ? " (beside the window)" : "")
+                    << QString::fromLatin1(damage) << failure << background;
+        }
     }
 
     void failedStartGivesAMessageAndNoLogin()
     {
         QFETCH(QString, damage);
         QFETCH(db::DbFailure, failure);
+        QFETCH(bool, background);
         testing::ProgramFolder folder;
         const QString path = folder.databasePath();
         const QString dataFolder = QFileInfo(path).absolutePath();
@@ -192,6 +230,8 @@ private Q_SLOTS:
         }
         const QByteArray before = digest(path);
         db::Session session(folder.path());
+        if (background)
+            session.beginStart();
         QString error;
         const bool started = session.start(&error);
         qunsetenv("VARDELIO_DB_KEY");

@@ -1,10 +1,65 @@
+#include "app/help_window.h"
+#include "app/main_window.h"
+#include "letters/template_receiver.h"
+#include "letters/templates_window.h"
+#include "platform/desktop/desktop.h"
+#include "support/program_folder.h"
+#include "support/render_dir.h"
+#include "ui/message.h"
+
+#include <QAction>
 #include <QCoreApplication>
 #include <QDir>
+#include <QLabel>
+#include <QPdfView>
 #include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QtTest>
 
-// The build lays the help documents out in the program folder (the folder of
-// the executables), in Arabic.
+namespace {
+
+// The help commands of the program: two in the main window's menu, two
+// buttons of the templates window.
+enum class HelpCommand
+{
+    MainDesign,
+    MainGeneralCodes,
+    TemplatesDesign,
+    TemplatesCodes
+};
+
+const QString kThanks = QStringLiteral("خطاب شكر");
+
+// The letter window that opens the templates window.
+class OpenerWindow : public QWidget, public letters::TemplateReceiver
+{
+public:
+    explicit OpenerWindow(db::Session&) { }
+    void receiveTemplate(const QString&, const QString&) override { }
+};
+
+QString builtHelp(const QString& file)
+{
+    return QDir(QCoreApplication::applicationDirPath()).filePath(file);
+}
+
+// The number of pages as poppler counts them.
+int pagesOf(const QString& path)
+{
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), { path });
+    if (!info.waitForFinished(30000))
+        return -1;
+    static const QRegularExpression pages(
+        QStringLiteral("^Pages:\\s+(\\d+)"), QRegularExpression::MultilineOption);
+    return pages.match(QString::fromUtf8(info.readAllStandardOutput())).captured(1).toInt();
+}
+
+} // namespace
+
+// The help documents are built into the program folder in Arabic, and the
+// help commands show them in the program's own window.
 class TestHelpDocuments : public QObject
 {
     Q_OBJECT
@@ -12,6 +67,29 @@ class TestHelpDocuments : public QObject
 private slots:
     void builtIntoTheProgramFolder_data();
     void builtIntoTheProgramFolder();
+
+    void init();
+    void cleanup();
+    void withoutItsDocumentNothingHappens_data() { commands(); }
+    void withoutItsDocumentNothingHappens();
+    void showsItsDocument_data() { commands(); }
+    void showsItsDocument();
+    void unreadableDocumentIsToldWithItsPath_data() { commands(); }
+    void unreadableDocumentIsToldWithItsPath();
+    void pagesTurnAndZoom();
+    void render();
+
+private:
+    void commands();
+    void run(HelpCommand command);
+    QWidget* openerOf(HelpCommand command) const;
+    HelpWindow* helpWindow() const { return m_session->windows().find<HelpWindow>(); }
+
+    std::unique_ptr<testing::ProgramFolder> m_folder;
+    std::unique_ptr<testing::AppSession> m_session;
+    MainWindow* m_main = nullptr;
+    letters::TemplatesWindow* m_templates = nullptr;
+    QStringList m_handedToDesktop;
 };
 
 void TestHelpDocuments::builtIntoTheProgramFolder_data()
@@ -30,7 +108,7 @@ void TestHelpDocuments::builtIntoTheProgramFolder()
 {
     QFETCH(QString, file);
     QFETCH(QString, heading);
-    const QString path = QDir(QCoreApplication::applicationDirPath()).filePath(file);
+    const QString path = builtHelp(file);
     QVERIFY2(
         QFileInfo(path).size() > 0, qPrintable(path + " was not built (LibreOffice missing?)"));
     QProcess text;
@@ -41,5 +119,181 @@ void TestHelpDocuments::builtIntoTheProgramFolder()
     QVERIFY(shown.contains(QStringLiteral("الشعار")));
 }
 
-QTEST_GUILESS_MAIN(TestHelpDocuments)
+void TestHelpDocuments::init()
+{
+    m_folder = std::make_unique<testing::ProgramFolder>();
+    m_session = m_folder->session();
+    QVERIFY(m_session->isLoggedIn());
+    ui::WindowRegistry& windows = m_session->windows();
+    m_main = windows.load<MainWindow>();
+    m_main->show();
+    windows.add<OpenerWindow>(kThanks);
+    auto* opener = windows.show<OpenerWindow>();
+    m_templates = letters::TemplatesWindow::openFor(opener, kThanks, *m_session, windows);
+    QVERIFY(m_templates && m_templates->isVisible());
+    // The help never goes through the desktop's handler.
+    m_handedToDesktop.clear();
+    platform::desktop::setOpenHook([this](const QString& path) {
+        m_handedToDesktop << path;
+        return false;
+    });
+}
+
+void TestHelpDocuments::cleanup()
+{
+    platform::desktop::setOpenHook({});
+    m_session->windows().unloadAll();
+    m_session.reset();
+    m_folder.reset();
+}
+
+void TestHelpDocuments::commands()
+{
+    QTest::addColumn<HelpCommand>("command");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("main window: form design") << HelpCommand::MainDesign << "Help1.pdf"
+                                              << "شرح تصميم نموذج";
+    QTest::newRow("main window: general codes") << HelpCommand::MainGeneralCodes << "Help3.pdf"
+                                                << "قائمة الرموز العامة";
+    QTest::newRow("templates window: form design") << HelpCommand::TemplatesDesign << "Help1.pdf"
+                                                   << "شرح تصميم نموذج";
+    QTest::newRow("templates window: codes") << HelpCommand::TemplatesCodes << "Help2.pdf"
+                                             << "قائمة الرموز";
+}
+
+void TestHelpDocuments::run(HelpCommand command)
+{
+    switch (command) {
+    case HelpCommand::MainDesign:
+        m_main->formDesignHelpAction->trigger();
+        break;
+    case HelpCommand::MainGeneralCodes:
+        m_main->placeholderListAction->trigger();
+        break;
+    case HelpCommand::TemplatesDesign:
+        QTest::mouseClick(m_templates->designHelpButton, Qt::LeftButton);
+        break;
+    case HelpCommand::TemplatesCodes:
+        QTest::mouseClick(m_templates->placeholdersHelpButton, Qt::LeftButton);
+        break;
+    }
+}
+
+QWidget* TestHelpDocuments::openerOf(HelpCommand command) const
+{
+    return command == HelpCommand::MainDesign || command == HelpCommand::MainGeneralCodes
+        ? static_cast<QWidget*>(m_main)
+        : m_templates;
+}
+
+void TestHelpDocuments::withoutItsDocumentNothingHappens()
+{
+    QFETCH(HelpCommand, command);
+    QFETCH(QString, file);
+    // Every other help document is there.
+    for (const char* other : { "Help1.pdf", "Help2.pdf", "Help3.pdf" }) {
+        if (file != QLatin1String(other))
+            QVERIFY(QFile::copy(
+                builtHelp(QString::fromLatin1(other)), m_folder->file(QString::fromLatin1(other))));
+    }
+    ui::MessageHook hook;
+    run(command);
+    QCOMPARE(hook.texts(), QStringList());
+    QVERIFY(!helpWindow());
+    QVERIFY(m_handedToDesktop.isEmpty());
+    QVERIFY(openerOf(command)->isVisible());
+}
+
+void TestHelpDocuments::showsItsDocument()
+{
+    QFETCH(HelpCommand, command);
+    QFETCH(QString, file);
+    QFETCH(QString, title);
+    const QString path = m_folder->file(file);
+    QVERIFY(QFile::copy(builtHelp(file), path));
+    ui::MessageHook hook;
+    run(command);
+    QCOMPARE(hook.texts(), QStringList());
+    HelpWindow* window = helpWindow();
+    QVERIFY(window && window->isVisible());
+    QCOMPARE(window->documentPath(), path);
+    QCOMPARE(window->windowTitle(), title);
+    QCOMPARE(window->pageCount(), pagesOf(path));
+    QCOMPARE(window->currentPage(), 0);
+    QCOMPARE(window->pageLabel->text(), QStringLiteral("الصفحة 1 من %1").arg(pagesOf(path)));
+    QVERIFY(m_handedToDesktop.isEmpty());
+    // The command's own window stays on screen beside the help.
+    QVERIFY(openerOf(command)->isVisible());
+    QVERIFY(m_main->isVisible());
+}
+
+void TestHelpDocuments::unreadableDocumentIsToldWithItsPath()
+{
+    QFETCH(HelpCommand, command);
+    QFETCH(QString, file);
+    const QString path = m_folder->file(file);
+    QFile damaged(path);
+    QVERIFY(damaged.open(QIODevice::WriteOnly));
+    damaged.write("%PDF-1.4\nnot a document\n");
+    damaged.close();
+    ui::MessageHook hook;
+    run(command);
+    QCOMPARE(hook.texts().size(), 1);
+    const QString message = hook.texts().first();
+    QVERIFY2(message.contains(QStringLiteral("تعذر عرض ملف المساعدة")), qPrintable(message));
+    QVERIFY2(message.contains(QChar(0x2066) + path + QChar(0x2069)), qPrintable(message));
+    QVERIFY(!helpWindow());
+    QVERIFY(m_handedToDesktop.isEmpty());
+}
+
+void TestHelpDocuments::pagesTurnAndZoom()
+{
+    const QString path = m_folder->file(QStringLiteral("Help2.pdf"));
+    QVERIFY(QFile::copy(builtHelp(QStringLiteral("Help2.pdf")), path));
+    run(HelpCommand::TemplatesCodes);
+    HelpWindow* window = helpWindow();
+    QVERIFY(window);
+    const int pages = window->pageCount();
+    QVERIFY(pages >= 2);
+    QVERIFY(!window->previousPageButton->isEnabled());
+    for (int page = 1; page < pages; ++page) {
+        QTest::mouseClick(window->nextPageButton, Qt::LeftButton);
+        QCOMPARE(window->currentPage(), page);
+    }
+    QCOMPARE(window->pageLabel->text(), QStringLiteral("الصفحة %1 من %1").arg(pages));
+    QVERIFY(!window->nextPageButton->isEnabled());
+    QTest::mouseClick(window->previousPageButton, Qt::LeftButton);
+    QCOMPARE(window->currentPage(), pages - 2);
+
+    const qreal fitted = window->pageView->zoomFactor();
+    QTest::mouseClick(window->zoomInButton, Qt::LeftButton);
+    QCOMPARE(window->pageView->zoomMode(), QPdfView::ZoomMode::Custom);
+    QVERIFY(window->pageView->zoomFactor() > fitted);
+    QTest::mouseClick(window->zoomOutButton, Qt::LeftButton);
+    QTest::mouseClick(window->zoomOutButton, Qt::LeftButton);
+    QVERIFY(window->pageView->zoomFactor() < fitted);
+    QTest::mouseClick(window->fitWidthButton, Qt::LeftButton);
+    QCOMPARE(window->pageView->zoomMode(), QPdfView::ZoomMode::FitToWidth);
+
+    QTest::mouseClick(window->closeButton, Qt::LeftButton);
+    QVERIFY(!window->isVisible());
+}
+
+void TestHelpDocuments::render()
+{
+    const QString path = m_folder->file(QStringLiteral("Help1.pdf"));
+    QVERIFY(QFile::copy(builtHelp(QStringLiteral("Help1.pdf")), path));
+    run(HelpCommand::MainDesign);
+    HelpWindow* window = helpWindow();
+    QVERIFY(window);
+    // The window fits a 1366×768 screen.
+    QVERIFY(window->frameGeometry().width() <= 1366 && window->frameGeometry().height() <= 768);
+    // The pages are drawn in the background.
+    QTest::qWait(1000);
+    const QImage picture = window->grab().toImage();
+    QVERIFY(testing::saveRender(picture, QStringLiteral("help_window")));
+}
+
+QTEST_MAIN(TestHelpDocuments)
 #include "tst_help_documents.moc"

@@ -86,7 +86,6 @@ private slots:
     void backAndCloseEnableTheOpener();
     void withoutAnOpenerNothingIsChosen();
     void rightsAreChecked();
-    void helpDocumentsOpenWhenPresent();
     void render();
 
 private:
@@ -536,23 +535,6 @@ void TestTemplatesWindow::rightsAreChecked()
     QCOMPARE(hook.shown().first().style, ui::MsgStyle::Plain);
     QCOMPARE(rowCount(), 0);
     ui::FileChooser::setNextFileForTests(QString());
-}
-
-void TestTemplatesWindow::helpDocumentsOpenWhenPresent()
-{
-    TemplatesWindow* window = openFrom(0);
-    QTest::mouseClick(window->designHelpButton, Qt::LeftButton);
-    QCOMPARE(m_opened, QStringList());
-    for (const char* name : { "Help1.pdf", "Help2.pdf" }) {
-        QFile file(m_folder->file(QString::fromLatin1(name)));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("%PDF-1.4\n");
-    }
-    QTest::mouseClick(window->designHelpButton, Qt::LeftButton);
-    QTest::mouseClick(window->placeholdersHelpButton, Qt::LeftButton);
-    QCOMPARE(m_opened,
-        (QStringList { m_folder->file(QStringLiteral("Help1.pdf")),
-            m_folder->file(QStringLiteral("Help2.pdf")) }));
 }
 
 void TestTemplatesWindow::render()

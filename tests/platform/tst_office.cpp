@@ -351,8 +351,11 @@ void TestOffice::openFailureIsReported()
     docx::Document document;
     const office::ShowResult result = office::showDocument(document, QStringLiteral("تقرير"));
     QVERIFY(!result.ok);
-    QVERIFY(result.message.startsWith(QStringLiteral("تعذر فتح المستند")));
-    QVERIFY(result.message.contains(result.path));
+    QVERIFY(result.message.startsWith(QStringLiteral("تعذر عرض المستند")));
+    // What is missing, and where the document is kept meanwhile.
+    QVERIFY(result.message.contains(QStringLiteral("LibreOffice Writer")));
+    QVERIFY(result.message.contains(QChar(0x2066) + result.path + QChar(0x2069)));
+    QVERIFY(QFileInfo(result.path).isFile());
 }
 
 QTEST_MAIN(TestOffice)

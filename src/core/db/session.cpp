@@ -42,17 +42,32 @@ QString Session::databasePath() const
 
 void Session::shutdown()
 {
+    if (m_opening.valid())
+        m_opening.wait();
+    m_opening = {};
     for (Recordset* rs : { &rs_option, &rs_cur_user })
         rs->close();
     db_conn.close();
     m_started = false;
 }
 
-bool Session::start(QString* error)
+void Session::beginStart()
 {
     shutdown();
+    m_opening = std::async(std::launch::async,
+        [this, path = databasePath(), key = app::databaseKey()] { db_conn.open(path, key); });
+}
+
+bool Session::start(QString* error)
+{
+    std::future<void> opening = std::move(m_opening);
+    if (!opening.valid())
+        shutdown();
     try {
-        db_conn.open(databasePath(), app::databaseKey());
+        if (opening.valid())
+            opening.get();
+        else
+            db_conn.open(databasePath(), app::databaseKey());
         for (const auto& table : schema::requiredTables()) {
             if (!db_conn.hasTable(table))
                 throw DbError(

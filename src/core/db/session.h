@@ -5,6 +5,7 @@
 #include "db/recordset.h"
 
 #include <QObject>
+#include <future>
 #include <memory>
 #include <optional>
 
@@ -30,6 +31,11 @@ public:
     // false with `error` set to a message for the user; the session then stays
     // closed and no login can succeed.
     bool start(QString* error = nullptr);
+    // Begins opening the database file on a worker thread, so that deriving
+    // its key overlaps with building the first window; the next start()
+    // waits for it and goes on from there. Nothing else may touch db_conn
+    // in between.
+    void beginStart();
     bool isStarted() const { return m_started; }
     // Why the last start failed; nullopt after a successful one.
     std::optional<DbFailure> startFailure() const { return m_startFailure; }
@@ -76,6 +82,7 @@ public:
 private:
     QString m_programFolder;
     bool m_started = false;
+    std::future<void> m_opening; // the database being opened by beginStart()
     std::optional<DbFailure> m_startFailure;
 };
 

@@ -3,6 +3,7 @@
 #include "analysis/analysis_window.h"
 #include "analysis/primary_analysis_window.h"
 #include "app/about_window.h"
+#include "app/help_window.h"
 #include "app/instructions_window.h"
 #include "app/login_window.h"
 #include "app/main_window.h"
@@ -74,6 +75,7 @@ void registerWindows(ui::WindowRegistry& windows)
     windows.add<MainWindow>();
     windows.add<InstructionsWindow>();
     windows.add<AboutWindow>();
+    windows.add<HelpWindow>();
     windows.add<DateCorrectionWindow>();
     windows.add<StudentsTeachersImportWindow>();
     windows.add<PrimaryResultsImportWindow>();

@@ -4,6 +4,7 @@
 #include "analysis/primary_analysis_window.h"
 #include "app/about_window.h"
 #include "app/application.h"
+#include "app/help_window.h"
 #include "app/school_logo.h"
 #include "app/stage_presets.h"
 #include "calendar/date_correction_window.h"
@@ -417,9 +418,7 @@ void MainWindow::openReferenceList(
 
 void MainWindow::openHelp(const QString& fileName)
 {
-    const QString path = m_session.path(fileName);
-    if (platform::desktop::ordinaryFileExists(path))
-        platform::desktop::openWithHandler(path);
+    app::showHelpDocument(m_windows, fileName);
 }
 
 void MainWindow::openDateCorrection()

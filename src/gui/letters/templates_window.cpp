@@ -1,5 +1,6 @@
 #include "letters/templates_window.h"
 
+#include "app/help_window.h"
 #include "db/session.h"
 #include "letters/template_store.h"
 #include "platform/desktop/desktop.h"
@@ -276,9 +277,7 @@ void TemplatesWindow::previewTemplate()
 
 void TemplatesWindow::openHelp(const QString& fileName)
 {
-    const QString path = m_session.path(fileName);
-    if (platform::desktop::ordinaryFileExists(path))
-        platform::desktop::openWithHandler(path);
+    app::showHelpDocument(m_windows, fileName);
 }
 
 void TemplatesWindow::chooseTemplate()

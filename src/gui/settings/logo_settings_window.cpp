@@ -184,7 +184,8 @@ void LogoSettingsWindow::openLogo()
         ui::msg(QStringLiteral("لا يوجد شعار ليتم فتحه"), ui::MsgStyle::Plain);
         return;
     }
-    platform::desktop::openWithHandler(logo);
+    if (const auto opened = platform::desktop::openWithHandler(logo); !opened)
+        ui::msg(opened.message, ui::MsgStyle::Info);
 }
 
 bool LogoSettingsWindow::eventFilter(QObject* watched, QEvent* event)

@@ -1,23 +1,223 @@
 #include "platform/desktop/desktop.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QMimeDatabase>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryFile>
-#include <QUrl>
+#include <QTextStream>
+
+#include <optional>
 
 namespace platform::desktop {
 namespace {
+
 std::function<bool(const QString&)>& openHook()
 {
     static std::function<bool(const QString&)> hook;
     return hook;
 }
+
+// The kinds of file the program shows, as a user calls them, with the
+// program that opens them.
+struct FileKind
+{
+    QStringList suffixes;
+    QString files;
+    QString program;
+};
+
+FileKind kindOf(const QString& path)
+{
+    static const QList<FileKind> kinds {
+        { { QStringLiteral("docx"), QStringLiteral("dotx"), QStringLiteral("doc"),
+              QStringLiteral("dot") },
+            QStringLiteral("مستندات وورد"), QStringLiteral("برنامج LibreOffice Writer") },
+        { { QStringLiteral("pdf") }, QStringLiteral("ملفات PDF"),
+            QStringLiteral("برنامجاً لعرض ملفات PDF") },
+        { { QStringLiteral("gif"), QStringLiteral("png"), QStringLiteral("jpg"),
+              QStringLiteral("jpeg"), QStringLiteral("bmp") },
+            QStringLiteral("الصور"), QStringLiteral("برنامجاً لعرض الصور") },
+    };
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    for (const FileKind& kind : kinds) {
+        if (kind.suffixes.contains(suffix))
+            return kind;
+    }
+    return { {}, QStringLiteral("هذا النوع من الملفات"), QStringLiteral("برنامجاً يفتحه") };
 }
+
+QString noOpenerReason()
+{
+    return QStringLiteral("لا يوجد على هذا الجهاز برنامج فتح الملفات (xdg-open).\n"
+                          "ثبّت الحزمة xdg-utils ثم أعد المحاولة.");
+}
+
+QString noProgramReason(const QString& path)
+{
+    const FileKind kind = kindOf(path);
+    return QStringLiteral("لا يوجد على هذا الجهاز برنامج لفتح %1.\nثبّت %2 ثم أعد المحاولة.")
+        .arg(kind.files, kind.program);
+}
+
+OpenResult notOpened(const QString& reason, const QString& path)
+{
+    return { false, reason, cannotOpenMessage(reason, path) };
+}
+
+// The first line a program prints, or empty when it does not end within the
+// wait or ends with an error.
+QString firstLineOf(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    process.start(program, arguments);
+    if (!process.waitForFinished(kOpenVerdictMs)) {
+        process.kill();
+        process.waitForFinished();
+        return {};
+    }
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return {};
+    return QString::fromLocal8Bit(process.readAllStandardOutput())
+        .section(QLatin1Char('\n'), 0, 0)
+        .trimmed();
+}
+
+// The desktop entry file of `id` ("libreoffice-writer.desktop"), found where
+// the desktop looks for it: "vendor-app.desktop" may also lie as
+// "vendor/app.desktop".
+QString desktopEntryFile(const QString& id)
+{
+    QString nested = id;
+    if (const qsizetype dash = nested.indexOf(QLatin1Char('-')); dash >= 0)
+        nested[dash] = QLatin1Char('/');
+    for (const QString& folder :
+        QStandardPaths::standardLocations(QStandardPaths::ApplicationsLocation)) {
+        for (const QString& name : { id, nested }) {
+            const QString file = QDir(folder).filePath(name);
+            if (QFileInfo(file).isFile())
+                return file;
+        }
+    }
+    return {};
+}
+
+struct DesktopEntry
+{
+    QString name;
+    QString program;
+};
+
+DesktopEntry readDesktopEntry(const QString& file)
+{
+    QFile entryFile(file);
+    DesktopEntry entry;
+    if (!entryFile.open(QIODevice::ReadOnly | QIODevice::Text))
+        return entry;
+    QString arabicName;
+    bool inMainGroup = false;
+    QTextStream lines(&entryFile);
+    while (!lines.atEnd()) {
+        const QString line = lines.readLine().trimmed();
+        if (line.startsWith(QLatin1Char('['))) {
+            inMainGroup = line == QLatin1String("[Desktop Entry]");
+            continue;
+        }
+        if (!inMainGroup)
+            continue;
+        const QString key = line.section(QLatin1Char('='), 0, 0).trimmed();
+        const QString value = line.section(QLatin1Char('='), 1).trimmed();
+        if (key == QLatin1String("Name"))
+            entry.name = value;
+        else if (key == QLatin1String("Name[ar]"))
+            arabicName = value;
+        else if (key == QLatin1String("Exec"))
+            entry.program = QProcess::splitCommand(value).value(0);
+    }
+    if (!arabicName.isEmpty())
+        entry.name = arabicName;
+    return entry;
+}
+
+bool programExists(const QString& program)
+{
+    if (program.isEmpty())
+        return false;
+    if (QDir::isAbsolutePath(program))
+        return QFileInfo(program).isExecutable();
+    return !QStandardPaths::findExecutable(program).isEmpty();
+}
+
+// The program the desktop has set for the file's kind, when its entry and
+// its program are there.
+std::optional<DesktopEntry> registeredProgram(const QString& path)
+{
+    const QString mimeType = QMimeDatabase().mimeTypeForFile(path).name();
+    const QString id = firstLineOf(QStringLiteral("xdg-mime"),
+        { QStringLiteral("query"), QStringLiteral("default"), mimeType });
+    const QString file = id.isEmpty() ? QString() : desktopEntryFile(id);
+    if (file.isEmpty())
+        return std::nullopt;
+    DesktopEntry entry = readDesktopEntry(file);
+    if (!programExists(entry.program))
+        return std::nullopt;
+    if (entry.name.isEmpty())
+        entry.name = QFileInfo(entry.program).fileName();
+    return entry;
+}
+
+OpenResult openThroughDesktop(const QString& path)
+{
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (opener.isEmpty())
+        return notOpened(noOpenerReason(), path);
+    const std::optional<DesktopEntry> program = registeredProgram(path);
+    // With no program set for the kind the opener tries its fallbacks (mail
+    // capabilities, a web browser) before it gives up, which takes longer.
+    const int wait = program ? kOpenVerdictMs : kFallbackVerdictMs;
+    // No pipes: the program the opener starts may outlive both the opener
+    // and this process, and must not be stopped by a closed pipe.
+    auto* process = new QProcess;
+    process->setStandardInputFile(QProcess::nullDevice());
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
+    process->start(opener, { path });
+    if (!process->waitForStarted(wait)) {
+        delete process;
+        return notOpened(noOpenerReason(), path);
+    }
+    if (!process->waitForFinished(wait)) {
+        // Still running: where the desktop has no opener of its own, xdg-open
+        // runs the program itself until the user closes it.
+        QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+        return { true, {}, {} };
+    }
+    const bool opened = process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
+    delete process;
+    if (opened)
+        return { true, {}, {} };
+    if (!program)
+        return notOpened(noProgramReason(path), path);
+    return notOpened(QStringLiteral("لم يستطع البرنامج «%1» فتح الملف.\nتأكد من أن البرنامج مثبت "
+                                    "كاملاً ثم أعد المحاولة.")
+                         .arg(program->name),
+        path);
+}
+
+} // namespace
 
 QString programFolder()
 {
-    return QCoreApplication::applicationDirPath();
+    if (QCoreApplication::instance())
+        return QCoreApplication::applicationDirPath();
+    // Before the application object exists (the database is opened while it
+    // is being set up), the kernel names the executable.
+    return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
 }
 
 bool canWriteProgramFolder(const QString& folder)
@@ -37,16 +237,27 @@ bool anyFileExists(const QString& path)
     return QFileInfo(path).isFile();
 }
 
-bool openWithHandler(const QString& path)
+OpenResult openWithHandler(const QString& path)
 {
-    if (openHook())
-        return openHook()(path);
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    if (openHook()) {
+        if (openHook()(path))
+            return { true, {}, {} };
+        return notOpened(noProgramReason(path), path);
+    }
+    return openThroughDesktop(path);
 }
 
 void setOpenHook(std::function<bool(const QString&)> hook)
 {
     openHook() = std::move(hook);
+}
+
+QString cannotOpenMessage(const QString& reason, const QString& path)
+{
+    // The path is isolated left to right, so that its slashes stay in place
+    // inside a right-to-left message.
+    return QStringLiteral("تعذر فتح الملف.\n%1\nالملف موجود في:\n%2")
+        .arg(reason, QChar(0x2066) + QDir::toNativeSeparators(path) + QChar(0x2069));
 }
 
 } // namespace platform::desktop

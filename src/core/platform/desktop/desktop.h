@@ -5,7 +5,8 @@
 
 namespace platform::desktop {
 
-// The folder of the executable: the program folder.
+// The folder of the executable: the program folder. Known before the
+// application object exists too.
 QString programFolder();
 
 // Whether this process may write its program folder (stands for the
@@ -17,11 +18,38 @@ bool ordinaryFileExists(const QString& path);
 // Any file exists, hidden ones included.
 bool anyFileExists(const QString& path);
 
+// What became of handing a file to the desktop.
+struct OpenResult
+{
+    bool opened = false;
+    // When not opened: what is missing or failed, in the user's words, and
+    // where the file is.
+    QString reason;
+    QString message;
+
+    explicit operator bool() const { return opened; }
+};
+
 // The one door through which the program opens a file with the desktop's
-// handler (documents, help files). Tests install a hook that records the path
-// instead (return value = what the open reports); an empty hook restores the
-// desktop's handler.
-bool openWithHandler(const QString& path);
+// handler (documents, templates, the logo). The desktop's opener (xdg-open)
+// is started and given a moment to report: an opener that ends with an error
+// is a failure, told as "no program for this kind of file" or "the program
+// set for it failed"; one that ends well, or is still running when the moment
+// is over (it then runs the program itself), has opened the file. The moment
+// is kOpenVerdictMs when the desktop has a program set for the file's kind,
+// kFallbackVerdictMs when the opener has to look for one.
+//
+// Tests install a hook instead: its return value is what the desktop would
+// report (false: no program opened the file). An empty hook restores the
+// desktop's opener.
+OpenResult openWithHandler(const QString& path);
 void setOpenHook(std::function<bool(const QString&)> hook);
+
+constexpr int kOpenVerdictMs = 1000;
+constexpr int kFallbackVerdictMs = 5000;
+
+// The message for a file that could not be opened: `reason` (what is
+// missing), then where the file is, as a path that reads left to right.
+QString cannotOpenMessage(const QString& reason, const QString& path);
 
 } // namespace platform::desktop

@@ -403,10 +403,14 @@ template <typename Write> ShowResult showAsNew(const QString& baseName, Write&& 
         return result;
     }
     result.path = path;
-    if (!platform::desktop::openWithHandler(path)) {
-        result.message = QStringLiteral("تعذر فتح المستند، تأكد من وجود برنامج لعرض مستندات "
-                                        "وورد\n%1")
-                             .arg(path);
+    const platform::desktop::OpenResult opened = platform::desktop::openWithHandler(path);
+    if (!opened) {
+        // The document stays in the private folder while the program runs:
+        // the user may open or copy it from there.
+        result.message = QStringLiteral("تعذر عرض المستند.\n%1\nالمستند محفوظ إلى أن يُغلق "
+                                        "البرنامج في:\n%2")
+                             .arg(opened.reason,
+                                 QChar(0x2066) + QDir::toNativeSeparators(path) + QChar(0x2069));
         return result;
     }
     result.ok = true;

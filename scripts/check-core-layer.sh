@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Checks that the program's logic (src/core) stays apart from the windows: no
+# file under src/core includes a header of Qt Widgets, Qt Charts or the PDF
+# widgets, or a header of src/gui, whether directly or through another header.
+# The compiler's record of the headers each core object read (the build's .d
+# files) catches every path, a class header such as <QWidget> included
+# through another header too; the #include lines catch headers that no
+# object reads.
+#
+#   bash scripts/check-core-layer.sh [BUILD_DIR]     (default: build)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build}
+windowed='/Qt(Widgets|Charts|PdfWidgets|OpenGLWidgets|PrintSupport)/'
+found=0
+
+# Headers named on the #include lines of the core's own files.
+while IFS= read -r hit; do
+  echo "src/core includes a window header: $hit"
+  found=1
+done < <(grep -rnE "^[[:space:]]*#[[:space:]]*include[[:space:]]*[<\"](Qt(Widgets|Charts|PdfWidgets|OpenGLWidgets|PrintSupport)/|([^\">]*/)?gui/)" src/core || true)
+
+# Headers the compiler read for the core's objects.
+objects="$build/CMakeFiles/vardelio_core.dir"
+if [ ! -d "$objects" ]; then
+  echo "no build of the core in $build: build it first" >&2
+  exit 2
+fi
+while IFS= read -r depfile; do
+  while IFS= read -r header; do
+    echo "${depfile#"$objects"/} reads a window header: $header"
+    found=1
+  done < <(tr ' \\' '\n\n' < "$depfile" | grep -E "$windowed|(^|/)gui/" | sort -u || true)
+done < <(find "$objects" -name '*.o.d')
+
+if [ "$found" != 0 ]; then
+  echo "The logic in src/core must not include window headers (see README, Layout)." >&2
+  exit 1
+fi
+echo "core layer: no window header in src/core"
