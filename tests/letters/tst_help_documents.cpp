@@ -1,6 +1,5 @@
 #include "app/help_window.h"
 #include "app/main_window.h"
-#include "letters/template_receiver.h"
 #include "letters/templates_window.h"
 #include "platform/desktop/desktop.h"
 #include "support/program_folder.h"
@@ -29,14 +28,11 @@ enum class HelpCommand
     TemplatesCodes
 };
 
-const QString kThanks = QStringLiteral("خطاب شكر");
-
 // The letter window that opens the templates window.
-class OpenerWindow : public QWidget, public letters::TemplateReceiver
+class OpenerWindow : public QWidget
 {
 public:
     explicit OpenerWindow(db::Session&) { }
-    void receiveTemplate(const QString&, const QString&) override { }
 };
 
 QString builtHelp(const QString& file)
@@ -127,9 +123,10 @@ void TestHelpDocuments::init()
     ui::WindowRegistry& windows = m_session->windows();
     m_main = windows.load<MainWindow>();
     m_main->show();
-    windows.add<OpenerWindow>(kThanks);
+    windows.add<OpenerWindow>();
     auto* opener = windows.show<OpenerWindow>();
-    m_templates = letters::TemplatesWindow::openFor(opener, kThanks, *m_session, windows);
+    m_templates = letters::TemplatesWindow::openFor(
+        windows, opener, letters::TemplateKind::Thanks, [](const letters::ChosenTemplate&) {});
     QVERIFY(m_templates && m_templates->isVisible());
     // The help never goes through the desktop's handler.
     m_handedToDesktop.clear();

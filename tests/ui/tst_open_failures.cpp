@@ -4,7 +4,6 @@
 
 #include "app/school_logo.h"
 #include "calendar/hijri_calendar.h"
-#include "letters/template_receiver.h"
 #include "letters/template_store.h"
 #include "letters/templates_window.h"
 #include "platform/desktop/desktop.h"
@@ -35,11 +34,10 @@ enum class OpenPath
 
 const QString kNotices = QStringLiteral("إشعار تأخر");
 
-class OpenerWindow : public QWidget, public letters::TemplateReceiver
+class OpenerWindow : public QWidget
 {
 public:
     explicit OpenerWindow(db::Session&) { }
-    void receiveTemplate(const QString&, const QString&) override { }
 };
 
 } // namespace
@@ -99,8 +97,8 @@ void TestOpenFailures::open(OpenPath path)
         calendar::setTodayForTests(QDate(2026, 2, 18));
         QVERIFY(QFile::copy(QStringLiteral(BUILD_ROOT "/taareef.dotx"),
             m_folder->file(QStringLiteral("taareef.dotx"))));
-        QVERIFY(QFile::copy(QStringLiteral(TEST_FIXTURES "/logo-96x48.gif"),
-            app::logoPath(*m_session)));
+        QVERIFY(QFile::copy(
+            QStringLiteral(TEST_FIXTURES "/logo-96x48.gif"), app::logoPath(*m_session)));
         m_session->db_conn.exec(QStringLiteral("INSERT INTO student (id_nom, nam, nationality, "
                                                "s_class, s_section) VALUES ('1001', 'بدر علي', "
                                                "'السعودية', 'الثاني المتوسط', 'أ')"));
@@ -123,9 +121,10 @@ void TestOpenFailures::open(OpenPath path)
         word.body = testing::paragraph(testing::run(QStringLiteral("نص النموذج %الاسم%")));
         letters::TemplateStore(*m_session)
             .add(kNotices, word.save(m_files.path(), QStringLiteral("إشعار.dotx")));
-        windows.add<OpenerWindow>(kNotices);
+        windows.add<OpenerWindow>();
         auto* opener = windows.show<OpenerWindow>();
-        auto* window = letters::TemplatesWindow::openFor(opener, kNotices, *m_session, windows);
+        auto* window = letters::TemplatesWindow::openFor(
+            windows, opener, letters::TemplateKind::Notice, [](const letters::ChosenTemplate&) {});
         QVERIFY(window);
         QTest::mouseClick(window->previewButton, Qt::LeftButton);
         break;
