@@ -2,11 +2,14 @@
 // store and a letter filled from it, in a child process whose peak memory is
 // measured. A hostile one is refused with its message and changes nothing;
 // a large but genuine one is stored and filled. None may cost more than
-// 300 MB or 10 seconds.
+// 300 MB or 10 seconds. A large template printed for a whole class stays
+// within the same memory.
 
 #include "db/database.h"
+#include "letters/letter_run.h"
 #include "letters/template_store.h"
 #include "platform/docx/template_fill.h"
+#include "support/private_cups.h"
 #include "support/program_folder.h"
 
 #include <QBuffer>
@@ -354,6 +357,27 @@ QByteArray templateAtTheLimits()
     return zip(parts);
 }
 
+// A notice as a school may keep it for years: a short letter, and a scan of
+// 10 MB that does not pack left in its package, so that every letter filled
+// from it is a file of 10 MB.
+QByteArray templateWithALargeScan()
+{
+    std::vector<Part> parts = frame(1);
+    parts.push_back(
+        packed("word/header1.xml", header(paragraph("%الشعار%") + paragraph("%المدرسة%"))));
+    parts.push_back(packed("word/document.xml",
+        kDocumentHead + paragraph("السيد ولي أمر الطالب %الاسم% المحترم")
+            + paragraph("نفيدكم بأن ابنكم بالصف %الصف% قد تأخر دراسيًا.") + kDocumentTail));
+    QByteArray noise(10 << 20, Qt::Uninitialized);
+    quint32 state = 99;
+    for (char& byte : noise) {
+        state = state * 1664525u + 1013904223u;
+        byte = char(state >> 24);
+    }
+    parts.push_back(stored("word/media/scan.bin", noise));
+    return zip(parts);
+}
+
 struct Outcome
 {
     QString added; // empty when stored
@@ -361,6 +385,67 @@ struct Outcome
     long peakKb = -1;
     qint64 elapsedMs = -1;
 };
+
+// What a child process reported: its text, its own peak memory (not that of
+// the programs it started, such as the office suite) and its time.
+struct ChildReport
+{
+    QString text;
+    long peakKb = -1;
+    qint64 elapsedMs = -1; // -1: no report (crashed or killed at the limit)
+};
+
+// Runs `work` in a child process, killed after `limitMs`.
+ChildReport inChild(const std::function<QString()>& work, int limitMs)
+{
+    int channel[2];
+    if (pipe(channel) != 0)
+        return {};
+    QElapsedTimer clock;
+    clock.start();
+    const pid_t child = fork();
+    if (child == 0) {
+        ::close(channel[0]);
+        const QString text = work();
+        rusage self {};
+        getrusage(RUSAGE_SELF, &self);
+        const QByteArray report
+            = QByteArray::number(qlonglong(self.ru_maxrss)) + '\n' + text.toUtf8();
+        (void)!::write(channel[1], report.constData(), size_t(report.size()));
+        _exit(0);
+    }
+    ::close(channel[1]);
+    if (child < 0) {
+        ::close(channel[0]);
+        return {};
+    }
+    QByteArray report;
+    for (;;) {
+        pollfd readable { channel[0], POLLIN, 0 };
+        const int left = limitMs - int(clock.elapsed());
+        if (left <= 0 || ::poll(&readable, 1, left) <= 0)
+            break;
+        char buffer[4096];
+        const ssize_t got = ::read(channel[0], buffer, sizeof buffer);
+        if (got <= 0)
+            break;
+        report.append(buffer, got);
+    }
+    ::close(channel[0]);
+    if (clock.elapsed() >= limitMs)
+        ::kill(child, SIGKILL);
+    int status = 0;
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return {};
+    const qsizetype newline = report.indexOf('\n');
+    if (newline < 0)
+        return {};
+    ChildReport result;
+    result.peakKb = report.left(newline).toLong();
+    result.text = QString::fromUtf8(report.mid(newline + 1));
+    result.elapsedMs = clock.elapsed();
+    return result;
+}
 
 } // namespace
 
@@ -372,6 +457,7 @@ private slots:
     void initTestCase();
     void hostileTemplates_data();
     void hostileTemplates();
+    void largeTemplatePrintedForAClass();
 
 private:
     Outcome addAndFillInChild(const QString& path);
@@ -412,74 +498,40 @@ int TestHostileTemplates::rowCount() const
 // refused, from the file itself, as a letter run would be given it).
 Outcome TestHostileTemplates::addAndFillInChild(const QString& path)
 {
-    int channel[2];
-    if (pipe(channel) != 0)
+    const ChildReport report = inChild(
+        [&] {
+            QString added;
+            QString filled = QStringLiteral("no letter");
+            QString source = path;
+            try {
+                db::Session session(m_folder->path());
+                if (!session.start())
+                    throw common::Error(QStringLiteral("no session"));
+                letters::TemplateStore store(session);
+                source = store.storedPath(store.add(kNotices, path));
+            } catch (const common::Error& error) {
+                added = error.message();
+            }
+            try {
+                const TemplateFill fill = TemplateFill::load(source);
+                const QByteArray letter
+                    = fill.fill({ Replacement::text(QStringLiteral("%الاسم%"), kName),
+                                    Replacement::text(
+                                        QStringLiteral("%الصف%"), QStringLiteral("الثاني المتوسط")),
+                                    Replacement::picture(QStringLiteral("%الشعار%")) },
+                        { m_logo, QSizeF(90, 45) });
+                filled
+                    = letter.contains(kName.toUtf8()) ? QString() : QStringLiteral("name missing");
+            } catch (const common::Error& error) {
+                filled = error.message();
+            }
+            return added + QChar(0x1f) + filled;
+        },
+        kTimeLimitMs);
+    const QStringList fields = report.text.split(QChar(0x1f));
+    if (report.elapsedMs < 0 || fields.size() != 2)
         return {};
-    QElapsedTimer clock;
-    clock.start();
-    const pid_t child = fork();
-    if (child == 0) {
-        ::close(channel[0]);
-        QString added;
-        QString filled = QStringLiteral("no letter");
-        QString source = path;
-        try {
-            db::Session session(m_folder->path());
-            if (!session.start())
-                throw common::Error(QStringLiteral("no session"));
-            letters::TemplateStore store(session);
-            source = store.storedPath(store.add(kNotices, path));
-        } catch (const common::Error& error) {
-            added = error.message();
-        }
-        try {
-            const TemplateFill fill = TemplateFill::load(source);
-            const QByteArray letter = fill.fill(
-                { Replacement::text(QStringLiteral("%الاسم%"), kName),
-                    Replacement::text(QStringLiteral("%الصف%"), QStringLiteral("الثاني المتوسط")),
-                    Replacement::picture(QStringLiteral("%الشعار%")) },
-                { m_logo, QSizeF(90, 45) });
-            filled = letter.contains(kName.toUtf8()) ? QString() : QStringLiteral("name missing");
-        } catch (const common::Error& error) {
-            filled = error.message();
-        }
-        const QByteArray report = (added + QChar(0x1f) + filled).toUtf8();
-        (void)!::write(channel[1], report.constData(), size_t(report.size()));
-        _exit(0);
-    }
-    ::close(channel[1]);
-    if (child < 0) {
-        ::close(channel[0]);
-        return {};
-    }
-    QByteArray report;
-    for (;;) {
-        pollfd readable { channel[0], POLLIN, 0 };
-        const int left = kTimeLimitMs - int(clock.elapsed());
-        if (left <= 0 || ::poll(&readable, 1, left) <= 0)
-            break;
-        char buffer[4096];
-        const ssize_t got = ::read(channel[0], buffer, sizeof buffer);
-        if (got <= 0)
-            break;
-        report.append(buffer, got);
-    }
-    ::close(channel[0]);
-    if (clock.elapsed() >= kTimeLimitMs)
-        ::kill(child, SIGKILL);
-    int status = 0;
-    rusage usage {};
-    if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status))
-        return {};
-    Outcome outcome;
-    const QStringList fields = QString::fromUtf8(report).split(QChar(0x1f));
-    if (fields.size() != 2)
-        return {};
-    outcome.added = fields[0];
-    outcome.filled = fields[1];
-    outcome.peakKb = usage.ru_maxrss;
-    outcome.elapsedMs = clock.elapsed();
-    return outcome;
+    return { fields[0], fields[1], report.peakKb, report.elapsedMs };
 }
 
 void TestHostileTemplates::hostileTemplates_data()
@@ -645,6 +697,58 @@ void TestHostileTemplates::hostileTemplates()
         QCOMPARE(rowCount(), rowsBefore);
         QCOMPARE(dataFiles(), filesBefore);
     }
+}
+
+// A template inside the limits whose letters are 10 MB each, printed for a
+// class of 40: the run keeps no letter in memory, so its peak is that of one
+// letter, and every letter still goes to the printer, one job each, in order.
+void TestHostileTemplates::largeTemplatePrintedForAClass()
+{
+    const QString path = m_files.filePath(QStringLiteral("large-scan.dotx"));
+    {
+        const QByteArray bytes = templateWithALargeScan();
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(bytes), bytes.size());
+    }
+    testing::PrivateCups cups;
+    QString error;
+    QVERIFY2(cups.start(&error), qPrintable(error));
+    QStringList names;
+    for (int i = 1; i <= 40; ++i)
+        names << QStringLiteral("الطالب رقم %1").arg(i);
+
+    // The office suite's conversion of 40 letters and the print server's 40
+    // jobs take longer than reading a template; memory is what is measured.
+    const ChildReport report = inChild(
+        [&] {
+            try {
+                db::Session session(m_folder->path());
+                if (!session.start())
+                    return QStringLiteral("no session");
+                letters::TemplateStore store(session);
+                letters::LetterRun run(
+                    store.storedPath(store.add(kNotices, path)), { m_logo, QSizeF(90, 45) });
+                for (const QString& name : names)
+                    run.add(name,
+                        { Replacement::text(QStringLiteral("%الاسم%"), name),
+                            Replacement::text(
+                                QStringLiteral("%الصف%"), QStringLiteral("الثاني المتوسط")),
+                            Replacement::picture(QStringLiteral("%الشعار%")) });
+                return run.print().message();
+            } catch (const common::Error& error) {
+                return error.message();
+            }
+        },
+        60000);
+    QVERIFY2(report.elapsedMs >= 0, "the child did not report: it crashed or took too long");
+    qInfo("40 letters of 10 MB: peak %ld MB, %lld ms", report.peakKb / 1024, report.elapsedMs);
+    QCOMPARE(report.text, QStringLiteral("تم إرسال جميع أوامر الطباعة"));
+    QCOMPARE(cups.jobTitles(), names);
+#ifndef VARDELIO_ASAN
+    QVERIFY2(report.peakKb < kBudgetKb,
+        qPrintable(QStringLiteral("peak %1 MB").arg(report.peakKb / 1024)));
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestHostileTemplates)

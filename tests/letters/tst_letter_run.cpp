@@ -109,6 +109,18 @@ void TestLetterRun::printsTheChosenLettersInOrder()
     letters::LetterRun letterRun(m_template, { logoGif(), QSizeF(60, 30) });
     for (int i : { 1, 4, 8 })
         letterRun.add(students[i], letterOf(students[i]));
+    // Each letter is on the disk as soon as it is added, and nowhere after
+    // the printing.
+    QStringList written;
+    for (int i = 0; i < letterRun.count(); ++i) {
+        written << letterRun.documentPath(i);
+        QFile file(written.last());
+        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(written.last()));
+        QVERIFY(testing::visibleText(
+            testing::packagePart(file.readAll(), QStringLiteral("word/document.xml")))
+                    .contains(letterRun.name(i)));
+    }
+    QCOMPARE(written.removeDuplicates(), 0);
     QList<QPair<int, int>> steps;
     const letters::PrintOutcome outcome = letterRun.print([&](int done, int total) {
         steps.append({ done, total });
@@ -119,6 +131,8 @@ void TestLetterRun::printsTheChosenLettersInOrder()
     QCOMPARE(m_cups->jobTitles(), (QStringList { students[1], students[4], students[8] }));
     QCOMPARE(steps.first(), qMakePair(0, 3));
     QCOMPARE(steps.last(), qMakePair(3, 3));
+    for (const QString& path : written)
+        QVERIFY(!QFile::exists(path));
 }
 
 void TestLetterRun::conversionFailureIsReportedNotCounted()
@@ -177,6 +191,7 @@ void TestLetterRun::letterThatCannotBeFilledIsNamed()
     letterRun.add(QStringLiteral("الثالث"), letterOf(QStringLiteral("الثالث"), false));
     QVERIFY(letterRun.failure(0).isEmpty());
     QVERIFY(!letterRun.failure(1).isEmpty());
+    QVERIFY(letterRun.documentPath(1).isEmpty());
     const letters::PrintOutcome outcome = letterRun.print();
     QCOMPARE(outcome.sent, 2);
     QCOMPARE(outcome.failures.size(), 1);
@@ -194,8 +209,7 @@ void TestLetterRun::previewOpensANewUnsavedDocument()
         return true;
     });
     letters::LetterRun letterRun(m_template, { logoGif(), QSizeF(60, 30) });
-    letterRun.add(QStringLiteral("نورة"), letterOf(QStringLiteral("نورة")));
-    letterRun.preview(0);
+    letterRun.preview(QStringLiteral("نورة"), letterOf(QStringLiteral("نورة")));
     QCOMPARE(opened.size(), 1);
     QVERIFY(opened[0].endsWith(QStringLiteral("نورة.dotx")));
     QFile file(opened[0]);
@@ -208,7 +222,12 @@ void TestLetterRun::previewOpensANewUnsavedDocument()
     QVERIFY(m_cups->jobTitles().isEmpty());
 
     platform::desktop::setOpenHook([](const QString&) { return false; });
-    QVERIFY_THROWS_EXCEPTION(common::Error, letterRun.preview(0));
+    QVERIFY_THROWS_EXCEPTION(
+        common::Error, letterRun.preview(QStringLiteral("نورة"), letterOf(QStringLiteral("نورة"))));
+    // A letter that cannot be filled is not shown, with the fill's reason.
+    letters::LetterRun noLogo(m_template, { QByteArray(), QSizeF(60, 30) });
+    QVERIFY_THROWS_EXCEPTION(platform::docx::FillError,
+        noLogo.preview(QStringLiteral("نورة"), letterOf(QStringLiteral("نورة"))));
 }
 
 void TestLetterRun::missingTemplateIsAMessage()
@@ -228,10 +247,7 @@ void TestLetterRun::filledLetterConvertsToPdf()
     letters::LetterRun letterRun(m_template, { logoGif(), QSizeF(90, 45) });
     letterRun.add(QStringLiteral("عبدالله"), letterOf(QStringLiteral("عبدالله بن سعيد")));
     const QString docx = m_dir->filePath(QStringLiteral("letter.docx"));
-    QFile file(docx);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(letterRun.document(0));
-    file.close();
+    QVERIFY(QFile::copy(letterRun.documentPath(0), docx));
     const QString outDir = testing::renderDir().isEmpty() ? m_dir->path() : testing::renderDir();
     const platform::office::ConvertResult converted
         = platform::office::convertToPdf({ docx }, outDir);

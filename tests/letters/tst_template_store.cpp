@@ -81,7 +81,12 @@ void TestTemplateStore::leftoversClearedAtStart_data()
     QTest::newRow("stored template with its row") << "2024-01-02-03-04-05.dotx" << true << true;
     QTest::newRow("second stored template of a second")
         << "2024-01-02-03-04-05-3.dotx" << true << true;
+    QTest::newRow("document copy without a row") << "2024-01-02-03-04-05.docx" << false << false;
+    QTest::newRow("document copy under its passing name")
+        << "2024-01-02-03-04-05-2.docx.part" << true << false;
+    QTest::newRow("stored document with its row") << "2024-01-02-03-04-05.docx" << true << true;
     QTest::newRow("older .dot copy without a row") << "2024-01-02-03-04-05.dot" << false << true;
+    QTest::newRow("older .doc copy without a row") << "2024-01-02-03-04-05.doc" << false << true;
     QTest::newRow("a file of the user's") << "notes.dotx" << false << true;
     QTest::newRow("a name near the store's") << "copy of 2024-01-02-03-04-05.dotx" << false << true;
     QTest::newRow("the logo") << "shear.gif" << false << true;

@@ -1,3 +1,4 @@
+#include "letters/letter_run.h"
 #include "letters/template_store.h"
 #include "letters/templates_window.h"
 #include "platform/desktop/desktop.h"
@@ -15,6 +16,8 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QtTest>
+
+#include <sys/resource.h>
 
 using letters::TemplatesWindow;
 
@@ -47,9 +50,11 @@ public:
     using FakeLetterWindow::FakeLetterWindow;
 };
 
-QString templateFile(const QString& folder, const QString& name, const QString& text)
+QString templateFile(
+    const QString& folder, const QString& name, const QString& text, bool isTemplate = true)
 {
     testing::WordTemplate word;
+    word.isTemplate = isTemplate;
     word.body = testing::paragraph(testing::run(text));
     return word.save(folder, name);
 }
@@ -72,6 +77,7 @@ private slots:
     void cleanup();
     void opensOnTheOpenersKind_data();
     void opensOnTheOpenersKind();
+    void addStoresAByteIdenticalCopy_data();
     void addStoresAByteIdenticalCopy();
     void twoAddsInOneSecondKeepApart();
     void splitsTheFileName_data();
@@ -79,9 +85,12 @@ private slots:
     void badFilesStoreNothing_data();
     void badFilesStoreNothing();
     void tooLargeTemplateIsRefusedWithItsMessage();
-    void dotIsConvertedOnceToDotx();
+    void olderFormsAreConvertedOnce_data();
+    void olderFormsAreConvertedOnce();
+    void storedDocumentFillsAsATemplate();
     void deleteAsksThenRemovesRowAndCopy();
     void previewShowsANewDocument();
+    void previewRefusesAnOversizedCopyUnread();
     void chooseWritesIntoTheOpener();
     void backAndCloseEnableTheOpener();
     void withoutAnOpenerNothingIsChosen();
@@ -140,7 +149,8 @@ TemplatesWindow* TestTemplatesWindow::openFrom(int opener)
 QStringList TestTemplatesWindow::storedFiles() const
 {
     QStringList files = QDir(m_folder->file(QStringLiteral("data_folder")))
-                            .entryList({ QStringLiteral("*.dot*") }, QDir::Files, QDir::Name);
+                            .entryList({ QStringLiteral("*.dot*"), QStringLiteral("*.doc*") },
+                                QDir::Files, QDir::Name);
     return files;
 }
 
@@ -193,11 +203,29 @@ void TestTemplatesWindow::opensOnTheOpenersKind()
     QVERIFY(m_openers[opener]->templatePath.isEmpty());
 }
 
+void TestTemplatesWindow::addStoresAByteIdenticalCopy_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<bool>("isTemplate");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("extension"); // stored
+    QTest::newRow("a template") << "إشعار.الفصل الأول.dotx" << true << "إشعار.الفصل الأول"
+                                << ".dotx";
+    QTest::newRow("a document") << "إشعار.الفصل الأول.docx" << false << "إشعار.الفصل الأول"
+                                << ".docx";
+    QTest::newRow("a document named in capitals") << "NOTICE.DOCX" << false << "NOTICE"
+                                                  << ".docx";
+}
+
 void TestTemplatesWindow::addStoresAByteIdenticalCopy()
 {
+    QFETCH(QString, fileName);
+    QFETCH(bool, isTemplate);
+    QFETCH(QString, name);
+    QFETCH(QString, extension);
     TemplatesWindow* window = openFrom(1);
-    const QString source = templateFile(
-        m_files.path(), QStringLiteral("إشعار.الفصل الأول.dotx"), QStringLiteral("%الاسم%"));
+    const QString source
+        = templateFile(m_files.path(), fileName, QStringLiteral("%الاسم%"), isTemplate);
     m_session->calendarKind = calendar::CalendarKind::Hijri;
     ui::MessageHook hook;
     ui::FileChooser::setNextFileForTests(source);
@@ -208,19 +236,18 @@ void TestTemplatesWindow::addStoresAByteIdenticalCopy()
         "select kind_template, nam_template, typ_template, code_template from forms_templates"));
     QCOMPARE(rows.rows.size(), 1);
     QCOMPARE(rows.rows[0][0].toString(), kNotices);
-    QCOMPARE(rows.rows[0][1].toString(), QStringLiteral("إشعار.الفصل الأول"));
-    QCOMPARE(rows.rows[0][2].toString(), QStringLiteral(".dotx"));
+    QCOMPARE(rows.rows[0][1].toString(), name);
+    QCOMPARE(rows.rows[0][2].toString(), extension);
     const QString stamp = rows.rows[0][3].toString();
     QVERIFY2(QRegularExpression(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}-\\d{2}-\\d{2}-\\d{2}$"))
                  .match(stamp)
                  .hasMatch(),
         qPrintable(stamp));
     QCOMPARE(stamp.left(10), QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
-    QCOMPARE(storedFiles(), QStringList { stamp + QStringLiteral(".dotx") });
-    QCOMPARE(
-        bytesOf(m_folder->file(QStringLiteral("data_folder/") + stamp + QStringLiteral(".dotx"))),
+    QCOMPARE(storedFiles(), QStringList { stamp + extension });
+    QCOMPARE(bytesOf(m_folder->file(QStringLiteral("data_folder/") + stamp + extension)),
         bytesOf(source));
-    QCOMPARE(window->templatesList->currentItem()->text(), QStringLiteral("إشعار.الفصل الأول"));
+    QCOMPARE(window->templatesList->currentItem()->text(), name);
     QCOMPARE(m_session->calendarKind, calendar::CalendarKind::Gregorian);
 
     // A cancelled dialog changes nothing.
@@ -283,8 +310,12 @@ void TestTemplatesWindow::badFilesStoreNothing_data()
     QTest::newRow("text named .dotx") << "letter.dotx" << QByteArray("%الاسم%");
     QTest::newRow("damaged .dotx") << "letter.dotx" << word.bytes().left(300);
     QTest::newRow("no extension") << "report" << word.bytes();
-    QTest::newRow("a document, not a template") << "letter.docx" << word.bytes();
+    QTest::newRow("a Word package named .odt") << "letter.odt" << word.bytes();
+    QTest::newRow("a Word package named .dotm") << "letter.dotm" << word.bytes();
+    QTest::newRow("text named .docx") << "letter.docx" << QByteArray("%الاسم%");
     QTest::newRow("text named .dot") << "letter.dot" << QByteArray("not a Word 97 file");
+    QTest::newRow("text named .doc") << "letter.doc" << QByteArray("not a Word 97 file");
+    QTest::newRow("a .docx named .doc") << "letter.doc" << word.bytes();
     QTest::newRow("missing file") << "typed-name.dotx" << QByteArray();
 }
 
@@ -329,16 +360,35 @@ void TestTemplatesWindow::tooLargeTemplateIsRefusedWithItsMessage()
     QVERIFY(testing::saveRender(box.get(), QStringLiteral("template-too-large")));
 }
 
-void TestTemplatesWindow::dotIsConvertedOnceToDotx()
+void TestTemplatesWindow::olderFormsAreConvertedOnce_data()
 {
-    // A Word 97 template made by the office suite from a template of ours.
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QString>("filter"); // of the office suite, to make the file
+    QTest::addColumn<QString>("extension"); // stored
+    QTest::addColumn<QByteArray>("contentType"); // of the stored copy
+    QTest::newRow(".dot") << "old.dot"
+                          << "dot:MS Word 97 Vorlage"
+                          << ".dotx" << QByteArray("template.main+xml");
+    QTest::newRow(".doc") << "old.doc"
+                          << "doc:MS Word 97"
+                          << ".docx" << QByteArray("document.main+xml");
+}
+
+void TestTemplatesWindow::olderFormsAreConvertedOnce()
+{
+    QFETCH(QString, fileName);
+    QFETCH(QString, filter);
+    QFETCH(QString, extension);
+    QFETCH(QByteArray, contentType);
+    // A Word 97 file made by the office suite from a document of ours.
     testing::WordTemplate word;
     word.isTemplate = false;
     word.body = testing::paragraph(testing::run(QStringLiteral("السيد %الاسم% المحترم")));
     const QString docx = word.save(m_files.path(), QStringLiteral("old.docx"));
     const auto made = platform::office::convertDocuments(
-        { docx }, m_files.path(), QStringLiteral("dot:MS Word 97 Vorlage"), QStringLiteral("dot"));
+        { docx }, m_files.path(), filter, QFileInfo(fileName).suffix());
     QVERIFY2(made.ok, qPrintable(made.message));
+    QCOMPARE(QFileInfo(made.pdfs[0]).fileName(), fileName);
     QVERIFY(bytesOf(made.pdfs[0]).startsWith("\xD0\xCF\x11\xE0"));
 
     TemplatesWindow* window = openFrom(2);
@@ -350,13 +400,74 @@ void TestTemplatesWindow::dotIsConvertedOnceToDotx()
         QStringLiteral("select nam_template, typ_template, code_template from forms_templates"));
     QCOMPARE(rows.rows.size(), 1);
     QCOMPARE(rows.rows[0][0].toString(), QStringLiteral("old"));
-    QCOMPARE(rows.rows[0][1].toString(), QStringLiteral(".dotx"));
-    const QString stored = m_folder->file(
-        QStringLiteral("data_folder/") + rows.rows[0][2].toString() + QStringLiteral(".dotx"));
+    QCOMPARE(rows.rows[0][1].toString(), extension);
+    const QString stored
+        = m_folder->file(QStringLiteral("data_folder/") + rows.rows[0][2].toString() + extension);
+    QCOMPARE(storedFiles(), QStringList { QFileInfo(stored).fileName() });
     const auto fill = platform::docx::TemplateFill::load(stored);
     QVERIFY(fill.bodyText().contains(QStringLiteral("السيد %الاسم% المحترم")));
     QVERIFY(testing::packagePart(bytesOf(stored), QStringLiteral("[Content_Types].xml"))
-                .contains("template.main+xml"));
+                .contains(contentType));
+}
+
+// A template kept as a document is filled, printed and previewed exactly as
+// the same letter kept as a template.
+void TestTemplatesWindow::storedDocumentFillsAsATemplate()
+{
+    letters::TemplateStore store(*m_session);
+    const QString text = QStringLiteral("المكرم ولي أمر الطالب %الاسم% المحترم");
+    const letters::StoredTemplate asTemplate = store.add(
+        kParents, templateFile(m_files.path(), QStringLiteral("خطاب.dotx"), text, true));
+    const letters::StoredTemplate asDocument = store.add(
+        kParents, templateFile(m_files.path(), QStringLiteral("خطاب.docx"), text, false));
+    QCOMPARE(asDocument.extension, QStringLiteral(".docx"));
+    const QList<platform::docx::Replacement> values
+        = { platform::docx::Replacement::text(QStringLiteral("%الاسم%"), QStringLiteral("سعد")) };
+
+    // Printed: the same document from both.
+    QList<QByteArray> printed;
+    for (const letters::StoredTemplate& stored : { asTemplate, asDocument }) {
+        letters::LetterRun run(store.storedPath(stored));
+        run.add(QStringLiteral("سعد"), values);
+        QVERIFY2(run.failure(0).isEmpty(), qPrintable(run.failure(0)));
+        printed << bytesOf(run.documentPath(0));
+    }
+    for (const QString& part :
+        { QStringLiteral("[Content_Types].xml"), QStringLiteral("word/document.xml") })
+        QCOMPARE(testing::packagePart(printed[1], part), testing::packagePart(printed[0], part));
+    QVERIFY(testing::packagePart(printed[1], QStringLiteral("[Content_Types].xml"))
+                .contains("document.main+xml"));
+    QVERIFY(
+        testing::visibleText(testing::packagePart(printed[1], QStringLiteral("word/document.xml")))
+            .contains(QStringLiteral("المكرم ولي أمر الطالب سعد المحترم")));
+
+    // Previewed, and the stored copy shown from the templates window: a new
+    // document made from a template, never the stored copy itself.
+    letters::LetterRun(store.storedPath(asDocument)).preview(QStringLiteral("سعد"), values);
+    TemplatesWindow* window = openFrom(2);
+    QCOMPARE(window->templatesList->count(), 2);
+    window->templatesList->setCurrentRow(1);
+    ui::MessageHook hook;
+    QTest::mouseClick(window->previewButton, Qt::LeftButton);
+    QCOMPARE(hook.texts(), QStringList());
+    QCOMPARE(m_opened.size(), 2);
+    for (const QString& opened : m_opened) {
+        QVERIFY(opened.endsWith(QStringLiteral(".dotx")));
+        QVERIFY(!opened.startsWith(m_folder->path()));
+        QVERIFY(testing::packagePart(bytesOf(opened), QStringLiteral("[Content_Types].xml"))
+                    .contains("template.main+xml"));
+    }
+    QVERIFY(testing::visibleText(
+        testing::packagePart(bytesOf(m_opened[0]), QStringLiteral("word/document.xml")))
+                .contains(QStringLiteral("المكرم ولي أمر الطالب سعد المحترم")));
+    QVERIFY(testing::visibleText(
+        testing::packagePart(bytesOf(m_opened[1]), QStringLiteral("word/document.xml")))
+                .contains(text));
+
+    // Chosen for a letter window, its path is the stored .docx.
+    QTest::mouseClick(window->chooseButton, Qt::LeftButton);
+    QCOMPARE(m_openers[2]->templatePath, store.storedPath(asDocument));
+    QVERIFY(m_openers[2]->templatePath.endsWith(QStringLiteral(".docx")));
 }
 
 void TestTemplatesWindow::deleteAsksThenRemovesRowAndCopy()
@@ -431,6 +542,33 @@ void TestTemplatesWindow::previewShowsANewDocument()
     hook.clear();
     QTest::mouseClick(window->previewButton, Qt::LeftButton);
     QCOMPARE(hook.texts(), QStringList { QStringLiteral("حدد النموذج الذي ترغب بفتحه") });
+}
+
+void TestTemplatesWindow::previewRefusesAnOversizedCopyUnread()
+{
+    letters::TemplateStore store(*m_session);
+    const letters::StoredTemplate stored = store.add(kNotices,
+        templateFile(m_files.path(), QStringLiteral("إشعار.docx"), QStringLiteral("نص"), false));
+    // The stored copy replaced by hand with a file of 1 GB (sparse: it costs
+    // no disk), far past what a template may be.
+    {
+        QFile copy(store.storedPath(stored));
+        QVERIFY(copy.open(QIODevice::ReadWrite));
+        QVERIFY(copy.resize(qint64(1) << 30));
+    }
+    TemplatesWindow* window = openFrom(1);
+    ui::MessageHook hook;
+    rusage before {};
+    getrusage(RUSAGE_SELF, &before);
+    QTest::mouseClick(window->previewButton, Qt::LeftButton);
+    rusage after {};
+    getrusage(RUSAGE_SELF, &after);
+    QCOMPARE(hook.texts(), QStringList { platform::docx::FillError::tooLarge().message() });
+    QVERIFY(m_opened.isEmpty());
+    // Refused by its size: reading it would have raised the peak by 1 GB.
+    QVERIFY2(after.ru_maxrss - before.ru_maxrss < 100 * 1024,
+        qPrintable(QStringLiteral("the peak rose by %1 MB")
+                       .arg((after.ru_maxrss - before.ru_maxrss) / 1024)));
 }
 
 void TestTemplatesWindow::chooseWritesIntoTheOpener()

@@ -84,6 +84,8 @@ private slots:
     void notesAppearWhole();
     void summonsValues_data();
     void summonsValues();
+    void attendanceDateAsTyped_data();
+    void attendanceDateAsTyped();
     void letterLeavesSummonsPlaceholders();
     void readsTheStudentRow();
 };
@@ -182,6 +184,33 @@ void TestParentLetter::summonsValues()
     QCOMPARE(filledValue(text, "المدينة"), QString("الخرج"));
     QCOMPARE(filledValue(text, "مسمى المرشد"), QString("قيمة %مسمى المرشد%"));
     QCOMPARE(filledValue(text, "نص"), QString("حضر متأخرًا"));
+}
+
+void TestParentLetter::attendanceDateAsTyped_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("printed");
+    QTest::newRow("a date") << "1445/10/03"
+                            << "03/10/1445";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("words") << "الأحد القادم"
+                           << "الأحد القادم";
+    QTest::newRow("the letters' order") << "03/10/1445"
+                                        << "03/10/1445";
+    QTest::newRow("single digits") << "1445/9/7"
+                                   << "1445/9/7";
+    QTest::newRow("month 13") << "1445/13/01"
+                              << "1445/13/01";
+    QTest::newRow("a date and an hour") << "1445/10/03 الساعة 9"
+                                        << "1445/10/03 الساعة 9";
+}
+
+void TestParentLetter::attendanceDateAsTyped()
+{
+    QFETCH(QString, box);
+    QFETCH(QString, printed);
+    QCOMPARE(parents::attendanceDate(box), printed);
 }
 
 void TestParentLetter::letterLeavesSummonsPlaceholders()

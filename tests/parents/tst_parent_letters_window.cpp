@@ -22,6 +22,8 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QtTest>
 
 using parents::LettersToParentsWindow;
@@ -94,6 +96,8 @@ private slots:
     void tickCounters();
     void anotherSectionDropsTicks();
     void letterDateTakesDigitsAndSlash();
+    void notesReadFromTheRight_data();
+    void notesReadFromTheRight();
     void checksInOrder_data();
     void checksInOrder();
     void templateButtonNeedsItsRight();
@@ -296,6 +300,71 @@ void TestParentLettersWindow::letterDateTakesDigitsAndSlash()
     QCOMPARE(window->attendanceDateBox->text(), QString("الأحد القادم 12345"));
 }
 
+void TestParentLettersWindow::notesReadFromTheRight_data()
+{
+    QTest::addColumn<bool>("summons");
+    QTest::addColumn<QString>("notes");
+    QTest::newRow("letters, Arabic lines")
+        << false << "كثير الغياب\nلا يحضر الكتب المدرسية\nيتأخر عن الطابور الصباحي";
+    QTest::newRow("summonses, a line that starts in Latin letters")
+        << true << "PE: لا يحضر حصة التربية البدنية\nتأخر في مادة Math";
+}
+
+// Where the text of a line of the box stands, in the box's viewport: the
+// first character's place and the right end of the text.
+struct LinePlace
+{
+    int start = -1;
+    int right = -1;
+};
+
+LinePlace placeOf(QPlainTextEdit* box, const QTextBlock& block)
+{
+    LinePlace place;
+    for (int i = 0; i <= block.length() - 1; ++i) {
+        QTextCursor cursor(block);
+        cursor.setPosition(block.position() + i);
+        const int x = box->cursorRect(cursor).x();
+        if (i == 0)
+            place.start = x;
+        place.right = qMax(place.right, x);
+    }
+    return place;
+}
+
+void TestParentLettersWindow::notesReadFromTheRight()
+{
+    QFETCH(bool, summons);
+    QFETCH(QString, notes);
+    ParentLettersWindow* window = open(summons);
+    QPlainTextEdit* box = window->notesBox;
+    box->setPlainText(notes);
+    QApplication::processEvents();
+    const int width = box->viewport()->width();
+    const QStringList lines = notes.split('\n');
+    QCOMPARE(box->document()->blockCount(), lines.size());
+    // Each line ends at the right edge and begins on the right.
+    auto check = [&](const QTextBlock& block) {
+        const LinePlace place = placeOf(box, block);
+        QVERIFY2(place.right > width - 20 && place.start > width / 2,
+            qPrintable(QStringLiteral("\"%1\" starts at %2 and ends at %3 of %4")
+                           .arg(block.text())
+                           .arg(place.start)
+                           .arg(place.right)
+                           .arg(width)));
+    };
+    for (QTextBlock block = box->document()->firstBlock(); block.isValid(); block = block.next())
+        check(block);
+    // A line typed after them as well.
+    box->moveCursor(QTextCursor::End);
+    QTest::keyClick(box, Qt::Key_Return);
+    typeText(box, "ملاحظة");
+    QCOMPARE(box->toPlainText(), notes + "\nملاحظة");
+    check(box->document()->lastBlock());
+    QVERIFY(testing::saveRender(
+        window, summons ? "summonses_window_notes" : "parent_letters_window_notes"));
+}
+
 void TestParentLettersWindow::checksInOrder_data()
 {
     QTest::addColumn<bool>("summons");
@@ -308,8 +377,6 @@ void TestParentLettersWindow::checksInOrder_data()
     const QString date = "1447/09/02";
     const QString badLetterDate = "تاريخ الخطابات غير صحيح: اكتب التاريخ على الصورة 1445/09/07 "
                                   "أو اختره من التقويم";
-    const QString badAttendance = "تاريخ الحضور غير صحيح: اكتب التاريخ على الصورة 1445/09/07 أو "
-                                  "اختره من التقويم";
     for (bool summons : { false, true }) {
         const char* w = summons ? "summons" : "letter";
         QTest::addRow("%s: print, none ticked", w)
@@ -332,11 +399,10 @@ void TestParentLettersWindow::checksInOrder_data()
             << summons << true << QList<int> { 1 } << true << "1447/13/02"
             << "" << badLetterDate;
     }
-    QTest::addRow("summons: attendance date in words")
-        << true << false << QList<int> { 1 } << true << ""
-        << "الأحد القادم" << badAttendance;
-    QTest::addRow("summons: preview, attendance date reversed")
-        << true << true << QList<int> { 1 } << true << date << "02/09/1447" << badAttendance;
+    // The attendance date is free text: only the letters date is checked.
+    QTest::addRow("summons: letters date cut short, attendance in words")
+        << true << false << QList<int> { 1 } << true << "1447/9/2"
+        << "الأحد القادم" << badLetterDate;
 }
 
 void TestParentLettersWindow::checksInOrder()
@@ -437,16 +503,26 @@ void TestParentLettersWindow::previewShowsTheFilledLetter_data()
 {
     QTest::addColumn<bool>("summons");
     QTest::addColumn<int>("notesLength");
-    QTest::newRow("letter, no notes") << false << 0;
-    QTest::newRow("letter, notes of 250") << false << 250;
-    QTest::newRow("letter, notes of 251") << false << 251;
-    QTest::newRow("summons, notes of 600") << true << 600;
+    QTest::addColumn<QString>("attendanceBox");
+    QTest::addColumn<QString>("attendancePrinted");
+    QTest::newRow("letter, no notes") << false << 0 << ""
+                                      << "";
+    QTest::newRow("letter, notes of 250") << false << 250 << ""
+                                          << "";
+    QTest::newRow("letter, notes of 251") << false << 251 << ""
+                                          << "";
+    QTest::newRow("summons, notes of 600, attendance date") << true << 600 << "1445/10/03"
+                                                            << "03/10/1445";
+    QTest::newRow("summons, attendance in words") << true << 10 << "الأحد القادم بعد الحصة الثالثة"
+                                                  << "الأحد القادم بعد الحصة الثالثة";
 }
 
 void TestParentLettersWindow::previewShowsTheFilledLetter()
 {
     QFETCH(bool, summons);
     QFETCH(int, notesLength);
+    QFETCH(QString, attendanceBox);
+    QFETCH(QString, attendancePrinted);
     addStudents("الأول المتوسط", "1", 4);
     m_folder->exec("INSERT INTO teacher (id_nom, nam) VALUES ('1', 'خالد العتيبي')");
     ParentLettersWindow* window = open(summons);
@@ -456,7 +532,7 @@ void TestParentLettersWindow::previewShowsTheFilledLetter()
     window->notesBox->setPlainText(notes);
     window->letterDateBox->setText("1447/09/05");
     if (summons) {
-        window->attendanceDateBox->setText("1445/10/03");
+        typeText(window->attendanceDateBox, attendanceBox);
         window->attendanceDayBox->setEditText("الإثنين");
         window->teacherBox->setCurrentIndex(0);
     }
@@ -472,7 +548,8 @@ void TestParentLettersWindow::previewShowsTheFilledLetter()
     QVERIFY(text.contains("\n" + notes + "\n"));
     QVERIFY(text.contains("عبدالرحمن الشهري"));
     if (summons)
-        QVERIFY2(text.contains("نأمل حضوركم يوم الإثنين 03/10/1445 لمقابلة خالد العتيبي"),
+        QVERIFY2(
+            text.contains("نأمل حضوركم يوم الإثنين " + attendancePrinted + " لمقابلة خالد العتيبي"),
             qPrintable(text));
     else
         QVERIFY(text.contains("نأمل حضوركم يوم %يوم الحضور% %تاريخ الحضور% لمقابلة %المعلم%"));

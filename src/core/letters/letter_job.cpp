@@ -46,8 +46,7 @@ void LetterJob::preview(const TickedStudent& student)
     const std::optional<QList<Replacement>> content = contentOf(student, &reason);
     if (!content)
         throw common::Error(QStringLiteral("%1: %2").arg(student.name, reason));
-    m_run.add(student.name, *content);
-    m_run.preview(m_run.count() - 1);
+    m_run.preview(student.name, *content);
 }
 
 PrintOutcome LetterJob::print(

@@ -41,28 +41,49 @@ LetterRun::LetterRun(const QString& templatePath, platform::docx::FillPicture pi
 {
 }
 
+LetterRun::~LetterRun() = default;
+
 void LetterRun::add(const QString& name, const QList<Replacement>& replacements)
 {
     Letter letter;
     letter.name = name;
-    letter.replacements = replacements;
     try {
-        letter.bytes = m_template.fill(replacements, m_picture);
+        // The letter's bytes live only until they are on the disk.
+        letter.path = write(
+            int(m_letters.size()) + 1, m_template.fill(replacements, m_picture), &letter.failure);
     } catch (const FillError& error) {
         letter.failure = error.message();
     }
     m_letters.append(letter);
 }
 
-void LetterRun::preview(int index) const
+QString LetterRun::write(int number, const QByteArray& bytes, QString* failure)
 {
-    const Letter& letter = m_letters.at(index);
-    if (!letter.failure.isEmpty())
-        throw FillError(letter.failure);
+    if (!m_folder)
+        m_folder = std::make_unique<QTemporaryDir>(
+            platform::office::runFolderPattern(QStringLiteral("print")));
+    if (!m_folder->isValid()) {
+        *failure = QStringLiteral("تعذر إنشاء مجلد مؤقت للطباعة");
+        return {};
+    }
+    // Files are numbered: two students of one name still get two letters.
+    const QString path
+        = QDir(m_folder->path())
+              .filePath(QStringLiteral("letter-%1.docx").arg(number, 4, 10, QLatin1Char('0')));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush()) {
+        file.remove();
+        *failure = QStringLiteral("تعذر حفظ الخطاب في المجلد المؤقت");
+        return {};
+    }
+    return path;
+}
+
+void LetterRun::preview(const QString& name, const QList<Replacement>& replacements) const
+{
     const QByteArray bytes
-        = m_template.fill(letter.replacements, m_picture, platform::docx::Output::Template);
-    const platform::office::ShowResult shown
-        = platform::office::showDocumentBytes(bytes, letter.name);
+        = m_template.fill(replacements, m_picture, platform::docx::Output::Template);
+    const platform::office::ShowResult shown = platform::office::showDocumentBytes(bytes, name);
     if (!shown.ok)
         throw common::Error(shown.message);
 }
@@ -82,43 +103,27 @@ PrintOutcome LetterRun::print(const common::Progress& progress) const
 
     // Nothing is converted when no printer could take the letters.
     QString printer = platform::office::defaultPrinter();
-    QTemporaryDir folder(platform::office::runFolderPattern(QStringLiteral("print")));
     QStringList documents;
     std::vector<int> documentOf(static_cast<size_t>(total), -1);
-    if (printer.isEmpty()) {
-        for (QString& reason : reasons) {
-            if (reason.isEmpty())
-                reason = QStringLiteral("لا توجد طابعة افتراضية");
+    for (int i = 0; i < total; ++i) {
+        QString& reason = reasons[size_t(i)];
+        if (!reason.isEmpty())
+            continue;
+        if (printer.isEmpty()) {
+            reason = QStringLiteral("لا توجد طابعة افتراضية");
+            continue;
         }
-    } else if (!folder.isValid()) {
-        for (QString& reason : reasons) {
-            if (reason.isEmpty())
-                reason = QStringLiteral("تعذر إنشاء مجلد مؤقت للطباعة");
-        }
-    } else {
-        // Files are numbered: two students of one name still get two letters.
-        for (int i = 0; i < total; ++i) {
-            if (!reasons[size_t(i)].isEmpty())
-                continue;
-            const QString path
-                = QDir(folder.path())
-                      .filePath(
-                          QStringLiteral("letter-%1.docx").arg(i + 1, 4, 10, QLatin1Char('0')));
-            QFile file(path);
-            if (!file.open(QIODevice::WriteOnly)
-                || file.write(m_letters[i].bytes) != m_letters[i].bytes.size() || !file.flush()) {
-                reasons[size_t(i)] = QStringLiteral("تعذر حفظ الخطاب في المجلد المؤقت");
-                continue;
-            }
-            documentOf[size_t(i)] = int(documents.size());
-            documents << path;
-        }
+        documentOf[size_t(i)] = int(documents.size());
+        documents << m_letters[i].path;
     }
 
     platform::office::ConvertResult converted;
-    if (!documents.isEmpty())
+    if (!documents.isEmpty()) {
         converted = platform::office::convertToPdf(
-            documents, QDir(folder.path()).filePath(QStringLiteral("pdf")));
+            documents, QDir(m_folder->path()).filePath(QStringLiteral("pdf")));
+        for (const QString& document : documents)
+            QFile::remove(document);
+    }
 
     for (int i = 0; i < total; ++i) {
         QString& reason = reasons[size_t(i)];

@@ -4,15 +4,18 @@
 // template, then one of them shown or all of them printed.
 //
 //   letters::LetterRun run(templatePath, letters::schoolLogo(session));
+//   run.preview(studentName, replacements);   // one letter, as a new unsaved document
+//
 //   for (each ticked student)
 //       run.add(studentName, replacementsOfThatStudent);
-//   run.preview(0);                  // one letter, as a new unsaved document
 //   run.print(progress);             // every letter, one printer job each
 //
+// Each letter added is written to the run's private folder as soon as it is
+// filled, so a run holds one letter in memory however many it prints.
 // Printing converts all the run's letters to PDF with one start of the
 // office suite, then hands one job per letter to the default printer, in the
-// order the letters were added. A letter that cannot be filled, converted or
-// sent is reported by its name; the others are still printed.
+// order the letters were added. A letter that cannot be filled, written,
+// converted or sent is reported by its name; the others are still printed.
 
 #include "common/progress.h"
 #include "platform/docx/template_fill.h"
@@ -20,6 +23,10 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <memory>
+
+class QTemporaryDir;
 
 namespace db {
 class Session;
@@ -49,37 +56,43 @@ public:
     // Reads the template now. Throws platform::docx::FillError (a message for
     // the user) when the file is missing or is no Word template.
     explicit LetterRun(const QString& templatePath, platform::docx::FillPicture picture = {});
+    ~LetterRun();
 
-    // Fills one letter. A letter that cannot be filled (a picture placeholder
-    // without a usable picture) is kept as a failure under its name.
+    // Fills one letter to print and writes it into the run's folder. A letter
+    // that cannot be filled (a picture placeholder without a usable picture)
+    // or written is kept as a failure under its name.
     void add(const QString& name, const QList<platform::docx::Replacement>& replacements);
 
     int count() const { return int(m_letters.size()); }
     QString name(int index) const { return m_letters.at(index).name; }
-    // The filled .docx of a letter; empty when its fill failed.
-    QByteArray document(int index) const { return m_letters.at(index).bytes; }
-    // Why a letter could not be filled; empty when it was.
+    // The filled .docx of a letter in the run's folder; empty when it failed.
+    // Printing removes it once converted.
+    QString documentPath(int index) const { return m_letters.at(index).path; }
+    // Why a letter could not be filled or written; empty when it was.
     QString failure(int index) const { return m_letters.at(index).failure; }
 
-    // Opens the letter as a new, unsaved document in the word processor.
-    // Throws common::Error with the message to show when it cannot.
-    void preview(int index = 0) const;
+    // Fills the letter and opens it as a new, unsaved document in the word
+    // processor. Throws common::Error with the message to show when it cannot.
+    void preview(const QString& name, const QList<platform::docx::Replacement>& replacements) const;
 
-    // Prints every letter. `progress` is called with (0, count) before the
-    // conversion and (i + 1, count) after letter i was handled.
+    // Prints every letter added. `progress` is called with (0, count) before
+    // the conversion and (i + 1, count) after letter i was handled.
     PrintOutcome print(const common::Progress& progress = {}) const;
 
 private:
     struct Letter
     {
         QString name;
-        QList<platform::docx::Replacement> replacements;
-        QByteArray bytes;
+        QString path; // the filled .docx; empty when it failed
         QString failure;
     };
+    // Writes a filled letter into the run's folder; its path, or a failure.
+    QString write(int number, const QByteArray& bytes, QString* failure);
+
     platform::docx::TemplateFill m_template;
     platform::docx::FillPicture m_picture;
     QList<Letter> m_letters;
+    std::unique_ptr<QTemporaryDir> m_folder; // made for the first letter added
 };
 
 // The school's logo for letters: "data_folder/shear.gif" of the program

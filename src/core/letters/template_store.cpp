@@ -20,18 +20,47 @@ namespace letters {
 
 namespace {
 
-const QString kNotATemplate
-    = QStringLiteral("الملف المختار ليس نموذج وورد، اختر ملف نموذج بامتداد dotx أو dot");
+const QString kNotATemplate = QStringLiteral(
+    "الملف المختار ليس نموذجًا أو مستندًا من وورد، اختر ملفًا بامتداد dotx أو docx أو dot أو doc");
+
+// A kind of file the store takes, and what it keeps of it.
+struct AcceptedKind
+{
+    QLatin1String extension; // of the chosen file, in lower case
+    QLatin1String storedExtension; // of the stored copy
+    // The office suite's filter that converts the older binary form to the
+    // stored one; empty when the file is copied as it is.
+    QLatin1String conversion;
+};
+
+// Documents are taken as well as templates: the fill reads both alike, and
+// schools keep most of their letters as documents.
+constexpr AcceptedKind kAcceptedKinds[] = {
+    { QLatin1String(".dotx"), QLatin1String(".dotx"), QLatin1String() },
+    { QLatin1String(".docx"), QLatin1String(".docx"), QLatin1String() },
+    { QLatin1String(".dot"), QLatin1String(".dotx"),
+        QLatin1String("dotx:MS Word 2007 XML Template") },
+    { QLatin1String(".doc"), QLatin1String(".docx"), QLatin1String("docx:MS Word 2007 XML") },
+};
+
+const AcceptedKind* acceptedKind(const QString& extension)
+{
+    for (const AcceptedKind& kind : kAcceptedKinds) {
+        if (extension.compare(kind.extension, Qt::CaseInsensitive) == 0)
+            return &kind;
+    }
+    return nullptr;
+}
 
 // The copy of a template while it is written: "<stamp>.dotx.part".
 const QString kPartialSuffix = QStringLiteral(".part");
 
 // The names this store gives the copies in the data folder, and the stamp in
-// them: "2015-12-09-14-30-05.dotx", "2015-12-09-14-30-05-2.dotx.part".
+// them: "2015-12-09-14-30-05.dotx", "2015-12-09-14-30-05-2.docx.part".
 const QRegularExpression& storedName()
 {
-    static const QRegularExpression name(
-        QStringLiteral("^(\\d{4}-\\d{2}-\\d{2}-\\d{2}-\\d{2}-\\d{2}(?:-\\d+)?)\\.dotx(\\.part)?$"));
+    static const QRegularExpression name(QStringLiteral(
+        "^(\\d{4}-\\d{2}-\\d{2}-\\d{2}-\\d{2}-\\d{2}(?:-\\d+)?)\\.(?:dotx|docx)(\\.part)?$"));
     return name;
 }
 
@@ -65,30 +94,32 @@ void syncFolder(const QString& folder)
     }
 }
 
-// The binary .dot of older word processors is an OLE compound file.
+// The binary .dot and .doc of older word processors are OLE compound files.
 bool isCompoundFile(const QByteArray& bytes)
 {
     return bytes.startsWith(QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8));
 }
 
-// Converts the .dot to a .dotx with the office suite (private profile,
-// macros off) and returns the new file's bytes.
-QByteArray convertDot(const QByteArray& bytes)
+// Converts a .dot or .doc to its OOXML form with the office suite (private
+// profile, macros off) and returns the new file's bytes.
+QByteArray convertBinary(const QByteArray& bytes, const AcceptedKind& kind)
 {
     QTemporaryDir work(platform::office::runFolderPattern(QStringLiteral("template")));
     if (!work.isValid())
         throw common::Error(QStringLiteral("تعذر إنشاء مجلد مؤقت لتحويل النموذج"));
-    const QString source = QDir(work.path()).filePath(QStringLiteral("template.dot"));
+    const QString source = QDir(work.path()).filePath(QStringLiteral("template") + kind.extension);
     QFile file(source);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush())
         throw common::Error(QStringLiteral("تعذر إنشاء مجلد مؤقت لتحويل النموذج"));
     file.close();
     const platform::office::ConvertResult converted = platform::office::convertDocuments({ source },
-        QDir(work.path()).filePath(QStringLiteral("out")),
-        QStringLiteral("dotx:MS Word 2007 XML Template"), QStringLiteral("dotx"));
+        QDir(work.path()).filePath(QStringLiteral("out")), kind.conversion,
+        QString(kind.storedExtension).mid(1));
     if (!converted.ok)
-        throw common::Error(QStringLiteral("تعذر تحويل النموذج من صيغة dot إلى dotx، تأكد من أن "
-                                           "الملف سليم ومن وجود برنامج LibreOffice"));
+        throw common::Error(
+            QStringLiteral("تعذر تحويل النموذج من صيغة %1 إلى %2، تأكد من أن "
+                           "الملف سليم ومن وجود برنامج LibreOffice")
+                .arg(QString(kind.extension).mid(1), QString(kind.storedExtension).mid(1)));
     return readWhole(converted.pdfs.first());
 }
 
@@ -110,6 +141,14 @@ QList<StoredTemplate> TemplateStore::list(const QString& kind)
         templates.append({ rs.text(QStringLiteral("nam_template")),
             rs.text(QStringLiteral("typ_template")), rs.text(QStringLiteral("code_template")) });
     return templates;
+}
+
+QStringList TemplateStore::acceptedExtensions()
+{
+    QStringList extensions;
+    for (const AcceptedKind& kind : kAcceptedKinds)
+        extensions << kind.extension;
+    return extensions;
 }
 
 QString TemplateStore::storedPath(const StoredTemplate& stored) const
@@ -143,24 +182,25 @@ std::pair<QString, QString> TemplateStore::splitFileName(const QString& fileName
 StoredTemplate TemplateStore::add(const QString& kind, const QString& file, const QDateTime& now)
 {
     const auto [name, extension] = splitFileName(QFileInfo(file).fileName());
-    const QString lowerExtension = extension.toLower();
-    if (lowerExtension != QLatin1String(".dotx") && lowerExtension != QLatin1String(".dot"))
+    const AcceptedKind* fileKind = acceptedKind(extension);
+    if (!fileKind)
         throw common::Error(kNotATemplate);
     if (!QFileInfo(file).isFile())
         throw common::Error(QStringLiteral("الملف المختار غير موجود\n%1").arg(file));
 
     QByteArray bytes = readWhole(file);
-    if (lowerExtension == QLatin1String(".dot")) {
+    if (!fileKind->conversion.isEmpty()) {
         if (!isCompoundFile(bytes))
             throw common::Error(kNotATemplate);
-        bytes = convertDot(bytes);
+        bytes = convertBinary(bytes, *fileKind);
     }
-    // Throws a message for the user when the file is no Word template.
+    // Throws a message for the user when the file is no Word document or
+    // template, or is past the limits.
     platform::docx::TemplateFill::fromBytes(bytes);
 
     StoredTemplate stored;
     stored.name = name;
-    stored.extension = QStringLiteral(".dotx");
+    stored.extension = fileKind->storedExtension;
     const QString base = stampOf(now);
     stored.stamp = base;
     for (int n = 2; QFileInfo::exists(storedPath(stored))

@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace db {
 class Session;
@@ -17,7 +18,7 @@ namespace letters {
 struct StoredTemplate
 {
     QString name; // nam_template: the file's name without folder and extension
-    QString extension; // typ_template: ".dotx"
+    QString extension; // typ_template: ".dotx" or ".docx"
     QString stamp; // code_template: "2015-12-09-14-30-05"
 };
 
@@ -30,9 +31,10 @@ public:
     QList<StoredTemplate> list(const QString& kind);
 
     // Stores a copy of the file under the kind and returns the new template.
-    // Only Word templates are taken: a .dotx is checked to be one, within the
-    // reading limits of templates, and copied byte for byte; a .dot (the
-    // older binary form) is converted once to .dotx by the office suite. The
+    // Only Word templates and documents are taken: a .dotx or .docx is
+    // checked to be one, within the reading limits of templates, and copied
+    // byte for byte under its own extension; a .dot or .doc (the older binary
+    // forms) is converted once by the office suite to .dotx or .docx. The
     // stamp is the Gregorian date and time of `now`; a second template
     // stamped in the same second gets "-2", "-3" … after it, so no two share
     // a stored file. Throws common::Error with the message to show; then
@@ -55,6 +57,10 @@ public:
     // Removes the row of the kind with that stamp, then its stored copy
     // (when there is one). False when no such row exists.
     bool remove(const QString& kind, const QString& stamp);
+
+    // The extensions of the files add() takes, in lower case: ".dotx",
+    // ".docx", ".dot", ".doc" (any case of them is taken).
+    static QStringList acceptedExtensions();
 
     // The full path of a template's stored copy.
     QString storedPath(const StoredTemplate& stored) const;

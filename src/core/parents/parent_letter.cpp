@@ -30,6 +30,12 @@ QList<Replacement> letterReplacements(
     return entries;
 }
 
+QString attendanceDate(const QString& box)
+{
+    // The box takes free text ("بعد أسبوع"); only a date is rearranged.
+    return letters::lettersDate(box).value_or(box);
+}
+
 SchoolValues schoolValues(const db::Session& session)
 {
     return { session.option(QStringLiteral("school_year")), letters::schoolReplacements(session) };

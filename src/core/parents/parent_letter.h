@@ -65,6 +65,11 @@ struct SchoolValues
 QList<platform::docx::Replacement> letterReplacements(LetterKind kind, const StudentValues& student,
     const RunValues& run, const SchoolValues& school);
 
+// The attendance date as a summons prints it: a "yyyy/mm/dd" date in the
+// letters' order ("1445/10/03" gives "03/10/1445"), any other text as it was
+// typed.
+QString attendanceDate(const QString& box);
+
 // The school's values from the settings row, read now.
 SchoolValues schoolValues(const db::Session& session);
 

@@ -13,7 +13,6 @@
 #include "users/check_right.h"
 
 #include <QCloseEvent>
-#include <QFile>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -42,6 +41,21 @@ QString titleOf(TemplateKind kind)
         return QStringLiteral("قائمة نماذج استدعاءات أولياء الأمور");
     }
     return {};
+}
+
+// The kinds of file the store takes, in lower and in upper case:
+// "(*.dotx,*.docx,*.dot,*.doc) (*.dotx *.docx … *.DOTX *.DOCX …)".
+QString templateFileFilter()
+{
+    QStringList lower;
+    QStringList upper;
+    for (const QString& extension : TemplateStore::acceptedExtensions()) {
+        lower << QLatin1Char('*') + extension;
+        upper << QLatin1Char('*') + extension.toUpper();
+    }
+    return QStringLiteral("(%1) (%2 %3)")
+        .arg(lower.join(QLatin1Char(',')), lower.join(QLatin1Char(' ')),
+            upper.join(QLatin1Char(' ')));
 }
 
 QFrame* strip(QWidget* parent)
@@ -193,8 +207,8 @@ void TemplatesWindow::addTemplate()
 {
     if (!users::check_right(m_session, users::Right::AddTemplate, users::Refusal::Add))
         return;
-    const QString file = ui::FileChooser::chooseOpenFile(this, QStringLiteral("سنبراق"),
-        QStringLiteral("(*.dotx,*.dot) (*.dotx *.dot *.DOTX *.DOT)"));
+    const QString file
+        = ui::FileChooser::chooseOpenFile(this, QStringLiteral("سنبراق"), templateFileFilter());
     if (file.isEmpty())
         return;
     {
@@ -255,17 +269,18 @@ void TemplatesWindow::previewTemplate()
     }
     const QString path = m_store->storedPath({ current->text(),
         current->data(kExtensionRole).toString(), current->data(kStampRole).toString() });
-    QFile file(path);
-    if (!platform::desktop::ordinaryFileExists(path) || !file.open(QIODevice::ReadOnly)) {
+    if (!platform::desktop::ordinaryFileExists(path)) {
         ui::msg(QStringLiteral("النموذج غير موجود .. ربما تم حذفه من قبل المستخدم"),
             ui::MsgStyle::Info);
         return;
     }
     // The stored copy itself is never handed out: the user sees a new
-    // document made from it and cannot change the store by saving.
+    // document made from it and cannot change the store by saving. A copy
+    // replaced by hand past the size a template may have is refused before
+    // it is read.
     try {
-        const QByteArray shown = platform::docx::TemplateFill::fromBytes(file.readAll())
-                                     .fill({}, {}, platform::docx::Output::Template);
+        const QByteArray shown = platform::docx::TemplateFill::load(path).fill(
+            {}, {}, platform::docx::Output::Template);
         const platform::office::ShowResult result
             = platform::office::showDocumentBytes(shown, current->text());
         if (!result.ok)

@@ -27,6 +27,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QTextDocument>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -233,6 +234,12 @@ QWidget* ParentLettersWindow::buildNotes()
     notesBox = new QPlainTextEdit;
     notesBox->setObjectName(QStringLiteral("notesBox"));
     notesBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // Each line reads from the right and starts there, whatever its first
+    // word: the plain text box does not take this from the window's direction.
+    QTextOption lines = notesBox->document()->defaultTextOption();
+    lines.setTextDirection(Qt::RightToLeft);
+    lines.setAlignment(Qt::AlignRight | Qt::AlignAbsolute);
+    notesBox->document()->setDefaultTextOption(lines);
     phrasesButton
         = namedButton(QStringLiteral("phrasesButton"), QStringLiteral("عبارات جاهزة"), this);
     phrasesButton->setMinimumWidth(140);
@@ -350,12 +357,7 @@ std::optional<RunValues> ParentLettersWindow::runValues() const
     }
     run.lettersDate = *lettersDate;
     if (m_kind == LetterKind::Summons) {
-        const std::optional<QString> attendance = letters::lettersDate(attendanceDateBox->text());
-        if (!attendance) {
-            ui::msg(badDateMessage(QStringLiteral("تاريخ الحضور")), ui::MsgStyle::Info);
-            return std::nullopt;
-        }
-        run.attendanceDate = *attendance;
+        run.attendanceDate = attendanceDate(attendanceDateBox->text());
         run.attendanceDay = attendanceDayBox->currentText();
         run.teacher = teacherBox->currentText();
     }

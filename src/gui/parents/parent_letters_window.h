@@ -95,9 +95,10 @@ private:
     void fillTeachers();
     void recount();
     // The values every letter of a run shares, read now; nothing (after a
-    // message) when a date box holds no date.
+    // message) when the letters date box holds no date. The attendance date
+    // is free text.
     std::optional<RunValues> runValues() const;
-    // The checks before a run, in order: ticks, template, dates.
+    // The checks before a run, in order: ticks, template, letters date.
     std::optional<RunValues> checkRun(letters::LetterCommand command);
     // How the letters of a run are filled: from each ticked student's row.
     letters::LetterJobSetup jobSetup(const RunValues& run) const;
