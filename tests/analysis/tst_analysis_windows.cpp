@@ -836,7 +836,6 @@ private Q_SLOTS:
         const QString chartFile = session().path(reports::kChartFileName);
         QFile::remove(chartFile);
         setRight(QStringLiteral("Right_14"), 0);
-        const QString analysisStage = session().analysis_stage;
 
         ui::MessageHook hook;
         press(tab, child<QPushButton>(command));
@@ -845,7 +844,6 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(chartFile));
         QVERIFY(!session().windows().find<letters::NoticesWindow>());
         QVERIFY(!session().windows().find<letters::ThanksLettersWindow>());
-        QCOMPARE(session().analysis_stage, analysisStage);
         QVERIFY(m_form->isEnabled());
     }
 

@@ -108,7 +108,7 @@ private slots:
         QCOMPARE(listed(notices->studentsList), column(rows, 1));
         QCOMPARE(notices->totalCountLabel->text(), QString::number(rows.size() - 1));
         QVERIFY(!m_form->isEnabled());
-        QCOMPARE(m_session->analysis_stage, QStringLiteral("متوسط"));
+        QCOMPARE(notices->analysisStage(), QStringLiteral("متوسط"));
 
         notices->close();
         QVERIFY(m_form->isEnabled());

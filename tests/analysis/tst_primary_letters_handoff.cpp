@@ -157,7 +157,6 @@ private slots:
     }
     void init()
     {
-        m_session->analysis_stage.clear();
         m_form = showPrimaryWindow(*m_session);
         QVERIFY(m_form);
     }
@@ -233,7 +232,7 @@ private slots:
         for (int i = 0; i < window->studentsList->count(); ++i)
             QCOMPARE(window->studentsList->item(i)->checkState(), Qt::Unchecked);
         QCOMPARE(window->totalCountLabel->text(), QString::number(rows.size() - 1));
-        QCOMPARE(m_session->analysis_stage, QStringLiteral("ابتدائي"));
+        QCOMPARE(window->analysisStage(), QStringLiteral("ابتدائي"));
         QVERIFY(!m_form->isEnabled());
 
         // Two students of one name: each letter reads its own grid row.
@@ -297,7 +296,6 @@ private slots:
         QCOMPARE(hook.texts(), QStringList { users::Refusal::PrintData });
         QVERIFY(!lettersWindow(which));
         QVERIFY(m_form->isEnabled());
-        QVERIFY(m_session->analysis_stage.isEmpty());
     }
 
     void handingOverAgainListsTheGridAsItStands()

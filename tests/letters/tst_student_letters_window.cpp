@@ -170,7 +170,7 @@ private slots:
         QCOMPARE(window->totalCountLabel->text(), QStringLiteral("10"));
         QCOMPARE(window->tickedCountLabel->text(), QStringLiteral("0"));
         QVERIFY(!m_analysis->isEnabled());
-        QCOMPARE(m_session->analysis_stage, QStringLiteral("متوسط"));
+        QCOMPARE(window->analysisStage(), QStringLiteral("متوسط"));
 
         // A second hand-off starts afresh: only its names remain.
         window->close();
@@ -180,7 +180,7 @@ private slots:
         QCOMPARE(thanks->windowTitle(), QStringLiteral("خطابات و شهادات شكر"));
         QCOMPARE(thanks->studentsList->count(), 2);
         QCOMPARE(thanks->totalCountLabel->text(), QStringLiteral("2"));
-        QCOMPARE(m_session->analysis_stage, QStringLiteral("ابتدائي"));
+        QCOMPARE(thanks->analysisStage(), QStringLiteral("ابتدائي"));
         QVERIFY(!m_analysis->isEnabled());
     }
 
@@ -256,8 +256,7 @@ private slots:
 
     void withoutAStageNothingHappens()
     {
-        StudentLettersWindow* window = openKind(true);
-        m_session->analysis_stage = QStringLiteral("ثانوي");
+        StudentLettersWindow* window = handOver<NoticesWindow>(weakGrid(), QStringLiteral("ثانوي"));
         ui::MessageHook hook;
         QTest::mouseClick(window->previewButton, Qt::LeftButton);
         QTest::mouseClick(window->printButton, Qt::LeftButton);

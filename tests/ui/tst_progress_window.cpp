@@ -84,11 +84,11 @@ void TestProgressWindow::timerModeFillsThenAnnounces()
     progress->startTimerMode(QStringLiteral("جاري  اصلاح قاعدة البيانات ..."), 25, &repair);
     QVERIFY(progress->isVisible());
     QVERIFY(!repair.isEnabled());
-    QCOMPARE(m_session->progress_max, 25);
-    QCOMPARE(m_session->progress_count, 0);
+    QCOMPARE(progress->fillSteps(), 25);
+    QCOMPARE(progress->fillCount(), 0);
     QVERIFY(hook.shown().isEmpty());
     QTRY_VERIFY(!progress->isVisible());
-    QCOMPARE(m_session->progress_count, 25);
+    QCOMPARE(progress->fillCount(), 25);
     QCOMPARE(progress->bar->value(), 25);
     QVERIFY(!progress->fillTimer->isActive());
     QVERIFY(repair.isEnabled());
