@@ -12,6 +12,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTest>
@@ -105,6 +106,61 @@ private Q_SLOTS:
         QCOMPARE(messageBox->text(), text);
         QVERIFY(!box->findChild<QPlainTextEdit*>());
         QCOMPARE(captions(*box), QStringList { QStringLiteral("موافق") });
+    }
+
+    // However short the text, the box is wide enough for a window manager to
+    // draw the title whole in its title bar's font, bold, with a line's height
+    // of room on either side, beside the frame's icon and three buttons (each
+    // at least a line high and as wide), whatever size that font is.
+    void titleShowsWhole_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("style");
+        QTest::addColumn<int>("titleFontSize");
+        for (int size : { 0, 9, 20 }) {
+            const QByteArray font = size ? QByteArray::number(size) + "pt title" : "own title font";
+            QTest::newRow("no data, " + font)
+                << QStringLiteral("لا يوجد بيانات") << int(ui::MsgStyle::Info) << size;
+            QTest::newRow("no subject, " + font)
+                << QStringLiteral("يرجى تحديد المادة") << int(ui::MsgStyle::Plain) << size;
+            QTest::newRow("question, " + font)
+                << QStringLiteral("هل؟") << int(ui::MsgStyle::YesNo) << size;
+            QTest::newRow("icon, " + font)
+                << QStringLiteral("تم") << int(ui::MsgStyle::InfoIcon) << size;
+        }
+        QTest::newRow("tall text") << unmatchedSheets(300) << int(ui::MsgStyle::Info) << 20;
+    }
+
+    void titleShowsWhole()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, style);
+        QFETCH(int, titleFontSize);
+        const QFont ownFont = QApplication::font("QMdiSubWindowTitleBar");
+        const auto restore
+            = qScopeGuard([&] { QApplication::setFont(ownFont, "QMdiSubWindowTitleBar"); });
+        if (titleFontSize) {
+            QFont font = QApplication::font();
+            font.setPointSize(titleFontSize);
+            QApplication::setFont(font, "QMdiSubWindowTitleBar");
+        }
+        QFont titleFont = QApplication::font("QMdiSubWindowTitleBar");
+        titleFont.setBold(true);
+        const QFontMetrics metrics(titleFont);
+        const int needed = metrics.horizontalAdvance(ui::messageTitle()) + 6 * metrics.height();
+
+        const auto box = ui::buildMessageBox(text, ui::MsgStyle(style), ui::messageTitle());
+        box->show();
+        QVERIFY(QTest::qWaitForWindowExposed(box.get()));
+        QVERIFY2(box->width() >= needed,
+            qPrintable(QStringLiteral("%1 < %2").arg(box->width()).arg(needed)));
+        QVERIFY(box->width() <= QGuiApplication::primaryScreen()->availableGeometry().width());
+        if (titleFontSize == 0)
+            QVERIFY(testing::saveRender(box.get(),
+                QStringLiteral("message_title_")
+                    + QString::fromLatin1(QTest::currentDataTag())
+                          .section(',', 0, 0)
+                          .replace(' ', '_')));
     }
 
     // Shown for real (no hook): the button pressed is the answer, long or short.
