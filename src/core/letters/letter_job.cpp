@@ -18,11 +18,22 @@ QString checkedTemplate(const LetterJobSetup& setup)
     return setup.templatePath;
 }
 
+LetterRun runOver(const LetterJobSetup& setup)
+{
+    try {
+        return LetterRun(checkedTemplate(setup), setup.picture);
+    } catch (const platform::docx::FillError& error) {
+        if (error.isDamage() && !setup.templateDamaged.isEmpty())
+            throw common::Error(setup.templateDamaged);
+        throw;
+    }
+}
+
 } // namespace
 
 LetterJob::LetterJob(LetterJobSetup setup)
     : m_setup(std::move(setup))
-    , m_run(checkedTemplate(m_setup), m_setup.picture)
+    , m_run(runOver(m_setup))
 {
 }
 

@@ -40,7 +40,7 @@ constexpr char16_t kBarrier = 0x0001;
 
 FillError damaged()
 {
-    return FillError(QStringLiteral("الملف المختار ليس نموذج وورد صالحًا أو أنه تالف"));
+    return FillError::damaged();
 }
 
 QString utf8(const char* text)
@@ -412,6 +412,13 @@ struct PreparedPicture
 };
 
 } // namespace
+
+FillError FillError::damaged()
+{
+    FillError error(QStringLiteral("الملف المختار ليس نموذج وورد صالحًا أو أنه تالف"));
+    error.m_damage = true;
+    return error;
+}
 
 FillError FillError::tooLarge()
 {
