@@ -1,3 +1,4 @@
+#include "common/bidi.h"
 #include "letters/letter_run.h"
 #include "letters/template_store.h"
 #include "letters/templates_window.h"
@@ -487,7 +488,7 @@ void TestTemplatesWindow::deleteAsksThenRemovesRowAndCopy()
     ui::MessageHook hook;
     hook.answerNext(ui::MsgAnswer::No);
     QTest::mouseClick(window->deleteButton, Qt::LeftButton);
-    QCOMPARE(hook.last(), QStringLiteral("هل تريد حذف النموذج  :  ثان"));
+    QCOMPARE(hook.last(), QStringLiteral("هل تريد حذف النموذج  :  ") + common::isolated("ثان"));
     QCOMPARE(hook.shown().last().style, ui::MsgStyle::YesNo);
     QCOMPARE(rowCount(), 3);
 

@@ -10,16 +10,23 @@ constexpr char16_t kLeftToRightIsolate = 0x2066;
 constexpr char16_t kFirstStrongIsolate = 0x2068;
 constexpr char16_t kPopIsolate = 0x2069;
 
-// Drops each closing isolate that has no opening one in the text: it would
-// end the isolate around the text early and let the rest loose in the
-// message.
-QString withoutStrayCloses(const QString& text)
+bool opensIsolate(QChar c)
+{
+    return c.unicode() >= kLeftToRightIsolate && c.unicode() <= kFirstStrongIsolate;
+}
+
+// One line of the text between an opening isolate and its close. The line's
+// own isolates are balanced first: a close without its opening would end the
+// isolate around the line early and let the rest loose in the message, and an
+// opening left unclosed would take the message's words after it in.
+QString wrapLine(char16_t opening, QStringView line)
 {
     QString kept;
-    kept.reserve(text.size());
+    kept.reserve(line.size() + 2);
+    kept += QChar(opening);
     int open = 0;
-    for (const QChar c : text) {
-        if (c.unicode() >= 0x2066 && c.unicode() <= 0x2068) {
+    for (const QChar c : line) {
+        if (opensIsolate(c)) {
             ++open;
         } else if (c.unicode() == kPopIsolate) {
             if (open == 0)
@@ -28,14 +35,17 @@ QString withoutStrayCloses(const QString& text)
         }
         kept += c;
     }
+    kept += QString(open + 1, QChar(kPopIsolate));
     return kept;
 }
 
+// A line break ends every isolate, so each line of the text has its own.
 QString wrap(char16_t opening, const QString& text)
 {
-    if (text.isEmpty())
-        return text;
-    return QChar(opening) + withoutStrayCloses(text) + QChar(kPopIsolate);
+    QStringList lines;
+    for (const QStringView line : QStringView(text).split(QLatin1Char('\n')))
+        lines << (line.isEmpty() ? QString() : wrapLine(opening, line));
+    return lines.join(QLatin1Char('\n'));
 }
 
 } // namespace

@@ -13,7 +13,8 @@ namespace common {
 QString isolated(const QString& text);
 
 // A path or a file's name, read left to right whatever letters its folders
-// have, with the system's separators.
+// have, with the system's separators. Each line of the text is isolated on
+// its own, as a line break ends every isolate.
 QString isolatedPath(const QString& path);
 
 } // namespace common

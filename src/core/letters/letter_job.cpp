@@ -1,4 +1,5 @@
 #include "letters/letter_job.h"
+#include "common/bidi.h"
 
 #include "platform/desktop/desktop.h"
 
@@ -56,7 +57,7 @@ void LetterJob::preview(const TickedStudent& student)
     QString reason;
     const std::optional<QList<Replacement>> content = contentOf(student, &reason);
     if (!content)
-        throw common::Error(QStringLiteral("%1: %2").arg(student.name, reason));
+        throw common::Error(QStringLiteral("%1: %2").arg(common::isolated(student.name), reason));
     m_run.preview(student.name, *content);
 }
 

@@ -1,4 +1,5 @@
 #include "letters/templates_window.h"
+#include "common/bidi.h"
 
 #include "app/help_window.h"
 #include "db/session.h"
@@ -249,8 +250,8 @@ void TemplatesWindow::deleteTemplate()
             ui::msg(QStringLiteral("لم يتم العثور على النموذج"), ui::MsgStyle::Info);
             return;
         }
-        if (ui::msg(
-                QStringLiteral("هل تريد حذف النموذج  :  ") + current->text(), ui::MsgStyle::YesNo)
+        if (ui::msg(QStringLiteral("هل تريد حذف النموذج  :  ") + common::isolated(current->text()),
+                ui::MsgStyle::YesNo)
             != ui::MsgAnswer::Yes)
             return;
         ui::BusyCursor busy;

@@ -1,4 +1,5 @@
 #include "platform/docx/template_fill.h"
+#include "common/bidi.h"
 
 #include "platform/docx/xml_bytes.h"
 #include "platform/docx/zip_package.h"
@@ -458,7 +459,7 @@ TemplateFill TemplateFill::load(const QString& path, const TemplateLimits& limit
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw FillError(QStringLiteral("تعذر فتح ملف النموذج\n%1").arg(path));
+        throw FillError(QStringLiteral("تعذر فتح ملف النموذج\n%1").arg(common::isolatedPath(path)));
     if (file.size() > limits.fileBytes)
         throw FillError::tooLarge();
     return fromBytes(file.readAll(), limits);
