@@ -132,6 +132,25 @@ private Q_SLOTS:
         QVERIFY(!(main->windowState() & Qt::WindowMaximized));
     }
 
+    // A save leaves its entry the current row; the caption above keeps the
+    // look it has with no row picked.
+    void headerKeepsItsLookAfterSave()
+    {
+        addEntry(kTravel, QStringLiteral("جدة"));
+        auto* w = open(kTravel);
+        w->setListCaptions(
+            QStringLiteral("جهات السفر لطلب تذاكر مخفضة"), QStringLiteral("جهة السفر"));
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        click(w->newButton);
+        typeInto(w->entryBoxes[0], QStringLiteral("أبها"));
+        click(w->saveButton);
+        QVERIFY(w->rowsGrid->selectionModel()->isRowSelected(1, {}));
+        QHeaderView* header = w->rowsGrid->horizontalHeader();
+        const QImage afterSave = header->grab().toImage();
+        w->rowsGrid->clearSelection();
+        QCOMPARE(header->grab().toImage(), afterSave);
+    }
+
     void saveChecks_data()
     {
         QTest::addColumn<bool>("editing"); // edit the current (last) entry, else add
