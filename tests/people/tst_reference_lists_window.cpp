@@ -106,8 +106,9 @@ private Q_SLOTS:
         action->trigger();
         auto* w = m_session->windows().find<ReferenceListsWindow>();
         QVERIFY(w);
-        QVERIFY(w->isVisible());
+        QVERIFY(QTest::qWaitForWindowExposed(w));
         QVERIFY(!main->isVisible());
+        checkCentred(w);
         QCOMPARE(w->windowTitle(), caption);
         QCOMPARE(w->entryLabels.at(0)->text(), itemCaption);
         QCOMPARE(w->rowsGrid->model()->headerData(0, Qt::Horizontal).toString(), itemCaption);

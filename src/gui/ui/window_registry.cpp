@@ -1,8 +1,5 @@
 #include "ui/window_registry.h"
 
-#include <QGuiApplication>
-#include <QScreen>
-
 namespace ui {
 
 WindowRegistry::WindowRegistry(db::Session& session)
@@ -50,25 +47,6 @@ void WindowRegistry::unloadAll()
     m_windows.clear();
     for (const auto& w : windows)
         delete w.data();
-}
-
-void resizeWithinScreen(QWidget* window, const QSize& size)
-{
-    QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
-    // The window frame (title bar, borders) takes its share of the free area.
-    const QSize frame = window->frameGeometry().size() - window->geometry().size();
-    window->resize(screen ? size.boundedTo(screen->availableGeometry().size() - frame) : size);
-}
-
-void centreOnScreen(QWidget* window)
-{
-    QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    const QRect area = screen->availableGeometry();
-    const QSize size = window->frameGeometry().size();
-    window->move(area.left() + (area.width() - size.width()) / 2,
-        area.top() + (area.height() - size.height()) / 2);
 }
 
 } // namespace ui

@@ -1,5 +1,8 @@
 #pragma once
 
+// Every window sizes and places itself through these.
+#include "ui/screen_fit.h"
+
 #include <QHash>
 #include <QList>
 #include <QPointer>
@@ -107,10 +110,5 @@ private:
     QList<Key> m_order;
     QHash<Key, QPointer<QWidget>> m_windows;
 };
-
-// Centres a window on its screen.
-void centreOnScreen(QWidget* window);
-// Gives a window `size`, or as much of it as the screen's free area holds.
-void resizeWithinScreen(QWidget* window, const QSize& size);
 
 } // namespace ui
