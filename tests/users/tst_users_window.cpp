@@ -25,8 +25,36 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTextDocumentFragment>
+
+#include <functional>
 
 namespace {
+
+// The texts a user sees on the visible widgets of type T inside `window`,
+// outside `skip`, row by row from the top and each row from the right.
+template <typename T>
+QStringList visibleTexts(
+    QWidget* window, const std::function<QString(const T*)>& text, const QWidget* skip = nullptr)
+{
+    QList<QPair<QRect, QString>> found;
+    for (const T* widget : window->findChildren<T*>()) {
+        if (!widget->isVisible() || (skip && skip->isAncestorOf(widget)))
+            continue;
+        const QString shown = text(widget);
+        if (!shown.isEmpty())
+            found.append({ QRect(widget->mapTo(window, QPoint(0, 0)), widget->size()), shown });
+    }
+    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
+        if (a.first.center().y() / 8 != b.first.center().y() / 8)
+            return a.first.center().y() < b.first.center().y();
+        return a.first.right() > b.first.right();
+    });
+    QStringList texts;
+    for (const auto& [rect, shown] : found)
+        texts << shown;
+    return texts;
+}
 
 const QString kIncomplete = QStringLiteral("بعض البيانات غير مكتملة");
 const QString kCodeTaken = QStringLiteral("كود المستخدم يخص مستخدم آخر يرجى تغيير الكود");
@@ -56,7 +84,8 @@ private Q_SLOTS:
     void lastAdministrator();
     void ownRightRemovedIsRefusedAtOnce();
     void openedFromMainWindowAndBack();
-    void render();
+    void eachViewShowsItsCaptions_data();
+    void eachViewShowsItsCaptions();
 
 private:
     void addUser(const QString& name, const QString& code, const QString& password, bool admin);
@@ -531,13 +560,68 @@ void TestUsersWindow::openedFromMainWindowAndBack()
     QCOMPARE(m_session->rs_cur_user.recordCount(), 1);
 }
 
-void TestUsersWindow::render()
+// What each view puts before an administrator, right to left: the list with
+// its commands, then one user's boxes with save and back.
+void TestUsersWindow::eachViewShowsItsCaptions_data()
 {
+    QTest::addColumn<bool>("entry");
+    QTest::addColumn<QStringList>("buttons");
+    QTest::addColumn<QStringList>("captions"); // the grid's headers, or the boxes' labels
+    QTest::addColumn<QStringList>("boxes");
+    QTest::newRow("browse") << false << QStringList { "جديد", "حذف", "تعديل" }
+                            << QStringList { "اسم المستخدم", "كود المستخدم", "رمز المرور",
+                                   "الصلاحيات" }
+                            << QStringList {};
+    QTest::newRow("entry") << true << QStringList { "حفظ", "رجوع" }
+                           << QStringList { "اسم المستخدم *", "كود المستخدم *", "رمز المرور *" }
+                           << QStringList { "omar", "2", "اتركه فارغاً لإبقاء رمز المرور الحالي" };
+}
+
+void TestUsersWindow::eachViewShowsItsCaptions()
+{
+    QFETCH(bool, entry);
+    QFETCH(QStringList, buttons);
+    QFETCH(QStringList, captions);
+    QFETCH(QStringList, boxes);
     UsersWindow* w = open();
-    QVERIFY(testing::saveRender(w, QStringLiteral("users_browse")));
+    QVERIFY(QTest::qWaitForWindowExposed(w));
     selectRow(w, 2);
-    w->editUser();
-    QVERIFY(testing::saveRender(w, QStringLiteral("users_entry")));
+    if (entry)
+        w->editUser();
+    QCOMPARE(w->windowTitle(), QStringLiteral("المستخدمون و الصلاحيات"));
+    QCOMPARE(w->browseView->isVisible(), !entry);
+    QCOMPARE(w->entryView->isVisible(), entry);
+    QCOMPARE(visibleTexts<QPushButton>(w, &QPushButton::text), buttons);
+    // The back arrow of the list speaks through its tip.
+    QCOMPARE(w->backButton->isVisible(), !entry);
+    QCOMPARE(w->backButton->toolTip(), QStringLiteral("رجوع"));
+    if (entry) {
+        QCOMPARE(visibleTexts<QLabel>(
+                     w,
+                     [](const QLabel* label) {
+                         return QTextDocumentFragment::fromHtml(label->text()).toPlainText();
+                     },
+                     w->rightsFrame),
+            captions);
+        // An empty box shows its hint.
+        QCOMPARE(visibleTexts<QLineEdit>(w,
+                     [](const QLineEdit* box) {
+                         return box->text().isEmpty() ? box->placeholderText() : box->text();
+                     }),
+            boxes);
+        QVERIFY(w->rightsFrame->isVisible());
+        QCOMPARE(w->programRightsFrame->title().trimmed(), QStringLiteral("البرنامج"));
+    } else {
+        QStringList headers;
+        QMap<int, QString> byPosition; // the first column stands at the right
+        for (int column = 0; column < w->usersGrid->model()->columnCount(); ++column)
+            byPosition.insert(
+                -w->usersGrid->visualRect(w->usersGrid->model()->index(0, column)).x(),
+                w->usersGrid->model()->headerData(column, Qt::Horizontal).toString());
+        QCOMPARE(byPosition.values(), captions);
+    }
+    QVERIFY(testing::saveRender(
+        w, entry ? QStringLiteral("users_entry") : QStringLiteral("users_browse")));
 }
 
 TEST_MAIN_ON_LAPTOP_SCREEN(TestUsersWindow)

@@ -1,6 +1,14 @@
 #include "ui/window_registry.h"
 
+#include "db/session.h"
+
 namespace ui {
+
+WindowRegistry::WindowRegistry(std::unique_ptr<db::Session> session)
+    : m_ownedSession(std::move(session))
+    , m_session(*m_ownedSession)
+{
+}
 
 WindowRegistry::WindowRegistry(db::Session& session)
     : m_session(session)
@@ -40,11 +48,22 @@ void WindowRegistry::unloadKey(Key key)
         delete window.data();
 }
 
+void WindowRegistry::retire(Key key)
+{
+    m_closing.removeAll(nullptr);
+    if (QPointer<QWidget> window = m_windows.take(key))
+        m_closing << window;
+}
+
 void WindowRegistry::unloadAll()
 {
     // Teardown: windows go without their close steps (no questions asked).
-    const auto windows = m_windows.values();
+    // Deleting a window whose deferred delete is pending also drops that
+    // pending delete.
+    auto windows = m_windows.values();
+    windows << m_closing;
     m_windows.clear();
+    m_closing.clear();
     for (const auto& w : windows)
         delete w.data();
 }
