@@ -22,8 +22,8 @@ int main(int argc, char* argv[])
     std::unique_ptr<QLockFile> instanceLock;
     // Deriving the encrypted database's key takes as long as setting up the
     // application and building the login window: the two run side by side.
-    db::Session session(folder);
-    session.beginStart();
+    auto session = std::make_unique<db::Session>(folder);
+    session->beginStart();
 
     QApplication application(argc, argv);
     app::setupApplication(application);
@@ -41,7 +41,9 @@ int main(int argc, char* argv[])
         return 1;
     app::clearLeftovers(folder);
 
-    ui::WindowRegistry windows(session);
+    // The registry takes the session over: every window goes before it, and
+    // both before the application.
+    ui::WindowRegistry windows(std::move(session));
     app::registerWindows(windows);
     auto* login = windows.load<LoginWindow>();
     QObject::connect(

@@ -9,12 +9,14 @@
 #include "import/workbook_writer.h"
 #include "platform/sheet/workbook.h"
 #include "support/program_folder.h"
+#include "support/render_dir.h"
 #include "ui/file_chooser.h"
 #include "ui/message.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -605,18 +607,123 @@ private Q_SLOTS:
         QVERIFY(main->isVisible());
     }
 
-    void rendersTheWindow()
+    // Each frame as a user reads it, right to left: the students' frame at
+    // the right, every step and column caption with its box beside it at its
+    // left, import before delete; the whole window in sight.
+    void showsBothFramesRightToLeft_data()
     {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QStringList>("steps"); // the captions before the sheet and row boxes
+        QTest::addColumn<QStringList>("numbers"); // the sheet and first-row boxes
+        QTest::addColumn<QStringList>("columns"); // caption=letter, top to bottom
+        QTest::addColumn<QStringList>("buttons"); // right to left
+        QTest::addColumn<bool>("atRight");
+        QTest::newRow("students") << "بيانات الطلاب"
+                                  << QStringList { "بيانات الطلاب موجود في الورقة رقم",
+                                         "جلب أسماء الطلاب يبدأ من الصف رقم" }
+                                  << QStringList { "3", "5" }
+                                  << QStringList { "رقم الهوية=C", "الاسم الأول=D", "اسم الأب=E",
+                                         "اسم الجد=F", "اسم العائلة=G", "الجنسية=H", "الصف=I",
+                                         "الفصل=J" }
+                                  << QStringList { "استيراد بيانات الطلاب", "حذف بيانات الطلاب" }
+                                  << true;
+        QTest::newRow("teachers") << "بيانات المعلمين"
+                                  << QStringList { "بيانات المعلمين موجود في الورقة رقم",
+                                         "جلب أسماء المعلمين يبدأ من الصف رقم" }
+                                  << QStringList { "2", "5" }
+                                  << QStringList { "رقم الهوية=C", "الاسم الأول=D", "اسم الأب=E",
+                                         "اسم الجد=F", "اسم العائلة=G" }
+                                  << QStringList { "استيراد بيانات المعلمين",
+                                         "حذف بيانات المعلمين" }
+                                  << false;
+    }
+
+    void showsBothFramesRightToLeft()
+    {
+        QFETCH(QString, title);
+        QFETCH(QStringList, steps);
+        QFETCH(QStringList, numbers);
+        QFETCH(QStringList, columns);
+        QFETCH(QStringList, buttons);
+        QFETCH(bool, atRight);
         testing::ProgramFolder folder;
         auto s = folder.session();
         auto* form = s->windows().load<StudentsTeachersImportWindow>();
-        form->documentPathLabel->setText(QStringLiteral("/home/school/noor/students.xlsx"));
+        const QString path = QStringLiteral("/home/school/noor/students.xlsx");
+        form->documentPathLabel->setText(path);
         form->show();
-        const QImage image = form->grab().toImage();
-        QVERIFY(!image.isNull());
-        const QString dir = qEnvironmentVariable("RENDER_DIR");
-        if (!dir.isEmpty())
-            QVERIFY(image.save(dir + QStringLiteral("/StudentsTeachersImportWindow.png")));
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+        QCOMPARE(
+            form->windowTitle(), QStringLiteral("استيراد بيانات الطلاب و المعلمين من مستند إكسل"));
+        QCOMPARE(form->documentPathLabel->text(), path);
+        auto rectIn
+            = [form](const QWidget* w) { return QRect(w->mapTo(form, QPoint(0, 0)), w->size()); };
+        // Nothing the user must read or click lies outside the window.
+        for (const QWidget* w : form->findChildren<QWidget*>()) {
+            if (w->isVisible() && !w->isWindow())
+                QVERIFY2(
+                    form->rect().contains(rectIn(w)), qPrintable(w->metaObject()->className()));
+        }
+
+        QGroupBox* frame = nullptr;
+        QGroupBox* other = nullptr;
+        for (QGroupBox* box : form->findChildren<QGroupBox*>())
+            (box->title() == title ? frame : other) = box;
+        QVERIFY(frame && other && frame->isVisible());
+        QCOMPARE(rectIn(frame).center().x() > rectIn(other).center().x(), atRight);
+
+        // A caption's box stands on its row, at its left.
+        auto labelOf = [&](const QString& text) -> QLabel* {
+            for (QLabel* label : frame->findChildren<QLabel*>()) {
+                if (label->text() == text && label->isVisible())
+                    return label;
+            }
+            return nullptr;
+        };
+        auto besideAtLeft = [&](const QLabel* label, const QWidget* box) {
+            const QRect l = rectIn(label), b = rectIn(box);
+            return box->isVisible() && b.right() < l.left() && b.top() <= l.center().y()
+                && l.center().y() <= b.bottom();
+        };
+        const QList<QLineEdit*> numberBoxes = atRight
+            ? QList<QLineEdit*> { form->studentsSheetBox, form->studentsFirstRowBox }
+            : QList<QLineEdit*> { form->teachersSheetBox, form->teachersFirstRowBox };
+        const QStringList stepNumbers { QStringLiteral("2 - حدد الورقة  :"),
+            QStringLiteral("3 - حدد الصف  :") };
+        for (int i = 0; i < 2; ++i) {
+            QLabel* step = labelOf(stepNumbers[i]);
+            QLabel* caption = labelOf(steps[i]);
+            QVERIFY2(step && caption, qPrintable(steps[i]));
+            QVERIFY(rectIn(step).left() > rectIn(caption).right());
+            QVERIFY2(besideAtLeft(caption, numberBoxes[i]), qPrintable(steps[i]));
+            QCOMPARE(numberBoxes[i]->text(), numbers[i]);
+        }
+        QVERIFY(labelOf(QStringLiteral("4 - حدد الأعمدة  :")));
+        int lastTop = -1;
+        for (const QString& column : columns) {
+            const QString caption = column.section(QLatin1Char('='), 0, 0);
+            QLabel* label = labelOf(caption);
+            QVERIFY2(label, qPrintable(caption));
+            QComboBox* box = nullptr;
+            for (QComboBox* candidate : frame->findChildren<QComboBox*>()) {
+                if (besideAtLeft(label, candidate))
+                    box = candidate;
+            }
+            QVERIFY2(box, qPrintable(caption));
+            QCOMPARE(box->currentText(), column.section(QLatin1Char('='), 1));
+            QVERIFY(rectIn(label).top() > lastTop);
+            lastTop = rectIn(label).top();
+        }
+        QStringList shownButtons;
+        QList<QPushButton*> frameButtons = frame->findChildren<QPushButton*>();
+        std::sort(frameButtons.begin(), frameButtons.end(),
+            [&](auto* a, auto* b) { return rectIn(a).x() > rectIn(b).x(); });
+        for (const QPushButton* button : frameButtons) {
+            if (button->isVisible())
+                shownButtons << button->text();
+        }
+        QCOMPARE(shownButtons, buttons);
+        QVERIFY(testing::saveRender(form, QStringLiteral("people_import")));
     }
 
 private:

@@ -107,8 +107,9 @@ private Q_SLOTS:
         action->trigger();
         auto* w = m_session->windows().find<ReferenceListsWindow>();
         QVERIFY(w);
-        QVERIFY(w->isVisible());
+        QVERIFY(QTest::qWaitForWindowExposed(w));
         QVERIFY(!main->isVisible());
+        checkCentred(w);
         QCOMPARE(w->windowTitle(), caption);
         QCOMPARE(w->entryLabels.at(0)->text(), itemCaption);
         QCOMPARE(w->rowsGrid->model()->headerData(0, Qt::Horizontal).toString(), itemCaption);
@@ -131,6 +132,25 @@ private Q_SLOTS:
         w->close();
         QVERIFY(main->isVisible());
         QVERIFY(!(main->windowState() & Qt::WindowMaximized));
+    }
+
+    // A save leaves its entry the current row; the caption above keeps the
+    // look it has with no row picked.
+    void headerKeepsItsLookAfterSave()
+    {
+        addEntry(kTravel, QStringLiteral("جدة"));
+        auto* w = open(kTravel);
+        w->setListCaptions(
+            QStringLiteral("جهات السفر لطلب تذاكر مخفضة"), QStringLiteral("جهة السفر"));
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        click(w->newButton);
+        typeInto(w->entryBoxes[0], QStringLiteral("أبها"));
+        click(w->saveButton);
+        QVERIFY(w->rowsGrid->selectionModel()->isRowSelected(1, {}));
+        QHeaderView* header = w->rowsGrid->horizontalHeader();
+        const QImage afterSave = header->grab().toImage();
+        w->rowsGrid->clearSelection();
+        QCOMPARE(header->grab().toImage(), afterSave);
     }
 
     void saveChecks_data()

@@ -444,15 +444,18 @@ private Q_SLOTS:
         QCOMPARE(hook.last(), QStringLiteral("رقم الهوية :1234567890 موجود من قبل"));
     }
 
-    void closingShowsMainWindowWithThisWindowsState()
+    // Opened from the main window it stands centred (its size is known only
+    // once it is shown); closed, it hands the main window its state.
+    void mainWindowOpensItCentredAndTakesItsStateBack()
     {
         auto* main = m_session->windows().load<MainWindow>();
         main->show();
         click(main->teachersButton);
         auto* w = m_session->windows().find<TeachersWindow>();
         QVERIFY(w);
-        QVERIFY(w->isVisible());
+        QVERIFY(QTest::qWaitForWindowExposed(w));
         QVERIFY(!main->isVisible());
+        checkCentred(w);
         w->setWindowState(Qt::WindowMaximized);
         w->close();
         QVERIFY(main->isVisible());

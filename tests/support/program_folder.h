@@ -6,9 +6,8 @@
 #include "app/config.h"
 #include "db/database.h"
 #include "db/schema.h"
-#include "db/session.h"
 #include "platform/office/show_document.h"
-#include "ui/window_registry.h"
+#include "ui/app_session.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -16,17 +15,30 @@
 
 namespace testing {
 
-// A session with the registry of its windows beside it, as the program holds
-// them. The windows go before the session.
-class AppSession : public db::Session
+// A session with the registry of its windows: the windows go before the
+// session.
+using AppSession = ui::AppSession;
+
+namespace detail {
+// Keeps a program folder's files until the last session over it has gone.
+struct FolderHold
+{
+    std::shared_ptr<const QTemporaryDir> dir;
+};
+
+// A session made by a ProgramFolder. The hold is its first base, so the folder
+// outlives the session and the windows even when the test drops the folder
+// first.
+class FolderSession : private FolderHold, public AppSession
 {
 public:
-    using db::Session::Session;
-    ui::WindowRegistry& windows() { return m_windows; }
-
-private:
-    ui::WindowRegistry m_windows { *this };
+    explicit FolderSession(std::shared_ptr<const QTemporaryDir> folder)
+        : FolderHold { std::move(folder) }
+        , AppSession(FolderHold::dir->path())
+    {
+    }
 };
+} // namespace detail
 
 inline const QString kAdminName = QStringLiteral("admin");
 inline const QString kAdminPassword = QStringLiteral("secret-1");
@@ -41,8 +53,8 @@ public:
         // As a start of the program does: what test runs that were killed left
         // in the temporary folder goes.
         platform::office::removeEndedRunFolders();
-        QDir(m_dir.path()).mkpath(QStringLiteral("data_folder"));
-        app::setSettingsFile(m_dir.filePath(QStringLiteral("settings.ini")));
+        QDir(path()).mkpath(QStringLiteral("data_folder"));
+        app::setSettingsFile(file(QStringLiteral("settings.ini")));
         if (createDatabase) {
             db::Database database;
             database.open(databasePath(), app::databaseKey(), true);
@@ -52,15 +64,15 @@ public:
         }
     }
 
-    QString path() const { return m_dir.path(); }
-    QString file(const QString& relative) const { return m_dir.filePath(relative); }
+    QString path() const { return m_dir->path(); }
+    QString file(const QString& relative) const { return m_dir->filePath(relative); }
     QString databasePath() const { return file(QStringLiteral("data_folder/vardelio.db")); }
 
     // A session over this folder with every window registered. Started unless
     // asked otherwise; logged in as the administrator when `login` is true.
     std::unique_ptr<AppSession> session(bool login = true) const
     {
-        auto s = std::make_unique<AppSession>(path());
+        auto s = std::make_unique<detail::FolderSession>(m_dir);
         app::registerWindows(s->windows());
         if (s->start() && login)
             s->login(kAdminName, kAdminPassword);
@@ -76,7 +88,7 @@ public:
     }
 
 private:
-    QTemporaryDir m_dir;
+    std::shared_ptr<const QTemporaryDir> m_dir = std::make_shared<const QTemporaryDir>();
 };
 
 } // namespace testing

@@ -1,8 +1,7 @@
 // The typed window registry: one instance of each window, opened afresh by
-// load and found by type.
+// load and found by type; every window it made goes before the session.
 
-#include "db/session.h"
-#include "ui/window_registry.h"
+#include "ui/app_session.h"
 
 #include <QCloseEvent>
 #include <QPointer>
@@ -43,6 +42,37 @@ public:
     explicit NeverAddedWindow(db::Session&) { }
 };
 
+// Closes itself as the letter windows do (forgotten, deleted later) and reads
+// the session when it goes.
+class SelfClosingWindow : public QWidget
+{
+public:
+    SelfClosingWindow(db::Session& session, ui::WindowRegistry& windows)
+        : m_session(session)
+        , m_sessionAlive(&session)
+        , m_windows(windows)
+    {
+    }
+    ~SelfClosingWindow() override
+    {
+        folderSeenAtDestruction = m_sessionAlive ? m_session.programFolder() : QString();
+    }
+    static inline QString folderSeenAtDestruction;
+
+protected:
+    void closeEvent(QCloseEvent* event) override
+    {
+        QWidget::closeEvent(event);
+        m_windows.forget(this);
+        deleteLater();
+    }
+
+private:
+    db::Session& m_session;
+    QPointer<db::Session> m_sessionAlive;
+    ui::WindowRegistry& m_windows;
+};
+
 } // namespace
 
 class TestWindowRegistry : public QObject
@@ -50,15 +80,15 @@ class TestWindowRegistry : public QObject
     Q_OBJECT
 
     QTemporaryDir m_dir;
-    std::unique_ptr<db::Session> m_session;
-    std::unique_ptr<ui::WindowRegistry> m_windows;
+    std::unique_ptr<ui::AppSession> m_session;
+    ui::WindowRegistry* m_windows = nullptr;
 
 private Q_SLOTS:
     void init()
     {
         // The registry needs a session only to hand it to the windows.
-        m_session = std::make_unique<db::Session>(m_dir.path());
-        m_windows = std::make_unique<ui::WindowRegistry>(*m_session);
+        m_session = std::make_unique<ui::AppSession>(m_dir.path());
+        m_windows = &m_session->windows();
         m_windows->add<CountingWindow>();
         m_windows->add<CallerWindow>();
         CountingWindow::closes = 0;
@@ -66,7 +96,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        m_windows.reset();
+        m_windows = nullptr;
         m_session.reset();
     }
 
@@ -97,7 +127,7 @@ private Q_SLOTS:
     {
         auto* caller = m_windows->load<CallerWindow>();
         QVERIFY(caller);
-        QCOMPARE(caller->registry, m_windows.get());
+        QCOMPARE(caller->registry, m_windows);
     }
 
     void windowNotAddedIsNeitherLoadedNorFound()
@@ -118,6 +148,48 @@ private Q_SLOTS:
         QVERIFY(next != window);
         QCOMPARE(CountingWindow::closes, 0);
         delete window;
+    }
+
+    // A window that closed itself is no longer the loaded one, yet it still
+    // goes before the session when the session ends first: whether the
+    // session holds the registry (tests) or the registry owns the session
+    // (the program).
+    void windowsGoBeforeTheirSession_data()
+    {
+        QTest::addColumn<bool>("registryOwnsSession");
+        QTest::addColumn<bool>("deferredDeleteRan");
+        QTest::newRow("session's registry, delete pending") << false << false;
+        QTest::newRow("session's registry, window already deleted") << false << true;
+        QTest::newRow("registry owning the session, delete pending") << true << false;
+    }
+    void windowsGoBeforeTheirSession()
+    {
+        QFETCH(bool, registryOwnsSession);
+        QFETCH(bool, deferredDeleteRan);
+        std::unique_ptr<ui::AppSession> session;
+        std::unique_ptr<ui::WindowRegistry> owner;
+        if (registryOwnsSession)
+            owner
+                = std::make_unique<ui::WindowRegistry>(std::make_unique<db::Session>(m_dir.path()));
+        else
+            session = std::make_unique<ui::AppSession>(m_dir.path());
+        ui::WindowRegistry& windows = owner ? *owner : session->windows();
+        windows.add<SelfClosingWindow>();
+        QPointer<SelfClosingWindow> window = windows.show<SelfClosingWindow>();
+        QVERIFY(window);
+        window->close();
+        QCOMPARE(windows.find<SelfClosingWindow>(), nullptr);
+        QVERIFY(windows.load<SelfClosingWindow>() != window.data());
+        if (deferredDeleteRan) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QVERIFY(!window);
+        }
+        QVERIFY(deferredDeleteRan || window);
+        SelfClosingWindow::folderSeenAtDestruction.clear();
+        owner.reset();
+        session.reset();
+        QVERIFY(!window);
+        QCOMPARE(SelfClosingWindow::folderSeenAtDestruction, m_dir.path());
     }
 
     void unloadAllLeavesNothingAndRunsNoCloseSteps()

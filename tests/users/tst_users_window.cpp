@@ -6,10 +6,12 @@
 #include "common/bidi.h"
 #include "db/schema.h"
 #include "support/grid_text.h"
+#include "support/laptop_screen.h"
 #include "support/program_folder.h"
 #include "support/render_dir.h"
 #include "ui/data_grid.h"
 #include "ui/message.h"
+#include "ui/screen_fit.h"
 #include "user_rows.h"
 #include "users/check_right.h"
 #include "users/password.h"
@@ -24,8 +26,36 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTextDocumentFragment>
+
+#include <functional>
 
 namespace {
+
+// The texts a user sees on the visible widgets of type T inside `window`,
+// outside `skip`, row by row from the top and each row from the right.
+template <typename T>
+QStringList visibleTexts(
+    QWidget* window, const std::function<QString(const T*)>& text, const QWidget* skip = nullptr)
+{
+    QList<QPair<QRect, QString>> found;
+    for (const T* widget : window->findChildren<T*>()) {
+        if (!widget->isVisible() || (skip && skip->isAncestorOf(widget)))
+            continue;
+        const QString shown = text(widget);
+        if (!shown.isEmpty())
+            found.append({ QRect(widget->mapTo(window, QPoint(0, 0)), widget->size()), shown });
+    }
+    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
+        if (a.first.center().y() / 8 != b.first.center().y() / 8)
+            return a.first.center().y() < b.first.center().y();
+        return a.first.right() > b.first.right();
+    });
+    QStringList texts;
+    for (const auto& [rect, shown] : found)
+        texts << shown;
+    return texts;
+}
 
 const QString kIncomplete = QStringLiteral("بعض البيانات غير مكتملة");
 const QString kCodeTaken = QStringLiteral("كود المستخدم يخص مستخدم آخر يرجى تغيير الكود");
@@ -55,7 +85,8 @@ private Q_SLOTS:
     void lastAdministrator();
     void ownRightRemovedIsRefusedAtOnce();
     void openedFromMainWindowAndBack();
-    void render();
+    void eachViewShowsItsCaptions_data();
+    void eachViewShowsItsCaptions();
 
 private:
     void addUser(const QString& name, const QString& code, const QString& password, bool admin);
@@ -348,23 +379,24 @@ void TestUsersWindow::passwordHintOnlyWhenEditing()
     QVERIFY(w->passwordBox->placeholderText().isEmpty());
 }
 
-// On a 1366×768 screen less its panel every right of the entry view is
-// in sight at once, down to the last of the student-services group.
+// As the window opens on a laptop's screen, its frame on the screen, every
+// right of the entry view is in sight at once, its caption whole, without
+// scrolling.
 void TestUsersWindow::everyRightInSight()
 {
     UsersWindow* w = open();
-    w->resize(1366, 728);
     QVERIFY(QTest::qWaitForWindowExposed(w));
     w->addUser();
     QApplication::processEvents();
-    const QSize least = w->minimumSizeHint().expandedTo(w->minimumSize());
-    QVERIFY2(least.width() <= 1366 && least.height() <= 728,
-        qPrintable(QStringLiteral("%1×%2").arg(least.width()).arg(least.height())));
+    QVERIFY(QRect(QPoint(0, 0), testing::kLaptopScreen).contains(ui::framedGeometry(w)));
+    QCOMPARE(w->rightBoxes.size(), users::checkBoxRights().size());
     for (QCheckBox* box : std::as_const(w->rightBoxes)) {
-        QVERIFY2(box->isVisible(), qPrintable(box->objectName()));
-        QCOMPARE(box->visibleRegion().boundingRect(), box->rect());
-        QVERIFY2(w->rect().contains(QRect(box->mapTo(w, QPoint(0, 0)), box->size())),
-            qPrintable(box->objectName()));
+        const QString name = box->objectName();
+        QVERIFY2(box->isVisible(), qPrintable(name));
+        QVERIFY2(box->visibleRegion().boundingRect() == box->rect(), qPrintable(name));
+        QVERIFY2(
+            w->rect().contains(QRect(box->mapTo(w, QPoint(0, 0)), box->size())), qPrintable(name));
+        QVERIFY2(box->width() >= box->sizeHint().width(), qPrintable(name + box->text()));
     }
     QVERIFY(testing::saveRender(w, QStringLiteral("users_entry_1366")));
 }
@@ -529,14 +561,69 @@ void TestUsersWindow::openedFromMainWindowAndBack()
     QCOMPARE(m_session->rs_cur_user.recordCount(), 1);
 }
 
-void TestUsersWindow::render()
+// What each view puts before an administrator, right to left: the list with
+// its commands, then one user's boxes with save and back.
+void TestUsersWindow::eachViewShowsItsCaptions_data()
 {
-    UsersWindow* w = open();
-    QVERIFY(testing::saveRender(w, QStringLiteral("users_browse")));
-    selectRow(w, 2);
-    w->editUser();
-    QVERIFY(testing::saveRender(w, QStringLiteral("users_entry")));
+    QTest::addColumn<bool>("entry");
+    QTest::addColumn<QStringList>("buttons");
+    QTest::addColumn<QStringList>("captions"); // the grid's headers, or the boxes' labels
+    QTest::addColumn<QStringList>("boxes");
+    QTest::newRow("browse") << false << QStringList { "جديد", "حذف", "تعديل" }
+                            << QStringList { "اسم المستخدم", "كود المستخدم", "رمز المرور",
+                                   "الصلاحيات" }
+                            << QStringList {};
+    QTest::newRow("entry") << true << QStringList { "حفظ", "رجوع" }
+                           << QStringList { "اسم المستخدم *", "كود المستخدم *", "رمز المرور *" }
+                           << QStringList { "omar", "2", "اتركه فارغاً لإبقاء رمز المرور الحالي" };
 }
 
-QTEST_MAIN(TestUsersWindow)
+void TestUsersWindow::eachViewShowsItsCaptions()
+{
+    QFETCH(bool, entry);
+    QFETCH(QStringList, buttons);
+    QFETCH(QStringList, captions);
+    QFETCH(QStringList, boxes);
+    UsersWindow* w = open();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    selectRow(w, 2);
+    if (entry)
+        w->editUser();
+    QCOMPARE(w->windowTitle(), QStringLiteral("المستخدمون و الصلاحيات"));
+    QCOMPARE(w->browseView->isVisible(), !entry);
+    QCOMPARE(w->entryView->isVisible(), entry);
+    QCOMPARE(visibleTexts<QPushButton>(w, &QPushButton::text), buttons);
+    // The back arrow of the list speaks through its tip.
+    QCOMPARE(w->backButton->isVisible(), !entry);
+    QCOMPARE(w->backButton->toolTip(), QStringLiteral("رجوع"));
+    if (entry) {
+        QCOMPARE(visibleTexts<QLabel>(
+                     w,
+                     [](const QLabel* label) {
+                         return QTextDocumentFragment::fromHtml(label->text()).toPlainText();
+                     },
+                     w->rightsFrame),
+            captions);
+        // An empty box shows its hint.
+        QCOMPARE(visibleTexts<QLineEdit>(w,
+                     [](const QLineEdit* box) {
+                         return box->text().isEmpty() ? box->placeholderText() : box->text();
+                     }),
+            boxes);
+        QVERIFY(w->rightsFrame->isVisible());
+        QCOMPARE(w->programRightsFrame->title().trimmed(), QStringLiteral("البرنامج"));
+    } else {
+        QStringList headers;
+        QMap<int, QString> byPosition; // the first column stands at the right
+        for (int column = 0; column < w->usersGrid->model()->columnCount(); ++column)
+            byPosition.insert(
+                -w->usersGrid->visualRect(w->usersGrid->model()->index(0, column)).x(),
+                w->usersGrid->model()->headerData(column, Qt::Horizontal).toString());
+        QCOMPARE(byPosition.values(), captions);
+    }
+    QVERIFY(testing::saveRender(
+        w, entry ? QStringLiteral("users_entry") : QStringLiteral("users_browse")));
+}
+
+TEST_MAIN_ON_LAPTOP_SCREEN(TestUsersWindow)
 #include "tst_users_window.moc"

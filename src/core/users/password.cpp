@@ -1,4 +1,5 @@
 #include "users/password.h"
+#include "users/hash_cost.h"
 
 #include <sodium.h>
 #include <stdexcept>
@@ -18,10 +19,8 @@ QString hashPassword(const QString& password)
     ensureSodium();
     const QByteArray bytes = password.toUtf8();
     char out[crypto_pwhash_STRBYTES];
-    // Interactive limits: a login stays quick on a school's office computer.
-    if (crypto_pwhash_str(out, bytes.constData(), bytes.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
-            crypto_pwhash_MEMLIMIT_INTERACTIVE)
-        != 0)
+    const HashCost cost = hashCost();
+    if (crypto_pwhash_str(out, bytes.constData(), bytes.size(), cost.opsLimit, cost.memLimit) != 0)
         throw std::runtime_error("out of memory while hashing a password");
     return QString::fromLatin1(out);
 }

@@ -77,6 +77,13 @@ HelpWindow::HelpWindow(db::Session&, QWidget* parent)
     ui::centreOnScreen(this);
 }
 
+HelpWindow::~HelpWindow()
+{
+    // The document goes first among the children and moves the view's page as
+    // it closes: the page number is not this window's business by then.
+    disconnect(pageView->pageNavigator(), nullptr, this, nullptr);
+}
+
 bool HelpWindow::showDocument(const QString& path)
 {
     if (m_document->load(path) != QPdfDocument::Error::None || m_document->pageCount() < 1) {

@@ -21,6 +21,7 @@ class HelpWindow : public QWidget
     Q_OBJECT
 public:
     explicit HelpWindow(db::Session& session, QWidget* parent = nullptr);
+    ~HelpWindow() override;
 
     // Loads the document; the window takes the document's title. False when
     // the file is not a PDF document that can be read.

@@ -1,9 +1,14 @@
 #include "ui/window_registry.h"
 
-#include <QGuiApplication>
-#include <QScreen>
+#include "db/session.h"
 
 namespace ui {
+
+WindowRegistry::WindowRegistry(std::unique_ptr<db::Session> session)
+    : m_ownedSession(std::move(session))
+    , m_session(*m_ownedSession)
+{
+}
 
 WindowRegistry::WindowRegistry(db::Session& session)
     : m_session(session)
@@ -43,32 +48,24 @@ void WindowRegistry::unloadKey(Key key)
         delete window.data();
 }
 
+void WindowRegistry::retire(Key key)
+{
+    m_closing.removeAll(nullptr);
+    if (QPointer<QWidget> window = m_windows.take(key))
+        m_closing << window;
+}
+
 void WindowRegistry::unloadAll()
 {
     // Teardown: windows go without their close steps (no questions asked).
-    const auto windows = m_windows.values();
+    // Deleting a window whose deferred delete is pending also drops that
+    // pending delete.
+    auto windows = m_windows.values();
+    windows << m_closing;
     m_windows.clear();
+    m_closing.clear();
     for (const auto& w : windows)
         delete w.data();
-}
-
-void resizeWithinScreen(QWidget* window, const QSize& size)
-{
-    QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
-    // The window frame (title bar, borders) takes its share of the free area.
-    const QSize frame = window->frameGeometry().size() - window->geometry().size();
-    window->resize(screen ? size.boundedTo(screen->availableGeometry().size() - frame) : size);
-}
-
-void centreOnScreen(QWidget* window)
-{
-    QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    const QRect area = screen->availableGeometry();
-    const QSize size = window->frameGeometry().size();
-    window->move(area.left() + (area.width() - size.width()) / 2,
-        area.top() + (area.height() - size.height()) / 2);
 }
 
 } // namespace ui

@@ -1,5 +1,8 @@
 #pragma once
 
+// Every window sizes and places itself through these.
+#include "ui/screen_fit.h"
+
 #include <QHash>
 #include <QList>
 #include <QPointer>
@@ -7,6 +10,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <type_traits>
 #include <typeindex>
 
@@ -16,15 +20,24 @@ class Session;
 
 namespace ui {
 
+class AppSession;
+
 // At most one instance of each window, registered and opened by its type.
 // Opening a window unloads the loaded one (its close steps run) and loads it
 // afresh.
+//
+// The registry owns every window it made until that window is destroyed,
+// also one that closed itself and waits for its deferred delete, and destroys
+// them all when it goes. No window can outlive the session it reads: the
+// registry either owns that session (the program) or is part of the
+// session's own object (AppSession), and its windows go first either way.
 class WindowRegistry
 {
 public:
     using Key = std::type_index;
 
-    explicit WindowRegistry(db::Session& session);
+    // Takes the session over; it goes after the last window.
+    explicit WindowRegistry(std::unique_ptr<db::Session> session);
     ~WindowRegistry();
     WindowRegistry(const WindowRegistry&) = delete;
     WindowRegistry& operator=(const WindowRegistry&) = delete;
@@ -79,18 +92,24 @@ public:
     }
     // Runs W's close steps and destroys it.
     template <typename W> void unload() { unloadKey(key<W>()); }
-    // Forgets `window` without running its close steps (used while a window
-    // closes itself). Nothing happens when another instance is registered.
+    // Forgets `window` as the loaded W without running its close steps (used
+    // while a window closes itself): the next load makes a new one. The
+    // registry still destroys it at teardown if its own deferred delete has
+    // not run by then. Nothing happens when another instance is registered.
     template <typename W> void forget(const W* window)
     {
         if (findKey(key<W>()) == window)
-            m_windows.remove(key<W>());
+            retire(key<W>());
     }
 
-    // Destroys every window without its close steps (teardown).
+    // Destroys every window without its close steps (teardown), the ones
+    // forgotten while closing among them.
     void unloadAll();
 
 private:
+    friend class AppSession;
+    explicit WindowRegistry(db::Session& session);
+
     struct Entry
     {
         std::function<QWidget*()> make;
@@ -101,16 +120,16 @@ private:
     QWidget* loadKey(Key key);
     QWidget* findKey(Key key) const;
     void unloadKey(Key key);
+    void retire(Key key);
 
+    // Declared first, so destroyed last.
+    std::unique_ptr<db::Session> m_ownedSession;
     db::Session& m_session;
     QHash<Key, Entry> m_entries;
     QList<Key> m_order;
     QHash<Key, QPointer<QWidget>> m_windows;
+    // Windows forgotten while closing; null once their deferred delete ran.
+    QList<QPointer<QWidget>> m_closing;
 };
-
-// Centres a window on its screen.
-void centreOnScreen(QWidget* window);
-// Gives a window `size`, or as much of it as the screen's free area holds.
-void resizeWithinScreen(QWidget* window, const QSize& size);
 
 } // namespace ui
