@@ -1,4 +1,5 @@
 #include "app/main_window.h"
+#include "common/bidi.h"
 #include "people/reference_lists_window.h"
 #include "support/grid_text.h"
 #include "support/program_folder.h"
@@ -238,7 +239,7 @@ private Q_SLOTS:
         auto* w = open(kTravel);
         ui::MessageHook hook;
         click(w->deleteButton);
-        QCOMPARE(hook.texts(), QStringList { QStringLiteral("هل تريد حذف  : أبها") });
+        QCOMPARE(hook.texts(), QStringList { "هل تريد حذف  : " + common::isolated("أبها") });
         QCOMPARE(hook.shown().first().style, ui::MsgStyle::YesNo);
         QCOMPARE(entries(kTravel), QStringList { QStringLiteral("الدمام") });
         QCOMPARE(position(w), QStringLiteral("1"));
@@ -272,7 +273,7 @@ private Q_SLOTS:
         QVERIFY(w->entryView->isVisible());
         click(w->backButton);
         click(w->deleteButton);
-        QCOMPARE(hook.texts(), QStringList { QStringLiteral("هل تريد حذف  : تبوك") });
+        QCOMPARE(hook.texts(), QStringList { "هل تريد حذف  : " + common::isolated("تبوك") });
         click(w->newButton);
         typeInto(w->entryBoxes[0], QStringLiteral("أبها"));
         click(w->saveButton);

@@ -3,6 +3,7 @@
 // that some user must keep the rights, and that passwords never show.
 
 #include "app/main_window.h"
+#include "common/bidi.h"
 #include "db/schema.h"
 #include "support/grid_text.h"
 #include "support/laptop_screen.h"
@@ -479,7 +480,7 @@ void TestUsersWindow::deleteRules()
     selectRow(w, 2);
     m_hook->answerNext(ui::MsgAnswer::No);
     w->deleteUser();
-    QCOMPARE(m_hook->texts(), QStringList { QStringLiteral("هل تريد حذف المستخدم : omar") });
+    QCOMPARE(m_hook->texts(), QStringList { "هل تريد حذف المستخدم : " + common::isolated("omar") });
     QCOMPARE(m_hook->shown().first().style, ui::MsgStyle::YesNo);
     QCOMPARE(w->rows().recordCount(), 3);
 

@@ -1,4 +1,5 @@
 #include "users/users_window.h"
+#include "common/bidi.h"
 
 #include "app/application.h"
 #include "common/skip_on_failure.h"
@@ -415,8 +416,8 @@ void UsersWindow::deleteUser()
         ui::msg(e.message(), ui::MsgStyle::Info);
         return;
     }
-    const QString question
-        = QStringLiteral("هل تريد حذف المستخدم : ") + rs.text(QStringLiteral("user_nam"));
+    const QString question = QStringLiteral("هل تريد حذف المستخدم : ")
+        + common::isolated(rs.text(QStringLiteral("user_nam")));
     if (ui::msg(question, ui::MsgStyle::YesNo) != ui::MsgAnswer::Yes)
         return;
     try {
