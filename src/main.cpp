@@ -4,6 +4,7 @@
 #include "app/login_window.h"
 #include "app/startup_probe.h"
 #include "app/termination_signals.h"
+#include "common/bidi.h"
 #include "db/session.h"
 #include "platform/desktop/desktop.h"
 #include "ui/message.h"
@@ -32,7 +33,7 @@ int main(int argc, char* argv[])
         ui::msg(
             QStringLiteral("لا يمكن للبرنامج الكتابة في مجلده:\n%1\nيرجى تشغيل البرنامج من مجلد "
                            "يملكه المستخدم.")
-                .arg(QChar(0x2066) + folder + QChar(0x2069)));
+                .arg(common::isolatedPath(folder)));
         return 1;
     }
     instanceLock = app::lockProgramFolder(folder);

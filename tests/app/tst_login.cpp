@@ -188,18 +188,35 @@ private Q_SLOTS:
         QCOMPARE(app::settingValue("state_DontShow"), ticked ? QString("DontShow") : QString());
     }
 
+    // The warning and its picture blink together; every other line keeps its
+    // place on the screen while they are hidden.
     void instructionsBlink()
     {
         testing::ProgramFolder folder;
         auto session = folder.session();
         auto* form = session->windows().load<InstructionsWindow>();
         form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+        const auto places = [form] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            QList<QRect> rects;
+            for (QWidget* child : form->findChildren<QWidget*>()) {
+                if (child != form->warningLabel && child != form->warningIcon)
+                    rects << QRect(child->mapTo(form, QPoint()), child->size());
+            }
+            return rects;
+        };
+        const QList<QRect> shown = places();
         QVERIFY(form->warningLabel->isVisible());
         form->blink();
         QVERIFY(!form->warningLabel->isVisible());
         QVERIFY(!form->warningIcon->isVisible());
+        QCOMPARE(places(), shown);
+        QVERIFY(testing::saveRender(form, QStringLiteral("instructions_warning_hidden")));
         form->blink();
         QVERIFY(form->warningLabel->isVisible());
+        QVERIFY(form->warningIcon->isVisible());
+        QCOMPARE(places(), shown);
     }
 
     // A database that cannot be written is told as soon as the window shows,

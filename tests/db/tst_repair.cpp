@@ -26,6 +26,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <optional>
 #include <sys/stat.h>
 
 namespace {
@@ -111,7 +112,8 @@ private Q_SLOTS:
     void keepsFileMode_data();
     void keepsFileMode();
     void waitsForAnotherWriter();
-    void windowOutwaitsABusyDatabase();
+    void windowSaysABusyRepairDidNotStart_data();
+    void windowSaysABusyRepairDidNotStart();
     void openedFromMainWindow();
     void clockWaitsForTheRepair();
     void windowRepairs();
@@ -313,19 +315,24 @@ void TestRepair::failureIsToldInArabic_data()
 {
     QTest::addColumn<QString>("damage");
     QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("started");
     QTest::newRow("read-only data folder")
-        << "read-only folder" << db::failureMessage(db::DbFailure::ReadOnlyFolder);
+        << "read-only folder" << db::failureMessage(db::DbFailure::ReadOnlyFolder) << false;
+    QTest::newRow("another program holds the file")
+        << "held" << db::failureMessage(db::DbFailure::Busy) << false;
     QTest::newRow("a page the disk lost")
-        << "damaged page" << db::failureMessage(db::DbFailure::Damaged);
+        << "damaged page" << db::failureMessage(db::DbFailure::Damaged) << true;
 }
 
 // The repair says in Arabic what stood in its way, never in the system's or
 // the database engine's words ("Permission denied", "database disk image is
-// malformed"), and leaves the file as it was.
+// malformed"), and whether it got as far as starting; it leaves the file as
+// it was.
 void TestRepair::failureIsToldInArabic()
 {
     QFETCH(QString, damage);
     QFETCH(QString, message);
+    QFETCH(bool, started);
     testing::ProgramFolder folder;
     fillPages(folder);
     const QString dataFolder = folder.file(QStringLiteral("data_folder"));
@@ -336,13 +343,23 @@ void TestRepair::failureIsToldInArabic()
     if (damage == QLatin1String("read-only folder"))
         QVERIFY(QFile::setPermissions(dataFolder, QFile::ReadOwner | QFile::ExeOwner));
     const auto restore = qScopeGuard([&] { QFile::setPermissions(dataFolder, permissions); });
+    const int savedTimeout = db::Database::busyTimeoutMs();
+    db::Database::setBusyTimeoutMs(150);
+    const auto restoreTimeout = qScopeGuard([&] { db::Database::setBusyTimeoutMs(savedTimeout); });
+    std::optional<testing::LockHolder> writer;
+    if (damage == QLatin1String("held")) {
+        writer.emplace(folder.databasePath(), 1500);
+        QVERIFY(writer->locked());
+    }
 
     db::DatabaseRepair repair(folder.databasePath(), app::databaseKey());
     const auto result = repair.run();
     QVERIFY(!result.ok);
+    QCOMPARE(result.started, started);
     QVERIFY2(result.error.startsWith(message), qPrintable(result.error));
     QVERIFY2(
         arabicOnly(result.error, { dataFolder, folder.databasePath() }), qPrintable(result.error));
+    writer.reset();
     QCOMPARE(fileHash(folder.databasePath()), original);
     QVERIFY(!QFileInfo::exists(repair.workPath()));
 }
@@ -396,37 +413,64 @@ void TestRepair::waitsForAnotherWriter()
         100);
 }
 
-// Another program holds the file longer than the repair waits: the repair
-// says the database is busy, leaves the file as it was, and the reopening is
-// offered again until the other program is done, instead of ending the
-// program or calling the key wrong.
-void TestRepair::windowOutwaitsABusyDatabase()
+void TestRepair::windowSaysABusyRepairDidNotStart_data()
 {
+    QTest::addColumn<bool>("heldBefore");
+    QTest::newRow("held when the repair is asked") << true;
+    QTest::newRow("taken as the session closes") << false;
+}
+
+// Another program holds the file longer than the repair waits: the window
+// says the repair could not start and the file was left as it was, never
+// that a reopening "after the repair" failed. Held from the start, the
+// session is not even closed; taken as it closes, the reopening is offered
+// again until the other program is done, instead of ending the program or
+// calling the key wrong.
+void TestRepair::windowSaysABusyRepairDidNotStart()
+{
+    QFETCH(bool, heldBefore);
     testing::ProgramFolder folder;
     makeRoomToShrink(folder);
+    const int savedTimeout = db::Database::busyTimeoutMs();
+    db::Database::setBusyTimeoutMs(150);
+    const auto restore = qScopeGuard([&] { db::Database::setBusyTimeoutMs(savedTimeout); });
     auto session = folder.session();
     ui::MessageHook hook; // answers Yes: try again
     auto* main = session->windows().load<MainWindow>();
     main->clockTimer->start();
     auto* w = session->windows().load<RepairWindow>();
     QSignalSpy exit(w, &RepairWindow::exitRequested);
+    QSignalSpy closing(w, &RepairWindow::databaseClosing);
     const QByteArray original = fileHash(folder.databasePath());
-    const int savedTimeout = db::Database::busyTimeoutMs();
-    db::Database::setBusyTimeoutMs(150);
-    const auto restore = qScopeGuard([&] { db::Database::setBusyTimeoutMs(savedTimeout); });
-    {
-        testing::LockHolder writer(folder.databasePath(), 1200);
-        QVERIFY(writer.locked());
-        w->repair();
+    std::optional<testing::LockHolder> writer;
+    if (heldBefore) {
+        writer.emplace(folder.databasePath(), 1200);
+        QVERIFY(writer->locked());
+    } else {
+        connect(w, &RepairWindow::databaseClosing, this, [&] {
+            writer.emplace(folder.databasePath(), 1200);
+            QVERIFY(writer->locked());
+        });
     }
-    const QString busy = db::failureMessage(db::DbFailure::Busy);
-    QVERIFY(hook.shown().size() >= 2);
-    const ui::ShownMessage retry = hook.shown().first();
-    QCOMPARE(retry.style, ui::MsgStyle::YesNo);
-    QVERIFY2(retry.text.contains(busy), qPrintable(retry.text));
-    QVERIFY(retry.text.endsWith(QStringLiteral("هل تريد إعادة المحاولة؟")));
-    QVERIFY(hook.last().startsWith(QStringLiteral("لم يتم اصلاح قاعدة البيانات")));
-    QVERIFY2(hook.last().contains(busy), qPrintable(hook.last()));
+    w->repair();
+    writer.reset();
+
+    const QString notStarted = QStringLiteral("تعذر بدء إصلاح قاعدة البيانات، وبقيت كما كانت.\n")
+        + db::failureMessage(db::DbFailure::Busy);
+    QCOMPARE(hook.last(), notStarted);
+    QCOMPARE(hook.shown().last().style, ui::MsgStyle::Info);
+    if (heldBefore) {
+        QCOMPARE(hook.shown().size(), 1);
+        QCOMPARE(closing.count(), 0);
+    } else {
+        QVERIFY(hook.shown().size() >= 2);
+        const ui::ShownMessage retry = hook.shown().first();
+        QCOMPARE(retry.style, ui::MsgStyle::YesNo);
+        QVERIFY2(retry.text.startsWith(notStarted), qPrintable(retry.text));
+        QVERIFY(retry.text.endsWith(QStringLiteral("هل تريد إعادة المحاولة؟")));
+    }
+    for (const QString& text : hook.texts())
+        QVERIFY2(!text.contains(QStringLiteral("بعد الإصلاح")), qPrintable(text));
     QCOMPARE(exit.count(), 0);
     QCOMPARE(fileHash(folder.databasePath()), original);
     QVERIFY(!QFileInfo::exists(QFileInfo(folder.databasePath()).dir().filePath("Temp.db")));
@@ -435,6 +479,13 @@ void TestRepair::windowOutwaitsABusyDatabase()
     QCOMPARE(session->cur_user_nam, testing::kAdminName);
     QVERIFY(main->clockTimer->isActive());
     QVERIFY(w->sizeBeforeLabel->text().isEmpty());
+    if (!heldBefore) {
+        const auto box = ui::buildMessageBox(
+            hook.shown().first().text, hook.shown().first().style, ui::messageTitle(), nullptr);
+        box->show();
+        QVERIFY(QTest::qWaitForWindowExposed(box.get()));
+        QVERIFY(testing::saveRender(box.get(), QStringLiteral("repair-did-not-start")));
+    }
 }
 
 void TestRepair::openedFromMainWindow()
@@ -553,7 +604,10 @@ void TestRepair::windowReportsFailure()
     auto* w = session->windows().load<RepairWindow>();
     w->repair();
     QCOMPARE(hook.shown().size(), 1);
-    QVERIFY(hook.last().startsWith(QStringLiteral("لم يتم اصلاح قاعدة البيانات")));
+    // The work file's place is taken: the repair did not get as far as starting.
+    QVERIFY2(
+        hook.last().startsWith(QStringLiteral("تعذر بدء إصلاح قاعدة البيانات، وبقيت كما كانت.")),
+        qPrintable(hook.last()));
     QVERIFY(w->sizeBeforeLabel->text().isEmpty());
     QCOMPARE(fileHash(folder.databasePath()), original);
     // Back at work on the old file.

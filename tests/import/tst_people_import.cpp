@@ -1,5 +1,6 @@
 // The import of students and teachers, driven through its window.
 
+#include "common/bidi.h"
 #include "import/students_teachers_import_window.h"
 
 #include "app/application.h"
@@ -472,7 +473,7 @@ private Q_SLOTS:
         QTest::mouseClick(form->importStudentsButton, Qt::LeftButton);
         QTest::mouseClick(form->importTeachersButton, Qt::LeftButton);
         const QString damaged = QStringLiteral("تعذر قراءة المصنف: الملف تالف أو غير مكتمل\n")
-            + QDir::toNativeSeparators(path);
+            + common::isolatedPath(path);
         QCOMPARE(hook.texts(), QStringList({ damaged, damaged }));
         checkOnlyTheEarlierRows(*s);
         QVERIFY(form->isEnabled());

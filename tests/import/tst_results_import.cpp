@@ -2,6 +2,7 @@
 // period lock the two windows share and the deletion of a period, driven
 // through the windows.
 
+#include "common/bidi.h"
 #include "import/intermediate_results_import_window.h"
 #include "import/primary_results_import_window.h"
 
@@ -214,9 +215,9 @@ private Q_SLOTS:
 
         QCOMPARE(hook.texts(),
             QStringList({ announce(kFirstPrimaryPeriod),
-                QStringLiteral("الطالب : طالب غير مسجل لم يتم جلب نتيجته لعدم وجود اسمه في قاعد "
-                               "بيانات الطلاب\r\n")
-                    + QStringLiteral("الطالب : ") + kSalem
+                QStringLiteral("الطالب : ") + common::isolated(QStringLiteral("طالب غير مسجل"))
+                    + QStringLiteral(" لم يتم جلب نتيجته لعدم وجود اسمه في قاعد بيانات الطلاب\r\n")
+                    + QStringLiteral("الطالب : ") + common::isolated(kSalem)
                     + QStringLiteral(" لم يتم جلب نتيجته لوجود أكثر من طالب بهذا الاسم في الصف و "
                                      "الفصل\r\n"),
                 done(4, 1) }));

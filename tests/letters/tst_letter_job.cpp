@@ -3,6 +3,7 @@
 // a student without a letter is named with the reason, the others still
 // printed; the progress counts the whole list.
 
+#include "common/bidi.h"
 #include "letters/letter_job.h"
 #include "platform/desktop/desktop.h"
 #include "support/private_cups.h"
@@ -163,8 +164,8 @@ void TestLetterJob::previewShowsOneLetterOrSaysWhyNot_data()
     QTest::addColumn<int>("row");
     QTest::addColumn<QString>("said"); // empty: the letter is shown
     QTest::newRow("found") << 6 << QString();
-    QTest::newRow("gone") << 2 << "الطالب 3: " + kGone;
-    QTest::newRow("unreadable") << 5 << "الطالب 6: " + kUnreadable;
+    QTest::newRow("gone") << 2 << common::isolated("الطالب 3") + ": " + kGone;
+    QTest::newRow("unreadable") << 5 << common::isolated("الطالب 6") + ": " + kUnreadable;
 }
 
 void TestLetterJob::previewShowsOneLetterOrSaysWhyNot()

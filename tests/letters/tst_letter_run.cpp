@@ -7,6 +7,7 @@
 #include "support/word_template.h"
 
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -167,6 +168,12 @@ void TestLetterRun::refusedJobsAreReportedByName()
     QCOMPARE(outcome.failures.size(), 1);
     QCOMPARE(outcome.failures[0].name, QStringLiteral("خالد"));
     QVERIFY(outcome.message().contains(QStringLiteral("خالد")));
+    // The print server's own words (English) stand isolated inside the quotes
+    // of the Arabic reason, so that they read in place.
+    static const QRegularExpression serverWords(QStringLiteral(
+        "\"\\x{2068}[^\\x{2068}\\x{2069}]*letters[^\\x{2068}\\x{2069}]*\\x{2069}\"\\)$"));
+    QVERIFY2(
+        outcome.failures[0].reason.contains(serverWords), qPrintable(outcome.failures[0].reason));
     QVERIFY(m_cups->jobTitles().isEmpty());
 }
 

@@ -10,6 +10,7 @@
 #include "support/private_cups.h"
 #include "support/program_folder.h"
 #include "support/render_dir.h"
+#include "support/visual_order.h"
 #include "support/word_template.h"
 #include "ui/message.h"
 #include "ui/progress_window.h"
@@ -17,6 +18,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -450,6 +452,39 @@ private slots:
         QVERIFY(hook.last() != kSuccess);
         QVERIFY(hook.last().contains(QStringLiteral("طالب بلا صف")));
         QCOMPARE(cups.jobTitles(), QStringList { QStringLiteral("الطالب 1") });
+    }
+
+    // A job the print server refuses is named with the server's own words,
+    // which read whole inside the Arabic message: the quotes and the full
+    // stop stay with the English sentence they belong to.
+    void aRefusedJobShowsTheServersWordsWhole()
+    {
+        testing::PrivateCups cups;
+        QString error;
+        QVERIFY2(cups.start(&error), qPrintable(error));
+        QVERIFY2(cups.rejectJobs(&error), qPrintable(error));
+        StudentLettersWindow* window = openKind(true);
+        tick(window->studentsList, 3);
+        ui::MessageHook hook;
+        QTest::mouseClick(window->printButton, Qt::LeftButton);
+        QCOMPARE(hook.shown().size(), 1);
+        QVERIFY(cups.jobTitles().isEmpty());
+        const QString text = hook.last();
+        const QString opening = QStringLiteral("(رد خدمة الطباعة: \"");
+        const int from = text.indexOf(opening) + opening.size();
+        const int to = text.lastIndexOf(QStringLiteral("\")"));
+        QVERIFY2(from >= opening.size() && to > from, qPrintable(text));
+        QVERIFY2(
+            text.mid(from, to - from).contains(QStringLiteral("\"letters\"")), qPrintable(text));
+
+        const auto box = ui::buildMessageBox(text, hook.shown().last().style, ui::messageTitle());
+        auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        QVERIFY(label);
+        const QString misplaced = testing::outOfPlace(text, label->font(), from, to);
+        QVERIFY2(misplaced.isEmpty(), qPrintable(misplaced));
+        box->show();
+        QVERIFY(QTest::qWaitForWindowExposed(box.get()));
+        QVERIFY(testing::saveRender(box.get(), QStringLiteral("student_letters_refused_job")));
     }
 
     void templateButton()

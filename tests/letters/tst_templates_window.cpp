@@ -1,3 +1,4 @@
+#include "common/bidi.h"
 #include "letters/letter_run.h"
 #include "letters/template_store.h"
 #include "letters/templates_window.h"
@@ -15,6 +16,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QStyleOptionButton>
 #include <QtTest>
 
 #include <sys/resource.h>
@@ -95,6 +97,7 @@ private slots:
     void backAndCloseEnableTheOpener();
     void withoutAnOpenerNothingIsChosen();
     void rightsAreChecked();
+    void closeBoxOnlyAndCaptionsClearOfTheirEdges();
     void render();
 
 private:
@@ -485,7 +488,7 @@ void TestTemplatesWindow::deleteAsksThenRemovesRowAndCopy()
     ui::MessageHook hook;
     hook.answerNext(ui::MsgAnswer::No);
     QTest::mouseClick(window->deleteButton, Qt::LeftButton);
-    QCOMPARE(hook.last(), QStringLiteral("هل تريد حذف النموذج  :  ثان"));
+    QCOMPARE(hook.last(), QStringLiteral("هل تريد حذف النموذج  :  ") + common::isolated("ثان"));
     QCOMPARE(hook.shown().last().style, ui::MsgStyle::YesNo);
     QCOMPARE(rowCount(), 3);
 
@@ -673,6 +676,30 @@ void TestTemplatesWindow::rightsAreChecked()
     QCOMPARE(hook.shown().first().style, ui::MsgStyle::Plain);
     QCOMPARE(rowCount(), 0);
     ui::FileChooser::setNextFileForTests(QString());
+}
+
+// The frame offers a close box and nothing else (the window manager reads
+// the customised hints); each button's caption stands clear of its edges by
+// at least a letter's width.
+void TestTemplatesWindow::closeBoxOnlyAndCaptionsClearOfTheirEdges()
+{
+    TemplatesWindow* window = openFrom(1);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    const Qt::WindowFlags flags = window->windowFlags();
+    QVERIFY(flags.testFlag(Qt::CustomizeWindowHint));
+    QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
+    QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint));
+    QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
+    for (QPushButton* button : window->findChildren<QPushButton*>()) {
+        QStyleOptionButton option;
+        option.initFrom(button);
+        const QRect contents
+            = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+        const QFontMetrics metrics(button->font());
+        const int room = (contents.width() - metrics.horizontalAdvance(button->text())) / 2;
+        QVERIFY2(room >= metrics.averageCharWidth(),
+            qPrintable(QStringLiteral("%1: %2").arg(button->text()).arg(room)));
+    }
 }
 
 void TestTemplatesWindow::render()

@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 #include "calendar/date_picker.h"
 #include "calendar/hijri_calendar.h"
+#include "common/bidi.h"
 #include "db/session.h"
 #include "letters/templates_window.h"
 #include "parents/parent_letters_window.h"
@@ -626,7 +627,8 @@ void TestParentLettersWindow::deletedStudentIsNamedNotPrinted()
             window->studentsList->item(0)->text(), window->studentsList->item(4)->text() }));
     QCOMPARE(hook.shown().size(), 1);
     QVERIFY(hook.last() != kAllSent);
-    QVERIFY2(hook.last().contains(gone + ": لم يعد الطالب موجودًا في قاعدة البيانات"),
+    QVERIFY2(
+        hook.last().contains(common::isolated(gone) + ": لم يعد الطالب موجودًا في قاعدة البيانات"),
         qPrintable(hook.last()));
     QVERIFY(window->isEnabled());
 
@@ -637,7 +639,8 @@ void TestParentLettersWindow::deletedStudentIsNamedNotPrinted()
     tick(window, { 2 });
     hook.clear();
     QTest::mouseClick(window->previewButton, Qt::LeftButton);
-    QCOMPARE(hook.texts(), QStringList { gone + ": لم يعد الطالب موجودًا في قاعدة البيانات" });
+    QCOMPARE(hook.texts(),
+        QStringList { common::isolated(gone) + ": لم يعد الطالب موجودًا في قاعدة البيانات" });
     QVERIFY(m_opened.isEmpty());
 }
 

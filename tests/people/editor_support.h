@@ -6,6 +6,7 @@
 #include "db/session.h"
 #include "people/grid_editor.h"
 #include "support/program_folder.h"
+#include "ui/screen_fit.h"
 #include "users/rights.h"
 
 #include <QAbstractItemModel>
@@ -56,12 +57,28 @@ inline QString position(const people::GridEditor* w)
     return w->positionLabel->text();
 }
 
-// The window fits a 1366×768 screen less a taskbar.
+// The window and its frame fit a 1366×768 screen less a taskbar.
 inline void checkFitsScreen(const QWidget* w)
 {
-    const QSize least = w->minimumSizeHint().expandedTo(w->minimumSize());
+    const QSize least
+        = w->minimumSizeHint().expandedTo(w->minimumSize()).grownBy(ui::kFrameAllowance);
     QVERIFY2(least.width() <= 1366 && least.height() <= 728,
         qPrintable(QStringLiteral("%1×%2").arg(least.width()).arg(least.height())));
+}
+
+// The window, frame included, stands at the centre of the screen's free area.
+inline void checkCentred(const QWidget* w)
+{
+    const QRect framed = ui::framedGeometry(w);
+    const QPoint offset = framed.center() - ui::availableArea(w).center();
+    QVERIFY2(offset.manhattanLength() <= 1,
+        qPrintable(QStringLiteral("%1,%2 %3×%4 on %5×%6")
+                       .arg(framed.x())
+                       .arg(framed.y())
+                       .arg(framed.width())
+                       .arg(framed.height())
+                       .arg(ui::availableArea(w).width())
+                       .arg(ui::availableArea(w).height())));
 }
 
 // The browse view shows every row of the grid whole, and the first column at

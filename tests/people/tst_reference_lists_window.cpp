@@ -1,4 +1,5 @@
 #include "app/main_window.h"
+#include "common/bidi.h"
 #include "people/reference_lists_window.h"
 #include "support/grid_text.h"
 #include "support/program_folder.h"
@@ -106,8 +107,9 @@ private Q_SLOTS:
         action->trigger();
         auto* w = m_session->windows().find<ReferenceListsWindow>();
         QVERIFY(w);
-        QVERIFY(w->isVisible());
+        QVERIFY(QTest::qWaitForWindowExposed(w));
         QVERIFY(!main->isVisible());
+        checkCentred(w);
         QCOMPARE(w->windowTitle(), caption);
         QCOMPARE(w->entryLabels.at(0)->text(), itemCaption);
         QCOMPARE(w->rowsGrid->model()->headerData(0, Qt::Horizontal).toString(), itemCaption);
@@ -130,6 +132,25 @@ private Q_SLOTS:
         w->close();
         QVERIFY(main->isVisible());
         QVERIFY(!(main->windowState() & Qt::WindowMaximized));
+    }
+
+    // A save leaves its entry the current row; the caption above keeps the
+    // look it has with no row picked.
+    void headerKeepsItsLookAfterSave()
+    {
+        addEntry(kTravel, QStringLiteral("جدة"));
+        auto* w = open(kTravel);
+        w->setListCaptions(
+            QStringLiteral("جهات السفر لطلب تذاكر مخفضة"), QStringLiteral("جهة السفر"));
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        click(w->newButton);
+        typeInto(w->entryBoxes[0], QStringLiteral("أبها"));
+        click(w->saveButton);
+        QVERIFY(w->rowsGrid->selectionModel()->isRowSelected(1, {}));
+        QHeaderView* header = w->rowsGrid->horizontalHeader();
+        const QImage afterSave = header->grab().toImage();
+        w->rowsGrid->clearSelection();
+        QCOMPARE(header->grab().toImage(), afterSave);
     }
 
     void saveChecks_data()
@@ -218,7 +239,7 @@ private Q_SLOTS:
         auto* w = open(kTravel);
         ui::MessageHook hook;
         click(w->deleteButton);
-        QCOMPARE(hook.texts(), QStringList { QStringLiteral("هل تريد حذف  : أبها") });
+        QCOMPARE(hook.texts(), QStringList { "هل تريد حذف  : " + common::isolated("أبها") });
         QCOMPARE(hook.shown().first().style, ui::MsgStyle::YesNo);
         QCOMPARE(entries(kTravel), QStringList { QStringLiteral("الدمام") });
         QCOMPARE(position(w), QStringLiteral("1"));
@@ -252,7 +273,7 @@ private Q_SLOTS:
         QVERIFY(w->entryView->isVisible());
         click(w->backButton);
         click(w->deleteButton);
-        QCOMPARE(hook.texts(), QStringList { QStringLiteral("هل تريد حذف  : تبوك") });
+        QCOMPARE(hook.texts(), QStringList { "هل تريد حذف  : " + common::isolated("تبوك") });
         click(w->newButton);
         typeInto(w->entryBoxes[0], QStringLiteral("أبها"));
         click(w->saveButton);

@@ -1,4 +1,5 @@
 #include "app/main_window.h"
+#include "common/bidi.h"
 #include "people/students_window.h"
 #include "support/grid_text.h"
 #include "support/program_folder.h"
@@ -359,7 +360,7 @@ private Q_SLOTS:
         QCOMPARE(cell(w, 1, 1), QStringLiteral("نادر سالم"));
 
         click(w->deleteButton);
-        QCOMPARE(hook.last(), QStringLiteral("هل تريد حذف بيانات الطالب  : نادر سالم"));
+        QCOMPARE(hook.last(), "هل تريد حذف بيانات الطالب  : " + common::isolated("نادر سالم"));
         QCOMPARE(gridRows(w), 1);
         QVERIFY(!students().join(QLatin1Char('\n')).contains(QStringLiteral("2000000002")));
         QCOMPARE(students().size(), kSchool.size() + 1);
@@ -375,7 +376,8 @@ private Q_SLOTS:
         ui::MessageHook hook;
         w->rows().setAbsolutePosition(2); // خالد
         click(w->deleteButton);
-        QCOMPARE(hook.texts(), QStringList { QStringLiteral("هل تريد حذف بيانات الطالب  : خالد") });
+        QCOMPARE(hook.texts(),
+            QStringList { "هل تريد حذف بيانات الطالب  : " + common::isolated("خالد") });
         QCOMPARE(hook.shown().first().style, ui::MsgStyle::YesNo);
         QCOMPARE(gridRows(w), 2);
         QCOMPARE(position(w), QStringLiteral("1"));

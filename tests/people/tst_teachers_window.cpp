@@ -1,4 +1,5 @@
 #include "app/main_window.h"
+#include "common/bidi.h"
 #include "people/teachers_window.h"
 #include "support/grid_text.h"
 #include "support/program_folder.h"
@@ -356,15 +357,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("currentNameAfter");
         QTest::addColumn<int>("beeps");
 
-        QTest::newRow("middle row") << kFiveTeachers << 3 << QStringLiteral("هل تريد حذف  : خالد")
-                                    << QStringLiteral("2") << QStringLiteral("بدر") << 0;
-        QTest::newRow("first row") << kFiveTeachers << 1 << QStringLiteral("هل تريد حذف  : أحمد")
-                                   << QStringLiteral("1") << QStringLiteral("بدر") << 1;
-        QTest::newRow("last row") << kFiveTeachers << 5 << QStringLiteral("هل تريد حذف  : فهد")
+        QTest::newRow("middle row")
+            << kFiveTeachers << 3 << "هل تريد حذف  : " + common::isolated("خالد")
+            << QStringLiteral("2") << QStringLiteral("بدر") << 0;
+        QTest::newRow("first row")
+            << kFiveTeachers << 1 << "هل تريد حذف  : " + common::isolated("أحمد")
+            << QStringLiteral("1") << QStringLiteral("بدر") << 1;
+        QTest::newRow("last row") << kFiveTeachers << 5
+                                  << "هل تريد حذف  : " + common::isolated("فهد")
                                   << QStringLiteral("4") << QStringLiteral("سعد") << 0;
         QTest::newRow("only row") << QStringList { QStringLiteral("1000000001|أحمد") } << 1
-                                  << QStringLiteral("هل تريد حذف  : أحمد") << QStringLiteral("0")
-                                  << QString() << 1;
+                                  << "هل تريد حذف  : " + common::isolated("أحمد")
+                                  << QStringLiteral("0") << QString() << 1;
     }
 
     void deleteMovesCursor()
@@ -440,15 +444,18 @@ private Q_SLOTS:
         QCOMPARE(hook.last(), QStringLiteral("رقم الهوية :1234567890 موجود من قبل"));
     }
 
-    void closingShowsMainWindowWithThisWindowsState()
+    // Opened from the main window it stands centred (its size is known only
+    // once it is shown); closed, it hands the main window its state.
+    void mainWindowOpensItCentredAndTakesItsStateBack()
     {
         auto* main = m_session->windows().load<MainWindow>();
         main->show();
         click(main->teachersButton);
         auto* w = m_session->windows().find<TeachersWindow>();
         QVERIFY(w);
-        QVERIFY(w->isVisible());
+        QVERIFY(QTest::qWaitForWindowExposed(w));
         QVERIFY(!main->isVisible());
+        checkCentred(w);
         w->setWindowState(Qt::WindowMaximized);
         w->close();
         QVERIFY(main->isVisible());

@@ -2,6 +2,7 @@
 // replaced by small scripts on PATH that behave as the real ones do on a
 // desktop that lacks a program, has a broken one, or opens the file.
 
+#include "common/bidi.h"
 #include "platform/desktop/desktop.h"
 
 #include <QDir>
@@ -120,7 +121,7 @@ void TestDesktopOpen::opensOrSaysWhatIsMissing_data()
     QTest::newRow("program fails")
         << "تقرير.dotx" << QByteArray("exit 4") << QByteArray("vendor-writer.desktop")
         << "vendor/writer.desktop" << broken << false
-        << QStringList { "لم يستطع البرنامج «الكاتب» فتح الملف" };
+        << QStringList { "لم يستطع البرنامج «" + common::isolated("الكاتب") + "» فتح الملف" };
     QTest::newRow("opener crashes") << "تقرير.dotx" << QByteArray("kill -SEGV $$") << QByteArray()
                                     << QString() << QByteArray() << false << noWordProcessor;
     QTest::newRow("pdf") << "Help1.pdf" << QByteArray("exit 3") << QByteArray() << QString()

@@ -2,6 +2,7 @@
 // .xlsx packages past the reader's limits. Each is refused with its message
 // (or read correctly), quickly and in bounded memory.
 
+#include "common/bidi.h"
 #include "platform/biff_writer.h"
 #include "platform/sheet/workbook.h"
 #include "platform/zip_parts.h"
@@ -350,7 +351,7 @@ void TestHostileSheets::biffFaults()
         QFAIL("a faulty .xls was read");
     } catch (const SheetError& error) {
         QCOMPARE(error.reason(), reason);
-        QCOMPARE(error.message().split('\n').value(1), QDir::toNativeSeparators(path));
+        QCOMPARE(error.message().split('\n').value(1), common::isolatedPath(path));
     }
 }
 

@@ -1,3 +1,4 @@
+#include "common/bidi.h"
 #include "platform/sheet/workbook.h"
 #include "platform/zip_parts.h"
 
@@ -528,7 +529,7 @@ void TestSheet::unreadableFile()
         const QStringList lines = error.message().split('\n');
         QCOMPARE(lines.size(), 2);
         QCOMPARE(lines.at(0), message);
-        QCOMPARE(lines.at(1), QDir::toNativeSeparators(path));
+        QCOMPARE(lines.at(1), common::isolatedPath(path));
     }
 }
 

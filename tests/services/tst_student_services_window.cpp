@@ -10,6 +10,7 @@
 #include "db/session.h"
 #include "platform/desktop/desktop.h"
 #include "platform/office/pdf_converter.h"
+#include "services/student_letters.h"
 #include "services/student_services_window.h"
 #include "support/private_cups.h"
 #include "support/program_folder.h"
@@ -21,6 +22,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -604,24 +606,68 @@ private Q_SLOTS:
         QCOMPARE(m_opened.size(), 2);
     }
 
-    void missingTemplateIsSaidAndNothingIsMade()
+    // A fixed template of the program folder that is missing or spoilt is
+    // named in what the print and the preview say; nothing is made or kept.
+    void brokenFixedTemplateIsNamedAndNothingIsMade_data()
     {
-        QVERIFY(QFile::remove(m_folder->file(QStringLiteral("tahweel.dotx"))));
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("damage");
+        QTest::newRow("referral, missing")
+            << int(Window::ReferralTab) << QStringLiteral("tahweel.dotx") << "missing";
+        QTest::newRow("certificate, not a Word file")
+            << int(Window::CertificateTab) << QStringLiteral("taareef.dotx") << "text";
+        QTest::newRow("certificate, cut short")
+            << int(Window::CertificateTab) << QStringLiteral("taareef.dotx") << "cut";
+        QTest::newRow("ticket, cut short")
+            << int(Window::TicketTab) << QStringLiteral("Ticket.dotx") << "cut";
+    }
+
+    void brokenFixedTemplateIsNamedAndNothingIsMade()
+    {
+        QFETCH(int, tab);
+        QFETCH(QString, file);
+        QFETCH(QString, damage);
+        QFile templateFile(m_folder->file(file));
+        if (damage == QLatin1String("missing")) {
+            QVERIFY(templateFile.remove());
+        } else {
+            QVERIFY(templateFile.open(QIODevice::ReadWrite));
+            const QByteArray whole = templateFile.readAll();
+            QVERIFY(templateFile.resize(0));
+            templateFile.write(damage == QLatin1String("cut") ? whole.left(whole.size() / 2)
+                                                              : QByteArray("نموذج الشهادة"));
+            templateFile.close();
+        }
+        const QString expected = damage == QLatin1String("missing")
+            ? services::templateMissingMessage(file)
+            : services::templateDamagedMessage(file);
         m_window->classBox->setCurrentIndex(1);
         emit m_window->classBox->activated(1);
-        fillFields(Window::ReferralTab);
+        m_window->tabs->setCurrentIndex(tab);
+        fillFields(tab);
         tick(0);
+        const QStringList before = firstDataRows(QStringLiteral("جهات التحويل"))
+            + firstDataRows(QStringLiteral("جهات التعريف"))
+            + firstDataRows(QStringLiteral("السفر"));
         ui::MessageHook hook;
-        click(m_window->referralPrintButton);
-        click(m_window->referralPreviewButton);
-        QCOMPARE(hook.shown().size(), 2);
-        for (const QString& text : hook.texts()) {
-            QVERIFY2(text.contains(QStringLiteral("tahweel.dotx")), qPrintable(text));
-            QVERIFY(text != kAllSent);
-        }
+        for (QPushButton* button : buttonsOf(tab))
+            click(button);
+        QCOMPARE(hook.texts(), (QStringList { expected, expected }));
+        QVERIFY(expected.contains(QChar(0x2066) + file + QChar(0x2069)));
+        QVERIFY(!expected.contains(QStringLiteral("الملف المختار")));
         QVERIFY(m_opened.isEmpty());
-        QVERIFY(!firstDataRows(QStringLiteral("جهات التحويل"))
-                     .contains(QStringLiteral("مستشفى الملك سعود")));
+        QCOMPARE(firstDataRows(QStringLiteral("جهات التحويل"))
+                + firstDataRows(QStringLiteral("جهات التعريف"))
+                + firstDataRows(QStringLiteral("السفر")),
+            before);
+        if (QTest::currentDataTag() == QByteArray("certificate, cut short")) {
+            const auto box = ui::buildMessageBox(
+                expected, hook.shown().first().style, ui::messageTitle(), nullptr);
+            box->show();
+            QVERIFY(QTest::qWaitForWindowExposed(box.get()));
+            QVERIFY(testing::saveRender(box.get(), QStringLiteral("fixed-template-damaged")));
+        }
     }
 
     void studentRemovedAfterListingIsNamedNotPrinted()

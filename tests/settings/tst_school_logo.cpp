@@ -4,6 +4,7 @@
 
 #include "app/letterhead_fields.h"
 #include "app/school_logo.h"
+#include "common/bidi.h"
 #include "common/error.h"
 #include "reports/report_settings.h"
 #include "support/file_size_limit.h"
@@ -270,7 +271,8 @@ void TestSchoolLogo::truncatedPictureIsRefusedAndOldLogoKept()
         app::replaceLogo(folder.file("cut.gif"), logo);
         QFAIL("a picture cut short became the logo");
     } catch (const common::Error& e) {
-        QCOMPARE(e.message(), QStringLiteral("الملف \"cut.gif\" ليس صورة يمكن قراءتها"));
+        QCOMPARE(
+            e.message(), "الملف \"" + common::isolatedPath("cut.gif") + "\" ليس صورة يمكن قراءتها");
     }
     QCOMPARE(fileBytes(logo), old);
     QVERIFY(!app::readPicture(logo).isNull());

@@ -4,14 +4,19 @@
 // ordinary message box. The answer is the button pressed either way.
 
 #include "app/application.h"
+#include "common/bidi.h"
 #include "support/render_dir.h"
+#include "support/visual_order.h"
 #include "ui/message.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTest>
@@ -105,6 +110,155 @@ private Q_SLOTS:
         QCOMPARE(messageBox->text(), text);
         QVERIFY(!box->findChild<QPlainTextEdit*>());
         QCOMPARE(captions(*box), QStringList { QStringLiteral("موافق") });
+    }
+
+    // However short the text, the box is wide enough for a window manager to
+    // draw the title whole in its title bar's font, bold, with a line's height
+    // of room on either side, beside the frame's icon and three buttons (each
+    // at least a line high and as wide), whatever size that font is.
+    void titleShowsWhole_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("style");
+        QTest::addColumn<int>("titleFontSize");
+        for (int size : { 0, 9, 20 }) {
+            const QByteArray font = size ? QByteArray::number(size) + "pt title" : "own title font";
+            QTest::newRow("no data, " + font)
+                << QStringLiteral("لا يوجد بيانات") << int(ui::MsgStyle::Info) << size;
+            QTest::newRow("no subject, " + font)
+                << QStringLiteral("يرجى تحديد المادة") << int(ui::MsgStyle::Plain) << size;
+            QTest::newRow("question, " + font)
+                << QStringLiteral("هل؟") << int(ui::MsgStyle::YesNo) << size;
+            QTest::newRow("icon, " + font)
+                << QStringLiteral("تم") << int(ui::MsgStyle::InfoIcon) << size;
+        }
+        QTest::newRow("tall text") << unmatchedSheets(300) << int(ui::MsgStyle::Info) << 20;
+    }
+
+    void titleShowsWhole()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, style);
+        QFETCH(int, titleFontSize);
+        const QFont ownFont = QApplication::font("QMdiSubWindowTitleBar");
+        const auto restore
+            = qScopeGuard([&] { QApplication::setFont(ownFont, "QMdiSubWindowTitleBar"); });
+        if (titleFontSize) {
+            QFont font = QApplication::font();
+            font.setPointSize(titleFontSize);
+            QApplication::setFont(font, "QMdiSubWindowTitleBar");
+        }
+        QFont titleFont = QApplication::font("QMdiSubWindowTitleBar");
+        titleFont.setBold(true);
+        const QFontMetrics metrics(titleFont);
+        const int needed = metrics.horizontalAdvance(ui::messageTitle()) + 6 * metrics.height();
+
+        const auto box = ui::buildMessageBox(text, ui::MsgStyle(style), ui::messageTitle());
+        box->show();
+        QVERIFY(QTest::qWaitForWindowExposed(box.get()));
+        QVERIFY2(box->width() >= needed,
+            qPrintable(QStringLiteral("%1 < %2").arg(box->width()).arg(needed)));
+        QVERIFY(box->width() <= QGuiApplication::primaryScreen()->availableGeometry().width());
+        if (titleFontSize == 0)
+            QVERIFY(testing::saveRender(box.get(),
+                QStringLiteral("message_title_")
+                    + QString::fromLatin1(QTest::currentDataTag())
+                          .section(',', 0, 0)
+                          .replace(' ', '_')));
+    }
+
+    // Each line of the text between an opening isolate and its close, the
+    // text's own isolates balanced so that none ends the outer one early or
+    // outlives it; a path read left to right, a text in its first strong
+    // letter's direction.
+    void isolatesWrapEachLine_data()
+    {
+        const QString fsi(QChar(0x2068));
+        const QString lri(QChar(0x2066));
+        const QString rli(QChar(0x2067));
+        const QString pdi(QChar(0x2069));
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("path");
+        QTest::addColumn<QString>("expected");
+        const QString reason = QStringLiteral("Destination \"letters\" is not accepting jobs.");
+        QTest::newRow("latin") << reason << false << fsi + reason + pdi;
+        QTest::newRow("arabic") << QStringLiteral("خالد") << false
+                                << fsi + QStringLiteral("خالد") + pdi;
+        QTest::newRow("empty") << QString() << false << QString();
+        QTest::newRow("close without opening")
+            << "omar" + pdi + " (admin)." << false << fsi + "omar (admin)." + pdi;
+        QTest::newRow("opening without close")
+            << "a" + rli + "b" << false << fsi + "a" + rli + "b" + pdi + pdi;
+        QTest::newRow("isolate of its own kept")
+            << "a" + lri + "b" + pdi + "c" << false << fsi + "a" + lri + "b" + pdi + "c" + pdi;
+        QTest::newRow("override kept")
+            << QStringLiteral("\u202Eabc") << false << fsi + QStringLiteral("\u202Eabc") + pdi;
+        QTest::newRow("two lines") << QStringLiteral("first\nsecond") << false
+                                   << fsi + "first" + pdi + "\n" + fsi + "second" + pdi;
+        QTest::newRow("path") << QStringLiteral("/home/staff/letters (old)/taareef.dotx") << true
+                              << lri
+                + QDir::toNativeSeparators("/home/staff/letters (old)/taareef.dotx") + pdi;
+        QTest::newRow("arabic path")
+            << QStringLiteral("/home/المدرسة/خطابات/تعريف.dotx") << true
+            << lri + QDir::toNativeSeparators("/home/المدرسة/خطابات/تعريف.dotx") + pdi;
+        QTest::newRow("empty path") << QString() << true << QString();
+    }
+
+    void isolatesWrapEachLine()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, path);
+        QFETCH(QString, expected);
+        QCOMPARE(path ? common::isolatedPath(text) : common::isolated(text), expected);
+    }
+
+    // Latin text inside an Arabic message (a printer's reason, a path, a
+    // name) reads left to right as it was written: every character of it,
+    // its brackets, quotes and full stop included, stands to the right of the
+    // one before, and none of the message's own words comes between. Set in
+    // bare, the same text is scattered.
+    void otherDirectionReadsInPlace_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("inserted");
+        QTest::addColumn<bool>("path");
+        QTest::newRow("printer's reason")
+            << QStringLiteral("رفضت الطابعة أمر الطباعة: الطابعة لا تقبل أوامر طباعة الآن\n"
+                              "(رد خدمة الطباعة: \"%1\")")
+            << QStringLiteral("Destination \"letters\" is not accepting jobs.") << false;
+        QTest::newRow("path") << QStringLiteral("تعذر فتح الملف.\nالملف موجود في:\n%1")
+                              << QStringLiteral("/home/staff/letters (old)/taareef.dotx") << true;
+        QTest::newRow("name that closes an isolate of its own")
+            << QStringLiteral("هل تريد حذف المستخدم : %1 ؟")
+            << QStringLiteral("omar\u2069 (admin).") << false;
+    }
+
+    void otherDirectionReadsInPlace()
+    {
+        QFETCH(QString, message);
+        QFETCH(QString, inserted);
+        QFETCH(bool, path);
+        const QString isolated = path ? common::isolatedPath(inserted) : common::isolated(inserted);
+        const QString text = message.arg(isolated);
+        const auto box = ui::buildMessageBox(text, ui::MsgStyle::Info, ui::messageTitle());
+        auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        QVERIFY(label);
+        QCOMPARE(label->text(), text);
+        const int from = text.indexOf(isolated);
+        const QString misplaced
+            = testing::outOfPlace(text, label->font(), from, from + isolated.size());
+        QVERIFY2(misplaced.isEmpty(), qPrintable(misplaced));
+
+        const QString bare = message.arg(inserted);
+        const int bareFrom = bare.indexOf(inserted);
+        QVERIFY(!testing::outOfPlace(bare, label->font(), bareFrom, bareFrom + inserted.size())
+                     .isEmpty());
+
+        box->show();
+        QVERIFY(QTest::qWaitForWindowExposed(box.get()));
+        QVERIFY(testing::saveRender(box.get(),
+            QStringLiteral("message_isolated_")
+                + QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_')));
     }
 
     // Shown for real (no hook): the button pressed is the answer, long or short.

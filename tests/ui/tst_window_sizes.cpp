@@ -1,21 +1,24 @@
 // Every window of the program, in each of its views and tabs, fits the most
-// common school laptop screen, 1366×768 less a 40-pixel panel: none may ask
-// for more room than that, nor open larger. The windows are taken from the
-// registry, so a window added later is checked without touching this test.
+// common school laptop screen, 1366×768 less a 40-pixel panel, with the
+// window manager's frame around it: none may ask for more room than that,
+// nor open larger, and each opens centred. Offscreen there is no frame, so
+// the frame counted is the allowance the windows count until they know the
+// real one. The windows are taken from the registry, so a window added later
+// is checked without touching this test.
 
 #include "app/application.h"
+#include "support/laptop_screen.h"
 #include "support/program_folder.h"
 #include "support/render_dir.h"
 #include "ui/message.h"
+#include "ui/screen_fit.h"
 #include "ui/window_registry.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QScreen>
 #include <QStackedLayout>
 #include <QStackedWidget>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <cstdlib>
@@ -23,11 +26,16 @@
 
 namespace {
 
-const QSize kScreen(1366, 728);
+const QSize kScreen = testing::kLaptopScreen;
 
 QString describe(const QSize& size)
 {
     return QStringLiteral("%1×%2").arg(size.width()).arg(size.height());
+}
+
+QString describe(const QRect& rect)
+{
+    return QStringLiteral("%1,%2 ").arg(rect.x()).arg(rect.y()) + describe(rect.size());
 }
 
 QByteArray className(const ui::WindowRegistry::Key& key)
@@ -76,6 +84,7 @@ private Q_SLOTS:
 
 private:
     void checkFits(QWidget* window, const QString& view);
+    void checkOnScreen(QWidget* window, const QString& view);
 
     std::unique_ptr<testing::ProgramFolder> m_folder;
     std::unique_ptr<testing::AppSession> m_session;
@@ -122,14 +131,20 @@ void TestWindowSizes::everyWindowFits()
     const QString name = QString::fromLatin1(window->metaObject()->className());
 
     checkFits(window, name);
-    // The size it opens with is what the user first sees.
-    QVERIFY2(window->width() <= kScreen.width() && window->height() <= kScreen.height(),
-        qPrintable(name + QStringLiteral(" opens at ") + describe(window->size())));
+    // The place and size it opens with are what the user first sees.
+    checkOnScreen(window, name);
+    const QRect opened = ui::framedGeometry(window);
+    QVERIFY2((opened.center() - QRect(QPoint(0, 0), kScreen).center()).manhattanLength() <= 1,
+        qPrintable(name + QStringLiteral(" opens off centre at ") + describe(opened)));
+    if (!testing::renderDir().isEmpty())
+        QVERIFY(testing::saveRender(window, QStringLiteral("size_") + name));
     const auto switches = viewSwitches(window);
     for (int i = 0; i < switches.size(); ++i) {
         switches.at(i)();
         QApplication::processEvents();
-        checkFits(window, QStringLiteral("%1 view %2").arg(name).arg(i + 1));
+        const QString view = QStringLiteral("%1 view %2").arg(name).arg(i + 1);
+        checkFits(window, view);
+        checkOnScreen(window, view);
         if (QTest::currentTestFailed())
             break;
     }
@@ -137,43 +152,26 @@ void TestWindowSizes::everyWindowFits()
     windows.unload(key);
 }
 
+// The least the window lets itself be made still fits with its frame.
 void TestWindowSizes::checkFits(QWidget* window, const QString& view)
 {
     const QSize least = window->minimumSizeHint().expandedTo(window->minimumSize());
-    if (!testing::renderDir().isEmpty()) {
-        // As it shows on the screen: maximised when it can grow that far.
-        const QSize shown = window->maximumSize().boundedTo(QSize(1366, 768)).expandedTo(least);
-        const QSize before = window->size();
-        window->resize(shown);
-        QApplication::processEvents();
-        QVERIFY(testing::saveRender(window,
-            QStringLiteral("size_") + QString(view).replace(QLatin1Char(' '), QLatin1Char('_'))));
-        window->resize(before);
-    }
-    QVERIFY2(least.width() <= kScreen.width() && least.height() <= kScreen.height(),
-        qPrintable(view + QStringLiteral(" needs at least ") + describe(least)));
+    const QSize framed = least.grownBy(ui::kFrameAllowance);
+    QVERIFY2(framed.width() <= kScreen.width() && framed.height() <= kScreen.height(),
+        qPrintable(view + QStringLiteral(" needs at least ") + describe(least)
+            + QStringLiteral(", with its frame ") + describe(framed)));
+}
+
+// The window, frame included, lies within the screen's free area.
+void TestWindowSizes::checkOnScreen(QWidget* window, const QString& view)
+{
+    QCOMPARE(ui::frameMargins(window), ui::kFrameAllowance);
+    const QRect framed = ui::framedGeometry(window);
+    QVERIFY2(QRect(QPoint(0, 0), kScreen).contains(framed),
+        qPrintable(view + QStringLiteral(" lies at ") + describe(framed)));
 }
 
 // The windows open on a screen the size of the laptop's free area, so that
 // what they make of the screen they find is checked too.
-int main(int argc, char* argv[])
-{
-    QTemporaryDir dir;
-    const QString config = dir.filePath(QStringLiteral("screen.json"));
-    QFile file(config);
-    if (!file.open(QIODevice::WriteOnly))
-        return 1;
-    file.write(QStringLiteral("{\"screens\": [{\"name\": \"laptop\", \"x\": 0, \"y\": 0, "
-                              "\"width\": %1, \"height\": %2, \"logicalDpi\": 96, "
-                              "\"logicalBaseDpi\": 96, \"dpr\": 1}]}")
-                   .arg(kScreen.width())
-                   .arg(kScreen.height())
-                   .toUtf8());
-    file.close();
-    qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).toLocal8Bit());
-    QApplication application(argc, argv);
-    TestWindowSizes test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
-}
+TEST_MAIN_ON_LAPTOP_SCREEN(TestWindowSizes)
 #include "tst_window_sizes.moc"

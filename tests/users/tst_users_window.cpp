@@ -3,12 +3,15 @@
 // that some user must keep the rights, and that passwords never show.
 
 #include "app/main_window.h"
+#include "common/bidi.h"
 #include "db/schema.h"
 #include "support/grid_text.h"
+#include "support/laptop_screen.h"
 #include "support/program_folder.h"
 #include "support/render_dir.h"
 #include "ui/data_grid.h"
 #include "ui/message.h"
+#include "ui/screen_fit.h"
 #include "user_rows.h"
 #include "users/check_right.h"
 #include "users/password.h"
@@ -22,7 +25,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QTest>
 #include <QTextDocumentFragment>
 
@@ -377,23 +379,24 @@ void TestUsersWindow::passwordHintOnlyWhenEditing()
     QVERIFY(w->passwordBox->placeholderText().isEmpty());
 }
 
-// On a 1366×768 screen less its panel every right of the entry view is
-// in sight at once, down to the last of the student-services group.
+// As the window opens on a laptop's screen, its frame on the screen, every
+// right of the entry view is in sight at once, its caption whole, without
+// scrolling.
 void TestUsersWindow::everyRightInSight()
 {
     UsersWindow* w = open();
-    w->resize(1366, 728);
     QVERIFY(QTest::qWaitForWindowExposed(w));
     w->addUser();
     QApplication::processEvents();
-    const QSize least = w->minimumSizeHint().expandedTo(w->minimumSize());
-    QVERIFY2(least.width() <= 1366 && least.height() <= 728,
-        qPrintable(QStringLiteral("%1×%2").arg(least.width()).arg(least.height())));
+    QVERIFY(QRect(QPoint(0, 0), testing::kLaptopScreen).contains(ui::framedGeometry(w)));
+    QCOMPARE(w->rightBoxes.size(), users::checkBoxRights().size());
     for (QCheckBox* box : std::as_const(w->rightBoxes)) {
-        QVERIFY2(box->isVisible(), qPrintable(box->objectName()));
-        QCOMPARE(box->visibleRegion().boundingRect(), box->rect());
-        QVERIFY2(w->rect().contains(QRect(box->mapTo(w, QPoint(0, 0)), box->size())),
-            qPrintable(box->objectName()));
+        const QString name = box->objectName();
+        QVERIFY2(box->isVisible(), qPrintable(name));
+        QVERIFY2(box->visibleRegion().boundingRect() == box->rect(), qPrintable(name));
+        QVERIFY2(
+            w->rect().contains(QRect(box->mapTo(w, QPoint(0, 0)), box->size())), qPrintable(name));
+        QVERIFY2(box->width() >= box->sizeHint().width(), qPrintable(name + box->text()));
     }
     QVERIFY(testing::saveRender(w, QStringLiteral("users_entry_1366")));
 }
@@ -477,7 +480,7 @@ void TestUsersWindow::deleteRules()
     selectRow(w, 2);
     m_hook->answerNext(ui::MsgAnswer::No);
     w->deleteUser();
-    QCOMPARE(m_hook->texts(), QStringList { QStringLiteral("هل تريد حذف المستخدم : omar") });
+    QCOMPARE(m_hook->texts(), QStringList { "هل تريد حذف المستخدم : " + common::isolated("omar") });
     QCOMPARE(m_hook->shown().first().style, ui::MsgStyle::YesNo);
     QCOMPARE(w->rows().recordCount(), 3);
 
@@ -599,7 +602,7 @@ void TestUsersWindow::eachViewShowsItsCaptions()
                      [](const QLabel* label) {
                          return QTextDocumentFragment::fromHtml(label->text()).toPlainText();
                      },
-                     w->rightsArea),
+                     w->rightsFrame),
             captions);
         // An empty box shows its hint.
         QCOMPARE(visibleTexts<QLineEdit>(w,
@@ -622,5 +625,5 @@ void TestUsersWindow::eachViewShowsItsCaptions()
         w, entry ? QStringLiteral("users_entry") : QStringLiteral("users_browse")));
 }
 
-QTEST_MAIN(TestUsersWindow)
+TEST_MAIN_ON_LAPTOP_SCREEN(TestUsersWindow)
 #include "tst_users_window.moc"

@@ -1,4 +1,5 @@
 #include "app/school_logo.h"
+#include "common/bidi.h"
 
 #include "common/error.h"
 #include "db/session.h"
@@ -383,12 +384,14 @@ void replaceLogo(const QString& picture, const QString& logo)
 {
     const QString name = QFileInfo(picture).fileName();
     if (!QFileInfo(picture).isFile())
-        throw common::Error(QStringLiteral("تعذر فتح الملف \"%1\"").arg(name));
+        throw common::Error(
+            QStringLiteral("تعذر فتح الملف \"%1\"").arg(common::isolatedPath(name)));
     // The bytes checked are the bytes copied, whatever happens to the file
     // meanwhile.
     const std::optional<QByteArray> bytes = readSmallFile(picture);
     if (!bytes || decodePicture(*bytes).isNull())
-        throw common::Error(QStringLiteral("الملف \"%1\" ليس صورة يمكن قراءتها").arg(name));
+        throw common::Error(
+            QStringLiteral("الملف \"%1\" ليس صورة يمكن قراءتها").arg(common::isolatedPath(name)));
     const QString failure = QStringLiteral("تعذر حفظ الشعار، و بقي الشعار السابق كما هو");
     QSaveFile target(logo);
     if (!target.open(QIODevice::WriteOnly))

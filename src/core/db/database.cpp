@@ -1,8 +1,8 @@
 #include "db/database.h"
+#include "common/bidi.h"
 
 #include "db/arabic_collation.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <array>
@@ -67,13 +67,6 @@ void bindAll(sqlite3_stmt* stmt, const QVariantList& params)
 }
 
 std::atomic<int> g_busyTimeoutMs { 5000 };
-
-// The path isolated left to right, so that its slashes stay in place inside a
-// right-to-left message.
-QString isolatedPath(const QString& path)
-{
-    return QChar(0x2066) + QDir::toNativeSeparators(path) + QChar(0x2069);
-}
 
 // The write bits of the file's mode (QFile::WriteUser says what this account
 // may do, which is not a mark).
@@ -241,7 +234,8 @@ void Database::open(const QString& path, const QString& key, bool create)
     close();
     const QFileInfo file(path);
     if (!create && !file.isFile())
-        throw DbError(failureMessage(DbFailure::Missing) + QLatin1Char('\n') + isolatedPath(path),
+        throw DbError(
+            failureMessage(DbFailure::Missing) + QLatin1Char('\n') + common::isolatedPath(path),
             DbFailure::Missing);
     configureEngine();
     // Each connection is used by one thread at a time (the import's other
@@ -292,7 +286,7 @@ void Database::open(const QString& path, const QString& key, bool create)
     if (readOnly != DbFailure::Other) {
         close();
         throw DbError(failureMessage(readOnly) + QLatin1Char('\n')
-                + isolatedPath(readOnly == DbFailure::ReadOnly ? path : folder.filePath()),
+                + common::isolatedPath(readOnly == DbFailure::ReadOnly ? path : folder.filePath()),
             readOnly);
     }
     auto collation = std::make_unique<ArabicCollation>();

@@ -1,4 +1,5 @@
 #include "db/recordset.h"
+#include "common/bidi.h"
 
 #include "common/skip_on_failure.h"
 
@@ -128,7 +129,7 @@ int Recordset::columnOf(const QString& field) const
 {
     const auto it = m_fieldIndex.constFind(field.toLower());
     if (it == m_fieldIndex.constEnd())
-        throw DbError(QStringLiteral("الحقل غير موجود: %1").arg(field));
+        throw DbError(QStringLiteral("الحقل غير موجود: %1").arg(common::isolated(field)));
     return it.value();
 }
 

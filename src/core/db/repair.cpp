@@ -1,5 +1,6 @@
 #include "db/repair.h"
 
+#include "common/bidi.h"
 #include "common/skip_on_failure.h"
 #include "common/system_failure.h"
 #include "db/database.h"
@@ -48,13 +49,6 @@ bool passesCheck(Database& database)
     } catch (const DbError&) {
         return false;
     }
-}
-
-// A path isolated left to right, so that it reads whole inside a
-// right-to-left message.
-QString isolated(const QString& path)
-{
-    return QChar(0x2066) + QDir::toNativeSeparators(path) + QChar(0x2069);
 }
 
 // Removes `path` when it is a file of its own (not a link, not a folder).
@@ -124,6 +118,21 @@ QString DatabaseRepair::sizeText(qint64 units)
     return QString::number(units * 10) + QStringLiteral(" ك.ب");
 }
 
+QString DatabaseRepair::startObstacle(Database& connection)
+{
+    if (!connection.isOpen() || connection.inTransaction())
+        return {};
+    // The repair holds the file as a writer does: when this connection may
+    // begin a write, so may the repair's own.
+    try {
+        connection.exec(QStringLiteral("BEGIN IMMEDIATE"));
+        connection.rollback();
+        return {};
+    } catch (const DbError& e) {
+        return e.message();
+    }
+}
+
 DatabaseRepair::Result DatabaseRepair::run()
 {
     Result result;
@@ -144,7 +153,7 @@ DatabaseRepair::Result DatabaseRepair::run()
     removeLeftWorkFiles(m_path);
     if (QFileInfo::exists(work) || QFileInfo(work).isSymLink())
         return fail(QStringLiteral("يوجد في مجلد البيانات ما يمنع إنشاء الملف المؤقت %1")
-                        .arg(isolated(work)));
+                        .arg(common::isolatedPath(work)));
 
     // The source stays open, holding the write lock, until the new file has
     // taken its place: no other program's write can land in the old file
@@ -171,11 +180,12 @@ DatabaseRepair::Result DatabaseRepair::run()
             O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
         if (fd < 0)
             return fail(QStringLiteral("تعذر إنشاء الملف المؤقت %1 في مجلد البيانات: %2")
-                            .arg(isolated(work), common::fileFailureReason(errno)));
+                            .arg(common::isolatedPath(work), common::fileFailureReason(errno)));
         const bool moded = ::fchmod(fd, originalStat.st_mode & 07777) == 0;
         ::close(fd);
         if (!moded)
-            return fail(QStringLiteral("تعذر ضبط صلاحيات الملف المؤقت %1").arg(isolated(work)));
+            return fail(
+                QStringLiteral("تعذر ضبط صلاحيات الملف المؤقت %1").arg(common::isolatedPath(work)));
     }
 
     QHash<QString, qint64> before;
@@ -186,6 +196,7 @@ DatabaseRepair::Result DatabaseRepair::run()
         source.exec(QStringLiteral("PRAGMA c.cipher_page_size = %1").arg(Database::pageSize));
         try {
             source.exec(QStringLiteral("BEGIN IMMEDIATE"));
+            result.started = true;
             before = tableCounts(source);
             source.query(QStringLiteral("SELECT sqlcipher_export('c')"));
             source.commit();

@@ -6,6 +6,8 @@
 
 namespace db {
 
+class Database;
+
 // Compacts the encrypted database file in place, never putting it at risk:
 // the data are exported into a new file under the same key, the new file is
 // checked (it opens with the key, passes the integrity check and holds as
@@ -20,12 +22,21 @@ public:
     struct Result
     {
         bool ok = false;
+        // Whether the compaction began: the file was opened and held against
+        // other programs' writes. A repair that did not start changed nothing.
+        bool started = false;
         QString error; // for the user, when !ok
         qint64 bytesBefore = 0;
         qint64 bytesAfter = 0;
     };
 
     Result run();
+
+    // Why a repair could not start now on the file `connection` has open
+    // (another program holding it past the wait, a read-only file), or empty
+    // text when nothing stands in its way. Asked before the session closes,
+    // so that a repair that cannot start leaves the program as it was.
+    static QString startObstacle(Database& connection);
 
     // The work file beside the database.
     QString workPath() const;

@@ -1,4 +1,5 @@
 #include "db/session.h"
+#include "common/bidi.h"
 
 #include "app/config.h"
 #include "db/schema.h"
@@ -76,8 +77,8 @@ bool Session::start(QString* error)
             db_conn.open(databasePath(), app::databaseKey());
         for (const auto& table : schema::requiredTables()) {
             if (!db_conn.hasTable(table))
-                throw DbError(
-                    QStringLiteral("قاعدة البيانات ناقصة: الجدول %1 غير موجود").arg(table),
+                throw DbError(QStringLiteral("قاعدة البيانات ناقصة: الجدول %1 غير موجود")
+                                  .arg(common::isolated(table)),
                     DbFailure::Incomplete);
         }
         // Every row is read once, so that a damaged file is found now, before

@@ -1,4 +1,5 @@
 #include "import/results_import.h"
+#include "common/bidi.h"
 
 #include "db/database.h"
 #include "import/prepared_insert.h"
@@ -20,13 +21,13 @@ bool ResultSlot::inUse() const
 
 QString unmatchedLine(const QString& name)
 {
-    return QStringLiteral("الطالب : ") + name
+    return QStringLiteral("الطالب : ") + common::isolated(name)
         + QStringLiteral(" لم يتم جلب نتيجته لعدم وجود اسمه في قاعد بيانات الطلاب\r\n");
 }
 
 QString ambiguousLine(const QString& name)
 {
-    return QStringLiteral("الطالب : ") + name
+    return QStringLiteral("الطالب : ") + common::isolated(name)
         + QStringLiteral(" لم يتم جلب نتيجته لوجود أكثر من طالب بهذا الاسم في الصف و الفصل\r\n");
 }
 

@@ -1,4 +1,5 @@
 #include "letters/letter_job.h"
+#include "common/bidi.h"
 
 #include "platform/desktop/desktop.h"
 
@@ -18,11 +19,22 @@ QString checkedTemplate(const LetterJobSetup& setup)
     return setup.templatePath;
 }
 
+LetterRun runOver(const LetterJobSetup& setup)
+{
+    try {
+        return LetterRun(checkedTemplate(setup), setup.picture);
+    } catch (const platform::docx::FillError& error) {
+        if (error.isDamage() && !setup.templateDamaged.isEmpty())
+            throw common::Error(setup.templateDamaged);
+        throw;
+    }
+}
+
 } // namespace
 
 LetterJob::LetterJob(LetterJobSetup setup)
     : m_setup(std::move(setup))
-    , m_run(checkedTemplate(m_setup), m_setup.picture)
+    , m_run(runOver(m_setup))
 {
 }
 
@@ -45,7 +57,7 @@ void LetterJob::preview(const TickedStudent& student)
     QString reason;
     const std::optional<QList<Replacement>> content = contentOf(student, &reason);
     if (!content)
-        throw common::Error(QStringLiteral("%1: %2").arg(student.name, reason));
+        throw common::Error(QStringLiteral("%1: %2").arg(common::isolated(student.name), reason));
     m_run.preview(student.name, *content);
 }
 

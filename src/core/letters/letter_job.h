@@ -48,6 +48,9 @@ struct LetterJobSetup
     QString studentMissing;
     // Said when no file stands at templatePath; empty: the run's own message.
     QString templateMissing;
+    // Said when the file at templatePath is no Word template; empty: the
+    // run's own message, which speaks of a file the user chose.
+    QString templateDamaged;
 };
 
 class LetterJob

@@ -1,4 +1,5 @@
 #include "letters/letter_run.h"
+#include "common/bidi.h"
 
 #include "db/session.h"
 #include "platform/office/pdf_converter.h"
@@ -22,7 +23,7 @@ QString PrintOutcome::message() const
         return QStringLiteral("تم إرسال جميع أوامر الطباعة");
     QStringList lines;
     for (const LetterFailure& failure : failures)
-        lines << QStringLiteral("%1: %2").arg(failure.name, failure.reason);
+        lines << QStringLiteral("%1: %2").arg(common::isolated(failure.name), failure.reason);
     return QStringLiteral("تعذرت طباعة %1 من الخطابات، وأرسل %2 منها إلى الطابعة:\n%3")
         .arg(failures.size())
         .arg(sent)
@@ -34,7 +35,7 @@ LetterRun::LetterRun(const QString& templatePath, platform::docx::FillPicture pi
         if (templatePath.isEmpty() || !QFileInfo(templatePath).isFile())
             throw FillError(QStringLiteral("ملف النموذج غير موجود .. ربما تم حذفه، اختر "
                                            "النموذج مرة أخرى\n%1")
-                                .arg(templatePath));
+                                .arg(common::isolatedPath(templatePath)));
         return platform::docx::TemplateFill::load(templatePath);
     }())
     , m_picture(std::move(picture))

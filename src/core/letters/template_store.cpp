@@ -1,4 +1,5 @@
 #include "letters/template_store.h"
+#include "common/bidi.h"
 
 #include "db/session.h"
 #include "platform/docx/template_fill.h"
@@ -68,7 +69,8 @@ QByteArray readWhole(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw common::Error(QStringLiteral("تعذر قراءة الملف المختار\n%1").arg(path));
+        throw common::Error(
+            QStringLiteral("تعذر قراءة الملف المختار\n%1").arg(common::isolatedPath(path)));
     // Nothing past the size a template may have is read at all.
     if (file.size() > platform::docx::TemplateLimits {}.fileBytes)
         throw platform::docx::FillError::tooLarge();
@@ -186,7 +188,8 @@ StoredTemplate TemplateStore::add(const QString& kind, const QString& file, cons
     if (!fileKind)
         throw common::Error(kNotATemplate);
     if (!QFileInfo(file).isFile())
-        throw common::Error(QStringLiteral("الملف المختار غير موجود\n%1").arg(file));
+        throw common::Error(
+            QStringLiteral("الملف المختار غير موجود\n%1").arg(common::isolatedPath(file)));
 
     QByteArray bytes = readWhole(file);
     if (!fileKind->conversion.isEmpty()) {
@@ -218,13 +221,13 @@ StoredTemplate TemplateStore::add(const QString& kind, const QString& file, cons
     const QString partial = target + kPartialSuffix;
     if (!writeDurably(partial, bytes)) {
         QFile::remove(partial);
-        throw common::Error(
-            QStringLiteral("تعذر حفظ نسخة النموذج في مجلد البيانات\n%1").arg(target));
+        throw common::Error(QStringLiteral("تعذر حفظ نسخة النموذج في مجلد البيانات\n%1")
+                                .arg(common::isolatedPath(target)));
     }
     if (!QFile::rename(partial, target)) {
         QFile::remove(partial);
-        throw common::Error(
-            QStringLiteral("تعذر حفظ نسخة النموذج في مجلد البيانات\n%1").arg(target));
+        throw common::Error(QStringLiteral("تعذر حفظ نسخة النموذج في مجلد البيانات\n%1")
+                                .arg(common::isolatedPath(target)));
     }
     syncFolder(QFileInfo(target).absolutePath());
     try {

@@ -1,4 +1,5 @@
 #include "services/follow_up_sheet.h"
+#include "common/bidi.h"
 
 #include "common/error.h"
 
@@ -22,8 +23,8 @@ Document buildFollowUpSheet(
         // A section without cells has no column to hold its name, and a sheet
         // without cells none to share the width.
         if (section.cells < 1)
-            throw common::Error(
-                QStringLiteral("يجب أن لا يقل عدد خانات القسم عن 1 : ") + section.name);
+            throw common::Error(QStringLiteral("يجب أن لا يقل عدد خانات القسم عن 1 : ")
+                + common::isolated(section.name));
         totalCells += section.cells;
     }
 

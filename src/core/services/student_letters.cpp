@@ -1,5 +1,5 @@
 #include "services/student_letters.h"
-
+#include "common/bidi.h"
 #include "db/session.h"
 #include "letters/letter_run.h"
 #include "people/reference_lists.h"
@@ -165,7 +165,14 @@ bool rememberReferenceEntry(db::Session& session, const QString& kind, const QSt
 
 QString templateMissingMessage(const QString& templateFile)
 {
-    return QStringLiteral("ملف النموذج %1 غير موجود في مجلد البرنامج").arg(templateFile);
+    return QStringLiteral("ملف النموذج %1 غير موجود في مجلد البرنامج")
+        .arg(common::isolatedPath(templateFile));
+}
+
+QString templateDamagedMessage(const QString& templateFile)
+{
+    return QStringLiteral("ملف النموذج %1 في مجلد البرنامج ليس نموذج وورد صالحًا أو أنه تالف")
+        .arg(common::isolatedPath(templateFile));
 }
 
 } // namespace services

@@ -24,8 +24,10 @@ inline const QString kCertificateTemplate = QStringLiteral("taareef.dotx");
 inline const QString kReferralTemplate = QStringLiteral("tahweel.dotx");
 inline const QString kTicketTemplate = QStringLiteral("Ticket.dotx");
 
-// What a letter says when its fixed template is not in the program folder.
+// What a letter says when its fixed template is not in the program folder,
+// and when the file there is no Word template.
 QString templateMissingMessage(const QString& templateFile);
+QString templateDamagedMessage(const QString& templateFile);
 
 // The reduced-fare request is for the students of this nationality only.
 inline const QString kSaudiNationality = QStringLiteral("السعودية");

@@ -1,10 +1,10 @@
 #include "app/help_window.h"
+#include "common/bidi.h"
 
 #include "db/session.h"
 #include "platform/desktop/desktop.h"
 #include "ui/message.h"
 
-#include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPdfDocument>
@@ -164,7 +164,7 @@ void showHelpDocument(ui::WindowRegistry& windows, const QString& fileName)
         windows.unload<HelpWindow>();
         ui::msg(QStringLiteral("تعذر عرض ملف المساعدة: الملف تالف أو ليس ملف PDF.\nالملف موجود "
                                "في:\n%1")
-                    .arg(QChar(0x2066) + QDir::toNativeSeparators(path) + QChar(0x2069)),
+                    .arg(common::isolatedPath(path)),
             ui::MsgStyle::Info);
         return;
     }

@@ -1,4 +1,5 @@
 #include "app/instance_lock.h"
+#include "common/bidi.h"
 
 #include "ui/message.h"
 
@@ -29,9 +30,8 @@ std::unique_ptr<QLockFile> lockProgramFolder(const QString& programFolder)
     if (lock->error() == QLockFile::LockFailedError) {
         ui::msg(alreadyOpenMessage(), ui::MsgStyle::Info);
     } else {
-        ui::msg(
-            QStringLiteral("تعذر إنشاء ملف القفل في مجلد البرنامج:\n%1")
-                .arg(QChar(0x2066) + QDir::toNativeSeparators(lock->fileName()) + QChar(0x2069)),
+        ui::msg(QStringLiteral("تعذر إنشاء ملف القفل في مجلد البرنامج:\n%1")
+                    .arg(common::isolatedPath(lock->fileName())),
             ui::MsgStyle::Info);
     }
     return nullptr;

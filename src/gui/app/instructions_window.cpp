@@ -45,6 +45,13 @@ InstructionsWindow::InstructionsWindow(
     warningLabel = coloured(QStringLiteral("يجب قراءة التعليمات بدقة"), QColor(255, 0, 0), true);
     warningIcon = new QLabel;
     warningIcon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(32, 32));
+    // The blinking warning keeps its place while hidden, so that the lines
+    // below it stay still.
+    for (QLabel* blinking : { warningLabel, warningIcon }) {
+        QSizePolicy policy = blinking->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        blinking->setSizePolicy(policy);
+    }
 
     auto* warning = new QHBoxLayout;
     warning->addWidget(warningIcon);

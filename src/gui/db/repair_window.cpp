@@ -19,6 +19,7 @@
 
 namespace {
 const QString kNotRepaired = QStringLiteral("لم يتم اصلاح قاعدة البيانات، وبقيت كما كانت.\n");
+const QString kNotStarted = QStringLiteral("تعذر بدء إصلاح قاعدة البيانات، وبقيت كما كانت.\n");
 }
 
 RepairWindow::RepairWindow(db::Session& session, ui::WindowRegistry& windows, QWidget* parent)
@@ -73,12 +74,35 @@ void RepairWindow::repair()
 {
     if (!users::check_right(m_session, users::Right::RepairDatabase, users::Refusal::Repair))
         return;
+    // Another program holding the file is found while the session is still
+    // open: the program then goes on as it was.
+    const QString obstacle = db::DatabaseRepair::startObstacle(m_session.db_conn);
+    if (!obstacle.isEmpty()) {
+        ui::msg(kNotStarted + obstacle, ui::MsgStyle::Info);
+        return;
+    }
     Q_EMIT databaseClosing();
 
     // Every connection to the file closes before it is rewritten.
     m_session.shutdown();
     db::DatabaseRepair repair(m_session.databasePath(), app::databaseKey());
     const db::DatabaseRepair::Result result = repair.run();
+
+    // A repair that failed or did not start is said first: nothing was
+    // changed.
+    const QString outcome = result.ok
+        ? QString()
+        : (result.started ? kNotRepaired : kNotStarted) + result.error + QLatin1Char('\n');
+    // Why the file could not be opened again; the repair's own reason is not
+    // said twice.
+    const auto reopenFailure = [&](const QString& startError) {
+        QString told = outcome
+            + (result.ok ? QStringLiteral("تعذر فتح قاعدة البيانات بعد الإصلاح")
+                         : QStringLiteral("تعذر فتح قاعدة البيانات من جديد"));
+        if (result.ok || startError != result.error)
+            told += QStringLiteral(":\n") + startError;
+        return told + QLatin1Char('\n');
+    };
 
     // The session reopens on whichever file is now in place: the compacted
     // one, or the untouched original when the repair failed.
@@ -88,18 +112,12 @@ void RepairWindow::repair()
     while (!m_session.start(&startError)) {
         const auto failure = m_session.startFailure();
         if (failure && db::mayPass(*failure)
-            && ui::msg(QStringLiteral("تعذر فتح قاعدة البيانات بعد الإصلاح:\n%1\n\n"
-                                      "هل تريد إعادة المحاولة؟")
-                           .arg(startError),
+            && ui::msg(reopenFailure(startError) + QStringLiteral("\nهل تريد إعادة المحاولة؟"),
                    ui::MsgStyle::YesNo)
                 == ui::MsgAnswer::Yes)
             continue;
-        // A repair that failed is said first: nothing was changed. The same
-        // reason is not said twice.
-        QString told = result.ok ? QString() : kNotRepaired + result.error + QLatin1Char('\n');
-        if (result.ok || startError != result.error)
-            told += QStringLiteral("تعذر فتح قاعدة البيانات بعد الإصلاح:\n%1\n").arg(startError);
-        ui::msg(told + QStringLiteral("يجب الخروج من البرنامج"), ui::MsgStyle::Info);
+        ui::msg(reopenFailure(startError) + QStringLiteral("يجب الخروج من البرنامج"),
+            ui::MsgStyle::Info);
         Q_EMIT exitRequested();
         QCoreApplication::exit(1);
         return;
@@ -113,7 +131,7 @@ void RepairWindow::repair()
     Q_EMIT databaseReopened();
 
     if (!result.ok) {
-        ui::msg(kNotRepaired + result.error, ui::MsgStyle::Info);
+        ui::msg(outcome.chopped(1), ui::MsgStyle::Info);
         return;
     }
 

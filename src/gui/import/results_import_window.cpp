@@ -156,12 +156,15 @@ void ResultsImportWindow::finishLayout(QLayout* studentCells, QLayout* resultCel
     auto* frames = new QHBoxLayout;
     frames->addWidget(studentCellsFrame, 0, Qt::AlignTop);
     frames->addWidget(resultCellsFrame, 1);
-    // The notes beside the button they concern, so that the window fits a
-    // laptop screen.
+    // The step, its button and the notes on one row, so that the window
+    // and its frame fit a laptop screen.
     auto* importNotes = new QVBoxLayout;
     importNotes->addWidget(m_studentsFirstLabel);
     importNotes->addWidget(m_unregisteredLabel);
+    m_importStepLabel->setWordWrap(false);
     auto* importRow = new QHBoxLayout;
+    importRow->addWidget(m_importStepLabel, 0, Qt::AlignTop);
+    importRow->addSpacing(16);
     importRow->addWidget(importButton, 0, Qt::AlignTop);
     importRow->addSpacing(16);
     importRow->addLayout(importNotes, 1);
@@ -179,7 +182,6 @@ void ResultsImportWindow::finishLayout(QLayout* studentCells, QLayout* resultCel
     cellsStepRow->addWidget(m_keepCellsLabel, 1);
     layout->addLayout(cellsStepRow);
     layout->addLayout(frames, 1);
-    layout->addWidget(m_importStepLabel);
     layout->addLayout(importRow);
 
     applyLoadedPeriod();

@@ -83,6 +83,8 @@ QGroupBox* buildFrame(const PeopleFrame& frame, QComboBox* const* columnBoxes)
     stepRow(QStringLiteral("3 - حدد الصف  :"), frame.firstRowCaption, frame.firstRowBox);
     layout->addWidget(new QLabel(QStringLiteral("4 - حدد الأعمدة  :")));
     auto* columnForm = new QFormLayout;
+    // Close rows, so that the window and its frame fit a laptop screen.
+    columnForm->setVerticalSpacing(4);
     for (const auto& [caption, column] : frame.columns)
         columnForm->addRow(new QLabel(QString::fromUtf8(caption)), columnBoxes[column]);
     layout->addLayout(columnForm);

@@ -1,4 +1,5 @@
 #include "letters/templates_window.h"
+#include "common/bidi.h"
 
 #include "app/help_window.h"
 #include "db/session.h"
@@ -75,7 +76,10 @@ TemplatesWindow::TemplatesWindow(db::Session& session, ui::WindowRegistry& windo
     , m_store(std::make_unique<TemplateStore>(session))
 {
     setWindowTitle(QStringLiteral("طباعة النماذج"));
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    // A close box only: without the customise hint the frame adds minimise
+    // and maximise buttons.
+    setWindowFlags(
+        Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setLayoutDirection(Qt::RightToLeft);
 
     QFont commandFont(QStringLiteral("GE SS Two Light"));
@@ -100,6 +104,8 @@ TemplatesWindow::TemplatesWindow(db::Session& session, ui::WindowRegistry& windo
         button->setObjectName(QString::fromLatin1(name));
         button->setFont(commandFont);
         button->setMinimumHeight(34);
+        // Room of half a line on either side of the caption.
+        button->setMinimumWidth(button->sizeHint().width() + button->fontMetrics().height());
         return button;
     };
     addButton = makeButton(QStringLiteral("إضافة نموذج جديد"), "addButton");
@@ -244,8 +250,8 @@ void TemplatesWindow::deleteTemplate()
             ui::msg(QStringLiteral("لم يتم العثور على النموذج"), ui::MsgStyle::Info);
             return;
         }
-        if (ui::msg(
-                QStringLiteral("هل تريد حذف النموذج  :  ") + current->text(), ui::MsgStyle::YesNo)
+        if (ui::msg(QStringLiteral("هل تريد حذف النموذج  :  ") + common::isolated(current->text()),
+                ui::MsgStyle::YesNo)
             != ui::MsgAnswer::Yes)
             return;
         ui::BusyCursor busy;

@@ -1,4 +1,5 @@
 #include "people/grid_editor.h"
+#include "common/bidi.h"
 
 #include "app/application.h"
 #include "app/main_window.h"
@@ -376,7 +377,8 @@ void GridEditor::deleteCurrent()
     // the row in place, as the grid then shows.
     QString name;
     common::skipOnFailure([&] { name = rs.text(m_setup.nameField); });
-    if (ui::msg(m_setup.deleteQuestion + name, ui::MsgStyle::YesNo) != ui::MsgAnswer::Yes)
+    if (ui::msg(m_setup.deleteQuestion + common::isolated(name), ui::MsgStyle::YesNo)
+        != ui::MsgAnswer::Yes)
         return;
     common::skipOnFailure([&rs] { rs.deleteCurrent(); });
     common::skipOnFailure([&rs] { rs.movePrevious(); });

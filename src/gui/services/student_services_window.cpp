@@ -456,7 +456,8 @@ void StudentServicesWindow::makeLetters(Tab tab, Mode mode)
     // The fixed template missing or damaged: said plainly, nothing printed.
     const letters::LetterJobSetup setup { m_session.path(kind.templateFile),
         kind.logo ? letters::schoolLogo(m_session) : platform::docx::FillPicture {}, content,
-        kStudentGone, services::templateMissingMessage(kind.templateFile) };
+        kStudentGone, services::templateMissingMessage(kind.templateFile),
+        services::templateDamagedMessage(kind.templateFile) };
 
     if (mode == Mode::Preview) {
         if (letters::previewLetter(setup, ticked.first()))

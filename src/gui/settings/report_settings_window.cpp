@@ -1,4 +1,5 @@
 #include "settings/report_settings_window.h"
+#include "common/bidi.h"
 
 #include "app/letterhead_fields.h"
 #include "app/main_window.h"
@@ -273,7 +274,7 @@ void ReportSettingsWindow::chooseFont(int r)
         if (!isNumber) {
             // The one box of the program that bears no title.
             ui::msgTitled(QStringLiteral("عدم تطابق النوع: مقاس الخط \"%1\" ليس رقمًا")
-                              .arg(row.sizeLabel->text()),
+                              .arg(common::isolated(row.sizeLabel->text())),
                 ui::MsgStyle::Plain, QString());
             return;
         }

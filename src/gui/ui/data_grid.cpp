@@ -96,6 +96,10 @@ DataGrid::DataGrid(QWidget* parent)
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     horizontalHeader()->setStretchLastSection(true);
+    // The captions keep their weight whichever row is picked: a header that
+    // highlights the columns of the selection draws every caption bold once
+    // a whole row is current (as after a save).
+    horizontalHeader()->setHighlightSections(false);
     verticalHeader()->setDefaultSectionSize(26);
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
         [this](const QModelIndex& current) {

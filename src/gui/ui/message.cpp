@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -140,6 +141,21 @@ std::unique_ptr<QDialog> scrollingBox(const QString& text, int bits, QWidget* pa
 
 } // namespace
 
+int titleBarWidth(const QString& title)
+{
+    // The window manager draws the title in its own font, which the platform
+    // theme gives as the title bar's; most draw it bold.
+    QFont font = QApplication::font("QMdiSubWindowTitleBar");
+    font.setBold(true);
+    const QFontMetrics metrics(font);
+    const int lineHeight = metrics.height();
+    // Beside the title: a line's height of room on either side, and the
+    // frame's icon, minimise, maximise and close buttons, each about as wide
+    // as the bar is high.
+    const int barHeight = lineHeight * 3 / 2;
+    return metrics.horizontalAdvance(title) + 2 * lineHeight + 4 * barHeight;
+}
+
 QString messageTitle()
 {
     return QStringLiteral("سنبراق");
@@ -172,6 +188,15 @@ std::unique_ptr<QDialog> buildMessageBox(
     std::unique_ptr<QDialog> box
         = tall ? scrollingBox(text, bits, parent) : standardBox(text, bits, parent);
     box->setWindowTitle(title);
+    // A message box sets its own fixed width from its contents as it is
+    // shown: the row of buttons, which spans the box, is held wide enough
+    // for the title to be read whole in the frame.
+    const int titleWidth = titleBarWidth(title);
+    if (auto* buttonRow = box->findChild<QDialogButtonBox*>()) {
+        const QMargins margins = box->layout()->contentsMargins();
+        buttonRow->setMinimumWidth(titleWidth - margins.left() - margins.right());
+    }
+    box->setMinimumWidth(titleWidth);
     box->setProperty(kQuestionProperty, isQuestion(bits));
     if (bits & 0x100000)
         box->setLayoutDirection(Qt::RightToLeft);

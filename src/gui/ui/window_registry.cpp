@@ -2,9 +2,6 @@
 
 #include "db/session.h"
 
-#include <QGuiApplication>
-#include <QScreen>
-
 namespace ui {
 
 WindowRegistry::WindowRegistry(std::unique_ptr<db::Session> session)
@@ -69,25 +66,6 @@ void WindowRegistry::unloadAll()
     m_closing.clear();
     for (const auto& w : windows)
         delete w.data();
-}
-
-void resizeWithinScreen(QWidget* window, const QSize& size)
-{
-    QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
-    // The window frame (title bar, borders) takes its share of the free area.
-    const QSize frame = window->frameGeometry().size() - window->geometry().size();
-    window->resize(screen ? size.boundedTo(screen->availableGeometry().size() - frame) : size);
-}
-
-void centreOnScreen(QWidget* window)
-{
-    QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    const QRect area = screen->availableGeometry();
-    const QSize size = window->frameGeometry().size();
-    window->move(area.left() + (area.width() - size.width()) / 2,
-        area.top() + (area.height() - size.height()) / 2);
 }
 
 } // namespace ui

@@ -1,5 +1,8 @@
 #pragma once
 
+// Every window sizes and places itself through these.
+#include "ui/screen_fit.h"
+
 #include <QHash>
 #include <QList>
 #include <QPointer>
@@ -128,10 +131,5 @@ private:
     // Windows forgotten while closing; null once their deferred delete ran.
     QList<QPointer<QWidget>> m_closing;
 };
-
-// Centres a window on its screen.
-void centreOnScreen(QWidget* window);
-// Gives a window `size`, or as much of it as the screen's free area holds.
-void resizeWithinScreen(QWidget* window, const QSize& size);
 
 } // namespace ui

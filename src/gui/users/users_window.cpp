@@ -1,4 +1,5 @@
 #include "users/users_window.h"
+#include "common/bidi.h"
 
 #include "app/application.h"
 #include "common/skip_on_failure.h"
@@ -6,6 +7,7 @@
 #include "ui/data_grid.h"
 #include "ui/keyboard.h"
 #include "ui/message.h"
+#include "ui/screen_fit.h"
 #include "ui/window_registry.h"
 
 #include <algorithm>
@@ -19,7 +21,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QStackedLayout>
 #include <QStyle>
 #include <QTimer>
@@ -78,8 +79,9 @@ UsersWindow::UsersWindow(db::Session& session, ui::WindowRegistry& windows, QWid
     views->addWidget(entryView);
     views->setCurrentWidget(browseView);
 
-    resize(760, 620);
     prepare();
+    // As large as the entry view needs to show every right the user may set.
+    resize(minimumSizeHint().expandedTo(QSize(760, 620)));
 }
 
 UsersWindow::~UsersWindow()
@@ -156,30 +158,18 @@ QWidget* UsersWindow::buildEntryView()
     programLayout->addWidget(rightBoxes.value(Right::ManageUsers));
     colour(rightBoxes.value(Right::ManageUsers), darkRed);
 
-    // Three columns, so that every right is in sight on a laptop screen: the
-    // settings and lists, then the windows each followed by its commands.
-    auto* settingsColumn = new QVBoxLayout;
-    for (Right r : { Right::AdministrativeSettings, Right::ReportSettings, Right::LogoSettings,
-             Right::HealthReferralAddressees, Right::EnrolmentAddressees, Right::TravelAddressees,
-             Right::Violations, Right::ImportStudentsTeachers, Right::ImportResults,
-             Right::RepairDatabase, Right::AddTemplate, Right::DeleteTemplate }) {
-        colour(rightBoxes.value(r), blue);
-        settingsColumn->addWidget(rightBoxes.value(r));
-    }
+    // Four columns, so that every right and its whole caption are in sight
+    // at once on a laptop screen: the settings, lists and tools in two, then
+    // the windows, each followed by its commands, in two.
+    auto toolsColumn = [&](const QList<Right>& tools) {
+        auto* column = new QVBoxLayout;
+        for (Right r : tools) {
+            colour(rightBoxes.value(r), blue);
+            column->addWidget(rightBoxes.value(r));
+        }
+        return column;
+    };
     using WindowRights = QList<QPair<Right, QList<Right>>>;
-    const WindowRights peopleWindows {
-        { Right::OpenStudents, { Right::AddStudent, Right::DeleteStudent, Right::EditStudent } },
-        { Right::OpenTeachers, { Right::AddTeacher, Right::DeleteTeacher, Right::EditTeacher } },
-        { Right::OpenAnalysis, { Right::ViewAnalysis, Right::Print } },
-    };
-    const WindowRights servicesWindows {
-        { Right::OpenStudentServices,
-            { Right::PrintHealthReferral, Right::PrintEnrolmentCertificate,
-                Right::PrintReducedFare } },
-        { Right::OpenParentLetters, {} },
-        { Right::OpenSummonses, {} },
-        { Right::FollowUpSheets, {} },
-    };
     auto windowsColumn = [&](const WindowRights& windows) {
         auto* column = new QVBoxLayout;
         for (const auto& [window, commands] : windows) {
@@ -195,24 +185,39 @@ QWidget* UsersWindow::buildEntryView()
         }
         return column;
     };
-    QVBoxLayout* peopleColumn = windowsColumn(peopleWindows);
-    QVBoxLayout* servicesColumn = windowsColumn(servicesWindows);
     auto* columns = new QHBoxLayout;
-    for (QVBoxLayout* column : { settingsColumn, peopleColumn, servicesColumn }) {
+    for (QVBoxLayout* column : {
+             toolsColumn({ Right::AdministrativeSettings, Right::ReportSettings,
+                 Right::LogoSettings, Right::HealthReferralAddressees, Right::EnrolmentAddressees,
+                 Right::TravelAddressees }),
+             toolsColumn({ Right::Violations, Right::ImportStudentsTeachers, Right::ImportResults,
+                 Right::RepairDatabase, Right::AddTemplate, Right::DeleteTemplate }),
+             windowsColumn({
+                 { Right::OpenStudents,
+                     { Right::AddStudent, Right::DeleteStudent, Right::EditStudent } },
+                 { Right::OpenTeachers,
+                     { Right::AddTeacher, Right::DeleteTeacher, Right::EditTeacher } },
+             }),
+             windowsColumn({
+                 { Right::OpenAnalysis, { Right::ViewAnalysis, Right::Print } },
+                 { Right::OpenStudentServices,
+                     { Right::PrintHealthReferral, Right::PrintEnrolmentCertificate,
+                         Right::PrintReducedFare } },
+                 { Right::OpenParentLetters, {} },
+                 { Right::OpenSummonses, {} },
+                 { Right::FollowUpSheets, {} },
+             }),
+         }) {
         column->setSpacing(0);
         column->addStretch();
         columns->addLayout(column, 1);
     }
 
+    // No scrolling: the window is never smaller than its rights.
     rightsFrame = new QGroupBox;
     auto* rightsLayout = new QVBoxLayout(rightsFrame);
     rightsLayout->addWidget(programRightsFrame);
     rightsLayout->addLayout(columns);
-    // Should the columns still not fit (a larger font), they scroll.
-    rightsArea = new QScrollArea;
-    rightsArea->setWidget(rightsFrame);
-    rightsArea->setWidgetResizable(true);
-    rightsArea->setFrameShape(QFrame::NoFrame);
 
     auto* buttons = new QHBoxLayout;
     saveButton->setMinimumWidth(90);
@@ -228,7 +233,7 @@ QWidget* UsersWindow::buildEntryView()
     auto* layout = new QVBoxLayout(view);
     layout->addLayout(buttons);
     layout->addLayout(boxes);
-    layout->addWidget(rightsArea, 1);
+    layout->addWidget(rightsFrame, 1);
     // Without the rights (a user who is no administrator) the space left
     // goes below the boxes, not between them and their labels.
     layout->addStretch();
@@ -251,7 +256,7 @@ void UsersWindow::prepare()
     if (!m_rules.isAdministrator()) {
         newButton->setEnabled(false);
         deleteButton->setEnabled(false);
-        rightsArea->setVisible(false);
+        rightsFrame->setVisible(false);
         nameBox->setEnabled(false);
         codeBox->setEnabled(false);
     }
@@ -411,8 +416,8 @@ void UsersWindow::deleteUser()
         ui::msg(e.message(), ui::MsgStyle::Info);
         return;
     }
-    const QString question
-        = QStringLiteral("هل تريد حذف المستخدم : ") + rs.text(QStringLiteral("user_nam"));
+    const QString question = QStringLiteral("هل تريد حذف المستخدم : ")
+        + common::isolated(rs.text(QStringLiteral("user_nam")));
     if (ui::msg(question, ui::MsgStyle::YesNo) != ui::MsgAnswer::Yes)
         return;
     try {

@@ -12,7 +12,6 @@ class QCheckBox;
 class QGroupBox;
 class QLineEdit;
 class QPushButton;
-class QScrollArea;
 
 namespace db {
 class Session;
@@ -49,8 +48,7 @@ public:
     QLineEdit* nameBox = nullptr;
     QLineEdit* codeBox = nullptr;
     QLineEdit* passwordBox = nullptr;
-    QScrollArea* rightsArea = nullptr; // holds the rights frame, hidden for a non-administrator
-    QGroupBox* rightsFrame = nullptr;
+    QGroupBox* rightsFrame = nullptr; // hidden for a non-administrator
     QGroupBox* programRightsFrame = nullptr; // the rights control alone
     QMap<users::Right, QCheckBox*> rightBoxes; // one per users::checkBoxRights()
 

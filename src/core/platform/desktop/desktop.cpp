@@ -1,4 +1,5 @@
 #include "platform/desktop/desktop.h"
+#include "common/bidi.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -205,7 +206,7 @@ OpenResult openThroughDesktop(const QString& path)
         return notOpened(noProgramReason(path), path);
     return notOpened(QStringLiteral("لم يستطع البرنامج «%1» فتح الملف.\nتأكد من أن البرنامج مثبت "
                                     "كاملاً ثم أعد المحاولة.")
-                         .arg(program->name),
+                         .arg(common::isolated(program->name)),
         path);
 }
 
@@ -257,7 +258,7 @@ QString cannotOpenMessage(const QString& reason, const QString& path)
     // The path is isolated left to right, so that its slashes stay in place
     // inside a right-to-left message.
     return QStringLiteral("تعذر فتح الملف.\n%1\nالملف موجود في:\n%2")
-        .arg(reason, QChar(0x2066) + QDir::toNativeSeparators(path) + QChar(0x2069));
+        .arg(reason, common::isolatedPath(path));
 }
 
 } // namespace platform::desktop

@@ -1,4 +1,5 @@
 #include "platform/docx/document.h"
+#include "common/bidi.h"
 
 #include "common/system_failure.h"
 #include "platform/docx/xml_bytes.h"
@@ -1693,7 +1694,8 @@ void Document::save(const QString& path) const
         zip_error_init_with_code(&details, error);
         const QString reason = zipFailure(&details);
         zip_error_fini(&details);
-        throw DocxError(QStringLiteral("تعذر إنشاء الملف %1\n%2").arg(path, reason));
+        throw DocxError(
+            QStringLiteral("تعذر إنشاء الملف %1\n%2").arg(common::isolatedPath(path), reason));
     }
     for (const auto& [name, bytes] : parts) {
         // The buffers live in `parts` until zip_close has written them.
@@ -1707,7 +1709,8 @@ void Document::save(const QString& path) const
                 zip_source_free(source);
             const QString reason = zipError(archive);
             zip_discard(archive);
-            throw DocxError(QStringLiteral("تعذرت كتابة الملف %1\n%2").arg(path, reason));
+            throw DocxError(
+                QStringLiteral("تعذرت كتابة الملف %1\n%2").arg(common::isolatedPath(path), reason));
         }
         // libzip deflates at its best (slowest) level unless told; pictures
         // are compressed already.
@@ -1719,7 +1722,8 @@ void Document::save(const QString& path) const
     if (zip_close(archive) < 0) {
         const QString reason = zipError(archive);
         zip_discard(archive);
-        throw DocxError(QStringLiteral("تعذرت كتابة الملف %1\n%2").arg(path, reason));
+        throw DocxError(
+            QStringLiteral("تعذرت كتابة الملف %1\n%2").arg(common::isolatedPath(path), reason));
     }
 }
 

@@ -1,4 +1,5 @@
 #include "platform/docx/template_fill.h"
+#include "common/bidi.h"
 
 #include "platform/docx/xml_bytes.h"
 #include "platform/docx/zip_package.h"
@@ -40,7 +41,7 @@ constexpr char16_t kBarrier = 0x0001;
 
 FillError damaged()
 {
-    return FillError(QStringLiteral("الملف المختار ليس نموذج وورد صالحًا أو أنه تالف"));
+    return FillError::damaged();
 }
 
 QString utf8(const char* text)
@@ -413,6 +414,13 @@ struct PreparedPicture
 
 } // namespace
 
+FillError FillError::damaged()
+{
+    FillError error(QStringLiteral("الملف المختار ليس نموذج وورد صالحًا أو أنه تالف"));
+    error.m_damage = true;
+    return error;
+}
+
 FillError FillError::tooLarge()
 {
     return FillError(QStringLiteral("تعذر استعمال النموذج لأنه كبير جدًا: حجمه أو عدد أجزائه أو "
@@ -451,7 +459,7 @@ TemplateFill TemplateFill::load(const QString& path, const TemplateLimits& limit
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw FillError(QStringLiteral("تعذر فتح ملف النموذج\n%1").arg(path));
+        throw FillError(QStringLiteral("تعذر فتح ملف النموذج\n%1").arg(common::isolatedPath(path)));
     if (file.size() > limits.fileBytes)
         throw FillError::tooLarge();
     return fromBytes(file.readAll(), limits);

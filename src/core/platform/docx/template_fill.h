@@ -43,6 +43,12 @@ public:
     using common::Error::Error;
     // A template past one of its TemplateLimits.
     static FillError tooLarge();
+    // A file that is no Word document or template, or one cut short or spoilt.
+    static FillError damaged();
+    bool isDamage() const { return m_damage; }
+
+private:
+    bool m_damage = false;
 };
 
 // What a template may cost to read and fill. Every template is a file a user

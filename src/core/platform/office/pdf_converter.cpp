@@ -1,4 +1,5 @@
 #include "platform/office/pdf_converter.h"
+#include "common/bidi.h"
 
 #include "platform/office/show_document.h"
 
@@ -122,7 +123,7 @@ ConvertResult convertDocuments(const QStringList& documents, const QString& outD
     QStringList missing;
     for (const QString& pdf : result.pdfs) {
         if (QFileInfo(pdf).size() <= 0)
-            missing << QFileInfo(pdf).fileName();
+            missing << common::isolatedPath(QFileInfo(pdf).fileName());
     }
     if (!missing.isEmpty()) {
         result.message = QStringLiteral("تعذر تحويل المستندات إلى PDF:\n%1")

@@ -1,4 +1,5 @@
 #include "platform/office/printing.h"
+#include "common/bidi.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -48,7 +49,7 @@ QString refusalReason()
     }
     const QString server = QString::fromUtf8(cupsLastErrorString()).trimmed();
     if (!server.isEmpty())
-        reason += QStringLiteral("\n(رد خدمة الطباعة: \"%1\")").arg(server);
+        reason += QStringLiteral("\n(رد خدمة الطباعة: \"%1\")").arg(common::isolated(server));
     return reason;
 }
 
@@ -76,8 +77,9 @@ PrintJob printFile(const QString& path, const QString& title, const QString& pri
     cups_dest_t* dest = cupsGetNamedDest(
         CUPS_HTTP_DEFAULT, printer.isEmpty() ? nullptr : printer.toUtf8().constData(), nullptr);
     if (!dest) {
-        job.message = printer.isEmpty() ? QStringLiteral("لا توجد طابعة افتراضية")
-                                        : QStringLiteral("الطابعة غير موجودة: %1").arg(printer);
+        job.message = printer.isEmpty()
+            ? QStringLiteral("لا توجد طابعة افتراضية")
+            : QStringLiteral("الطابعة غير موجودة: %1").arg(common::isolated(printer));
         return job;
     }
     job.jobId = cupsPrintFile2(CUPS_HTTP_DEFAULT, dest->name, QFile::encodeName(path).constData(),

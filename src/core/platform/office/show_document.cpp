@@ -1,4 +1,5 @@
 #include "platform/office/show_document.h"
+#include "common/bidi.h"
 
 #include "common/error.h"
 #include "common/system_failure.h"
@@ -409,8 +410,7 @@ template <typename Write> ShowResult showAsNew(const QString& baseName, Write&& 
         // the user may open or copy it from there.
         result.message = QStringLiteral("تعذر عرض المستند.\n%1\nالمستند محفوظ إلى أن يُغلق "
                                         "البرنامج في:\n%2")
-                             .arg(opened.reason,
-                                 QChar(0x2066) + QDir::toNativeSeparators(path) + QChar(0x2069));
+                             .arg(opened.reason, common::isolatedPath(path));
         return result;
     }
     result.ok = true;
@@ -429,10 +429,12 @@ ShowResult showDocument(const QString& documentPath, const QString& baseName)
     return showAsNew(baseName, [&](const QString& path) {
         QFile source(documentPath);
         if (!source.open(QIODevice::ReadOnly))
-            throw common::Error(QStringLiteral("تعذرت قراءة الملف\n%1").arg(documentPath));
+            throw common::Error(
+                QStringLiteral("تعذرت قراءة الملف\n%1").arg(common::isolatedPath(documentPath)));
         const QByteArray package = source.readAll();
         if (source.error() != QFileDevice::NoError)
-            throw common::Error(QStringLiteral("تعذرت قراءة الملف\n%1").arg(documentPath));
+            throw common::Error(
+                QStringLiteral("تعذرت قراءة الملف\n%1").arg(common::isolatedPath(documentPath)));
         writeNewFile(path, package);
     });
 }

@@ -1,6 +1,5 @@
 #include "platform/sheet/errors.h"
-
-#include <QDir>
+#include "common/bidi.h"
 
 namespace platform::sheet {
 
@@ -8,7 +7,7 @@ namespace {
 
 SheetError fileError(SheetError::Reason reason, const QString& text, const QString& path)
 {
-    return SheetError(reason, text + QLatin1Char('\n') + QDir::toNativeSeparators(path));
+    return SheetError(reason, text + QLatin1Char('\n') + common::isolatedPath(path));
 }
 
 } // namespace

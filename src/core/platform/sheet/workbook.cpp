@@ -1,4 +1,5 @@
 #include "platform/sheet/workbook.h"
+#include "common/bidi.h"
 
 #include "platform/sheet/address.h"
 #include "platform/sheet/errors.h"
@@ -90,7 +91,7 @@ CellValue Sheet::cell(const QString& address) const
     int column = 0;
     if (!Workbook::parseAddress(address, row, column))
         throw SheetError(SheetError::Reason::BadAddress,
-            QStringLiteral("عنوان الخلية غير صحيح: \"%1\"").arg(address));
+            QStringLiteral("عنوان الخلية غير صحيح: \"%1\"").arg(common::isolated(address)));
     return cell(row, column);
 }
 
