@@ -53,7 +53,7 @@ class TestLettersHandoff : public QObject
 private:
     std::unique_ptr<ProgramFolder> m_folder;
     std::unique_ptr<AppSession> m_session;
-    AnalysisWindow* m_form = nullptr;
+    analysis::AnalysisWindow* m_form = nullptr;
 
     void press(int tab, QPushButton* command)
     {
@@ -86,7 +86,7 @@ private slots:
         platform::desktop::setOpenHook({});
         m_session->windows().unload<NoticesWindow>();
         m_session->windows().unload<ThanksLettersWindow>();
-        m_session->windows().unload<AnalysisWindow>();
+        m_session->windows().unload<analysis::AnalysisWindow>();
     }
     void cleanupTestCase()
     {

@@ -248,8 +248,8 @@ private slots:
         QCOMPARE(hook.texts(), QStringList { message });
         QCOMPARE(hook.shown().first().style, ui::MsgStyle::Info);
         QVERIFY(m_opened.isEmpty());
-        QVERIFY(!m_session->windows().find<ProgressWindow>()
-            || !m_session->windows().find<ProgressWindow>()->isVisible());
+        QVERIFY(!m_session->windows().find<ui::ProgressWindow>()
+            || !m_session->windows().find<ui::ProgressWindow>()->isVisible());
         // The window keeps its state.
         QCOMPARE(window->tickedCountLabel->text(), QString::number(ticked.size()));
         QCOMPARE(window->letterDateBox->text(), QStringLiteral("1434/05/07"));
@@ -370,7 +370,7 @@ private slots:
             tick(window->studentsList, item);
         window->letterDateBox->setText(QStringLiteral("1434/05/07"));
 
-        ProgressWindow* progress = ProgressWindow::instance(m_session->windows());
+        ui::ProgressWindow* progress = ui::ProgressWindow::instance(m_session->windows());
         QList<int> values;
         connect(progress->bar, &QProgressBar::valueChanged, this, [&](int v) { values << v; });
         QStringList captions;
@@ -532,7 +532,7 @@ private slots:
         QFETCH(bool, notices);
         StudentLettersWindow* window = openKind(notices);
         QTest::mouseClick(window->dateButton, Qt::LeftButton);
-        auto* picker = m_session->windows().find<DatePicker>();
+        auto* picker = m_session->windows().find<calendar::DatePicker>();
         QVERIFY(picker && picker->isVisible());
         QCOMPARE(picker->caller(), window);
         QVERIFY(!window->isEnabled());

@@ -191,7 +191,7 @@ void StudentLettersWindow::countTicked()
 
 void StudentLettersWindow::pickDate()
 {
-    DatePicker::openFor(m_windows, this, DatePicker::intoBox(letterDateBox));
+    calendar::DatePicker::openFor(m_windows, this, calendar::DatePicker::intoBox(letterDateBox));
 }
 
 void StudentLettersWindow::chooseTemplate()

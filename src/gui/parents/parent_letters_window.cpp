@@ -320,14 +320,14 @@ void ParentLettersWindow::receiveTemplate(const QString& name, const QString& pa
 
 void ParentLettersWindow::pickLetterDate()
 {
-    DatePicker::openFor(m_windows, this, DatePicker::intoBox(letterDateBox));
+    calendar::DatePicker::openFor(m_windows, this, calendar::DatePicker::intoBox(letterDateBox));
 }
 
 void ParentLettersWindow::pickAttendanceDate()
 {
     // The day box takes the weekday of the date picked, as the picker names it.
-    DatePicker::openFor(m_windows, this, [this](const PickedDate& picked) {
-        DatePicker::intoBox(attendanceDateBox)(picked);
+    calendar::DatePicker::openFor(m_windows, this, [this](const calendar::PickedDate& picked) {
+        calendar::DatePicker::intoBox(attendanceDateBox)(picked);
         attendanceDayBox->setEditText(picked.weekday);
     });
 }

@@ -32,6 +32,8 @@
 
 #include <optional>
 
+namespace services {
+
 using platform::docx::Replacement;
 
 namespace {
@@ -229,8 +231,9 @@ QPushButton* StudentServicesWindow::makeDateButton(const QString& name, QLineEdi
     auto* button = new QPushButton(QStringLiteral("..."));
     button->setObjectName(name);
     button->setFixedWidth(40);
-    connect(button, &QPushButton::clicked, this,
-        [this, box] { DatePicker::openFor(m_windows, this, DatePicker::intoBox(box)); });
+    connect(button, &QPushButton::clicked, this, [this, box] {
+        calendar::DatePicker::openFor(m_windows, this, calendar::DatePicker::intoBox(box));
+    });
     return button;
 }
 
@@ -514,3 +517,5 @@ void StudentServicesWindow::closeEvent(QCloseEvent* event)
     app::showMainWindow(m_windows);
     QWidget::closeEvent(event);
 }
+
+} // namespace services

@@ -10,6 +10,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+namespace ui {
+
 // The registry builds every window from the session and itself; this one
 // needs neither.
 ProgressWindow::ProgressWindow(db::Session&, ui::WindowRegistry&, QWidget* parent)
@@ -108,3 +110,5 @@ void ProgressWindow::closeEvent(QCloseEvent* event)
     else
         QWidget::closeEvent(event);
 }
+
+} // namespace ui

@@ -13,6 +13,8 @@ namespace db {
 class Session;
 }
 
+namespace ui {
+
 // The one progress window. Ordinarily its caller drives it: sets the caption,
 // shows it, disables itself, advances the bar and at the end hides it. Only
 // the database repair lets the window's own timer fill the bar (timer mode).
@@ -56,3 +58,5 @@ private:
     int m_fillSteps = 0;
     int m_fillCount = 0;
 };
+
+} // namespace ui
