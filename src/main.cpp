@@ -45,9 +45,9 @@ int main(int argc, char* argv[])
     // both before the application.
     ui::WindowRegistry windows(std::move(session));
     app::registerWindows(windows);
-    auto* login = windows.load<LoginWindow>();
+    auto* login = windows.load<app::LoginWindow>();
     QObject::connect(
-        login, &LoginWindow::exitRequested, &application, [] { QApplication::exit(0); });
+        login, &app::LoginWindow::exitRequested, &application, [] { QApplication::exit(0); });
     app::exitWhenShownIfAsked(login);
     login->show();
     return application.exec();

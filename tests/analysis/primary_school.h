@@ -76,9 +76,9 @@ inline QStringList classSubjects()
 
 // Loads the window afresh over the school and shows it at the size of a
 // school laptop's screen.
-inline PrimaryAnalysisWindow* showPrimaryWindow(AppSession& session)
+inline analysis::PrimaryAnalysisWindow* showPrimaryWindow(AppSession& session)
 {
-    auto* form = session.windows().load<PrimaryAnalysisWindow>();
+    auto* form = session.windows().load<analysis::PrimaryAnalysisWindow>();
     if (!form)
         return nullptr;
     form->resize(1366, 768);

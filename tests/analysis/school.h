@@ -86,9 +86,9 @@ inline QStringList classSubjects()
 
 // Loads the analysis window afresh over the school and shows it at the size
 // of a school laptop's screen.
-inline AnalysisWindow* showAnalysisWindow(AppSession& session)
+inline analysis::AnalysisWindow* showAnalysisWindow(AppSession& session)
 {
-    auto* form = session.windows().load<AnalysisWindow>();
+    auto* form = session.windows().load<analysis::AnalysisWindow>();
     if (!form)
         return nullptr;
     form->resize(1366, 768);

@@ -101,10 +101,10 @@ struct StageWindow
     QString showTop, exportTop, topGrid, topTitle;
     QList<std::pair<QString, QString>> topBoxes;
     int boxCount;
-    AnalysisWindowBase* (*show)(AppSession& session);
-    std::unique_ptr<AnalysisWindowBase> (*make)(AppSession& session);
+    analysis::AnalysisWindowBase* (*show)(AppSession& session);
+    std::unique_ptr<analysis::AnalysisWindowBase> (*make)(AppSession& session);
     void (*unload)(AppSession& session);
-    void (*runTopAnalysis)(AnalysisWindowBase* form);
+    void (*runTopAnalysis)(analysis::AnalysisWindowBase* form);
     analysis::GridTable (*emptyTopTable)();
 };
 
@@ -134,12 +134,14 @@ const StageWindow& stageWindow(Stage stage)
         { { QStringLiteral("rankingBasisBox"), QStringLiteral("الترتيب على الصف") },
             { QStringLiteral("rankingCountBox"), QStringLiteral("الكل") } },
         9,
-        [](AppSession& s) -> AnalysisWindowBase* { return showAnalysisWindow(s); },
-        [](AppSession& s) -> std::unique_ptr<AnalysisWindowBase> {
-            return std::make_unique<AnalysisWindow>(s, s.windows());
+        [](AppSession& s) -> analysis::AnalysisWindowBase* { return showAnalysisWindow(s); },
+        [](AppSession& s) -> std::unique_ptr<analysis::AnalysisWindowBase> {
+            return std::make_unique<analysis::AnalysisWindow>(s, s.windows());
         },
-        [](AppSession& s) { s.windows().unload<AnalysisWindow>(); },
-        [](AnalysisWindowBase* form) { static_cast<AnalysisWindow*>(form)->showRanking(); },
+        [](AppSession& s) { s.windows().unload<analysis::AnalysisWindow>(); },
+        [](analysis::AnalysisWindowBase* form) {
+            static_cast<analysis::AnalysisWindow*>(form)->showRanking();
+        },
         &analysis::Ranking::emptyTable,
     };
     static const StageWindow primary {
@@ -165,13 +167,15 @@ const StageWindow& stageWindow(Stage stage)
         QStringLiteral("outstandingTitleLabel"),
         {},
         7,
-        [](AppSession& s) -> AnalysisWindowBase* { return primary::showPrimaryWindow(s); },
-        [](AppSession& s) -> std::unique_ptr<AnalysisWindowBase> {
-            return std::make_unique<PrimaryAnalysisWindow>(s, s.windows());
+        [](AppSession& s) -> analysis::AnalysisWindowBase* {
+            return primary::showPrimaryWindow(s);
         },
-        [](AppSession& s) { s.windows().unload<PrimaryAnalysisWindow>(); },
-        [](AnalysisWindowBase* form) {
-            static_cast<PrimaryAnalysisWindow*>(form)->showOutstanding();
+        [](AppSession& s) -> std::unique_ptr<analysis::AnalysisWindowBase> {
+            return std::make_unique<analysis::PrimaryAnalysisWindow>(s, s.windows());
+        },
+        [](AppSession& s) { s.windows().unload<analysis::PrimaryAnalysisWindow>(); },
+        [](analysis::AnalysisWindowBase* form) {
+            static_cast<analysis::PrimaryAnalysisWindow*>(form)->showOutstanding();
         },
         &analysis::OutstandingStudents::emptyTable,
     };
@@ -303,7 +307,7 @@ private:
 
     // The window of the current test, its stage and its school.
     Stage m_stage = Stage::Intermediate;
-    AnalysisWindowBase* m_form = nullptr;
+    analysis::AnalysisWindowBase* m_form = nullptr;
 
     const StageWindow& words() const { return stageWindow(m_stage); }
     ProgramFolder& folder() const { return *m_schools[size_t(m_stage)].folder; }
@@ -322,7 +326,7 @@ private:
     std::unique_ptr<AppSession> m_largeSession;
 
     // Shows the stage's window over a school whose first class is the large class.
-    AnalysisWindowBase* openLargeClass(Stage stage)
+    analysis::AnalysisWindowBase* openLargeClass(Stage stage)
     {
         m_largeFolder = std::make_unique<ProgramFolder>();
         buildLargeClass(*m_largeFolder, stage);
@@ -370,9 +374,9 @@ private:
     void runAllThree()
     {
         pick(m_form->weakLevelBox, words().weakLevelWithRows);
-        press(AnalysisWindowBase::SubjectsTab, m_form->showSubjectsButton);
-        press(AnalysisWindowBase::TopStudentsTab, showTopButton());
-        press(AnalysisWindowBase::WeakTab, m_form->showWeakButton);
+        press(analysis::AnalysisWindowBase::SubjectsTab, m_form->showSubjectsButton);
+        press(analysis::AnalysisWindowBase::TopStudentsTab, showTopButton());
+        press(analysis::AnalysisWindowBase::WeakTab, m_form->showWeakButton);
         QVERIFY(!weakTabEmpty());
         QVERIFY(!subjectsTabEmpty());
         QVERIFY(!topTabEmpty());
@@ -477,9 +481,9 @@ private Q_SLOTS:
         }
         QVERIFY(m_form->perGradeButton->isChecked());
         QVERIFY(!m_form->subjectsLevelsFrame->isVisible());
-        QVERIFY(m_form->tabPages[AnalysisWindowBase::WeakTab]->isVisible());
-        QVERIFY(!m_form->tabPages[AnalysisWindowBase::SubjectsTab]->isVisible());
-        QVERIFY(!m_form->tabPages[AnalysisWindowBase::TopStudentsTab]->isVisible());
+        QVERIFY(m_form->tabPages[analysis::AnalysisWindowBase::WeakTab]->isVisible());
+        QVERIFY(!m_form->tabPages[analysis::AnalysisWindowBase::SubjectsTab]->isVisible());
+        QVERIFY(!m_form->tabPages[analysis::AnalysisWindowBase::TopStudentsTab]->isVisible());
         QVERIFY(weakTabEmpty());
         QVERIFY(subjectsTabEmpty());
         QVERIFY(topTabEmpty());
@@ -616,7 +620,7 @@ private Q_SLOTS:
         for (size_t i = 0; i < grids.size(); ++i)
             headers[i] = grids[i]->allRows().first().mid(0, 4);
         if (auto* option = child<QRadioButton>(box)) {
-            clickTab(m_form->analysisTabs, AnalysisWindowBase::SubjectsTab);
+            clickTab(m_form->analysisTabs, analysis::AnalysisWindowBase::SubjectsTab);
             clickOption(option);
         } else {
             auto* picked = child<QComboBox>(box);
@@ -653,8 +657,8 @@ private Q_SLOTS:
         QFETCH(ChartType, type);
         QFETCH(QString, name);
         QVERIFY(open(stage));
-        press(AnalysisWindowBase::SubjectsTab, m_form->showSubjectsButton);
-        clickTab(m_form->subjectsViewTabs, AnalysisWindowBase::ChartView);
+        press(analysis::AnalysisWindowBase::SubjectsTab, m_form->showSubjectsButton);
+        clickTab(m_form->subjectsViewTabs, analysis::AnalysisWindowBase::ChartView);
         pick(m_form->chartTypeBox, item);
         QCOMPARE(m_form->subjectsChart->chartType(), type);
         QCOMPARE(m_form->subjectsChart->data().rowLabels, words().subjects);
@@ -703,8 +707,8 @@ private Q_SLOTS:
         runAllThree();
         m_form->resize(1100, 680);
         QTest::qWait(20);
-        clickTab(m_form->analysisTabs, AnalysisWindowBase::SubjectsTab);
-        QVERIFY(m_form->tabPages[AnalysisWindowBase::SubjectsTab]->isVisible());
+        clickTab(m_form->analysisTabs, analysis::AnalysisWindowBase::SubjectsTab);
+        QVERIFY(m_form->tabPages[analysis::AnalysisWindowBase::SubjectsTab]->isVisible());
         clickOption(m_form->aggregateButton);
         QVERIFY(m_form->aggregateButton->isChecked());
         QVERIFY(m_form->subjectsLevelsFrame->isVisible());
@@ -737,14 +741,14 @@ private Q_SLOTS:
         m_form->analysisTabs->setFocus();
         QTest::keyClick(m_form->analysisTabs, Qt::Key_Left);
         QCOMPARE(m_form->analysisTabs->currentIndex(), 1);
-        QVERIFY(m_form->tabPages[AnalysisWindowBase::SubjectsTab]->isVisible());
-        QVERIFY(m_form->tabPages[AnalysisWindowBase::SubjectsTab]->isEnabled());
-        QVERIFY(!m_form->tabPages[AnalysisWindowBase::WeakTab]->isVisible());
+        QVERIFY(m_form->tabPages[analysis::AnalysisWindowBase::SubjectsTab]->isVisible());
+        QVERIFY(m_form->tabPages[analysis::AnalysisWindowBase::SubjectsTab]->isEnabled());
+        QVERIFY(!m_form->tabPages[analysis::AnalysisWindowBase::WeakTab]->isVisible());
         m_form->subjectsViewTabs->setFocus();
         QTest::keyClick(m_form->subjectsViewTabs, Qt::Key_Left);
         QCOMPARE(m_form->subjectsViewTabs->currentIndex(), 1);
-        QVERIFY(m_form->subjectsViewPages[AnalysisWindowBase::ChartView]->isVisible());
-        QVERIFY(!m_form->subjectsViewPages[AnalysisWindowBase::CountsView]->isVisible());
+        QVERIFY(m_form->subjectsViewPages[analysis::AnalysisWindowBase::ChartView]->isVisible());
+        QVERIFY(!m_form->subjectsViewPages[analysis::AnalysisWindowBase::CountsView]->isVisible());
     }
 
     void viewRightOnTheOkCommands_data()
@@ -769,9 +773,9 @@ private Q_SLOTS:
         folder().exec(QStringLiteral("UPDATE student SET count_momtaz = 'x'"));
         pick(m_form->weakLevelBox, words().weakLevelWithRows);
         ui::MessageHook hook;
-        press(AnalysisWindowBase::WeakTab, m_form->showWeakButton);
-        press(AnalysisWindowBase::SubjectsTab, m_form->showSubjectsButton);
-        press(AnalysisWindowBase::TopStudentsTab, showTopButton());
+        press(analysis::AnalysisWindowBase::WeakTab, m_form->showWeakButton);
+        press(analysis::AnalysisWindowBase::SubjectsTab, m_form->showSubjectsButton);
+        press(analysis::AnalysisWindowBase::TopStudentsTab, showTopButton());
         QCOMPARE(weakTabEmpty(), !runs);
         QCOMPARE(subjectsTabEmpty(), !runs);
         QCOMPARE(topTabEmpty(), !runs);
@@ -836,7 +840,6 @@ private Q_SLOTS:
         const QString chartFile = session().path(reports::kChartFileName);
         QFile::remove(chartFile);
         setRight(QStringLiteral("Right_14"), 0);
-        const QString analysisStage = session().analysis_stage;
 
         ui::MessageHook hook;
         press(tab, child<QPushButton>(command));
@@ -845,7 +848,6 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(chartFile));
         QVERIFY(!session().windows().find<letters::NoticesWindow>());
         QVERIFY(!session().windows().find<letters::ThanksLettersWindow>());
-        QCOMPARE(session().analysis_stage, analysisStage);
         QVERIFY(m_form->isEnabled());
     }
 
@@ -909,7 +911,7 @@ private Q_SLOTS:
     {
         QFETCH(Stage, stage);
         QVERIFY(open(stage));
-        QWidget* main = session().windows().load<MainWindow>();
+        QWidget* main = session().windows().load<app::MainWindow>();
         QVERIFY(main);
         main->hide();
         QVERIFY(ui::isWheelHooked(m_form));
@@ -929,28 +931,28 @@ private Q_SLOTS:
         QTest::mouseClick(m_form->showWeakButton, Qt::LeftButton);
         QVERIFY(testing::saveRender(m_form, prefix + QStringLiteral("tab1")));
 
-        clickTab(m_form->analysisTabs, AnalysisWindowBase::SubjectsTab);
+        clickTab(m_form->analysisTabs, analysis::AnalysisWindowBase::SubjectsTab);
         QTest::mouseClick(m_form->showSubjectsButton, Qt::LeftButton);
         QVERIFY(testing::saveRender(m_form, prefix + QStringLiteral("tab2_counts")));
         clickOption(m_form->aggregateButton);
         QTest::mouseClick(m_form->showSubjectsButton, Qt::LeftButton);
         QVERIFY(testing::saveRender(m_form, prefix + QStringLiteral("tab2_aggregate")));
-        clickTab(m_form->subjectsViewTabs, AnalysisWindowBase::ChartView);
-        QVERIFY(m_form->subjectsViewPages[AnalysisWindowBase::ChartView]->isVisible());
-        QVERIFY(!m_form->subjectsViewPages[AnalysisWindowBase::CountsView]->isVisible());
+        clickTab(m_form->subjectsViewTabs, analysis::AnalysisWindowBase::ChartView);
+        QVERIFY(m_form->subjectsViewPages[analysis::AnalysisWindowBase::ChartView]->isVisible());
+        QVERIFY(!m_form->subjectsViewPages[analysis::AnalysisWindowBase::CountsView]->isVisible());
         QVERIFY(testing::saveRender(m_form, prefix + QStringLiteral("tab2_chart")));
         pick(m_form->chartTypeBox, 1);
         QVERIFY(testing::saveRender(m_form, prefix + QStringLiteral("tab2_chart3d")));
 
-        clickTab(m_form->analysisTabs, AnalysisWindowBase::TopStudentsTab);
+        clickTab(m_form->analysisTabs, analysis::AnalysisWindowBase::TopStudentsTab);
         QTest::mouseClick(showTopButton(), Qt::LeftButton);
-        QVERIFY(m_form->tabPages[AnalysisWindowBase::TopStudentsTab]->isVisible());
-        QVERIFY(!m_form->tabPages[AnalysisWindowBase::WeakTab]->isVisible());
+        QVERIFY(m_form->tabPages[analysis::AnalysisWindowBase::TopStudentsTab]->isVisible());
+        QVERIFY(!m_form->tabPages[analysis::AnalysisWindowBase::WeakTab]->isVisible());
         QVERIFY(testing::saveRender(m_form, prefix + QStringLiteral("tab3")));
         // Switching back shows the same results.
-        clickTab(m_form->analysisTabs, AnalysisWindowBase::SubjectsTab);
+        clickTab(m_form->analysisTabs, analysis::AnalysisWindowBase::SubjectsTab);
         QCOMPARE(m_form->subjectsGrid->gridRowCount(), 4);
-        clickTab(m_form->analysisTabs, AnalysisWindowBase::WeakTab);
+        clickTab(m_form->analysisTabs, analysis::AnalysisWindowBase::WeakTab);
         QCOMPARE(m_form->weakGrid->gridRowCount(), 3);
     }
 
@@ -961,16 +963,16 @@ private Q_SLOTS:
         QVERIFY(open(stage));
         runAllThree();
         const QList<std::pair<int, QLabel*>> titles {
-            { AnalysisWindowBase::WeakTab, m_form->weakTitleLabel },
-            { AnalysisWindowBase::SubjectsTab, m_form->subjectsTitleLabel },
-            { AnalysisWindowBase::SubjectsTab, m_form->chartTitleLabel },
-            { AnalysisWindowBase::TopStudentsTab, topTitle() },
+            { analysis::AnalysisWindowBase::WeakTab, m_form->weakTitleLabel },
+            { analysis::AnalysisWindowBase::SubjectsTab, m_form->subjectsTitleLabel },
+            { analysis::AnalysisWindowBase::SubjectsTab, m_form->chartTitleLabel },
+            { analysis::AnalysisWindowBase::TopStudentsTab, topTitle() },
         };
         for (const auto& [tab, title] : titles) {
             clickTab(m_form->analysisTabs, tab);
             clickTab(m_form->subjectsViewTabs,
-                title == m_form->chartTitleLabel ? AnalysisWindowBase::ChartView
-                                                 : AnalysisWindowBase::CountsView);
+                title == m_form->chartTitleLabel ? analysis::AnalysisWindowBase::ChartView
+                                                 : analysis::AnalysisWindowBase::CountsView);
             QApplication::processEvents();
             QVERIFY(title->isVisible());
             QVERIFY(title->text().contains(QStringLiteral("\r\n")));
@@ -994,7 +996,7 @@ private Q_SLOTS:
     {
         QFETCH(Stage, stage);
         const StageWindow& w = stageWindow(stage);
-        AnalysisWindowBase* form = openLargeClass(stage);
+        analysis::AnalysisWindowBase* form = openLargeClass(stage);
         QVERIFY(form);
         // The two lowest grades: every student of the class is listed.
         const QStringList grades = stageGrades(stage);
@@ -1029,11 +1031,11 @@ private Q_SLOTS:
     {
         QFETCH(Stage, stage);
         const StageWindow& w = stageWindow(stage);
-        AnalysisWindowBase* form = openLargeClass(stage);
+        analysis::AnalysisWindowBase* form = openLargeClass(stage);
         QVERIFY(form);
-        clickTab(form->analysisTabs, AnalysisWindowBase::SubjectsTab);
+        clickTab(form->analysisTabs, analysis::AnalysisWindowBase::SubjectsTab);
         QTest::mouseClick(form->showSubjectsButton, Qt::LeftButton);
-        clickTab(form->subjectsViewTabs, AnalysisWindowBase::ChartView);
+        clickTab(form->subjectsViewTabs, analysis::AnalysisWindowBase::ChartView);
         const analysis::ChartData data = form->subjectsChart->data();
         QCOMPARE(data.rowCount(), 8);
         QList<QColor> colours;
@@ -1112,7 +1114,7 @@ private Q_SLOTS:
         primary::addStudent(folder, "3001", QStringLiteral("ماجد سعد"),
             QStringLiteral("الثالث الابتدائي"), QString());
         auto session = folder.session();
-        PrimaryAnalysisWindow form(*session, session->windows());
+        analysis::PrimaryAnalysisWindow form(*session, session->windows());
         pick(form.classBox, 1);
         // Nobody is outstanding in a class without subjects; the title is written.
         ui::MessageHook hook;
@@ -1134,14 +1136,14 @@ private Q_SLOTS:
         QCOMPARE(m_form->weakGrid->cellText(1, 5), primary::kCapable);
         QCOMPARE(m_form->progressBar->value(), 0);
 
-        press(AnalysisWindowBase::SubjectsTab, m_form->showSubjectsButton);
+        press(analysis::AnalysisWindowBase::SubjectsTab, m_form->showSubjectsButton);
         QCOMPARE(m_form->subjectsGrid->gridRowCount(), 4);
         QCOMPARE(m_form->subjectsGrid->cellText(2, 10), QStringLiteral("66.67 %"));
         QCOMPARE(m_form->subjectsChart->data().columnLabels.size(), 4);
         QCOMPARE(m_form->chartTitleLabel->text(), m_form->subjectsTitleLabel->text());
         QVERIFY(!m_form->chartReportTitleLabel->text().contains(QStringLiteral("\r\n")));
 
-        press(AnalysisWindowBase::TopStudentsTab, showTopButton());
+        press(analysis::AnalysisWindowBase::TopStudentsTab, showTopButton());
         QCOMPARE(topGrid()->gridRowCount(), 3);
         QCOMPARE(topGrid()->cellText(1, 1), QStringLiteral("باسل خالد"));
         QCOMPARE(topGrid()->cellText(2, 4), QStringLiteral("متفوق في جميع المواد"));
@@ -1219,7 +1221,7 @@ private Q_SLOTS:
         QVERIFY2(hook.shown().isEmpty(), qPrintable(hook.last()));
         QCOMPARE(m_opened.size(), 1);
         QVERIFY(m_form->isEnabled());
-        auto* progress = ProgressWindow::instance(session().windows());
+        auto* progress = ui::ProgressWindow::instance(session().windows());
         QVERIFY(!progress->isVisible());
         QCOMPARE(progress->windowTitle(), reports::kExportCaption);
         QCOMPARE(progress->bar->value(), int(shown.size()));
@@ -1277,7 +1279,7 @@ private Q_SLOTS:
         stale.fill(Qt::red);
         QVERIFY(stale.save(chartFile, "BMP"));
 
-        press(AnalysisWindowBase::SubjectsTab, m_form->showSubjectsButton);
+        press(analysis::AnalysisWindowBase::SubjectsTab, m_form->showSubjectsButton);
         ui::MessageHook hook;
         QTest::mouseClick(m_form->exportChartButton, Qt::LeftButton);
         QVERIFY2(hook.shown().isEmpty(), qPrintable(hook.last()));

@@ -53,7 +53,7 @@ class TestLettersHandoff : public QObject
 private:
     std::unique_ptr<ProgramFolder> m_folder;
     std::unique_ptr<AppSession> m_session;
-    AnalysisWindow* m_form = nullptr;
+    analysis::AnalysisWindow* m_form = nullptr;
 
     void press(int tab, QPushButton* command)
     {
@@ -86,7 +86,7 @@ private slots:
         platform::desktop::setOpenHook({});
         m_session->windows().unload<NoticesWindow>();
         m_session->windows().unload<ThanksLettersWindow>();
-        m_session->windows().unload<AnalysisWindow>();
+        m_session->windows().unload<analysis::AnalysisWindow>();
     }
     void cleanupTestCase()
     {
@@ -108,7 +108,7 @@ private slots:
         QCOMPARE(listed(notices->studentsList), column(rows, 1));
         QCOMPARE(notices->totalCountLabel->text(), QString::number(rows.size() - 1));
         QVERIFY(!m_form->isEnabled());
-        QCOMPARE(m_session->analysis_stage, QStringLiteral("متوسط"));
+        QCOMPARE(notices->analysisStage(), QStringLiteral("متوسط"));
 
         notices->close();
         QVERIFY(m_form->isEnabled());

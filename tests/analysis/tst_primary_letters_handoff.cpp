@@ -75,7 +75,7 @@ class TestPrimaryLettersHandoff : public QObject
 private:
     std::unique_ptr<ProgramFolder> m_folder;
     std::unique_ptr<AppSession> m_session;
-    PrimaryAnalysisWindow* m_form = nullptr;
+    analysis::PrimaryAnalysisWindow* m_form = nullptr;
 
     // The button, its tab and its grid.
     struct Source
@@ -88,9 +88,9 @@ private:
     Source source(Letters which) const
     {
         if (which == Letters::Notices)
-            return { m_form->parentNoticeButton, PrimaryAnalysisWindow::WeakTab,
+            return { m_form->parentNoticeButton, analysis::PrimaryAnalysisWindow::WeakTab,
                 m_form->showWeakButton, m_form->weakGrid };
-        return { m_form->thanksLettersButton, PrimaryAnalysisWindow::TopStudentsTab,
+        return { m_form->thanksLettersButton, analysis::PrimaryAnalysisWindow::TopStudentsTab,
             m_form->showOutstandingButton, m_form->outstandingGrid };
     }
     StudentLettersWindow* lettersWindow(Letters which) const
@@ -109,9 +109,9 @@ private:
     // Every tab's analysis, so that each hand-off must pick its own grid.
     void runAllThree()
     {
-        press(PrimaryAnalysisWindow::SubjectsTab, m_form->showSubjectsButton);
-        press(PrimaryAnalysisWindow::TopStudentsTab, m_form->showOutstandingButton);
-        press(PrimaryAnalysisWindow::WeakTab, m_form->showWeakButton);
+        press(analysis::PrimaryAnalysisWindow::SubjectsTab, m_form->showSubjectsButton);
+        press(analysis::PrimaryAnalysisWindow::TopStudentsTab, m_form->showOutstandingButton);
+        press(analysis::PrimaryAnalysisWindow::WeakTab, m_form->showWeakButton);
     }
 
     // The text of the letter previewed for list item `item`.
@@ -157,7 +157,6 @@ private slots:
     }
     void init()
     {
-        m_session->analysis_stage.clear();
         m_form = showPrimaryWindow(*m_session);
         QVERIFY(m_form);
     }
@@ -166,7 +165,7 @@ private slots:
         platform::desktop::setOpenHook({});
         m_session->windows().unload<NoticesWindow>();
         m_session->windows().unload<ThanksLettersWindow>();
-        m_session->windows().unload<PrimaryAnalysisWindow>();
+        m_session->windows().unload<analysis::PrimaryAnalysisWindow>();
         m_folder->exec(QStringLiteral("UPDATE users SET Right_14 = 1"));
         QVERIFY(m_session->reloadUser());
     }
@@ -233,7 +232,7 @@ private slots:
         for (int i = 0; i < window->studentsList->count(); ++i)
             QCOMPARE(window->studentsList->item(i)->checkState(), Qt::Unchecked);
         QCOMPARE(window->totalCountLabel->text(), QString::number(rows.size() - 1));
-        QCOMPARE(m_session->analysis_stage, QStringLiteral("ابتدائي"));
+        QCOMPARE(window->analysisStage(), QStringLiteral("ابتدائي"));
         QVERIFY(!m_form->isEnabled());
 
         // Two students of one name: each letter reads its own grid row.
@@ -276,9 +275,9 @@ private slots:
         QFETCH(Letters, which);
         const Source from = source(which);
         // The other tabs hold results; the button's own grid does not.
-        press(PrimaryAnalysisWindow::SubjectsTab, m_form->showSubjectsButton);
-        press(which == Letters::Notices ? PrimaryAnalysisWindow::TopStudentsTab
-                                        : PrimaryAnalysisWindow::WeakTab,
+        press(analysis::PrimaryAnalysisWindow::SubjectsTab, m_form->showSubjectsButton);
+        press(which == Letters::Notices ? analysis::PrimaryAnalysisWindow::TopStudentsTab
+                                        : analysis::PrimaryAnalysisWindow::WeakTab,
             which == Letters::Notices ? m_form->showOutstandingButton : m_form->showWeakButton);
         QCOMPARE(from.grid->gridRowCount(), 1);
         ui::MessageHook hook;
@@ -297,22 +296,21 @@ private slots:
         QCOMPARE(hook.texts(), QStringList { users::Refusal::PrintData });
         QVERIFY(!lettersWindow(which));
         QVERIFY(m_form->isEnabled());
-        QVERIFY(m_session->analysis_stage.isEmpty());
     }
 
     void handingOverAgainListsTheGridAsItStands()
     {
-        press(PrimaryAnalysisWindow::TopStudentsTab, m_form->showOutstandingButton);
-        press(PrimaryAnalysisWindow::TopStudentsTab, m_form->thanksLettersButton);
+        press(analysis::PrimaryAnalysisWindow::TopStudentsTab, m_form->showOutstandingButton);
+        press(analysis::PrimaryAnalysisWindow::TopStudentsTab, m_form->thanksLettersButton);
         lettersWindow(Letters::Thanks)->close();
         QVERIFY(m_form->isEnabled());
         // Section "أ" alone: fewer outstanding students.
         m_form->sectionBox->setCurrentIndex(1);
         Q_EMIT m_form->sectionBox->activated(1);
-        press(PrimaryAnalysisWindow::TopStudentsTab, m_form->showOutstandingButton);
+        press(analysis::PrimaryAnalysisWindow::TopStudentsTab, m_form->showOutstandingButton);
         const QList<QStringList> rows = m_form->outstandingGrid->allRows();
         QCOMPARE(names(rows), QStringList { QStringLiteral("حسن علي") });
-        press(PrimaryAnalysisWindow::TopStudentsTab, m_form->thanksLettersButton);
+        press(analysis::PrimaryAnalysisWindow::TopStudentsTab, m_form->thanksLettersButton);
         StudentLettersWindow* window = lettersWindow(Letters::Thanks);
         QVERIFY(window);
         QCOMPARE(listed(window->studentsList), names(rows));

@@ -84,7 +84,7 @@ private Q_SLOTS:
     {
         testing::ProgramFolder folder;
         auto session = folder.session(false);
-        auto* form = session->windows().load<LoginWindow>();
+        auto* form = session->windows().load<app::LoginWindow>();
         form->show();
         QTest::keyClicks(form->nameBox, "admin");
         QTest::keyClicks(form->passwordBox, "nope");
@@ -97,7 +97,7 @@ private Q_SLOTS:
         QCOMPARE(form->passwordBox->text(), message);
         QCOMPARE(form->nameBox->echoMode(), QLineEdit::Normal);
         QVERIFY(form->isVisible());
-        QVERIFY(!session->windows().find<MainWindow>());
+        QVERIFY(!session->windows().find<app::MainWindow>());
         // A click empties the box and masks it again.
         QTest::mouseClick(form->passwordBox, Qt::LeftButton);
         QCOMPARE(form->passwordBox->text(), QString());
@@ -115,7 +115,7 @@ private Q_SLOTS:
     {
         testing::ProgramFolder folder;
         auto session = folder.session(false);
-        auto* form = session->windows().load<LoginWindow>();
+        auto* form = session->windows().load<app::LoginWindow>();
         form->show();
         QVERIFY(QTest::qWaitForWindowActive(form));
         form->nameBox->setFocus();
@@ -125,9 +125,9 @@ private Q_SLOTS:
         QTest::keyClicks(form->passwordBox, "secret-1");
         QTest::keyClick(form->passwordBox, Qt::Key_Return);
         QVERIFY(form->okButton->hasFocus());
-        QVERIFY(!session->windows().find<MainWindow>()); // not logged in yet
+        QVERIFY(!session->windows().find<app::MainWindow>()); // not logged in yet
         QTest::keyClick(form->okButton, Qt::Key_Return);
-        QVERIFY(session->windows().find<MainWindow>());
+        QVERIFY(session->windows().find<app::MainWindow>());
     }
 
     void instructionsAfterLogin_data()
@@ -147,15 +147,15 @@ private Q_SLOTS:
         if (!stored.isNull())
             app::setSettingValue("state_DontShow", stored);
         auto session = folder.session(false);
-        auto* form = session->windows().load<LoginWindow>();
+        auto* form = session->windows().load<app::LoginWindow>();
         form->show();
         QTest::keyClicks(form->nameBox, "admin");
         QTest::keyClicks(form->passwordBox, "secret-1");
         QTest::mouseClick(form->okButton, Qt::LeftButton);
-        auto* main = session->windows().find<MainWindow>();
+        auto* main = session->windows().find<app::MainWindow>();
         QVERIFY(main && main->isVisible());
         QVERIFY(!form->isVisible());
-        auto* instructions = session->windows().find<InstructionsWindow>();
+        auto* instructions = session->windows().find<app::InstructionsWindow>();
         QCOMPARE(instructions && instructions->isVisible(), shown);
         QCOMPARE(main->isEnabled(), !shown);
     }
@@ -172,10 +172,10 @@ private Q_SLOTS:
         QFETCH(bool, ticked);
         testing::ProgramFolder folder;
         auto session = folder.session();
-        auto* main = session->windows().load<MainWindow>();
+        auto* main = session->windows().load<app::MainWindow>();
         main->show();
         main->setEnabled(false);
-        auto* form = session->windows().load<InstructionsWindow>();
+        auto* form = session->windows().load<app::InstructionsWindow>();
         form->show();
         if (ticked)
             // Right to left: the box and its caption stand at the right edge.
@@ -194,7 +194,7 @@ private Q_SLOTS:
     {
         testing::ProgramFolder folder;
         auto session = folder.session();
-        auto* form = session->windows().load<InstructionsWindow>();
+        auto* form = session->windows().load<app::InstructionsWindow>();
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form));
         const auto places = [form] {
@@ -242,7 +242,7 @@ private Q_SLOTS:
                 & ~(QFile::WriteOwner | QFile::WriteUser | QFile::WriteGroup | QFile::WriteOther));
         const auto restore = qScopeGuard([&] { QFile::setPermissions(target, writable); });
         auto session = programFolder.session(false);
-        auto* form = session->windows().load<LoginWindow>();
+        auto* form = session->windows().load<app::LoginWindow>();
         form->show();
         QVERIFY(form->statusLabel->isVisible());
         const db::DbFailure failure
@@ -262,7 +262,7 @@ private Q_SLOTS:
         QTest::keyClicks(form->nameBox, "admin");
         QTest::keyClicks(form->passwordBox, "secret-1");
         QTest::mouseClick(form->okButton, Qt::LeftButton);
-        QVERIFY(session->windows().find<MainWindow>());
+        QVERIFY(session->windows().find<app::MainWindow>());
     }
 
     // Another program writing past the wait: the window says the database is
@@ -276,11 +276,11 @@ private Q_SLOTS:
         const auto restore = qScopeGuard([&] { db::Database::setBusyTimeoutMs(savedTimeout); });
         auto session = std::make_unique<testing::AppSession>(folder.path());
         app::registerWindows(session->windows());
-        LoginWindow* form = nullptr;
+        app::LoginWindow* form = nullptr;
         {
             testing::LockHolder writer(folder.databasePath(), 800);
             QVERIFY(writer.locked());
-            form = session->windows().load<LoginWindow>();
+            form = session->windows().load<app::LoginWindow>();
             form->show();
             QVERIFY(form->statusLabel->isVisible());
             QVERIFY2(form->statusLabel->text().startsWith(db::failureMessage(db::DbFailure::Busy)),
@@ -292,11 +292,11 @@ private Q_SLOTS:
             // Still busy: the reason stays, the boxes keep what was typed.
             QVERIFY(form->statusLabel->isVisible());
             QCOMPARE(form->nameBox->text(), QStringLiteral("admin"));
-            QVERIFY(!session->windows().find<MainWindow>());
+            QVERIFY(!session->windows().find<app::MainWindow>());
         }
         QTest::mouseClick(form->okButton, Qt::LeftButton);
         QVERIFY(!form->statusLabel->isVisible());
-        QVERIFY(session->windows().find<MainWindow>());
+        QVERIFY(session->windows().find<app::MainWindow>());
         QCOMPARE(session->cur_user_cod, QStringLiteral("1"));
     }
 
@@ -306,11 +306,11 @@ private Q_SLOTS:
         folder.exec("UPDATE optionform SET Size = 2");
         app::setSettingValue("state_DontShow", "DontShow");
         auto session = folder.session(false);
-        auto* form = session->windows().load<LoginWindow>();
+        auto* form = session->windows().load<app::LoginWindow>();
         form->nameBox->setText("admin");
         form->passwordBox->setText("secret-1");
         form->logIn();
-        auto* main = session->windows().find<MainWindow>();
+        auto* main = session->windows().find<app::MainWindow>();
         QVERIFY(main->windowState() & Qt::WindowMaximized);
     }
 };

@@ -35,7 +35,7 @@ class TestMainWindow : public QObject
 
     std::unique_ptr<testing::ProgramFolder> m_folder;
     std::unique_ptr<testing::AppSession> m_session;
-    MainWindow* m_main = nullptr;
+    app::MainWindow* m_main = nullptr;
 
     void setRight(Right right, const QVariant& value)
     {
@@ -54,7 +54,7 @@ private Q_SLOTS:
     {
         m_folder = std::make_unique<testing::ProgramFolder>();
         m_session = m_folder->session();
-        m_main = m_session->windows().load<MainWindow>();
+        m_main = m_session->windows().load<app::MainWindow>();
         m_main->show();
     }
 
@@ -76,7 +76,7 @@ private Q_SLOTS:
         QCOMPARE(m_main->dateLabel->text(), QString("1447/09/03"));
         QVERIFY(
             QRegularExpression("^\\d\\d:\\d\\d .+$").match(m_main->timeLabel->text()).hasMatch());
-        auto* dateCorrection = m_session->windows().find<DateCorrectionWindow>();
+        auto* dateCorrection = m_session->windows().find<calendar::DateCorrectionWindow>();
         QVERIFY(dateCorrection && !dateCorrection->isVisible()); // loaded hidden by the clock
         QCOMPARE(dateCorrection->currentDateLabel->text(), QString("1447/09/03"));
         // Under the Gregorian calendar the date shows without correction.
@@ -162,7 +162,7 @@ private Q_SLOTS:
         setRight(Right::OpenStudents, value);
         ui::MessageHook hook;
         QTest::mouseClick(m_main->studentsButton, Qt::LeftButton);
-        QCOMPARE(bool(m_session->windows().find<StudentsWindow>()), opens);
+        QCOMPARE(bool(m_session->windows().find<people::StudentsWindow>()), opens);
         QCOMPARE(m_main->isVisible(), !opens);
         if (opens) {
             QVERIFY(hook.shown().isEmpty());
@@ -204,9 +204,9 @@ private Q_SLOTS:
         ui::MessageHook hook;
 
         QTest::mouseClick(m_main->resultsImportButton, Qt::LeftButton);
-        QCOMPARE(
-            bool(m_session->windows().find<PrimaryResultsImportWindow>()), results == "primary");
-        auto* import = m_session->windows().find<IntermediateResultsImportWindow>();
+        QCOMPARE(bool(m_session->windows().find<imports::PrimaryResultsImportWindow>()),
+            results == "primary");
+        auto* import = m_session->windows().find<imports::IntermediateResultsImportWindow>();
         QCOMPARE(bool(import), results == "intermediate");
         if (!firstCells.isEmpty()) {
             const QStringList expected = firstCells.split(' ');
@@ -227,8 +227,9 @@ private Q_SLOTS:
         }
         m_main->show();
         QTest::mouseClick(m_main->analysisButton, Qt::LeftButton);
-        QCOMPARE(bool(m_session->windows().find<AnalysisWindow>()), analysis);
-        QCOMPARE(bool(m_session->windows().find<PrimaryAnalysisWindow>()), results == "primary");
+        QCOMPARE(bool(m_session->windows().find<analysis::AnalysisWindow>()), analysis);
+        QCOMPARE(bool(m_session->windows().find<analysis::PrimaryAnalysisWindow>()),
+            results == "primary");
         QVERIFY(hook.shown().isEmpty());
         if (results.isEmpty())
             QVERIFY(m_main->isVisible());
@@ -242,13 +243,13 @@ private Q_SLOTS:
         QTest::mouseClick(m_main->resultsImportButton, Qt::LeftButton);
         QTest::mouseClick(m_main->analysisButton, Qt::LeftButton);
         QCOMPARE(hook.texts(), QStringList({ "لا تملك صلاحية الدخول", "لا تملك صلاحية الدخول" }));
-        QVERIFY(!m_session->windows().find<IntermediateResultsImportWindow>());
-        QVERIFY(!m_session->windows().find<AnalysisWindow>());
+        QVERIFY(!m_session->windows().find<imports::IntermediateResultsImportWindow>());
+        QVERIFY(!m_session->windows().find<analysis::AnalysisWindow>());
         setStage(QStringLiteral("ابتدائي"));
         hook.clear();
         QTest::mouseClick(m_main->analysisButton, Qt::LeftButton);
         QCOMPARE(hook.texts(), QStringList { "لا تملك صلاحية الدخول" });
-        QVERIFY(!m_session->windows().find<PrimaryAnalysisWindow>());
+        QVERIFY(!m_session->windows().find<analysis::PrimaryAnalysisWindow>());
         QVERIFY(m_main->isVisible());
     }
 
@@ -258,12 +259,12 @@ private Q_SLOTS:
         ui::MessageHook hook;
         QTest::mouseClick(m_main->studentServicesButton, Qt::LeftButton);
         QCOMPARE(hook.texts(), QStringList { QStringLiteral("لا تملك صلاحية الدخول") });
-        QVERIFY(!m_session->windows().find<StudentServicesWindow>());
+        QVERIFY(!m_session->windows().find<services::StudentServicesWindow>());
         QVERIFY(m_main->isVisible());
 
         setRight(Right::OpenStudentServices, QVariant());
         QTest::mouseClick(m_main->studentServicesButton, Qt::LeftButton);
-        auto* services = m_session->windows().find<StudentServicesWindow>();
+        auto* services = m_session->windows().find<services::StudentServicesWindow>();
         QVERIFY(services && services->isVisible());
         QVERIFY(!m_main->isVisible());
         services->close();
@@ -273,7 +274,7 @@ private Q_SLOTS:
     void referenceListsGetKindAndCaptions()
     {
         m_main->violationsListAction->trigger();
-        auto* list = m_session->windows().find<ReferenceListsWindow>();
+        auto* list = m_session->windows().find<people::ReferenceListsWindow>();
         QVERIFY(list && list->isVisible());
         QVERIFY(!m_main->isVisible());
         QCOMPARE(list->listKind(), QString("المخالفات"));
@@ -299,7 +300,7 @@ private Q_SLOTS:
         calendar::setTodayForTests(QDate(2026, 2, 18)); // 1447/09/01
         m_session->calendarKind = calendar::CalendarKind::Gregorian;
         m_main->dateCorrectionAction->trigger();
-        auto* dateCorrection = m_session->windows().find<DateCorrectionWindow>();
+        auto* dateCorrection = m_session->windows().find<calendar::DateCorrectionWindow>();
         QVERIFY(dateCorrection->isVisible());
         QVERIFY(!m_main->isVisible());
         QCOMPARE(m_session->calendarKind, calendar::CalendarKind::Hijri);
@@ -344,7 +345,7 @@ private Q_SLOTS:
         m_main->setWindowState(Qt::WindowState(state));
         ui::MessageHook hook;
         hook.answerNext(answer);
-        QSignalSpy exit(m_main, &MainWindow::exitRequested);
+        QSignalSpy exit(m_main, &app::MainWindow::exitRequested);
         m_main->close();
         QCOMPARE(hook.texts(), QStringList { "هل تريد بالفعل إنهاء البرنامج ؟" });
         QCOMPARE(hook.shown().first().style, ui::MsgStyle::YesNoInfo);
@@ -359,7 +360,7 @@ private Q_SLOTS:
     {
         m_main->setWindowState(Qt::WindowMaximized);
         ui::MessageHook hook;
-        QSignalSpy exit(m_main, &MainWindow::exitRequested);
+        QSignalSpy exit(m_main, &app::MainWindow::exitRequested);
         m_main->exitAction->trigger();
         QCOMPARE(exit.count(), 1);
         QVERIFY(hook.shown().isEmpty());
@@ -369,13 +370,13 @@ private Q_SLOTS:
     void aboutOpensOverTheMainWindow()
     {
         QTest::mouseClick(m_main->aboutButton, Qt::LeftButton);
-        QWidget* first = m_session->windows().find<AboutWindow>();
+        QWidget* first = m_session->windows().find<app::AboutWindow>();
         QVERIFY(first && first->isVisible());
         QVERIFY(m_main->isVisible());
         QPointer<QWidget> old = first;
         QTest::mouseClick(m_main->aboutButton, Qt::LeftButton);
         QVERIFY(!old); // replaced by a new one
-        QVERIFY(m_session->windows().find<AboutWindow>()->isVisible());
+        QVERIFY(m_session->windows().find<app::AboutWindow>()->isVisible());
     }
 };
 

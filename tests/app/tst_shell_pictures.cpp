@@ -72,7 +72,7 @@ private Q_SLOTS:
         testing::ProgramFolder folder;
         writeLogo(folder);
         auto session = folder.session(false);
-        auto* login = session->windows().load<LoginWindow>();
+        auto* login = session->windows().load<app::LoginWindow>();
         settle(login);
         QCOMPARE(clippedTexts(login), QStringList());
         QVERIFY(testing::saveRender(login, "login"));
@@ -93,7 +93,7 @@ private Q_SLOTS:
     {
         testing::ProgramFolder folder(false);
         auto session = folder.session(false);
-        auto* login = session->windows().load<LoginWindow>();
+        auto* login = session->windows().load<app::LoginWindow>();
         settle(login);
         QVERIFY(login->statusLabel->isVisible());
         // The missing file is named, kept left to right inside the Arabic text.
@@ -109,7 +109,7 @@ private Q_SLOTS:
         testing::ProgramFolder folder;
         writeLogo(folder);
         auto session = folder.session();
-        auto* main = session->windows().load<MainWindow>();
+        auto* main = session->windows().load<app::MainWindow>();
         QVERIFY(!main->logoLabel->pixmap().isNull());
         settle(main);
         QCOMPARE(clippedTexts(main), QStringList());
@@ -134,7 +134,7 @@ private Q_SLOTS:
     {
         testing::ProgramFolder folder;
         auto session = folder.session();
-        auto* instructions = session->windows().load<InstructionsWindow>();
+        auto* instructions = session->windows().load<app::InstructionsWindow>();
         instructions->blinkTimer->stop();
         settle(instructions);
         QCOMPARE(clippedTexts(instructions), QStringList());
@@ -145,14 +145,14 @@ private Q_SLOTS:
     {
         testing::ProgramFolder folder;
         auto session = folder.session();
-        auto* dateCorrection = session->windows().load<DateCorrectionWindow>();
+        auto* dateCorrection = session->windows().load<calendar::DateCorrectionWindow>();
         dateCorrection->fillDates();
         dateCorrection->setCurrentDate(session->hijri_today());
         settle(dateCorrection);
         QCOMPARE(clippedTexts(dateCorrection), QStringList());
         QVERIFY(testing::saveRender(dateCorrection, "date_correction"));
 
-        auto* about = session->windows().load<AboutWindow>();
+        auto* about = session->windows().load<app::AboutWindow>();
         settle(about);
         QCOMPARE(clippedTexts(about), QStringList());
         QVERIFY(testing::saveRender(about, "about"));

@@ -58,14 +58,14 @@ class FakeCaller : public QWidget
 {
 public:
     explicit FakeCaller(db::Session&) { }
-    DatePicker::Receive receiver()
+    calendar::DatePicker::Receive receiver()
     {
-        return [this](const PickedDate& picked) { received << picked; };
+        return [this](const calendar::PickedDate& picked) { received << picked; };
     }
-    QList<PickedDate> received;
+    QList<calendar::PickedDate> received;
 };
 
-QLineEdit* studentsBox(StudentsWindow* students, const char* field)
+QLineEdit* studentsBox(people::StudentsWindow* students, const char* field)
 {
     return students->findChild<QLineEdit*>(QLatin1String(field));
 }
@@ -96,7 +96,7 @@ private:
     std::unique_ptr<testing::ProgramFolder> m_folder;
     std::unique_ptr<testing::AppSession> m_session;
     // Opened by the students window for one of its date boxes.
-    DatePicker* openFromStudents(const char* box = "id_dat");
+    calendar::DatePicker* openFromStudents(const char* box = "id_dat");
     ui::WindowRegistry& windows() { return m_session->windows(); }
 };
 
@@ -116,22 +116,22 @@ void TestDatePicker::init()
     windows().add<FakeCaller>();
 }
 
-DatePicker* TestDatePicker::openFromStudents(const char* box)
+calendar::DatePicker* TestDatePicker::openFromStudents(const char* box)
 {
-    StudentsWindow* students = windows().load<StudentsWindow>();
+    people::StudentsWindow* students = windows().load<people::StudentsWindow>();
     students->show();
-    return DatePicker::openFor(
-        windows(), students, DatePicker::intoBox(studentsBox(students, box)));
+    return calendar::DatePicker::openFor(
+        windows(), students, calendar::DatePicker::intoBox(studentsBox(students, box)));
 }
 
 void TestDatePicker::opensOnThisMonth()
 {
-    DatePicker* picker = openFromStudents();
+    calendar::DatePicker* picker = openFromStudents();
     QVERIFY(picker);
     QVERIFY(picker->isVisible());
     QVERIFY(ui::isTopmost(picker));
-    QVERIFY(!windows().find<StudentsWindow>()->isEnabled());
-    QCOMPARE(picker->caller(), windows().find<StudentsWindow>());
+    QVERIFY(!windows().find<people::StudentsWindow>()->isEnabled());
+    QCOMPARE(picker->caller(), windows().find<people::StudentsWindow>());
     QCOMPARE(picker->yearBox->count(), 141);
     QCOMPARE(picker->yearBox->itemText(0), QStringLiteral("1376"));
     QCOMPARE(picker->yearBox->currentText(), QStringLiteral("1446"));
@@ -158,7 +158,7 @@ void TestDatePicker::correctionMovesDayOne()
     // today is the 2nd.
     m_session->rs_option.setValue(QStringLiteral("sins"), 1);
     m_session->rs_option.update();
-    DatePicker* picker = openFromStudents();
+    calendar::DatePicker* picker = openFromStudents();
     QCOMPARE(picker->dayButtons[0]->text(), QStringLiteral("1"));
     QCOMPARE(picker->dayButtons[1]->text(), QStringLiteral("2"));
     QCOMPARE(picker->backColor(1), QColor(255, 192, 192));
@@ -176,7 +176,7 @@ void TestDatePicker::correctionMovesDayOne()
 
 void TestDatePicker::navigationWrapsYear()
 {
-    DatePicker* picker = openFromStudents();
+    calendar::DatePicker* picker = openFromStudents();
     picker->showPreviousMonth();
     QCOMPARE(picker->monthBox->currentText(), QStringLiteral("12"));
     QCOMPARE(picker->yearBox->currentText(), QStringLiteral("1445"));
@@ -197,21 +197,21 @@ void TestDatePicker::navigationWrapsYear()
 
 void TestDatePicker::dayClickWritesIntoCaller()
 {
-    DatePicker* picker = openFromStudents("dat_melad");
-    auto* students = windows().find<StudentsWindow>();
+    calendar::DatePicker* picker = openFromStudents("dat_melad");
+    auto* students = windows().find<people::StudentsWindow>();
     QTest::mouseClick(picker->dayButtons[15], Qt::LeftButton);
     QCOMPARE(studentsBox(students, "dat_melad")->text(), QStringLiteral("1446/01/15"));
     QVERIFY(studentsBox(students, "id_dat")->text().isEmpty());
     QVERIFY(students->isEnabled());
     QVERIFY(!picker->isVisible());
     // Hidden, not unloaded: it keeps its lists for the next opening.
-    QCOMPARE(windows().find<DatePicker>(), picker);
+    QCOMPARE(windows().find<calendar::DatePicker>(), picker);
 }
 
 void TestDatePicker::leadingCellOfFirstMonth()
 {
-    DatePicker* picker = openFromStudents();
-    auto* students = windows().find<StudentsWindow>();
+    calendar::DatePicker* picker = openFromStudents();
+    auto* students = windows().find<people::StudentsWindow>();
     picker->pickDay(0);
     QCOMPARE(studentsBox(students, "id_dat")->text(), QStringLiteral("1445/12/30"));
 }
@@ -219,7 +219,8 @@ void TestDatePicker::leadingCellOfFirstMonth()
 void TestDatePicker::weekdayIsHandedWithTheDate()
 {
     auto* caller = windows().load<FakeCaller>();
-    DatePicker* picker = DatePicker::openFor(windows(), caller, caller->receiver());
+    calendar::DatePicker* picker
+        = calendar::DatePicker::openFor(windows(), caller, caller->receiver());
     QVERIFY(!caller->isEnabled());
     picker->pickDay(2 + 7); // second row, Monday's column
     QCOMPARE(caller->received.size(), 1);
@@ -234,10 +235,10 @@ void TestDatePicker::weekdayIsHandedWithTheDate()
 
 void TestDatePicker::secondCallerTakesOverOpenPicker()
 {
-    DatePicker* picker = openFromStudents();
-    auto* students = windows().find<StudentsWindow>();
+    calendar::DatePicker* picker = openFromStudents();
+    auto* students = windows().find<people::StudentsWindow>();
     auto* caller = windows().load<FakeCaller>();
-    QCOMPARE(DatePicker::openFor(windows(), caller, caller->receiver()), picker);
+    QCOMPARE(calendar::DatePicker::openFor(windows(), caller, caller->receiver()), picker);
     // The first caller is not left disabled behind a picker that now serves another.
     QVERIFY(students->isEnabled());
     QVERIFY(!caller->isEnabled());
@@ -251,34 +252,34 @@ void TestDatePicker::secondCallerTakesOverOpenPicker()
 
 void TestDatePicker::callerClosedMeanwhile()
 {
-    DatePicker* picker = openFromStudents();
-    windows().unload<StudentsWindow>();
+    calendar::DatePicker* picker = openFromStudents();
+    windows().unload<people::StudentsWindow>();
     QVERIFY(!picker->caller());
     picker->pickDay(10);
     QVERIFY(!picker->isVisible());
     // Opening the students window again shows an empty box: nothing was kept.
-    auto* students = windows().load<StudentsWindow>();
+    auto* students = windows().load<people::StudentsWindow>();
     QVERIFY(studentsBox(students, "id_dat")->text().isEmpty());
     QVERIFY(students->isEnabled());
 
     // Back and the close box with the caller gone do nothing harmful either.
     picker = openFromStudents();
-    windows().unload<StudentsWindow>();
+    windows().unload<people::StudentsWindow>();
     picker->goBack();
     picker = openFromStudents();
-    windows().unload<StudentsWindow>();
+    windows().unload<people::StudentsWindow>();
     picker->close();
-    QVERIFY(!windows().find<DatePicker>());
+    QVERIFY(!windows().find<calendar::DatePicker>());
 }
 
 void TestDatePicker::closeBoxWritesNothing()
 {
-    DatePicker* picker = openFromStudents();
-    auto* students = windows().find<StudentsWindow>();
+    calendar::DatePicker* picker = openFromStudents();
+    auto* students = windows().find<people::StudentsWindow>();
     picker->close();
     QVERIFY(students->isEnabled());
     QVERIFY(studentsBox(students, "id_dat")->text().isEmpty());
-    QVERIFY(!windows().find<DatePicker>());
+    QVERIFY(!windows().find<calendar::DatePicker>());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     // The next opening loads a fresh picker.
     QVERIFY(openFromStudents());
@@ -287,8 +288,8 @@ void TestDatePicker::closeBoxWritesNothing()
 void TestDatePicker::withoutACallerNothingIsHanded()
 {
     int received = 0;
-    DatePicker* picker
-        = DatePicker::openFor(windows(), nullptr, [&](const PickedDate&) { ++received; });
+    calendar::DatePicker* picker = calendar::DatePicker::openFor(
+        windows(), nullptr, [&](const calendar::PickedDate&) { ++received; });
     QVERIFY(picker && picker->isVisible());
     picker->pickDay(10);
     QCOMPARE(received, 0);
@@ -301,7 +302,7 @@ void TestDatePicker::monthInSight()
     m_session->rs_option.setValue(QStringLiteral("sins"), 0);
     m_session->rs_option.update();
     calendar::setTodayForTests(QDate(2025, 3, 12)); // 1446/09/12, a Wednesday
-    DatePicker* picker = openFromStudents();
+    calendar::DatePicker* picker = openFromStudents();
     QVERIFY(QTest::qWaitForWindowExposed(picker));
     // Saturday's column stands at the right, Friday's at the left.
     QVERIFY(picker->weekdayLabels[0]->x() > picker->weekdayLabels[6]->x());
@@ -331,7 +332,7 @@ void TestDatePicker::arrowsPointTheWayTheyMove()
 {
     QFETCH(QString, button);
     QFETCH(int, direction);
-    DatePicker* picker = openFromStudents();
+    calendar::DatePicker* picker = openFromStudents();
     QVERIFY(QTest::qWaitForWindowExposed(picker));
     const QHash<QString, QPair<QPushButton*, QComboBox*>> buttons {
         { QStringLiteral("previousYear"), { picker->previousYearButton, picker->yearBox } },

@@ -436,18 +436,18 @@ void TestRepair::windowSaysABusyRepairDidNotStart()
     const auto restore = qScopeGuard([&] { db::Database::setBusyTimeoutMs(savedTimeout); });
     auto session = folder.session();
     ui::MessageHook hook; // answers Yes: try again
-    auto* main = session->windows().load<MainWindow>();
+    auto* main = session->windows().load<app::MainWindow>();
     main->clockTimer->start();
-    auto* w = session->windows().load<RepairWindow>();
-    QSignalSpy exit(w, &RepairWindow::exitRequested);
-    QSignalSpy closing(w, &RepairWindow::databaseClosing);
+    auto* w = session->windows().load<db::RepairWindow>();
+    QSignalSpy exit(w, &db::RepairWindow::exitRequested);
+    QSignalSpy closing(w, &db::RepairWindow::databaseClosing);
     const QByteArray original = fileHash(folder.databasePath());
     std::optional<testing::LockHolder> writer;
     if (heldBefore) {
         writer.emplace(folder.databasePath(), 1200);
         QVERIFY(writer->locked());
     } else {
-        connect(w, &RepairWindow::databaseClosing, this, [&] {
+        connect(w, &db::RepairWindow::databaseClosing, this, [&] {
             writer.emplace(folder.databasePath(), 1200);
             QVERIFY(writer->locked());
         });
@@ -492,10 +492,10 @@ void TestRepair::openedFromMainWindow()
 {
     testing::ProgramFolder folder;
     auto session = folder.session();
-    auto* main = session->windows().load<MainWindow>();
+    auto* main = session->windows().load<app::MainWindow>();
     main->show();
     main->repairAction->trigger();
-    auto* w = session->windows().find<RepairWindow>();
+    auto* w = session->windows().find<db::RepairWindow>();
     QVERIFY(w);
     QVERIFY(w->repairFrame->isVisible());
     QCOMPARE(w->windowTitle(), QStringLiteral("اصلاح قاعدة البيانات"));
@@ -513,16 +513,16 @@ void TestRepair::clockWaitsForTheRepair()
     makeRoomToShrink(folder);
     auto session = folder.session();
     ui::MessageHook hook;
-    auto* main = session->windows().load<MainWindow>();
+    auto* main = session->windows().load<app::MainWindow>();
     main->show();
     main->clockTimer->start();
     main->repairAction->trigger();
-    auto* w = session->windows().find<RepairWindow>();
+    auto* w = session->windows().find<db::RepairWindow>();
     QVERIFY(w);
     QList<bool> clockRunning;
-    connect(w, &RepairWindow::databaseClosing, this,
+    connect(w, &db::RepairWindow::databaseClosing, this,
         [&] { clockRunning << main->clockTimer->isActive(); });
-    connect(w, &RepairWindow::databaseReopened, this,
+    connect(w, &db::RepairWindow::databaseReopened, this,
         [&] { clockRunning << main->clockTimer->isActive(); });
     QTest::mouseClick(w->repairButton, Qt::LeftButton);
     QCOMPARE(clockRunning, (QList<bool> { false, true }));
@@ -534,10 +534,10 @@ void TestRepair::windowRepairs()
     makeRoomToShrink(folder);
     auto session = folder.session();
     ui::MessageHook hook;
-    auto* main = session->windows().load<MainWindow>();
+    auto* main = session->windows().load<app::MainWindow>();
     QVERIFY(main);
     main->clockTimer->start();
-    auto* w = session->windows().load<RepairWindow>();
+    auto* w = session->windows().load<db::RepairWindow>();
     w->show();
     w->showRepairFrame();
     QVERIFY(w->repairFrame->isVisible());
@@ -562,7 +562,7 @@ void TestRepair::windowRepairs()
     QVERIFY(main->clockTimer->isActive());
 
     // The bar fills on its own; the success message comes at its end.
-    ProgressWindow* progress = ProgressWindow::instance(session->windows());
+    ui::ProgressWindow* progress = ui::ProgressWindow::instance(session->windows());
     QVERIFY(progress->isVisible());
     QCOMPARE(progress->windowTitle(), QStringLiteral("جاري  اصلاح قاعدة البيانات ..."));
     QVERIFY(!w->isEnabled());
@@ -581,10 +581,10 @@ void TestRepair::windowRefusesWithoutRight()
     folder.exec(QStringLiteral("UPDATE users SET Right_2 = 0"));
     auto session = folder.session();
     ui::MessageHook hook;
-    auto* main = session->windows().load<MainWindow>();
+    auto* main = session->windows().load<app::MainWindow>();
     main->clockTimer->start();
     const QByteArray original = fileHash(folder.databasePath());
-    auto* w = session->windows().load<RepairWindow>();
+    auto* w = session->windows().load<db::RepairWindow>();
     w->repair();
     QCOMPARE(hook.texts(), QStringList { users::Refusal::Repair });
     QCOMPARE(hook.shown().first().style, ui::MsgStyle::Plain);
@@ -597,11 +597,11 @@ void TestRepair::windowReportsFailure()
     testing::ProgramFolder folder;
     auto session = folder.session();
     ui::MessageHook hook;
-    auto* main = session->windows().load<MainWindow>();
+    auto* main = session->windows().load<app::MainWindow>();
     main->clockTimer->start();
     const QByteArray original = fileHash(folder.databasePath());
     QVERIFY(QDir().mkpath(folder.file(QStringLiteral("data_folder/Temp.db"))));
-    auto* w = session->windows().load<RepairWindow>();
+    auto* w = session->windows().load<db::RepairWindow>();
     w->repair();
     QCOMPARE(hook.shown().size(), 1);
     // The work file's place is taken: the repair did not get as far as starting.
@@ -631,8 +631,8 @@ void TestRepair::windowTellsADamagedFile()
     damageMiddlePage(folder.databasePath());
     ui::MessageHook hook;
     const QByteArray original = fileHash(folder.databasePath());
-    auto* w = session->windows().load<RepairWindow>();
-    QSignalSpy exit(w, &RepairWindow::exitRequested);
+    auto* w = session->windows().load<db::RepairWindow>();
+    QSignalSpy exit(w, &db::RepairWindow::exitRequested);
     w->repair();
     const QString damaged = db::failureMessage(db::DbFailure::Damaged);
     QCOMPARE(hook.texts().size(), 1);
@@ -657,8 +657,8 @@ void TestRepair::windowEndsWhenUserIsGone()
     ui::MessageHook hook;
     // Another program removed the user's row while he was working.
     folder.exec(QStringLiteral("DELETE FROM users"));
-    auto* w = session->windows().load<RepairWindow>();
-    QSignalSpy exit(w, &RepairWindow::exitRequested);
+    auto* w = session->windows().load<db::RepairWindow>();
+    QSignalSpy exit(w, &db::RepairWindow::exitRequested);
     w->repair();
     QCOMPARE(hook.texts(), QStringList { QStringLiteral("يجب الخروج من البرنامج") });
     QCOMPARE(exit.count(), 1);

@@ -145,7 +145,7 @@ private Q_SLOTS:
             QStringLiteral("INSERT INTO student_results (id_nom, subject_nam) VALUES (?, ?)"),
             { QStringLiteral("9999999999"), QStringLiteral("العلوم") });
         auto s = folder.session();
-        auto* form = s->windows().load<StudentsTeachersImportWindow>();
+        auto* form = s->windows().load<imports::StudentsTeachersImportWindow>();
         QVERIFY(form);
         ui::MessageHook hook;
         ui::FileChooser::setNextFileForTests(m_export);
@@ -197,7 +197,7 @@ private Q_SLOTS:
                                    "WHEN NEW.nam1 = 'محمد' BEGIN SELECT RAISE(ABORT, 'refused'); "
                                    "END"));
         auto s = folder.session();
-        auto* form = s->windows().load<StudentsTeachersImportWindow>();
+        auto* form = s->windows().load<imports::StudentsTeachersImportWindow>();
         ui::MessageHook hook;
         form->documentPathLabel->setText(m_export);
         QTest::mouseClick(form->importStudentsButton, Qt::LeftButton);
@@ -300,7 +300,7 @@ private Q_SLOTS:
     {
         testing::ProgramFolder folder;
         auto s = folder.session();
-        auto* form = s->windows().load<StudentsTeachersImportWindow>();
+        auto* form = s->windows().load<imports::StudentsTeachersImportWindow>();
         ui::MessageHook hook;
         form->documentPathLabel->setText(QStringLiteral(TEST_FIXTURES "/two_sheets.xls"));
         form->studentsSheetBox->setText(QStringLiteral("1"));
@@ -349,7 +349,7 @@ private Q_SLOTS:
         testing::ProgramFolder folder;
         addOneStudentAndOneTeacher(folder);
         auto s = folder.session();
-        auto* form = s->windows().load<StudentsTeachersImportWindow>();
+        auto* form = s->windows().load<imports::StudentsTeachersImportWindow>();
         ui::MessageHook hook;
         form->documentPathLabel->setText(m_export);
         auto* place = form->findChild<QLineEdit*>(box);
@@ -366,7 +366,7 @@ private Q_SLOTS:
         testing::ProgramFolder folder;
         folder.exec(QStringLiteral("INSERT INTO teacher (id_nom) VALUES ('8888888888')"));
         auto s = folder.session();
-        auto* form = s->windows().load<StudentsTeachersImportWindow>();
+        auto* form = s->windows().load<imports::StudentsTeachersImportWindow>();
         ui::MessageHook hook;
         form->documentPathLabel->setText(m_export);
         QTest::mouseClick(form->importTeachersButton, Qt::LeftButton);
@@ -408,7 +408,7 @@ private Q_SLOTS:
         testing::ProgramFolder folder;
         addOneStudentAndOneTeacher(folder);
         auto s = folder.session();
-        auto* form = s->windows().load<StudentsTeachersImportWindow>();
+        auto* form = s->windows().load<imports::StudentsTeachersImportWindow>();
         ui::MessageHook hook;
         form->documentPathLabel->setText(path);
         QTest::mouseClick(form->importStudentsButton, Qt::LeftButton);
@@ -467,7 +467,7 @@ private Q_SLOTS:
         testing::ProgramFolder folder;
         addOneStudentAndOneTeacher(folder);
         auto s = folder.session();
-        auto* form = s->windows().load<StudentsTeachersImportWindow>();
+        auto* form = s->windows().load<imports::StudentsTeachersImportWindow>();
         ui::MessageHook hook;
         form->documentPathLabel->setText(path);
         QTest::mouseClick(form->importStudentsButton, Qt::LeftButton);
@@ -483,7 +483,7 @@ private Q_SLOTS:
     {
         testing::ProgramFolder folder;
         auto s = folder.session();
-        auto* form = s->windows().load<StudentsTeachersImportWindow>();
+        auto* form = s->windows().load<imports::StudentsTeachersImportWindow>();
         ui::MessageHook hook;
         ui::FileChooser::setNextFileForTests(QString()); // the user cancels
         QTest::mouseClick(form->chooseDocumentButton, Qt::LeftButton);
@@ -517,7 +517,7 @@ private Q_SLOTS:
         addOneStudentAndOneTeacher(folder);
         folder.exec(QStringLiteral("INSERT INTO student_results (id_nom) VALUES ('9999999999')"));
         auto s = folder.session();
-        auto* form = s->windows().load<StudentsTeachersImportWindow>();
+        auto* form = s->windows().load<imports::StudentsTeachersImportWindow>();
         ui::MessageHook hook;
         hook.answerNext(yes ? ui::MsgAnswer::Yes : ui::MsgAnswer::No);
         QTest::mouseClick(
@@ -576,18 +576,20 @@ private Q_SLOTS:
     {
         testing::ProgramFolder folder;
         auto s = folder.session();
-        auto* form = s->windows().load<StudentsTeachersImportWindow>();
+        auto* form = s->windows().load<imports::StudentsTeachersImportWindow>();
         form->show();
         QTest::keyClicks(form->studentsSheetBox, QStringLiteral("a7b"));
         QCOMPARE(form->studentsSheetBox->text(), QStringLiteral("37"));
-        QTest::keyClicks(form->columnBoxes[StudentsTeachersImportWindow::StudentIdColumn],
+        QTest::keyClicks(form->columnBoxes[imports::StudentsTeachersImportWindow::StudentIdColumn],
             QStringLiteral("XYZ"));
-        QCOMPARE(form->columnBoxes[StudentsTeachersImportWindow::StudentIdColumn]->currentText(),
+        QCOMPARE(form->columnBoxes[imports::StudentsTeachersImportWindow::StudentIdColumn]
+                     ->currentText(),
             QStringLiteral("C"));
-        QCOMPARE(form->columnBoxes[StudentsTeachersImportWindow::StudentNationalityColumn]
+        QCOMPARE(form->columnBoxes[imports::StudentsTeachersImportWindow::StudentNationalityColumn]
                      ->currentText(),
             QStringLiteral("H"));
-        QCOMPARE(form->columnBoxes[StudentsTeachersImportWindow::TeacherIdColumn]->currentText(),
+        QCOMPARE(form->columnBoxes[imports::StudentsTeachersImportWindow::TeacherIdColumn]
+                     ->currentText(),
             QStringLiteral("C"));
     }
 
@@ -595,11 +597,11 @@ private Q_SLOTS:
     {
         testing::ProgramFolder folder;
         auto s = folder.session();
-        auto* main = s->windows().load<MainWindow>();
+        auto* main = s->windows().load<app::MainWindow>();
         main->show();
         ui::MessageHook hook;
         QTest::mouseClick(main->peopleImportButton, Qt::LeftButton);
-        auto* form = s->windows().find<StudentsTeachersImportWindow>();
+        auto* form = s->windows().find<imports::StudentsTeachersImportWindow>();
         QVERIFY(form);
         QVERIFY(form->isVisible());
         QVERIFY(!main->isVisible());
@@ -648,7 +650,7 @@ private Q_SLOTS:
         QFETCH(bool, atRight);
         testing::ProgramFolder folder;
         auto s = folder.session();
-        auto* form = s->windows().load<StudentsTeachersImportWindow>();
+        auto* form = s->windows().load<imports::StudentsTeachersImportWindow>();
         const QString path = QStringLiteral("/home/school/noor/students.xlsx");
         form->documentPathLabel->setText(path);
         form->show();

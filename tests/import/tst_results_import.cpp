@@ -165,19 +165,19 @@ template <typename Window> Window* openWindow(testing::AppSession& s, const QStr
 }
 
 // The results window named by a test's data row, loaded afresh.
-ResultsImportWindow* loadResultsWindow(testing::AppSession& s, const QString& window)
+imports::ResultsImportWindow* loadResultsWindow(testing::AppSession& s, const QString& window)
 {
     if (window == QLatin1String("PrimaryResultsImportWindow"))
-        return s.windows().load<PrimaryResultsImportWindow>();
+        return s.windows().load<imports::PrimaryResultsImportWindow>();
     if (window == QLatin1String("IntermediateResultsImportWindow"))
-        return s.windows().load<IntermediateResultsImportWindow>();
+        return s.windows().load<imports::IntermediateResultsImportWindow>();
     return nullptr;
 }
 
 // The progress window's bar, found whatever the window calls it.
 QProgressBar* progressBar(testing::AppSession& s)
 {
-    return ProgressWindow::instance(s.windows())->findChild<QProgressBar*>();
+    return ui::ProgressWindow::instance(s.windows())->findChild<QProgressBar*>();
 }
 
 } // namespace
@@ -202,7 +202,7 @@ private Q_SLOTS:
         testing::ProgramFolder folder;
         addPrimaryStudents(folder);
         auto s = folder.session();
-        auto* form = s->windows().load<PrimaryResultsImportWindow>();
+        auto* form = s->windows().load<imports::PrimaryResultsImportWindow>();
         QVERIFY(form);
         form->show();
         QCOMPARE(form->periodBox->currentText(), kFirstPrimaryPeriod);
@@ -236,7 +236,7 @@ private Q_SLOTS:
         QCOMPARE(s->option(QStringLiteral("fatra")), kFirstPrimaryPeriod);
         QVERIFY(!form->periodBox->isEnabled());
         QVERIFY(form->isEnabled());
-        QVERIFY(!ProgressWindow::instance(s->windows())->isVisible());
+        QVERIFY(!ui::ProgressWindow::instance(s->windows())->isVisible());
 
         // The same document again adds nothing.
         hook.clear();
@@ -264,7 +264,7 @@ private Q_SLOTS:
         testing::ProgramFolder folder;
         addPrimaryStudents(folder);
         auto s = folder.session();
-        auto* form = openWindow<PrimaryResultsImportWindow>(*s, m_primary);
+        auto* form = openWindow<imports::PrimaryResultsImportWindow>(*s, m_primary);
         form->periodBox->setEditText(QStringLiteral("فترة تجريبية"));
         form->subjectCellBoxes[2]->setEditText(box);
         ui::MessageHook hook;
@@ -282,7 +282,7 @@ private Q_SLOTS:
         testing::ProgramFolder folder;
         addPrimaryStudents(folder);
         auto s = folder.session();
-        auto* form = openWindow<PrimaryResultsImportWindow>(*s, m_primary);
+        auto* form = openWindow<imports::PrimaryResultsImportWindow>(*s, m_primary);
         form->studentCellBoxes[Layout::NameCell]->setEditText(QStringLiteral("NO"));
         ui::MessageHook hook;
         QTest::mouseClick(form->importButton, Qt::LeftButton);
@@ -317,8 +317,8 @@ private Q_SLOTS:
         if (withStudents)
             addPrimaryStudents(folder);
         auto s = folder.session();
-        auto* form
-            = openWindow<PrimaryResultsImportWindow>(*s, chooseDocument ? m_primary : QString());
+        auto* form = openWindow<imports::PrimaryResultsImportWindow>(
+            *s, chooseDocument ? m_primary : QString());
         QApplication::setActiveWindow(form);
         form->periodBox->setEditText(period);
         ui::MessageHook hook;
@@ -346,7 +346,7 @@ private Q_SLOTS:
         testing::ProgramFolder folder;
         addIntermediateStudents(folder);
         auto s = folder.session();
-        auto* form = openWindow<IntermediateResultsImportWindow>(*s, m_intermediate);
+        auto* form = openWindow<imports::IntermediateResultsImportWindow>(*s, m_intermediate);
         QCOMPARE(
             form->studentCellBoxes[Layout::OverallGradeCell]->currentText(), QStringLiteral("NO"));
         form->studentCellBoxes[Layout::OverallGradeCell]->setEditText(overallBox);
@@ -377,7 +377,7 @@ private Q_SLOTS:
         testing::ProgramFolder folder;
         addIntermediateStudents(folder);
         auto s = folder.session();
-        auto* form = openWindow<IntermediateResultsImportWindow>(*s, m_intermediate);
+        auto* form = openWindow<imports::IntermediateResultsImportWindow>(*s, m_intermediate);
         form->studentCellBoxes[Layout::ClassRankCell]->setEditText(QStringLiteral("NO"));
         ui::MessageHook hook;
         QTest::mouseClick(form->importButton, Qt::LeftButton);
@@ -419,10 +419,10 @@ private Q_SLOTS:
         testing::ProgramFolder folder;
         folder.exec(QStringLiteral("UPDATE optionform SET marhala = ?"), { stage });
         auto s = folder.session();
-        auto* main = s->windows().load<MainWindow>();
+        auto* main = s->windows().load<app::MainWindow>();
         main->show();
         QTest::mouseClick(main->resultsImportButton, Qt::LeftButton);
-        auto* form = s->windows().find<IntermediateResultsImportWindow>();
+        auto* form = s->windows().find<imports::IntermediateResultsImportWindow>();
         QVERIFY(form);
         QVERIFY(form->isVisible());
         QVERIFY(!main->isVisible());
@@ -452,10 +452,10 @@ private Q_SLOTS:
         folder.exec(
             QStringLiteral("UPDATE optionform SET marhala = ?"), { QStringLiteral("ابتدائي") });
         auto s = folder.session();
-        auto* main = s->windows().load<MainWindow>();
+        auto* main = s->windows().load<app::MainWindow>();
         main->show();
         QTest::mouseClick(main->resultsImportButton, Qt::LeftButton);
-        auto* form = s->windows().find<PrimaryResultsImportWindow>();
+        auto* form = s->windows().find<imports::PrimaryResultsImportWindow>();
         QVERIFY(form);
         QCOMPARE(form->subjectCellBoxes[1]->currentText(), QStringLiteral("G30"));
         QCOMPARE(form->gradeCellBoxes[10]->currentText(), QStringLiteral("U35"));
@@ -470,16 +470,16 @@ private Q_SLOTS:
         testing::ProgramFolder folder;
         addPrimaryStudents(folder);
         auto s = folder.session();
-        auto* primary = openWindow<PrimaryResultsImportWindow>(*s, m_primary);
+        auto* primary = openWindow<imports::PrimaryResultsImportWindow>(*s, m_primary);
         primary->periodBox->setEditText(QStringLiteral("فترة كتبها المستخدم"));
         ui::MessageHook hook;
         QTest::mouseClick(primary->importButton, Qt::LeftButton);
         QCOMPARE(hook.last(), done(4, 1));
 
-        auto* other = openWindow<IntermediateResultsImportWindow>(*s, QString());
+        auto* other = openWindow<imports::IntermediateResultsImportWindow>(*s, QString());
         QVERIFY(!other->periodBox->isEnabled());
         QCOMPARE(other->periodBox->currentText(), QStringLiteral("فترة كتبها المستخدم"));
-        primary = openWindow<PrimaryResultsImportWindow>(*s, QString());
+        primary = openWindow<imports::PrimaryResultsImportWindow>(*s, QString());
         QVERIFY(!primary->periodBox->isEnabled());
         QCOMPARE(primary->periodBox->currentText(), QStringLiteral("فترة كتبها المستخدم"));
 
@@ -502,7 +502,7 @@ private Q_SLOTS:
         QCOMPARE(other->periodBox->currentText(), QString());
         QVERIFY(other->isEnabled());
         // The deletion counted the three students on the progress window.
-        auto* progress = s->windows().find<ProgressWindow>();
+        auto* progress = s->windows().find<ui::ProgressWindow>();
         QVERIFY(progress && !progress->isVisible());
         QCOMPARE(progress->findChild<QProgressBar*>()->maximum(), 3);
         QCOMPARE(progress->findChild<QProgressBar*>()->value(), 3);
@@ -515,7 +515,7 @@ private Q_SLOTS:
         QCOMPARE(rows(*s, QStringLiteral("SELECT COUNT(*) FROM student")),
             QStringList { QStringLiteral("3") });
 
-        primary = openWindow<PrimaryResultsImportWindow>(*s, QString());
+        primary = openWindow<imports::PrimaryResultsImportWindow>(*s, QString());
         QVERIFY(primary->periodBox->isEnabled());
         QCOMPARE(primary->periodBox->currentText(), kFirstPrimaryPeriod);
     }
@@ -526,7 +526,7 @@ private Q_SLOTS:
         folder.exec(QStringLiteral("UPDATE optionform SET fatra = ?"), { QStringLiteral("قديمة") });
         folder.exec(QStringLiteral("INSERT INTO student_results (id_nom) VALUES ('1')"));
         auto s = folder.session();
-        auto* form = openWindow<PrimaryResultsImportWindow>(*s, QString());
+        auto* form = openWindow<imports::PrimaryResultsImportWindow>(*s, QString());
         QVERIFY(!form->periodBox->isEnabled());
         ui::MessageHook hook;
         QTest::mouseClick(form->deleteButton, Qt::LeftButton);
@@ -597,8 +597,8 @@ private Q_SLOTS:
         testing::ProgramFolder folder;
         addIntermediateStudents(folder);
         auto s = folder.session();
-        auto* form = openWindow<IntermediateResultsImportWindow>(*s, m_intermediate);
-        auto* progress = ProgressWindow::instance(s->windows());
+        auto* form = openWindow<imports::IntermediateResultsImportWindow>(*s, m_intermediate);
+        auto* progress = ui::ProgressWindow::instance(s->windows());
         ui::MessageHook hook;
         QList<int> values;
         bool shownAsExpected = true;
@@ -642,7 +642,7 @@ private Q_SLOTS:
         // Halfway through an import.
         ui::ProgressScope progress(s->windows(), form, QStringLiteral("استيراد النتائج"));
         progress.callback()(4, 10);
-        auto* progressWindow = ProgressWindow::instance(s->windows());
+        auto* progressWindow = ui::ProgressWindow::instance(s->windows());
         QVERIFY(!form->isEnabled());
         QVERIFY(progressWindow->isVisible());
         QCOMPARE(progressWindow->findChild<QProgressBar*>()->value(), 4);

@@ -79,11 +79,11 @@ private:
     void commands();
     void run(HelpCommand command);
     QWidget* openerOf(HelpCommand command) const;
-    HelpWindow* helpWindow() const { return m_session->windows().find<HelpWindow>(); }
+    app::HelpWindow* helpWindow() const { return m_session->windows().find<app::HelpWindow>(); }
 
     std::unique_ptr<testing::ProgramFolder> m_folder;
     std::unique_ptr<testing::AppSession> m_session;
-    MainWindow* m_main = nullptr;
+    app::MainWindow* m_main = nullptr;
     letters::TemplatesWindow* m_templates = nullptr;
     QStringList m_handedToDesktop;
 };
@@ -121,7 +121,7 @@ void TestHelpDocuments::init()
     m_session = m_folder->session();
     QVERIFY(m_session->isLoggedIn());
     ui::WindowRegistry& windows = m_session->windows();
-    m_main = windows.load<MainWindow>();
+    m_main = windows.load<app::MainWindow>();
     m_main->show();
     windows.add<OpenerWindow>();
     auto* opener = windows.show<OpenerWindow>();
@@ -212,7 +212,7 @@ void TestHelpDocuments::showsItsDocument()
     ui::MessageHook hook;
     run(command);
     QCOMPARE(hook.texts(), QStringList());
-    HelpWindow* window = helpWindow();
+    app::HelpWindow* window = helpWindow();
     QVERIFY(window && window->isVisible());
     QCOMPARE(window->documentPath(), path);
     QCOMPARE(window->windowTitle(), title);
@@ -249,7 +249,7 @@ void TestHelpDocuments::pagesTurnAndZoom()
     const QString path = m_folder->file(QStringLiteral("Help2.pdf"));
     QVERIFY(QFile::copy(builtHelp(QStringLiteral("Help2.pdf")), path));
     run(HelpCommand::TemplatesCodes);
-    HelpWindow* window = helpWindow();
+    app::HelpWindow* window = helpWindow();
     QVERIFY(window);
     const int pages = window->pageCount();
     QVERIFY(pages >= 2);
@@ -282,7 +282,7 @@ void TestHelpDocuments::render()
     const QString path = m_folder->file(QStringLiteral("Help1.pdf"));
     QVERIFY(QFile::copy(builtHelp(QStringLiteral("Help1.pdf")), path));
     run(HelpCommand::MainDesign);
-    HelpWindow* window = helpWindow();
+    app::HelpWindow* window = helpWindow();
     QVERIFY(window);
     // The window fits a 1366×768 screen.
     QVERIFY(window->frameGeometry().width() <= 1366 && window->frameGeometry().height() <= 768);

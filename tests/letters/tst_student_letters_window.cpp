@@ -172,7 +172,7 @@ private slots:
         QCOMPARE(window->totalCountLabel->text(), QStringLiteral("10"));
         QCOMPARE(window->tickedCountLabel->text(), QStringLiteral("0"));
         QVERIFY(!m_analysis->isEnabled());
-        QCOMPARE(m_session->analysis_stage, QStringLiteral("متوسط"));
+        QCOMPARE(window->analysisStage(), QStringLiteral("متوسط"));
 
         // A second hand-off starts afresh: only its names remain.
         window->close();
@@ -182,7 +182,7 @@ private slots:
         QCOMPARE(thanks->windowTitle(), QStringLiteral("خطابات و شهادات شكر"));
         QCOMPARE(thanks->studentsList->count(), 2);
         QCOMPARE(thanks->totalCountLabel->text(), QStringLiteral("2"));
-        QCOMPARE(m_session->analysis_stage, QStringLiteral("ابتدائي"));
+        QCOMPARE(thanks->analysisStage(), QStringLiteral("ابتدائي"));
         QVERIFY(!m_analysis->isEnabled());
     }
 
@@ -248,8 +248,8 @@ private slots:
         QCOMPARE(hook.texts(), QStringList { message });
         QCOMPARE(hook.shown().first().style, ui::MsgStyle::Info);
         QVERIFY(m_opened.isEmpty());
-        QVERIFY(!m_session->windows().find<ProgressWindow>()
-            || !m_session->windows().find<ProgressWindow>()->isVisible());
+        QVERIFY(!m_session->windows().find<ui::ProgressWindow>()
+            || !m_session->windows().find<ui::ProgressWindow>()->isVisible());
         // The window keeps its state.
         QCOMPARE(window->tickedCountLabel->text(), QString::number(ticked.size()));
         QCOMPARE(window->letterDateBox->text(), QStringLiteral("1434/05/07"));
@@ -258,8 +258,7 @@ private slots:
 
     void withoutAStageNothingHappens()
     {
-        StudentLettersWindow* window = openKind(true);
-        m_session->analysis_stage = QStringLiteral("ثانوي");
+        StudentLettersWindow* window = handOver<NoticesWindow>(weakGrid(), QStringLiteral("ثانوي"));
         ui::MessageHook hook;
         QTest::mouseClick(window->previewButton, Qt::LeftButton);
         QTest::mouseClick(window->printButton, Qt::LeftButton);
@@ -371,7 +370,7 @@ private slots:
             tick(window->studentsList, item);
         window->letterDateBox->setText(QStringLiteral("1434/05/07"));
 
-        ProgressWindow* progress = ProgressWindow::instance(m_session->windows());
+        ui::ProgressWindow* progress = ui::ProgressWindow::instance(m_session->windows());
         QList<int> values;
         connect(progress->bar, &QProgressBar::valueChanged, this, [&](int v) { values << v; });
         QStringList captions;
@@ -533,7 +532,7 @@ private slots:
         QFETCH(bool, notices);
         StudentLettersWindow* window = openKind(notices);
         QTest::mouseClick(window->dateButton, Qt::LeftButton);
-        auto* picker = m_session->windows().find<DatePicker>();
+        auto* picker = m_session->windows().find<calendar::DatePicker>();
         QVERIFY(picker && picker->isVisible());
         QCOMPARE(picker->caller(), window);
         QVERIFY(!window->isEnabled());

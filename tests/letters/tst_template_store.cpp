@@ -48,7 +48,7 @@ QStringList stamps(const testing::ProgramFolder& folder)
 void startProgram(const testing::ProgramFolder& folder)
 {
     auto session = folder.session(false);
-    session->windows().load<LoginWindow>();
+    session->windows().load<app::LoginWindow>();
     QVERIFY(session->isStarted());
     session->windows().unloadAll();
 }

@@ -429,7 +429,7 @@ void TestParentLettersWindow::checksInOrder()
     QCOMPARE(hook.shown().first().style, ui::MsgStyle::Info);
     QCOMPARE(hook.shown().first().title, QString("سنبراق"));
     QVERIFY(m_opened.isEmpty());
-    auto* progress = m_session->windows().find<ProgressWindow>();
+    auto* progress = m_session->windows().find<ui::ProgressWindow>();
     QVERIFY(!progress || !progress->isVisible());
     QVERIFY(window->isEnabled());
     QCOMPARE(window->tickedCountLabel->text(), QString::number(ticked.size()));
@@ -476,7 +476,7 @@ void TestParentLettersWindow::datePickerWritesDatesAndDay()
     addStudents("الأول المتوسط", "1", 2);
     ParentLettersWindow* window = open(true);
     QTest::mouseClick(window->attendanceDateButton, Qt::LeftButton);
-    auto* picker = m_session->windows().find<DatePicker>();
+    auto* picker = m_session->windows().find<calendar::DatePicker>();
     QVERIFY(picker && picker->isVisible());
     QVERIFY(!window->isEnabled());
     QCOMPARE(picker->caller(), window);
@@ -583,7 +583,7 @@ void TestParentLettersWindow::printsOneJobPerTickedStudent()
     chooseTemplate(window);
     window->notesBox->setPlainText("كثير الغياب");
     QString captionSeen;
-    auto* progress = ProgressWindow::instance(m_session->windows());
+    auto* progress = ui::ProgressWindow::instance(m_session->windows());
     int maximumSeen = 0;
     bool enabledWhilePrinting = false;
     connect(progress->bar, &QProgressBar::valueChanged, this, [&] {
@@ -667,7 +667,7 @@ void TestParentLettersWindow::deletedTemplatePrintsNothing()
     QVERIFY(hook.last().startsWith("ملف النموذج غير موجود"));
     QVERIFY(cups.jobTitles().isEmpty());
     QVERIFY(m_opened.isEmpty());
-    auto* progress = m_session->windows().find<ProgressWindow>();
+    auto* progress = m_session->windows().find<ui::ProgressWindow>();
     QVERIFY(!progress || !progress->isVisible());
 }
 
@@ -688,7 +688,7 @@ void TestParentLettersWindow::openedFromTheMainWindow()
     m_folder->exec(QStringLiteral("UPDATE users SET %1 = ?").arg(summons ? "Right_12" : "Right_19"),
         { granted ? 1 : 0 });
     m_session = m_folder->session();
-    auto* main = m_session->windows().show<MainWindow>();
+    auto* main = m_session->windows().show<app::MainWindow>();
     ui::MessageHook hook;
     QTest::mouseClick(summons ? main->summonsesButton : main->parentLettersButton, Qt::LeftButton);
     QWidget* window = summons

@@ -18,7 +18,7 @@ namespace {
 const QString kViolations = QStringLiteral("المخالفات");
 const QString kTravel = QStringLiteral("السفر");
 
-QAction* listAction(const MainWindow* main, const QString& name)
+QAction* listAction(const app::MainWindow* main, const QString& name)
 {
     const QHash<QString, QAction*> actions {
         { QStringLiteral("enrolmentListAction"), main->enrolmentListAction },
@@ -44,9 +44,9 @@ class ReferenceListsWindowTest : public QObject
             { kind, info });
     }
 
-    ReferenceListsWindow* open(const QString& kind)
+    people::ReferenceListsWindow* open(const QString& kind)
     {
-        auto* w = m_session->windows().load<ReferenceListsWindow>();
+        auto* w = m_session->windows().load<people::ReferenceListsWindow>();
         w->showList(kind);
         w->show();
         return w;
@@ -100,12 +100,12 @@ private Q_SLOTS:
         addEntry(kind, QStringLiteral("الأولى"));
         addEntry(QStringLiteral("غير ذلك"), QStringLiteral("من قائمة أخرى"));
         addEntry(kind, QStringLiteral("الثانية"));
-        auto* main = m_session->windows().load<MainWindow>();
+        auto* main = m_session->windows().load<app::MainWindow>();
         main->show();
         QAction* action = listAction(main, menuItem);
         QVERIFY(action);
         action->trigger();
-        auto* w = m_session->windows().find<ReferenceListsWindow>();
+        auto* w = m_session->windows().find<people::ReferenceListsWindow>();
         QVERIFY(w);
         QVERIFY(QTest::qWaitForWindowExposed(w));
         QVERIFY(!main->isVisible());

@@ -74,10 +74,10 @@ class StudentsWindowTest : public QObject
                     s.section == QLatin1String("<null>") ? QVariant() : QVariant(s.section) });
     }
 
-    StudentsWindow* open(const QList<Student>& students)
+    people::StudentsWindow* open(const QList<Student>& students)
     {
         addStudents(students);
-        auto* w = m_session->windows().load<StudentsWindow>();
+        auto* w = m_session->windows().load<people::StudentsWindow>();
         w->show();
         return w;
     }
@@ -92,7 +92,8 @@ class StudentsWindowTest : public QObject
     // A field of the window's current row.
     QString current(const char* field)
     {
-        return m_session->windows().find<StudentsWindow>()->rows().text(QString::fromLatin1(field));
+        return m_session->windows().find<people::StudentsWindow>()->rows().text(
+            QString::fromLatin1(field));
     }
 
 private Q_SLOTS:
@@ -453,7 +454,7 @@ private Q_SLOTS:
         click(w->findChild<QPushButton*>(button));
         QVERIFY(m_session->calendarKind == calendar::CalendarKind::Hijri);
         QVERIFY(!w->isEnabled());
-        auto* picker = m_session->windows().find<DatePicker>();
+        auto* picker = m_session->windows().find<calendar::DatePicker>();
         QVERIFY(picker && picker->isVisible());
         QCOMPARE(picker->caller(), w);
 
@@ -486,10 +487,10 @@ private Q_SLOTS:
     void closingShowsMainWindowWithThisWindowsState()
     {
         addStudents(kSchool);
-        auto* main = m_session->windows().load<MainWindow>();
+        auto* main = m_session->windows().load<app::MainWindow>();
         main->showMaximized();
         click(main->studentsButton);
-        auto* w = m_session->windows().find<StudentsWindow>();
+        auto* w = m_session->windows().find<people::StudentsWindow>();
         QVERIFY(w);
         QVERIFY(w->isVisible());
         QVERIFY(w->windowState() & Qt::WindowMaximized);

@@ -34,7 +34,7 @@ class TeachersWindowTest : public QObject
     EditorFixture m_fixture;
     testing::AppSession* m_session = nullptr;
 
-    TeachersWindow* open(const QStringList& teachers)
+    people::TeachersWindow* open(const QStringList& teachers)
     {
         for (const auto& t : teachers) {
             const auto parts = t.split(QLatin1Char('|'));
@@ -42,7 +42,7 @@ class TeachersWindowTest : public QObject
                 QStringLiteral("INSERT INTO teacher (id_nom, nam) VALUES (?, ?)"),
                 { parts.at(0), parts.at(1) });
         }
-        auto* w = m_session->windows().load<TeachersWindow>();
+        auto* w = m_session->windows().load<people::TeachersWindow>();
         w->show();
         return w;
     }
@@ -448,10 +448,10 @@ private Q_SLOTS:
     // once it is shown); closed, it hands the main window its state.
     void mainWindowOpensItCentredAndTakesItsStateBack()
     {
-        auto* main = m_session->windows().load<MainWindow>();
+        auto* main = m_session->windows().load<app::MainWindow>();
         main->show();
         click(main->teachersButton);
-        auto* w = m_session->windows().find<TeachersWindow>();
+        auto* w = m_session->windows().find<people::TeachersWindow>();
         QVERIFY(w);
         QVERIFY(QTest::qWaitForWindowExposed(w));
         QVERIFY(!main->isVisible());

@@ -68,7 +68,7 @@ class TestAnalysisExports : public QObject
 
     std::unique_ptr<ProgramFolder> m_folder;
     std::unique_ptr<testing::AppSession> m_session;
-    AnalysisWindow* m_form = nullptr;
+    analysis::AnalysisWindow* m_form = nullptr;
     QStringList m_opened;
     bool m_openSucceeds = true;
 
@@ -100,7 +100,7 @@ private slots:
     }
     void cleanup()
     {
-        m_session->windows().unload<AnalysisWindow>();
+        m_session->windows().unload<analysis::AnalysisWindow>();
         m_folder->exec(QStringLiteral("UPDATE users SET Right_14 = 1"));
         QVERIFY(m_session->reloadUser());
     }
@@ -154,11 +154,11 @@ private slots:
         QVERIFY2(hook.shown().isEmpty(), qPrintable(hook.last()));
         QCOMPARE(m_opened.size(), 1);
         QVERIFY(m_form->isEnabled());
-        QVERIFY(!ProgressWindow::instance(m_session->windows())->isVisible());
+        QVERIFY(!ui::ProgressWindow::instance(m_session->windows())->isVisible());
         QCOMPARE(
-            ProgressWindow::instance(m_session->windows())->bar->value(), grid->gridRowCount());
-        QCOMPARE(
-            ProgressWindow::instance(m_session->windows())->windowTitle(), reports::kExportCaption);
+            ui::ProgressWindow::instance(m_session->windows())->bar->value(), grid->gridRowCount());
+        QCOMPARE(ui::ProgressWindow::instance(m_session->windows())->windowTitle(),
+            reports::kExportCaption);
 
         const auto opened = readBack(m_opened.first());
         QCOMPARE(int(opened->tables.size()), 2);
@@ -259,7 +259,7 @@ private slots:
         QCOMPARE(m_opened.size(), 1);
         QVERIFY(m_form->isEnabled());
         // The chart's own caption, and a bar that stood still (no busy indicator).
-        const ProgressWindow* progress = ProgressWindow::instance(m_session->windows());
+        const ui::ProgressWindow* progress = ui::ProgressWindow::instance(m_session->windows());
         QCOMPARE(progress->windowTitle(), reports::kChartExportCaption);
         QVERIFY(!progress->isVisible());
         QVERIFY(progress->bar->maximum() > 0);

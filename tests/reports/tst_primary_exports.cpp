@@ -136,7 +136,7 @@ class TestPrimaryExports : public QObject
         }
     }
 
-    ProgressWindow* progress() { return ProgressWindow::instance(m_session->windows()); }
+    ui::ProgressWindow* progress() { return ui::ProgressWindow::instance(m_session->windows()); }
 
 private slots:
     void initTestCase()

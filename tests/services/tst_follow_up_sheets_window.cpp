@@ -20,7 +20,7 @@
 #include <QStackedWidget>
 #include <QtTest>
 
-using Window = FollowUpSheetsWindow;
+using Window = services::FollowUpSheetsWindow;
 using users::Right;
 
 namespace {
@@ -142,7 +142,7 @@ private Q_SLOTS:
         QFETCH(bool, opens);
         m_session->windows().unload<Window>();
         setRight(Right::FollowUpSheets, value);
-        auto* main = m_session->windows().show<MainWindow>();
+        auto* main = m_session->windows().show<app::MainWindow>();
         ui::MessageHook hook;
         click(main->followUpSheetsButton);
         auto* wizard = m_session->windows().find<Window>();
@@ -331,7 +331,7 @@ private Q_SLOTS:
         QVERIFY(hook.shown().isEmpty());
         QCOMPARE(m_opened.size(), 1);
         QVERIFY(m_window->isEnabled());
-        auto* progress = m_session->windows().find<ProgressWindow>();
+        auto* progress = m_session->windows().find<ui::ProgressWindow>();
         QVERIFY(!progress || !progress->isVisible());
 
         const testing::ReadSheet sheet(m_opened.first());

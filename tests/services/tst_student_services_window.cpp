@@ -32,7 +32,7 @@
 #include <QTabWidget>
 #include <QtTest>
 
-using Window = StudentServicesWindow;
+using Window = services::StudentServicesWindow;
 using users::Right;
 
 namespace {
@@ -365,7 +365,7 @@ private Q_SLOTS:
         click(buttons[tab]);
         QVERIFY(m_session->calendarKind == calendar::CalendarKind::Hijri);
         QVERIFY(!m_window->isEnabled());
-        auto* picker = m_session->windows().find<DatePicker>();
+        auto* picker = m_session->windows().find<calendar::DatePicker>();
         QVERIFY(picker && picker->isVisible());
         QCOMPARE(picker->caller(), m_window);
 
@@ -517,7 +517,7 @@ private Q_SLOTS:
         QCOMPARE(hook.texts(), QStringList { kAllSent });
         QCOMPARE(cups.jobTitles(), expected);
         QVERIFY(m_window->isEnabled());
-        auto* progress = m_session->windows().find<ProgressWindow>();
+        auto* progress = m_session->windows().find<ui::ProgressWindow>();
         QVERIFY(progress && !progress->isVisible());
         QCOMPARE(progress->bar->maximum(), m_window->studentList->count());
         QCOMPARE(progress->bar->value(), m_window->studentList->count());

@@ -93,7 +93,7 @@ class TestSettingsWindows : public QObject
 
     std::unique_ptr<testing::ProgramFolder> m_folder;
     std::unique_ptr<testing::AppSession> m_session;
-    MainWindow* m_main = nullptr;
+    app::MainWindow* m_main = nullptr;
 
     void setRight(Right right, const QVariant& value)
     {
@@ -112,7 +112,7 @@ class TestSettingsWindows : public QObject
             .toString();
     }
 
-    template <typename W> W* open(QAction* MainWindow::*action)
+    template <typename W> W* open(QAction* app::MainWindow::*action)
     {
         (m_main->*action)->trigger();
         W* window = m_session->windows().find<W>();
@@ -122,17 +122,18 @@ class TestSettingsWindows : public QObject
         return window;
     }
 
-    AdministrativeSettingsWindow* openAdministrative()
+    settings::AdministrativeSettingsWindow* openAdministrative()
     {
-        return open<AdministrativeSettingsWindow>(&MainWindow::administrativeSettingsAction);
+        return open<settings::AdministrativeSettingsWindow>(
+            &app::MainWindow::administrativeSettingsAction);
     }
-    LogoSettingsWindow* openLogo()
+    settings::LogoSettingsWindow* openLogo()
     {
-        return open<LogoSettingsWindow>(&MainWindow::logoSettingsAction);
+        return open<settings::LogoSettingsWindow>(&app::MainWindow::logoSettingsAction);
     }
-    ReportSettingsWindow* openReport()
+    settings::ReportSettingsWindow* openReport()
     {
-        return open<ReportSettingsWindow>(&MainWindow::reportSettingsAction);
+        return open<settings::ReportSettingsWindow>(&app::MainWindow::reportSettingsAction);
     }
 
     // Closes a window as its close box does; it goes with its closing.
@@ -158,7 +159,7 @@ private Q_SLOTS:
     {
         m_folder = std::make_unique<testing::ProgramFolder>();
         m_session = m_folder->session();
-        m_main = m_session->windows().load<MainWindow>();
+        m_main = m_session->windows().load<app::MainWindow>();
         m_main->show();
     }
 
@@ -514,7 +515,8 @@ private Q_SLOTS:
         QCOMPARE(w->rows[0].storedSize->text(), QString("14"));
         QCOMPARE(w->rows[0].storedFont->text(), QString("MS Sans Serif"));
         QCOMPARE(w->rows[1].storedFont->text(), QString("Amiri"));
-        QCOMPARE(w->rows[ReportSettingsWindow::kBodyRow].storedFont->text(), QString("Arial"));
+        QCOMPARE(
+            w->rows[settings::ReportSettingsWindow::kBodyRow].storedFont->text(), QString("Arial"));
     }
 
     void restoreAnsweredNoChangesNothing()
@@ -548,7 +550,7 @@ private Q_SLOTS:
         QCOMPARE(line2.fontLabel->text(), QString("Noto Naskh Arabic"));
 
         // Cancelled on a line that has a size and font: they stay.
-        auto& body = w->rows[ReportSettingsWindow::kBodyRow];
+        auto& body = w->rows[settings::ReportSettingsWindow::kBodyRow];
         settings::FontChooser::setNextAnswerForTests(std::nullopt);
         QTest::mouseClick(body.fontButton, Qt::LeftButton);
         QCOMPARE(body.sizeLabel->text(), QString("12"));
@@ -651,7 +653,7 @@ private Q_SLOTS:
         QTest::mouseClick(w->editButton, Qt::LeftButton);
         w->rows[4].textBox->clear();
         w->rows[7].textBox->setText("  General Directorate  ");
-        w->rows[ReportSettingsWindow::kBodyRow].fontLabel->clear(); // accepted
+        w->rows[settings::ReportSettingsWindow::kBodyRow].fontLabel->clear(); // accepted
         w->showEnglishBox->setCurrentIndex(w->showEnglishBox->findText("لا"));
         ui::MessageHook hook;
         QTest::mouseClick(w->saveButton, Qt::LeftButton);

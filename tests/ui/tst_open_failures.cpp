@@ -102,13 +102,13 @@ void TestOpenFailures::open(OpenPath path)
         m_session->db_conn.exec(QStringLiteral("INSERT INTO student (id_nom, nam, nationality, "
                                                "s_class, s_section) VALUES ('1001', 'بدر علي', "
                                                "'السعودية', 'الثاني المتوسط', 'أ')"));
-        auto* window = windows.show<StudentServicesWindow>();
+        auto* window = windows.show<services::StudentServicesWindow>();
         QVERIFY(window);
         const int classRow = window->classBox->findText(QStringLiteral("الثاني المتوسط"));
         QVERIFY(classRow >= 0);
         window->classBox->setCurrentIndex(classRow);
         emit window->classBox->activated(classRow);
-        window->tabs->setCurrentIndex(StudentServicesWindow::CertificateTab);
+        window->tabs->setCurrentIndex(services::StudentServicesWindow::CertificateTab);
         window->addresseeBox->setEditText(QStringLiteral("جوازات القصيم"));
         QCOMPARE(window->studentList->count(), 1);
         window->studentList->item(0)->setCheckState(Qt::Checked);
@@ -132,7 +132,7 @@ void TestOpenFailures::open(OpenPath path)
     case OpenPath::Logo: {
         QVERIFY(QFile::copy(
             QStringLiteral(TEST_FIXTURES "/logo-96x48.gif"), app::logoPath(*m_session)));
-        auto* window = windows.show<LogoSettingsWindow>();
+        auto* window = windows.show<settings::LogoSettingsWindow>();
         QVERIFY(window);
         window->openLogo();
         break;

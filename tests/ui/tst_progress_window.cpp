@@ -41,21 +41,21 @@ void TestProgressWindow::init()
 
 void TestProgressWindow::loadsHiddenOnFirstUse()
 {
-    QVERIFY(!m_session->windows().find<ProgressWindow>());
-    ProgressWindow* progress = ProgressWindow::instance(m_session->windows());
+    QVERIFY(!m_session->windows().find<ui::ProgressWindow>());
+    ui::ProgressWindow* progress = ui::ProgressWindow::instance(m_session->windows());
     QVERIFY(progress);
     QVERIFY(!progress->isVisible());
     QCOMPARE(progress->bar->value(), 0);
     QCOMPARE(progress->captionLabel->text(), QStringLiteral("يرجى الانتظار ...."));
     QVERIFY(!progress->fillTimer->isActive());
-    QCOMPARE(ProgressWindow::instance(m_session->windows()), progress);
+    QCOMPARE(ui::ProgressWindow::instance(m_session->windows()), progress);
 }
 
 void TestProgressWindow::callerDrivenJobs()
 {
     QWidget caller;
     caller.show();
-    ProgressWindow* progress = ProgressWindow::instance(m_session->windows());
+    ui::ProgressWindow* progress = ui::ProgressWindow::instance(m_session->windows());
     progress->beginJob(QStringLiteral("استيراد النتائج"), 3, &caller);
     QVERIFY(progress->isVisible());
     QVERIFY(!caller.isEnabled());
@@ -80,15 +80,15 @@ void TestProgressWindow::timerModeFillsThenAnnounces()
     ui::MessageHook hook;
     QWidget repair;
     repair.show();
-    ProgressWindow* progress = ProgressWindow::instance(m_session->windows());
+    ui::ProgressWindow* progress = ui::ProgressWindow::instance(m_session->windows());
     progress->startTimerMode(QStringLiteral("جاري  اصلاح قاعدة البيانات ..."), 25, &repair);
     QVERIFY(progress->isVisible());
     QVERIFY(!repair.isEnabled());
-    QCOMPARE(m_session->progress_max, 25);
-    QCOMPARE(m_session->progress_count, 0);
+    QCOMPARE(progress->fillSteps(), 25);
+    QCOMPARE(progress->fillCount(), 0);
     QVERIFY(hook.shown().isEmpty());
     QTRY_VERIFY(!progress->isVisible());
-    QCOMPARE(m_session->progress_count, 25);
+    QCOMPARE(progress->fillCount(), 25);
     QCOMPARE(progress->bar->value(), 25);
     QVERIFY(!progress->fillTimer->isActive());
     QVERIFY(repair.isEnabled());
@@ -98,7 +98,7 @@ void TestProgressWindow::timerModeFillsThenAnnounces()
 void TestProgressWindow::timerModeWithNothingToShow()
 {
     ui::MessageHook hook;
-    ProgressWindow* progress = ProgressWindow::instance(m_session->windows());
+    ui::ProgressWindow* progress = ui::ProgressWindow::instance(m_session->windows());
     progress->startTimerMode(QStringLiteral("x"), 0, nullptr);
     progress->fillStep();
     QVERIFY(!progress->isVisible());

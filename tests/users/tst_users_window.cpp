@@ -91,8 +91,8 @@ private Q_SLOTS:
 private:
     void addUser(const QString& name, const QString& code, const QString& password, bool admin);
     QVariantList userRow(const QString& code, const QStringList& fields);
-    UsersWindow* open();
-    void selectRow(UsersWindow* w, int position);
+    users::UsersWindow* open();
+    void selectRow(users::UsersWindow* w, int position);
 
     std::unique_ptr<testing::ProgramFolder> m_folder;
     std::unique_ptr<testing::AppSession> m_session;
@@ -135,22 +135,22 @@ QVariantList TestUsersWindow::userRow(const QString& code, const QStringList& fi
     return QVariantList(result.rows.first().begin(), result.rows.first().end());
 }
 
-UsersWindow* TestUsersWindow::open()
+users::UsersWindow* TestUsersWindow::open()
 {
-    auto* w = m_session->windows().load<UsersWindow>();
+    auto* w = m_session->windows().load<users::UsersWindow>();
     if (w)
         w->show();
     return w;
 }
 
-void TestUsersWindow::selectRow(UsersWindow* w, int position)
+void TestUsersWindow::selectRow(users::UsersWindow* w, int position)
 {
     w->usersGrid->setCurrentIndex(w->usersGrid->model()->index(position - 1, 0));
 }
 
 void TestUsersWindow::adminSeesEveryUserWithoutPasswords()
 {
-    UsersWindow* w = open();
+    users::UsersWindow* w = open();
     QAbstractItemModel* grid = w->usersGrid->model();
     QCOMPARE(grid->rowCount(), 3);
     QCOMPARE(grid->headerData(2, Qt::Horizontal).toString(), QStringLiteral("رمز المرور"));
@@ -176,7 +176,7 @@ void TestUsersWindow::adminSeesEveryUserWithoutPasswords()
 
 void TestUsersWindow::newTicksEveryRightAndCancelStoresNothing()
 {
-    UsersWindow* w = open();
+    users::UsersWindow* w = open();
     selectRow(w, 2);
     QTest::mouseClick(w->newButton, Qt::LeftButton);
     QVERIFY(w->entryView->isVisible());
@@ -202,7 +202,7 @@ void TestUsersWindow::newTicksEveryRightAndCancelStoresNothing()
 
 void TestUsersWindow::newUserIsStoredWithHash()
 {
-    UsersWindow* w = open();
+    users::UsersWindow* w = open();
     w->addUser();
     w->nameBox->setText(QStringLiteral("خالد"));
     QTest::keyClicks(w->codeBox, QStringLiteral("7"));
@@ -280,7 +280,7 @@ void TestUsersWindow::saveChecks()
     QFETCH(QString, password);
     QFETCH(QString, message);
 
-    UsersWindow* w = open();
+    users::UsersWindow* w = open();
     if (editRow == 0) {
         w->addUser();
     } else {
@@ -315,7 +315,7 @@ void TestUsersWindow::saveChecks()
 
 void TestUsersWindow::editPasswordKeepsOrReplacesHash()
 {
-    UsersWindow* w = open();
+    users::UsersWindow* w = open();
     const QString before
         = userRow(QStringLiteral("2"), { QStringLiteral("user_pass") }).first().toString();
     selectRow(w, 2);
@@ -343,7 +343,7 @@ void TestUsersWindow::nameLengthLimitsTypingOnly()
     QVERIFY(longName.size() > 17);
     m_folder->exec(QStringLiteral("UPDATE users SET user_nam = ? WHERE user_cod = ?"),
         { longName, QStringLiteral("2") });
-    UsersWindow* w = open();
+    users::UsersWindow* w = open();
     selectRow(w, 2);
     w->editUser();
     QCOMPARE(w->nameBox->text(), longName);
@@ -368,7 +368,7 @@ void TestUsersWindow::nameLengthLimitsTypingOnly()
 void TestUsersWindow::passwordHintOnlyWhenEditing()
 {
     const QString hint = QStringLiteral("اتركه فارغاً لإبقاء رمز المرور الحالي");
-    UsersWindow* w = open();
+    users::UsersWindow* w = open();
     w->addUser();
     QVERIFY(w->passwordBox->placeholderText().isEmpty());
     w->cancelEntry();
@@ -384,7 +384,7 @@ void TestUsersWindow::passwordHintOnlyWhenEditing()
 // scrolling.
 void TestUsersWindow::everyRightInSight()
 {
-    UsersWindow* w = open();
+    users::UsersWindow* w = open();
     QVERIFY(QTest::qWaitForWindowExposed(w));
     w->addUser();
     QApplication::processEvents();
@@ -403,7 +403,7 @@ void TestUsersWindow::everyRightInSight()
 
 void TestUsersWindow::adminEditsOwnRow()
 {
-    UsersWindow* w = open();
+    users::UsersWindow* w = open();
     selectRow(w, 1);
     w->editUser();
     QCOMPARE(w->editMode(), users::EditMode::AdministratorOwnRow);
@@ -425,7 +425,7 @@ void TestUsersWindow::nonAdministrator()
 {
     QVERIFY(m_session->login(QStringLiteral("omar"), QStringLiteral("omar-pw")));
     QCOMPARE(m_session->cur_user_role, QStringLiteral("unadmin"));
-    UsersWindow* w = open();
+    users::UsersWindow* w = open();
     QCOMPARE(w->usersGrid->model()->rowCount(), 1);
     QCOMPARE(w->rows().recordCount(), 1);
     QVERIFY(!w->newButton->isEnabled());
@@ -471,7 +471,7 @@ void TestUsersWindow::nonAdministrator()
 
 void TestUsersWindow::deleteRules()
 {
-    UsersWindow* w = open();
+    users::UsersWindow* w = open();
     selectRow(w, 1);
     w->deleteUser();
     QCOMPARE(m_hook->texts(), QStringList { QStringLiteral("لا يمكن حذف المستخدم الحالي") });
@@ -495,7 +495,7 @@ void TestUsersWindow::deleteRules()
 
 void TestUsersWindow::lastAdministrator()
 {
-    UsersWindow* w = open();
+    users::UsersWindow* w = open();
     // sara loses the rights control, then the administrator removes his own.
     selectRow(w, 3);
     w->editUser();
@@ -531,7 +531,7 @@ void TestUsersWindow::lastAdministrator()
 
 void TestUsersWindow::ownRightRemovedIsRefusedAtOnce()
 {
-    UsersWindow* w = open();
+    users::UsersWindow* w = open();
     selectRow(w, 1);
     w->editUser();
     w->rightBoxes.value(users::Right::RepairDatabase)->setChecked(false);
@@ -544,10 +544,10 @@ void TestUsersWindow::ownRightRemovedIsRefusedAtOnce()
 
 void TestUsersWindow::openedFromMainWindowAndBack()
 {
-    auto* main = m_session->windows().load<MainWindow>();
+    auto* main = m_session->windows().load<app::MainWindow>();
     main->show();
     main->usersAction->trigger();
-    auto* w = m_session->windows().find<UsersWindow>();
+    auto* w = m_session->windows().find<users::UsersWindow>();
     QVERIFY(w);
     QVERIFY(w->isVisible());
     QVERIFY(!main->isVisible());
@@ -584,7 +584,7 @@ void TestUsersWindow::eachViewShowsItsCaptions()
     QFETCH(QStringList, buttons);
     QFETCH(QStringList, captions);
     QFETCH(QStringList, boxes);
-    UsersWindow* w = open();
+    users::UsersWindow* w = open();
     QVERIFY(QTest::qWaitForWindowExposed(w));
     selectRow(w, 2);
     if (entry)

@@ -2,40 +2,34 @@
 
 #include "analysis/analysis_common.h"
 #include "db/session.h"
+#include "db/student_lists.h"
 
 namespace analysis {
 
 namespace {
 
-QStringList choices(db::Session& session, const QString& sql, const QString& s_class)
+// A class whose rows all lack the value still offers "الكل".
+QStringList withAll(QStringList values, bool anyRow)
 {
-    const auto rows = session.db_conn.query(sql, { s_class }).rows;
-    QStringList items;
-    // A class whose rows all lack the value still offers "الكل".
-    if (!rows.isEmpty())
-        items << kAll;
-    for (const auto& row : rows)
-        if (!row.at(0).isNull())
-            items << row.at(0).toString();
-    return items;
+    if (anyRow)
+        values.prepend(kAll);
+    return values;
 }
 
 } // namespace
 
 QStringList sectionChoices(db::Session& session, const QString& s_class)
 {
-    return choices(session,
-        QStringLiteral("SELECT DISTINCT s_section FROM student WHERE s_class = ? "
-                       "ORDER BY s_section COLLATE ar"),
-        s_class);
+    bool anyRow = false;
+    QStringList sections = db::studentSections(session.db_conn, s_class, &anyRow);
+    return withAll(std::move(sections), anyRow);
 }
 
 QStringList subjectChoices(db::Session& session, const QString& s_class)
 {
-    return choices(session,
-        QStringLiteral("SELECT DISTINCT subject_nam FROM student_results WHERE s_class = ? "
-                       "ORDER BY subject_nam COLLATE ar"),
-        s_class);
+    bool anyRow = false;
+    QStringList subjects = db::resultSubjects(session.db_conn, s_class, &anyRow);
+    return withAll(std::move(subjects), anyRow);
 }
 
 } // namespace analysis

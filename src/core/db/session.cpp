@@ -18,6 +18,12 @@ void readThrough(Database& database, const QString& table)
             rows.value(column);
     }
 }
+
+// Opens `row` on the user whose key is `nom`.
+void openUserRow(Recordset& row, Database& database, qint64 nom)
+{
+    row.reopen(database, QStringLiteral("select * from users where nom = ?"), { nom });
+}
 }
 
 Session::Session(const QString& programFolder, QObject* parent)
@@ -109,7 +115,7 @@ bool Session::login(const QString& name, const QString& password)
             break;
         }
     }
-    rs_cur_user.reopen(db_conn, QStringLiteral("select * from users where nom = ?"), { found });
+    openUserRow(rs_cur_user, db_conn, found);
     if (rs_cur_user.recordCount() < 1)
         return false;
     cur_user_nom = found;
@@ -125,8 +131,7 @@ bool Session::reloadUser()
 {
     if (!m_started || cur_user_nom <= 0)
         return false;
-    rs_cur_user.reopen(
-        db_conn, QStringLiteral("select * from users where nom = ?"), { cur_user_nom });
+    openUserRow(rs_cur_user, db_conn, cur_user_nom);
     if (rs_cur_user.recordCount() < 1)
         return false;
     cur_user_nam = rs_cur_user.text(QStringLiteral("user_nam"));

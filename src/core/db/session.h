@@ -71,12 +71,6 @@ public:
     QString cur_user_cod;
     QString cur_user_role;
 
-    // The progress window's count and the stage of the analysis window that
-    // opened a letters window.
-    QString analysis_stage;
-    int progress_max = 0;
-    int progress_count = 0;
-
     calendar::CalendarKind calendarKind = calendar::CalendarKind::Gregorian;
 
 private:

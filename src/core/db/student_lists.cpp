@@ -6,8 +6,10 @@ namespace db {
 
 namespace {
 
-QStringList firstColumn(const QueryResult& result)
+QStringList firstColumn(const QueryResult& result, bool* anyRow = nullptr)
 {
+    if (anyRow)
+        *anyRow = !result.rows.isEmpty();
     QStringList values;
     for (const auto& row : result.rows)
         if (!row.at(0).isNull())
@@ -23,11 +25,12 @@ QStringList studentClasses(Database& db)
         QStringLiteral("SELECT DISTINCT s_class FROM student ORDER BY s_class COLLATE ar")));
 }
 
-QStringList studentSections(Database& db, const QString& studentClass)
+QStringList studentSections(Database& db, const QString& studentClass, bool* anyRow)
 {
     return firstColumn(db.query(QStringLiteral("SELECT DISTINCT s_section FROM student "
                                                "WHERE s_class = ? ORDER BY s_section COLLATE ar"),
-        { studentClass }));
+                           { studentClass }),
+        anyRow);
 }
 
 QStringList studentNames(Database& db, const QString& studentClass, const QString& section)
@@ -45,6 +48,14 @@ QStringList resultSubjects(Database& db)
 {
     return firstColumn(db.query(QStringLiteral(
         "SELECT DISTINCT subject_nam FROM student_results ORDER BY subject_nam COLLATE ar")));
+}
+
+QStringList resultSubjects(Database& db, const QString& studentClass, bool* anyRow)
+{
+    return firstColumn(db.query(QStringLiteral("SELECT DISTINCT subject_nam FROM student_results "
+                                               "WHERE s_class = ? ORDER BY subject_nam COLLATE ar"),
+                           { studentClass }),
+        anyRow);
 }
 
 } // namespace db

@@ -127,6 +127,17 @@ constexpr std::size_t kBatchesAhead = 8;
 constexpr int kRowsPerRun = 32;
 constexpr std::chrono::milliseconds kProgressWait { 100 };
 
+// An import empties its table in its transaction; the import window's
+// clearing does the same on its own.
+QString deleteStudentsSql()
+{
+    return QStringLiteral("DELETE FROM student");
+}
+QString deleteTeachersSql()
+{
+    return QStringLiteral("DELETE FROM teacher");
+}
+
 // The statements that empty a table before its rows are added, and those
 // run once they are in (also when an unexpected failure keeps the rows
 // stored so far).
@@ -371,7 +382,7 @@ int importStudents(db::Database& database, const Workbook& workbook, SheetPlace 
     std::unordered_set<std::string> refused;
     const TableRefill refill {
         { QStringLiteral("DROP INDEX IF EXISTS %1").arg(db::schema::studentIndexName()),
-            QStringLiteral("DELETE FROM student") },
+            deleteStudentsSql() },
         { db::schema::createStudentIndexSql() },
     };
     return replaceRows(
@@ -405,7 +416,7 @@ int importTeachers(db::Database& database, const Workbook& workbook, SheetPlace 
     const QList<int> columns
         = checkedColumns(workbook, place, { c.idNom, c.nam1, c.nam2, c.nam3, c.nam4 });
     return replaceRows(
-        database, workbook, place, columns, { { QStringLiteral("DELETE FROM teacher") }, {} },
+        database, workbook, place, columns, { { deleteTeachersSql() }, {} },
         QStringLiteral("INSERT INTO teacher (id_nom, nam) VALUES (?, ?)"), {}, 2, 2, progress,
         [](const std::string_view* cells, RowBatch& batch) {
             batch.add(cells[0]);
@@ -419,12 +430,12 @@ int importTeachers(db::Database& database, const Workbook& workbook, SheetPlace 
 
 void deleteAllStudents(db::Database& database)
 {
-    database.exec(QStringLiteral("DELETE FROM student"));
+    database.exec(deleteStudentsSql());
 }
 
 void deleteAllTeachers(db::Database& database)
 {
-    database.exec(QStringLiteral("DELETE FROM teacher"));
+    database.exec(deleteTeachersSql());
 }
 
 } // namespace imports

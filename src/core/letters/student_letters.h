@@ -29,8 +29,8 @@ enum class StudentLetterKind
     Thanks, // خطابات و شهادات شكر
 };
 
-// The analysis window that handed the students over, as session.analysis_stage
-// names it.
+// The analysis window that handed the students over, as the hand-over names
+// it.
 enum class AnalysisStage
 {
     Intermediate, // "متوسط": the intermediate and secondary analysis

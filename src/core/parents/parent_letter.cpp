@@ -1,8 +1,8 @@
 #include "parents/parent_letter.h"
 
 #include "db/session.h"
-#include "letters/letter_lists.h"
 #include "letters/letter_run.h"
+#include "people/students.h"
 
 namespace parents {
 
@@ -43,7 +43,7 @@ SchoolValues schoolValues(const db::Session& session)
 
 std::optional<StudentValues> readStudent(db::Session& session, const QString& id)
 {
-    const std::optional<QStringList> f = letters::studentFields(session.db_conn, id,
+    const std::optional<QStringList> f = people::studentFields(session.db_conn, id,
         { QStringLiteral("nam"), QStringLiteral("id_nom"), QStringLiteral("id_dat"),
             QStringLiteral("id_from"), QStringLiteral("dat_melad"), QStringLiteral("nationality"),
             QStringLiteral("s_class"), QStringLiteral("s_section"), QStringLiteral("manteka"),

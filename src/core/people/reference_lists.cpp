@@ -20,4 +20,18 @@ bool referenceEntryTaken(db::Database& database, const QString& kind, const QStr
                 .rows.isEmpty();
 }
 
+QStringList referenceEntries(db::Database& database, const QString& kind, EntryOrder order)
+{
+    const QString sql = order == EntryOrder::ByText
+        ? QStringLiteral("select info from first_data where kind_data = ? order by info COLLATE ar")
+        : QStringLiteral("select info from first_data where kind_data = ? order by nom");
+    QStringList entries;
+    for (const auto& row : database.query(sql, { kind }).rows) {
+        const QString info = row.at(0).toString();
+        if (!info.isEmpty())
+            entries << info;
+    }
+    return entries;
+}
+
 } // namespace people

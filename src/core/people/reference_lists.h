@@ -5,6 +5,7 @@
 // "السفر"). A database failure throws db::DbError.
 
 #include <QString>
+#include <QStringList>
 
 namespace db {
 class Database;
@@ -20,5 +21,15 @@ void openReferenceList(db::Recordset& rows, db::Database& database, const QStrin
 // Whether the list `kind` already holds `info`; the same text may stand in
 // another list.
 bool referenceEntryTaken(db::Database& database, const QString& kind, const QString& info);
+
+enum class EntryOrder
+{
+    AsEntered, // the order in which the entries were added (nom)
+    ByText, // the order of their texts
+};
+
+// The non-empty entries (info) of the list `kind`, as the pick lists of the
+// letter windows show them.
+QStringList referenceEntries(db::Database& database, const QString& kind, EntryOrder order);
 
 } // namespace people

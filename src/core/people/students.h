@@ -1,11 +1,15 @@
 #pragma once
 
-// The rows of the students window: its class and section lists, the students
-// of one class and section, and whether an identity number is taken. A
-// database failure throws db::DbError.
+// The students table as the windows read it: the students window's class and
+// section lists and rows, whether an identity number is taken, the students a
+// letter window lists and the fields a letter reads. A database failure
+// throws db::DbError.
 
+#include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 namespace db {
 class Database;
@@ -32,5 +36,25 @@ bool studentIdentityTaken(db::Database& database, const QString& id);
 
 // Whether any student is stored.
 bool hasStudents(db::Database& database);
+
+// A student as a letter window lists it: the name shown and the identity
+// number the letter finds the student's row by again.
+struct ListedStudent
+{
+    QString name; // nam
+    QString id; // id_nom
+};
+
+// The students of a class and section in the order of their names, only
+// those of `nationality` when one is given. A row without a name or an
+// identity number cannot be listed and is left out.
+QList<ListedStudent> sectionStudents(db::Database& database, const QString& studentClass,
+    const QString& section, const std::optional<QString>& nationality = std::nullopt);
+
+// The texts of `fields` of the student whose identity number is `id`, in the
+// order asked; a field without a value gives an empty text. Nothing when no
+// row has that number. `fields` are names of the student table.
+std::optional<QStringList> studentFields(
+    db::Database& database, const QString& id, const QStringList& fields);
 
 } // namespace people

@@ -16,4 +16,15 @@ bool teacherIdentityTaken(db::Database& database, const QString& id)
                 .rows.isEmpty();
 }
 
+QStringList teacherNames(db::Database& database)
+{
+    QStringList names;
+    for (const auto& row :
+        database.query(QStringLiteral("select nam from teacher order by nam COLLATE ar")).rows) {
+        if (!row.at(0).isNull())
+            names << row.at(0).toString();
+    }
+    return names;
+}
+
 } // namespace people

@@ -1,8 +1,10 @@
 #pragma once
 
-// The rows of the teachers window. A database failure throws db::DbError.
+// The teachers table: the teachers window's rows and the names a letter
+// window lists. A database failure throws db::DbError.
 
 #include <QString>
+#include <QStringList>
 
 namespace db {
 class Database;
@@ -16,5 +18,8 @@ void openTeachers(db::Recordset& rows, db::Database& database);
 
 // Whether a teacher holds the identity number.
 bool teacherIdentityTaken(db::Database& database, const QString& id);
+
+// The names of the teachers in their order; rows without a name are left out.
+QStringList teacherNames(db::Database& database);
 
 } // namespace people

@@ -1,8 +1,9 @@
 #include "services/student_letters.h"
 #include "common/bidi.h"
 #include "db/session.h"
-#include "letters/letter_lists.h"
 #include "letters/letter_run.h"
+#include "people/reference_lists.h"
+#include "people/students.h"
 
 namespace services {
 
@@ -37,7 +38,7 @@ ServiceSchool serviceSchool(const db::Session& session)
 
 std::optional<ServiceStudent> findServiceStudent(db::Session& session, const QString& id)
 {
-    const std::optional<QStringList> f = letters::studentFields(session.db_conn, id,
+    const std::optional<QStringList> f = people::studentFields(session.db_conn, id,
         { QStringLiteral("nam"), QStringLiteral("nam1"), QStringLiteral("nam2"),
             QStringLiteral("nam3"), QStringLiteral("nam4"), QStringLiteral("nationality"),
             QStringLiteral("id_nom"), QStringLiteral("s_class"), QStringLiteral("manteka"),
@@ -155,10 +156,7 @@ QList<Replacement> ticketReplacements(const ServiceSchool& school, const Service
 
 bool rememberReferenceEntry(db::Session& session, const QString& kind, const QString& info)
 {
-    const db::QueryResult found = session.db_conn.query(
-        QStringLiteral("select nom from first_data where kind_data = ? and info = ?"),
-        { kind, info });
-    if (!found.rows.isEmpty())
+    if (people::referenceEntryTaken(session.db_conn, kind, info))
         return false;
     session.db_conn.exec(
         QStringLiteral("insert into first_data (kind_data, info) values (?, ?)"), { kind, info });

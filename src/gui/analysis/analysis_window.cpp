@@ -18,6 +18,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+namespace analysis {
+
 namespace {
 
 AnalysisWindowWords intermediateWords()
@@ -161,3 +163,5 @@ void AnalysisWindow::thankStudents()
     letters::StudentLettersWindow::handOver<letters::ThanksLettersWindow>(
         m_windows, this, letters::kIntermediateStage, shown);
 }
+
+} // namespace analysis

@@ -2,6 +2,8 @@
 
 #include "analysis/analysis_window_base.h"
 
+namespace analysis {
+
 // The results analysis of the intermediate and secondary stages: weak
 // students (first tab), subjects per class with counts and a chart (second
 // tab) and the ranking of the students (third tab), for the class and section
@@ -46,3 +48,5 @@ protected:
     analysis::SubjectsResult countSubjects(const analysis::SubjectsChoice& choice) override;
     analysis::AnalysisGrid* topStudentsGrid() const override { return rankingGrid; }
 };
+
+} // namespace analysis

@@ -27,6 +27,8 @@
 #include <QTabBar>
 #include <QVBoxLayout>
 
+namespace analysis {
+
 using analysis::AnalysisGrid;
 
 namespace {
@@ -544,3 +546,5 @@ void AnalysisWindowBase::closeEvent(QCloseEvent* event)
     app::showMainWindow(m_windows);
     QWidget::closeEvent(event);
 }
+
+} // namespace analysis

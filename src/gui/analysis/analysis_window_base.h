@@ -23,9 +23,9 @@ class Session;
 }
 
 namespace analysis {
+
 class AnalysisGrid;
 class SubjectsChart;
-}
 
 // The words that set one stage's analysis window apart from the other's.
 struct AnalysisWindowWords
@@ -180,3 +180,5 @@ private:
 
     QVBoxLayout* m_topStudentsLayout = nullptr;
 };
+
+} // namespace analysis

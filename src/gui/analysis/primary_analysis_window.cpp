@@ -17,6 +17,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+namespace analysis {
+
 namespace {
 
 AnalysisWindowWords primaryWords()
@@ -162,3 +164,5 @@ void PrimaryAnalysisWindow::thankStudents()
     letters::StudentLettersWindow::handOver<letters::ThanksLettersWindow>(
         m_windows, this, letters::kPrimaryStage, shown);
 }
+
+} // namespace analysis

@@ -2,6 +2,8 @@
 
 #include "analysis/analysis_window_base.h"
 
+namespace analysis {
+
 // The results analysis of a primary school: students by level in one subject
 // or all subjects (first tab), subjects per class with counts and a chart
 // (second tab) and the students outstanding in every subject (third tab), for
@@ -44,3 +46,5 @@ protected:
     analysis::SubjectsResult countSubjects(const analysis::SubjectsChoice& choice) override;
     analysis::AnalysisGrid* topStudentsGrid() const override { return outstandingGrid; }
 };
+
+} // namespace analysis

@@ -6,6 +6,8 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+namespace app {
+
 AboutWindow::AboutWindow(db::Session&, QWidget* parent)
     : QWidget(parent)
 {
@@ -37,3 +39,5 @@ AboutWindow::AboutWindow(db::Session&, QWidget* parent)
     adjustSize();
     ui::centreOnScreen(this);
 }
+
+} // namespace app

@@ -8,6 +8,8 @@ namespace db {
 class Session;
 }
 
+namespace app {
+
 // A plain information window about the program.
 class AboutWindow : public QWidget
 {
@@ -15,3 +17,5 @@ class AboutWindow : public QWidget
 public:
     explicit AboutWindow(db::Session& session, QWidget* parent = nullptr);
 };
+
+} // namespace app

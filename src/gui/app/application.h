@@ -8,8 +8,9 @@ class WindowRegistry;
 
 namespace app {
 
-// Right-to-left layout, Arabic for Qt's own dialogs, the light-blue Fusion
-// look that stands in for the original skin.
+// Right-to-left layout, the Arabic locale and Qt's own dialogs in Arabic,
+// the Fusion style with a light-blue palette and one sans-serif font for
+// Latin and Arabic text.
 void setupApplication(QApplication& application);
 
 // Registers every window of the program.

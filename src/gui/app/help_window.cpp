@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+namespace app {
+
 namespace {
 constexpr qreal kZoomStep = 1.25;
 constexpr qreal kSmallestZoom = 0.25;
@@ -149,8 +151,6 @@ void HelpWindow::fitWidth()
 {
     pageView->setZoomMode(QPdfView::ZoomMode::FitToWidth);
 }
-
-namespace app {
 
 void showHelpDocument(ui::WindowRegistry& windows, const QString& fileName)
 {

@@ -13,6 +13,8 @@ namespace db {
 class Session;
 }
 
+namespace app {
+
 // Shows one of the program's help documents (PDF files of the program folder)
 // in a window of the program's own, so that the help reads the same on every
 // machine, whatever programs the desktop has for PDF files.
@@ -53,8 +55,6 @@ private:
     QPdfDocument* m_document = nullptr;
     QString m_path;
 };
-
-namespace app {
 
 // The help commands: shows the help document `fileName` of the program folder
 // ("Help1.pdf") in the help window. A document that is not there shows

@@ -14,6 +14,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+namespace app {
+
 namespace {
 QLabel* coloured(const QString& text, const QColor& colour, bool bold = false)
 {
@@ -121,3 +123,5 @@ void InstructionsWindow::confirmRead()
         main->activateWindow();
     }
 }
+
+} // namespace app

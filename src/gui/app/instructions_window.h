@@ -13,6 +13,8 @@ namespace db {
 class Session;
 }
 
+namespace app {
+
 // Shown after each login until the user asks not to see it again.
 class InstructionsWindow : public ui::FixedWindow
 {
@@ -36,3 +38,5 @@ private:
     db::Session& m_session;
     ui::WindowRegistry& m_windows;
 };
+
+} // namespace app

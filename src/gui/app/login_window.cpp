@@ -20,6 +20,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+namespace app {
+
 namespace {
 const QString kWrongLogin = QStringLiteral("اسم المستخدم أو رمز المرور غير صحيح");
 }
@@ -223,3 +225,5 @@ void LoginWindow::logIn()
         }
     }
 }
+
+} // namespace app

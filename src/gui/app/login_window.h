@@ -12,6 +12,8 @@ namespace db {
 class Session;
 }
 
+namespace app {
+
 // The login window, the first window of the process.
 class LoginWindow : public ui::FixedWindow
 {
@@ -60,3 +62,5 @@ private:
     // as last read from the settings row.
     int m_mainWindowState = 0;
 };
+
+} // namespace app

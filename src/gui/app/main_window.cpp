@@ -40,6 +40,8 @@
 
 #include <algorithm>
 
+namespace app {
+
 using users::Refusal::Enter;
 
 namespace {
@@ -173,20 +175,20 @@ void MainWindow::buildMenus()
 
     QMenu* settings = menuBar()->addMenu(QStringLiteral("إعدادات البرنامج"));
     usersAction = settings->addAction(QStringLiteral("المستخدمون و الصلاحيات"));
-    connect(usersAction, &QAction::triggered, this, [this] { openTool<UsersWindow>(); });
+    connect(usersAction, &QAction::triggered, this, [this] { openTool<users::UsersWindow>(); });
     settings->addSeparator();
     administrativeSettingsAction = settings->addAction(QStringLiteral("إعدادات إدارية"));
     connect(administrativeSettingsAction, &QAction::triggered, this, [this] {
-        openSettings<AdministrativeSettingsWindow>(users::Right::AdministrativeSettings);
+        openSettings<settings::AdministrativeSettingsWindow>(users::Right::AdministrativeSettings);
     });
     settings->addSeparator();
     reportSettingsAction = settings->addAction(QStringLiteral("إعدادات التقارير و المطبوعات"));
     connect(reportSettingsAction, &QAction::triggered, this,
-        [this] { openSettings<ReportSettingsWindow>(users::Right::ReportSettings); });
+        [this] { openSettings<settings::ReportSettingsWindow>(users::Right::ReportSettings); });
     settings->addSeparator();
     logoSettingsAction = settings->addAction(QStringLiteral("إعدادات شعار البرنامج"));
     connect(logoSettingsAction, &QAction::triggered, this,
-        [this] { openSettings<LogoSettingsWindow>(users::Right::LogoSettings); });
+        [this] { openSettings<settings::LogoSettingsWindow>(users::Right::LogoSettings); });
 
     QMenu* lists = menuBar()->addMenu(QStringLiteral("البيانات الأساسية"));
     struct ListItem
@@ -262,24 +264,24 @@ void MainWindow::buildCommands()
         *group = new QGroupBox;
         (*group)->setLayout(new QVBoxLayout);
     }
-    peopleImportButton = addOpener<StudentsTeachersImportWindow>(peopleGroup,
+    peopleImportButton = addOpener<imports::StudentsTeachersImportWindow>(peopleGroup,
         QStringLiteral("استيراد بيانات الطلاب و المعلمين"), users::Right::ImportStudentsTeachers,
         false);
-    studentsButton = addOpener<StudentsWindow>(
+    studentsButton = addOpener<people::StudentsWindow>(
         peopleGroup, QStringLiteral("بيانات الطلاب"), users::Right::OpenStudents, true);
-    teachersButton = addOpener<TeachersWindow>(
+    teachersButton = addOpener<people::TeachersWindow>(
         peopleGroup, QStringLiteral("بيانات المعلمين"), users::Right::OpenTeachers, true);
     resultsImportButton = addCommand(resultsGroup, QStringLiteral("استيراد نتائج الفترة"));
     connect(resultsImportButton, &QPushButton::clicked, this, &MainWindow::openResultsImport);
     analysisButton = addCommand(resultsGroup, QStringLiteral("سنبراق"));
     connect(analysisButton, &QPushButton::clicked, this, &MainWindow::openAnalysis);
-    studentServicesButton = addOpener<StudentServicesWindow>(
+    studentServicesButton = addOpener<services::StudentServicesWindow>(
         servicesGroup, QStringLiteral("خدمات الطلاب"), users::Right::OpenStudentServices, false);
     parentLettersButton = addOpener<parents::LettersToParentsWindow>(servicesGroup,
         QStringLiteral("مخاطبات أولياء الأمور"), users::Right::OpenParentLetters, false);
     summonsesButton = addOpener<parents::SummonsesWindow>(servicesGroup,
         QStringLiteral("استدعاءات أولياء الأمور"), users::Right::OpenSummonses, false);
-    followUpSheetsButton = addOpener<FollowUpSheetsWindow>(
+    followUpSheetsButton = addOpener<services::FollowUpSheetsWindow>(
         servicesGroup, QStringLiteral("طباعة كشوف المتابعة"), users::Right::FollowUpSheets, false);
 }
 
@@ -336,7 +338,7 @@ void MainWindow::refreshClock()
 {
     const QString today = m_session.hijri_today();
     if (!today.isEmpty()) {
-        if (auto* dateCorrection = m_windows.ensureLoaded<DateCorrectionWindow>())
+        if (auto* dateCorrection = m_windows.ensureLoaded<calendar::DateCorrectionWindow>())
             dateCorrection->setCurrentDate(today);
     }
     const QTime now = QTime::currentTime();
@@ -375,11 +377,11 @@ void MainWindow::openResultsImport()
     const QString stage = m_session.option(QStringLiteral("marhala"));
     switch (app::schoolStage(stage)) {
     case app::SchoolStage::Primary:
-        openTool<PrimaryResultsImportWindow>();
+        openTool<imports::PrimaryResultsImportWindow>();
         break;
     case app::SchoolStage::IntermediateSecondary: {
         const auto presets = app::resultsPresetsForStage(stage);
-        openTool<IntermediateResultsImportWindow>([&presets](auto* target) {
+        openTool<imports::IntermediateResultsImportWindow>([&presets](auto* target) {
             target->applyPresets(presets.subjectCells, presets.gradeCells, presets.studentCells);
         });
         break;
@@ -395,10 +397,10 @@ void MainWindow::openAnalysis()
         return;
     switch (app::schoolStage(m_session.option(QStringLiteral("marhala")))) {
     case app::SchoolStage::Primary:
-        openTool<PrimaryAnalysisWindow>();
+        openTool<analysis::PrimaryAnalysisWindow>();
         break;
     case app::SchoolStage::IntermediateSecondary:
-        openTool<AnalysisWindow>();
+        openTool<analysis::AnalysisWindow>();
         break;
     case app::SchoolStage::Other:
         break;
@@ -410,7 +412,7 @@ void MainWindow::openReferenceList(
 {
     if (!users::check_right(m_session, right, Enter))
         return;
-    openTool<ReferenceListsWindow>([&](ReferenceListsWindow* target) {
+    openTool<people::ReferenceListsWindow>([&](people::ReferenceListsWindow* target) {
         target->showList(kind);
         target->setListCaptions(caption, itemCaption);
     });
@@ -426,7 +428,7 @@ void MainWindow::openDateCorrection()
     if (!users::check_right(
             m_session, users::Right::AdministrativeSettings, users::Refusal::DateCorrection))
         return;
-    auto* dateCorrection = m_windows.ensureLoaded<DateCorrectionWindow>();
+    auto* dateCorrection = m_windows.ensureLoaded<calendar::DateCorrectionWindow>();
     if (!dateCorrection)
         return;
     dateCorrection->show();
@@ -437,10 +439,10 @@ void MainWindow::openDateCorrection()
 
 void MainWindow::openRepair()
 {
-    openTool<RepairWindow>([this](RepairWindow* target) {
+    openTool<db::RepairWindow>([this](db::RepairWindow* target) {
         // The clock reads the database; it waits until the session is back.
-        connect(target, &RepairWindow::databaseClosing, this, &MainWindow::pauseClock);
-        connect(target, &RepairWindow::databaseReopened, this, &MainWindow::resumeClock);
+        connect(target, &db::RepairWindow::databaseClosing, this, &MainWindow::pauseClock);
+        connect(target, &db::RepairWindow::databaseReopened, this, &MainWindow::resumeClock);
         target->showRepairFrame();
         target->setWindowTitle(QStringLiteral("اصلاح قاعدة البيانات"));
     });
@@ -484,3 +486,5 @@ void MainWindow::closeEvent(QCloseEvent* event)
     event->ignore();
     Q_EMIT exitRequested();
 }
+
+} // namespace app

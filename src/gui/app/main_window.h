@@ -16,6 +16,8 @@ namespace db {
 class Session;
 }
 
+namespace app {
+
 // The main window: the hub from which every tool window is opened.
 class MainWindow : public QMainWindow
 {
@@ -121,3 +123,5 @@ private:
     db::Session& m_session;
     ui::WindowRegistry& m_windows;
 };
+
+} // namespace app

@@ -14,6 +14,8 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+namespace calendar {
+
 DateCorrectionWindow::DateCorrectionWindow(
     db::Session& session, ui::WindowRegistry& windows, QWidget* parent)
     : ui::FixedWindow(QStringLiteral("ضبط التاريخ الهجري"), parent)
@@ -88,3 +90,5 @@ void DateCorrectionWindow::goBack()
     app::showMainWindow(m_windows);
     hide();
 }
+
+} // namespace calendar

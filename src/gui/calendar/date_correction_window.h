@@ -12,6 +12,8 @@ namespace db {
 class Session;
 }
 
+namespace calendar {
+
 // The Hijri date correction: lists today -6 … +6 days; the clicked item
 // becomes the program's current date (the day correction `sins`).
 class DateCorrectionWindow : public ui::FixedWindow
@@ -39,3 +41,5 @@ private:
     db::Session& m_session;
     ui::WindowRegistry& m_windows;
 };
+
+} // namespace calendar

@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+namespace calendar {
+
 namespace {
 
 void paintButton(QPushButton* button, const QColor& colour)
@@ -266,3 +268,5 @@ void DatePicker::closeEvent(QCloseEvent* event)
         deleteLater();
     }
 }
+
+} // namespace calendar

@@ -16,6 +16,8 @@ namespace db {
 class Session;
 }
 
+namespace calendar {
+
 // A day picked in the date picker.
 struct PickedDate
 {
@@ -84,3 +86,5 @@ private:
     ui::HelperCaller<PickedDate> m_caller;
     calendar::MonthLayout m_layout;
 };
+
+} // namespace calendar

@@ -17,6 +17,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+namespace db {
+
 namespace {
 const QString kNotRepaired = QStringLiteral("لم يتم اصلاح قاعدة البيانات، وبقيت كما كانت.\n");
 const QString kNotStarted = QStringLiteral("تعذر بدء إصلاح قاعدة البيانات، وبقيت كما كانت.\n");
@@ -143,7 +145,7 @@ void RepairWindow::repair()
 
     // The work is done and checked; the bar now shows it and ends with the
     // success message.
-    if (ProgressWindow* progress = ProgressWindow::instance(m_windows))
+    if (ui::ProgressWindow* progress = ui::ProgressWindow::instance(m_windows))
         progress->startTimerMode(
             QStringLiteral("جاري  اصلاح قاعدة البيانات ..."), static_cast<int>(before), this);
 }
@@ -153,3 +155,5 @@ void RepairWindow::closeEvent(QCloseEvent* event)
     app::showMainWindow(m_windows);
     QWidget::closeEvent(event);
 }
+
+} // namespace db

@@ -8,8 +8,8 @@ class QLabel;
 class QPushButton;
 
 namespace db {
+
 class Session;
-}
 
 // Database repair: compacts the database file in place and shows its size
 // before and after.
@@ -49,3 +49,5 @@ private:
     db::Session& m_session;
     ui::WindowRegistry& m_windows;
 };
+
+} // namespace db

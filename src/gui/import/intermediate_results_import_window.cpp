@@ -5,6 +5,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+namespace imports {
+
 namespace {
 
 const QStringList kPeriods { QStringLiteral("الفصل الدراسي الأول الفترة الأولى"),
@@ -96,3 +98,5 @@ void IntermediateResultsImportWindow::applyPresets(
     for (int i = 0; i < studentCells.size() && i < imports::ResultsLayout::OverallGradeCell; ++i)
         studentCellBoxes[i]->setEditText(studentCells.at(i));
 }
+
+} // namespace imports

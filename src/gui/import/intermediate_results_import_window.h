@@ -2,6 +2,8 @@
 
 #include "import/results_import_window.h"
 
+namespace imports {
+
 // Import of an intermediate or secondary school's period results: one notice
 // of year-work grades per sheet, its student found by identity number.
 class IntermediateResultsImportWindow : public ResultsImportWindow
@@ -18,3 +20,5 @@ public:
     // boxes of the student; the other boxes keep their texts.
     void applyPresets(QStringList subjectCells, QStringList gradeCells, QStringList studentCells);
 };
+
+} // namespace imports

@@ -5,6 +5,8 @@
 #include <QGridLayout>
 #include <QLabel>
 
+namespace imports {
+
 namespace {
 
 const QStringList kPeriods { QStringLiteral("الفترة الأولى"), QStringLiteral("الفترة الثانية"),
@@ -67,3 +69,5 @@ PrimaryResultsImportWindow::PrimaryResultsImportWindow(
     }
     finishLayout(students, resultSlotsGrid(QStringLiteral("المستوى")));
 }
+
+} // namespace imports

@@ -24,6 +24,8 @@
 
 #include <optional>
 
+namespace imports {
+
 namespace {
 
 QLabel* wrappedLabel(const QString& text)
@@ -292,3 +294,5 @@ void ResultsImportWindow::closeEvent(QCloseEvent* event)
     app::showMainWindow(m_windows);
     QWidget::closeEvent(event);
 }
+
+} // namespace imports

@@ -18,6 +18,8 @@ namespace db {
 class Session;
 }
 
+namespace imports {
+
 // What the two period results windows share: the period box and its lock,
 // the document picker, the deletion of the loaded period and the import
 // command around the stage's own cell boxes.
@@ -81,3 +83,5 @@ private:
     QLabel* m_studentsFirstLabel = nullptr;
     QLabel* m_unregisteredLabel = nullptr;
 };
+
+} // namespace imports

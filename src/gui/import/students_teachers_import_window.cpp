@@ -23,6 +23,8 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
+namespace imports {
+
 namespace {
 
 using Column = StudentsTeachersImportWindow::Column;
@@ -310,3 +312,5 @@ void StudentsTeachersImportWindow::closeEvent(QCloseEvent* event)
     app::showMainWindow(m_windows);
     QWidget::closeEvent(event);
 }
+
+} // namespace imports

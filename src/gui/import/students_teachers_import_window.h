@@ -20,6 +20,8 @@ namespace platform::sheet {
 class Workbook;
 }
 
+namespace imports {
+
 // Import of students and teachers from the school information system's
 // export, and the emptying of either table.
 class StudentsTeachersImportWindow : public QWidget
@@ -84,3 +86,5 @@ private:
     db::Session& m_session;
     ui::WindowRegistry& m_windows;
 };
+
+} // namespace imports

@@ -149,9 +149,8 @@ StudentLettersWindow::~StudentLettersWindow()
     releaseAnalysisWindow();
 }
 
-void StudentLettersWindow::receiveStudents(StudentLettersWindow* window,
-    ui::WindowRegistry& windows, QWidget* analysisWindow, const QString& stage,
-    const GridRows& grid)
+void StudentLettersWindow::receiveStudents(StudentLettersWindow* window, QWidget* analysisWindow,
+    const QString& stage, const GridRows& grid)
 {
     window->m_analysisWindow = analysisWindow;
     if (analysisWindow)
@@ -170,7 +169,7 @@ void StudentLettersWindow::receiveStudents(StudentLettersWindow* window,
     window->totalCountLabel->setText(QString::number(list->count()));
     window->tickedCountLabel->setText(QStringLiteral("0"));
     // Last: the letters read it when they are made and when the window closes.
-    windows.session().analysis_stage = stage;
+    window->m_analysisStage = stage;
 }
 
 void StudentLettersWindow::receiveTemplate(const QString& name, const QString& path)
@@ -192,7 +191,7 @@ void StudentLettersWindow::countTicked()
 
 void StudentLettersWindow::pickDate()
 {
-    DatePicker::openFor(m_windows, this, DatePicker::intoBox(letterDateBox));
+    calendar::DatePicker::openFor(m_windows, this, calendar::DatePicker::intoBox(letterDateBox));
 }
 
 void StudentLettersWindow::chooseTemplate()
@@ -222,7 +221,7 @@ LetterJobSetup StudentLettersWindow::jobSetup(AnalysisStage stage, const QString
 
 void StudentLettersWindow::previewLetter()
 {
-    const std::optional<AnalysisStage> stage = analysisStageOf(m_session.analysis_stage);
+    const std::optional<AnalysisStage> stage = analysisStageOf(m_analysisStage);
     if (!stage)
         return;
     const QList<TickedStudent> ticked = tickedStudents(studentsList);
@@ -234,7 +233,7 @@ void StudentLettersWindow::previewLetter()
 
 void StudentLettersWindow::printLetters()
 {
-    const std::optional<AnalysisStage> stage = analysisStageOf(m_session.analysis_stage);
+    const std::optional<AnalysisStage> stage = analysisStageOf(m_analysisStage);
     if (!stage)
         return;
     const QList<TickedStudent> ticked = tickedStudents(studentsList);
@@ -247,7 +246,7 @@ void StudentLettersWindow::printLetters()
 
 void StudentLettersWindow::releaseAnalysisWindow()
 {
-    if (analysisStageOf(m_session.analysis_stage) && m_analysisWindow)
+    if (analysisStageOf(m_analysisStage) && m_analysisWindow)
         m_analysisWindow->setEnabled(true);
     m_analysisWindow.clear();
 }

@@ -46,18 +46,21 @@ public:
 
     // What an analysis window's hand-off does once its right and its grid are
     // checked: opens W afresh listing the grid's students, disables
-    // `analysisWindow` until W closes and records `stage` in the session.
+    // `analysisWindow` until W closes and keeps `stage` for its letters.
     template <typename W>
     static W* handOver(ui::WindowRegistry& windows, QWidget* analysisWindow, const QString& stage,
         const GridRows& grid)
     {
         W* window = windows.load<W>();
         if (window)
-            receiveStudents(window, windows, analysisWindow, stage, grid);
+            receiveStudents(window, analysisWindow, stage, grid);
         return window;
     }
 
     StudentLetterKind kind() const { return m_config.kind; }
+    // The stage of the analysis window that handed the students over, as the
+    // hand-over named it.
+    QString analysisStage() const { return m_analysisStage; }
     QString templatePath() const { return m_templatePath; }
 
     QListWidget* studentsList = nullptr;
@@ -96,8 +99,8 @@ protected:
 
 private:
     // Lists the grid's students in the freshly loaded `window` and shows it.
-    static void receiveStudents(StudentLettersWindow* window, ui::WindowRegistry& windows,
-        QWidget* analysisWindow, const QString& stage, const GridRows& grid);
+    static void receiveStudents(StudentLettersWindow* window, QWidget* analysisWindow,
+        const QString& stage, const GridRows& grid);
     // The date printed on the letters, or nothing after a message.
     std::optional<QString> letterDate() const;
     // How the letters of this run are filled: from the handed grid's rows.
@@ -107,6 +110,7 @@ private:
     const Configuration& m_config;
     GridRows m_grid;
     QPointer<QWidget> m_analysisWindow;
+    QString m_analysisStage;
     QString m_templatePath;
 };
 

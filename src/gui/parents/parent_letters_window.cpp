@@ -6,10 +6,11 @@
 #include "db/session.h"
 #include "db/student_boxes.h"
 #include "letters/letter_commands.h"
-#include "letters/letter_lists.h"
 #include "letters/letter_run.h"
 #include "letters/templates_window.h"
 #include "parents/phrase_picker.h"
+#include "people/students.h"
+#include "people/teachers.h"
 #include "ui/keyboard.h"
 #include "ui/message.h"
 #include "ui/pick_only.h"
@@ -272,7 +273,7 @@ void ParentLettersWindow::fillTeachers()
 {
     teacherBox->clear();
     common::skipOnFailure(
-        [this] { teacherBox->addItems(letters::teacherNames(m_session.db_conn)); });
+        [this] { teacherBox->addItems(people::teacherNames(m_session.db_conn)); });
     teacherBox->setCurrentIndex(-1);
     teacherBox->setEditText({});
 }
@@ -293,7 +294,7 @@ void ParentLettersWindow::sectionPicked()
     studentsList->clear();
     common::skipOnFailure([this] {
         // The letter of a student is found again by the id kept in the item.
-        for (const letters::ListedStudent& student : letters::sectionStudents(
+        for (const people::ListedStudent& student : people::sectionStudents(
                  m_session.db_conn, classBox->currentText(), sectionBox->currentText()))
             letters::addTickItem(studentsList, student.name, student.id);
     });
@@ -319,14 +320,14 @@ void ParentLettersWindow::receiveTemplate(const QString& name, const QString& pa
 
 void ParentLettersWindow::pickLetterDate()
 {
-    DatePicker::openFor(m_windows, this, DatePicker::intoBox(letterDateBox));
+    calendar::DatePicker::openFor(m_windows, this, calendar::DatePicker::intoBox(letterDateBox));
 }
 
 void ParentLettersWindow::pickAttendanceDate()
 {
     // The day box takes the weekday of the date picked, as the picker names it.
-    DatePicker::openFor(m_windows, this, [this](const PickedDate& picked) {
-        DatePicker::intoBox(attendanceDateBox)(picked);
+    calendar::DatePicker::openFor(m_windows, this, [this](const calendar::PickedDate& picked) {
+        calendar::DatePicker::intoBox(attendanceDateBox)(picked);
         attendanceDayBox->setEditText(picked.weekday);
     });
 }

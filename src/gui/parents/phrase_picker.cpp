@@ -2,8 +2,8 @@
 
 #include "common/skip_on_failure.h"
 #include "db/session.h"
-#include "letters/letter_lists.h"
 #include "parents/parent_letter.h"
+#include "people/reference_lists.h"
 #include "ui/message.h"
 #include "ui/window_registry.h"
 
@@ -82,8 +82,8 @@ void PhrasePicker::fillPhrases()
     phrasesList->clear();
     // An unreadable list leaves the picker empty; it is shown all the same.
     common::skipOnFailure([this] {
-        phrasesList->addItems(letters::referenceEntries(
-            m_session.db_conn, kReadyPhrases, letters::EntryOrder::ByText));
+        phrasesList->addItems(
+            people::referenceEntries(m_session.db_conn, kReadyPhrases, people::EntryOrder::ByText));
     });
     if (phrasesList->count() > 0)
         phrasesList->setCurrentRow(0, QItemSelectionModel::NoUpdate);

@@ -430,7 +430,7 @@ bool GridEditor::eventFilter(QObject* watched, QEvent* event)
 void GridEditor::closeEvent(QCloseEvent* event)
 {
     if (m_setup.handsStateToMainWindow && isVisible()) {
-        if (QWidget* main = m_windows.find<MainWindow>())
+        if (QWidget* main = m_windows.find<app::MainWindow>())
             main->setWindowState(windowState());
     }
     app::showMainWindow(m_windows);

@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QLineEdit>
 
+namespace people {
+
 ReferenceListsWindow::ReferenceListsWindow(
     db::Session& session, ui::WindowRegistry& windows, QWidget* parent)
     : GridEditor(session, windows, ui::WheelGrid::Lists, parent)
@@ -57,3 +59,5 @@ void ReferenceListsWindow::writeExtraFields(bool)
 {
     m_rows.setValue(QStringLiteral("kind_data"), m_kind);
 }
+
+} // namespace people

@@ -4,6 +4,8 @@
 
 #include "people/grid_editor.h"
 
+namespace people {
+
 // The reference-lists window: the entries of one of the four pick lists kept
 // in first_data, the one the main window names when it opens the window.
 class ReferenceListsWindow : public people::GridEditor
@@ -28,3 +30,5 @@ protected:
 private:
     QString m_kind;
 };
+
+} // namespace people

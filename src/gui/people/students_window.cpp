@@ -15,6 +15,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+namespace people {
+
 namespace {
 enum Box
 {
@@ -161,12 +163,14 @@ void StudentsWindow::fillAndPickFirst(QComboBox* box, const std::function<QStrin
 
 void StudentsWindow::pickIdentityDate()
 {
-    DatePicker::openFor(m_windows, this, DatePicker::intoBox(entryBoxes[IdDat]));
+    calendar::DatePicker::openFor(
+        m_windows, this, calendar::DatePicker::intoBox(entryBoxes[IdDat]));
 }
 
 void StudentsWindow::pickBirthDate()
 {
-    DatePicker::openFor(m_windows, this, DatePicker::intoBox(entryBoxes[DatMelad]));
+    calendar::DatePicker::openFor(
+        m_windows, this, calendar::DatePicker::intoBox(entryBoxes[DatMelad]));
 }
 
 void StudentsWindow::openGridQuery()
@@ -209,3 +213,5 @@ void StudentsWindow::resizeEvent(QResizeEvent* event)
     matchEntryHeights();
     GridEditor::resizeEvent(event);
 }
+
+} // namespace people

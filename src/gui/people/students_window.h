@@ -8,6 +8,8 @@
 
 class QComboBox;
 
+namespace people {
+
 // The students window: the students of one class and section at a time,
 // chosen in two pick-only boxes; new students join the chosen class and section.
 class StudentsWindow : public people::GridEditor
@@ -43,3 +45,5 @@ private:
     // list, the grid is queried as the boxes stand.
     void fillAndPickFirst(QComboBox* box, const std::function<QStringList()>& list);
 };
+
+} // namespace people

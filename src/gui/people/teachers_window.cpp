@@ -7,6 +7,8 @@
 
 #include <QLineEdit>
 
+namespace people {
+
 TeachersWindow::TeachersWindow(db::Session& session, ui::WindowRegistry& windows, QWidget* parent)
     : GridEditor(session, windows, ui::WheelGrid::Teachers, parent)
 {
@@ -43,3 +45,5 @@ QString TeachersWindow::keyTakenMessage(bool adding)
     return people::teacherIdentityTaken(m_session.db_conn, id) ? identityTakenMessage(id, adding)
                                                                : QString();
 }
+
+} // namespace people

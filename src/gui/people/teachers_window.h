@@ -4,6 +4,8 @@
 
 #include "people/grid_editor.h"
 
+namespace people {
+
 // The teachers window: identity number and name of every teacher, in name order.
 class TeachersWindow : public people::GridEditor
 {
@@ -16,3 +18,5 @@ protected:
     void openGridQuery() override;
     QString keyTakenMessage(bool adding) override;
 };
+
+} // namespace people

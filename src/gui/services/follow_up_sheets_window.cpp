@@ -30,6 +30,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+namespace services {
+
 namespace {
 
 const QString kSectionCountWanted
@@ -411,3 +413,5 @@ void FollowUpSheetsWindow::closeEvent(QCloseEvent* event)
     app::showMainWindow(m_windows);
     QWidget::closeEvent(event);
 }
+
+} // namespace services

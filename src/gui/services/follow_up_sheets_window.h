@@ -14,9 +14,10 @@ class QStackedWidget;
 namespace db {
 class Session;
 }
+
 namespace services {
+
 struct FollowUpLayout;
-}
 
 // A four-step wizard that lays out an empty follow-up sheet for teachers (the
 // number of sections, font size and paper; a name for each section; the cells
@@ -97,3 +98,5 @@ private:
     int m_sectionCount = 0;
     int m_totalCells = 0;
 };
+
+} // namespace services

@@ -7,8 +7,9 @@
 #include "db/session.h"
 #include "db/student_boxes.h"
 #include "letters/letter_commands.h"
-#include "letters/letter_lists.h"
 #include "letters/letter_run.h"
+#include "people/reference_lists.h"
+#include "people/students.h"
 #include "services/student_letters.h"
 #include "ui/keyboard.h"
 #include "ui/message.h"
@@ -30,6 +31,8 @@
 #include <QVBoxLayout>
 
 #include <optional>
+
+namespace services {
 
 using platform::docx::Replacement;
 
@@ -228,8 +231,9 @@ QPushButton* StudentServicesWindow::makeDateButton(const QString& name, QLineEdi
     auto* button = new QPushButton(QStringLiteral("..."));
     button->setObjectName(name);
     button->setFixedWidth(40);
-    connect(button, &QPushButton::clicked, this,
-        [this, box] { DatePicker::openFor(m_windows, this, DatePicker::intoBox(box)); });
+    connect(button, &QPushButton::clicked, this, [this, box] {
+        calendar::DatePicker::openFor(m_windows, this, calendar::DatePicker::intoBox(box));
+    });
     return button;
 }
 
@@ -309,8 +313,8 @@ void StudentServicesWindow::fillReferenceLists()
         // A kind the database cannot list leaves its boxes empty; the others
         // are still filled.
         common::skipOnFailure([&] {
-            const QStringList entries = letters::referenceEntries(
-                m_session.db_conn, kind, letters::EntryOrder::AsEntered);
+            const QStringList entries
+                = people::referenceEntries(m_session.db_conn, kind, people::EntryOrder::AsEntered);
             for (QComboBox* box : boxes)
                 box->addItems(entries);
         });
@@ -361,10 +365,10 @@ void StudentServicesWindow::listStudents()
         : std::nullopt;
     // A query the database refuses lists nobody; the window stays usable.
     common::skipOnFailure([&] {
-        const QList<letters::ListedStudent> students = letters::sectionStudents(
+        const QList<people::ListedStudent> students = people::sectionStudents(
             m_session.db_conn, classBox->currentText(), sectionBox->currentText(), nationality);
         const QSignalBlocker blocker(studentList);
-        for (const letters::ListedStudent& student : students) {
+        for (const people::ListedStudent& student : students) {
             // The letter finds the student's row again by the id kept in the item.
             letters::addTickItem(studentList, student.name, student.id)
                 ->setSizeHint(QSize(0, rowHeight));
@@ -513,3 +517,5 @@ void StudentServicesWindow::closeEvent(QCloseEvent* event)
     app::showMainWindow(m_windows);
     QWidget::closeEvent(event);
 }
+
+} // namespace services

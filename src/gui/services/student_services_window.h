@@ -17,6 +17,8 @@ namespace db {
 class Session;
 }
 
+namespace services {
+
 // The student services: for ticked students of a class and section, health
 // referrals, certificates of enrolment and requests for reduced air fares,
 // each on its own tab, previewed one at a time or printed.
@@ -106,3 +108,5 @@ private:
     db::Session& m_session;
     ui::WindowRegistry& m_windows;
 };
+
+} // namespace services

@@ -16,6 +16,8 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+namespace settings {
+
 namespace {
 
 const QString kGroupCaption = QStringLiteral("   إعدادات عامة   ");
@@ -248,7 +250,7 @@ void AdministrativeSettingsWindow::saveSettings()
     reloadStored();
 }
 
-void AdministrativeSettingsWindow::refreshMainWindow(MainWindow& main)
+void AdministrativeSettingsWindow::refreshMainWindow(app::MainWindow& main)
 {
     main.refreshTitle();
 }
@@ -260,3 +262,5 @@ void AdministrativeSettingsWindow::unregister()
         deleteLater();
     }
 }
+
+} // namespace settings

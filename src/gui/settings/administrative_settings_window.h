@@ -11,6 +11,8 @@ class QLineEdit;
 class QPushButton;
 class QStackedWidget;
 
+namespace settings {
+
 // The administrative settings: the program's title, the principal's and the
 // counsellor's titles and names, the school year, the region, the school's
 // gender and its stage, shown in a browse panel and changed in an edit panel.
@@ -56,7 +58,7 @@ public:
 
 protected:
     void showStored() override;
-    void refreshMainWindow(MainWindow& main) override;
+    void refreshMainWindow(app::MainWindow& main) override;
     void unregister() override;
 
 private:
@@ -64,3 +66,5 @@ private:
     QWidget* buildEditPanel();
     void showPanel(QWidget* panel);
 };
+
+} // namespace settings

@@ -18,6 +18,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+namespace settings {
+
 namespace {
 
 QLabel* pictureBox(const QSize& size)
@@ -203,7 +205,7 @@ bool LogoSettingsWindow::eventFilter(QObject* watched, QEvent* event)
     return settings::SettingsWindow::eventFilter(watched, event);
 }
 
-void LogoSettingsWindow::refreshMainWindow(MainWindow& main)
+void LogoSettingsWindow::refreshMainWindow(app::MainWindow& main)
 {
     main.refreshLogo();
 }
@@ -215,3 +217,5 @@ void LogoSettingsWindow::unregister()
         deleteLater();
     }
 }
+
+} // namespace settings

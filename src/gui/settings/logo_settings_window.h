@@ -6,6 +6,8 @@ class QComboBox;
 class QLabel;
 class QPushButton;
 
+namespace settings {
+
 // The school's logo: the picture printed on letters and reports and shown on
 // the main window, replaced by a chosen picture or by the ready-made logo,
 // and the height and width at which it is printed, each stored the moment it
@@ -34,10 +36,12 @@ public:
 
 protected:
     void showStored() override;
-    void refreshMainWindow(MainWindow& main) override;
+    void refreshMainWindow(app::MainWindow& main) override;
     void unregister() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void showLogoFile();
 };
+
+} // namespace settings

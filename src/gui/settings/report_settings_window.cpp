@@ -20,6 +20,8 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+namespace settings {
+
 namespace {
 
 const QString kShowEnglishCaption
@@ -346,7 +348,7 @@ void ReportSettingsWindow::restoreDefaults()
     reloadStored();
 }
 
-void ReportSettingsWindow::refreshMainWindow(MainWindow& main)
+void ReportSettingsWindow::refreshMainWindow(app::MainWindow& main)
 {
     main.refreshLetterhead();
 }
@@ -358,3 +360,5 @@ void ReportSettingsWindow::unregister()
         deleteLater();
     }
 }
+
+} // namespace settings

@@ -12,6 +12,8 @@ class QLineEdit;
 class QPushButton;
 class QStackedWidget;
 
+namespace settings {
+
 // The report and print settings: the five Arabic and five English letterhead
 // lines with their font sizes and fonts, the font of the rest of a report,
 // and whether the English header gives way to the number, date and
@@ -67,7 +69,7 @@ public:
 
 protected:
     void showStored() override;
-    void refreshMainWindow(MainWindow& main) override;
+    void refreshMainWindow(app::MainWindow& main) override;
     void unregister() override;
 
 private:
@@ -77,3 +79,5 @@ private:
     // What the font dialog held last; it opens with it again in this visit.
     QFont m_dialogFont;
 };
+
+} // namespace settings

@@ -72,7 +72,7 @@ void SettingsWindow::closeEvent(QCloseEvent* event)
 {
     QWidget::closeEvent(event);
     // The main window is loaded for the run; touching it loads it otherwise.
-    if (MainWindow* main = m_windows.ensureLoaded<MainWindow>()) {
+    if (app::MainWindow* main = m_windows.ensureLoaded<app::MainWindow>()) {
         main->setVisible(true);
         refreshMainWindow(*main);
         main->refreshClock();

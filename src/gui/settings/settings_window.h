@@ -4,9 +4,12 @@
 
 #include <QWidget>
 
-class MainWindow;
 class QComboBox;
 class QLineEdit;
+
+namespace app {
+class MainWindow;
+}
 
 namespace db {
 class Session;
@@ -32,7 +35,7 @@ protected:
     // Fills the window's displays from the settings row.
     virtual void showStored() = 0;
     // Writes into the main window what this window may have changed.
-    virtual void refreshMainWindow(MainWindow& main) = 0;
+    virtual void refreshMainWindow(app::MainWindow& main) = 0;
     // Lets the registry forget this window (it goes with its close).
     virtual void unregister() = 0;
 

@@ -13,10 +13,10 @@
 #include <QString>
 
 class QWidget;
-class ProgressWindow;
 
 namespace ui {
 
+class ProgressWindow;
 class WindowRegistry;
 
 class ProgressScope

@@ -1,6 +1,5 @@
 #include "ui/progress_window.h"
 
-#include "db/session.h"
 #include "ui/message.h"
 #include "ui/window_registry.h"
 
@@ -11,10 +10,12 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-ProgressWindow::ProgressWindow(db::Session& session, ui::WindowRegistry& windows, QWidget* parent)
+namespace ui {
+
+// The registry builds every window from the session and itself; this one
+// needs neither.
+ProgressWindow::ProgressWindow(db::Session&, ui::WindowRegistry&, QWidget* parent)
     : QWidget(parent)
-    , m_session(session)
-    , m_windows(windows)
 {
     setWindowTitle(QStringLiteral("جاري تصدير البيانات إلى الوورد"));
     setLayoutDirection(Qt::RightToLeft);
@@ -80,18 +81,18 @@ void ProgressWindow::startTimerMode(const QString& caption, int steps, QWidget* 
     m_caller = repairWindow;
     if (repairWindow)
         repairWindow->setEnabled(false);
-    m_session.progress_count = 0;
+    m_fillCount = 0;
     bar->setValue(0);
-    m_session.progress_max = std::max(steps, 0);
-    bar->setMaximum(m_session.progress_max);
+    m_fillSteps = std::max(steps, 0);
+    bar->setMaximum(m_fillSteps);
     fillTimer->start();
 }
 
 void ProgressWindow::fillStep()
 {
-    if (m_session.progress_count < m_session.progress_max) {
+    if (m_fillCount < m_fillSteps) {
         bar->setValue(bar->value() + 1);
-        ++m_session.progress_count;
+        ++m_fillCount;
         return;
     }
     fillTimer->stop();
@@ -109,3 +110,5 @@ void ProgressWindow::closeEvent(QCloseEvent* event)
     else
         QWidget::closeEvent(event);
 }
+
+} // namespace ui

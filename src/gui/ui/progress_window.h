@@ -13,6 +13,8 @@ namespace db {
 class Session;
 }
 
+namespace ui {
+
 // The one progress window. Ordinarily its caller drives it: sets the caption,
 // shows it, disables itself, advances the bar and at the end hides it. Only
 // the database repair lets the window's own timer fill the bar (timer mode).
@@ -39,17 +41,22 @@ public:
     void endJob();
 
     // Timer mode of the repair: the bar fills one step per tick up to
-    // session.progress_max; the last tick hides the window, enables
-    // `repairWindow` and announces the success of the repair.
+    // `steps`; the last tick hides the window, enables `repairWindow` and
+    // announces the success of the repair.
     void startTimerMode(const QString& caption, int steps, QWidget* repairWindow);
     // One tick of timer mode.
     void fillStep();
+    // Timer mode's steps, and those its ticks have taken so far.
+    int fillSteps() const { return m_fillSteps; }
+    int fillCount() const { return m_fillCount; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    db::Session& m_session;
-    ui::WindowRegistry& m_windows;
     QPointer<QWidget> m_caller;
+    int m_fillSteps = 0;
+    int m_fillCount = 0;
 };
+
+} // namespace ui

@@ -26,6 +26,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+namespace users {
+
 using users::EditMode;
 using users::Right;
 
@@ -497,3 +499,5 @@ bool UsersWindow::eventFilter(QObject* watched, QEvent* event)
     }
     return QWidget::eventFilter(watched, event);
 }
+
+} // namespace users

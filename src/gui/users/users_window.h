@@ -20,6 +20,8 @@ namespace ui {
 class DataGrid;
 }
 
+namespace users {
+
 // Users and rights. An administrator lists, creates, edits and deletes every
 // account; any other user sees only his own row and may change only his
 // password. Passwords are never shown: the password box starts empty and a
@@ -89,3 +91,5 @@ private:
     QString m_codeBeforeEdit;
     qint64 m_editedNom = 0;
 };
+
+} // namespace users

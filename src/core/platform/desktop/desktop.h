@@ -9,8 +9,9 @@ namespace platform::desktop {
 // application object exists too.
 QString programFolder();
 
-// Whether this process may write its program folder (stands for the
-// administrator test of the original platform).
+// Whether this process may create a file in its program folder. The database,
+// the logo and the templates live there: a run that cannot write it says so
+// and ends.
 bool canWriteProgramFolder(const QString& folder);
 
 // An ordinary file exists: hidden files (dot-files) count as missing.

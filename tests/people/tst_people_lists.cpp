@@ -2,12 +2,13 @@
 // in the Arabic order of their names, without the rows a letter could not
 // find again, and the entries of a reference list in either order.
 
-#include "letters/letter_lists.h"
+#include "people/reference_lists.h"
+#include "people/students.h"
 #include "support/program_folder.h"
 
 #include <QtTest>
 
-class TestLetterLists : public QObject
+class TestPeopleLists : public QObject
 {
     Q_OBJECT
 
@@ -18,7 +19,7 @@ private slots:
     void referenceEntries();
 };
 
-void TestLetterLists::sectionStudents_data()
+void TestPeopleLists::sectionStudents_data()
 {
     QTest::addColumn<QString>("studentClass");
     QTest::addColumn<QString>("nationality"); // empty: every nationality
@@ -33,7 +34,7 @@ void TestLetterLists::sectionStudents_data()
                                      << "السعودية" << QStringList { "أحمد/3", "ثامر/4" };
 }
 
-void TestLetterLists::sectionStudents()
+void TestPeopleLists::sectionStudents()
 {
     QFETCH(QString, studentClass);
     QFETCH(QString, nationality);
@@ -56,25 +57,25 @@ void TestLetterLists::sectionStudents()
             row);
     auto session = folder.session();
     const auto students
-        = letters::sectionStudents(session->db_conn, studentClass, QStringLiteral("أ"),
+        = people::sectionStudents(session->db_conn, studentClass, QStringLiteral("أ"),
             nationality.isEmpty() ? std::nullopt : std::optional<QString>(nationality));
     QStringList shown;
-    for (const letters::ListedStudent& student : students)
+    for (const people::ListedStudent& student : students)
         shown << student.name + QLatin1Char('/') + student.id;
     QCOMPARE(shown, listed);
 }
 
-void TestLetterLists::referenceEntries_data()
+void TestPeopleLists::referenceEntries_data()
 {
     QTest::addColumn<int>("order");
     QTest::addColumn<QStringList>("entries");
-    QTest::newRow("as entered") << int(letters::EntryOrder::AsEntered)
+    QTest::newRow("as entered") << int(people::EntryOrder::AsEntered)
                                 << QStringList { "مستشفى الملك فهد", "جدة", "أبها" };
-    QTest::newRow("by text") << int(letters::EntryOrder::ByText)
+    QTest::newRow("by text") << int(people::EntryOrder::ByText)
                              << QStringList { "أبها", "جدة", "مستشفى الملك فهد" };
 }
 
-void TestLetterLists::referenceEntries()
+void TestPeopleLists::referenceEntries()
 {
     QFETCH(int, order);
     QFETCH(QStringList, entries);
@@ -90,10 +91,10 @@ void TestLetterLists::referenceEntries()
     for (const QVariantList& row : rows)
         folder.exec(QStringLiteral("INSERT INTO first_data (kind_data, info) VALUES (?, ?)"), row);
     auto session = folder.session();
-    QCOMPARE(letters::referenceEntries(
-                 session->db_conn, QStringLiteral("جهات التحويل"), letters::EntryOrder(order)),
+    QCOMPARE(people::referenceEntries(
+                 session->db_conn, QStringLiteral("جهات التحويل"), people::EntryOrder(order)),
         entries);
 }
 
-QTEST_GUILESS_MAIN(TestLetterLists)
-#include "tst_letter_lists.moc"
+QTEST_GUILESS_MAIN(TestPeopleLists)
+#include "tst_people_lists.moc"
