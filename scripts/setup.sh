@@ -7,6 +7,7 @@
 #   WITH_DESKTOP_PACKAGES=1  also install what the running program opens its
 #                            documents with (scripts/run.sh sets it)
 #   --packages            print the package list it would install, one a line, and stop
+#   --install-only        install what is missing and stop, without building
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -28,6 +29,8 @@ if [ "${WITH_TEST_PACKAGES:-0}" = 1 ]; then
   packages+=(cups cups-daemon cups-client)
   # An X display of its own for the start-up benchmark (xvfb-run).
   packages+=(xvfb xauth)
+  # CI checks the sources' format (scripts/check-format.sh).
+  packages+=(clang-format)
 fi
 if [ "${WITH_DESKTOP_PACKAGES:-0}" = 1 ]; then
   # The word processor with its windows, speaking Arabic and checking Arabic
@@ -63,6 +66,10 @@ if [ ${#missing[@]} -gt 0 ]; then
     echo "  sudo apt-get install -y --no-install-recommends ${missing[*]}" >&2
     exit 1
   fi
+fi
+
+if [ "${1:-}" = --install-only ]; then
+  exit 0
 fi
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
