@@ -6,6 +6,7 @@
 #   WITH_TEST_PACKAGES=1     also install what the tests use
 #   WITH_DESKTOP_PACKAGES=1  also install what the running program opens its
 #                            documents with (scripts/run.sh sets it)
+#   VARDELIO_WERROR=ON       configure the build with warnings as errors (CI)
 #   --packages            print the package list it would install, one a line, and stop
 #   --install-only        install what is missing and stop, without building
 set -euo pipefail
@@ -72,5 +73,6 @@ if [ "${1:-}" = --install-only ]; then
   exit 0
 fi
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  ${VARDELIO_WERROR:+-DVARDELIO_WERROR="$VARDELIO_WERROR"} >/dev/null
 cmake --build build -j"$(nproc)"
