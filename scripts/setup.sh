@@ -6,7 +6,9 @@
 #   WITH_TEST_PACKAGES=1     also install what the tests use
 #   WITH_DESKTOP_PACKAGES=1  also install what the running program opens its
 #                            documents with (scripts/run.sh sets it)
+#   VARDELIO_WERROR=ON       configure the build with warnings as errors (CI)
 #   --packages            print the package list it would install, one a line, and stop
+#   --install-only        install what is missing and stop, without building
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -28,6 +30,8 @@ if [ "${WITH_TEST_PACKAGES:-0}" = 1 ]; then
   packages+=(cups cups-daemon cups-client)
   # An X display of its own for the start-up benchmark (xvfb-run).
   packages+=(xvfb xauth)
+  # CI checks the sources' format (scripts/check-format.sh).
+  packages+=(clang-format)
 fi
 if [ "${WITH_DESKTOP_PACKAGES:-0}" = 1 ]; then
   # The word processor with its windows, speaking Arabic and checking Arabic
@@ -65,5 +69,10 @@ if [ ${#missing[@]} -gt 0 ]; then
   fi
 fi
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+if [ "${1:-}" = --install-only ]; then
+  exit 0
+fi
+
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  ${VARDELIO_WERROR:+-DVARDELIO_WERROR="$VARDELIO_WERROR"} >/dev/null
 cmake --build build -j"$(nproc)"

@@ -106,8 +106,9 @@ void TestParentLetter::placeholdersInOrder()
 {
     QFETCH(int, kind);
     QFETCH(QStringList, order);
-    const auto entries
-        = parents::letterReplacements(LetterKind(kind), student(), { "07/05/1434" }, school());
+    parents::RunValues run;
+    run.lettersDate = "07/05/1434";
+    const auto entries = parents::letterReplacements(LetterKind(kind), student(), run, school());
     QStringList placeholders;
     for (const Replacement& entry : entries)
         placeholders << entry.placeholder;

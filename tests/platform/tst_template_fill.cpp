@@ -345,8 +345,8 @@ void TestTemplateFill::eachLimitRefuses()
         + packagePart(letter, QStringLiteral("word/header1.xml")).size();
     // The longest tag or text: from one "<" to the next.
     qsizetype longestToken = 0;
-    for (const QString& part : { "[Content_Types].xml", "_rels/.rels",
-             "word/_rels/document.xml.rels", "word/document.xml", "word/header1.xml" }) {
+    for (const char* part : { "[Content_Types].xml", "_rels/.rels", "word/_rels/document.xml.rels",
+             "word/document.xml", "word/header1.xml" }) {
         const QByteArray xml = packagePart(bytes, part);
         qsizetype last = 0;
         for (qsizetype at = xml.indexOf('<', 1); at >= 0; at = xml.indexOf('<', at + 1)) {

@@ -17,12 +17,6 @@ namespace {
 
 constexpr int kFirstSubjectColumn = 4;
 
-QList<double> operator+(QList<double> left, const QList<double>& right)
-{
-    left.append(right);
-    return left;
-}
-
 // The space a table cell keeps between its side borders and its text.
 constexpr double kCellSideMargin = 5.4;
 // The share of its cell's text width a title is measured against.

@@ -273,11 +273,6 @@ bool isEmptyParagraph(pugi::xml_node p)
     return true;
 }
 
-pugi::xml_node newParagraph(pugi::xml_node parent, pugi::xml_node before = {})
-{
-    return before ? parent.insert_child_before("w:p", before) : parent.append_child("w:p");
-}
-
 int spanOf(pugi::xml_node tc)
 {
     const int span = tc.child("w:tcPr").child("w:gridSpan").attribute("w:val").as_int(1);

@@ -110,14 +110,14 @@ struct Font
 // Paragraph formatting; unset fields keep what the paragraph inherits.
 struct ParagraphFormat
 {
-    std::optional<Align> align;
-    std::optional<bool> rightToLeft;
-    std::optional<double> spaceBefore; // points
-    std::optional<double> spaceAfter; // points
-    std::optional<double> lineHeight; // points, exactly, whatever the text's size
+    std::optional<Align> align = {};
+    std::optional<bool> rightToLeft = {};
+    std::optional<double> spaceBefore = {}; // points
+    std::optional<double> spaceAfter = {}; // points
+    std::optional<double> lineHeight = {}; // points, exactly, whatever the text's size
     // Kept on the page of what follows: the next paragraph, or the next table's
     // first row.
-    std::optional<bool> keepWithNext;
+    std::optional<bool> keepWithNext = {};
 };
 
 class Document;
