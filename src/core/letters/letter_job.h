@@ -47,10 +47,10 @@ struct LetterJobSetup
     // Why a student whose content is nothing gets no letter.
     QString studentMissing;
     // Said when no file stands at templatePath; empty: the run's own message.
-    QString templateMissing;
+    QString templateMissing = {};
     // Said when the file at templatePath is no Word template; empty: the
     // run's own message, which speaks of a file the user chose.
-    QString templateDamaged;
+    QString templateDamaged = {};
 };
 
 class LetterJob
