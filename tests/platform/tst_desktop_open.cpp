@@ -22,6 +22,20 @@ void writeScript(const QString& path, const QByteArray& body)
     QVERIFY(file.setPermissions(file.permissions() | QFile::ExeOwner));
 }
 
+// The processes this test process has started and not yet reaped, over all
+// its threads.
+QStringList childProcesses()
+{
+    QStringList children;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile file(tasks.filePath(task + QStringLiteral("/children")));
+        if (file.open(QIODevice::ReadOnly))
+            children += QString::fromLatin1(file.readAll()).split(u' ', Qt::SkipEmptyParts);
+    }
+    return children;
+}
+
 } // namespace
 
 class TestDesktopOpen : public QObject
@@ -191,6 +205,10 @@ void TestDesktopOpen::anOpenerThatKeepsRunningHasOpened()
     QVERIFY(!QFileInfo::exists(done)); // not waited for
     // The program is left running, not stopped with the wait.
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(done), 10000);
+    // Once the opener ends, the program lets go of it: nothing of it is
+    // left in this process.
+    QTRY_VERIFY_WITH_TIMEOUT(childProcesses().isEmpty(), 5000);
+    QTest::qWait(200);
 }
 
 void TestDesktopOpen::hookReplacesTheDesktop()
