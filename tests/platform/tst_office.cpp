@@ -58,6 +58,7 @@ private slots:
     void writeFailureIsToldInArabic_data();
     void writeFailureIsToldInArabic();
     void openFailureIsReported();
+    void aConversionPastItsTimeEndsTheWholeOffice();
 
 private:
     QTemporaryDir m_dir;
@@ -356,6 +357,48 @@ void TestOffice::openFailureIsReported()
     QVERIFY(result.message.contains(QStringLiteral("LibreOffice Writer")));
     QVERIFY(result.message.contains(QChar(0x2066) + result.path + QChar(0x2069)));
     QVERIFY(QFileInfo(result.path).isFile());
+}
+
+// Whether the process runs; a process that ended but was not yet reaped
+// counts as ended.
+static bool processRuns(const QString& pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray line = stat.readAll();
+    const qsizetype state = line.lastIndexOf(')') + 2;
+    return state < line.size() && line.at(state) != 'Z' && line.at(state) != 'X';
+}
+
+void TestOffice::aConversionPastItsTimeEndsTheWholeOffice()
+{
+    // The office's launcher runs the converting process as its child; this
+    // stand-in does the same, and neither ever finishes.
+    QTemporaryDir bin;
+    QVERIFY(bin.isValid());
+    const QString childPid = bin.filePath(QStringLiteral("child.pid"));
+    QFile script(bin.filePath(QStringLiteral("soffice")));
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write(
+        "#!/bin/sh\n/bin/sleep 60 &\necho $! > '" + QFile::encodeName(childPid) + "'\nwait\n");
+    script.close();
+    QVERIFY(script.setPermissions(script.permissions() | QFile::ExeOwner));
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(bin.path()));
+    const QString document = bin.filePath(QStringLiteral("letter.docx"));
+    QFile(document).open(QIODevice::WriteOnly);
+    const office::ConvertResult result
+        = office::convertToPdf({ document }, bin.filePath(QStringLiteral("out")), 1500);
+    qputenv("PATH", path);
+
+    QVERIFY(!result.ok);
+    QCOMPARE(result.message, QStringLiteral("انتهت مهلة تحويل المستندات إلى PDF"));
+    QFile pidFile(childPid);
+    QVERIFY(pidFile.open(QIODevice::ReadOnly));
+    const QString pid = QString::fromLatin1(pidFile.readAll()).trimmed();
+    QVERIFY(!pid.isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(!processRuns(pid), 5000);
 }
 
 QTEST_MAIN(TestOffice)

@@ -13,6 +13,9 @@
 
 #include <memory>
 
+#include <csignal>
+#include <unistd.h>
+
 namespace platform::office {
 
 namespace {
@@ -109,12 +112,18 @@ ConvertResult convertDocuments(const QStringList& documents, const QString& outD
 
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
+    // The office starts as a launcher that runs the converting process as its
+    // child. In a process group of their own, a timeout ends both: a
+    // converter left running would hold the private profile and keep the
+    // next conversion waiting.
+    process.setChildProcessModifier([] { ::setpgid(0, 0); });
     process.start(program, arguments);
     if (!process.waitForStarted()) {
         result.message = QStringLiteral("تعذر تشغيل برنامج LibreOffice لتحويل المستندات إلى PDF");
         return result;
     }
     if (!process.waitForFinished(timeoutMs)) {
+        ::kill(-static_cast<pid_t>(process.processId()), SIGKILL);
         process.kill();
         process.waitForFinished();
         result.message = QStringLiteral("انتهت مهلة تحويل المستندات إلى PDF");
