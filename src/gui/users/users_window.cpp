@@ -28,9 +28,6 @@
 
 namespace users {
 
-using users::EditMode;
-using users::Right;
-
 namespace {
 
 // Only a stored False refuses; Null grants.
