@@ -29,8 +29,6 @@
 
 namespace analysis {
 
-using analysis::AnalysisGrid;
-
 namespace {
 
 QFrame* frame(const QString& name)

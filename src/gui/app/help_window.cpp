@@ -1,6 +1,6 @@
 #include "app/help_window.h"
-#include "common/bidi.h"
 
+#include "common/bidi.h"
 #include "db/session.h"
 #include "platform/desktop/desktop.h"
 #include "ui/message.h"

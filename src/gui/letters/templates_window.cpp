@@ -1,7 +1,7 @@
 #include "letters/templates_window.h"
-#include "common/bidi.h"
 
 #include "app/help_window.h"
+#include "common/bidi.h"
 #include "db/session.h"
 #include "letters/template_store.h"
 #include "platform/desktop/desktop.h"

@@ -1,8 +1,8 @@
 #include "people/grid_editor.h"
-#include "common/bidi.h"
 
 #include "app/application.h"
 #include "app/main_window.h"
+#include "common/bidi.h"
 #include "common/skip_on_failure.h"
 #include "db/recordset.h"
 #include "db/session.h"

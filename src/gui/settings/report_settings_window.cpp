@@ -1,8 +1,8 @@
 #include "settings/report_settings_window.h"
-#include "common/bidi.h"
 
 #include "app/letterhead_fields.h"
 #include "app/main_window.h"
+#include "common/bidi.h"
 #include "common/skip_on_failure.h"
 #include "db/session.h"
 #include "settings/font_chooser.h"

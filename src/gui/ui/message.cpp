@@ -139,8 +139,8 @@ std::unique_ptr<QDialog> scrollingBox(const QString& text, int bits, QWidget* pa
     return box;
 }
 
-} // namespace
-
+// The width a window's frame needs to show `title` whole beside its buttons,
+// measured in the title bar's font.
 int titleBarWidth(const QString& title)
 {
     // The window manager draws the title in its own font, which the platform
@@ -155,6 +155,8 @@ int titleBarWidth(const QString& title)
     const int barHeight = lineHeight * 3 / 2;
     return metrics.horizontalAdvance(title) + 2 * lineHeight + 4 * barHeight;
 }
+
+} // namespace
 
 QString messageTitle()
 {

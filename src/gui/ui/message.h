@@ -45,10 +45,6 @@ MsgAnswer msgTitled(const QString& text, MsgStyle style, const QString& title);
 // the same buttons.
 std::unique_ptr<QDialog> buildMessageBox(
     const QString& text, MsgStyle style, const QString& title, QWidget* parent = nullptr);
-// The width a window's frame needs to show `title` whole beside its buttons,
-// measured in the title bar's font.
-int titleBarWidth(const QString& title);
-
 // The button a box of buildMessageBox was closed with (No when it was closed
 // another way after a question, OK otherwise).
 MsgAnswer messageAnswer(const QDialog& box);

@@ -1,7 +1,7 @@
 #include "users/users_window.h"
-#include "common/bidi.h"
 
 #include "app/application.h"
+#include "common/bidi.h"
 #include "common/skip_on_failure.h"
 #include "db/session.h"
 #include "ui/data_grid.h"
@@ -27,9 +27,6 @@
 #include <QVBoxLayout>
 
 namespace users {
-
-using users::EditMode;
-using users::Right;
 
 namespace {
 
