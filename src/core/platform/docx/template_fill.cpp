@@ -1000,8 +1000,7 @@ QByteArray TemplateFill::fill(
         total += 128 + 2 * 1024; // headers and names, generously
     }
 
-    ZipWriter writer;
-    writer.reserve(qsizetype(total));
+    ZipWriter writer { qsizetype(total) };
     int drawingId = kFirstDrawingId;
     for (const PlanItem& item : compiled.plan) {
         switch (item.kind) {
