@@ -11,6 +11,7 @@
 #include "platform/docx/template_fill.h"
 #include "support/private_cups.h"
 #include "support/program_folder.h"
+#include "support/word_template.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -199,12 +200,7 @@ QByteArray zip(const std::vector<Part>& parts, bool shareData = false)
 
 const QByteArray kWordMl = "application/vnd.openxmlformats-officedocument.wordprocessingml.";
 const QByteArray kRelNs = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
-const QByteArray kNamespaces
-    = R"(xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main" )"
-      R"(xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships" )"
-      R"(xmlns:wp="http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing" )"
-      R"(xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main" )"
-      R"(xmlns:pic="http://schemas.openxmlformats.org/drawingml/2006/picture")";
+const QByteArray kNamespaces = testing::kWordNamespaces;
 const QByteArray kDeclaration = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)";
 const QByteArray kDocumentHead = kDeclaration + "<w:document " + kNamespaces + "><w:body>";
 const QByteArray kDocumentTail = "<w:sectPr/></w:body></w:document>";

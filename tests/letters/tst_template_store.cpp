@@ -111,9 +111,9 @@ void TestTemplateStore::leftoversClearedAtStart()
     QString stored;
     {
         auto session = folder.session(false);
-        stored = QFileInfo(
-            letters::TemplateStore(*session).storedPath(letters::TemplateStore(*session).add(
-                kNotices, source, QDateTime(QDate(2020, 5, 6), QTime(7, 8, 9)))))
+        letters::TemplateStore store(*session);
+        stored = QFileInfo(store.storedPath(store.add(
+                               kNotices, source, QDateTime(QDate(2020, 5, 6), QTime(7, 8, 9)))))
                      .fileName();
     }
     const QStringList before = dataFiles(folder);

@@ -560,16 +560,16 @@ void TestDocx::propertiesStayInSchemaOrder()
     keep.keepWithNext = true;
     paragraph.setFormat(keep);
     const auto saved = saveAndRead(doc, m_dir);
-    const auto names = childNames;
-    QCOMPARE(names(saved->one("//w:tc/w:tcPr")),
+    QCOMPARE(childNames(saved->one("//w:tc/w:tcPr")),
         QStringList({ "w:tcW", "w:gridSpan", "w:tcBorders", "w:shd", "w:vAlign" }));
     QCOMPARE(saved->value("//w:tc/w:tcPr/w:vAlign/@w:val"), QStringLiteral("center"));
-    QCOMPARE(names(saved->one("//w:body/w:p/w:r/w:rPr")),
+    QCOMPARE(childNames(saved->one("//w:body/w:p/w:r/w:rPr")),
         QStringList({ "w:rFonts", "w:b", "w:bCs", "w:color", "w:sz", "w:szCs" }));
-    QCOMPARE(names(saved->one("//w:body/w:p/w:pPr")),
+    QCOMPARE(childNames(saved->one("//w:body/w:p/w:pPr")),
         QStringList({ "w:keepNext", "w:bidi", "w:jc", "w:rPr" }));
-    QCOMPARE(names(saved->one("//w:tr")).mid(0, 2), QStringList({ "w:trPr", "w:tc" }));
-    QCOMPARE(names(saved->one("//w:tr/w:trPr")), QStringList({ "w:cantSplit", "w:tblHeader" }));
+    QCOMPARE(childNames(saved->one("//w:tr")).mid(0, 2), QStringList({ "w:trPr", "w:tc" }));
+    QCOMPARE(
+        childNames(saved->one("//w:tr/w:trPr")), QStringList({ "w:cantSplit", "w:tblHeader" }));
 }
 
 void TestDocx::paragraphsTheWriterAddsAreThin_data()

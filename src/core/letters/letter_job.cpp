@@ -19,7 +19,9 @@ QString checkedTemplate(const LetterJobSetup& setup)
     return setup.templatePath;
 }
 
-LetterRun runOver(const LetterJobSetup& setup)
+// The run that reads the job's template. A damaged template is told with the
+// job's own message when it has one (a fixed template of the program folder).
+LetterRun openRun(const LetterJobSetup& setup)
 {
     try {
         return LetterRun(checkedTemplate(setup), setup.picture);
@@ -34,7 +36,7 @@ LetterRun runOver(const LetterJobSetup& setup)
 
 LetterJob::LetterJob(LetterJobSetup setup)
     : m_setup(std::move(setup))
-    , m_run(runOver(m_setup))
+    , m_run(openRun(m_setup))
 {
 }
 

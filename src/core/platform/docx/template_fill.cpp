@@ -39,11 +39,6 @@ const QString kTemplateType = kTypePrefix + QStringLiteral("template.main+xml");
 // Stands in a paragraph's text for run content that ends a stretch of text.
 constexpr char16_t kBarrier = 0x0001;
 
-FillError damaged()
-{
-    return FillError::damaged();
-}
-
 QString utf8(const char* text)
 {
     return QString::fromUtf8(text);
@@ -107,11 +102,11 @@ void checkMarkup(const QByteArray& xml, const TemplateLimits& limits, MarkupCoun
         else if (rest.starts_with("<?"))
             close = "?>";
         else if (rest.starts_with("<!"))
-            throw damaged();
+            throw FillError::damaged();
         if (!close.empty()) {
             const size_t end = text.find(close, at + 2);
             if (end == std::string_view::npos)
-                throw damaged();
+                throw FillError::damaged();
             at = end + close.size() - 1;
             if (qint64(at - last) > limits.tokenBytes)
                 throw FillError::tooLarge();
@@ -348,7 +343,7 @@ Marks marksFor(const QByteArray& xml)
             return { first, second, QString(first).toUtf8(), QString(second).toUtf8() };
         }
     }
-    throw damaged();
+    throw FillError::damaged();
 }
 
 struct Slot
@@ -475,7 +470,7 @@ QByteArray TemplateFill::Data::partBytes(const ZipPackage::Entry& entry) const
         throw FillError::tooLarge();
     std::optional<QByteArray> content = package.content(entry);
     if (!content)
-        throw damaged();
+        throw FillError::damaged();
     return std::move(*content);
 }
 
@@ -485,7 +480,7 @@ TemplateFill TemplateFill::fromBytes(const QByteArray& bytes, const TemplateLimi
         throw FillError::tooLarge();
     std::optional<ZipPackage> package = ZipPackage::read(bytes);
     if (!package)
-        throw damaged();
+        throw FillError::damaged();
     if (package->entries().size() > limits.entries)
         throw FillError::tooLarge();
     // What every part declares it unpacks to: the inflater never gives more.
@@ -504,12 +499,12 @@ TemplateFill TemplateFill::fromBytes(const QByteArray& bytes, const TemplateLimi
     MarkupCount markup;
     const ZipPackage::Entry* types = data->package.find(QString::fromLatin1(kContentTypes));
     if (!types)
-        throw damaged();
+        throw FillError::damaged();
     data->contentTypes = data->partBytes(*types);
     checkMarkup(data->contentTypes, limits, markup);
     pugi::xml_document xml;
     if (!parseXml(xml, data->contentTypes))
-        throw damaged();
+        throw FillError::damaged();
     for (pugi::xml_node override : xml.document_element().children("Override")) {
         const QString type = utf8(override.attribute("ContentType").value());
         QString part = utf8(override.attribute("PartName").value());
@@ -522,7 +517,7 @@ TemplateFill TemplateFill::fromBytes(const QByteArray& bytes, const TemplateLimi
             data->mainPart = part;
     }
     if (data->mainPart.isEmpty())
-        throw damaged();
+        throw FillError::damaged();
     // Every text part and its relations must read, or the first fill would
     // fail on them instead; each is parsed and let go in turn.
     for (auto it = data->partTypes.cbegin(); it != data->partTypes.cend(); ++it) {
@@ -534,7 +529,7 @@ TemplateFill TemplateFill::fromBytes(const QByteArray& bytes, const TemplateLimi
             checkMarkup(content, limits, markup);
             pugi::xml_document part;
             if (!parseInPlace(part, content))
-                throw damaged();
+                throw FillError::damaged();
         }
     }
     return TemplateFill(std::move(data));
@@ -571,7 +566,7 @@ FilledPart TemplateFill::Data::compilePart(const QString& name, QByteArray bytes
     const Marks marks = marksFor(bytes);
     pugi::xml_document xml;
     if (!parseInPlace(xml, bytes))
-        throw damaged();
+        throw FillError::damaged();
 
     const int firstSlot = nextSlot;
     bool pictureSlots = false;
@@ -709,7 +704,7 @@ FilledPart TemplateFill::Data::compilePart(const QString& name, QByteArray bytes
             : -1;
         const qsizetype index = qsizetype(number) - firstSlot;
         if (!ok || index < 0 || index >= qsizetype(ordered.size()) || seen[size_t(index)])
-            throw damaged();
+            throw FillError::damaged();
         seen[size_t(index)] = true;
         part.segments.emplace_back(from, at - from);
         part.segmentBytes += at - from;
@@ -717,7 +712,7 @@ FilledPart TemplateFill::Data::compilePart(const QString& name, QByteArray bytes
         from = close + marks.closeUtf8.size();
     }
     if (found != ordered.size())
-        throw damaged();
+        throw FillError::damaged();
     part.segments.emplace_back(from, out.size() - from);
     part.segmentBytes += out.size() - from;
     part.slotList = std::move(ordered);
@@ -1005,8 +1000,7 @@ QByteArray TemplateFill::fill(
         total += 128 + 2 * 1024; // headers and names, generously
     }
 
-    ZipWriter writer;
-    writer.reserve(qsizetype(total));
+    ZipWriter writer { qsizetype(total) };
     int drawingId = kFirstDrawingId;
     for (const PlanItem& item : compiled.plan) {
         switch (item.kind) {

@@ -57,9 +57,9 @@ private:
 class ZipWriter
 {
 public:
+    // Room for a file of `expectedSize` bytes, so that writing it copies
+    // nothing when the size is right.
     explicit ZipWriter(qsizetype expectedSize = 0);
-    // Room for a file of this size, so that writing it copies nothing.
-    void reserve(qsizetype size) { m_out.reserve(size); }
     // A part stored uncompressed.
     void addStored(const QString& name, const QByteArray& content);
     // A part stored uncompressed, its content appended to `out` by `write`
