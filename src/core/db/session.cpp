@@ -18,12 +18,11 @@ void readThrough(Database& database, const QString& table)
             rows.value(column);
     }
 }
+}
 
-// Opens `row` on the user whose key is `nom`.
 void openUserRow(Recordset& row, Database& database, qint64 nom)
 {
     row.reopen(database, QStringLiteral("select * from users where nom = ?"), { nom });
-}
 }
 
 Session::Session(const QString& programFolder, QObject* parent)

@@ -11,6 +11,9 @@
 
 namespace db {
 
+// Opens `row` on the user whose key is `nom`; it holds no row when none has it.
+void openUserRow(Recordset& row, Database& database, qint64 nom);
+
 // Everything one run of the program shares: the connection, the settings row,
 // the logged-in user and the calendar in force. Windows receive it and ask
 // the logic for the rows they show; tests build one over a temporary program

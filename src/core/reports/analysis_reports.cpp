@@ -6,7 +6,6 @@
 #include <QBuffer>
 #include <QFont>
 #include <QGuiApplication>
-#include <QRegularExpression>
 #include <QTextLayout>
 
 namespace reports {
@@ -41,9 +40,7 @@ double chartPictureHeight(const ReportSettings& settings, const QString& title, 
     const int dotsPerMetre = qRound(72 / 0.0254);
     pointDevice.setDotsPerMeterX(dotsPerMetre);
     pointDevice.setDotsPerMeterY(dotsPerMetre);
-    QString text = title;
-    text.replace(QRegularExpression(QStringLiteral("\r\n|\r|\n")), QString(QChar::LineSeparator));
-    QTextLayout layout(text, font, &pointDevice);
+    QTextLayout layout(titleLines(title).join(QChar::LineSeparator), font, &pointDevice);
     QTextOption option;
     option.setTextDirection(Qt::RightToLeft);
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);

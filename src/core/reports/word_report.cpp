@@ -23,11 +23,16 @@ Document newReportDocument(const ReportSettings& settings, Orientation orientati
     return document;
 }
 
+QStringList titleLines(const QString& title)
+{
+    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
+    return title.split(lineBreak);
+}
+
 void report_title(Document& document, const QString& title)
 {
     document.addParagraph();
-    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
-    for (const QString& line : title.split(lineBreak))
+    for (const QString& line : titleLines(title))
         document.addParagraph(line);
 }
 

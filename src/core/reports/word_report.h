@@ -34,6 +34,9 @@ constexpr double kReportMarginBottom = 42.5;
 platform::docx::Document newReportDocument(
     const ReportSettings& settings, platform::docx::Orientation orientation);
 
+// The lines of a title, split at any kind of line break.
+QStringList titleLines(const QString& title);
+
 // Appends the title below the letterhead: an empty paragraph, then one
 // paragraph per line of the title.
 void report_title(platform::docx::Document& document, const QString& title);

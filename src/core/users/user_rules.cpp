@@ -22,8 +22,7 @@ bool UserRules::isAdministrator() const
 void UserRules::openVisibleUsers(db::Recordset& users, bool inKeyOrder) const
 {
     if (!isAdministrator()) {
-        users.reopen(m_session.db_conn, QStringLiteral("select * from users where nom = ?"),
-            { m_session.cur_user_nom });
+        db::openUserRow(users, m_session.db_conn, m_session.cur_user_nom);
         return;
     }
     users.reopen(
