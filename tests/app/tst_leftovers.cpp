@@ -17,6 +17,7 @@
 #include "db/session.h"
 #include "platform/desktop/desktop.h"
 #include "platform/docx/document.h"
+#include "platform/office/run_folders.h"
 #include "platform/office/show_document.h"
 #include "support/program_folder.h"
 

@@ -1,7 +1,7 @@
 #include "app/leftovers.h"
 
 #include "db/repair.h"
-#include "platform/office/show_document.h"
+#include "platform/office/run_folders.h"
 
 #include <QDir>
 
