@@ -3,15 +3,12 @@
 #include "db/repair.h"
 #include "platform/office/run_folders.h"
 
-#include <QDir>
-
 namespace app {
 
-void clearLeftovers(const QString& programFolder)
+void clearLeftovers(const QString& databasePath)
 {
     platform::office::removeEndedRunFolders();
-    db::DatabaseRepair::removeLeftWorkFiles(
-        QDir(programFolder).filePath(QStringLiteral("data_folder/vardelio.db")));
+    db::DatabaseRepair::removeLeftWorkFiles(databasePath);
 }
 
 } // namespace app
