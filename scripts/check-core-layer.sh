@@ -11,14 +11,15 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
-windowed='/Qt(Widgets|Charts|PdfWidgets|OpenGLWidgets|PrintSupport)/'
+# The Qt modules of windows, as a header's folder names them.
+windowLibraries='Qt(Widgets|Charts|PdfWidgets|OpenGLWidgets|PrintSupport)'
 found=0
 
 # Headers named on the #include lines of the core's own files.
 while IFS= read -r hit; do
   echo "src/core includes a window header: $hit"
   found=1
-done < <(grep -rnE "^[[:space:]]*#[[:space:]]*include[[:space:]]*[<\"](Qt(Widgets|Charts|PdfWidgets|OpenGLWidgets|PrintSupport)/|([^\">]*/)?gui/)" src/core || true)
+done < <(grep -rnE "^[[:space:]]*#[[:space:]]*include[[:space:]]*[<\"]($windowLibraries/|([^\">]*/)?gui/)" src/core || true)
 
 # Headers the compiler read for the core's objects.
 objects="$build/CMakeFiles/vardelio_core.dir"
@@ -30,7 +31,7 @@ while IFS= read -r depfile; do
   while IFS= read -r header; do
     echo "${depfile#"$objects"/} reads a window header: $header"
     found=1
-  done < <(tr ' \\' '\n\n' < "$depfile" | grep -E "$windowed|(^|/)gui/" | sort -u || true)
+  done < <(tr ' \\' '\n\n' < "$depfile" | grep -E "/$windowLibraries/|(^|/)gui/" | sort -u || true)
 done < <(find "$objects" -name '*.o.d')
 
 if [ "$found" != 0 ]; then

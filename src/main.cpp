@@ -39,7 +39,7 @@ int main(int argc, char* argv[])
     instanceLock = app::lockProgramFolder(folder);
     if (!instanceLock)
         return 1;
-    app::clearLeftovers(folder);
+    app::clearLeftovers(session->databasePath());
 
     // The registry takes the session over: every window goes before it, and
     // both before the application.

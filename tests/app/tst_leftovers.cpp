@@ -17,6 +17,7 @@
 #include "db/session.h"
 #include "platform/desktop/desktop.h"
 #include "platform/docx/document.h"
+#include "platform/office/run_folders.h"
 #include "platform/office/show_document.h"
 #include "support/program_folder.h"
 
@@ -49,8 +50,8 @@ int runProgram(int argc, char** argv)
     const std::unique_ptr<QLockFile> lock = app::lockProgramFolder(folder);
     if (!lock)
         return 2;
-    app::clearLeftovers(folder);
     db::Session session(folder);
+    app::clearLeftovers(session.databasePath());
     if (!session.start())
         return 3;
     platform::desktop::setOpenHook([](const QString&) { return true; });
@@ -348,7 +349,7 @@ void TestLeftovers::repairWorkFileIsClearedAtStart()
         = QDir(folder.file(QStringLiteral("data_folder")))
               .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
 
-    app::clearLeftovers(folder.path());
+    app::clearLeftovers(folder.databasePath());
 
     QCOMPARE(!QFileInfo::exists(work) && !QFileInfo(work).isSymLink(), removed);
     QVERIFY(!QFileInfo::exists(work + QStringLiteral("-journal")));

@@ -6,7 +6,7 @@
 #include "app/config.h"
 #include "db/database.h"
 #include "db/schema.h"
-#include "platform/office/show_document.h"
+#include "platform/office/run_folders.h"
 #include "ui/app_session.h"
 
 #include <QDir>

@@ -1,17 +1,14 @@
 #include "app/leftovers.h"
 
 #include "db/repair.h"
-#include "platform/office/show_document.h"
-
-#include <QDir>
+#include "platform/office/run_folders.h"
 
 namespace app {
 
-void clearLeftovers(const QString& programFolder)
+void clearLeftovers(const QString& databasePath)
 {
     platform::office::removeEndedRunFolders();
-    db::DatabaseRepair::removeLeftWorkFiles(
-        QDir(programFolder).filePath(QStringLiteral("data_folder/vardelio.db")));
+    db::DatabaseRepair::removeLeftWorkFiles(databasePath);
 }
 
 } // namespace app

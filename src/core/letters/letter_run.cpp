@@ -4,6 +4,7 @@
 #include "db/session.h"
 #include "platform/office/pdf_converter.h"
 #include "platform/office/printing.h"
+#include "platform/office/run_folders.h"
 #include "platform/office/show_document.h"
 
 #include <QDir>

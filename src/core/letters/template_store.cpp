@@ -4,7 +4,7 @@
 #include "db/session.h"
 #include "platform/docx/template_fill.h"
 #include "platform/office/pdf_converter.h"
-#include "platform/office/show_document.h"
+#include "platform/office/run_folders.h"
 
 #include <QDir>
 #include <QFile>

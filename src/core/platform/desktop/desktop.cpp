@@ -64,6 +64,14 @@ QString noProgramReason(const QString& path)
         .arg(kind.files, kind.program);
 }
 
+// The message for a file that could not be opened: `reason` (what is
+// missing), then where the file is, as a path that reads left to right.
+QString cannotOpenMessage(const QString& reason, const QString& path)
+{
+    return QStringLiteral("تعذر فتح الملف.\n%1\nالملف موجود في:\n%2")
+        .arg(reason, common::isolatedPath(path));
+}
+
 OpenResult notOpened(const QString& reason, const QString& path)
 {
     return { false, reason, cannotOpenMessage(reason, path) };
@@ -251,14 +259,6 @@ OpenResult openWithHandler(const QString& path)
 void setOpenHook(std::function<bool(const QString&)> hook)
 {
     openHook() = std::move(hook);
-}
-
-QString cannotOpenMessage(const QString& reason, const QString& path)
-{
-    // The path is isolated left to right, so that its slashes stay in place
-    // inside a right-to-left message.
-    return QStringLiteral("تعذر فتح الملف.\n%1\nالملف موجود في:\n%2")
-        .arg(reason, common::isolatedPath(path));
 }
 
 } // namespace platform::desktop

@@ -49,8 +49,4 @@ void setOpenHook(std::function<bool(const QString&)> hook);
 constexpr int kOpenVerdictMs = 1000;
 constexpr int kFallbackVerdictMs = 5000;
 
-// The message for a file that could not be opened: `reason` (what is
-// missing), then where the file is, as a path that reads left to right.
-QString cannotOpenMessage(const QString& reason, const QString& path);
-
 } // namespace platform::desktop

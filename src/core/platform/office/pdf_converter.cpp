@@ -1,7 +1,7 @@
 #include "platform/office/pdf_converter.h"
 #include "common/bidi.h"
 
-#include "platform/office/show_document.h"
+#include "platform/office/run_folders.h"
 
 #include <QDir>
 #include <QFile>

@@ -41,18 +41,6 @@ void markAsTemplate(const QString& path);
 // the user only, removed when the program ends. Empty when it cannot be made.
 QString documentsFolder();
 
-// The pattern (for QTemporaryDir) of a new private folder of this run under
-// the system's temporary folder: "vardelio-<process>-<its start>-<purpose>-…".
-// The name tells which run made the folder, so that a later start can remove
-// what a run that ended without cleaning up (killed, a power cut) left.
-QString runFolderPattern(const QString& purpose);
-
-// Removes the private folders that runs which have ended left in the system's
-// temporary folder: only folders named by runFolderPattern(), owned by this
-// user, whose process is gone (or whose number now belongs to a process that
-// started later); a symbolic link is never followed. Returns how many went.
-int removeEndedRunFolders();
-
 // A free file name "<baseName>.<extension>" in the folder, as readable as the
 // name allows: control and format characters (line breaks, direction marks,
 // zero-width joiners) are left out, characters a file name cannot hold are
