@@ -119,7 +119,9 @@ int main(int argc, char** argv)
     const auto workbook = platform::sheet::Workbook::open(documentPath);
     const auto document = imports::readResultsDocument(workbook, layout);
     const qint64 wholeReadMs = clock.elapsed();
-    const auto outcome = imports::importResults(database, document, layout);
+    database.begin();
+    const auto outcome = imports::storeResults(database, document, layout);
+    database.commit();
     const qint64 wholeMs = clock.elapsed();
     const int stored
         = database.query(QStringLiteral("SELECT COUNT(*) FROM student_results")).rows[0][0].toInt();

@@ -11,6 +11,7 @@
 #include "import/results_import.h"
 #include "import/workbook_writer.h"
 #include "platform/sheet/workbook.h"
+#include "support/lock_holder.h"
 #include "support/program_folder.h"
 #include "ui/file_chooser.h"
 #include "ui/message.h"
@@ -23,10 +24,14 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
+
+#include <optional>
 
 using testing::SheetCells;
 using Layout = imports::ResultsLayout;
+using End = imports::ResultsImportEnd;
 
 namespace {
 
@@ -112,6 +117,141 @@ QList<SheetCells> intermediateDocument()
     };
 }
 
+// A class of kManyStudents, each with a notice of thirteen subjects: enough
+// rows for the storing to fill pages of the file as it goes.
+constexpr int kManyStudents = 60;
+constexpr int kManySubjects = 13;
+
+QString manyIdentity(int i)
+{
+    return QString::number(1000000100LL + i);
+}
+
+QList<SheetCells> manyDocument()
+{
+    const QStringList grades { QStringLiteral("ضعيف"), QStringLiteral("مقبول"),
+        QStringLiteral("جيد"), QStringLiteral("جيد جداً"), QStringLiteral("ممتاز") };
+    QList<SheetCells> sheets;
+    for (int i = 0; i < kManyStudents; ++i) {
+        QStringList subjectsAndGrades;
+        for (int k = 0; k < kManySubjects; ++k)
+            subjectsAndGrades << QStringLiteral("المادة الدراسية رقم %1").arg(k + 1)
+                              << grades.at((i + k) % grades.size());
+        sheets << intermediateNotice(manyIdentity(i), double(i + 1), double(i % 30 + 1),
+            QStringLiteral("جيد"), subjectsAndGrades);
+    }
+    return sheets;
+}
+
+void addManyStudents(const testing::ProgramFolder& folder)
+{
+    db::Database database;
+    database.open(folder.databasePath(), app::databaseKey());
+    database.begin();
+    for (int i = 0; i < kManyStudents; ++i)
+        database.exec(QStringLiteral("INSERT INTO student (id_nom, nam, s_class, s_section) "
+                                     "VALUES (?, ?, ?, ?)"),
+            { manyIdentity(i), QStringLiteral("طالب %1").arg(i), QStringLiteral("الأول المتوسط"),
+                QStringLiteral("1") });
+    database.commit();
+}
+
+// The intermediate notice's cells as the window has them at load.
+Layout intermediateLayout()
+{
+    Layout layout;
+    layout.stage = Layout::Stage::IntermediateSecondary;
+    layout.studentCells
+        = { QStringLiteral("P32"), QStringLiteral("F52"), QStringLiteral("F53"), imports::kOff };
+    for (int slot = 1; slot <= 16; ++slot) {
+        if (slot <= 13)
+            layout.resultSlots << imports::ResultSlot { QStringLiteral("AO%1").arg(36 + slot),
+                QStringLiteral("U%1").arg(36 + slot) };
+        else
+            layout.resultSlots << imports::ResultSlot { imports::kOff, imports::kOff };
+    }
+    return layout;
+}
+
+// What the database file holds, read through a connection of its own: the
+// period and every result row.
+QStringList storedOnFile(const testing::ProgramFolder& folder)
+{
+    db::Database database;
+    database.open(folder.databasePath(), app::databaseKey());
+    QStringList stored { database.query(QStringLiteral("SELECT fatra FROM optionform"))
+                             .rows.first()
+                             .first()
+                             .toString() };
+    for (const auto& row :
+        database.query(QStringLiteral("SELECT * FROM student_results ORDER BY rowid")).rows) {
+        QStringList fields;
+        for (const auto& v : row)
+            fields << v.toString();
+        stored << fields.join(QLatin1Char('|'));
+    }
+    return stored;
+}
+
+// Makes the session's database fail part way through an import, or mends it.
+class DatabaseFault
+{
+public:
+    DatabaseFault(const QString& fault, db::Session& session, const QString& path)
+        : m_fault(fault)
+        , m_session(session)
+        , m_path(path)
+    {
+    }
+
+    // Before the import starts.
+    void arm()
+    {
+        db::Database& database = m_session.db_conn;
+        if (m_fault == QLatin1String("full")) {
+            // The file may grow by two pages: the storing fills them, then
+            // finds the disk full.
+            const int pages
+                = database.query(QStringLiteral("PRAGMA page_count")).rows.first().first().toInt();
+            database.query(QStringLiteral("PRAGMA max_page_count = %1").arg(pages + 2));
+        } else if (m_fault == QLatin1String("refused")) {
+            database.exec(
+                QStringLiteral("CREATE TRIGGER refuse_later BEFORE INSERT ON student_results "
+                               "WHEN (SELECT COUNT(*) FROM student_results) >= 20 "
+                               "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+        }
+    }
+
+    // Once the document is read, before anything is written.
+    void strike()
+    {
+        if (m_fault == QLatin1String("busy"))
+            m_writer.emplace(m_path, 1500);
+        else if (m_fault == QLatin1String("read-only"))
+            m_session.db_conn.exec(QStringLiteral("PRAGMA query_only = 1"));
+    }
+
+    bool struck() const
+    {
+        return m_fault != QLatin1String("busy") || (m_writer && m_writer->locked());
+    }
+
+    void mend()
+    {
+        m_writer.reset();
+        db::Database& database = m_session.db_conn;
+        database.exec(QStringLiteral("PRAGMA query_only = 0"));
+        database.query(QStringLiteral("PRAGMA max_page_count = 1073741823"));
+        database.exec(QStringLiteral("DROP TRIGGER IF EXISTS refuse_later"));
+    }
+
+private:
+    QString m_fault;
+    db::Session& m_session;
+    QString m_path;
+    std::optional<testing::LockHolder> m_writer;
+};
+
 void addStudent(const testing::ProgramFolder& folder, const QString& id, const QString& name,
     const QString& sClass, const QString& section)
 {
@@ -195,6 +335,12 @@ private Q_SLOTS:
         m_intermediate = m_files.filePath(QStringLiteral("intermediate.xlsx"));
         QVERIFY(testing::writeWorkbook(m_primary, primaryDocument()));
         QVERIFY(testing::writeWorkbook(m_intermediate, intermediateDocument()));
+        m_many = m_files.filePath(QStringLiteral("many.xlsx"));
+        QVERIFY(testing::writeWorkbook(m_many, manyDocument()));
+        m_letter = m_files.filePath(QStringLiteral("letter.xlsx"));
+        QFile letter(m_letter);
+        QVERIFY(letter.open(QIODevice::WriteOnly));
+        letter.write("Dear parents,\nThis is a letter, not a workbook.\n");
     }
 
     void importsPrimaryResults()
@@ -590,6 +736,231 @@ private Q_SLOTS:
         QCOMPARE(resultRowCount(*s), 0);
     }
 
+    // The import without a window: its checks refuse, in this order, before
+    // anything is read or written, and say why.
+    void importRefusesBeforeWriting_data()
+    {
+        QTest::addColumn<QString>("document");
+        QTest::addColumn<bool>("withStudents");
+        QTest::addColumn<QString>("period");
+        QTest::addColumn<imports::ResultsImportEnd>("end");
+        QTest::addColumn<QString>("message");
+        const QString period = QStringLiteral("الفصل الدراسي الأول الفترة الأولى");
+        const QString noDocument = QStringLiteral("لم تقم بتحديد أي مستند إكسل");
+        const QString noStudents = QStringLiteral(
+            "لا يوجد بيانات للطلاب فضلاً قم باستيراد بيانات الطلاب ثم استيراد نتائجهم");
+        QTest::newRow("nothing chosen")
+            << QString() << false << QString() << End::NoDocument << noDocument;
+        QTest::newRow("no document")
+            << QString() << true << period << End::NoDocument << noDocument;
+        QTest::newRow("no students, no period") << QStringLiteral("intermediate") << false
+                                                << QString() << End::NoStudents << noStudents;
+        QTest::newRow("no period")
+            << QStringLiteral("intermediate") << true << QString() << End::NoPeriod
+            << QStringLiteral("يرجى إدخال عنوان للفترة بشكل صحيح");
+        QTest::newRow("not a workbook") << QStringLiteral("letter") << true << period
+                                        << End::UnreadableDocument << QStringLiteral("letter");
+    }
+
+    void importRefusesBeforeWriting()
+    {
+        QFETCH(QString, document);
+        QFETCH(bool, withStudents);
+        QFETCH(QString, period);
+        QFETCH(imports::ResultsImportEnd, end);
+        QFETCH(QString, message);
+        const QString path = document == QLatin1String("intermediate") ? m_intermediate
+            : document == QLatin1String("letter")                      ? m_letter
+                                                                       : QString();
+        if (message == QLatin1String("letter")) {
+            message = testing::openFailureMessage(m_letter);
+            QVERIFY(!message.isEmpty());
+        }
+        testing::ProgramFolder folder;
+        if (withStudents)
+            addIntermediateStudents(folder);
+        auto s = folder.session(false);
+        const QStringList before = storedOnFile(folder);
+        int counted = 0;
+        bool announced = false;
+        imports::ResultsImportSteps steps;
+        steps.reading = [&](int, int) { ++counted; };
+        steps.announce = [&](const QString&) { announced = true; };
+        steps.storing = [&](int, int) { ++counted; };
+        const auto report
+            = imports::importResults(*s, { path, period, intermediateLayout() }, steps);
+        QCOMPARE(report.end, end);
+        QCOMPARE(report.message, message);
+        QVERIFY(!report.periodLoaded());
+        QVERIFY(!announced);
+        QCOMPARE(counted, 0);
+        QCOMPARE(storedOnFile(folder), before);
+        QCOMPARE(s->option(QStringLiteral("fatra")), QString());
+    }
+
+    // The whole import without a window, in its order: every sheet read, the
+    // announcement before anything is written, then the storing; the report
+    // counts what was stored.
+    void importReportsItsCourse()
+    {
+        testing::ProgramFolder folder;
+        addIntermediateStudents(folder);
+        auto s = folder.session(false);
+        const QString period = QStringLiteral("الفصل الدراسي الأول الفترة الأولى");
+        QStringList course;
+        QStringList storedWhenAnnounced;
+        imports::ResultsImportSteps steps;
+        steps.reading = [&](int done, int total) {
+            course << QStringLiteral("read %1/%2").arg(done).arg(total);
+        };
+        steps.announce = [&](const QString& announcement) {
+            course << announcement;
+            storedWhenAnnounced = storedOnFile(folder);
+        };
+        steps.storing = [&](int done, int total) {
+            course << QStringLiteral("stored %1/%2").arg(done).arg(total);
+        };
+        const auto report
+            = imports::importResults(*s, { m_intermediate, period, intermediateLayout() }, steps);
+        QCOMPARE(report.end, End::Imported);
+        QVERIFY(report.message.isEmpty());
+        QVERIFY(report.periodLoaded());
+        QCOMPARE(report.stored.sheetCount, 3);
+        QCOMPARE(report.stored.studentsGiven, 2);
+        QCOMPARE(report.stored.rowsAdded, 3);
+        QVERIFY(report.stored.unmatched.isEmpty());
+        QCOMPARE(course,
+            QStringList({ QStringLiteral("read 0/3"), QStringLiteral("read 1/3"),
+                QStringLiteral("read 2/3"), QStringLiteral("read 3/3"), announce(period),
+                QStringLiteral("stored 0/3"), QStringLiteral("stored 1/3"),
+                QStringLiteral("stored 2/3"), QStringLiteral("stored 3/3") }));
+        QCOMPARE(storedWhenAnnounced, QStringList { QString() });
+        const QStringList stored = storedOnFile(folder);
+        QCOMPARE(stored.size(), 4);
+        QCOMPARE(stored.first(), period);
+        QCOMPARE(s->option(QStringLiteral("fatra")), period);
+    }
+
+    // A box that holds no cell address ends the import with "ربما كتبت رمز
+    // خطأ"; the rows added before it and the period stay.
+    void wrongCodeKeepsWhatCameBefore()
+    {
+        testing::ProgramFolder folder;
+        addIntermediateStudents(folder);
+        auto s = folder.session(false);
+        const QString period = QStringLiteral("الفصل الدراسي الأول الفترة الأولى");
+        Layout layout = intermediateLayout();
+        layout.resultSlots[1].subjectCell = QStringLiteral("no");
+        const auto report = imports::importResults(*s, { m_intermediate, period, layout });
+        QCOMPARE(report.end, End::WrongCode);
+        QCOMPARE(report.message, kWrongCode);
+        QVERIFY(report.periodLoaded());
+        QCOMPARE(storedOnFile(folder).first(), period);
+        QCOMPARE(rows(*s, QStringLiteral("SELECT id_nom, subject_nam FROM student_results")),
+            QStringList { QStringLiteral("1012345678|الرياضيات") });
+        QCOMPARE(s->option(QStringLiteral("fatra")), period);
+    }
+
+    // A database that is busy, read-only or full, or refuses a row, once the
+    // document is read: its own message, as everywhere in the program, and
+    // nothing changed, though rows were stored part way. Once it is mended
+    // the same import stores everything.
+    void databaseFailureChangesNothing_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("partWay"); // rows were stored before the failure
+        QTest::newRow("busy") << QStringLiteral("busy") << db::failureMessage(db::DbFailure::Busy)
+                              << false;
+        QTest::newRow("read-only")
+            << QStringLiteral("read-only") << db::failureMessage(db::DbFailure::ReadOnly) << false;
+        QTest::newRow("full part way")
+            << QStringLiteral("full") << db::failureMessage(db::DbFailure::DiskFull) << true;
+        // What every import says of a row the database refuses.
+        QTest::newRow("a row refused")
+            << QStringLiteral("refused") << QStringLiteral("تعذر حفظ البيانات في قاعدة البيانات")
+            << true;
+    }
+
+    void databaseFailureChangesNothing()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, message);
+        QFETCH(bool, partWay);
+        const int savedTimeout = db::Database::busyTimeoutMs();
+        db::Database::setBusyTimeoutMs(100);
+        const auto restore = qScopeGuard([&] { db::Database::setBusyTimeoutMs(savedTimeout); });
+        testing::ProgramFolder folder;
+        addManyStudents(folder);
+        // What an earlier import left: its period and one of its rows.
+        const QString earlier = QStringLiteral("الفترة السابقة");
+        folder.exec(QStringLiteral("UPDATE optionform SET fatra = ?"), { earlier });
+        folder.exec(QStringLiteral("INSERT INTO student_results (id_nom, subject_nam, "
+                                   "subject_grade, s_class) VALUES (?, ?, ?, ?)"),
+            { manyIdentity(0), QStringLiteral("المادة الدراسية رقم 1"), QStringLiteral("ممتاز"),
+                QStringLiteral("الأول المتوسط") });
+        auto s = folder.session(false);
+        const QStringList before = storedOnFile(folder);
+        QCOMPARE(before.size(), 2);
+
+        DatabaseFault databaseFault(fault, *s, folder.databasePath());
+        databaseFault.arm();
+        int sheetsStored = 0;
+        imports::ResultsImportSteps steps;
+        steps.announce = [&](const QString&) { databaseFault.strike(); };
+        steps.storing = [&](int done, int) { sheetsStored = done; };
+        const QString period = QStringLiteral("فترة جديدة");
+        const auto report
+            = imports::importResults(*s, { m_many, period, intermediateLayout() }, steps);
+        QVERIFY(databaseFault.struck());
+        QCOMPARE(report.end, End::DatabaseFailure);
+        QCOMPARE(report.message, message);
+        QVERIFY(!report.periodLoaded());
+        if (partWay)
+            QVERIFY2(sheetsStored >= 1, "the failure came before any row was stored");
+        databaseFault.mend();
+        QCOMPARE(storedOnFile(folder), before);
+        QCOMPARE(s->option(QStringLiteral("fatra")), earlier);
+
+        const auto again = imports::importResults(*s, { m_many, period, intermediateLayout() });
+        QCOMPARE(again.end, End::Imported);
+        QCOMPARE(again.stored.sheetCount, kManyStudents);
+        QCOMPARE(again.stored.studentsGiven, kManyStudents);
+        QCOMPARE(again.stored.rowsAdded, kManyStudents * kManySubjects - 1);
+        QCOMPARE(s->option(QStringLiteral("fatra")), period);
+        QCOMPARE(storedOnFile(folder).first(), period);
+    }
+
+    // The window tells a database failure as the rest of the program does,
+    // not as a mistyped box; nothing is loaded and the period box stays free.
+    void windowTellsADatabaseFailure()
+    {
+        testing::ProgramFolder folder;
+        addManyStudents(folder);
+        auto s = folder.session();
+        auto* form = openWindow<imports::IntermediateResultsImportWindow>(*s, m_many);
+        DatabaseFault databaseFault(QStringLiteral("full"), *s, folder.databasePath());
+        databaseFault.arm();
+        ui::MessageHook hook;
+        QTest::mouseClick(form->importButton, Qt::LeftButton);
+        const QString period = QStringLiteral("الفصل الدراسي الأول الفترة الأولى");
+        QCOMPARE(hook.texts(),
+            QStringList({ announce(period), db::failureMessage(db::DbFailure::DiskFull) }));
+        QCOMPARE(resultRowCount(*s), 0);
+        QCOMPARE(s->option(QStringLiteral("fatra")), QString());
+        QVERIFY(form->periodBox->isEnabled());
+        QVERIFY(form->isEnabled());
+        QVERIFY(!ui::ProgressWindow::instance(s->windows())->isVisible());
+
+        databaseFault.mend();
+        hook.clear();
+        QTest::mouseClick(form->importButton, Qt::LeftButton);
+        QCOMPARE(
+            hook.texts(), QStringList({ announce(period), done(kManyStudents, kManyStudents) }));
+        QCOMPARE(resultRowCount(*s), kManyStudents * kManySubjects);
+        QVERIFY(!form->periodBox->isEnabled());
+    }
+
     // The import drives the progress window's caption and bar while the
     // import window is disabled.
     void drivesTheProgressWindow()
@@ -658,6 +1029,8 @@ private:
     QTemporaryDir m_files;
     QString m_primary;
     QString m_intermediate;
+    QString m_many; // kManyStudents notices
+    QString m_letter; // not a workbook
 };
 
 QTEST_MAIN(TestResultsImport)

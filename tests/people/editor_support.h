@@ -10,6 +10,8 @@
 #include "users/rights.h"
 
 #include <QAbstractItemModel>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -29,6 +31,27 @@ inline void typeKeys(QWidget* widget, const QString& text)
         const auto key = Qt::Key(c.toUpper().unicode());
         QTest::sendKeyEvent(QTest::Press, widget, key, QString(c), Qt::NoModifier);
         QTest::sendKeyEvent(QTest::Release, widget, key, QString(c), Qt::NoModifier);
+    }
+}
+
+// The ways a text gets past a box's key filter: the test's column "paste".
+inline void addPastTheKeyFilterRows()
+{
+    QTest::addColumn<bool>("paste");
+    QTest::newRow("pasted with Shift+Insert") << true;
+    QTest::newRow("set directly") << false;
+}
+
+// Puts `text` into an empty box past its key filter: pasted with Shift+Insert
+// from the clipboard, or set as any other way (a middle click, a drop) would.
+inline void putPastTheKeyFilter(QLineEdit* box, const QString& text, bool paste)
+{
+    if (paste) {
+        QGuiApplication::clipboard()->setText(text);
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_Insert, Qt::ShiftModifier);
+    } else {
+        box->setText(text);
     }
 }
 

@@ -1,9 +1,11 @@
 // The rows the students, teachers and reference-lists windows show: which
-// rows each query takes and in what order, and the uniqueness tests of a save.
+// rows each query takes and in what order, the uniqueness tests of a save
+// and the identity-number rule of a saved teacher or student.
 
 #include "db/database.h"
 #include "db/recordset.h"
 #include "db/schema.h"
+#include "people/entry_rules.h"
 #include "people/reference_lists.h"
 #include "people/students.h"
 #include "people/teachers.h"
@@ -159,6 +161,82 @@ private Q_SLOTS:
         QCOMPARE(teacher ? people::teacherIdentityTaken(m_db, id)
                          : people::studentIdentityTaken(m_db, id),
             taken);
+    }
+
+    // A teacher or a student is saved only with an identity number of ten
+    // digits, whatever text reaches the logic (pasted, set, imported); the
+    // refusal names the identity box and writes nothing. The rule comes
+    // before the uniqueness test.
+    void identityNumberRule_data()
+    {
+        QTest::addColumn<bool>("teacher");
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<bool>("saved");
+        const struct
+        {
+            const char* name;
+            QString id;
+            bool saved;
+        } cases[] = {
+            { "ten digits", QStringLiteral("1234567890"), true },
+            { "quotes and OR", QStringLiteral("' OR ''='A"), false },
+            { "nine digits", QStringLiteral("123456789"), false },
+            { "eleven digits", QStringLiteral("12345678901"), false },
+            { "letters among digits", QStringLiteral("12345abc90"), false },
+            { "a blank among digits", QStringLiteral("12345 7890"), false },
+            { "Arabic-Indic digits", QStringLiteral("١٢٣٤٥٦٧٨٩٠"), false },
+            { "empty", QString(), false },
+            // Already stored by an earlier fault: refused as a number, not as taken.
+            { "stored before", QStringLiteral("' OR 1=1--"), false },
+        };
+        for (const bool teacher : { true, false }) {
+            for (const auto& c : cases)
+                QTest::addRow("%s, %s", teacher ? "teacher" : "student", c.name)
+                    << teacher << c.id << c.saved;
+        }
+    }
+
+    void identityNumberRule()
+    {
+        QFETCH(bool, teacher);
+        QFETCH(QString, id);
+        QFETCH(bool, saved);
+        const QString table = teacher ? QStringLiteral("teacher") : QStringLiteral("student");
+        const QString storedBefore = QStringLiteral("' OR 1=1--");
+        if (teacher)
+            m_db.exec("INSERT INTO teacher (id_nom, nam) VALUES (?, ?)",
+                { storedBefore, QStringLiteral("قديم") });
+        else
+            addStudent(
+                storedBefore, QStringLiteral("قديم"), QStringLiteral("الأول"), QStringLiteral("أ"));
+        const QString ids = QStringLiteral("SELECT id_nom FROM %1 ORDER BY rowid").arg(table);
+        const auto idsNow = [&] {
+            QStringList values;
+            for (const auto& row : m_db.query(ids).rows)
+                values << row.at(0).toString();
+            return values;
+        };
+        const QStringList before = idsNow();
+        db::Recordset rows;
+        try {
+            if (teacher) {
+                people::openTeachers(rows, m_db);
+                people::saveTeacher(m_db, rows, { id, QStringLiteral("جاسم") }, std::nullopt);
+            } else {
+                people::openStudentsOfSection(
+                    rows, m_db, QStringLiteral("الأول"), QStringLiteral("أ"));
+                people::saveStudent(m_db, rows,
+                    { id, QStringLiteral("نايف"), QStringLiteral("سعودي"), {}, {}, {}, {}, {},
+                        QStringLiteral("الأول"), QStringLiteral("أ") },
+                    std::nullopt);
+            }
+            QVERIFY2(saved, "an identity number that is not ten digits was saved");
+        } catch (const people::EntryRefused& e) {
+            QVERIFY2(!saved, qPrintable(e.message()));
+            QCOMPARE(e.message(), QStringLiteral("تحقق من كتابة رقم الهوية"));
+            QCOMPARE(e.field(), QStringLiteral("id_nom"));
+        }
+        QCOMPARE(idsNow(), saved ? before + QStringList { id } : before);
     }
 
     void hasStudents()

@@ -9,7 +9,9 @@
 #include "editor_support.h"
 
 #include "calendar/date_picker.h"
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QSignalSpy>
 #include <QTest>
@@ -252,6 +254,31 @@ private Q_SLOTS:
             QCOMPARE(w->focusWidget(), w->entryBoxes[focusBox]);
             QCOMPARE(students(), before);
         }
+    }
+
+    // Whatever way a text reaches the identity box past its key filter
+    // (pasted with Shift+Insert, or set by any other means), Save refuses
+    // anything but ten digits and stores nothing.
+    void identityGotPastTheKeyFilterIsRefused_data() { addPastTheKeyFilterRows(); }
+
+    void identityGotPastTheKeyFilterIsRefused()
+    {
+        QFETCH(bool, paste);
+        const QString hostile = QStringLiteral("' OR ''='A");
+        auto* w = open(kSchool);
+        const QStringList before = students();
+        ui::MessageHook hook;
+        click(w->newButton);
+        QLineEdit* box = w->entryBoxes[0];
+        putPastTheKeyFilter(box, hostile, paste);
+        QCOMPARE(box->text(), hostile);
+        typeInto(w->entryBoxes[1], QStringLiteral("نايف"));
+        typeInto(w->entryBoxes[2], QStringLiteral("سعودي"));
+        click(w->saveButton);
+        QCOMPARE(hook.texts(), QStringList { QStringLiteral("تحقق من كتابة رقم الهوية") });
+        QVERIFY(w->entryView->isVisible());
+        QCOMPARE(w->focusWidget(), box);
+        QCOMPARE(students(), before);
     }
 
     void editFillsEveryBoxAndKeepsTheClass()

@@ -164,6 +164,30 @@ private Q_SLOTS:
         QCOMPARE(w->entryBoxes[1]->text(), QStringLiteral("a1 ب"));
     }
 
+    // Whatever way a text reaches the identity box past its key filter
+    // (pasted with Shift+Insert, or set by any other means), Save refuses
+    // anything but ten digits and stores nothing.
+    void identityGotPastTheKeyFilterIsRefused_data() { addPastTheKeyFilterRows(); }
+
+    void identityGotPastTheKeyFilterIsRefused()
+    {
+        QFETCH(bool, paste);
+        const QString hostile = QStringLiteral("' OR ''='A");
+        auto* w = open({ QStringLiteral("1111111111|أحمد") });
+        ui::MessageHook hook;
+        click(w->newButton);
+        QLineEdit* box = w->entryBoxes[0];
+        putPastTheKeyFilter(box, hostile, paste);
+        QCOMPARE(box->text(), hostile);
+        typeInto(w->entryBoxes[1], QStringLiteral("جاسم"));
+        click(w->saveButton);
+        QCOMPARE(hook.texts(), QStringList { kCheckIdentity });
+        QVERIFY(w->entryView->isVisible());
+        QCOMPARE(w->focusWidget(), box);
+        QCOMPARE(box->text(), hostile);
+        QCOMPARE(teachers(), QStringList { QStringLiteral("1111111111|أحمد") });
+    }
+
     void importedNumberOfAnotherLengthIsShownWholeAndRefused()
     {
         auto* w = open({ QStringLiteral("123456789012|سالم") });

@@ -16,6 +16,11 @@ class Sheet;
 
 namespace imports {
 
+// What an import says when a box holds no cell address or column letter.
+inline const QString kWrongCode = QStringLiteral("ربما كتبت رمز خطأ");
+// What an import says when no document has been chosen.
+inline const QString kNoDocument = QStringLiteral("لم تقم بتحديد أي مستند إكسل");
+
 // An import that stops before it changes anything; message() is the Arabic
 // text for the user.
 class ImportError : public common::Error

@@ -44,7 +44,7 @@ QList<int> checkedColumns(
     for (const QString& letter : columnLetters) {
         int row = 0, column = 0;
         if (!Workbook::parseAddress(letter + QString::number(place.firstRow), row, column))
-            throw ImportError(QStringLiteral("ربما كتبت رمز خطأ"));
+            throw ImportError(kWrongCode);
         columns << column;
     }
     return columns;

@@ -1,8 +1,12 @@
 #include "import/results_import.h"
 #include "common/bidi.h"
 
+#include "common/skip_on_failure.h"
 #include "db/database.h"
+#include "db/session.h"
 #include "import/prepared_insert.h"
+#include "import/results_period.h"
+#include "people/students.h"
 #include "platform/sheet/workbook.h"
 
 #include <QHash>
@@ -147,13 +151,7 @@ ResultsDocument readResultsDocument(
     return document;
 }
 
-ResultsOutcome importResults(db::Database& database, const Workbook& workbook,
-    const ResultsLayout& layout, const common::Progress& progress)
-{
-    return importResults(database, readResultsDocument(workbook, layout), layout, progress);
-}
-
-ResultsOutcome importResults(db::Database& database, const ResultsDocument& document,
+ResultsOutcome storeResults(db::Database& database, const ResultsDocument& document,
     const ResultsLayout& layout, const common::Progress& progress)
 {
     const bool primary = layout.stage == ResultsLayout::Stage::Primary;
@@ -170,75 +168,157 @@ ResultsOutcome importResults(db::Database& database, const ResultsDocument& docu
     if (progress)
         progress(0, outcome.sheetCount);
 
-    db::inTransactionKeepingRows(database, [&] {
-        Lookups lookups(database, layout.stage);
-        PreparedInsert insert(database, primary ? insertPrimary : insertRanked);
-        for (int number = 1; number <= outcome.sheetCount; ++number) {
-            const Sheet& sheet = document.sheets[std::size_t(number - 1)];
-            QString lastCounted;
+    Lookups lookups(database, layout.stage);
+    PreparedInsert insert(database, primary ? insertPrimary : insertRanked);
+    for (int number = 1; number <= outcome.sheetCount; ++number) {
+        const Sheet& sheet = document.sheets[std::size_t(number - 1)];
+        QString lastCounted;
 
-            StoredStudent student;
-            QString sheetClass;
-            if (primary) {
-                const QString name
-                    = sheet.cell(studentCell(layout, ResultsLayout::NameCell)).text();
-                sheetClass = sheet.cell(studentCell(layout, ResultsLayout::ClassCell)).text();
-                const QString section
-                    = sheet.cell(studentCell(layout, ResultsLayout::SectionCell)).text();
-                const auto found = lookups.byName(name, sheetClass, section);
-                if (found.size() != 1) {
-                    outcome.unmatched
-                        += found.isEmpty() ? unmatchedLine(name) : ambiguousLine(name);
-                    if (progress)
-                        progress(number, outcome.sheetCount);
-                    continue;
-                }
-                student = found.first();
-            } else {
-                const auto* found = lookups.byId(
-                    sheet.cell(studentCell(layout, ResultsLayout::IdentityCell)).text());
-                if (!found) {
-                    if (progress)
-                        progress(number, outcome.sheetCount);
-                    continue;
-                }
-                student = *found;
+        StoredStudent student;
+        QString sheetClass;
+        if (primary) {
+            const QString name = sheet.cell(studentCell(layout, ResultsLayout::NameCell)).text();
+            sheetClass = sheet.cell(studentCell(layout, ResultsLayout::ClassCell)).text();
+            const QString section
+                = sheet.cell(studentCell(layout, ResultsLayout::SectionCell)).text();
+            const auto found = lookups.byName(name, sheetClass, section);
+            if (found.size() != 1) {
+                outcome.unmatched += found.isEmpty() ? unmatchedLine(name) : ambiguousLine(name);
+                if (progress)
+                    progress(number, outcome.sheetCount);
+                continue;
             }
-
-            for (const ResultSlot& slot : layout.resultSlots) {
-                if (!slot.inUse())
-                    continue;
-                const auto subjectCell = sheet.cell(slot.subjectCell);
-                const QString subject = lookups.subjectName(subjectCell.text());
-                if (lookups.hasPair(student.idNom, subject))
-                    continue;
-                const auto gradeCell = sheet.cell(slot.gradeCell);
-                if (subjectCell.isEmpty() || gradeCell.isEmpty())
-                    continue;
-                if (primary) {
-                    insert.run({ student.idNom, QLatin1String(""), QLatin1String(""), subject,
-                        gradeCell.text(), sheetClass });
-                } else {
-                    const QString overall
-                        = overallBox == kOff ? QLatin1String("") : sheet.cell(overallBox).text();
-                    insert.run(
-                        { sheet.cell(studentCell(layout, ResultsLayout::IdentityCell)).text(),
-                            sheet.cell(studentCell(layout, ResultsLayout::ClassRankCell)).text(),
-                            sheet.cell(studentCell(layout, ResultsLayout::SectionRankCell)).text(),
-                            overall, subject, gradeCell.text(), student.sClass });
-                }
-                lookups.addPair(student.idNom, subject);
-                ++outcome.rowsAdded;
-                if (lastCounted != student.idNom) {
-                    ++outcome.studentsGiven;
-                    lastCounted = student.idNom;
-                }
+            student = found.first();
+        } else {
+            const auto* found
+                = lookups.byId(sheet.cell(studentCell(layout, ResultsLayout::IdentityCell)).text());
+            if (!found) {
+                if (progress)
+                    progress(number, outcome.sheetCount);
+                continue;
             }
-            if (progress)
-                progress(number, outcome.sheetCount);
+            student = *found;
         }
-    });
+
+        for (const ResultSlot& slot : layout.resultSlots) {
+            if (!slot.inUse())
+                continue;
+            const auto subjectCell = sheet.cell(slot.subjectCell);
+            const QString subject = lookups.subjectName(subjectCell.text());
+            if (lookups.hasPair(student.idNom, subject))
+                continue;
+            const auto gradeCell = sheet.cell(slot.gradeCell);
+            if (subjectCell.isEmpty() || gradeCell.isEmpty())
+                continue;
+            if (primary) {
+                insert.run({ student.idNom, QLatin1String(""), QLatin1String(""), subject,
+                    gradeCell.text(), sheetClass });
+            } else {
+                const QString overall
+                    = overallBox == kOff ? QLatin1String("") : sheet.cell(overallBox).text();
+                insert.run({ sheet.cell(studentCell(layout, ResultsLayout::IdentityCell)).text(),
+                    sheet.cell(studentCell(layout, ResultsLayout::ClassRankCell)).text(),
+                    sheet.cell(studentCell(layout, ResultsLayout::SectionRankCell)).text(), overall,
+                    subject, gradeCell.text(), student.sClass });
+            }
+            lookups.addPair(student.idNom, subject);
+            ++outcome.rowsAdded;
+            if (lastCounted != student.idNom) {
+                ++outcome.studentsGiven;
+                lastCounted = student.idNom;
+            }
+        }
+        if (progress)
+            progress(number, outcome.sheetCount);
+    }
     return outcome;
+}
+
+namespace {
+
+ResultsImportReport ended(ResultsImportEnd end, const QString& message)
+{
+    ResultsImportReport report;
+    report.end = end;
+    report.message = message;
+    return report;
+}
+
+// Takes back what the import wrote: its transaction, and the period that
+// the settings row holds in memory when it was stored but not kept.
+void takeBack(db::Session& session, const QString& periodBefore)
+{
+    db::Database& database = session.db_conn;
+    // A failure of the file may have ended the transaction already.
+    common::skipOnFailure([&] {
+        if (database.inTransaction())
+            database.rollback();
+    });
+    common::skipOnFailure([&] { session.rs_option.cancelUpdate(); });
+    if (loadedPeriod(session) != periodBefore)
+        common::skipOnFailure([&] { session.reloadSettingsRow(); });
+}
+
+} // namespace
+
+ResultsImportReport importResults(
+    db::Session& session, const ResultsImportChoices& choices, const ResultsImportSteps& steps)
+{
+    using End = ResultsImportEnd;
+    if (choices.documentPath.isEmpty())
+        return ended(End::NoDocument, kNoDocument);
+    db::Database& database = session.db_conn;
+    try {
+        if (!people::hasStudents(database))
+            return ended(End::NoStudents,
+                QStringLiteral(
+                    "لا يوجد بيانات للطلاب فضلاً قم باستيراد بيانات الطلاب ثم استيراد نتائجهم"));
+    } catch (const db::DbError& e) {
+        return ended(End::DatabaseFailure, e.message());
+    }
+    if (choices.period.isEmpty())
+        return ended(End::NoPeriod, QStringLiteral("يرجى إدخال عنوان للفترة بشكل صحيح"));
+
+    // Every sheet is read before anything changes, so that a damaged or
+    // oversized document leaves the period and the results as they were.
+    ResultsDocument document;
+    try {
+        const auto workbook = Workbook::open(choices.documentPath);
+        document = readResultsDocument(workbook, choices.layout, steps.reading);
+    } catch (const platform::sheet::SheetError& e) {
+        return ended(End::UnreadableDocument, e.message());
+    }
+    if (steps.announce)
+        steps.announce(
+            QStringLiteral("سوف يتم إضافة النتائج التي تم اختيارها للفترة : ") + choices.period);
+
+    // The period and the results are stored in one transaction. The period
+    // goes last, so that the settings row in memory changes only when
+    // everything before has been written.
+    const QString periodBefore = loadedPeriod(session);
+    ResultsImportReport report;
+    try {
+        database.begin();
+        try {
+            report.stored = storeResults(database, document, choices.layout, steps.storing);
+        } catch (const platform::sheet::SheetError&) {
+            // The one sheet error left once the document is read: a box that
+            // holds no cell address. The rows added before it stay, and the
+            // period is loaded all the same.
+            report = ended(End::WrongCode, kWrongCode);
+        }
+        setLoadedPeriod(session, choices.period);
+        database.commit();
+    } catch (const db::DbError& e) {
+        // A database that is busy, full or read-only, or refuses a row: the
+        // import changes nothing, so that it can simply be run again.
+        takeBack(session, periodBefore);
+        return ended(End::DatabaseFailure, e.message());
+    } catch (...) {
+        takeBack(session, periodBefore);
+        throw;
+    }
+    return report;
 }
 
 } // namespace imports

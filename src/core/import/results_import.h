@@ -11,10 +11,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
 namespace db {
 class Database;
+class Session;
 }
 namespace platform::sheet {
 class Sheet;
@@ -89,16 +91,69 @@ ResultsDocument readResultsDocument(const platform::sheet::Workbook& workbook,
 
 // Adds, for each sheet's student, one row per slot in use whose subject the
 // student has no row for yet; the subject names go through the subjects
-// table. Everything is written in one transaction.
+// table. Writes within the caller's transaction.
 //
-// A box that holds no cell address, or a row the database refuses, ends the
-// import with SheetError or DbError; the rows added before stay. `progress`
-// is told after each sheet.
-ResultsOutcome importResults(db::Database& database, const ResultsDocument& document,
+// A box that holds no cell address ends it with SheetError, a row or a
+// query the database refuses with DbError; what was added before is left to
+// the caller. `progress` is told after each sheet.
+ResultsOutcome storeResults(db::Database& database, const ResultsDocument& document,
     const ResultsLayout& layout, const common::Progress& progress = {});
-// Reads the document (readResultsDocument), then imports it.
-ResultsOutcome importResults(db::Database& database, const platform::sheet::Workbook& workbook,
-    const ResultsLayout& layout, const common::Progress& progress = {});
+
+// What the user chose in a results window.
+struct ResultsImportChoices
+{
+    QString documentPath; // empty: no document chosen
+    QString period; // the title the results are loaded under
+    ResultsLayout layout;
+};
+
+// How an import shows its course; any of them may be left empty.
+struct ResultsImportSteps
+{
+    // Told after each sheet read; every sheet is read before anything is written.
+    common::Progress reading;
+    // Given the announcement of the period once the document is read; the
+    // import writes when it returns.
+    std::function<void(const QString& announcement)> announce;
+    // Told after each sheet whose results are stored.
+    common::Progress storing;
+};
+
+// How a results import ended.
+enum class ResultsImportEnd
+{
+    Imported, // every sheet was gone through
+    // Refused before anything was read or written:
+    NoDocument,
+    NoStudents,
+    NoPeriod,
+    UnreadableDocument, // the document cannot be opened or read; nothing written
+    WrongCode, // a box holds no cell address: the period and the rows added before stay
+    DatabaseFailure, // the database failed or refused: nothing changed
+};
+
+struct ResultsImportReport
+{
+    ResultsImportEnd end = ResultsImportEnd::Imported;
+    // What the user is told when the import did not end Imported.
+    QString message;
+    // What was added (Imported only).
+    ResultsOutcome stored;
+
+    // Whether the results are loaded under the chosen title now.
+    bool periodLoaded() const
+    {
+        return end == ResultsImportEnd::Imported || end == ResultsImportEnd::WrongCode;
+    }
+};
+
+// The whole import of a results document, in this order: a document is
+// chosen, students are stored, the period has a title; every sheet is read;
+// the announcement; then, in one transaction, the results are stored
+// (storeResults) and the period is loaded under the title. The report says
+// how it ended; nothing is thrown for what it reports.
+ResultsImportReport importResults(db::Session& session, const ResultsImportChoices& choices,
+    const ResultsImportSteps& steps = {});
 
 // The line of the unmatched list for a name no student carries, and for a
 // name that more than one student of the class and section carries.

@@ -2,6 +2,7 @@
 
 #include "db/database.h"
 #include "db/recordset.h"
+#include "people/entry_rules.h"
 
 namespace people {
 
@@ -18,6 +19,16 @@ bool referenceEntryTaken(db::Database& database, const QString& kind, const QStr
                     QStringLiteral("select nom from first_data where kind_data = ? and info = ?"),
                     { kind, info })
                 .rows.isEmpty();
+}
+
+void saveReferenceEntry(db::Database& database, db::Recordset& rows, const QString& kind,
+    const QString& info, const std::optional<QString>& infoBeforeEdit)
+{
+    if (keyToTest(infoBeforeEdit, info) && referenceEntryTaken(database, kind, info))
+        throw EntryRefused(kind + QStringLiteral(" : ") + info + QStringLiteral(" موجودة من قبل"),
+            QStringLiteral("info"));
+    writeEntry(rows, !infoBeforeEdit,
+        { { QStringLiteral("kind_data"), kind }, { QStringLiteral("info"), info } });
 }
 
 QStringList referenceEntries(db::Database& database, const QString& kind, EntryOrder order)

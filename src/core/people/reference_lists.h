@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace db {
 class Database;
 class Recordset;
@@ -21,6 +23,14 @@ void openReferenceList(db::Recordset& rows, db::Database& database, const QStrin
 // Whether the list `kind` already holds `info`; the same text may stand in
 // another list.
 bool referenceEntryTaken(db::Database& database, const QString& kind, const QString& info);
+
+// Saves `info` into `rows` (opened by openReferenceList on `kind`): a new
+// entry when `infoBeforeEdit` is empty, else the current row, whose entry
+// was `infoBeforeEdit`. An entry the list holds already is refused with
+// people::EntryRefused (tested only when it is new or changed), nothing
+// written.
+void saveReferenceEntry(db::Database& database, db::Recordset& rows, const QString& kind,
+    const QString& info, const std::optional<QString>& infoBeforeEdit);
 
 enum class EntryOrder
 {

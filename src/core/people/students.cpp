@@ -2,6 +2,7 @@
 
 #include "db/database.h"
 #include "db/recordset.h"
+#include "people/entry_rules.h"
 
 namespace people {
 
@@ -44,6 +45,25 @@ bool studentIdentityTaken(db::Database& database, const QString& id)
 {
     return !database.query(QStringLiteral("select id_nom from student where id_nom = ?"), { id })
                 .rows.isEmpty();
+}
+
+void saveStudent(db::Database& database, db::Recordset& rows, const StudentEntry& entry,
+    const std::optional<QString>& idBeforeEdit)
+{
+    checkIdentityNumber(entry.idNom);
+    if (keyToTest(idBeforeEdit, entry.idNom) && studentIdentityTaken(database, entry.idNom))
+        throw identityTaken(entry.idNom, !idBeforeEdit);
+    const bool adding = !idBeforeEdit;
+    QList<FieldText> fields { { QStringLiteral("id_nom"), entry.idNom },
+        { QStringLiteral("nam"), entry.name }, { QStringLiteral("nationality"), entry.nationality },
+        { QStringLiteral("manteka"), entry.region }, { QStringLiteral("madena"), entry.city },
+        { QStringLiteral("id_dat"), entry.identityDate },
+        { QStringLiteral("id_from"), entry.identityIssuer },
+        { QStringLiteral("dat_melad"), entry.birthDate } };
+    if (adding)
+        fields << FieldText { QStringLiteral("s_class"), entry.studentClass }
+               << FieldText { QStringLiteral("s_section"), entry.section };
+    writeEntry(rows, adding, fields);
 }
 
 bool hasStudents(db::Database& database)

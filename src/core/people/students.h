@@ -34,6 +34,30 @@ void openStudentsOfSection(db::Recordset& rows, db::Database& database, const QS
 // Whether a student of any class holds the identity number.
 bool studentIdentityTaken(db::Database& database, const QString& id);
 
+// A student as the students window's boxes hold it.
+struct StudentEntry
+{
+    QString idNom;
+    QString name; // nam
+    QString nationality;
+    QString region; // manteka
+    QString city; // madena
+    QString identityDate; // id_dat
+    QString identityIssuer; // id_from
+    QString birthDate; // dat_melad
+    // The class and section a new student joins; an edit never moves a student.
+    QString studentClass; // s_class
+    QString section; // s_section
+};
+
+// Saves `entry` into `rows` (opened by openStudentsOfSection): a new student
+// when `idBeforeEdit` is empty, else the current row, whose identity number
+// was `idBeforeEdit`. Refused with people::EntryRefused, nothing written: an
+// identity number that is not ten digits, then one a student of any class
+// holds (tested only when it is new or changed).
+void saveStudent(db::Database& database, db::Recordset& rows, const StudentEntry& entry,
+    const std::optional<QString>& idBeforeEdit);
+
 // Whether any student is stored.
 bool hasStudents(db::Database& database);
 

@@ -2,6 +2,7 @@
 
 #include "db/database.h"
 #include "db/recordset.h"
+#include "people/entry_rules.h"
 
 namespace people {
 
@@ -14,6 +15,16 @@ bool teacherIdentityTaken(db::Database& database, const QString& id)
 {
     return !database.query(QStringLiteral("select id_nom from teacher where id_nom = ?"), { id })
                 .rows.isEmpty();
+}
+
+void saveTeacher(db::Database& database, db::Recordset& rows, const TeacherEntry& entry,
+    const std::optional<QString>& idBeforeEdit)
+{
+    checkIdentityNumber(entry.idNom);
+    if (keyToTest(idBeforeEdit, entry.idNom) && teacherIdentityTaken(database, entry.idNom))
+        throw identityTaken(entry.idNom, !idBeforeEdit);
+    writeEntry(rows, !idBeforeEdit,
+        { { QStringLiteral("id_nom"), entry.idNom }, { QStringLiteral("nam"), entry.name } });
 }
 
 QStringList teacherNames(db::Database& database)

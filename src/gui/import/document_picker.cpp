@@ -1,5 +1,6 @@
 #include "import/document_picker.h"
 
+#include "import/import_common.h"
 #include "ui/file_chooser.h"
 #include "ui/message.h"
 
@@ -36,7 +37,7 @@ bool documentChosen(const QLabel* pathLabel)
 {
     if (!pathLabel->text().isEmpty())
         return true;
-    ui::msg(QStringLiteral("لم تقم بتحديد أي مستند إكسل"));
+    ui::msg(kNoDocument);
     return false;
 }
 

@@ -5,8 +5,6 @@
 #include "db/session.h"
 #include "import/document_picker.h"
 #include "import/results_period.h"
-#include "people/students.h"
-#include "platform/sheet/workbook.h"
 #include "ui/busy_cursor.h"
 #include "ui/message.h"
 #include "ui/progress_scope.h"
@@ -50,8 +48,6 @@ QLabel* stepLabel(const QString& text)
     label->setFont(bold);
     return label;
 }
-
-const QString kWrongCode = QStringLiteral("ربما كتبت رمز خطأ");
 
 } // namespace
 
@@ -209,62 +205,46 @@ void ResultsImportWindow::chooseDocument()
 
 void ResultsImportWindow::importResults()
 {
-    if (!imports::documentChosen(documentPathLabel))
-        return;
-    bool studentsStored = false;
-    try {
-        studentsStored = people::hasStudents(m_session.db_conn);
-    } catch (const common::Error&) {
-        ui::msg(kWrongCode);
-        return;
-    }
-    if (!studentsStored) {
-        ui::msg(QStringLiteral(
-            "لا يوجد بيانات للطلاب فضلاً قم باستيراد بيانات الطلاب ثم استيراد نتائجهم"));
-        return;
-    }
-    const QString period = periodBox->currentText();
-    if (period.isEmpty()) {
-        ui::msg(QStringLiteral("يرجى إدخال عنوان للفترة بشكل صحيح"));
-        periodBox->setFocus();
-        return;
-    }
-    // The cells the import needs are read from every sheet before anything
-    // changes, so that a damaged or oversized file leaves the period and the
-    // results as they were.
-    imports::ResultsDocument document;
-    try {
-        ui::BusyCursor busy;
-        const auto workbook = platform::sheet::Workbook::open(documentPathLabel->text());
-        ui::ProgressScope reading(m_windows, this, QStringLiteral("قراءة مستند النتائج"));
-        document = imports::readResultsDocument(workbook, resultsLayout(), reading.callback());
-    } catch (const common::Error& e) {
-        ui::msg(e.message());
-        return;
-    }
+    // The progress window opens at the first step counted, so that a check
+    // that refuses shows no progress; reading and storing each have their own.
+    std::optional<ui::ProgressScope> reading, storing;
+    auto counted = [this](std::optional<ui::ProgressScope>& scope, const QString& caption) {
+        return [this, &scope, caption](int done, int total) {
+            if (!scope)
+                scope.emplace(m_windows, this, caption);
+            scope->callback()(done, total);
+        };
+    };
+    std::optional<ui::BusyCursor> busy(std::in_place);
+    imports::ResultsImportSteps steps;
+    steps.reading = counted(reading, QStringLiteral("قراءة مستند النتائج"));
+    steps.announce = [&](const QString& announcement) {
+        reading.reset();
+        busy.reset();
+        ui::msg(announcement);
+    };
+    steps.storing = counted(storing, QStringLiteral("استيراد النتائج"));
 
-    ui::msg(QStringLiteral("سوف يتم إضافة النتائج التي تم اختيارها للفترة : ") + period);
-    ui::ProgressScope progress(m_windows, this, QStringLiteral("استيراد النتائج"));
-    imports::ResultsOutcome outcome;
-    try {
-        imports::setLoadedPeriod(m_session, period);
+    const imports::ResultsImportReport report = imports::importResults(
+        m_session, { documentPathLabel->text(), periodBox->currentText(), resultsLayout() }, steps);
+    reading.reset();
+    busy.reset();
+    if (report.periodLoaded())
         periodBox->setEnabled(false);
-        outcome = imports::importResults(
-            m_session.db_conn, document, resultsLayout(), progress.callback());
-    } catch (const common::Error&) {
-        // A box that holds no cell address, or a row the database refuses:
-        // most likely a mistyped box, which is what the user is told; the
-        // rows added so far stay.
-        ui::msg(kWrongCode);
-        progress.finish();
+    if (report.end != imports::ResultsImportEnd::Imported) {
+        // Told while the progress window still shows where the import stopped.
+        ui::msg(report.message);
+        storing.reset();
+        if (report.end == imports::ResultsImportEnd::NoPeriod)
+            periodBox->setFocus();
         return;
     }
-    if (!outcome.unmatched.isEmpty())
-        ui::msg(outcome.unmatched);
-    progress.finish();
+    if (!report.stored.unmatched.isEmpty())
+        ui::msg(report.stored.unmatched);
+    storing.reset();
     ui::msg(QStringLiteral("تم الاستيراد بنجاح\r\n عدد النتائج في المستند : %1\r\nتم استيراد : %2")
-                .arg(outcome.sheetCount)
-                .arg(outcome.studentsGiven));
+                .arg(report.stored.sheetCount)
+                .arg(report.stored.studentsGiven));
 }
 
 void ResultsImportWindow::deletePeriodResults()

@@ -6,6 +6,7 @@
 #include "common/skip_on_failure.h"
 #include "db/recordset.h"
 #include "db/session.h"
+#include "people/entry_rules.h"
 #include "ui/keyboard.h"
 #include "ui/message.h"
 #include "ui/wheel_scroll.h"
@@ -28,10 +29,8 @@ namespace people {
 
 namespace {
 const QString kIncomplete = QStringLiteral("بعض البيانات غير مكتملة");
-const QString kCheckIdentity = QStringLiteral("تحقق من كتابة رقم الهوية");
 const QString kNothingToEdit = QStringLiteral("لا يوجد بيانات ليتم التعديل عليها");
 const QString kNothingToDelete = QStringLiteral("لا يوجد بيانات ليتم حذفها");
-constexpr int kIdentityLength = 10;
 
 }
 
@@ -176,12 +175,6 @@ bool GridEditor::browsing() const
     return m_views && m_views->currentWidget() == browseView;
 }
 
-QString GridEditor::identityTakenMessage(const QString& id, bool adding)
-{
-    return (adding ? QStringLiteral("رقم الهوية :") : QStringLiteral("رقم الهوية : ")) + id
-        + QStringLiteral(" موجود من قبل");
-}
-
 void GridEditor::reloadRows()
 {
     db::Recordset& rs = m_rows;
@@ -305,44 +298,24 @@ void GridEditor::save()
             return;
         }
     }
-    for (int i = 0; i < entryBoxes.size(); ++i) {
-        if (m_setup.fields.at(i).identity && entryBoxes.at(i)->text().size() != kIdentityLength) {
-            ui::msg(kCheckIdentity, ui::MsgStyle::Info);
-            entryBoxes.at(i)->setFocus();
-            return;
-        }
-    }
-
     const bool adding = m_entryMode == EntryMode::Adding;
-    QLineEdit* keyBox = entryBoxes.first();
-    for (int i = 0; i < entryBoxes.size(); ++i)
-        if (m_setup.fields.at(i).field == m_setup.keyField)
-            keyBox = entryBoxes.at(i);
-    db::Recordset& rs = m_rows;
     try {
-        // The database compares text without regard to Latin letter case, so
-        // a key changed only in case is still the row's own key.
-        if (adding || m_keyBeforeEdit.compare(keyBox->text(), Qt::CaseInsensitive) != 0) {
-            const QString taken = keyTakenMessage(adding);
-            if (!taken.isEmpty()) {
-                ui::msg(taken, ui::MsgStyle::Info);
-                keyBox->setFocus();
-                return;
-            }
-        }
-        if (adding)
-            rs.addNew();
-        writeExtraFields(adding);
+        storeEntry(adding ? std::nullopt : std::optional<QString>(m_keyBeforeEdit));
+    } catch (const EntryRefused& e) {
+        // The boxes keep what was typed; the one to mend takes the focus.
+        ui::msg(e.message(), ui::MsgStyle::Info);
         for (int i = 0; i < entryBoxes.size(); ++i)
-            rs.setValue(m_setup.fields.at(i).field, entryBoxes.at(i)->text());
-        rs.update();
+            if (m_setup.fields.at(i).field == e.field())
+                entryBoxes.at(i)->setFocus();
+        return;
     } catch (const common::Error& e) {
-        // Nothing half-written stays behind; the boxes keep what was typed.
-        common::skipOnFailure([&rs] { rs.cancelUpdate(); });
+        // A database failure: nothing half-written stays behind, the window
+        // stays in its entry view.
         ui::msg(e.message(), ui::MsgStyle::Info);
         return;
     }
 
+    db::Recordset& rs = m_rows;
     showBrowseView();
     reloadRows();
     if (!adding && rs.recordCount() > 0) {
@@ -396,7 +369,7 @@ bool GridEditor::identityKeyAccepted(QLineEdit* box, const QString& typed) const
         return false;
     // An eleventh digit is not taken; a longer number stored by an import
     // still shows whole and can be shortened.
-    return box->text().size() - box->selectedText().size() < kIdentityLength;
+    return box->text().size() - box->selectedText().size() < kIdentityDigits;
 }
 
 bool GridEditor::eventFilter(QObject* watched, QEvent* event)

@@ -33,7 +33,8 @@ struct EntryField
     QString field; // also the object name of its box
     QString caption;
     bool required = false;
-    // An identity number: only digits typed, at most ten, and saved only at ten.
+    // An identity number: only digits typed, at most ten. What is saved is
+    // checked by the logic, however the text reached the box.
     bool identity = false;
 };
 
@@ -129,14 +130,11 @@ protected:
 
     // Opens m_rows on the window's query.
     virtual void openGridQuery() = 0;
-    // The uniqueness test of the key being saved; returns the message to show
-    // when the key is taken, empty when it is free.
-    virtual QString keyTakenMessage(bool adding) = 0;
-    // Fields written besides the boxes (the class of a new student, the list of an entry).
-    virtual void writeExtraFields(bool adding) { Q_UNUSED(adding); }
-
-    // "رقم الهوية :" + id + " موجود من قبل" on add, with a blank after the colon on edit.
-    static QString identityTakenMessage(const QString& id, bool adding);
+    // Saves the boxes through the logic: a new row when `keyBeforeEdit` is
+    // empty, else the current row, whose key it was. Throws
+    // people::EntryRefused for an entry the logic refuses, common::Error
+    // when the database fails.
+    virtual void storeEntry(const std::optional<QString>& keyBeforeEdit) = 0;
 
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -47,17 +47,10 @@ void ReferenceListsWindow::openGridQuery()
     people::openReferenceList(m_rows, m_session.db_conn, m_kind);
 }
 
-QString ReferenceListsWindow::keyTakenMessage(bool)
+void ReferenceListsWindow::storeEntry(const std::optional<QString>& infoBeforeEdit)
 {
-    const QString info = entryBoxes.at(0)->text();
-    return people::referenceEntryTaken(m_session.db_conn, m_kind, info)
-        ? m_kind + QStringLiteral(" : ") + info + QStringLiteral(" موجودة من قبل")
-        : QString();
-}
-
-void ReferenceListsWindow::writeExtraFields(bool)
-{
-    m_rows.setValue(QStringLiteral("kind_data"), m_kind);
+    people::saveReferenceEntry(
+        m_session.db_conn, m_rows, m_kind, entryBoxes.at(0)->text(), infoBeforeEdit);
 }
 
 } // namespace people

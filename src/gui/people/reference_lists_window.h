@@ -24,8 +24,7 @@ public:
 
 protected:
     void openGridQuery() override;
-    QString keyTakenMessage(bool adding) override;
-    void writeExtraFields(bool adding) override;
+    void storeEntry(const std::optional<QString>& infoBeforeEdit) override;
 
 private:
     QString m_kind;

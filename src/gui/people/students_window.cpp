@@ -181,21 +181,13 @@ void StudentsWindow::openGridQuery()
         m_rows, m_session.db_conn, classBox->currentText(), sectionBox->currentText());
 }
 
-QString StudentsWindow::keyTakenMessage(bool adding)
+void StudentsWindow::storeEntry(const std::optional<QString>& idBeforeEdit)
 {
-    // A number is unique in the whole school, not only in the shown class.
-    const QString id = entryBoxes.at(IdNom)->text();
-    return people::studentIdentityTaken(m_session.db_conn, id) ? identityTakenMessage(id, adding)
-                                                               : QString();
-}
-
-void StudentsWindow::writeExtraFields(bool adding)
-{
-    // A new student joins the chosen class and section; an edit never moves a student.
-    if (!adding)
-        return;
-    m_rows.setValue(QStringLiteral("s_class"), classBox->currentText());
-    m_rows.setValue(QStringLiteral("s_section"), sectionBox->currentText());
+    auto box = [this](Box b) { return entryBoxes.at(b)->text(); };
+    people::saveStudent(m_session.db_conn, m_rows,
+        { box(IdNom), box(Nam), box(Nationality), box(Manteka), box(Madena), box(IdDat),
+            box(IdFrom), box(DatMelad), classBox->currentText(), sectionBox->currentText() },
+        idBeforeEdit);
 }
 
 void StudentsWindow::matchEntryHeights()

@@ -34,8 +34,7 @@ public:
 
 protected:
     void openGridQuery() override;
-    QString keyTakenMessage(bool adding) override;
-    void writeExtraFields(bool adding) override;
+    void storeEntry(const std::optional<QString>& idBeforeEdit) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:

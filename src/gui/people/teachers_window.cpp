@@ -9,6 +9,14 @@
 
 namespace people {
 
+namespace {
+enum Box
+{
+    IdNom,
+    Nam
+};
+}
+
 TeachersWindow::TeachersWindow(db::Session& session, ui::WindowRegistry& windows, QWidget* parent)
     : GridEditor(session, windows, ui::WheelGrid::Teachers, parent)
 {
@@ -39,11 +47,10 @@ void TeachersWindow::openGridQuery()
     people::openTeachers(m_rows, m_session.db_conn);
 }
 
-QString TeachersWindow::keyTakenMessage(bool adding)
+void TeachersWindow::storeEntry(const std::optional<QString>& idBeforeEdit)
 {
-    const QString id = entryBoxes.at(0)->text();
-    return people::teacherIdentityTaken(m_session.db_conn, id) ? identityTakenMessage(id, adding)
-                                                               : QString();
+    people::saveTeacher(m_session.db_conn, m_rows,
+        { entryBoxes.at(IdNom)->text(), entryBoxes.at(Nam)->text() }, idBeforeEdit);
 }
 
 } // namespace people

@@ -16,7 +16,7 @@ public:
 
 protected:
     void openGridQuery() override;
-    QString keyTakenMessage(bool adding) override;
+    void storeEntry(const std::optional<QString>& idBeforeEdit) override;
 };
 
 } // namespace people
