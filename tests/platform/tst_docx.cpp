@@ -1,5 +1,7 @@
 #include "platform/docx/document.h"
+#include "platform/docx/zip_package.h"
 #include "platform/office/pdf_converter.h"
+#include "platform/office/show_document.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -129,6 +131,7 @@ private slots:
     void paragraphsTheWriterAddsAreThin_data();
     void paragraphsTheWriterAddsAreThin();
     void savingLeavesTheDocumentAsItWas();
+    void everyPartCarriesTheFixedTime();
     void rowMarks_data();
     void rowMarks();
     void rowKeptWithNext();
@@ -614,6 +617,29 @@ void TestDocx::savingLeavesTheDocumentAsItWas()
     QCOMPARE(childNames(saved->one("//w:body")), QStringList({ "w:tbl", "w:p", "w:sectPr" }));
     QCOMPARE(bodyKinds(*saved), QStringList({ "tbl", "p" }));
     QCOMPARE(saved->all("//w:sectPr").size(), size_t(1));
+}
+
+void TestDocx::everyPartCarriesTheFixedTime()
+{
+    // Not the time of writing: the same document gives the same bytes
+    // whenever it is saved, also once it is made a template to be shown.
+    Document doc;
+    doc.addParagraph(QStringLiteral("نص"));
+    QVERIFY(doc.addParagraph().addPicture(imageBytes("PNG")));
+    const QString path = m_dir.filePath(QStringLiteral("timed.docx"));
+    doc.save(path);
+    for (bool shown : { false, true }) {
+        if (shown)
+            platform::office::markAsTemplate(path);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const auto package = ZipPackage::read(file.readAll());
+        QVERIFY(package);
+        QCOMPARE(package->entries().size(), 7);
+        for (const ZipPackage::Entry& entry : package->entries())
+            QVERIFY2(entry.time == kPartTime && entry.date == kPartDate, qPrintable(entry.name));
+    }
+    QVERIFY(readPart(path, QStringLiteral("[Content_Types].xml"))->contains("template.main+xml"));
 }
 
 void TestDocx::rowMarks_data()

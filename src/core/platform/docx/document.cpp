@@ -3,6 +3,7 @@
 
 #include "common/system_failure.h"
 #include "platform/docx/xml_bytes.h"
+#include "platform/docx/zip_package.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -1707,6 +1708,10 @@ void Document::save(const QString& path) const
             throw DocxError(
                 QStringLiteral("تعذرت كتابة الملف %1\n%2").arg(common::isolatedPath(path), reason));
         }
+        // libzip would stamp each part with the time of writing; every part
+        // carries the program's one fixed time instead, so the same document
+        // gives the same bytes whenever it is written.
+        zip_file_set_dostime(archive, zip_uint64_t(index), kPartTime, kPartDate, 0);
         // libzip deflates at its best (slowest) level unless told; pictures
         // are compressed already.
         if (name.startsWith(QLatin1String("word/media/")))

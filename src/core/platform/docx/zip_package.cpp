@@ -216,9 +216,8 @@ void ZipWriter::addEntry(const QString& name, quint16 flags, quint16 method, qui
 
 void ZipWriter::addStored(const QString& name, const QByteArray& content)
 {
-    // 1980-01-01 00:00, the earliest time a zip file can hold: the same
-    // template gives the same bytes whenever it is filled.
-    addEntry(name, kUtf8Names, 0, crc32Of(content), content, quint32(content.size()), 0, 0x21);
+    addEntry(name, kUtf8Names, 0, crc32Of(content), content, quint32(content.size()), kPartTime,
+        kPartDate);
 }
 
 void ZipWriter::addStored(const QString& name, const std::function<void(QByteArray& out)>& write)
@@ -226,7 +225,7 @@ void ZipWriter::addStored(const QString& name, const std::function<void(QByteArr
     // Written with room for the checksum and sizes, which are filled in once
     // the content stands in the file.
     const qsizetype header = m_out.size();
-    addEntry(name, kUtf8Names, 0, 0, QByteArray(), 0, 0, 0x21);
+    addEntry(name, kUtf8Names, 0, 0, QByteArray(), 0, kPartTime, kPartDate);
     const qsizetype start = m_out.size();
     write(m_out);
     const qsizetype size = m_out.size() - start;

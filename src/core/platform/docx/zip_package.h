@@ -53,6 +53,12 @@ private:
     QHash<QString, int> m_index; // entry by name
 };
 
+// The time every part the program writes carries, in the zip file's own
+// form: 1980-01-01 00:00, the earliest a zip file can hold. The same document
+// gives the same bytes whenever it is written.
+inline constexpr quint16 kPartTime = 0;
+inline constexpr quint16 kPartDate = 0x21;
+
 // Writes a zip file into memory, entry by entry.
 class ZipWriter
 {

@@ -6,6 +6,7 @@
 #include "platform/desktop/desktop.h"
 
 #include "platform/docx/document.h"
+#include "platform/docx/zip_package.h"
 #include "platform/office/run_folders.h"
 
 #include <QDir>
@@ -186,6 +187,9 @@ void markAsTemplate(const QString& path)
         zip_discard(archive);
         throw unreadable;
     }
+    // The part keeps the program's fixed time, not the time of this change.
+    zip_file_set_dostime(
+        archive, zip_uint64_t(index), platform::docx::kPartTime, platform::docx::kPartDate, 0);
     if (zip_close(archive) < 0) {
         zip_error_t* failure = zip_get_error(archive);
         const QString reason = zip_error_system_type(failure) == ZIP_ET_SYS
