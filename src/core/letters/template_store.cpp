@@ -73,7 +73,7 @@ QByteArray readWhole(const QString& path)
             QStringLiteral("تعذر قراءة الملف المختار\n%1").arg(common::isolatedPath(path)));
     // Nothing past the size a template may have is read at all.
     if (file.size() > platform::docx::TemplateLimits {}.fileBytes)
-        throw platform::docx::FillError::tooLarge();
+        throw platform::docx::FillError::fileTooLarge({});
     return file.readAll();
 }
 
