@@ -2,12 +2,18 @@
 // (SIGTERM, SIGHUP, SIGINT) end the program as its exit command does, the
 // database closed and the run's private folder (students' letters) gone; and
 // a start removes what runs that were killed left: their private folders in
-// the temporary folder, and the repair's work file in the data folder.
+// the temporary folder and the office converters still working in them, and
+// the repair's work file and the database engine's super-journal in the data
+// folder.
 //
 // The program is this test executable started again with RUN_PROGRAM_FOLDER
 // set: it starts as the program does (the same start-up calls), shows a
 // letter, keeps a write to the database open, says where its private folder
-// is and runs its event loop until it is ended.
+// is and runs its event loop until it is ended; with RUN_CONVERSION set, it
+// converts that letter with the office suite instead of running its loop.
+// The same executable stands in for a repair killed as it commits
+// (RUN_REPAIR_KILLED_AT_COMMIT) and for the office suite's converting
+// process (RUN_AS_CONVERTER).
 
 #include "app/config.h"
 #include "app/instance_lock.h"
@@ -17,9 +23,11 @@
 #include "db/session.h"
 #include "platform/desktop/desktop.h"
 #include "platform/docx/document.h"
+#include "platform/office/pdf_converter.h"
 #include "platform/office/run_folders.h"
 #include "platform/office/show_document.h"
 #include "support/program_folder.h"
+#include "support/program_start.h"
 
 #include <QApplication>
 #include <QDir>
@@ -30,14 +38,26 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sqlcipher/sqlite3.h>
+
 #include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
 
 constexpr const char* kRunVariable = "RUN_PROGRAM_FOLDER";
+constexpr const char* kConvertVariable = "RUN_CONVERSION";
+constexpr const char* kRepairVariable = "RUN_REPAIR_KILLED_AT_COMMIT";
+constexpr const char* kConverterVariable = "RUN_AS_CONVERTER";
+// Where the stand-in converter writes its process and its parent's.
+constexpr const char* kConverterFileVariable = "CONVERTER_FILE";
+// The exit status of the repair stopped where a kill would stop it.
+constexpr int kStoppedAtCommit = 9;
 const QString kStudent = QStringLiteral("سعد بن عبد الله القحطاني");
 const QString kUnsaved = QStringLiteral("كتابة لم تكتمل");
 
@@ -65,7 +85,53 @@ int runProgram(int argc, char** argv)
     session.db_conn.exec(QStringLiteral("UPDATE optionform SET label_program = ?"), { kUnsaved });
     std::printf("%s\n", QFile::encodeName(platform::office::documentsFolder()).constData());
     std::fflush(stdout);
+    if (qEnvironmentVariableIsSet(kConvertVariable)) {
+        const QString letter
+            = QDir(platform::office::documentsFolder()).filePath(kStudent + ".dotx");
+        platform::office::convertDocuments({ letter },
+            QDir(platform::office::documentsFolder()).filePath(QStringLiteral("converted")),
+            QStringLiteral("pdf"), QStringLiteral("pdf"));
+        return 5;
+    }
     return application.exec();
+}
+
+// A repair of the program folder's database that stops as a kill would, at
+// the moment its export commits: the engine is about to delete the
+// super-journal, which is what makes a transaction over two files final.
+int repairKilledAtCommit(const QString& folder)
+{
+    app::setSettingsFile(QDir(folder).filePath(QStringLiteral("settings.ini")));
+    static sqlite3_vfs* const engine = sqlite3_vfs_find(nullptr);
+    static sqlite3_vfs stopping = *engine;
+    stopping.zName = "stopping-at-commit";
+    stopping.xDelete = [](sqlite3_vfs*, const char* name, int syncFolder) {
+        if (std::strstr(name, "-mj"))
+            ::_exit(kStoppedAtCommit);
+        return engine->xDelete(engine, name, syncFolder);
+    };
+    sqlite3_vfs_register(&stopping, 1);
+    db::DatabaseRepair repair(
+        QDir(folder).filePath(QStringLiteral("data_folder/vardelio.db")), app::databaseKey());
+    repair.run();
+    // The commit did not go through a super-journal.
+    return 0;
+}
+
+// The office suite's converting process, as the launcher starts it with the
+// launcher's arguments: it says who it is and works until it is ended.
+int runAsConverter()
+{
+    const QByteArray file = qgetenv(kConverterFileVariable);
+    const QByteArray ids = QByteArray::number(::getpid()) + ' ' + QByteArray::number(::getppid());
+    const QByteArray passing = file + ".part";
+    const int fd = ::open(passing.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd < 0 || ::write(fd, ids.constData(), size_t(ids.size())) != ids.size())
+        return 1;
+    ::close(fd);
+    ::rename(passing.constData(), file.constData());
+    for (;;)
+        ::pause();
 }
 
 // The program on a program folder, as a child process whose temporary
@@ -73,9 +139,9 @@ int runProgram(int argc, char** argv)
 class Program
 {
 public:
-    Program(const QString& programFolder, const QString& temp)
+    Program(const QString& programFolder, const QString& temp,
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment())
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QString::fromLatin1(kRunVariable), programFolder);
         env.insert(QStringLiteral("TMPDIR"), temp);
         m_process.setProcessEnvironment(env);
@@ -126,6 +192,78 @@ bool writeFile(const QString& path, const QByteArray& bytes = "x")
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
+// Whether a process has ended: gone, or dead and not yet collected.
+bool processEnded(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray text = stat.readAll();
+    const qsizetype nameEnd = text.lastIndexOf(')');
+    if (nameEnd < 0 || nameEnd + 2 >= text.size())
+        return true;
+    const char state = text[nameEnd + 2];
+    return state == 'Z' || state == 'X';
+}
+
+// The super-journals beside the database.
+QStringList superJournals(const testing::ProgramFolder& folder)
+{
+    return QDir(folder.file(QStringLiteral("data_folder")))
+        .entryList({ QStringLiteral("vardelio.db-mj*") }, QDir::Files | QDir::System);
+}
+
+// Another program with the database open: a process holding the engine's
+// shared lock on it until it is let go.
+class DatabaseReader
+{
+public:
+    explicit DatabaseReader(const QString& database)
+    {
+        int ready[2];
+        if (::pipe(ready) != 0 || ::pipe(m_release) != 0)
+            return;
+        const QByteArray path = QFile::encodeName(database);
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            struct flock shared
+            {
+            };
+            shared.l_type = F_RDLCK;
+            shared.l_whence = SEEK_SET;
+            shared.l_start = 0x40000002; // the engine's shared range
+            shared.l_len = 510;
+            const int fd = ::open(path.constData(), O_RDONLY);
+            const char locked = fd >= 0 && ::fcntl(fd, F_SETLK, &shared) == 0 ? 'y' : 'n';
+            (void)!::write(ready[1], &locked, 1);
+            char go = 0;
+            (void)!::read(m_release[0], &go, 1);
+            ::_exit(0);
+        }
+        char locked = 'n';
+        m_locked = m_pid > 0 && ::read(ready[0], &locked, 1) == 1 && locked == 'y';
+        ::close(ready[0]);
+        ::close(ready[1]);
+    }
+    ~DatabaseReader() { letGo(); }
+    bool locked() const { return m_locked; }
+    void letGo()
+    {
+        if (m_pid <= 0)
+            return;
+        (void)!::write(m_release[1], "x", 1);
+        ::waitpid(m_pid, nullptr, 0);
+        ::close(m_release[0]);
+        ::close(m_release[1]);
+        m_pid = -1;
+    }
+
+private:
+    pid_t m_pid = -1;
+    int m_release[2] = { -1, -1 };
+    bool m_locked = false;
+};
+
 } // namespace
 
 class TestLeftovers : public QObject
@@ -139,6 +277,11 @@ private Q_SLOTS:
     void endedRunsFoldersAreRemoved();
     void repairWorkFileIsClearedAtStart_data();
     void repairWorkFileIsClearedAtStart();
+    void staleSuperJournalIsClearedAtStart_data();
+    void staleSuperJournalIsClearedAtStart();
+    void superJournalsNotTheRepairsStay_data();
+    void superJournalsNotTheRepairsStay();
+    void converterOfAKilledRunDoesNotOutliveTheNextStart();
 };
 
 void TestLeftovers::signalEndsTheProgramCleanly_data()
@@ -366,8 +509,162 @@ void TestLeftovers::repairWorkFileIsClearedAtStart()
     QVERIFY(QFileInfo(folder.databasePath()).isFile());
 }
 
+// A repair killed as its export committed leaves the engine's super-journal
+// beside the database, which the engine itself would remove only on rolling
+// back a journal that names it; the work file and its journal go at the next
+// start, and the super-journal with them once nothing can need it.
+void TestLeftovers::staleSuperJournalIsClearedAtStart_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("left by a repair killed as it committed") << "killed";
+    QTest::newRow("while another program has the database open") << "open elsewhere";
+    QTest::newRow("while the work file's journal still names it") << "named";
+}
+
+void TestLeftovers::staleSuperJournalIsClearedAtStart()
+{
+    QFETCH(QString, kind);
+    testing::ProgramFolder folder;
+    folder.exec(QStringLiteral("UPDATE optionform SET label_program = ?"), { kStudent });
+    const QString work = db::DatabaseRepair::workPathOf(folder.databasePath());
+    {
+        QProcess repair;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(kRepairVariable), folder.path());
+        repair.setProcessEnvironment(env);
+        repair.setProcessChannelMode(QProcess::ForwardedChannels);
+        repair.start(QCoreApplication::applicationFilePath(), {});
+        QVERIFY(repair.waitForFinished(60000));
+        QCOMPARE(repair.exitCode(), kStoppedAtCommit);
+    }
+    const QStringList left = superJournals(folder);
+    QCOMPARE(left.size(), 1);
+    QVERIFY(QFileInfo::exists(work + QStringLiteral("-journal")));
+
+    if (kind == QLatin1String("open elsewhere")) {
+        DatabaseReader reader(folder.databasePath());
+        QVERIFY(reader.locked());
+        testing::startProgram(folder);
+        QCOMPARE(superJournals(folder), left);
+        reader.letGo();
+    } else if (kind == QLatin1String("named")) {
+        // The work file's journal names it: a start that kept the work file
+        // would roll the journal back through it.
+        QCOMPARE(db::DatabaseRepair::removeStaleSuperJournals(folder.databasePath()), 0);
+        QCOMPARE(superJournals(folder), left);
+    }
+
+    testing::startProgram(folder);
+    QCOMPARE(superJournals(folder), QStringList());
+    QVERIFY(!QFileInfo::exists(work));
+    QVERIFY(!QFileInfo::exists(work + QStringLiteral("-journal")));
+    // The database is as the repair found it.
+    db::Session session(folder.path());
+    QVERIFY(session.start());
+    QCOMPARE(session.db_conn.query(QStringLiteral("SELECT label_program FROM optionform"))
+                 .rows.first()
+                 .first()
+                 .toString(),
+        kStudent);
+    QCOMPARE(superJournals(folder), QStringList());
+}
+
+void TestLeftovers::superJournalsNotTheRepairsStay_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("link");
+    QTest::newRow("a link of a super-journal's name") << "vardelio.db-mj0A1B2C9D3" << true;
+    QTest::newRow("another database's super-journal") << "school.db-mj0A1B2C9D3" << false;
+    QTest::newRow("a name near the engine's") << "vardelio.db-mj0A1B2C" << false;
+}
+
+void TestLeftovers::superJournalsNotTheRepairsStay()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, link);
+    testing::ProgramFolder folder;
+    QTemporaryDir outside;
+    const QString target = outside.filePath(QStringLiteral("kept"));
+    QVERIFY(writeFile(target));
+    const QString path = folder.file(QStringLiteral("data_folder/") + name);
+    if (link)
+        QVERIFY(QFile::link(target, path));
+    else
+        QVERIFY(writeFile(path));
+
+    testing::startProgram(folder);
+
+    QVERIFY(QFileInfo(path).isSymLink() || QFileInfo(path).isFile());
+    QVERIFY(QFileInfo(target).isFile());
+}
+
+// The office suite converts in a process that its launcher starts. Killed
+// while a converter works, the program takes the launcher with it; the
+// converting process, whose parent is then gone, is ended by the next start
+// before the run's office profile is removed, so that it cannot make the
+// folder again. The office suite here is a stand-in: a launcher script that
+// starts this executable as its converter with the launcher's arguments.
+void TestLeftovers::converterOfAKilledRunDoesNotOutliveTheNextStart()
+{
+    testing::ProgramFolder folder;
+    QTemporaryDir temp;
+    QTemporaryDir office;
+    const QString launcher = office.filePath(QStringLiteral("soffice"));
+    QVERIFY(writeFile(launcher,
+        QByteArray("#!/bin/sh\n") + kConverterVariable + "=1 '"
+            + QFile::encodeName(QCoreApplication::applicationFilePath()) + "' \"$@\" &\nwait\n"));
+    QVERIFY(QFile::setPermissions(launcher, QFile::ReadOwner | QFile::ExeOwner));
+    const QString ids = temp.filePath(QStringLiteral("converter"));
+
+    qint64 converter = -1;
+    qint64 starter = -1;
+    const auto endAll = qScopeGuard([&] {
+        for (qint64 pid : { converter, starter })
+            if (pid > 0 && !processEnded(pid))
+                ::kill(pid_t(pid), SIGKILL);
+    });
+    QString profile;
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(kConvertVariable), QStringLiteral("1"));
+        env.insert(QString::fromLatin1(kConverterFileVariable), ids);
+        env.insert(QStringLiteral("PATH"), office.path() + QLatin1Char(':') + env.value("PATH"));
+        Program killed(folder.path(), temp.path(), env);
+        QVERIFY(!killed.privateFolder().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(ids), 30000);
+        QFile file(ids);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QList<QByteArray> both = file.readAll().split(' ');
+        QCOMPARE(both.size(), 2);
+        converter = both[0].toLongLong();
+        starter = both[1].toLongLong();
+        const QStringList profiles = QDir(temp.path())
+                                         .entryList({ QStringLiteral("vardelio-*-office-*") },
+                                             QDir::Dirs | QDir::NoDotAndDotDot);
+        QCOMPARE(profiles.size(), 1);
+        profile = temp.filePath(profiles.first());
+        QVERIFY(killed.end(SIGKILL));
+    }
+    // The launcher went with the program; its converter is still at work,
+    // as the office suite's is.
+    QTRY_VERIFY_WITH_TIMEOUT(processEnded(starter), 30000);
+    QVERIFY(!processEnded(converter));
+    QVERIFY(QFileInfo::exists(profile));
+
+    Program next(folder.path(), temp.path());
+    QVERIFY(!next.privateFolder().isEmpty());
+    QVERIFY(processEnded(converter));
+    QVERIFY(!QFileInfo::exists(profile));
+    QVERIFY(next.end(SIGTERM));
+    QCOMPARE(next.process().exitCode(), 0);
+}
+
 int main(int argc, char** argv)
 {
+    if (qEnvironmentVariableIsSet(kConverterVariable))
+        return runAsConverter();
+    if (qEnvironmentVariableIsSet(kRepairVariable))
+        return repairKilledAtCommit(qEnvironmentVariable(kRepairVariable));
     if (qEnvironmentVariableIsSet(kRunVariable))
         return runProgram(argc, argv);
     QApplication application(argc, argv);

@@ -5,12 +5,14 @@
 // 300 MB or 10 seconds. A large template printed for a whole class stays
 // within the same memory.
 
+#include "common/bidi.h"
 #include "db/database.h"
 #include "letters/letter_run.h"
 #include "letters/template_store.h"
 #include "platform/docx/template_fill.h"
 #include "support/private_cups.h"
 #include "support/program_folder.h"
+#include "support/scanned_letterhead.h"
 #include "support/word_template.h"
 
 #include <QBuffer>
@@ -46,8 +48,9 @@ namespace {
 
 const QString kNotices = QStringLiteral("إشعار تأخر");
 const QString kName = QStringLiteral("محمد عبدالله");
-const QString kTooLarge = QStringLiteral("تعذر استعمال النموذج لأنه كبير جدًا: حجمه أو عدد أجزائه "
-                                         "أو طول نصوصه أكبر مما يمكن قراءته");
+// Every refusal of a template past a limit begins so, then names what is too
+// large and the limit.
+const QString kTooLarge = QStringLiteral("تعذر استعمال النموذج لأنه كبير جدًا: ");
 const QString kDamaged = QStringLiteral("الملف المختار ليس نموذج وورد صالحًا أو أنه تالف");
 constexpr long kBudgetKb = 300 * 1024;
 constexpr int kTimeLimitMs = 10000;
@@ -551,7 +554,9 @@ void TestHostileTemplates::hostileTemplates_data()
         std::vector<Part> parts = frame(0);
         parts.push_back(bomb("word/document.xml", kDocumentHead, paragraph("%الاسم% نص الخطاب"),
             250 << 20, kDocumentTail));
-        add("bomb in the body", zip(parts), kTooLarge, kTooLarge);
+        const QString documentTooLarge = kTooLarge
+            + "نص المستند أكبر من 16 ميغابايت بعد فك الضغط، وهو أكبر ما يقبله البرنامج لنص واحد";
+        add("bomb in the body", zip(parts), documentTooLarge, documentTooLarge);
     }
     {
         std::vector<Part> parts = frame(8);
@@ -562,7 +567,10 @@ void TestHostileTemplates::hostileTemplates_data()
             headerBomb.name = "word/header" + QByteArray::number(i) + ".xml";
             parts.push_back(headerBomb);
         }
-        add("bombs in eight headers", zip(parts), kTooLarge, kTooLarge);
+        const QString headerTooLarge = kTooLarge
+            + "نص رأس الصفحة أكبر من 16 ميغابايت بعد فك الضغط، وهو أكبر ما يقبله البرنامج لنص "
+              "واحد";
+        add("bombs in eight headers", zip(parts), headerTooLarge, headerTooLarge);
     }
     {
         // Declares 100 KB and unpacks to 250 MB.
@@ -578,14 +586,19 @@ void TestHostileTemplates::hostileTemplates_data()
         std::vector<Part> parts = frame(0);
         parts.push_back(bomb("word/document.xml", kDocumentHead + placeholders, " ", 4 << 20,
             "</w:body></w:document>"));
-        add("packed a thousand to one", zip(parts), kTooLarge, kTooLarge);
+        const QString packedTooWell = kTooLarge
+            + "نص المستند يتمدد عند فك الضغط إلى أكثر من 400 ضعف حجمه في الملف، وهو أكثر ما "
+              "يقبله البرنامج";
+        add("packed a thousand to one", zip(parts), packedTooWell, packedTooWell);
     }
     {
         std::vector<Part> parts = frame(0);
         parts.push_back(packed("word/document.xml", kDocumentHead + placeholders + kDocumentTail));
         for (int i = 0; i < 60000; ++i)
             parts.push_back(stored("word/media/p" + QByteArray::number(i), "x"));
-        add("sixty thousand parts", zip(parts), kTooLarge, kTooLarge);
+        const QString tooManyParts = kTooLarge
+            + "عدد أجزائه من صور ونصوص وغيرها أكثر من 1,000، وهو أكثر ما يقبله البرنامج";
+        add("sixty thousand parts", zip(parts), tooManyParts, tooManyParts);
     }
     {
         // A thousand headers that all unpack the same 60 KB.
@@ -607,16 +620,22 @@ void TestHostileTemplates::hostileTemplates_data()
     add("not a package", "%الاسم% ليس نموذجًا", kDamaged, kDamaged);
     // Stored without packing, as the three after it: each is refused by its
     // own limit, not by how well it packs.
+    const QString textTooLong
+        = kTooLarge + "في نص المستند مقطع متصل أطول من 4 ميغابايت، وهو أطول ما يقبله البرنامج";
     add("one text of 8 MB", wordTemplate(paragraph("%الاسم% " + QByteArray(8 << 20, 'x')), false),
-        kTooLarge, kTooLarge);
+        textTooLong, textTooLong);
+    const QString tooManyTags = kTooLarge
+        + "عدد ما في نصوصه من فقرات ومقاطع وتنسيقات أكثر من 600,000، وهو أكثر ما يقبله البرنامج";
     add("a flood of tags",
-        wordTemplate(placeholders + QByteArray("<w:r/>").repeated(1000000), false), kTooLarge,
-        kTooLarge);
+        wordTemplate(placeholders + QByteArray("<w:r/>").repeated(1000000), false), tooManyTags,
+        tooManyTags);
+    const QString tooManyAttributes
+        = kTooLarge + "عدد خصائص التنسيق في نصوصه أكثر من 1,200,000، وهو أكثر ما يقبله البرنامج";
     add("a flood of attributes",
         wordTemplate(
             placeholders + QByteArray(R"(<w:p a="" b="" c="" d="" e="" f=""/>)").repeated(220000),
             false),
-        kTooLarge, kTooLarge);
+        tooManyAttributes, tooManyAttributes);
     add(
         "a file of 40 MB",
         [] {
@@ -625,7 +644,8 @@ void TestHostileTemplates::hostileTemplates_data()
             parts.push_back(stored("word/media/film.bin", QByteArray(40 << 20, 'f')));
             return zip(parts);
         }(),
-        kTooLarge, kTooLarge);
+        kTooLarge + "حجم ملفه أكبر من 32 ميغابايت، وهو أكبر ملف نموذج يقبله البرنامج",
+        kTooLarge + "حجم ملفه أكبر من 32 ميغابايت، وهو أكبر ملف نموذج يقبله البرنامج");
     {
         // 150,000 elements each inside the one before.
         const int depth = 150000;
@@ -645,7 +665,9 @@ void TestHostileTemplates::hostileTemplates_data()
                 + "</w:t></w:r>";
         add("a million logos",
             wordTemplate("<w:p>" + runs + "</w:p>" + paragraph("%الاسم%"), false), QString(),
-            kTooLarge);
+            kTooLarge
+                + "الخطاب المعبأ منه يبلغ أكثر من 64 ميغابايت من النصوص، وهو أكبر خطاب يصنعه "
+                  "البرنامج");
     }
     {
         // A white picture of 12 MB packs as well as a bomb; it is only copied.
@@ -661,6 +683,32 @@ void TestHostileTemplates::hostileTemplates_data()
             false),
         QString(), QString());
     add("a large school's notice", longSchoolTemplate(), QString(), QString());
+    // Pictures are only copied into the letters, never unpacked: one larger
+    // than a text may be is taken, within the package's total.
+    add("a scanned letterhead of 26 MB in the body and the header",
+        testing::scannedLetterheadTemplate(false), QString(), QString());
+    add("a grainy scan of 26 MB in the body and the header",
+        testing::scannedLetterheadTemplate(true), QString(), QString());
+    {
+        std::vector<Part> parts = frame(0);
+        parts.push_back(packed("word/document.xml", kDocumentHead + placeholders + kDocumentTail));
+        parts.push_back(bomb("word/media/scan.bmp", "BM", "\xff", 70 << 20, {}));
+        const QString pictureTooLarge = kTooLarge + "الصورة " + common::isolated("scan.bmp")
+            + " أكبر من 64 ميغابايت بعد فك الضغط، وهو أكبر ما يقبله البرنامج لكل ما في النموذج من "
+              "صور ونصوص معًا";
+        add("a picture of 70 MB", zip(parts), pictureTooLarge, pictureTooLarge);
+    }
+    {
+        std::vector<Part> parts = frame(0);
+        parts.push_back(packed("word/document.xml", kDocumentHead + placeholders + kDocumentTail));
+        parts.push_back(bomb("word/media/front.bmp", "BM", "\xff", 30 << 20, {}));
+        parts.push_back(bomb("word/media/back.bmp", "BM", "\xff", 40 << 20, {}));
+        const QString picturesTooLarge = kTooLarge
+            + "ما فيه من صور ونصوص أكبر من 64 ميغابايت بعد فك الضغط، وهو أكبر ما يقبله البرنامج، "
+              "وأكبر أجزائه الصورة "
+            + common::isolated("back.bmp");
+        add("two pictures of 70 MB together", zip(parts), picturesTooLarge, picturesTooLarge);
+    }
 }
 
 void TestHostileTemplates::hostileTemplates()

@@ -1,10 +1,12 @@
 // The template store leaves nothing half-done: what an addition cut short
 // leaves in the data folder is removed when the program starts, and nothing
-// else is.
+// else is: a stored copy stays even when the database at hand has no row for
+// it, as after a database was put back from a backup.
 
-#include "app/login_window.h"
 #include "letters/template_store.h"
+#include "platform/docx/template_fill.h"
 #include "support/program_folder.h"
+#include "support/program_start.h"
 #include "support/word_template.h"
 
 #include <QDir>
@@ -44,15 +46,6 @@ QStringList stamps(const testing::ProgramFolder& folder)
     return found;
 }
 
-// Starts the program's session as the login window does when it opens.
-void startProgram(const testing::ProgramFolder& folder)
-{
-    auto session = folder.session(false);
-    session->windows().load<app::LoginWindow>();
-    QVERIFY(session->isStarted());
-    session->windows().unloadAll();
-}
-
 } // namespace
 
 class TestTemplateStore : public QObject
@@ -63,6 +56,7 @@ private slots:
     void leftoversClearedAtStart_data();
     void leftoversClearedAtStart();
     void killedWhileStoringLeavesNothingAfterTheNextStart();
+    void restoredDatabaseKeepsLaterTemplates();
 };
 
 void TestTemplateStore::leftoversClearedAtStart_data()
@@ -75,13 +69,14 @@ void TestTemplateStore::leftoversClearedAtStart_data()
         << "2024-01-02-03-04-05.dotx.part" << false << false;
     QTest::newRow("passing name of a stamp that has its row")
         << "2024-01-02-03-04-05.dotx.part" << true << false;
-    QTest::newRow("copy without a row") << "2024-01-02-03-04-05.dotx" << false << false;
+    // A database put back from a backup lacks the rows of later templates.
+    QTest::newRow("copy without a row") << "2024-01-02-03-04-05.dotx" << false << true;
     QTest::newRow("second copy of a second without a row")
-        << "2024-01-02-03-04-05-2.dotx" << false << false;
+        << "2024-01-02-03-04-05-2.dotx" << false << true;
     QTest::newRow("stored template with its row") << "2024-01-02-03-04-05.dotx" << true << true;
     QTest::newRow("second stored template of a second")
         << "2024-01-02-03-04-05-3.dotx" << true << true;
-    QTest::newRow("document copy without a row") << "2024-01-02-03-04-05.docx" << false << false;
+    QTest::newRow("document copy without a row") << "2024-01-02-03-04-05.docx" << false << true;
     QTest::newRow("document copy under its passing name")
         << "2024-01-02-03-04-05-2.docx.part" << true << false;
     QTest::newRow("stored document with its row") << "2024-01-02-03-04-05.docx" << true << true;
@@ -119,7 +114,7 @@ void TestTemplateStore::leftoversClearedAtStart()
     const QStringList before = dataFiles(folder);
     QVERIFY(before.contains(fileName));
 
-    startProgram(folder);
+    testing::startProgram(folder);
 
     QStringList expected = before;
     if (!kept)
@@ -150,6 +145,7 @@ void TestTemplateStore::killedWhileStoringLeavesNothingAfterTheNextStart()
     static const QRegularExpression storeName(QStringLiteral("^\\d{4}(-\\d+)+\\.dotx(\\.part)?$"));
 
     // Opening the session takes the child some 60 ms; an addition some 20.
+    int kills = 0;
     for (int delayMs : { 60, 70, 80, 95, 110, 130, 160 }) {
         const pid_t child = fork();
         if (child == 0) {
@@ -165,10 +161,11 @@ void TestTemplateStore::killedWhileStoringLeavesNothingAfterTheNextStart()
         QCOMPARE(waitpid(child, &status, 0), child);
         QVERIFY(WIFSIGNALED(status));
 
-        startProgram(folder);
+        testing::startProgram(folder);
 
-        // Every stored copy has its row and every row its copy; nothing else
-        // of the store's is left.
+        // Every row has its copy and no copy is left under its passing name.
+        // A kill between the copy and its row leaves a whole copy without a
+        // row, which stays: at most one more with each kill.
         QStringList copies;
         for (const QString& file : dataFiles(folder)) {
             if (storeName.match(file).hasMatch())
@@ -177,10 +174,60 @@ void TestTemplateStore::killedWhileStoringLeavesNothingAfterTheNextStart()
         QStringList expected;
         for (const QString& stamp : stamps(folder))
             expected << stamp + QStringLiteral(".dotx");
-        copies.sort();
-        expected.sort();
-        QCOMPARE(copies, expected);
+        for (const QString& copy : copies)
+            QVERIFY2(!copy.endsWith(QLatin1String(".part")), qPrintable(copy));
+        for (const QString& stored : expected)
+            QVERIFY2(copies.contains(stored), qPrintable(stored));
+        ++kills;
+        QVERIFY(copies.size() - expected.size() <= kills);
     }
+}
+
+// A school puts last month's database back, starts the program once, then
+// puts the newer database back: the template added in between is still
+// there, and letters are filled from it.
+void TestTemplateStore::restoredDatabaseKeepsLaterTemplates()
+{
+    testing::ProgramFolder folder;
+    const QString older = folder.file(QStringLiteral("older.db"));
+    const QString newer = folder.file(QStringLiteral("newer.db"));
+    QVERIFY(QFile::copy(folder.databasePath(), older));
+    testing::WordTemplate word;
+    word.body = testing::paragraph(testing::run(QStringLiteral("السيد %الاسم% المحترم")));
+    const QString source = word.save(folder.path(), QStringLiteral("إشعار.dotx"));
+    letters::StoredTemplate added;
+    {
+        auto session = folder.session(false);
+        added = letters::TemplateStore(*session).add(kNotices, source);
+    }
+    QVERIFY(QFile::copy(folder.databasePath(), newer));
+    // The letters come from the stored copy, not from the file chosen then.
+    QVERIFY(QFile::remove(source));
+    const QString copy = added.stamp + added.extension;
+    auto putBack = [&](const QString& database) {
+        QVERIFY(QFile::remove(folder.databasePath()));
+        QVERIFY(QFile::copy(database, folder.databasePath()));
+    };
+
+    putBack(older);
+    testing::startProgram(folder);
+    QCOMPARE(stamps(folder), QStringList());
+    QVERIFY(dataFiles(folder).contains(copy));
+
+    putBack(newer);
+    testing::startProgram(folder);
+    auto session = folder.session(false);
+    letters::TemplateStore store(*session);
+    const QList<letters::StoredTemplate> listed = store.list(kNotices);
+    QCOMPARE(listed.size(), 1);
+    QCOMPARE(listed[0].stamp, added.stamp);
+    const QByteArray letter
+        = platform::docx::TemplateFill::load(store.storedPath(listed[0]))
+              .fill({ platform::docx::Replacement::text(
+                  QStringLiteral("%الاسم%"), QStringLiteral("سعد بن عبد الله")) });
+    QCOMPARE(testing::visibleText(testing::packagePart(letter, QStringLiteral("word/document.xml")))
+                 .trimmed(),
+        QStringLiteral("السيد سعد بن عبد الله المحترم"));
 }
 
 QTEST_MAIN(TestTemplateStore)

@@ -353,13 +353,14 @@ void TestTemplatesWindow::tooLargeTemplateIsRefusedWithItsMessage()
     ui::FileChooser::setNextFileForTests(path);
     QTest::mouseClick(window->addButton, Qt::LeftButton);
     QCOMPARE(hook.texts(),
-        QStringList { QStringLiteral("تعذر استعمال النموذج لأنه كبير جدًا: حجمه أو عدد أجزائه أو "
-                                     "طول نصوصه أكبر مما يمكن قراءته") });
+        QStringList { QStringLiteral("تعذر استعمال النموذج لأنه كبير جدًا: في نص المستند مقطع متصل "
+                                     "أطول من 4 ميغابايت، وهو أطول ما يقبله البرنامج") });
     QCOMPARE(rowCount(), 0);
     QCOMPARE(storedFiles(), QStringList());
     QCOMPARE(window->templatesList->count(), 0);
     const auto box = ui::buildMessageBox(hook.last(), ui::MsgStyle::Info, ui::messageTitle());
-    box->adjustSize();
+    // Shown, as a message box sets its width and wraps its text only then.
+    box->show();
     QVERIFY(testing::saveRender(box.get(), QStringLiteral("template-too-large")));
 }
 
@@ -566,7 +567,9 @@ void TestTemplatesWindow::previewRefusesAnOversizedCopyUnread()
     QTest::mouseClick(window->previewButton, Qt::LeftButton);
     rusage after {};
     getrusage(RUSAGE_SELF, &after);
-    QCOMPARE(hook.texts(), QStringList { platform::docx::FillError::tooLarge().message() });
+    QCOMPARE(hook.texts(),
+        QStringList { QStringLiteral("تعذر استعمال النموذج لأنه كبير جدًا: حجم ملفه أكبر من 32 "
+                                     "ميغابايت، وهو أكبر ملف نموذج يقبله البرنامج") });
     QVERIFY(m_opened.isEmpty());
     // Refused by its size: reading it would have raised the peak by 1 GB.
     QVERIFY2(after.ru_maxrss - before.ru_maxrss < 100 * 1024,

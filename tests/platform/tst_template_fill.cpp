@@ -325,14 +325,45 @@ void TestTemplateFill::damagedFilesRefused_data()
 void TestTemplateFill::eachLimitRefuses_data()
 {
     QTest::addColumn<QString>("limit");
-    for (const char* limit : { "fileBytes", "entries", "partBytes", "packageBytes", "ratio",
-             "tokenBytes", "tags", "attributes", "letterBytes" })
-        QTest::newRow(limit) << QString::fromLatin1(limit);
+    // The message names what is too large and the limit: the words before
+    // and after the limit's figure.
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("after");
+    QTest::newRow("fileBytes") << "fileBytes"
+                               << "حجم ملفه أكبر من "
+                               << "، وهو أكبر ملف نموذج يقبله البرنامج";
+    QTest::newRow("entries") << "entries"
+                             << "عدد أجزائه من صور ونصوص وغيرها أكثر من "
+                             << "، وهو أكثر ما يقبله البرنامج";
+    QTest::newRow("partBytes") << "partBytes"
+                               << "نص المستند أكبر من "
+                               << " بعد فك الضغط، وهو أكبر ما يقبله البرنامج لنص واحد";
+    QTest::newRow("packageBytes") << "packageBytes"
+                                  << "ما فيه من صور ونصوص أكبر من "
+                                  << " بعد فك الضغط، وهو أكبر ما يقبله البرنامج، وأكبر "
+                                     "أجزائه نص المستند";
+    QTest::newRow("ratio") << "ratio"
+                           << "الجزء الداخلي "
+                           << " ضعف حجمه في الملف، وهو أكثر ما يقبله البرنامج";
+    QTest::newRow("tokenBytes") << "tokenBytes"
+                                << "في "
+                                << "، وهو أطول ما يقبله البرنامج";
+    QTest::newRow("tags") << "tags"
+                          << "عدد ما في نصوصه من فقرات ومقاطع وتنسيقات أكثر من "
+                          << "، وهو أكثر ما يقبله البرنامج";
+    QTest::newRow("attributes") << "attributes"
+                                << "عدد خصائص التنسيق في نصوصه أكثر من "
+                                << "، وهو أكثر ما يقبله البرنامج";
+    QTest::newRow("letterBytes") << "letterBytes"
+                                 << "الخطاب المعبأ منه يبلغ أكثر من "
+                                 << " من النصوص، وهو أكبر خطاب يصنعه البرنامج";
 }
 
 void TestTemplateFill::eachLimitRefuses()
 {
     QFETCH(QString, limit);
+    QFETCH(QString, before);
+    QFETCH(QString, after);
     testing::WordTemplate word;
     word.body
         = paragraph(run(kName + QStringLiteral(" في الصف ") + kClass)) + paragraph(run(kName));
@@ -383,7 +414,10 @@ void TestTemplateFill::eachLimitRefuses()
         TemplateFill::fromBytes(bytes, limits).fill(values);
         QFAIL("a template past a limit was filled");
     } catch (const FillError& error) {
-        QCOMPARE(error.message(), FillError::tooLarge().message());
+        const QString message = error.message();
+        QVERIFY2(message.startsWith(QStringLiteral("تعذر استعمال النموذج لأنه كبير جدًا: ") + before)
+                && message.endsWith(after),
+            qPrintable(message));
     }
     // With the limits as they are it is read and filled.
     QCOMPARE(visibleText(body(letter)).trimmed(), QStringLiteral("محمد في الصف الأول\nمحمد"));

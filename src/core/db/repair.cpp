@@ -9,9 +9,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QRegularExpression>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -62,6 +64,110 @@ void removeRegularFile(const QString& path)
         ::unlink(name.constData());
 }
 
+// The engine's byte-range locks on a database file: the pending and reserved
+// bytes and the shared range after them.
+constexpr qint64 kPendingByte = 0x40000000;
+constexpr qint64 kLastLockByte = kPendingByte + 2 + 510 - 1;
+
+// Whether any connection, this process's own included, holds one of the
+// engine's locks on the file, or that cannot be told. Read from the system's
+// table of locks rather than asked through a descriptor of the file: closing
+// one would drop the locks this process's own connection holds on it. A lock
+// on a file of the same number on another file system counts too, which only
+// keeps a super-journal that could have gone.
+bool lockedByAnyConnection(const QString& path)
+{
+    struct stat info
+    {
+    };
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return errno != ENOENT;
+    QFile table(QStringLiteral("/proc/locks"));
+    if (!table.open(QIODevice::ReadOnly))
+        return true;
+    // "1: POSIX  ADVISORY  WRITE 7890 fe:00:10953028 1073741824 1073741833":
+    // the inode, then the first and last byte; a line of a lock that is
+    // waited for has "->" after the number.
+    static const QRegularExpression held(QStringLiteral(
+        R"(^\d+:\s+(?:POSIX|OFDLCK)\s+\S+\s+\S+\s+-?\d+\s+[0-9a-f]+:[0-9a-f]+:(\d+)\s+(\d+)\s+(\d+|EOF)\s*$)"));
+    const QString inode = QString::number(info.st_ino);
+    // Read whole: the system gives the table no size, so it has no end to
+    // wait for either.
+    for (const QByteArray& line : table.readAll().split('\n')) {
+        const QRegularExpressionMatch lock = held.match(QString::fromLatin1(line));
+        if (!lock.hasMatch() || lock.captured(1) != inode)
+            continue;
+        const bool toEnd = lock.captured(3) == QLatin1String("EOF");
+        if (lock.captured(2).toLongLong() <= kLastLockByte
+            && (toEnd || lock.captured(3).toLongLong() >= kPendingByte))
+            return true;
+    }
+    return false;
+}
+
+// The file name of the super-journal a journal names at its end, where the
+// engine writes it: the name, then its length and checksum (four bytes each,
+// most significant first) and the journal's eight magic bytes. Empty when
+// the journal names none; nothing when the journal cannot be read.
+std::optional<QString> superJournalNamedBy(const QString& journal)
+{
+    static const QByteArray magic("\xd9\xd5\x05\xf9\x20\xa1\x63\xd7", 8);
+    QFile file(journal);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const qint64 size = file.size();
+    if (size < 16)
+        return QString();
+    if (!file.seek(size - 16))
+        return std::nullopt;
+    const QByteArray tail = file.read(16);
+    if (tail.size() != 16)
+        return std::nullopt;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(tail.constData());
+    const qint64 length = qint64(bytes[0]) << 24 | bytes[1] << 16 | bytes[2] << 8 | bytes[3];
+    constexpr qint64 kLongestName = 64 * 1024;
+    if (tail.mid(8) != magic || length == 0 || length > kLongestName || length > size - 16)
+        return QString();
+    if (!file.seek(size - 16 - length))
+        return std::nullopt;
+    const QByteArray name = file.read(length);
+    if (name.size() != length)
+        return std::nullopt;
+    return QFileInfo(QFile::decodeName(name)).fileName();
+}
+
+// Whether a journal that could name the super-journal at `path` still does
+// (or cannot be read): the journals it lists, and the same names beside it,
+// should the folder have been moved since.
+bool superJournalInUse(const QString& path, const QString& databasePath)
+{
+    QFile file(path);
+    constexpr qint64 kLongestList = 64 * 1024;
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kLongestList)
+        return true;
+    const QByteArray list = file.readAll();
+    const QDir folder = QFileInfo(path).dir();
+    QStringList journals = { databasePath + QStringLiteral("-journal") };
+    for (const QByteArray& listed : list.split('\0')) {
+        if (listed.isEmpty())
+            continue;
+        const QString journal = QFile::decodeName(listed);
+        journals << journal << folder.filePath(QFileInfo(journal).fileName());
+    }
+    const QString name = QFileInfo(path).fileName();
+    for (const QString& journal : journals) {
+        struct stat info
+        {
+        };
+        if (::lstat(QFile::encodeName(journal).constData(), &info) != 0)
+            continue;
+        const std::optional<QString> named = superJournalNamedBy(journal);
+        if (!named || *named == name)
+            return true;
+    }
+    return false;
+}
+
 bool syncFile(const QString& path)
 {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
@@ -97,6 +203,36 @@ void DatabaseRepair::removeLeftWorkFiles(const QString& databasePath)
     // The engine's journal of the work file, left when a repair was cut off
     // during the export.
     removeRegularFile(work + QStringLiteral("-journal"));
+}
+
+int DatabaseRepair::removeStaleSuperJournals(const QString& databasePath)
+{
+    const QFileInfo database(databasePath);
+    // "vardelio.db-mj" and eight hexadecimal digits, the seventh a "9".
+    static const QRegularExpression suffix(QStringLiteral("^-mj[0-9A-F]{6}9[0-9A-F]{2}$"));
+    QStringList superJournals;
+    for (const QFileInfo& file :
+        database.dir().entryInfoList({ database.fileName() + QStringLiteral("-mj*") },
+            QDir::Files | QDir::Hidden | QDir::System)) {
+        if (!file.isSymLink()
+            && suffix.match(file.fileName().mid(database.fileName().size())).hasMatch())
+            superJournals << file.absoluteFilePath();
+    }
+    if (superJournals.isEmpty() || lockedByAnyConnection(databasePath))
+        return 0;
+    int removed = 0;
+    for (const QString& path : superJournals) {
+        if (superJournalInUse(path, database.absoluteFilePath()))
+            continue;
+        struct stat info
+        {
+        };
+        const QByteArray name = QFile::encodeName(path);
+        if (::lstat(name.constData(), &info) == 0 && S_ISREG(info.st_mode)
+            && ::unlink(name.constData()) == 0)
+            ++removed;
+    }
+    return removed;
 }
 
 qint64 DatabaseRepair::sizeUnits(qint64 bytes)

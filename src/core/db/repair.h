@@ -46,6 +46,21 @@ public:
     // files of their own, never a link or a folder of that name. Call it
     // only while no repair of the file can be running.
     static void removeLeftWorkFiles(const QString& databasePath);
+    // Removes the database engine's super-journals of the database
+    // ("vardelio.db-mj…") that a repair cut off as it committed its export
+    // left behind. The engine writes one beside the database while a
+    // transaction over the database and the work file commits, listing the
+    // journals of both, and removes it once the commit is done or rolled
+    // back. One is removed here only when it is provably stale: no
+    // connection holds a lock on the database, and no journal it lists (nor
+    // the database's own) still names it. A journal that names it is rolled
+    // back when the database is next opened, and the engine then removes the
+    // super-journal itself; removing it first would make the engine take the
+    // half-written commit for a finished one. Call it while no repair of the
+    // file can be running, after removeLeftWorkFiles() and once the database
+    // has opened (the engine rolls such a journal back as it opens the file).
+    // Returns how many were removed.
+    static int removeStaleSuperJournals(const QString& databasePath);
 
     // Test hook: runs after the export, before the new file is checked.
     std::function<void(const QString& workPath)> afterExport;

@@ -11,7 +11,6 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
-#include <QSet>
 #include <QTemporaryDir>
 
 #include <fcntl.h>
@@ -56,12 +55,12 @@ const AcceptedKind* acceptedKind(const QString& extension)
 // The copy of a template while it is written: "<stamp>.dotx.part".
 const QString kPartialSuffix = QStringLiteral(".part");
 
-// The names this store gives the copies in the data folder, and the stamp in
-// them: "2015-12-09-14-30-05.dotx", "2015-12-09-14-30-05-2.docx.part".
-const QRegularExpression& storedName()
+// The name this store gives a copy while it is written:
+// "2015-12-09-14-30-05-2.docx.part".
+const QRegularExpression& partialName()
 {
     static const QRegularExpression name(QStringLiteral(
-        "^(\\d{4}-\\d{2}-\\d{2}-\\d{2}-\\d{2}-\\d{2}(?:-\\d+)?)\\.(?:dotx|docx)(\\.part)?$"));
+        "^\\d{4}-\\d{2}-\\d{2}-\\d{2}-\\d{2}-\\d{2}(?:-\\d+)?\\.(?:dotx|docx)\\.part$"));
     return name;
 }
 
@@ -73,7 +72,7 @@ QByteArray readWhole(const QString& path)
             QStringLiteral("تعذر قراءة الملف المختار\n%1").arg(common::isolatedPath(path)));
     // Nothing past the size a template may have is read at all.
     if (file.size() > platform::docx::TemplateLimits {}.fileBytes)
-        throw platform::docx::FillError::tooLarge();
+        throw platform::docx::FillError::fileTooLarge({});
     return file.readAll();
 }
 
@@ -268,8 +267,8 @@ bool TemplateStore::remove(const QString& kind, const QString& stamp)
     const QString path = storedPath({ rs.text(QStringLiteral("nam_template")),
         rs.text(QStringLiteral("typ_template")), rs.text(QStringLiteral("code_template")) });
     // The row goes first: a program ended between the two leaves a copy
-    // without a row, which the next start removes, rather than a row
-    // without its copy. A copy that cannot be removed stays behind.
+    // without a row, which costs disk only, rather than a row without its
+    // copy. A copy that cannot be removed stays behind.
     rs.deleteCurrent();
     if (QFileInfo(path).isFile())
         QFile::remove(path);
@@ -279,22 +278,8 @@ bool TemplateStore::remove(const QString& kind, const QString& stamp)
 void TemplateStore::clearLeftovers()
 {
     const QDir folder(m_session.path(QStringLiteral("data_folder")));
-    QSet<QString> stamps;
-    try {
-        for (const auto& row :
-            m_session.db_conn.query(QStringLiteral("select code_template from forms_templates"))
-                .rows)
-            stamps.insert(row.value(0).toString());
-    } catch (const common::Error&) {
-        // Without the rows no copy can be told to have none.
-        return;
-    }
     for (const QFileInfo& file : folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
-        const QRegularExpressionMatch match = storedName().match(file.fileName());
-        if (!match.hasMatch() || file.isSymLink())
-            continue;
-        const bool partial = !match.captured(2).isEmpty();
-        if (partial || !stamps.contains(match.captured(1)))
+        if (partialName().match(file.fileName()).hasMatch() && !file.isSymLink())
             QFile::remove(file.absoluteFilePath());
     }
 }

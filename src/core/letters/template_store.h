@@ -40,16 +40,18 @@ public:
     // a stored file. Throws common::Error with the message to show; then
     // nothing is stored. The copy is written under a passing name and renamed
     // when whole, then the row is added: a program ended part way leaves at
-    // most a file that clearLeftovers() removes.
+    // most a file under the passing name, which clearLeftovers() removes, or
+    // a whole copy without a row, which costs disk only.
     StoredTemplate add(const QString& kind, const QString& file,
         const QDateTime& now = QDateTime::currentDateTime());
 
-    // Removes what an addition or a deletion cut short left in the data
-    // folder: copies still under their passing name, and stored copies that
-    // have no row. Only files named as this store names them are looked at;
-    // a file whose stamp has a row is never touched. Called when the program
-    // starts; a file that cannot be removed or a database that cannot be read
-    // is left for the next start.
+    // Removes what an addition cut short left in the data folder: copies
+    // still under their passing name ("<stamp>.dotx.part"), which no row can
+    // name. A whole stored copy stays whether or not a row names it: a
+    // database put back from a backup lacks the rows of later templates, and
+    // putting the newer one back again must find their copies. Called when
+    // the program starts; a file that cannot be removed is left for the next
+    // start.
     void clearLeftovers();
 
     // Whether a row of the kind with the stamp exists.

@@ -4,6 +4,7 @@
 #include "app/application.h"
 #include "app/config.h"
 #include "app/main_window.h"
+#include "db/repair.h"
 #include "db/session.h"
 #include "letters/template_store.h"
 #include "platform/desktop/desktop.h"
@@ -112,6 +113,10 @@ bool LoginWindow::start()
 {
     if (m_session.start(&m_startError)) {
         letters::TemplateStore(m_session).clearLeftovers();
+        // Once the database has opened: a journal the engine rolled back on
+        // opening it has taken its super-journal with it, and the engine is
+        // done with the rest.
+        db::DatabaseRepair::removeStaleSuperJournals(m_session.databasePath());
         statusLabel->hide();
         retryButton->hide();
         showSchool();

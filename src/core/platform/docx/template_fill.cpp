@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QImage>
 #include <QImageReader>
+#include <QLocale>
 
 #include <pugixml.hpp>
 
@@ -76,6 +77,36 @@ struct MarkupCount
     qint64 attributes = 0;
 };
 
+// A count as the messages write it: "600,000".
+QString countText(qint64 count)
+{
+    static const QLocale grouped(QLocale::English, QLocale::UnitedStates);
+    return grouped.toString(count);
+}
+
+// A limit of bytes as the messages write it: "16 ميغابايت", "512 كيلوبايت".
+QString sizeText(qint64 bytes)
+{
+    constexpr qint64 kKilo = 1024;
+    constexpr qint64 kMega = 1024 * kKilo;
+    if (bytes >= kMega && bytes % kMega == 0)
+        return QStringLiteral("%1 ميغابايت").arg(countText(bytes / kMega));
+    if (bytes >= kKilo && bytes % kKilo == 0)
+        return QStringLiteral("%1 كيلوبايت").arg(countText(bytes / kKilo));
+    return QStringLiteral("%1 بايت").arg(countText(bytes));
+}
+
+// Whether a part is a picture, by its name.
+bool isPicture(const QString& part)
+{
+    static const QStringList extensions = { QStringLiteral("png"), QStringLiteral("jpg"),
+        QStringLiteral("jpeg"), QStringLiteral("jfif"), QStringLiteral("gif"),
+        QStringLiteral("bmp"), QStringLiteral("dib"), QStringLiteral("tif"), QStringLiteral("tiff"),
+        QStringLiteral("emf"), QStringLiteral("wmf"), QStringLiteral("svg"),
+        QStringLiteral("wdp") };
+    return extensions.contains(part.section(QLatin1Char('.'), -1).toLower());
+}
+
 // Checks a part's XML before it is parsed: no tag or text longer than the
 // limit, and the template's tags and attributes within theirs (every element
 // and every text of the parsed part starts at a "<", every attribute has its
@@ -83,14 +114,21 @@ struct MarkupCount
 // processing instructions and character data are passed over whole, as the
 // parser passes over them. Word writes no document type; one is refused
 // rather than parsed, and with it every entity declaration.
-void checkMarkup(const QByteArray& xml, const TemplateLimits& limits, MarkupCount& count)
+// `part` names the part in the messages.
+void checkMarkup(
+    const QByteArray& xml, const QString& part, const TemplateLimits& limits, MarkupCount& count)
 {
+    const auto tokenTooLong = [&] {
+        return FillError::tooLarge(
+            QStringLiteral("في %1 مقطع متصل أطول من %2، وهو أطول ما يقبله البرنامج")
+                .arg(part, sizeText(limits.tokenBytes)));
+    };
     const std::string_view text(xml.constData(), size_t(xml.size()));
     size_t last = 0; // where the last tag or text began
     qint64 tags = 0;
     for (size_t at = text.find('<'); at != std::string_view::npos; at = text.find('<', at + 1)) {
         if (qint64(at - last) > limits.tokenBytes)
-            throw FillError::tooLarge();
+            throw tokenTooLong();
         last = at;
         ++tags;
         const std::string_view rest = text.substr(at);
@@ -109,16 +147,22 @@ void checkMarkup(const QByteArray& xml, const TemplateLimits& limits, MarkupCoun
                 throw FillError::damaged();
             at = end + close.size() - 1;
             if (qint64(at - last) > limits.tokenBytes)
-                throw FillError::tooLarge();
+                throw tokenTooLong();
             last = at;
         }
     }
     if (qint64(text.size() - last) > limits.tokenBytes)
-        throw FillError::tooLarge();
+        throw tokenTooLong();
     count.tags += tags;
     count.attributes += std::count(text.begin(), text.end(), '=');
-    if (count.tags > limits.tags || count.attributes > limits.attributes)
-        throw FillError::tooLarge();
+    if (count.tags > limits.tags)
+        throw FillError::tooLarge(QStringLiteral("عدد ما في نصوصه من فقرات ومقاطع وتنسيقات أكثر "
+                                                 "من %1، وهو أكثر ما يقبله البرنامج")
+                                      .arg(countText(limits.tags)));
+    if (count.attributes > limits.attributes)
+        throw FillError::tooLarge(
+            QStringLiteral("عدد خصائص التنسيق في نصوصه أكثر من %1، وهو أكثر ما يقبله البرنامج")
+                .arg(countText(limits.attributes)));
 }
 
 // Which parts hold text that placeholders may stand in.
@@ -416,10 +460,15 @@ FillError FillError::damaged()
     return error;
 }
 
-FillError FillError::tooLarge()
+FillError FillError::tooLarge(const QString& what)
 {
-    return FillError(QStringLiteral("تعذر استعمال النموذج لأنه كبير جدًا: حجمه أو عدد أجزائه أو "
-                                    "طول نصوصه أكبر مما يمكن قراءته"));
+    return FillError(QStringLiteral("تعذر استعمال النموذج لأنه كبير جدًا: ") + what);
+}
+
+FillError FillError::fileTooLarge(const TemplateLimits& limits)
+{
+    return tooLarge(QStringLiteral("حجم ملفه أكبر من %1، وهو أكبر ملف نموذج يقبله البرنامج")
+                        .arg(sizeText(limits.fileBytes)));
 }
 
 struct TemplateFill::Data
@@ -433,9 +482,13 @@ struct TemplateFill::Data
     mutable std::vector<std::pair<QString, std::shared_ptr<Compiled>>> compiled;
     mutable std::optional<PreparedPicture> picture;
 
-    // A part unpacked. Its size was checked against the limits when the
-    // template was read; how well it packs is checked here.
+    // Refuses a part read as XML that is larger than such a part may be.
+    void checkPartSize(const ZipPackage::Entry& entry) const;
+    // A part read as XML, unpacked: held to the limits of one such part
+    // before it is unpacked.
     QByteArray partBytes(const ZipPackage::Entry& entry) const;
+    // The part as the messages name it: "نص المستند", "الصورة image1.bmp".
+    QString partLabel(const QString& part) const;
     std::shared_ptr<Compiled> compile(
         const QList<Replacement>& replacements, const QSizeF& size, Output output) const;
     FilledPart compilePart(const QString& name, QByteArray bytes,
@@ -456,18 +509,47 @@ TemplateFill TemplateFill::load(const QString& path, const TemplateLimits& limit
     if (!file.open(QIODevice::ReadOnly))
         throw FillError(QStringLiteral("تعذر فتح ملف النموذج\n%1").arg(common::isolatedPath(path)));
     if (file.size() > limits.fileBytes)
-        throw FillError::tooLarge();
+        throw FillError::fileTooLarge(limits);
     return fromBytes(file.readAll(), limits);
+}
+
+QString TemplateFill::Data::partLabel(const QString& part) const
+{
+    if (part == mainPart)
+        return QStringLiteral("نص المستند");
+    const QString type = partTypes.value(part);
+    if (type.endsWith(QLatin1String("header+xml")))
+        return QStringLiteral("نص رأس الصفحة");
+    if (type.endsWith(QLatin1String("footer+xml")))
+        return QStringLiteral("نص تذييل الصفحة");
+    if (type.endsWith(QLatin1String("footnotes+xml")))
+        return QStringLiteral("نص الحواشي السفلية");
+    if (type.endsWith(QLatin1String("endnotes+xml")))
+        return QStringLiteral("نص الحواشي الختامية");
+    if (isPicture(part))
+        return QStringLiteral("الصورة ") + common::isolated(part.section(QLatin1Char('/'), -1));
+    return QStringLiteral("الجزء الداخلي ") + common::isolated(part);
+}
+
+void TemplateFill::Data::checkPartSize(const ZipPackage::Entry& entry) const
+{
+    if (entry.size > limits.partBytes)
+        throw FillError::tooLarge(
+            QStringLiteral("%1 أكبر من %2 بعد فك الضغط، وهو أكبر ما يقبله البرنامج لنص واحد")
+                .arg(partLabel(entry.name), sizeText(limits.partBytes)));
 }
 
 QByteArray TemplateFill::Data::partBytes(const ZipPackage::Entry& entry) const
 {
+    checkPartSize(entry);
     // A part that packs far better than XML does is refused before it is
     // unpacked. Pictures, which are never unpacked here, are not held to
     // this: a logo of white space packs as well as a zip bomb.
     if (entry.size > limits.ratioFloor
         && qint64(entry.size) > limits.ratio * qMax<qint64>(1, entry.compressedSize))
-        throw FillError::tooLarge();
+        throw FillError::tooLarge(QStringLiteral("%1 يتمدد عند فك الضغط إلى أكثر من %2 ضعف "
+                                                 "حجمه في الملف، وهو أكثر ما يقبله البرنامج")
+                                      .arg(partLabel(entry.name), countText(limits.ratio)));
     std::optional<QByteArray> content = package.content(entry);
     if (!content)
         throw FillError::damaged();
@@ -477,21 +559,14 @@ QByteArray TemplateFill::Data::partBytes(const ZipPackage::Entry& entry) const
 TemplateFill TemplateFill::fromBytes(const QByteArray& bytes, const TemplateLimits& limits)
 {
     if (bytes.size() > limits.fileBytes)
-        throw FillError::tooLarge();
+        throw FillError::fileTooLarge(limits);
     std::optional<ZipPackage> package = ZipPackage::read(bytes);
     if (!package)
         throw FillError::damaged();
     if (package->entries().size() > limits.entries)
-        throw FillError::tooLarge();
-    // What every part declares it unpacks to: the inflater never gives more.
-    // Pictures and other parts that are only copied into the letters are held
-    // to these sizes too, as the word processor unpacks them.
-    qint64 unpacked = 0;
-    for (const ZipPackage::Entry& entry : package->entries()) {
-        unpacked += entry.size;
-        if (entry.size > limits.partBytes || unpacked > limits.packageBytes)
-            throw FillError::tooLarge();
-    }
+        throw FillError::tooLarge(QStringLiteral("عدد أجزائه من صور ونصوص وغيرها أكثر من %1، وهو "
+                                                 "أكثر ما يقبله البرنامج")
+                                      .arg(countText(limits.entries)));
 
     auto data = std::make_shared<Data>();
     data->package = std::move(*package);
@@ -501,7 +576,7 @@ TemplateFill TemplateFill::fromBytes(const QByteArray& bytes, const TemplateLimi
     if (!types)
         throw FillError::damaged();
     data->contentTypes = data->partBytes(*types);
-    checkMarkup(data->contentTypes, limits, markup);
+    checkMarkup(data->contentTypes, data->partLabel(types->name), limits, markup);
     pugi::xml_document xml;
     if (!parseXml(xml, data->contentTypes))
         throw FillError::damaged();
@@ -518,19 +593,48 @@ TemplateFill TemplateFill::fromBytes(const QByteArray& bytes, const TemplateLimi
     }
     if (data->mainPart.isEmpty())
         throw FillError::damaged();
-    // Every text part and its relations must read, or the first fill would
-    // fail on them instead; each is parsed and let go in turn.
+    // The text parts and their relations are the parts read as XML.
+    std::vector<const ZipPackage::Entry*> read;
     for (auto it = data->partTypes.cbegin(); it != data->partTypes.cend(); ++it) {
         for (const QString& name : { it.key(), relationsPartOf(it.key()) }) {
-            const ZipPackage::Entry* entry = data->package.find(name);
-            if (!entry)
-                continue;
-            QByteArray content = data->partBytes(*entry);
-            checkMarkup(content, limits, markup);
-            pugi::xml_document part;
-            if (!parseInPlace(part, content))
-                throw FillError::damaged();
+            if (const ZipPackage::Entry* entry = data->package.find(name)) {
+                data->checkPartSize(*entry);
+                read.push_back(entry);
+            }
         }
+    }
+
+    // What every part declares it unpacks to: the inflater never gives more.
+    // Pictures and other parts that are only copied into the letters, still
+    // packed, are held to the total alone: it bounds what the word processor
+    // unpacks, and a scanned letterhead is one large picture.
+    qint64 unpacked = 0;
+    const ZipPackage::Entry* largest = nullptr;
+    for (const ZipPackage::Entry& entry : data->package.entries()) {
+        unpacked += entry.size;
+        if (!largest || entry.size > largest->size)
+            largest = &entry;
+    }
+    if (unpacked > limits.packageBytes) {
+        const QString part = data->partLabel(largest->name);
+        const QString limit = sizeText(limits.packageBytes);
+        throw FillError::tooLarge(qint64(largest->size) > limits.packageBytes
+                ? QStringLiteral("%1 أكبر من %2 بعد فك الضغط، وهو أكبر ما يقبله البرنامج لكل "
+                                 "ما في النموذج من صور ونصوص معًا")
+                      .arg(part, limit)
+                : QStringLiteral("ما فيه من صور ونصوص أكبر من %1 بعد فك الضغط، وهو أكبر ما "
+                                 "يقبله البرنامج، وأكبر أجزائه %2")
+                      .arg(limit, part));
+    }
+
+    // Every text part and its relations must read, or the first fill would
+    // fail on them instead; each is parsed and let go in turn.
+    for (const ZipPackage::Entry* entry : read) {
+        QByteArray content = data->partBytes(*entry);
+        checkMarkup(content, data->partLabel(entry->name), limits, markup);
+        pugi::xml_document part;
+        if (!parseInPlace(part, content))
+            throw FillError::damaged();
     }
     return TemplateFill(std::move(data));
 }
@@ -989,7 +1093,9 @@ QByteArray TemplateFill::fill(
                                       : values[size_t(slot.replacement)].size();
         }
         if (textBytes > d->limits.letterBytes)
-            throw FillError::tooLarge();
+            throw FillError::tooLarge(QStringLiteral("الخطاب المعبأ منه يبلغ أكثر من %1 من "
+                                                     "النصوص، وهو أكبر خطاب يصنعه البرنامج")
+                                          .arg(sizeText(d->limits.letterBytes)));
     }
     qint64 total = textBytes + (prepared ? prepared->png.size() : 0);
     for (const PlanItem& item : compiled.plan) {

@@ -34,6 +34,8 @@
 
 namespace platform::docx {
 
+struct TemplateLimits;
+
 // Raised when a template cannot be read (missing, damaged, not a Word
 // document or template, past the reading limits) or a fill cannot be made;
 // message() tells the user.
@@ -41,8 +43,12 @@ class FillError : public common::Error
 {
 public:
     using common::Error::Error;
-    // A template past one of its TemplateLimits.
-    static FillError tooLarge();
+    // A template past one of its TemplateLimits: "تعذر استعمال النموذج لأنه
+    // كبير جدًا: " followed by `what`, which names what is too large and the
+    // limit it went past in words the user knows.
+    static FillError tooLarge(const QString& what);
+    // A template file larger than limits.fileBytes.
+    static FillError fileTooLarge(const TemplateLimits& limits);
     // A file that is no Word document or template, or one cut short or spoilt.
     static FillError damaged();
     bool isDamage() const { return m_damage; }
@@ -54,13 +60,17 @@ private:
 // What a template may cost to read and fill. Every template is a file a user
 // hands the program, so a hostile one (a zip bomb, a flood of parts, tags or
 // attributes) must be refused before it costs more than a few hundred MB or a
-// few seconds. A school's letter templates, even with a logo of a few MB,
-// many headers and footers and long tables, stay far below every figure.
+// few seconds. A school's letter templates, even with a scanned letterhead of
+// tens of MB, many headers and footers and long tables, stay below every
+// figure. Only the parts read as XML (the text and what the fill needs to
+// read it) are unpacked here, and they have limits of their own; pictures
+// and other parts are copied into the letters still packed, and are bounded
+// by the package's total alone.
 struct TemplateLimits
 {
     qint64 fileBytes = 32ll * 1024 * 1024; // the template file itself
     int entries = 1000; // parts in the package
-    qint64 partBytes = 16ll * 1024 * 1024; // one part unpacked
+    qint64 partBytes = 16ll * 1024 * 1024; // one part read as XML, unpacked
     qint64 packageBytes = 64ll * 1024 * 1024; // all parts unpacked together
     // Unpacked to packed size of one part read as XML, for parts past
     // ratioFloor: XML packs 10 to 200 times, a zip bomb 1,000 times.

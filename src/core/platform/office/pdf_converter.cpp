@@ -14,6 +14,7 @@
 #include <memory>
 
 #include <csignal>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 namespace platform::office {
@@ -115,8 +116,18 @@ ConvertResult convertDocuments(const QStringList& documents, const QString& outD
     // The office starts as a launcher that runs the converting process as its
     // child. In a process group of their own, a timeout ends both: a
     // converter left running would hold the private profile and keep the
-    // next conversion waiting.
-    process.setChildProcessModifier([] { ::setpgid(0, 0); });
+    // next conversion waiting. The launcher also dies with this program, should
+    // the program be killed while it waits; the converting process the
+    // launcher leaves then is ended by the next start, which finds it by its
+    // profile (removeEndedRunFolders()).
+    const pid_t parent = ::getpid();
+    process.setChildProcessModifier([parent] {
+        ::setpgid(0, 0);
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        // The program ended before the launcher asked for the signal.
+        if (::getppid() != parent)
+            ::_exit(127);
+    });
     process.start(program, arguments);
     if (!process.waitForStarted()) {
         result.message = QStringLiteral("تعذر تشغيل برنامج LibreOffice لتحويل المستندات إلى PDF");

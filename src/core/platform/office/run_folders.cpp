@@ -2,15 +2,19 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
+#include <QUrl>
 
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits>
 #include <optional>
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace platform::office {
@@ -44,11 +48,12 @@ quint64 processStartTime(qint64 pid)
 }
 
 // A run folder's name: its process and the process's start time, which
-// tells that process from a later one given the same number.
+// tells that process from a later one given the same number, and what the
+// folder is for.
 const QRegularExpression& runFolderName()
 {
     static const QRegularExpression name(
-        QStringLiteral("^vardelio-([0-9]{1,10})-([0-9]{1,20})-[a-z]+-[A-Za-z0-9]+$"));
+        QStringLiteral("^vardelio-([0-9]{1,10})-([0-9]{1,20})-([a-z]+)-[A-Za-z0-9]+$"));
     return name;
 }
 
@@ -130,6 +135,95 @@ bool removeContents(int folder, int depth)
     return removed;
 }
 
+// The arguments a process was started with; nothing when they cannot be read
+// (the process is gone, or is another user's).
+std::optional<QList<QByteArray>> argumentsOf(int processes, const QByteArray& pid)
+{
+    const int fd = ::openat(processes, (pid + "/cmdline").constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    QByteArray text;
+    char buffer[4096];
+    constexpr qsizetype kLongest = 1 << 20;
+    ssize_t got = 0;
+    while (text.size() < kLongest && (got = ::read(fd, buffer, sizeof buffer)) > 0)
+        text.append(buffer, got);
+    ::close(fd);
+    if (got < 0)
+        return std::nullopt;
+    return text.split('\0');
+}
+
+// Whether a process started with these arguments is an office converter whose
+// private profile is the "office" folder of a run that has ended. The
+// converter is the office suite's launcher and the process it starts, both
+// given the profile as "-env:UserInstallation=<its URL>" by convertDocuments().
+bool convertsForEndedRun(const QList<QByteArray>& arguments)
+{
+    static const QByteArray option("-env:UserInstallation=");
+    for (const QByteArray& argument : arguments) {
+        if (!argument.startsWith(option))
+            continue;
+        const QUrl url(QString::fromUtf8(argument.mid(option.size())));
+        if (!url.isLocalFile())
+            return false;
+        const QFileInfo profile(url.toLocalFile());
+        if (profile.absolutePath() != QDir::tempPath())
+            return false;
+        const QRegularExpressionMatch match = runFolderName().match(profile.fileName());
+        return match.hasMatch() && match.captured(3) == QLatin1String("office")
+            && runHasEnded(match.captured(1).toLongLong(), match.captured(2).toULongLong());
+    }
+    return false;
+}
+
+// Kills the process and waits until it has ended, so that it writes nothing
+// after. The process is held by a handle before its arguments are read
+// again: a number reused by a process started since is never signalled.
+void endProcess(int processes, const QByteArray& pid, const QList<QByteArray>& arguments)
+{
+    // Through syscall(): Debian 12's header of the C library's wrappers
+    // declares them without C linkage, so C++ cannot link them.
+    const int handle = int(::syscall(SYS_pidfd_open, pid_t(pid.toInt()), 0));
+    if (handle < 0)
+        return;
+    if (argumentsOf(processes, pid) == arguments
+        && ::syscall(SYS_pidfd_send_signal, handle, SIGKILL, nullptr, 0) == 0) {
+        // The handle reads as ready once the process has ended.
+        pollfd ended { handle, POLLIN, 0 };
+        constexpr int kWaitMs = 5000;
+        ::poll(&ended, 1, kWaitMs);
+    }
+    ::close(handle);
+}
+
+// Ends the office converters that runs which have ended left working (the
+// program killed while a converter ran): a converter outlives its program and
+// would otherwise write into its private profile again after the folder is
+// removed.
+void endConvertersOfEndedRuns()
+{
+    const int processes = ::open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (processes < 0)
+        return;
+    const QByteArray own = QByteArray::number(::getpid());
+    for (const QByteArray& pid : entryNames(processes).value_or(QList<QByteArray>())) {
+        bool number = false;
+        pid.toInt(&number);
+        if (!number || pid == own)
+            continue;
+        struct stat info
+        {
+        };
+        if (::fstatat(processes, pid.constData(), &info, 0) != 0 || info.st_uid != ::geteuid())
+            continue;
+        const std::optional<QList<QByteArray>> arguments = argumentsOf(processes, pid);
+        if (arguments && convertsForEndedRun(*arguments))
+            endProcess(processes, pid, *arguments);
+    }
+    ::close(processes);
+}
+
 } // namespace
 
 QString runFolderPattern(const QString& purpose)
@@ -142,6 +236,7 @@ QString runFolderPattern(const QString& purpose)
 
 int removeEndedRunFolders()
 {
+    endConvertersOfEndedRuns();
     const QByteArray temp = QFile::encodeName(QDir::tempPath());
     const int tempFolder = ::open(temp.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (tempFolder < 0)

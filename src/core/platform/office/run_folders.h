@@ -14,6 +14,8 @@ QString runFolderPattern(const QString& purpose);
 // temporary folder: only folders named by runFolderPattern(), owned by this
 // user, whose process is gone (or whose number now belongs to a process that
 // started later); a symbolic link is never followed. Returns how many went.
+// The office converters such a run left working in its private office
+// profile are ended first, and nothing else of the user's.
 int removeEndedRunFolders();
 
 } // namespace platform::office
