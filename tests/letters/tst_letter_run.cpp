@@ -70,6 +70,8 @@ private slots:
     void refusedJobsAreReportedByName();
     void noDefaultPrinterIsReported();
     void letterThatCannotBeFilledIsNamed();
+    void logoNeverChosenLeavesItsPlaceEmpty_data();
+    void logoNeverChosenLeavesItsPlaceEmpty();
     void previewOpensANewUnsavedDocument();
     void missingTemplateIsAMessage();
     void filledLetterConvertsToPdf();
@@ -191,7 +193,8 @@ void TestLetterRun::noDefaultPrinterIsReported()
 
 void TestLetterRun::letterThatCannotBeFilledIsNamed()
 {
-    // No logo file: the letters that ask for it fail, the others print.
+    // A logo that cannot be read: the letters that ask for it fail, the
+    // others print.
     letters::LetterRun letterRun(m_template, { QByteArray(), QSizeF(60, 30) });
     letterRun.add(QStringLiteral("الأول"), letterOf(QStringLiteral("الأول"), false));
     letterRun.add(QStringLiteral("الثاني"), letterOf(QStringLiteral("الثاني"), true));
@@ -206,6 +209,79 @@ void TestLetterRun::letterThatCannotBeFilledIsNamed()
     QVERIFY(outcome.failures[0].reason.contains(QStringLiteral("الشعار")));
     QCOMPARE(
         m_cups->jobTitles(), (QStringList { QStringLiteral("الأول"), QStringLiteral("الثالث") }));
+}
+
+void TestLetterRun::logoNeverChosenLeavesItsPlaceEmpty_data()
+{
+    // What stands at data_folder/shear.gif: nothing, a file of these bytes, or a folder.
+    QTest::addColumn<QString>("standing");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("printed");
+    QTest::newRow("never chosen") << "nothing" << QByteArray() << true;
+    QTest::newRow("no picture") << "file" << QByteArray("GIF89a cut short") << false;
+    QTest::newRow("empty file") << "file" << QByteArray() << false;
+    QTest::newRow("a folder of that name") << "folder" << QByteArray() << false;
+}
+
+void TestLetterRun::logoNeverChosenLeavesItsPlaceEmpty()
+{
+    QFETCH(QString, standing);
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, printed);
+    testing::ProgramFolder folder;
+    folder.exec(QStringLiteral("update optionform set shear_hig = 40, shear_wid = 70"));
+    const QString logoPath = folder.file(QStringLiteral("data_folder/shear.gif"));
+    if (standing == QLatin1String("folder")) {
+        QVERIFY(QDir().mkpath(logoPath));
+    } else if (standing == QLatin1String("file")) {
+        QFile file(logoPath);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(bytes), bytes.size());
+    }
+    const FillPicture logo = letters::schoolLogo(*folder.session());
+    QCOMPARE(logo.absent, printed);
+
+    QStringList opened;
+    platform::desktop::setOpenHook([&](const QString& path) {
+        opened << path;
+        return true;
+    });
+    letters::LetterRun letterRun(m_template, logo);
+    letterRun.add(QStringLiteral("سعد"), letterOf(QStringLiteral("سعد")));
+    const letters::PrintOutcome outcome = letterRun.print();
+    QString previewFailure;
+    try {
+        letterRun.preview(QStringLiteral("سعد"), letterOf(QStringLiteral("سعد")));
+    } catch (const common::Error& error) {
+        previewFailure = error.message();
+    }
+    if (!printed) {
+        // Reported, naming where the logo is set; nothing printed or shown.
+        QCOMPARE(outcome.sent, 0);
+        QCOMPARE(outcome.failures.size(), 1);
+        QVERIFY2(outcome.failures[0].reason.contains(QStringLiteral("«إعدادات الشعار»")),
+            qPrintable(outcome.failures[0].reason));
+        QCOMPARE(previewFailure, outcome.failures[0].reason);
+        QVERIFY(opened.isEmpty());
+        QVERIFY(m_cups->jobTitles().isEmpty());
+        return;
+    }
+    QVERIFY2(outcome.ok(), qPrintable(outcome.message()));
+    QCOMPARE(outcome.message(), QStringLiteral("تم إرسال جميع أوامر الطباعة"));
+    QCOMPARE(m_cups->jobTitles(), QStringList { QStringLiteral("سعد") });
+    QVERIFY2(previewFailure.isEmpty(), qPrintable(previewFailure));
+    QCOMPARE(opened.size(), 1);
+    QFile shown(opened[0]);
+    QVERIFY(shown.open(QIODevice::ReadOnly));
+    const QByteArray letter = shown.readAll();
+    // The letter is whole; where the logo would stand there is nothing.
+    QCOMPARE(testing::visibleText(testing::packagePart(letter, QStringLiteral("word/header1.xml")))
+                 .trimmed(),
+        QString());
+    QVERIFY(testing::visibleText(testing::packagePart(letter, QStringLiteral("word/document.xml")))
+                .contains(QStringLiteral("المكرم ولي أمر الطالب: سعد")));
+    QVERIFY(
+        testing::packagePart(letter, QStringLiteral("word/media/vardelio-picture.png")).isEmpty());
 }
 
 void TestLetterRun::previewOpensANewUnsavedDocument()
@@ -318,6 +394,7 @@ void TestLetterRun::schoolValuesComeFromTheSettingsRow()
     const FillPicture logo = letters::schoolLogo(*session);
     QCOMPARE(logo.bytes, logoGif());
     QCOMPARE(logo.size, QSizeF(70, 40));
+    QVERIFY(!logo.absent);
 
     // No logo file and no size: an empty picture, pictures left at their size.
     QFile::remove(folder.file(QStringLiteral("data_folder/shear.gif")));
@@ -325,6 +402,7 @@ void TestLetterRun::schoolValuesComeFromTheSettingsRow()
     const FillPicture none = letters::schoolLogo(*folder.session());
     QVERIFY(none.bytes.isEmpty());
     QVERIFY(!none.size.isValid());
+    QVERIFY(none.absent);
 }
 
 QTEST_GUILESS_MAIN(TestLetterRun)

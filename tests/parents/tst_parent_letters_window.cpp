@@ -566,17 +566,22 @@ void TestParentLettersWindow::printsOneJobPerTickedStudent_data()
 {
     QTest::addColumn<bool>("summons");
     QTest::addColumn<int>("listed");
-    QTest::newRow("letters, 3 of 30") << false << 30;
-    QTest::newRow("summonses, 3 of 12") << true << 12;
+    QTest::addColumn<bool>("logoChosen"); // else the program folder has no logo file
+    QTest::newRow("letters, 3 of 30") << false << 30 << true;
+    QTest::newRow("summonses, 3 of 12") << true << 12 << true;
+    QTest::newRow("letters of a school that never chose its logo") << false << 8 << false;
 }
 
 void TestParentLettersWindow::printsOneJobPerTickedStudent()
 {
     QFETCH(bool, summons);
     QFETCH(int, listed);
+    QFETCH(bool, logoChosen);
     testing::PrivateCups cups;
     QString error;
     QVERIFY2(cups.start(&error), qPrintable(error));
+    if (!logoChosen)
+        QVERIFY(QFile::remove(m_folder->file("data_folder/shear.gif")));
     addStudents("الأول المتوسط", "1", listed);
     ParentLettersWindow* window = open(summons);
     tick(window, { 1, 4, listed - 3 });

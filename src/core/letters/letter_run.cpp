@@ -157,8 +157,14 @@ PrintOutcome LetterRun::print(const common::Progress& progress) const
 platform::docx::FillPicture schoolLogo(const db::Session& session)
 {
     platform::docx::FillPicture picture;
-    QFile file(session.path(QStringLiteral("data_folder/shear.gif")));
-    if (file.open(QIODevice::ReadOnly))
+    const QString path = session.path(QStringLiteral("data_folder/shear.gif"));
+    // A logo never chosen leaves its place empty, as in the reports; a file
+    // that is there but cannot be read stays a failure of the letters that
+    // ask for it. A link to nothing is a file there.
+    const QFileInfo logo(path);
+    picture.absent = !logo.exists() && !logo.isSymLink();
+    QFile file(path);
+    if (!picture.absent && file.open(QIODevice::ReadOnly))
         picture.bytes = file.readAll();
     bool heightOk = false;
     bool widthOk = false;

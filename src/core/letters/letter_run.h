@@ -97,8 +97,9 @@ private:
 
 // The school's logo for letters: "data_folder/shear.gif" of the program
 // folder, to be shown at shear_hig × shear_wid points of the settings row.
-// Without a readable file the bytes are empty (a letter that asks for the
-// logo then fails with a message); without numbers the size is invalid.
+// Without the file the logo is absent (its place in a letter stays empty);
+// a file there that cannot be read gives empty bytes (a letter that asks for
+// the logo then fails with a message); without numbers the size is invalid.
 platform::docx::FillPicture schoolLogo(const db::Session& session);
 
 // The placeholders of the school that every letter shares, with their values
