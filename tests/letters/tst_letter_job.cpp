@@ -50,6 +50,7 @@ private slots:
     void cleanup();
     void printsTheLettersMadeAndNamesTheOthers_data();
     void printsTheLettersMadeAndNamesTheOthers();
+    void failuresAreToldInTheOrderOfTheList();
     void previewShowsOneLetterOrSaysWhyNot_data();
     void previewShowsOneLetterOrSaysWhyNot();
     void missingTemplateIsSaidInTheWordsOfTheWindow_data();
@@ -116,10 +117,10 @@ void TestLetterJob::printsTheLettersMadeAndNamesTheOthers_data()
         << QList<int> { 0, 2, 3, 5 } << QList<int> { 2 } << QList<int> { 5 }
         << QStringList { "الطالب 1", "الطالب 4" }
         << QStringList { "الطالب 3: " + kGone, "الطالب 6: " + kUnreadable }
-        << QList<int> { 0, 1, 4, 8 };
+        << QList<int> { 0, 1, 3, 4, 6, 8 };
     QTest::newRow("none found: nothing printed")
         << QList<int> { 3, 7 } << QList<int> { 3, 7 } << QList<int>() << QStringList()
-        << QStringList { "الطالب 4: " + kGone, "الطالب 8: " + kGone } << QList<int> { 0, 8 };
+        << QStringList { "الطالب 4: " + kGone, "الطالب 8: " + kGone } << QList<int> { 0, 4, 8, 8 };
 }
 
 void TestLetterJob::printsTheLettersMadeAndNamesTheOthers()
@@ -157,6 +158,42 @@ void TestLetterJob::printsTheLettersMadeAndNamesTheOthers()
     QCOMPARE(said, failures);
     QCOMPARE(outcome.ok(), failures.isEmpty());
     QCOMPARE(steps, progress);
+}
+
+void TestLetterJob::failuresAreToldInTheOrderOfTheList()
+{
+    // Letters the printer refuses between letters that could not be made.
+    testing::PrivateCups cups;
+    QString error;
+    QVERIFY2(cups.start(&error), qPrintable(error));
+    QVERIFY2(cups.rejectJobs(&error), qPrintable(error));
+    QList<TickedStudent> students;
+    for (int row : { 1, 3, 5, 6 })
+        students << listed().at(row);
+    LetterJob job(
+        setup({ { QStringLiteral("3"), Row::Gone }, { QStringLiteral("6"), Row::Unreadable } }));
+    const letters::PrintOutcome outcome = job.print(students, 8);
+    QCOMPARE(outcome.sent, 0);
+    QStringList names;
+    for (const letters::LetterFailure& failure : outcome.failures)
+        names << failure.name;
+    QCOMPARE(names, (QStringList { "الطالب 2", "الطالب 4", "الطالب 6", "الطالب 7" }));
+    const QString refused = QStringLiteral("رفضت الطابعة أمر الطباعة");
+    QVERIFY2(
+        outcome.failures[0].reason.startsWith(refused), qPrintable(outcome.failures[0].reason));
+    QCOMPARE(outcome.failures[1].reason, kGone);
+    QVERIFY2(
+        outcome.failures[2].reason.startsWith(refused), qPrintable(outcome.failures[2].reason));
+    QCOMPARE(outcome.failures[3].reason, kUnreadable);
+    // The message names them in that order too.
+    const QString message = outcome.message();
+    qsizetype at = 0;
+    for (const QString& name : names) {
+        const qsizetype found = message.indexOf(common::isolated(name), at);
+        QVERIFY2(found > at, qPrintable(message));
+        at = found;
+    }
+    QVERIFY(cups.jobTitles().isEmpty());
 }
 
 void TestLetterJob::previewShowsOneLetterOrSaysWhyNot_data()

@@ -71,28 +71,24 @@ PrintOutcome LetterJob::print(
             progress(done, listed);
     };
     report(0);
-    QList<LetterFailure> unmade;
-    // The list row of each letter of the run, for the progress.
+    // The list row of each letter of the run, for the progress. A student
+    // without a letter keeps a place in the run, so failures are told in the
+    // order of the list.
     QList<int> rowOfLetter;
     for (const TickedStudent& student : students) {
         QString reason;
         const std::optional<QList<Replacement>> content = contentOf(student, &reason);
-        if (!content) {
-            unmade.append({ student.name, reason });
-            continue;
-        }
-        m_run.add(student.name, *content);
+        if (content)
+            m_run.add(student.name, *content);
+        else
+            m_run.addUnmade(student.name, reason);
         rowOfLetter << student.listRow;
     }
-    PrintOutcome outcome;
-    if (m_run.count() > 0) {
-        outcome = m_run.print([&](int done, int) {
-            if (done > 0)
-                report(rowOfLetter.at(done - 1) + 1);
-        });
-    }
+    const PrintOutcome outcome = m_run.print([&](int done, int) {
+        if (done > 0)
+            report(rowOfLetter.at(done - 1) + 1);
+    });
     report(listed);
-    outcome.failures = unmade + outcome.failures;
     return outcome;
 }
 

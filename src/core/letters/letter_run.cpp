@@ -59,6 +59,11 @@ void LetterRun::add(const QString& name, const QList<Replacement>& replacements)
     m_letters.append(letter);
 }
 
+void LetterRun::addUnmade(const QString& name, const QString& reason)
+{
+    m_letters.append({ name, {}, reason });
+}
+
 QString LetterRun::write(int number, const QByteArray& bytes, QString* failure)
 {
     if (!m_folder)

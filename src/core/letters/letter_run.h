@@ -62,6 +62,9 @@ public:
     // that cannot be filled (a picture placeholder without a usable picture)
     // or written is kept as a failure under its name.
     void add(const QString& name, const QList<platform::docx::Replacement>& replacements);
+    // Keeps a letter that could not be made at all (its student gone) as a
+    // failure under its name, in its place among the letters.
+    void addUnmade(const QString& name, const QString& reason);
 
     int count() const { return int(m_letters.size()); }
     QString name(int index) const { return m_letters.at(index).name; }
