@@ -69,6 +69,7 @@ private slots:
     void conversionFailureIsReportedNotCounted();
     void refusedJobsAreReportedByName();
     void noDefaultPrinterIsReported();
+    void stoppedPrinterIsToldAfterTheClosingMessage();
     void letterThatCannotBeFilledIsNamed();
     void logoNeverChosenLeavesItsPlaceEmpty_data();
     void logoNeverChosenLeavesItsPlaceEmpty();
@@ -189,6 +190,49 @@ void TestLetterRun::noDefaultPrinterIsReported()
     QCOMPARE(outcome.sent, 0);
     QCOMPARE(outcome.failures.size(), 1);
     QCOMPARE(outcome.failures[0].reason, QStringLiteral("لا توجد طابعة افتراضية"));
+}
+
+void TestLetterRun::stoppedPrinterIsToldAfterTheClosingMessage()
+{
+    QString error;
+    QVERIFY2(m_cups->stopQueue(QStringLiteral("Paper jam in tray 2"), &error), qPrintable(error));
+    const QStringList students = tenStudents();
+    letters::LetterRun letterRun(m_template, { logoGif(), QSizeF(60, 30) });
+    for (int i : { 0, 1, 2 })
+        letterRun.add(students[i], letterOf(students[i]));
+    const letters::PrintOutcome outcome = letterRun.print();
+    // The jobs are taken and wait in the stopped queue.
+    QVERIFY(outcome.ok());
+    QCOMPARE(outcome.sent, 3);
+    QCOMPARE(m_cups->jobTitles(), students.mid(0, 3));
+    QCOMPARE(outcome.stoppedPrinter, testing::PrivateCups::kQueue);
+    QCOMPARE(outcome.stopReason, QStringLiteral("Paper jam in tray 2"));
+    const QStringList lines = outcome.message().split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), 3);
+    QCOMPARE(lines[0], QStringLiteral("تم إرسال جميع أوامر الطباعة"));
+    QCOMPARE(lines[1],
+        QStringLiteral("لكن الطابعة %1 متوقفة: ما أُرسل إليها ينتظر في قائمتها ولن يُطبع حتى "
+                       "تعود إلى العمل.")
+            .arg(QStringLiteral("\u2068letters\u2069")));
+    // The server's words stand isolated, so their full stop and quotes stay in place.
+    QCOMPARE(lines[2], QStringLiteral("(سبب التوقف: \"\u2068Paper jam in tray 2\u2069\")"));
+
+    // Failures are listed first, and the stop still follows them.
+    letters::LetterRun mixed(m_template, { QByteArray(), QSizeF(60, 30) });
+    mixed.add(QStringLiteral("الأول"), letterOf(QStringLiteral("الأول"), false));
+    mixed.add(QStringLiteral("الثاني"), letterOf(QStringLiteral("الثاني"), true));
+    const QString told = mixed.print().message();
+    QVERIFY2(told.indexOf(QStringLiteral("الثاني")) < told.indexOf(QStringLiteral("متوقفة")),
+        qPrintable(told));
+    QVERIFY2(told.endsWith(lines[2]), qPrintable(told));
+
+    // A printer that runs says nothing more.
+    QVERIFY2(m_cups->startQueue(&error), qPrintable(error));
+    letters::LetterRun running(m_template, { logoGif(), {} });
+    running.add(QStringLiteral("خالد"), letterOf(QStringLiteral("خالد")));
+    const letters::PrintOutcome printed = running.print();
+    QVERIFY(printed.stoppedPrinter.isEmpty());
+    QCOMPARE(printed.message(), QStringLiteral("تم إرسال جميع أوامر الطباعة"));
 }
 
 void TestLetterRun::letterThatCannotBeFilledIsNamed()

@@ -107,6 +107,7 @@ private slots:
     void previewShowsTheFilledLetter();
     void printsOneJobPerTickedStudent_data();
     void printsOneJobPerTickedStudent();
+    void aStoppedPrinterIsToldAfterTheClosingMessage();
     void deletedStudentIsNamedNotPrinted();
     void deletedTemplatePrintsNothing();
     void openedFromTheMainWindow_data();
@@ -611,6 +612,28 @@ void TestParentLettersWindow::printsOneJobPerTickedStudent()
     QVERIFY(window->isEnabled());
     QCOMPARE(window->tickedCountLabel->text(), QString("3"));
     QVERIFY(m_opened.isEmpty());
+}
+
+void TestParentLettersWindow::aStoppedPrinterIsToldAfterTheClosingMessage()
+{
+    testing::PrivateCups cups;
+    QString error;
+    QVERIFY2(cups.start(&error), qPrintable(error));
+    QVERIFY2(cups.stopQueue("Paper jam in tray 2", &error), qPrintable(error));
+    addStudents("الأول المتوسط", "1", 5);
+    ParentLettersWindow* window = open(false);
+    tick(window, { 0, 2, 4 });
+    chooseTemplate(window);
+    ui::MessageHook hook;
+    QTest::mouseClick(window->printButton, Qt::LeftButton);
+    QCOMPARE(cups.jobTitles().size(), 3);
+    QCOMPARE(hook.shown().size(), 1);
+    QVERIFY2(hook.last().startsWith(
+                 kAllSent + "\nلكن الطابعة " + common::isolated("letters") + " متوقفة"),
+        qPrintable(hook.last()));
+    QVERIFY2(hook.last().endsWith("\"" + common::isolated("Paper jam in tray 2") + "\")"),
+        qPrintable(hook.last()));
+    QVERIFY(window->isEnabled());
 }
 
 void TestParentLettersWindow::deletedStudentIsNamedNotPrinted()

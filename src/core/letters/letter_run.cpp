@@ -20,15 +20,26 @@ using platform::docx::Replacement;
 
 QString PrintOutcome::message() const
 {
-    if (failures.isEmpty())
-        return QStringLiteral("تم إرسال جميع أوامر الطباعة");
-    QStringList lines;
-    for (const LetterFailure& failure : failures)
-        lines << QStringLiteral("%1: %2").arg(common::isolated(failure.name), failure.reason);
-    return QStringLiteral("تعذرت طباعة %1 من الخطابات، وأرسل %2 منها إلى الطابعة:\n%3")
-        .arg(failures.size())
-        .arg(sent)
-        .arg(lines.join(QLatin1Char('\n')));
+    QString text;
+    if (failures.isEmpty()) {
+        text = QStringLiteral("تم إرسال جميع أوامر الطباعة");
+    } else {
+        QStringList lines;
+        for (const LetterFailure& failure : failures)
+            lines << QStringLiteral("%1: %2").arg(common::isolated(failure.name), failure.reason);
+        text = QStringLiteral("تعذرت طباعة %1 من الخطابات، وأرسل %2 منها إلى الطابعة:\n%3")
+                   .arg(failures.size())
+                   .arg(sent)
+                   .arg(lines.join(QLatin1Char('\n')));
+    }
+    if (sent > 0 && !stoppedPrinter.isEmpty()) {
+        text += QStringLiteral("\nلكن الطابعة %1 متوقفة: ما أُرسل إليها ينتظر في قائمتها ولن "
+                               "يُطبع حتى تعود إلى العمل.")
+                    .arg(common::isolated(stoppedPrinter));
+        if (!stopReason.isEmpty())
+            text += QStringLiteral("\n(سبب التوقف: \"%1\")").arg(common::isolated(stopReason));
+    }
+    return text;
 }
 
 LetterRun::LetterRun(const QString& templatePath, platform::docx::FillPicture picture)
@@ -155,6 +166,15 @@ PrintOutcome LetterRun::print(const common::Progress& progress) const
         if (!reason.isEmpty())
             outcome.failures.append({ m_letters[i].name, reason });
         report(i + 1);
+    }
+    // A stopped printer takes the jobs and keeps them: the secretary must
+    // hear that nothing has come out.
+    if (outcome.sent > 0) {
+        const platform::office::PrinterState state = platform::office::printerState(printer);
+        if (state.stopped) {
+            outcome.stoppedPrinter = printer;
+            outcome.stopReason = state.reason;
+        }
     }
     return outcome;
 }

@@ -44,9 +44,15 @@ struct PrintOutcome
 {
     int sent = 0; // jobs the printer accepted
     QList<LetterFailure> failures; // in the order of the letters
+    // The printer the letters went to, when the print server says it is
+    // stopped once they were sent: they wait in its queue, unprinted.
+    QString stoppedPrinter;
+    QString stopReason; // the server's words on why, when it gave any
     bool ok() const { return failures.isEmpty(); }
     // "تم إرسال جميع أوامر الطباعة" when every letter was sent, otherwise the
-    // names of the letters that were not, each with its reason.
+    // names of the letters that were not, each with its reason; then, when
+    // the printer is stopped, that nothing will print until it runs again,
+    // and why.
     QString message() const;
 };
 
