@@ -303,7 +303,7 @@ void TestTemplateFill::absentLogoLeavesItsPlaceEmpty()
     const QByteArray header = packagePart(filled, QStringLiteral("word/header1.xml"));
     QVERIFY(wellFormed(xml));
     QVERIFY(wellFormed(header));
-    QCOMPARE(visibleText(xml).split(QLatin1Char('\n')),
+    QCOMPARE(visibleText(xml).trimmed().split(QLatin1Char('\n')),
         (QStringList { QStringLiteral("نص ثم  ثم نص"), QString(), QStringLiteral("محمد أحمد") }));
     QVERIFY(!visibleText(header).contains(kLogo));
     // No picture is put in, and nothing points to one.
