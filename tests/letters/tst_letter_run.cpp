@@ -1,6 +1,7 @@
 #include "letters/letter_run.h"
 #include "platform/desktop/desktop.h"
 #include "platform/office/pdf_converter.h"
+#include "support/fake_office.h"
 #include "support/private_cups.h"
 #include "support/program_folder.h"
 #include "support/render_dir.h"
@@ -67,6 +68,7 @@ private slots:
     void cleanup();
     void printsTheChosenLettersInOrder();
     void conversionFailureIsReportedNotCounted();
+    void eachLetterIsSentWhileTheNextAreConverted();
     void refusedJobsAreReportedByName();
     void noDefaultPrinterIsReported();
     void stoppedPrinterIsToldAfterTheClosingMessage();
@@ -158,6 +160,42 @@ void TestLetterRun::conversionFailureIsReportedNotCounted()
     QVERIFY(outcome.message() != QStringLiteral("تم إرسال جميع أوامر الطباعة"));
     QVERIFY(outcome.message().contains(QStringLiteral("فهد")));
     QVERIFY(m_cups->jobTitles().isEmpty());
+}
+
+void TestLetterRun::eachLetterIsSentWhileTheNextAreConverted()
+{
+    const QStringList students = tenStudents();
+    letters::LetterRun letterRun(m_template, { logoGif(), QSizeF(60, 30) });
+    for (int i : { 0, 1, 2 })
+        letterRun.add(students[i], letterOf(students[i]));
+    // The office cannot read the second letter, and holds still once it has
+    // begun the third until told to go on.
+    const testing::FakeOffice::Setup setup { { QStringLiteral("letter-0002") }, 3,
+        m_dir->filePath(QStringLiteral("go")) };
+    testing::FakeOffice office(setup);
+    QList<int> steps;
+    QList<int> jobsAtStep;
+    bool heldAtTheFirst = false;
+    const letters::PrintOutcome outcome = letterRun.print([&](int done, int total) {
+        QCOMPARE(total, 3);
+        steps << done;
+        jobsAtStep << int(m_cups->jobTitles().size());
+        if (done == 1) {
+            heldAtTheFirst = testing::FakeOffice::holding(setup);
+            QFile(setup.until).open(QIODevice::WriteOnly);
+        }
+    });
+    // The first letter was printed while the office, started once, was
+    // still converting.
+    QVERIFY(heldAtTheFirst);
+    QCOMPARE(office.starts(), 1);
+    QCOMPARE(steps, (QList<int> { 0, 1, 2, 3 }));
+    QCOMPARE(jobsAtStep, (QList<int> { 0, 1, 1, 2 }));
+    QCOMPARE(m_cups->jobTitles(), (QStringList { students[0], students[2] }));
+    QCOMPARE(outcome.sent, 2);
+    QCOMPARE(outcome.failures.size(), 1);
+    QCOMPARE(outcome.failures[0].name, students[1]);
+    QVERIFY(outcome.failures[0].reason.startsWith(QStringLiteral("تعذر تحويل")));
 }
 
 void TestLetterRun::refusedJobsAreReportedByName()

@@ -18,6 +18,14 @@ namespace letters {
 using platform::docx::FillError;
 using platform::docx::Replacement;
 
+namespace {
+
+// The office may take this long for its start and first letter, and for each
+// further letter.
+constexpr int kConvertTimeoutMs = 120000;
+
+} // namespace
+
 QString PrintOutcome::message() const
 {
     QString text;
@@ -110,11 +118,17 @@ PrintOutcome LetterRun::print(const common::Progress& progress) const
 {
     PrintOutcome outcome;
     const int total = count();
-    auto report = [&](int done) {
-        if (progress)
-            progress(done, total);
+    // Letters are counted in their order: one is counted once it and every
+    // letter before it have been sent or have failed.
+    int handled = 0;
+    const auto handledUpTo = [&](int letter) {
+        for (; handled < letter; ++handled) {
+            if (progress)
+                progress(handled + 1, total);
+        }
     };
-    report(0);
+    if (progress)
+        progress(0, total);
     std::vector<QString> reasons(static_cast<size_t>(total));
     for (int i = 0; i < total; ++i)
         reasons[size_t(i)] = m_letters[i].failure;
@@ -122,7 +136,7 @@ PrintOutcome LetterRun::print(const common::Progress& progress) const
     // Nothing is converted when no printer could take the letters.
     QString printer = platform::office::defaultPrinter();
     QStringList documents;
-    std::vector<int> documentOf(static_cast<size_t>(total), -1);
+    std::vector<int> letterOf; // of each document
     for (int i = 0; i < total; ++i) {
         QString& reason = reasons[size_t(i)];
         if (!reason.isEmpty())
@@ -131,42 +145,40 @@ PrintOutcome LetterRun::print(const common::Progress& progress) const
             reason = QStringLiteral("لا توجد طابعة افتراضية");
             continue;
         }
-        documentOf[size_t(i)] = int(documents.size());
+        letterOf.push_back(i);
         documents << m_letters[i].path;
     }
 
-    platform::office::ConvertResult converted;
     if (!documents.isEmpty()) {
-        converted = platform::office::convertToPdf(
-            documents, QDir(m_folder->path()).filePath(QStringLiteral("pdf")));
-        for (const QString& document : documents)
-            QFile::remove(document);
-    }
-
-    for (int i = 0; i < total; ++i) {
-        QString& reason = reasons[size_t(i)];
-        const int document = documentOf[size_t(i)];
-        if (reason.isEmpty() && document >= 0) {
-            const QString pdf
-                = document < converted.pdfs.size() ? converted.pdfs[document] : QString();
-            if (pdf.isEmpty() || QFileInfo(pdf).size() <= 0) {
-                reason = converted.message.isEmpty() || converted.ok
-                    ? QStringLiteral("تعذر تحويل الخطاب إلى PDF")
-                    : converted.message.section(QLatin1Char('\n'), 0, 0);
-            } else {
+        // Each letter goes to the printer as soon as its PDF is written,
+        // while the office converts the next ones.
+        std::vector<bool> converted(letterOf.size(), false);
+        const platform::office::ConvertResult result = platform::office::convertToPdf(documents,
+            QDir(m_folder->path()).filePath(QStringLiteral("pdf")), kConvertTimeoutMs,
+            [&](int document, const QString& pdf) {
+                const int letter = letterOf[size_t(document)];
+                handledUpTo(letter);
+                converted[size_t(document)] = true;
+                QFile::remove(documents[document]);
                 const platform::office::PrintJob job
-                    = platform::office::printFile(pdf, m_letters[i].name, printer);
+                    = platform::office::printFile(pdf, m_letters[letter].name, printer);
                 if (job.ok)
                     ++outcome.sent;
                 else
-                    reason = job.message;
+                    reasons[size_t(letter)] = job.message;
                 QFile::remove(pdf);
+                handledUpTo(letter + 1);
+            });
+        for (size_t document = 0; document < letterOf.size(); ++document) {
+            QFile::remove(documents[int(document)]);
+            if (!converted[document]) {
+                reasons[size_t(letterOf[document])] = result.message.isEmpty() || result.ok
+                    ? QStringLiteral("تعذر تحويل الخطاب إلى PDF")
+                    : result.message.section(QLatin1Char('\n'), 0, 0);
             }
         }
-        if (!reason.isEmpty())
-            outcome.failures.append({ m_letters[i].name, reason });
-        report(i + 1);
     }
+
     // A stopped printer takes the jobs and keeps them: the secretary must
     // hear that nothing has come out.
     if (outcome.sent > 0) {
@@ -176,6 +188,11 @@ PrintOutcome LetterRun::print(const common::Progress& progress) const
             outcome.stopReason = state.reason;
         }
     }
+    for (int i = 0; i < total; ++i) {
+        if (!reasons[size_t(i)].isEmpty())
+            outcome.failures.append({ m_letters[i].name, reasons[size_t(i)] });
+    }
+    handledUpTo(total);
     return outcome;
 }
 

@@ -13,9 +13,10 @@
 // Each letter added is written to the run's private folder as soon as it is
 // filled, so a run holds one letter in memory however many it prints.
 // Printing converts all the run's letters to PDF with one start of the
-// office suite, then hands one job per letter to the default printer, in the
-// order the letters were added. A letter that cannot be filled, written,
-// converted or sent is reported by its name; the others are still printed.
+// office suite and hands each to the default printer as one job as soon as
+// its PDF is written, in the order the letters were added. A letter that
+// cannot be filled, written, converted or sent is reported by its name; the
+// others are still printed.
 
 #include "common/progress.h"
 #include "platform/docx/template_fill.h"
@@ -85,7 +86,8 @@ public:
     void preview(const QString& name, const QList<platform::docx::Replacement>& replacements) const;
 
     // Prints every letter added. `progress` is called with (0, count) before
-    // the conversion and (i + 1, count) after letter i was handled.
+    // the conversion and with (i + 1, count) once letter i and every letter
+    // before it were sent or failed, as the printing goes.
     PrintOutcome print(const common::Progress& progress = {}) const;
 
 private:
