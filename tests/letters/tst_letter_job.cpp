@@ -50,6 +50,7 @@ private slots:
     void cleanup();
     void printsTheLettersMadeAndNamesTheOthers_data();
     void printsTheLettersMadeAndNamesTheOthers();
+    void failuresAreToldInTheOrderOfTheList();
     void previewShowsOneLetterOrSaysWhyNot_data();
     void previewShowsOneLetterOrSaysWhyNot();
     void missingTemplateIsSaidInTheWordsOfTheWindow_data();
@@ -101,6 +102,26 @@ LetterJobSetup TestLetterJob::setup(const QHash<QString, Row>& rows) const
     return { m_template, {}, content, kGone, {} };
 }
 
+namespace {
+
+// What a print run did, in order: "make" with the student's name each time a
+// letter is made (or found impossible), "bar" with the progress and the jobs
+// the printer held at that moment each time the progress is told.
+QString made(const char* name)
+{
+    return QStringLiteral("make ") + QString::fromUtf8(name);
+}
+
+QStringList bar(int from, int to, int jobs)
+{
+    QStringList steps;
+    for (int value = from; value <= to; ++value)
+        steps << QStringLiteral("bar %1 of 8, %2 sent").arg(value).arg(jobs);
+    return steps;
+}
+
+} // namespace
+
 void TestLetterJob::printsTheLettersMadeAndNamesTheOthers_data()
 {
     QTest::addColumn<QList<int>>("ticked");
@@ -108,18 +129,27 @@ void TestLetterJob::printsTheLettersMadeAndNamesTheOthers_data()
     QTest::addColumn<QList<int>>("unreadable"); // rows whose student cannot be read
     QTest::addColumn<QStringList>("printed");
     QTest::addColumn<QStringList>("failures"); // "name: reason", in order
-    QTest::addColumn<QList<int>>("progress");
+    // The bar takes each of the 8 listed students once: a third of the way
+    // as the letters are made, the rest as each is converted and sent.
+    QTest::addColumn<QStringList>("run");
     QTest::newRow("all found") << QList<int> { 1, 4, 6 } << QList<int>() << QList<int>()
                                << QStringList { "الطالب 2", "الطالب 5", "الطالب 7" }
-                               << QStringList() << QList<int> { 0, 2, 5, 7, 8 };
+                               << QStringList()
+                               << bar(0, 0, 0) + QStringList { made("الطالب 2"), made("الطالب 5") }
+            + bar(1, 1, 0) + QStringList { made("الطالب 7") } + bar(2, 2, 0) + bar(3, 4, 1)
+            + bar(5, 6, 2) + bar(7, 8, 3);
     QTest::newRow("one gone, one unreadable")
         << QList<int> { 0, 2, 3, 5 } << QList<int> { 2 } << QList<int> { 5 }
         << QStringList { "الطالب 1", "الطالب 4" }
         << QStringList { "الطالب 3: " + kGone, "الطالب 6: " + kUnreadable }
-        << QList<int> { 0, 1, 4, 8 };
+        << bar(0, 0, 0) + QStringList { made("الطالب 1"), made("الطالب 3") } + bar(1, 1, 0)
+            + QStringList { made("الطالب 4"), made("الطالب 6") } + bar(2, 2, 0) + bar(3, 4, 1)
+            + bar(5, 8, 2);
     QTest::newRow("none found: nothing printed")
         << QList<int> { 3, 7 } << QList<int> { 3, 7 } << QList<int>() << QStringList()
-        << QStringList { "الطالب 4: " + kGone, "الطالب 8: " + kGone } << QList<int> { 0, 8 };
+        << QStringList { "الطالب 4: " + kGone, "الطالب 8: " + kGone }
+        << bar(0, 0, 0) + QStringList { made("الطالب 4") } + bar(1, 1, 0)
+            + QStringList { made("الطالب 8") } + bar(2, 8, 0);
 }
 
 void TestLetterJob::printsTheLettersMadeAndNamesTheOthers()
@@ -129,7 +159,7 @@ void TestLetterJob::printsTheLettersMadeAndNamesTheOthers()
     QFETCH(QList<int>, unreadable);
     QFETCH(QStringList, printed);
     QFETCH(QStringList, failures);
-    QFETCH(QList<int>, progress);
+    QFETCH(QStringList, run);
     testing::PrivateCups cups;
     QString error;
     QVERIFY2(cups.start(&error), qPrintable(error));
@@ -143,11 +173,18 @@ void TestLetterJob::printsTheLettersMadeAndNamesTheOthers()
     for (int row : ticked)
         students << listed().at(row);
 
-    LetterJob job(setup(rows));
-    QList<int> steps;
+    QStringList happened;
+    LetterJobSetup counted = setup(rows);
+    counted.content = [&, content = counted.content](const TickedStudent& student) {
+        happened << QStringLiteral("make ") + student.name;
+        return content(student);
+    };
+    LetterJob job(counted);
     const letters::PrintOutcome outcome = job.print(students, 8, [&](int done, int total) {
-        QCOMPARE(total, 8);
-        steps << done;
+        happened << QStringLiteral("bar %1 of %2, %3 sent")
+                        .arg(done)
+                        .arg(total)
+                        .arg(cups.jobTitles().size());
     });
     QCOMPARE(cups.jobTitles(), printed);
     QCOMPARE(outcome.sent, printed.size());
@@ -156,7 +193,43 @@ void TestLetterJob::printsTheLettersMadeAndNamesTheOthers()
         said << failure.name + QStringLiteral(": ") + failure.reason;
     QCOMPARE(said, failures);
     QCOMPARE(outcome.ok(), failures.isEmpty());
-    QCOMPARE(steps, progress);
+    QCOMPARE(happened, run);
+}
+
+void TestLetterJob::failuresAreToldInTheOrderOfTheList()
+{
+    // Letters the printer refuses between letters that could not be made.
+    testing::PrivateCups cups;
+    QString error;
+    QVERIFY2(cups.start(&error), qPrintable(error));
+    QVERIFY2(cups.rejectJobs(&error), qPrintable(error));
+    QList<TickedStudent> students;
+    for (int row : { 1, 3, 5, 6 })
+        students << listed().at(row);
+    LetterJob job(
+        setup({ { QStringLiteral("3"), Row::Gone }, { QStringLiteral("6"), Row::Unreadable } }));
+    const letters::PrintOutcome outcome = job.print(students, 8);
+    QCOMPARE(outcome.sent, 0);
+    QStringList names;
+    for (const letters::LetterFailure& failure : outcome.failures)
+        names << failure.name;
+    QCOMPARE(names, (QStringList { "الطالب 2", "الطالب 4", "الطالب 6", "الطالب 7" }));
+    const QString refused = QStringLiteral("رفضت الطابعة أمر الطباعة");
+    QVERIFY2(
+        outcome.failures[0].reason.startsWith(refused), qPrintable(outcome.failures[0].reason));
+    QCOMPARE(outcome.failures[1].reason, kGone);
+    QVERIFY2(
+        outcome.failures[2].reason.startsWith(refused), qPrintable(outcome.failures[2].reason));
+    QCOMPARE(outcome.failures[3].reason, kUnreadable);
+    // The message names them in that order too.
+    const QString message = outcome.message();
+    qsizetype at = 0;
+    for (const QString& name : names) {
+        const qsizetype found = message.indexOf(common::isolated(name), at);
+        QVERIFY2(found > at, qPrintable(message));
+        at = found;
+    }
+    QVERIFY(cups.jobTitles().isEmpty());
 }
 
 void TestLetterJob::previewShowsOneLetterOrSaysWhyNot_data()

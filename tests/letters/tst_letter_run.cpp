@@ -1,6 +1,7 @@
 #include "letters/letter_run.h"
 #include "platform/desktop/desktop.h"
 #include "platform/office/pdf_converter.h"
+#include "support/fake_office.h"
 #include "support/private_cups.h"
 #include "support/program_folder.h"
 #include "support/render_dir.h"
@@ -67,9 +68,13 @@ private slots:
     void cleanup();
     void printsTheChosenLettersInOrder();
     void conversionFailureIsReportedNotCounted();
+    void eachLetterIsSentWhileTheNextAreConverted();
     void refusedJobsAreReportedByName();
     void noDefaultPrinterIsReported();
+    void stoppedPrinterIsToldAfterTheClosingMessage();
     void letterThatCannotBeFilledIsNamed();
+    void logoNeverChosenLeavesItsPlaceEmpty_data();
+    void logoNeverChosenLeavesItsPlaceEmpty();
     void previewOpensANewUnsavedDocument();
     void missingTemplateIsAMessage();
     void filledLetterConvertsToPdf();
@@ -157,6 +162,42 @@ void TestLetterRun::conversionFailureIsReportedNotCounted()
     QVERIFY(m_cups->jobTitles().isEmpty());
 }
 
+void TestLetterRun::eachLetterIsSentWhileTheNextAreConverted()
+{
+    const QStringList students = tenStudents();
+    letters::LetterRun letterRun(m_template, { logoGif(), QSizeF(60, 30) });
+    for (int i : { 0, 1, 2 })
+        letterRun.add(students[i], letterOf(students[i]));
+    // The office cannot read the second letter, and holds still once it has
+    // begun the third until told to go on.
+    const testing::FakeOffice::Setup setup { { QStringLiteral("letter-0002") }, 3,
+        m_dir->filePath(QStringLiteral("go")) };
+    testing::FakeOffice office(setup);
+    QList<int> steps;
+    QList<int> jobsAtStep;
+    bool heldAtTheFirst = false;
+    const letters::PrintOutcome outcome = letterRun.print([&](int done, int total) {
+        QCOMPARE(total, 3);
+        steps << done;
+        jobsAtStep << int(m_cups->jobTitles().size());
+        if (done == 1) {
+            heldAtTheFirst = testing::FakeOffice::holding(setup);
+            QFile(setup.until).open(QIODevice::WriteOnly);
+        }
+    });
+    // The first letter was printed while the office, started once, was
+    // still converting.
+    QVERIFY(heldAtTheFirst);
+    QCOMPARE(office.starts(), 1);
+    QCOMPARE(steps, (QList<int> { 0, 1, 2, 3 }));
+    QCOMPARE(jobsAtStep, (QList<int> { 0, 1, 1, 2 }));
+    QCOMPARE(m_cups->jobTitles(), (QStringList { students[0], students[2] }));
+    QCOMPARE(outcome.sent, 2);
+    QCOMPARE(outcome.failures.size(), 1);
+    QCOMPARE(outcome.failures[0].name, students[1]);
+    QVERIFY(outcome.failures[0].reason.startsWith(QStringLiteral("تعذر تحويل")));
+}
+
 void TestLetterRun::refusedJobsAreReportedByName()
 {
     QString error;
@@ -189,9 +230,53 @@ void TestLetterRun::noDefaultPrinterIsReported()
     QCOMPARE(outcome.failures[0].reason, QStringLiteral("لا توجد طابعة افتراضية"));
 }
 
+void TestLetterRun::stoppedPrinterIsToldAfterTheClosingMessage()
+{
+    QString error;
+    QVERIFY2(m_cups->stopQueue(QStringLiteral("Paper jam in tray 2"), &error), qPrintable(error));
+    const QStringList students = tenStudents();
+    letters::LetterRun letterRun(m_template, { logoGif(), QSizeF(60, 30) });
+    for (int i : { 0, 1, 2 })
+        letterRun.add(students[i], letterOf(students[i]));
+    const letters::PrintOutcome outcome = letterRun.print();
+    // The jobs are taken and wait in the stopped queue.
+    QVERIFY(outcome.ok());
+    QCOMPARE(outcome.sent, 3);
+    QCOMPARE(m_cups->jobTitles(), students.mid(0, 3));
+    QCOMPARE(outcome.stoppedPrinter, testing::PrivateCups::kQueue);
+    QCOMPARE(outcome.stopReason, QStringLiteral("Paper jam in tray 2"));
+    const QStringList lines = outcome.message().split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), 3);
+    QCOMPARE(lines[0], QStringLiteral("تم إرسال جميع أوامر الطباعة"));
+    QCOMPARE(lines[1],
+        QStringLiteral("لكن الطابعة %1 متوقفة: ما أُرسل إليها ينتظر في قائمتها ولن يُطبع حتى "
+                       "تعود إلى العمل.")
+            .arg(QStringLiteral("\u2068letters\u2069")));
+    // The server's words stand isolated, so their full stop and quotes stay in place.
+    QCOMPARE(lines[2], QStringLiteral("(سبب التوقف: \"\u2068Paper jam in tray 2\u2069\")"));
+
+    // Failures are listed first, and the stop still follows them.
+    letters::LetterRun mixed(m_template, { QByteArray(), QSizeF(60, 30) });
+    mixed.add(QStringLiteral("الأول"), letterOf(QStringLiteral("الأول"), false));
+    mixed.add(QStringLiteral("الثاني"), letterOf(QStringLiteral("الثاني"), true));
+    const QString told = mixed.print().message();
+    QVERIFY2(told.indexOf(QStringLiteral("الثاني")) < told.indexOf(QStringLiteral("متوقفة")),
+        qPrintable(told));
+    QVERIFY2(told.endsWith(lines[2]), qPrintable(told));
+
+    // A printer that runs says nothing more.
+    QVERIFY2(m_cups->startQueue(&error), qPrintable(error));
+    letters::LetterRun running(m_template, { logoGif(), {} });
+    running.add(QStringLiteral("خالد"), letterOf(QStringLiteral("خالد")));
+    const letters::PrintOutcome printed = running.print();
+    QVERIFY(printed.stoppedPrinter.isEmpty());
+    QCOMPARE(printed.message(), QStringLiteral("تم إرسال جميع أوامر الطباعة"));
+}
+
 void TestLetterRun::letterThatCannotBeFilledIsNamed()
 {
-    // No logo file: the letters that ask for it fail, the others print.
+    // A logo that cannot be read: the letters that ask for it fail, the
+    // others print.
     letters::LetterRun letterRun(m_template, { QByteArray(), QSizeF(60, 30) });
     letterRun.add(QStringLiteral("الأول"), letterOf(QStringLiteral("الأول"), false));
     letterRun.add(QStringLiteral("الثاني"), letterOf(QStringLiteral("الثاني"), true));
@@ -206,6 +291,79 @@ void TestLetterRun::letterThatCannotBeFilledIsNamed()
     QVERIFY(outcome.failures[0].reason.contains(QStringLiteral("الشعار")));
     QCOMPARE(
         m_cups->jobTitles(), (QStringList { QStringLiteral("الأول"), QStringLiteral("الثالث") }));
+}
+
+void TestLetterRun::logoNeverChosenLeavesItsPlaceEmpty_data()
+{
+    // What stands at data_folder/shear.gif: nothing, a file of these bytes, or a folder.
+    QTest::addColumn<QString>("standing");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("printed");
+    QTest::newRow("never chosen") << "nothing" << QByteArray() << true;
+    QTest::newRow("no picture") << "file" << QByteArray("GIF89a cut short") << false;
+    QTest::newRow("empty file") << "file" << QByteArray() << false;
+    QTest::newRow("a folder of that name") << "folder" << QByteArray() << false;
+}
+
+void TestLetterRun::logoNeverChosenLeavesItsPlaceEmpty()
+{
+    QFETCH(QString, standing);
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, printed);
+    testing::ProgramFolder folder;
+    folder.exec(QStringLiteral("update optionform set shear_hig = 40, shear_wid = 70"));
+    const QString logoPath = folder.file(QStringLiteral("data_folder/shear.gif"));
+    if (standing == QLatin1String("folder")) {
+        QVERIFY(QDir().mkpath(logoPath));
+    } else if (standing == QLatin1String("file")) {
+        QFile file(logoPath);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(bytes), bytes.size());
+    }
+    const FillPicture logo = letters::schoolLogo(*folder.session());
+    QCOMPARE(logo.absent, printed);
+
+    QStringList opened;
+    platform::desktop::setOpenHook([&](const QString& path) {
+        opened << path;
+        return true;
+    });
+    letters::LetterRun letterRun(m_template, logo);
+    letterRun.add(QStringLiteral("سعد"), letterOf(QStringLiteral("سعد")));
+    const letters::PrintOutcome outcome = letterRun.print();
+    QString previewFailure;
+    try {
+        letterRun.preview(QStringLiteral("سعد"), letterOf(QStringLiteral("سعد")));
+    } catch (const common::Error& error) {
+        previewFailure = error.message();
+    }
+    if (!printed) {
+        // Reported, naming where the logo is set; nothing printed or shown.
+        QCOMPARE(outcome.sent, 0);
+        QCOMPARE(outcome.failures.size(), 1);
+        QVERIFY2(outcome.failures[0].reason.contains(QStringLiteral("«إعدادات الشعار»")),
+            qPrintable(outcome.failures[0].reason));
+        QCOMPARE(previewFailure, outcome.failures[0].reason);
+        QVERIFY(opened.isEmpty());
+        QVERIFY(m_cups->jobTitles().isEmpty());
+        return;
+    }
+    QVERIFY2(outcome.ok(), qPrintable(outcome.message()));
+    QCOMPARE(outcome.message(), QStringLiteral("تم إرسال جميع أوامر الطباعة"));
+    QCOMPARE(m_cups->jobTitles(), QStringList { QStringLiteral("سعد") });
+    QVERIFY2(previewFailure.isEmpty(), qPrintable(previewFailure));
+    QCOMPARE(opened.size(), 1);
+    QFile shown(opened[0]);
+    QVERIFY(shown.open(QIODevice::ReadOnly));
+    const QByteArray letter = shown.readAll();
+    // The letter is whole; where the logo would stand there is nothing.
+    QCOMPARE(testing::visibleText(testing::packagePart(letter, QStringLiteral("word/header1.xml")))
+                 .trimmed(),
+        QString());
+    QVERIFY(testing::visibleText(testing::packagePart(letter, QStringLiteral("word/document.xml")))
+                .contains(QStringLiteral("المكرم ولي أمر الطالب: سعد")));
+    QVERIFY(
+        testing::packagePart(letter, QStringLiteral("word/media/vardelio-picture.png")).isEmpty());
 }
 
 void TestLetterRun::previewOpensANewUnsavedDocument()
@@ -318,6 +476,7 @@ void TestLetterRun::schoolValuesComeFromTheSettingsRow()
     const FillPicture logo = letters::schoolLogo(*session);
     QCOMPARE(logo.bytes, logoGif());
     QCOMPARE(logo.size, QSizeF(70, 40));
+    QVERIFY(!logo.absent);
 
     // No logo file and no size: an empty picture, pictures left at their size.
     QFile::remove(folder.file(QStringLiteral("data_folder/shear.gif")));
@@ -325,6 +484,7 @@ void TestLetterRun::schoolValuesComeFromTheSettingsRow()
     const FillPicture none = letters::schoolLogo(*folder.session());
     QVERIFY(none.bytes.isEmpty());
     QVERIFY(!none.size.isValid());
+    QVERIFY(none.absent);
 }
 
 QTEST_GUILESS_MAIN(TestLetterRun)

@@ -396,14 +396,14 @@ private slots:
         QVERIFY(m_opened.isEmpty());
     }
 
-    void aMissingTemplateOrLogoNeverEndsInSuccess_data()
+    void aMissingTemplateOrUnreadableLogoNeverEndsInSuccess_data()
     {
         QTest::addColumn<bool>("removeTemplate");
         QTest::addColumn<QString>("said");
         QTest::newRow("template deleted after it was chosen") << true << "النموذج غير موجود";
-        QTest::newRow("logo file missing") << false << "الشعار";
+        QTest::newRow("logo file unreadable") << false << "«إعدادات الشعار»";
     }
-    void aMissingTemplateOrLogoNeverEndsInSuccess()
+    void aMissingTemplateOrUnreadableLogoNeverEndsInSuccess()
     {
         QFETCH(bool, removeTemplate);
         QFETCH(QString, said);
@@ -412,8 +412,15 @@ private slots:
         QVERIFY2(cups.start(&error), qPrintable(error));
         StudentLettersWindow* window = openKind(true);
         tick(window->studentsList, 3);
-        QVERIFY(QFile::remove(
-            removeTemplate ? m_template : m_folder->file(QStringLiteral("data_folder/shear.gif"))));
+        if (removeTemplate) {
+            QVERIFY(QFile::remove(m_template));
+        } else {
+            // A logo there that is no picture (a school's never chosen
+            // logo is left out instead: the parent letters' tests print one).
+            QFile logo(m_folder->file(QStringLiteral("data_folder/shear.gif")));
+            QVERIFY(logo.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            logo.write("GIF89a");
+        }
         ui::MessageHook hook;
         QTest::mouseClick(window->previewButton, Qt::LeftButton);
         QTest::mouseClick(window->printButton, Qt::LeftButton);

@@ -107,6 +107,7 @@ private slots:
     void previewShowsTheFilledLetter();
     void printsOneJobPerTickedStudent_data();
     void printsOneJobPerTickedStudent();
+    void aStoppedPrinterIsToldAfterTheClosingMessage();
     void deletedStudentIsNamedNotPrinted();
     void deletedTemplatePrintsNothing();
     void openedFromTheMainWindow_data();
@@ -566,17 +567,22 @@ void TestParentLettersWindow::printsOneJobPerTickedStudent_data()
 {
     QTest::addColumn<bool>("summons");
     QTest::addColumn<int>("listed");
-    QTest::newRow("letters, 3 of 30") << false << 30;
-    QTest::newRow("summonses, 3 of 12") << true << 12;
+    QTest::addColumn<bool>("logoChosen"); // else the program folder has no logo file
+    QTest::newRow("letters, 3 of 30") << false << 30 << true;
+    QTest::newRow("summonses, 3 of 12") << true << 12 << true;
+    QTest::newRow("letters of a school that never chose its logo") << false << 8 << false;
 }
 
 void TestParentLettersWindow::printsOneJobPerTickedStudent()
 {
     QFETCH(bool, summons);
     QFETCH(int, listed);
+    QFETCH(bool, logoChosen);
     testing::PrivateCups cups;
     QString error;
     QVERIFY2(cups.start(&error), qPrintable(error));
+    if (!logoChosen)
+        QVERIFY(QFile::remove(m_folder->file("data_folder/shear.gif")));
     addStudents("الأول المتوسط", "1", listed);
     ParentLettersWindow* window = open(summons);
     tick(window, { 1, 4, listed - 3 });
@@ -606,6 +612,28 @@ void TestParentLettersWindow::printsOneJobPerTickedStudent()
     QVERIFY(window->isEnabled());
     QCOMPARE(window->tickedCountLabel->text(), QString("3"));
     QVERIFY(m_opened.isEmpty());
+}
+
+void TestParentLettersWindow::aStoppedPrinterIsToldAfterTheClosingMessage()
+{
+    testing::PrivateCups cups;
+    QString error;
+    QVERIFY2(cups.start(&error), qPrintable(error));
+    QVERIFY2(cups.stopQueue("Paper jam in tray 2", &error), qPrintable(error));
+    addStudents("الأول المتوسط", "1", 5);
+    ParentLettersWindow* window = open(false);
+    tick(window, { 0, 2, 4 });
+    chooseTemplate(window);
+    ui::MessageHook hook;
+    QTest::mouseClick(window->printButton, Qt::LeftButton);
+    QCOMPARE(cups.jobTitles().size(), 3);
+    QCOMPARE(hook.shown().size(), 1);
+    QVERIFY2(hook.last().startsWith(
+                 kAllSent + "\nلكن الطابعة " + common::isolated("letters") + " متوقفة"),
+        qPrintable(hook.last()));
+    QVERIFY2(hook.last().endsWith("\"" + common::isolated("Paper jam in tray 2") + "\")"),
+        qPrintable(hook.last()));
+    QVERIFY(window->isEnabled());
 }
 
 void TestParentLettersWindow::deletedStudentIsNamedNotPrinted()

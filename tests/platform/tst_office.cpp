@@ -6,6 +6,7 @@
 #include "platform/docx/document.h"
 #include "platform/office/pdf_converter.h"
 #include "platform/office/show_document.h"
+#include "support/fake_office.h"
 #include "support/file_size_limit.h"
 
 #include <QCryptographicHash>
@@ -59,6 +60,7 @@ private slots:
     void writeFailureIsToldInArabic();
     void openFailureIsReported();
     void aConversionPastItsTimeEndsTheWholeOffice();
+    void eachFileIsHandedOnAsSoonAsItIsFinished();
 
 private:
     QTemporaryDir m_dir;
@@ -399,6 +401,41 @@ void TestOffice::aConversionPastItsTimeEndsTheWholeOffice()
     const QString pid = QString::fromLatin1(pidFile.readAll()).trimmed();
     QVERIFY(!pid.isEmpty());
     QTRY_VERIFY_WITH_TIMEOUT(!processRuns(pid), 5000);
+}
+
+void TestOffice::eachFileIsHandedOnAsSoonAsItIsFinished()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    // "b" cannot be read; once it has begun "c" the office holds still until
+    // told to go on.
+    const testing::FakeOffice::Setup setup { { QStringLiteral("b") }, 3, dir.filePath("go") };
+    testing::FakeOffice office(setup);
+    QStringList documents;
+    for (const char* name : { "a", "b", "c", "d" }) {
+        documents << dir.filePath(QString::fromLatin1(name) + QStringLiteral(".docx"));
+        QFile(documents.last()).open(QIODevice::WriteOnly);
+    }
+    const QString out = dir.filePath(QStringLiteral("out"));
+    QList<int> handed;
+    bool heldAtTheFirst = false;
+    const office::ConvertResult result
+        = office::convertToPdf(documents, out, 120000, [&](int index, const QString& file) {
+              handed << index;
+              if (index == 0) {
+                  heldAtTheFirst = testing::FakeOffice::holding(setup);
+                  QFile(setup.until).open(QIODevice::WriteOnly);
+              }
+              if (QFileInfo(file).size() > 0)
+                  QFile::remove(file); // taken at once, as a print run does
+          });
+    // The first file came while the office was still at work; the one it
+    // could not write was passed over; each was told once, in order.
+    QVERIFY(heldAtTheFirst);
+    QCOMPARE(handed, (QList<int> { 0, 2, 3 }));
+    QVERIFY(!result.ok);
+    QVERIFY2(result.message.contains(QStringLiteral("b.pdf")), qPrintable(result.message));
+    QCOMPARE(result.message.count(QStringLiteral(".pdf")), 1);
 }
 
 QTEST_MAIN(TestOffice)

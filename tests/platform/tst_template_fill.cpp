@@ -73,6 +73,7 @@ private slots:
     void logoTwiceAndOwnPictureSizedAndCentred();
     void logoInHeaderGetsItsOwnRelation();
     void missingLogoFailsOnlyWhenAskedFor();
+    void absentLogoLeavesItsPlaceEmpty();
     void templateBecomesDocumentOrTemplate();
     void damagedFilesRefused_data();
     void damagedFilesRefused();
@@ -284,6 +285,41 @@ void TestTemplateFill::missingLogoFailsOnlyWhenAskedFor()
                                       .fill(studentReplacements(), { broken, {} });
         QCOMPARE(visibleText(body(filled)).trimmed(), QStringLiteral("محمد أحمد"));
     }
+}
+
+void TestTemplateFill::absentLogoLeavesItsPlaceEmpty()
+{
+    testing::WordTemplate word;
+    word.ownPicturePng = png(400, 100);
+    word.header = paragraph(run(kLogo));
+    word.body
+        = paragraph(run(QStringLiteral("نص ثم ")) + run(kLogo) + run(QStringLiteral(" ثم نص")))
+        + paragraph(testing::ownPicture(300, 75), QStringLiteral("<w:bidi/><w:jc w:val=\"left\"/>"))
+        + paragraph(run(kName));
+    const QByteArray filled = TemplateFill::fromBytes(word.bytes())
+                                  .fill(studentReplacements(), { {}, QSizeF(90, 45), true });
+
+    const QByteArray xml = body(filled);
+    const QByteArray header = packagePart(filled, QStringLiteral("word/header1.xml"));
+    QVERIFY(wellFormed(xml));
+    QVERIFY(wellFormed(header));
+    QCOMPARE(visibleText(xml).trimmed().split(QLatin1Char('\n')),
+        (QStringList { QStringLiteral("نص ثم  ثم نص"), QString(), QStringLiteral("محمد أحمد") }));
+    QVERIFY(!visibleText(header).contains(kLogo));
+    // No picture is put in, and nothing points to one.
+    QVERIFY(packagePart(filled, QStringLiteral("word/media/vardelio-picture.png")).isEmpty());
+    QVERIFY(!xml.contains("rIdVardelioPicture"));
+    QVERIFY(!header.contains("rIdVardelioPicture"));
+    QVERIFY(!packagePart(filled, QStringLiteral("word/_rels/document.xml.rels"))
+                 .contains("vardelio-picture"));
+    QVERIFY(packagePart(filled, QStringLiteral("word/_rels/header1.xml.rels")).isEmpty());
+    // The template's own picture still takes the logo's size, centred.
+    pugi::xml_document document;
+    document.load_buffer(xml.constData(), size_t(xml.size()));
+    const pugi::xpath_node_set pictures = document.select_nodes("//wp:inline");
+    QCOMPARE(int(pictures.size()), 1);
+    QCOMPARE(pictures[0].node().child("wp:extent").attribute("cx").as_llong(), 90LL * 12700);
+    QCOMPARE(document.select_nodes("//w:jc[@w:val='center']").size(), size_t(1));
 }
 
 void TestTemplateFill::templateBecomesDocumentOrTemplate()

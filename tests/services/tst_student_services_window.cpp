@@ -531,6 +531,32 @@ private Q_SLOTS:
         QCOMPARE(cups.jobTitles().size(), 6);
     }
 
+    void aSchoolThatNeverChoseItsLogoGetsItsCertificates()
+    {
+        testing::PrivateCups cups;
+        QString error;
+        QVERIFY2(cups.start(&error), qPrintable(error));
+        QVERIFY(QFile::remove(m_folder->file(QStringLiteral("data_folder/shear.gif"))));
+        m_window->classBox->setCurrentIndex(1);
+        emit m_window->classBox->activated(1);
+        m_window->tabs->setCurrentIndex(Window::CertificateTab);
+        fillFields(Window::CertificateTab);
+        tick(1);
+        ui::MessageHook hook;
+        click(buttonsOf(Window::CertificateTab).at(0));
+        QCOMPARE(hook.texts(), QStringList());
+        QCOMPARE(m_opened.size(), 1);
+        const QString text = letterText(m_opened.first());
+        QVERIFY2(text.contains(QStringLiteral("هو أحد الطلاب المنتظمين")), qPrintable(text));
+        QVERIFY2(!text.contains(QStringLiteral("%الشعار%")), qPrintable(text));
+
+        for (int row : { 3, 4 })
+            tick(row);
+        click(buttonsOf(Window::CertificateTab).at(1));
+        QCOMPARE(hook.texts(), QStringList { kAllSent });
+        QCOMPARE(cups.jobTitles().size(), 3);
+    }
+
     void previewShowsTheFilledLetter_data()
     {
         QTest::addColumn<int>("tab");

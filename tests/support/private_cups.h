@@ -144,6 +144,32 @@ public:
     // The queue refuses every further job.
     bool rejectJobs(QString* error) { return admin(m_reject, { kQueue }, error); }
 
+    // The queue is stopped, as a paper jam or the administrator stops it:
+    // it still takes jobs and keeps them, printing none. `reason` is the
+    // message the server gives for it.
+    bool stopQueue(const QString& reason, QString* error)
+    {
+        const QString disable = findProgram(QStringLiteral("cupsdisable"),
+            { QStringLiteral("/usr/sbin"), QStringLiteral("/sbin") });
+        if (disable.isEmpty()) {
+            *error = QStringLiteral("cupsdisable is missing: install cups-client");
+            return false;
+        }
+        return admin(disable, { QStringLiteral("-r"), reason, kQueue }, error);
+    }
+
+    // The queue runs again after stopQueue().
+    bool startQueue(QString* error)
+    {
+        const QString enable = findProgram(
+            QStringLiteral("cupsenable"), { QStringLiteral("/usr/sbin"), QStringLiteral("/sbin") });
+        if (enable.isEmpty()) {
+            *error = QStringLiteral("cupsenable is missing: install cups-client");
+            return false;
+        }
+        return admin(enable, { kQueue }, error);
+    }
+
     // The server has no default printer any more.
     bool removeQueue(QString* error)
     {

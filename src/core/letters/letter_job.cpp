@@ -3,6 +3,8 @@
 
 #include "platform/desktop/desktop.h"
 
+#include <algorithm>
+
 namespace letters {
 
 using platform::docx::Replacement;
@@ -66,33 +68,49 @@ void LetterJob::preview(const TickedStudent& student)
 PrintOutcome LetterJob::print(
     const QList<TickedStudent>& students, int listed, const common::Progress& progress)
 {
-    const auto report = [&](int done) {
-        if (progress)
-            progress(done, listed);
+    // The bar counts each listed student once, spread over the run's two
+    // passes through the list: a third of the way as the letters are made,
+    // the other two thirds as they are converted and sent, which go on
+    // together letter by letter. `made` and `printed` are the rows of the
+    // list each pass has gone past; every step moves the bar by one.
+    qint64 made = 0;
+    qint64 printed = 0;
+    int shown = -1;
+    const auto advance = [&] {
+        const int reached = int((made + 2 * printed) / 3);
+        while (shown < reached) {
+            ++shown;
+            if (progress)
+                progress(shown, listed);
+        }
     };
-    report(0);
-    QList<LetterFailure> unmade;
-    // The list row of each letter of the run, for the progress.
+    advance();
+    // The list row of each letter of the run. A student without a letter
+    // keeps a place in the run, so failures are told in the order of the
+    // list.
     QList<int> rowOfLetter;
     for (const TickedStudent& student : students) {
         QString reason;
         const std::optional<QList<Replacement>> content = contentOf(student, &reason);
-        if (!content) {
-            unmade.append({ student.name, reason });
-            continue;
+        if (content)
+            m_run.add(student.name, *content);
+        else
+            m_run.addUnmade(student.name, reason);
+        const int row = std::clamp(student.listRow, 0, std::max(0, listed - 1));
+        rowOfLetter << row;
+        made = std::max(made, qint64(row) + 1);
+        advance();
+    }
+    made = listed;
+    advance();
+    const PrintOutcome outcome = m_run.print([&](int done, int) {
+        if (done > 0) {
+            printed = std::max(printed, qint64(rowOfLetter.at(done - 1)) + 1);
+            advance();
         }
-        m_run.add(student.name, *content);
-        rowOfLetter << student.listRow;
-    }
-    PrintOutcome outcome;
-    if (m_run.count() > 0) {
-        outcome = m_run.print([&](int done, int) {
-            if (done > 0)
-                report(rowOfLetter.at(done - 1) + 1);
-        });
-    }
-    report(listed);
-    outcome.failures = unmade + outcome.failures;
+    });
+    printed = listed;
+    advance();
     return outcome;
 }
 

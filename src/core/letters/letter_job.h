@@ -66,10 +66,11 @@ public:
     void preview(const TickedStudent& student);
 
     // Makes the letters of `students` and prints them in that order, one
-    // printer job each. `progress` counts the whole list of `listed` names:
-    // it starts at 0, passes the row of each letter handled and ends at
-    // `listed`. A student without a letter is reported and the others still
-    // printed; when no letter was made, nothing goes to the printer.
+    // printer job each. `progress` counts the whole list of `listed` names,
+    // from 0 to `listed` one step at a time: the first third of the steps
+    // as the letters are made, the rest as they are converted and sent. A
+    // student without a letter is reported and the others still printed;
+    // when no letter was made, nothing goes to the printer.
     PrintOutcome print(
         const QList<TickedStudent>& students, int listed, const common::Progress& progress = {});
 

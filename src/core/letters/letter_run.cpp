@@ -18,17 +18,36 @@ namespace letters {
 using platform::docx::FillError;
 using platform::docx::Replacement;
 
+namespace {
+
+// The office may take this long for its start and first letter, and for each
+// further letter.
+constexpr int kConvertTimeoutMs = 120000;
+
+} // namespace
+
 QString PrintOutcome::message() const
 {
-    if (failures.isEmpty())
-        return QStringLiteral("تم إرسال جميع أوامر الطباعة");
-    QStringList lines;
-    for (const LetterFailure& failure : failures)
-        lines << QStringLiteral("%1: %2").arg(common::isolated(failure.name), failure.reason);
-    return QStringLiteral("تعذرت طباعة %1 من الخطابات، وأرسل %2 منها إلى الطابعة:\n%3")
-        .arg(failures.size())
-        .arg(sent)
-        .arg(lines.join(QLatin1Char('\n')));
+    QString text;
+    if (failures.isEmpty()) {
+        text = QStringLiteral("تم إرسال جميع أوامر الطباعة");
+    } else {
+        QStringList lines;
+        for (const LetterFailure& failure : failures)
+            lines << QStringLiteral("%1: %2").arg(common::isolated(failure.name), failure.reason);
+        text = QStringLiteral("تعذرت طباعة %1 من الخطابات، وأرسل %2 منها إلى الطابعة:\n%3")
+                   .arg(failures.size())
+                   .arg(sent)
+                   .arg(lines.join(QLatin1Char('\n')));
+    }
+    if (sent > 0 && !stoppedPrinter.isEmpty()) {
+        text += QStringLiteral("\nلكن الطابعة %1 متوقفة: ما أُرسل إليها ينتظر في قائمتها ولن "
+                               "يُطبع حتى تعود إلى العمل.")
+                    .arg(common::isolated(stoppedPrinter));
+        if (!stopReason.isEmpty())
+            text += QStringLiteral("\n(سبب التوقف: \"%1\")").arg(common::isolated(stopReason));
+    }
+    return text;
 }
 
 LetterRun::LetterRun(const QString& templatePath, platform::docx::FillPicture picture)
@@ -57,6 +76,11 @@ void LetterRun::add(const QString& name, const QList<Replacement>& replacements)
         letter.failure = error.message();
     }
     m_letters.append(letter);
+}
+
+void LetterRun::addUnmade(const QString& name, const QString& reason)
+{
+    m_letters.append({ name, {}, reason });
 }
 
 QString LetterRun::write(int number, const QByteArray& bytes, QString* failure)
@@ -94,11 +118,17 @@ PrintOutcome LetterRun::print(const common::Progress& progress) const
 {
     PrintOutcome outcome;
     const int total = count();
-    auto report = [&](int done) {
-        if (progress)
-            progress(done, total);
+    // Letters are counted in their order: one is counted once it and every
+    // letter before it have been sent or have failed.
+    int handled = 0;
+    const auto handledUpTo = [&](int letter) {
+        for (; handled < letter; ++handled) {
+            if (progress)
+                progress(handled + 1, total);
+        }
     };
-    report(0);
+    if (progress)
+        progress(0, total);
     std::vector<QString> reasons(static_cast<size_t>(total));
     for (int i = 0; i < total; ++i)
         reasons[size_t(i)] = m_letters[i].failure;
@@ -106,7 +136,7 @@ PrintOutcome LetterRun::print(const common::Progress& progress) const
     // Nothing is converted when no printer could take the letters.
     QString printer = platform::office::defaultPrinter();
     QStringList documents;
-    std::vector<int> documentOf(static_cast<size_t>(total), -1);
+    std::vector<int> letterOf; // of each document
     for (int i = 0; i < total; ++i) {
         QString& reason = reasons[size_t(i)];
         if (!reason.isEmpty())
@@ -115,50 +145,68 @@ PrintOutcome LetterRun::print(const common::Progress& progress) const
             reason = QStringLiteral("لا توجد طابعة افتراضية");
             continue;
         }
-        documentOf[size_t(i)] = int(documents.size());
+        letterOf.push_back(i);
         documents << m_letters[i].path;
     }
 
-    platform::office::ConvertResult converted;
     if (!documents.isEmpty()) {
-        converted = platform::office::convertToPdf(
-            documents, QDir(m_folder->path()).filePath(QStringLiteral("pdf")));
-        for (const QString& document : documents)
-            QFile::remove(document);
-    }
-
-    for (int i = 0; i < total; ++i) {
-        QString& reason = reasons[size_t(i)];
-        const int document = documentOf[size_t(i)];
-        if (reason.isEmpty() && document >= 0) {
-            const QString pdf
-                = document < converted.pdfs.size() ? converted.pdfs[document] : QString();
-            if (pdf.isEmpty() || QFileInfo(pdf).size() <= 0) {
-                reason = converted.message.isEmpty() || converted.ok
-                    ? QStringLiteral("تعذر تحويل الخطاب إلى PDF")
-                    : converted.message.section(QLatin1Char('\n'), 0, 0);
-            } else {
+        // Each letter goes to the printer as soon as its PDF is written,
+        // while the office converts the next ones.
+        std::vector<bool> converted(letterOf.size(), false);
+        const platform::office::ConvertResult result = platform::office::convertToPdf(documents,
+            QDir(m_folder->path()).filePath(QStringLiteral("pdf")), kConvertTimeoutMs,
+            [&](int document, const QString& pdf) {
+                const int letter = letterOf[size_t(document)];
+                handledUpTo(letter);
+                converted[size_t(document)] = true;
+                QFile::remove(documents[document]);
                 const platform::office::PrintJob job
-                    = platform::office::printFile(pdf, m_letters[i].name, printer);
+                    = platform::office::printFile(pdf, m_letters[letter].name, printer);
                 if (job.ok)
                     ++outcome.sent;
                 else
-                    reason = job.message;
+                    reasons[size_t(letter)] = job.message;
                 QFile::remove(pdf);
+                handledUpTo(letter + 1);
+            });
+        for (size_t document = 0; document < letterOf.size(); ++document) {
+            QFile::remove(documents[int(document)]);
+            if (!converted[document]) {
+                reasons[size_t(letterOf[document])] = result.message.isEmpty() || result.ok
+                    ? QStringLiteral("تعذر تحويل الخطاب إلى PDF")
+                    : result.message.section(QLatin1Char('\n'), 0, 0);
             }
         }
-        if (!reason.isEmpty())
-            outcome.failures.append({ m_letters[i].name, reason });
-        report(i + 1);
     }
+
+    // A stopped printer takes the jobs and keeps them: the secretary must
+    // hear that nothing has come out.
+    if (outcome.sent > 0) {
+        const platform::office::PrinterState state = platform::office::printerState(printer);
+        if (state.stopped) {
+            outcome.stoppedPrinter = printer;
+            outcome.stopReason = state.reason;
+        }
+    }
+    for (int i = 0; i < total; ++i) {
+        if (!reasons[size_t(i)].isEmpty())
+            outcome.failures.append({ m_letters[i].name, reasons[size_t(i)] });
+    }
+    handledUpTo(total);
     return outcome;
 }
 
 platform::docx::FillPicture schoolLogo(const db::Session& session)
 {
     platform::docx::FillPicture picture;
-    QFile file(session.path(QStringLiteral("data_folder/shear.gif")));
-    if (file.open(QIODevice::ReadOnly))
+    const QString path = session.path(QStringLiteral("data_folder/shear.gif"));
+    // A logo never chosen leaves its place empty, as in the reports; a file
+    // that is there but cannot be read stays a failure of the letters that
+    // ask for it. A link to nothing is a file there.
+    const QFileInfo logo(path);
+    picture.absent = !logo.exists() && !logo.isSymLink();
+    QFile file(path);
+    if (!picture.absent && file.open(QIODevice::ReadOnly))
         picture.bytes = file.readAll();
     bool heightOk = false;
     bool widthOk = false;

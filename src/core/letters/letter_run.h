@@ -13,9 +13,10 @@
 // Each letter added is written to the run's private folder as soon as it is
 // filled, so a run holds one letter in memory however many it prints.
 // Printing converts all the run's letters to PDF with one start of the
-// office suite, then hands one job per letter to the default printer, in the
-// order the letters were added. A letter that cannot be filled, written,
-// converted or sent is reported by its name; the others are still printed.
+// office suite and hands each to the default printer as one job as soon as
+// its PDF is written, in the order the letters were added. A letter that
+// cannot be filled, written, converted or sent is reported by its name; the
+// others are still printed.
 
 #include "common/progress.h"
 #include "platform/docx/template_fill.h"
@@ -44,9 +45,15 @@ struct PrintOutcome
 {
     int sent = 0; // jobs the printer accepted
     QList<LetterFailure> failures; // in the order of the letters
+    // The printer the letters went to, when the print server says it is
+    // stopped once they were sent: they wait in its queue, unprinted.
+    QString stoppedPrinter;
+    QString stopReason; // the server's words on why, when it gave any
     bool ok() const { return failures.isEmpty(); }
     // "تم إرسال جميع أوامر الطباعة" when every letter was sent, otherwise the
-    // names of the letters that were not, each with its reason.
+    // names of the letters that were not, each with its reason; then, when
+    // the printer is stopped, that nothing will print until it runs again,
+    // and why.
     QString message() const;
 };
 
@@ -62,6 +69,9 @@ public:
     // that cannot be filled (a picture placeholder without a usable picture)
     // or written is kept as a failure under its name.
     void add(const QString& name, const QList<platform::docx::Replacement>& replacements);
+    // Keeps a letter that could not be made at all (its student gone) as a
+    // failure under its name, in its place among the letters.
+    void addUnmade(const QString& name, const QString& reason);
 
     int count() const { return int(m_letters.size()); }
     QString name(int index) const { return m_letters.at(index).name; }
@@ -76,7 +86,8 @@ public:
     void preview(const QString& name, const QList<platform::docx::Replacement>& replacements) const;
 
     // Prints every letter added. `progress` is called with (0, count) before
-    // the conversion and (i + 1, count) after letter i was handled.
+    // the conversion and with (i + 1, count) once letter i and every letter
+    // before it were sent or failed, as the printing goes.
     PrintOutcome print(const common::Progress& progress = {}) const;
 
 private:
@@ -97,8 +108,9 @@ private:
 
 // The school's logo for letters: "data_folder/shear.gif" of the program
 // folder, to be shown at shear_hig × shear_wid points of the settings row.
-// Without a readable file the bytes are empty (a letter that asks for the
-// logo then fails with a message); without numbers the size is invalid.
+// Without the file the logo is absent (its place in a letter stays empty);
+// a file there that cannot be read gives empty bytes (a letter that asks for
+// the logo then fails with a message); without numbers the size is invalid.
 platform::docx::FillPicture schoolLogo(const db::Session& session);
 
 // The placeholders of the school that every letter shares, with their values

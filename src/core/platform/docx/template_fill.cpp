@@ -949,8 +949,8 @@ const PreparedPicture& TemplateFill::Data::preparePicture(const QByteArray& byte
         prepared.naturalSize = QSizeF(image.size()) * 72.0 / 96.0;
     }
     if (prepared.png.isEmpty() || prepared.naturalSize.isEmpty())
-        throw FillError(
-            QStringLiteral("تعذر إدراج الشعار في الخطاب: ملف الشعار غير موجود أو تالف"));
+        throw FillError(QStringLiteral("تعذر إدراج الشعار في الخطاب: ملف الشعار تالف أو تتعذر "
+                                       "قراءته. اختر الشعار من جديد في «إعدادات الشعار»"));
     picture = prepared;
     return *picture;
 }
@@ -1052,6 +1052,18 @@ struct DrawingPieces
 QByteArray TemplateFill::fill(
     const QList<Replacement>& replacements, const FillPicture& picture, Output output) const
 {
+    // Without a picture its placeholders go as empty texts: no picture part,
+    // no relation to one, and the template's own pictures still sized.
+    if (picture.absent
+        && std::any_of(replacements.begin(), replacements.end(),
+            [](const Replacement& replacement) { return replacement.isPicture; })) {
+        QList<Replacement> withoutPicture = replacements;
+        for (Replacement& replacement : withoutPicture) {
+            if (replacement.isPicture)
+                replacement = Replacement::text(replacement.placeholder, {});
+        }
+        return fill(withoutPicture, { {}, picture.size }, output);
+    }
     const QString key = keyOf(replacements, picture.size, output);
     auto found = std::find_if(d->compiled.begin(), d->compiled.end(),
         [&](const auto& entry) { return entry.first == key; });

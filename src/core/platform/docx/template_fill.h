@@ -16,7 +16,8 @@
 //     holds "<", "&" or another placeholder's text stays that text; a line
 //     break in a value becomes a line break, a tab a tab;
 //   - text that looks like a placeholder but is not in the list stays;
-//   - a picture placeholder becomes the fill's picture, in line with the text;
+//   - a picture placeholder becomes the fill's picture, in line with the text,
+//     or is taken out, its place left empty, when there is no picture at all;
 //   - when the fill's picture has a size, every picture in line with the text
 //     (those put in and those the template holds) gets that size and its
 //     paragraph is centred;
@@ -97,11 +98,15 @@ struct Replacement
 
 struct FillPicture
 {
-    QByteArray bytes; // a PNG, JPEG, GIF or BMP file; empty when there is none
+    QByteArray bytes; // a PNG, JPEG, GIF or BMP file
     // Points. When valid, every in-line picture is given this size and its
     // paragraph centred; otherwise pictures put in take their natural size at
     // 96 dots per inch and the template's own keep theirs.
     QSizeF size;
+    // No picture was ever given (a school that has not chosen its logo): the
+    // picture placeholders are taken out and their place left empty. Without
+    // it, a picture placeholder whose bytes are no picture fails the fill.
+    bool absent = false;
 };
 
 enum class Output
@@ -120,7 +125,7 @@ public:
 
     // The bytes of a new document filled with the replacements. Throws
     // FillError when a picture placeholder occurs in the template and the
-    // picture is missing or is no picture, or when the letter would be past
+    // picture, not absent, is no picture, or when the letter would be past
     // the limits. Time and memory grow in step with the template's size and
     // the number of placeholders, wherever they stand.
     QByteArray fill(const QList<Replacement>& replacements, const FillPicture& picture = {},

@@ -4,14 +4,19 @@
 #include "platform/office/run_folders.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include <csignal>
 #include <sys/prctl.h>
@@ -28,11 +33,37 @@ constexpr const char* kProfileSettings = R"(<?xml version="1.0" encoding="UTF-8"
 <item oor:path="/org.openoffice.Office.Common/Security/Scripting"><prop oor:name="MacroSecurityLevel" oor:op="fuse"><value>3</value></prop></item>
 <item oor:path="/org.openoffice.Office.Common/Security/Scripting"><prop oor:name="DisableMacrosExecution" oor:op="fuse"><value>true</value></prop></item>
 <item oor:path="/org.openoffice.Office.Common/Misc"><prop oor:name="FirstRun" oor:op="fuse"><value>false</value></prop></item>
-</oor:items>
 )";
+constexpr const char* kProfileVersion
+    = R"(<item oor:path="/org.openoffice.Setup/Product"><prop oor:name="ooSetupLastVersion" oor:op="fuse"><value>%1</value></prop></item>
+)";
+constexpr const char* kProfileEnd = "</oor:items>\n";
+
+// How often a running conversion is looked at for finished files.
+constexpr int kPollMs = 50;
+
+// The version of the installed office ("7.4"), from the configuration it
+// ships beside its program; empty when it cannot be read there.
+QString installedVersion(const QString& program)
+{
+    const QDir programFolder = QFileInfo(QFileInfo(program).canonicalFilePath()).dir();
+    QFile file(programFolder.filePath(QStringLiteral("../share/registry/main.xcd")));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray configuration = file.readAll();
+    const qsizetype property = configuration.indexOf(R"(<prop oor:name="ooSetupVersion">)");
+    const qsizetype open = configuration.indexOf("<value>", property);
+    const qsizetype close = configuration.indexOf("</value>", open);
+    if (property < 0 || open < 0 || close < 0 || open - property > 100)
+        return {};
+    const QString version
+        = QString::fromLatin1(configuration.mid(open + 7, close - open - 7)).trimmed();
+    static const QRegularExpression shape(QStringLiteral("^\\d{1,3}\\.\\d{1,3}$"));
+    return shape.match(version).hasMatch() ? version : QString();
+}
 
 // One private profile for the run: made once, so later conversions start faster.
-QString profileFolder()
+QString profileFolder(const QString& program)
 {
     static std::unique_ptr<QTemporaryDir> folder;
     if (!folder || !folder->isValid()) {
@@ -41,8 +72,18 @@ QString profileFolder()
             return {};
         const QString user = QDir(folder->path()).filePath(QStringLiteral("user"));
         QDir().mkpath(user);
+        // The office tests its drawing for several seconds at the first start
+        // of each new version, and a profile used only headless never notes
+        // that it did: it would test again at every conversion, most of the
+        // wait for a few letters. The profile says the version in place has
+        // been set up.
+        QByteArray settingsText = kProfileSettings;
+        const QString version = installedVersion(program);
+        if (!version.isEmpty())
+            settingsText += QString::fromLatin1(kProfileVersion).arg(version).toLatin1();
+        settingsText += kProfileEnd;
         QFile settings(QDir(user).filePath(QStringLiteral("registrymodifications.xcu")));
-        if (!settings.open(QIODevice::WriteOnly) || settings.write(kProfileSettings) < 0) {
+        if (!settings.open(QIODevice::WriteOnly) || settings.write(settingsText) < 0) {
             folder.reset();
             return {};
         }
@@ -62,14 +103,15 @@ QString officeProgram()
     return {};
 }
 
-ConvertResult convertToPdf(const QStringList& documents, const QString& outDir, int timeoutMs)
+ConvertResult convertToPdf(const QStringList& documents, const QString& outDir, int timeoutMs,
+    const ConvertedFile& converted)
 {
     return convertDocuments(
-        documents, outDir, QStringLiteral("pdf"), QStringLiteral("pdf"), timeoutMs);
+        documents, outDir, QStringLiteral("pdf"), QStringLiteral("pdf"), timeoutMs, converted);
 }
 
 ConvertResult convertDocuments(const QStringList& documents, const QString& outDir,
-    const QString& target, const QString& extension, int timeoutMs)
+    const QString& target, const QString& extension, int timeoutMs, const ConvertedFile& converted)
 {
     ConvertResult result;
     if (documents.isEmpty()) {
@@ -82,7 +124,7 @@ ConvertResult convertDocuments(const QStringList& documents, const QString& outD
             = QStringLiteral("تعذر تحويل المستندات إلى PDF: برنامج LibreOffice غير مثبت");
         return result;
     }
-    const QString profile = profileFolder();
+    const QString profile = profileFolder(program);
     if (profile.isEmpty() || !QDir().mkpath(outDir)) {
         result.message = QStringLiteral("تعذر تحويل المستندات إلى PDF: تعذر إنشاء المجلد المؤقت");
         return result;
@@ -133,17 +175,47 @@ ConvertResult convertDocuments(const QStringList& documents, const QString& outD
         result.message = QStringLiteral("تعذر تشغيل برنامج LibreOffice لتحويل المستندات إلى PDF");
         return result;
     }
-    if (!process.waitForFinished(timeoutMs)) {
-        ::kill(-static_cast<pid_t>(process.processId()), SIGKILL);
-        process.kill();
-        process.waitForFinished();
-        result.message = QStringLiteral("انتهت مهلة تحويل المستندات إلى PDF");
-        return result;
+
+    // The office converts the documents one after the other, in their order:
+    // once it has begun the file of a later document, every earlier one is
+    // finished, written or failed, and is handed on at once.
+    QHash<QString, int> indexOfFile;
+    for (int i = 0; i < result.pdfs.size(); ++i)
+        indexOfFile.insert(QFileInfo(result.pdfs[i]).fileName(), i);
+    std::vector<bool> written(size_t(result.pdfs.size()), false);
+    int next = 0;
+    const auto finishedUpTo = [&](int end) {
+        for (; next < end; ++next) {
+            written[size_t(next)] = QFileInfo(result.pdfs[next]).size() > 0;
+            if (written[size_t(next)] && converted)
+                converted(next, result.pdfs[next]);
+        }
+    };
+    // The time allowed is for each step: the office's start and its first
+    // document, then each further one, whatever the caller does meanwhile.
+    QElapsedTimer sinceLastFile;
+    sinceLastFile.start();
+    while (!process.waitForFinished(kPollMs) && process.state() != QProcess::NotRunning) {
+        int furthest = -1;
+        for (const QString& name : QDir(outDir).entryList(QDir::Files))
+            furthest = std::max(furthest, indexOfFile.value(name, -1));
+        if (furthest > next) {
+            finishedUpTo(furthest);
+            sinceLastFile.restart();
+        }
+        if (sinceLastFile.elapsed() > timeoutMs) {
+            ::kill(-static_cast<pid_t>(process.processId()), SIGKILL);
+            process.kill();
+            process.waitForFinished();
+            result.message = QStringLiteral("انتهت مهلة تحويل المستندات إلى PDF");
+            return result;
+        }
     }
+    finishedUpTo(int(result.pdfs.size()));
     QStringList missing;
-    for (const QString& pdf : result.pdfs) {
-        if (QFileInfo(pdf).size() <= 0)
-            missing << common::isolatedPath(QFileInfo(pdf).fileName());
+    for (int i = 0; i < result.pdfs.size(); ++i) {
+        if (!written[size_t(i)])
+            missing << common::isolatedPath(QFileInfo(result.pdfs[i]).fileName());
     }
     if (!missing.isEmpty()) {
         result.message = QStringLiteral("تعذر تحويل المستندات إلى PDF:\n%1")

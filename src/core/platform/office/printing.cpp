@@ -3,8 +3,11 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
 
 #include <cups/cups.h>
+
+#include <iterator>
 
 namespace platform::office {
 
@@ -64,6 +67,54 @@ QString defaultPrinter()
     const QString name = QString::fromUtf8(dest->name);
     cupsFreeDests(1, dest);
     return name;
+}
+
+PrinterState printerState(const QString& printer)
+{
+    PrinterState state;
+    refreshServer();
+    cups_dest_t* dest = cupsGetNamedDest(
+        CUPS_HTTP_DEFAULT, printer.isEmpty() ? nullptr : printer.toUtf8().constData(), nullptr);
+    if (!dest)
+        return state;
+    char uri[HTTP_MAX_URI];
+    if (const char* supported
+        = cupsGetOption("printer-uri-supported", dest->num_options, dest->options)) {
+        qstrncpy(uri, supported, sizeof uri);
+    } else {
+        httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost",
+            ippPort(), "/printers/%s", dest->name);
+    }
+    cupsFreeDests(1, dest);
+
+    ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+    static const char* const wanted[]
+        = { "printer-state", "printer-state-message", "printer-state-reasons" };
+    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
+        int(std::size(wanted)), nullptr, wanted);
+    ipp_t* response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
+    if (!response)
+        return state;
+    if (ipp_attribute_t* value = ippFindAttribute(response, "printer-state", IPP_TAG_ENUM))
+        state.stopped = ippGetInteger(value, 0) == IPP_PSTATE_STOPPED;
+    if (ipp_attribute_t* message
+        = ippFindAttribute(response, "printer-state-message", IPP_TAG_TEXT))
+        state.reason = QString::fromUtf8(ippGetString(message, 0, nullptr)).trimmed();
+    if (state.reason.isEmpty()) {
+        QStringList reasons;
+        if (ipp_attribute_t* keywords
+            = ippFindAttribute(response, "printer-state-reasons", IPP_TAG_KEYWORD)) {
+            for (int i = 0; i < ippGetCount(keywords); ++i) {
+                const QString keyword = QString::fromUtf8(ippGetString(keywords, i, nullptr));
+                if (!keyword.isEmpty() && keyword != QLatin1String("none"))
+                    reasons << keyword;
+            }
+        }
+        state.reason = reasons.join(QStringLiteral(", "));
+    }
+    ippDelete(response);
+    return state;
 }
 
 PrintJob printFile(const QString& path, const QString& title, const QString& printer)
