@@ -6,11 +6,11 @@
 // with "--shared" the export it writes keeps its strings in the shared
 // strings part, as spreadsheet programs write them, instead of inline.
 
-#include "app/config.h"
-#include "db/database.h"
-#include "db/schema.h"
-#include "import/people_import.h"
-#include "platform/sheet/workbook.h"
+#include "core/app/config.h"
+#include "core/db/database.h"
+#include "core/db/schema.h"
+#include "core/import/people_import.h"
+#include "core/platform/sheet/workbook.h"
 #include "students_export.h"
 
 #include <QCoreApplication>

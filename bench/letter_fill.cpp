@@ -3,9 +3,9 @@
 // header) and every placeholder a notice replaces, split over runs as a word
 // processor leaves them. Conversion to PDF and printing are not included.
 
-#include "letters/letter_run.h"
-#include "platform/docx/document.h"
-#include "platform/docx/template_fill.h"
+#include "core/letters/letter_run.h"
+#include "core/platform/docx/document.h"
+#include "core/platform/docx/template_fill.h"
 
 #include <QBuffer>
 #include <QCoreApplication>

@@ -8,9 +8,9 @@
 //   bench_letter_print [letters] [listed]     (100 of 100 by default)
 
 #include "../tests/support/private_cups.h"
-#include "letters/letter_job.h"
-#include "platform/docx/document.h"
-#include "platform/office/pdf_converter.h"
+#include "core/letters/letter_job.h"
+#include "core/platform/docx/document.h"
+#include "core/platform/office/pdf_converter.h"
 
 #include <QBuffer>
 #include <QCoreApplication>

@@ -7,10 +7,10 @@
 // that packs as a scan does. Given a folder, the letters filled from each
 // are kept there.
 
-#include "app/config.h"
-#include "db/session.h"
-#include "letters/template_store.h"
-#include "platform/docx/template_fill.h"
+#include "core/app/config.h"
+#include "core/db/session.h"
+#include "core/letters/template_store.h"
+#include "core/platform/docx/template_fill.h"
 #include "support/program_folder.h"
 #include "support/scanned_letterhead.h"
 

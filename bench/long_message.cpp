@@ -2,8 +2,8 @@
 // import could not match): the box that msg() would show, up to its first
 // paint. Prints the figures; it asserts nothing.
 
-#include "app/application.h"
-#include "ui/message.h"
+#include "gui/app/application.h"
+#include "gui/ui/message.h"
 
 #include <QApplication>
 #include <QDialog>

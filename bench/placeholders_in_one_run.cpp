@@ -8,8 +8,8 @@
 // Past 120,000 placeholders in paragraphs of their own the template holds
 // more tags than a template may, and is refused.
 
-#include "platform/docx/template_fill.h"
-#include "platform/docx/zip_package.h"
+#include "core/platform/docx/template_fill.h"
+#include "core/platform/docx/zip_package.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -2,13 +2,13 @@
 // students of one class in eight sections, ten subjects each, every level
 // present. Prints the time of each analysis over the whole class.
 
-#include "analysis/outstanding_students.h"
-#include "analysis/primary_subjects_analysis.h"
-#include "analysis/students_by_level.h"
-#include "app/config.h"
-#include "db/database.h"
-#include "db/schema.h"
-#include "db/session.h"
+#include "core/analysis/outstanding_students.h"
+#include "core/analysis/primary_subjects_analysis.h"
+#include "core/analysis/students_by_level.h"
+#include "core/app/config.h"
+#include "core/db/database.h"
+#include "core/db/schema.h"
+#include "core/db/session.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -4,7 +4,7 @@
 // Given a file name, it also keeps the document there, so that the documents
 // of two versions of the writer can be compared.
 
-#include "reports/analysis_reports.h"
+#include "core/reports/analysis_reports.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

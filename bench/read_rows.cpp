@@ -7,7 +7,7 @@
 // strings are shared, as spreadsheet programs write them. With "--texts" it
 // times readRowTexts, the values as UTF-8, instead.
 
-#include "platform/sheet/workbook.h"
+#include "core/platform/sheet/workbook.h"
 #include "students_export.h"
 
 #include <QCoreApplication>

@@ -3,12 +3,12 @@
 // reading of the document alone, then the whole import (reading and
 // writing). Prints the figures; it asserts nothing.
 
-#include "import/results_import.h"
-#include "app/config.h"
-#include "app/stage_presets.h"
-#include "db/database.h"
-#include "db/schema.h"
-#include "platform/sheet/workbook.h"
+#include "core/import/results_import.h"
+#include "core/app/config.h"
+#include "core/app/stage_presets.h"
+#include "core/db/database.h"
+#include "core/db/schema.h"
+#include "core/platform/sheet/workbook.h"
 
 #include <QCoreApplication>
 #include <QDir>

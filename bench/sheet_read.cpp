@@ -4,7 +4,7 @@
 // (its list of sheets), the time to read every sheet and every cell, and the
 // peak memory of the process.
 
-#include "platform/sheet/workbook.h"
+#include "core/platform/sheet/workbook.h"
 
 #include <QElapsedTimer>
 #include <QFile>

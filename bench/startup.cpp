@@ -14,8 +14,8 @@
 // names (an X display, e.g. under xvfb-run); without one the programs run
 // on Qt's offscreen platform.
 
-#include "app/config.h"
-#include "db/database.h"
+#include "core/app/config.h"
+#include "core/db/database.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -8,8 +8,8 @@
 // must give a letter that reads again as a template: a letter the word
 // processor could not open is a finding too.
 
-#include "platform/docx/template_fill.h"
-#include "platform/docx/zip_package.h"
+#include "core/platform/docx/template_fill.h"
+#include "core/platform/docx/zip_package.h"
 
 #include <QBuffer>
 #include <QImage>

@@ -4,7 +4,7 @@
 // SheetError; anything else (a crash, a sanitizer report, another exception)
 // is a finding.
 
-#include "platform/sheet/workbook.h"
+#include "core/platform/sheet/workbook.h"
 
 #include <QDir>
 #include <QFile>

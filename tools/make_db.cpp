@@ -2,9 +2,9 @@
 //   vardelio-makedb <program folder>
 // The first administrator's password is taken from VARDELIO_ADMIN_PASSWORD;
 // when it is not set, a random one is generated and printed once.
-#include "app/config.h"
-#include "db/database.h"
-#include "db/schema.h"
+#include "core/app/config.h"
+#include "core/db/database.h"
+#include "core/db/schema.h"
 
 #include <QCoreApplication>
 #include <QDir>

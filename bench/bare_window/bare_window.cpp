@@ -1,7 +1,7 @@
 // The yardstick of bench_startup: a bare Qt window, linked with Qt Widgets
 // alone, that says "shown" and ends when its first frame is drawn.
 
-#include "app/startup_probe.h"
+#include "gui/app/startup_probe.h"
 
 #include <QApplication>
 #include <QWidget>

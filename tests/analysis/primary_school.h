@@ -4,7 +4,7 @@
 // earlier period, a level with a trailing blank, and a second class with one
 // subject that must never show in the first class's analyses.
 
-#include "analysis/primary_analysis_window.h"
+#include "gui/analysis/primary_analysis_window.h"
 #include "support/program_folder.h"
 
 #include <QTest>

@@ -3,7 +3,7 @@
 // subjects, a student without results, a grade with a trailing blank, two
 // students tied in class rank, and a second class that must never show.
 
-#include "analysis/analysis_window.h"
+#include "gui/analysis/analysis_window.h"
 #include "support/program_folder.h"
 
 #include <QTest>

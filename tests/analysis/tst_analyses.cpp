@@ -1,10 +1,10 @@
 // The three analyses of the intermediate and secondary stages, without the window.
 
-#include "analysis/class_choices.h"
-#include "analysis/ranking.h"
-#include "analysis/subjects_analysis.h"
-#include "analysis/weak_students.h"
-#include "common/error.h"
+#include "core/analysis/class_choices.h"
+#include "core/analysis/ranking.h"
+#include "core/analysis/subjects_analysis.h"
+#include "core/analysis/weak_students.h"
+#include "core/common/error.h"
 #include "school.h"
 
 #include <QtTest>

@@ -1,7 +1,7 @@
 // The analysis grid: the cells reports read, its layout and its page scrolling.
 
-#include "analysis/analysis_grid.h"
-#include "app/application.h"
+#include "gui/analysis/analysis_grid.h"
+#include "gui/app/application.h"
 #include "support/render_dir.h"
 
 #include <QApplication>

@@ -1,14 +1,14 @@
 // The analysis window hands its listed students to the notices and to the
 // thanks letters, and waits disabled until they close.
 
-#include "analysis/analysis_grid.h"
-#include "analysis/analysis_window.h"
-#include "app/application.h"
-#include "letters/student_letters_window.h"
-#include "platform/desktop/desktop.h"
+#include "core/platform/desktop/desktop.h"
+#include "gui/analysis/analysis_grid.h"
+#include "gui/analysis/analysis_window.h"
+#include "gui/app/application.h"
+#include "gui/letters/student_letters_window.h"
+#include "gui/ui/message.h"
 #include "school.h"
 #include "support/word_template.h"
-#include "ui/message.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,9 +1,9 @@
 // The three analyses of a primary school, without the window.
 
-#include "analysis/outstanding_students.h"
-#include "analysis/primary_subjects_analysis.h"
-#include "analysis/students_by_level.h"
-#include "common/error.h"
+#include "core/analysis/outstanding_students.h"
+#include "core/analysis/primary_subjects_analysis.h"
+#include "core/analysis/students_by_level.h"
+#include "core/common/error.h"
 #include "primary_school.h"
 
 #include <QtTest>

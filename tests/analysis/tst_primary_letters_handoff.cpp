@@ -2,15 +2,15 @@
 // notices and those of its third tab to the thanks letters, and waits
 // disabled until the letters window goes.
 
-#include "analysis/analysis_grid.h"
-#include "analysis/primary_analysis_window.h"
-#include "app/application.h"
-#include "letters/student_letters_window.h"
-#include "platform/desktop/desktop.h"
+#include "core/platform/desktop/desktop.h"
+#include "core/users/rights.h"
+#include "gui/analysis/analysis_grid.h"
+#include "gui/analysis/primary_analysis_window.h"
+#include "gui/app/application.h"
+#include "gui/letters/student_letters_window.h"
+#include "gui/ui/message.h"
 #include "primary_school.h"
 #include "support/word_template.h"
-#include "ui/message.h"
-#include "users/rights.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,9 +1,9 @@
 // The chart of the subjects analysis: its six types and its cleared state.
 
-#include "analysis/subjects_chart.h"
-#include "app/application.h"
 #include "chart_reading.h"
-#include "reports/report_export.h"
+#include "gui/analysis/subjects_chart.h"
+#include "gui/app/application.h"
+#include "gui/reports/report_export.h"
 #include "support/render_dir.h"
 
 #include <QApplication>

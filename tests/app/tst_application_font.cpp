@@ -2,7 +2,7 @@
 // "admin", numbers) in the same sans-serif design as the Arabic beside them,
 // never in a serif face the system falls back to.
 
-#include "app/application.h"
+#include "gui/app/application.h"
 
 #include <QApplication>
 #include <QFontDatabase>

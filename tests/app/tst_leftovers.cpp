@@ -15,17 +15,17 @@
 // (RUN_REPAIR_KILLED_AT_COMMIT) and for the office suite's converting
 // process (RUN_AS_CONVERTER).
 
-#include "app/config.h"
-#include "app/instance_lock.h"
-#include "app/leftovers.h"
-#include "app/termination_signals.h"
-#include "db/repair.h"
-#include "db/session.h"
-#include "platform/desktop/desktop.h"
-#include "platform/docx/document.h"
-#include "platform/office/pdf_converter.h"
-#include "platform/office/run_folders.h"
-#include "platform/office/show_document.h"
+#include "core/app/config.h"
+#include "core/app/leftovers.h"
+#include "core/app/termination_signals.h"
+#include "core/db/repair.h"
+#include "core/db/session.h"
+#include "core/platform/desktop/desktop.h"
+#include "core/platform/docx/document.h"
+#include "core/platform/office/pdf_converter.h"
+#include "core/platform/office/run_folders.h"
+#include "core/platform/office/show_document.h"
+#include "gui/app/instance_lock.h"
 #include "support/program_folder.h"
 #include "support/program_start.h"
 

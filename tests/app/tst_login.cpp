@@ -1,10 +1,10 @@
-#include "app/instructions_window.h"
-#include "app/login_window.h"
-#include "app/main_window.h"
+#include "core/users/password.h"
+#include "gui/app/instructions_window.h"
+#include "gui/app/login_window.h"
+#include "gui/app/main_window.h"
 #include "support/lock_holder.h"
 #include "support/program_folder.h"
 #include "support/render_dir.h"
-#include "users/password.h"
 
 #include <QCheckBox>
 #include <QLabel>

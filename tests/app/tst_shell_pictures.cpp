@@ -1,8 +1,8 @@
-#include "app/about_window.h"
-#include "app/instructions_window.h"
-#include "app/login_window.h"
-#include "app/main_window.h"
-#include "calendar/date_correction_window.h"
+#include "gui/app/about_window.h"
+#include "gui/app/instructions_window.h"
+#include "gui/app/login_window.h"
+#include "gui/app/main_window.h"
+#include "gui/calendar/date_correction_window.h"
 #include "support/program_folder.h"
 #include "support/render_dir.h"
 

@@ -6,9 +6,9 @@
 // HOLD_PROGRAM_FOLDER set: it takes the folder's lock as the program does,
 // says "held" and keeps the lock until its input closes.
 
-#include "app/application.h"
-#include "app/instance_lock.h"
-#include "ui/message.h"
+#include "gui/app/application.h"
+#include "gui/app/instance_lock.h"
+#include "gui/ui/message.h"
 
 #include <QApplication>
 #include <QFileInfo>

@@ -2,12 +2,12 @@
 // the picked date and its weekday to the window that opened it, gives that
 // window back, and hands nothing to a window unloaded meanwhile.
 
-#include "calendar/date_picker.h"
-#include "people/students_window.h"
+#include "gui/calendar/date_picker.h"
+#include "gui/people/students_window.h"
+#include "gui/ui/message.h"
+#include "gui/ui/window_helpers.h"
 #include "support/program_folder.h"
 #include "support/render_dir.h"
-#include "ui/message.h"
-#include "ui/window_helpers.h"
 
 #include <QApplication>
 #include <QComboBox>

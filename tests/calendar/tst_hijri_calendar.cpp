@@ -1,4 +1,4 @@
-#include "calendar/hijri_calendar.h"
+#include "core/calendar/hijri_calendar.h"
 #include "support/program_folder.h"
 
 #include <QtTest>

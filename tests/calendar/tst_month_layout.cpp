@@ -1,7 +1,7 @@
 // Layout of a Hijri month in the date picker: where day 1 falls, the days of
 // the neighbouring months around it, the day correction and today's mark.
 
-#include "calendar/month_layout.h"
+#include "core/calendar/month_layout.h"
 
 #include <QTest>
 

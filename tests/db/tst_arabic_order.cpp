@@ -2,8 +2,8 @@
 // the database orders them with its "ar" collation, and a prepared statement
 // must give the same rows however often it is run.
 
-#include "db/arabic_collation.h"
-#include "db/database.h"
+#include "core/db/arabic_collation.h"
+#include "core/db/database.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

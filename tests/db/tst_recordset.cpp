@@ -1,5 +1,5 @@
-#include "db/database.h"
-#include "db/recordset.h"
+#include "core/db/database.h"
+#include "core/db/recordset.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

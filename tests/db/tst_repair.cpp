@@ -3,15 +3,15 @@
 // old file as it was. The window reopens the session, finds the user again,
 // shows the sizes and announces success only after all of that worked.
 
-#include "app/main_window.h"
-#include "db/repair.h"
-#include "db/repair_window.h"
+#include "core/db/repair.h"
+#include "core/users/rights.h"
+#include "gui/app/main_window.h"
+#include "gui/db/repair_window.h"
+#include "gui/ui/message.h"
+#include "gui/ui/progress_window.h"
 #include "support/lock_holder.h"
 #include "support/program_folder.h"
 #include "support/render_dir.h"
-#include "ui/message.h"
-#include "ui/progress_window.h"
-#include "users/rights.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,9 +1,9 @@
 // The lists of the windows that pick students by class and section: which
 // rows each takes and in what order.
 
-#include "db/database.h"
-#include "db/schema.h"
-#include "db/student_lists.h"
+#include "core/db/database.h"
+#include "core/db/schema.h"
+#include "core/db/student_lists.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

@@ -1,17 +1,17 @@
 // The import of students and teachers, driven through its window.
 
-#include "common/bidi.h"
-#include "import/students_teachers_import_window.h"
+#include "core/common/bidi.h"
+#include "gui/import/students_teachers_import_window.h"
 
-#include "app/application.h"
-#include "app/main_window.h"
-#include "import/people_import.h"
+#include "core/import/people_import.h"
+#include "core/platform/sheet/workbook.h"
+#include "gui/app/application.h"
+#include "gui/app/main_window.h"
+#include "gui/ui/file_chooser.h"
+#include "gui/ui/message.h"
 #include "import/workbook_writer.h"
-#include "platform/sheet/workbook.h"
 #include "support/program_folder.h"
 #include "support/render_dir.h"
-#include "ui/file_chooser.h"
-#include "ui/message.h"
 
 #include <QApplication>
 #include <QComboBox>

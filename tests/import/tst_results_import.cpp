@@ -2,21 +2,21 @@
 // period lock the two windows share and the deletion of a period, driven
 // through the windows.
 
-#include "common/bidi.h"
-#include "import/intermediate_results_import_window.h"
-#include "import/primary_results_import_window.h"
+#include "core/common/bidi.h"
+#include "gui/import/intermediate_results_import_window.h"
+#include "gui/import/primary_results_import_window.h"
 
-#include "app/application.h"
-#include "app/main_window.h"
-#include "import/results_import.h"
+#include "core/import/results_import.h"
+#include "core/platform/sheet/workbook.h"
+#include "gui/app/application.h"
+#include "gui/app/main_window.h"
+#include "gui/ui/file_chooser.h"
+#include "gui/ui/message.h"
+#include "gui/ui/progress_scope.h"
+#include "gui/ui/progress_window.h"
 #include "import/workbook_writer.h"
-#include "platform/sheet/workbook.h"
 #include "support/lock_holder.h"
 #include "support/program_folder.h"
-#include "ui/file_chooser.h"
-#include "ui/message.h"
-#include "ui/progress_scope.h"
-#include "ui/progress_window.h"
 
 #include <QApplication>
 #include <QComboBox>

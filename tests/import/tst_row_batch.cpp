@@ -1,7 +1,7 @@
 // Rows travel between the import's threads as texts kept one after the
 // other in one buffer; a full name is made there from its four parts.
 
-#include "import/row_queue.h"
+#include "core/import/row_queue.h"
 
 #include <QtTest>
 

@@ -3,7 +3,7 @@
 // by address, each value a text or a number. Also tells what the reader says
 // of a file it refuses.
 
-#include "platform/sheet/workbook.h"
+#include "core/platform/sheet/workbook.h"
 
 #include <QFile>
 #include <QList>

@@ -1,10 +1,10 @@
-#include "app/help_window.h"
-#include "app/main_window.h"
-#include "letters/templates_window.h"
-#include "platform/desktop/desktop.h"
+#include "core/platform/desktop/desktop.h"
+#include "gui/app/help_window.h"
+#include "gui/app/main_window.h"
+#include "gui/letters/templates_window.h"
+#include "gui/ui/message.h"
 #include "support/program_folder.h"
 #include "support/render_dir.h"
-#include "ui/message.h"
 
 #include <QAction>
 #include <QCoreApplication>

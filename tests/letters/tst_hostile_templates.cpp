@@ -5,11 +5,11 @@
 // 300 MB or 10 seconds. A large template printed for a whole class stays
 // within the same memory.
 
-#include "common/bidi.h"
-#include "db/database.h"
-#include "letters/letter_run.h"
-#include "letters/template_store.h"
-#include "platform/docx/template_fill.h"
+#include "core/common/bidi.h"
+#include "core/db/database.h"
+#include "core/letters/letter_run.h"
+#include "core/letters/template_store.h"
+#include "core/platform/docx/template_fill.h"
 #include "support/private_cups.h"
 #include "support/program_folder.h"
 #include "support/scanned_letterhead.h"

@@ -3,9 +3,9 @@
 // a student without a letter is named with the reason, the others still
 // printed; the progress counts the whole list.
 
-#include "common/bidi.h"
-#include "letters/letter_job.h"
-#include "platform/desktop/desktop.h"
+#include "core/common/bidi.h"
+#include "core/letters/letter_job.h"
+#include "core/platform/desktop/desktop.h"
 #include "support/private_cups.h"
 #include "support/word_template.h"
 

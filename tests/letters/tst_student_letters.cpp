@@ -1,7 +1,7 @@
 // What the notices of academic delay and the letters of thanks say, from the
 // analysis grid handed over.
 
-#include "letters/student_letters.h"
+#include "core/letters/student_letters.h"
 
 #include <QtTest>
 

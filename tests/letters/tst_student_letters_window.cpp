@@ -1,20 +1,20 @@
 // The notices of academic delay and the letters of thanks, driven as a user
 // would: ticks, date, template, preview and print through a private CUPS.
 
-#include "app/application.h"
-#include "calendar/date_picker.h"
-#include "letters/student_letters_window.h"
-#include "letters/templates_window.h"
-#include "platform/desktop/desktop.h"
-#include "platform/office/pdf_converter.h"
+#include "core/platform/desktop/desktop.h"
+#include "core/platform/office/pdf_converter.h"
+#include "core/users/rights.h"
+#include "gui/app/application.h"
+#include "gui/calendar/date_picker.h"
+#include "gui/letters/student_letters_window.h"
+#include "gui/letters/templates_window.h"
+#include "gui/ui/message.h"
+#include "gui/ui/progress_window.h"
 #include "support/private_cups.h"
 #include "support/program_folder.h"
 #include "support/render_dir.h"
 #include "support/visual_order.h"
 #include "support/word_template.h"
-#include "ui/message.h"
-#include "ui/progress_window.h"
-#include "users/rights.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -3,8 +3,8 @@
 // else is: a stored copy stays even when the database at hand has no row for
 // it, as after a database was put back from a backup.
 
-#include "letters/template_store.h"
-#include "platform/docx/template_fill.h"
+#include "core/letters/template_store.h"
+#include "core/platform/docx/template_fill.h"
 #include "support/program_folder.h"
 #include "support/program_start.h"
 #include "support/word_template.h"

@@ -1,8 +1,8 @@
-#include "parents/parent_letters_window.h"
-#include "parents/phrase_picker.h"
+#include "gui/parents/parent_letters_window.h"
+#include "gui/parents/phrase_picker.h"
+#include "gui/ui/message.h"
 #include "support/program_folder.h"
 #include "support/render_dir.h"
-#include "ui/message.h"
 
 #include <QListWidget>
 #include <QPlainTextEdit>

@@ -2,12 +2,12 @@
 // Helpers shared by the editor windows' tests: drive the controls as a user
 // would and read back what the grid and the database hold.
 
-#include "db/schema.h"
-#include "db/session.h"
-#include "people/grid_editor.h"
+#include "core/db/schema.h"
+#include "core/db/session.h"
+#include "core/users/rights.h"
+#include "gui/people/grid_editor.h"
+#include "gui/ui/screen_fit.h"
 #include "support/program_folder.h"
-#include "ui/screen_fit.h"
-#include "users/rights.h"
 
 #include <QAbstractItemModel>
 #include <QClipboard>

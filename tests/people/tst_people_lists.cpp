@@ -2,8 +2,8 @@
 // in the Arabic order of their names, without the rows a letter could not
 // find again, and the entries of a reference list in either order.
 
-#include "people/reference_lists.h"
-#include "people/students.h"
+#include "core/people/reference_lists.h"
+#include "core/people/students.h"
 #include "support/program_folder.h"
 
 #include <QtTest>

@@ -2,13 +2,13 @@
 // rows each query takes and in what order, the uniqueness tests of a save
 // and the identity-number rule of a saved teacher or student.
 
-#include "db/database.h"
-#include "db/recordset.h"
-#include "db/schema.h"
-#include "people/entry_rules.h"
-#include "people/reference_lists.h"
-#include "people/students.h"
-#include "people/teachers.h"
+#include "core/db/database.h"
+#include "core/db/recordset.h"
+#include "core/db/schema.h"
+#include "core/people/entry_rules.h"
+#include "core/people/reference_lists.h"
+#include "core/people/students.h"
+#include "core/people/teachers.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

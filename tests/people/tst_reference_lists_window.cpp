@@ -1,10 +1,10 @@
-#include "app/main_window.h"
-#include "common/bidi.h"
-#include "people/reference_lists_window.h"
+#include "core/common/bidi.h"
+#include "gui/app/main_window.h"
+#include "gui/people/reference_lists_window.h"
+#include "gui/ui/message.h"
 #include "support/grid_text.h"
 #include "support/program_folder.h"
 #include "support/render_dir.h"
-#include "ui/message.h"
 
 #include "editor_support.h"
 

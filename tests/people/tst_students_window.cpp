@@ -1,14 +1,14 @@
-#include "app/main_window.h"
-#include "common/bidi.h"
-#include "people/students_window.h"
+#include "core/common/bidi.h"
+#include "gui/app/main_window.h"
+#include "gui/people/students_window.h"
+#include "gui/ui/message.h"
 #include "support/grid_text.h"
 #include "support/program_folder.h"
 #include "support/render_dir.h"
-#include "ui/message.h"
 
 #include "editor_support.h"
 
-#include "calendar/date_picker.h"
+#include "gui/calendar/date_picker.h"
 #include <QClipboard>
 #include <QComboBox>
 #include <QGuiApplication>

@@ -2,8 +2,8 @@
 // replaced by small scripts on PATH that behave as the real ones do on a
 // desktop that lacks a program, has a broken one, or opens the file.
 
-#include "common/bidi.h"
-#include "platform/desktop/desktop.h"
+#include "core/common/bidi.h"
+#include "core/platform/desktop/desktop.h"
 
 #include <QDir>
 #include <QFile>

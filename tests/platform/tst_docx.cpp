@@ -1,7 +1,7 @@
-#include "platform/docx/document.h"
-#include "platform/docx/zip_package.h"
-#include "platform/office/pdf_converter.h"
-#include "platform/office/show_document.h"
+#include "core/platform/docx/document.h"
+#include "core/platform/docx/zip_package.h"
+#include "core/platform/office/pdf_converter.h"
+#include "core/platform/office/show_document.h"
 
 #include <QBuffer>
 #include <QImage>

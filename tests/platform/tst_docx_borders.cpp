@@ -1,7 +1,7 @@
 // Column borders and double lines of the document writer's tables, read back
 // through the writer and from the saved file.
 
-#include "platform/docx/document.h"
+#include "core/platform/docx/document.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

@@ -2,9 +2,9 @@
 // .xlsx packages past the reader's limits. Each is refused with its message
 // (or read correctly), quickly and in bounded memory.
 
-#include "common/bidi.h"
+#include "core/common/bidi.h"
+#include "core/platform/sheet/workbook.h"
 #include "platform/biff_writer.h"
-#include "platform/sheet/workbook.h"
 #include "platform/zip_parts.h"
 
 #include <QDir>

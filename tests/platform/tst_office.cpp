@@ -2,10 +2,10 @@
 // the desktop's handler, so that the word processor shows it as a new,
 // unsaved document; a file on disk is shown the same way and left untouched.
 
-#include "platform/desktop/desktop.h"
-#include "platform/docx/document.h"
-#include "platform/office/pdf_converter.h"
-#include "platform/office/show_document.h"
+#include "core/platform/desktop/desktop.h"
+#include "core/platform/docx/document.h"
+#include "core/platform/office/pdf_converter.h"
+#include "core/platform/office/show_document.h"
 #include "support/fake_office.h"
 #include "support/file_size_limit.h"
 

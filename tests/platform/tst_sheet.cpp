@@ -1,5 +1,5 @@
-#include "common/bidi.h"
-#include "platform/sheet/workbook.h"
+#include "core/common/bidi.h"
+#include "core/platform/sheet/workbook.h"
 #include "platform/zip_parts.h"
 
 #include <QDir>

@@ -4,9 +4,9 @@
 // unpacking. Also the plain cell forms, read in one step, against the forms
 // read event by event.
 
-#include "platform/sheet/prefetch_source.h"
-#include "platform/sheet/reader.h"
-#include "platform/sheet/workbook.h"
+#include "core/platform/sheet/prefetch_source.h"
+#include "core/platform/sheet/reader.h"
+#include "core/platform/sheet/workbook.h"
 #include "platform/zip_parts.h"
 
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "platform/docx/template_fill.h"
+#include "core/platform/docx/template_fill.h"
 #include "support/word_template.h"
 
 #include <QBuffer>

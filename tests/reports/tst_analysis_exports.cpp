@@ -1,20 +1,20 @@
 // The export buttons of the intermediate and secondary analysis window,
 // pressed as a user would, with the documents read back from their files.
 
-#include "analysis/analysis_grid.h"
-#include "analysis/analysis_window.h"
 #include "analysis/school.h"
-#include "analysis/subjects_chart.h"
-#include "platform/desktop/desktop.h"
-#include "platform/docx/document.h"
-#include "platform/office/show_document.h"
-#include "reports/analysis_exports.h"
-#include "reports/analysis_reports.h"
-#include "reports/report_export.h"
+#include "core/platform/desktop/desktop.h"
+#include "core/platform/docx/document.h"
+#include "core/platform/office/show_document.h"
+#include "core/reports/analysis_reports.h"
+#include "core/users/rights.h"
+#include "gui/analysis/analysis_grid.h"
+#include "gui/analysis/analysis_window.h"
+#include "gui/analysis/subjects_chart.h"
+#include "gui/reports/analysis_exports.h"
+#include "gui/reports/report_export.h"
+#include "gui/ui/message.h"
+#include "gui/ui/progress_window.h"
 #include "support/docx_readback.h"
-#include "ui/message.h"
-#include "ui/progress_window.h"
-#include "users/rights.h"
 
 #include <QApplication>
 #include <QClipboard>

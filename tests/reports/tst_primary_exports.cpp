@@ -2,15 +2,15 @@
 // window shows, as its buttons call them; the documents are read back from
 // the files that would have been opened.
 
-#include "reports/primary_exports.h"
+#include "gui/reports/primary_exports.h"
 #include "support/docx_readback.h"
 
-#include "platform/desktop/desktop.h"
-#include "platform/docx/document.h"
+#include "core/platform/desktop/desktop.h"
+#include "core/platform/docx/document.h"
+#include "core/users/rights.h"
+#include "gui/ui/message.h"
+#include "gui/ui/progress_window.h"
 #include "support/program_folder.h"
-#include "ui/message.h"
-#include "ui/progress_window.h"
-#include "users/rights.h"
 
 #include <QApplication>
 #include <QClipboard>

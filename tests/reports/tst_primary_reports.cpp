@@ -1,13 +1,13 @@
 // The reports of the primary analysis, built from grids as the primary
 // analysis window fills them and read back from their saved documents.
 
-#include "reports/primary_reports.h"
-#include "reports/report_letterhead.h"
-#include "reports/word_report.h"
+#include "core/reports/primary_reports.h"
+#include "core/reports/report_letterhead.h"
+#include "core/reports/word_report.h"
 #include "support/docx_readback.h"
 
-#include "platform/docx/document.h"
-#include "platform/office/pdf_converter.h"
+#include "core/platform/docx/document.h"
+#include "core/platform/office/pdf_converter.h"
 #include "support/render_dir.h"
 
 #include <QPainter>

@@ -1,16 +1,16 @@
-#include "platform/desktop/desktop.h"
-#include "reports/analysis_reports.h"
-#include "reports/report_export.h"
-#include "reports/report_letterhead.h"
-#include "reports/word_report.h"
+#include "core/platform/desktop/desktop.h"
+#include "core/reports/analysis_reports.h"
+#include "core/reports/report_letterhead.h"
+#include "core/reports/word_report.h"
+#include "gui/reports/report_export.h"
 #include "support/docx_readback.h"
 
-#include "platform/docx/document.h"
-#include "platform/office/pdf_converter.h"
-#include "platform/office/show_document.h"
+#include "core/platform/docx/document.h"
+#include "core/platform/office/pdf_converter.h"
+#include "core/platform/office/show_document.h"
+#include "core/users/rights.h"
+#include "gui/ui/message.h"
 #include "support/program_folder.h"
-#include "ui/message.h"
-#include "users/rights.h"
 
 #include <QPainter>
 #include <QProcess>

@@ -3,7 +3,7 @@
 // and cells as a word processor sees them, with each cell's borders named by
 // the side of the page they stand on.
 
-#include "platform/docx/document.h"
+#include "core/platform/docx/document.h"
 
 #include <QString>
 #include <QStringList>

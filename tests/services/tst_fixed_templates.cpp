@@ -2,8 +2,8 @@
 // a word-processor template package, right to left, holding exactly the
 // placeholders its letter fills.
 
-#include "platform/docx/document.h"
-#include "platform/office/pdf_converter.h"
+#include "core/platform/docx/document.h"
+#include "core/platform/office/pdf_converter.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,9 +1,9 @@
 // The follow-up sheet as a document: built from a layout and a list of
 // students, saved, and read back from its file.
 
-#include "common/error.h"
-#include "platform/office/pdf_converter.h"
-#include "services/follow_up_sheet.h"
+#include "core/common/error.h"
+#include "core/platform/office/pdf_converter.h"
+#include "core/services/follow_up_sheet.h"
 #include "services/sheet_reader.h"
 
 #include <QTemporaryDir>

@@ -1,16 +1,16 @@
 // The follow-up sheet wizard driven as a user would: its steps, their checks
 // and messages, and the sheet it builds, read back from the opened file.
 
-#include "app/main_window.h"
-#include "db/session.h"
-#include "platform/desktop/desktop.h"
-#include "services/follow_up_sheets_window.h"
+#include "core/db/session.h"
+#include "core/platform/desktop/desktop.h"
+#include "core/users/rights.h"
+#include "gui/app/main_window.h"
+#include "gui/services/follow_up_sheets_window.h"
+#include "gui/ui/message.h"
+#include "gui/ui/progress_window.h"
 #include "services/sheet_reader.h"
 #include "support/program_folder.h"
 #include "support/render_dir.h"
-#include "ui/message.h"
-#include "ui/progress_window.h"
-#include "users/rights.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -3,9 +3,9 @@
 // words follow the school's gender, the region is the student's or the
 // school's as each letter asks, and typed entries join the reference lists.
 
-#include "db/session.h"
-#include "platform/docx/template_fill.h"
-#include "services/student_letters.h"
+#include "core/db/session.h"
+#include "core/platform/docx/template_fill.h"
+#include "core/services/student_letters.h"
 #include "support/program_folder.h"
 #include "support/word_template.h"
 

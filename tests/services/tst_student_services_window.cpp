@@ -4,21 +4,21 @@
 // student to a private CUPS server, preview one letter, and keep typed
 // entries in the reference lists.
 
-#include "calendar/date_picker.h"
-#include "calendar/hijri_calendar.h"
-#include "calendar/month_layout.h"
-#include "db/session.h"
-#include "platform/desktop/desktop.h"
-#include "platform/office/pdf_converter.h"
-#include "services/student_letters.h"
-#include "services/student_services_window.h"
+#include "core/calendar/hijri_calendar.h"
+#include "core/calendar/month_layout.h"
+#include "core/db/session.h"
+#include "core/platform/desktop/desktop.h"
+#include "core/platform/office/pdf_converter.h"
+#include "core/services/student_letters.h"
+#include "core/users/rights.h"
+#include "gui/calendar/date_picker.h"
+#include "gui/services/student_services_window.h"
+#include "gui/ui/message.h"
+#include "gui/ui/progress_window.h"
 #include "support/private_cups.h"
 #include "support/program_folder.h"
 #include "support/render_dir.h"
 #include "support/word_template.h"
-#include "ui/message.h"
-#include "ui/progress_window.h"
-#include "users/rights.h"
 
 #include <QCheckBox>
 #include <QComboBox>

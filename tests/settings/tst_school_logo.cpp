@@ -2,11 +2,11 @@
 // restoring the default fonts, replacing the logo (checked, atomic) and the
 // ready-made logo delivered with the program.
 
-#include "app/letterhead_fields.h"
-#include "app/school_logo.h"
-#include "common/bidi.h"
-#include "common/error.h"
-#include "reports/report_settings.h"
+#include "core/app/letterhead_fields.h"
+#include "core/app/school_logo.h"
+#include "core/common/bidi.h"
+#include "core/common/error.h"
+#include "core/reports/report_settings.h"
 #include "support/file_size_limit.h"
 #include "support/program_folder.h"
 

@@ -2,18 +2,18 @@
 // checks with messages and focus, what they store, and what the main window
 // shows once they close.
 
-#include "app/main_window.h"
-#include "app/school_logo.h"
-#include "platform/desktop/desktop.h"
-#include "settings/administrative_settings_window.h"
-#include "settings/font_chooser.h"
-#include "settings/logo_settings_window.h"
-#include "settings/report_settings_window.h"
+#include "core/app/school_logo.h"
+#include "core/platform/desktop/desktop.h"
+#include "core/users/rights.h"
+#include "gui/app/main_window.h"
+#include "gui/settings/administrative_settings_window.h"
+#include "gui/settings/font_chooser.h"
+#include "gui/settings/logo_settings_window.h"
+#include "gui/settings/report_settings_window.h"
+#include "gui/ui/file_chooser.h"
+#include "gui/ui/message.h"
 #include "support/program_folder.h"
 #include "support/render_dir.h"
-#include "ui/file_chooser.h"
-#include "ui/message.h"
-#include "users/rights.h"
 
 #include <QAbstractItemView>
 #include <QAction>

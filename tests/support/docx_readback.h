@@ -2,7 +2,7 @@
 
 // A written .docx read back for checks: its body's tables and orientation.
 
-#include "platform/docx/document.h"
+#include "core/platform/docx/document.h"
 
 #include <QList>
 #include <QString>

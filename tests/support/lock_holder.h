@@ -3,8 +3,8 @@
 // holds it for a while on its own thread, as another program writing to the
 // file would.
 
-#include "app/config.h"
-#include "db/database.h"
+#include "core/app/config.h"
+#include "core/db/database.h"
 
 #include <atomic>
 #include <chrono>

@@ -3,7 +3,7 @@
 // accepts, so a fixture's hashes and logins take a millisecond instead of a
 // third of a second. Verification reads the cost from the stored hash, so it
 // checks the same way either way.
-#include "users/hash_cost.h"
+#include "core/users/hash_cost.h"
 
 #include <sodium.h>
 

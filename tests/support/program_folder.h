@@ -2,12 +2,12 @@
 // A temporary program folder holding a freshly delivered database, a private
 // settings file and a session over it, for tests.
 
-#include "app/application.h"
-#include "app/config.h"
-#include "db/database.h"
-#include "db/schema.h"
-#include "platform/office/run_folders.h"
-#include "ui/app_session.h"
+#include "core/app/config.h"
+#include "core/db/database.h"
+#include "core/db/schema.h"
+#include "core/platform/office/run_folders.h"
+#include "gui/app/application.h"
+#include "gui/ui/app_session.h"
 
 #include <QDir>
 #include <QTemporaryDir>

@@ -2,8 +2,8 @@
 // Starts the program on a test's program folder as the program starts: the
 // start-up's clean-up, then the session as the login window opens it.
 
-#include "app/leftovers.h"
-#include "app/login_window.h"
+#include "core/app/leftovers.h"
+#include "gui/app/login_window.h"
 #include "support/program_folder.h"
 
 #include <QtTest>

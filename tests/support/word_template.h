@@ -4,7 +4,7 @@
 // from the XML the test gives, so a test shows exactly the runs, tables and
 // pictures it is about.
 
-#include "platform/docx/zip_package.h"
+#include "core/platform/docx/zip_package.h"
 
 #include <QByteArray>
 #include <QDir>

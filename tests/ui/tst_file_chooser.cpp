@@ -3,10 +3,10 @@
 // Latin description reads in place in the right-to-left dialog, and the
 // filter still picks the files it names.
 
-#include "app/application.h"
-#include "common/bidi.h"
+#include "core/common/bidi.h"
+#include "gui/app/application.h"
+#include "gui/ui/file_chooser.h"
 #include "support/render_dir.h"
-#include "ui/file_chooser.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 // The keyboard layout switch of the data-entry boxes: "a" leaves US English
 // for the next layout, "e" goes back to the previous one from anything else.
 
-#include "ui/keyboard.h"
+#include "gui/ui/keyboard.h"
 
 #include <QTest>
 

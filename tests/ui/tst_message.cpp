@@ -3,11 +3,11 @@
 // same order and the same buttons, all on the screen; a short one stays an
 // ordinary message box. The answer is the button pressed either way.
 
-#include "app/application.h"
-#include "common/bidi.h"
+#include "core/common/bidi.h"
+#include "gui/app/application.h"
+#include "gui/ui/message.h"
 #include "support/render_dir.h"
 #include "support/visual_order.h"
-#include "ui/message.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -2,18 +2,18 @@
 // preview, a stored template's preview, the school's logo) tells the user
 // when no program opened it: what is missing, and where the file is.
 
-#include "app/school_logo.h"
-#include "calendar/hijri_calendar.h"
-#include "letters/template_store.h"
-#include "letters/templates_window.h"
-#include "platform/desktop/desktop.h"
-#include "platform/docx/document.h"
-#include "reports/report_export.h"
-#include "services/student_services_window.h"
-#include "settings/logo_settings_window.h"
+#include "core/app/school_logo.h"
+#include "core/calendar/hijri_calendar.h"
+#include "core/letters/template_store.h"
+#include "core/platform/desktop/desktop.h"
+#include "core/platform/docx/document.h"
+#include "gui/letters/templates_window.h"
+#include "gui/reports/report_export.h"
+#include "gui/services/student_services_window.h"
+#include "gui/settings/logo_settings_window.h"
+#include "gui/ui/message.h"
 #include "support/program_folder.h"
 #include "support/word_template.h"
-#include "ui/message.h"
 
 #include <QComboBox>
 #include <QLineEdit>

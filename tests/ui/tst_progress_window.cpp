@@ -1,9 +1,9 @@
 // The progress window driven by its caller, and its own timer mode used by
 // the repair.
 
+#include "gui/ui/message.h"
+#include "gui/ui/progress_window.h"
 #include "support/program_folder.h"
-#include "ui/message.h"
-#include "ui/progress_window.h"
 
 #include <QApplication>
 #include <QLabel>

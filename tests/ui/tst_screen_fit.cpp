@@ -2,8 +2,8 @@
 // manager's frame counted, once its layout has given it its final size, and
 // never larger than the screen's free area holds.
 
+#include "gui/ui/screen_fit.h"
 #include "support/laptop_screen.h"
-#include "ui/screen_fit.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

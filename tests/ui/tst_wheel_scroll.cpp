@@ -2,10 +2,10 @@
 // notch and of the analysis grids' page scroll, the grids' run-long
 // remainders, and the hook that hands a wheel turn to an analysis window.
 
-#include "db/recordset.h"
+#include "core/db/recordset.h"
+#include "gui/ui/data_grid.h"
+#include "gui/ui/wheel_scroll.h"
 #include "support/program_folder.h"
-#include "ui/data_grid.h"
-#include "ui/wheel_scroll.h"
 
 #include <QApplication>
 #include <QHeaderView>

@@ -1,7 +1,7 @@
 // The typed window registry: one instance of each window, opened afresh by
 // load and found by type; every window it made goes before the session.
 
-#include "ui/app_session.h"
+#include "gui/ui/app_session.h"
 
 #include <QCloseEvent>
 #include <QPointer>

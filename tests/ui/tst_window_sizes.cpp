@@ -6,13 +6,13 @@
 // real one. The windows are taken from the registry, so a window added later
 // is checked without touching this test.
 
-#include "app/application.h"
+#include "gui/app/application.h"
+#include "gui/ui/message.h"
+#include "gui/ui/screen_fit.h"
+#include "gui/ui/window_registry.h"
 #include "support/laptop_screen.h"
 #include "support/program_folder.h"
 #include "support/render_dir.h"
-#include "ui/message.h"
-#include "ui/screen_fit.h"
-#include "ui/window_registry.h"
 
 #include <QApplication>
 #include <QScreen>

@@ -2,8 +2,8 @@
 // interactive cost, made by the program's own build (the other test programs
 // link a cheaper cost; this one and the program never do).
 
-#include "db/database.h"
-#include "users/password.h"
+#include "core/db/database.h"
+#include "core/users/password.h"
 
 #include <QDir>
 #include <QProcess>

@@ -2,13 +2,13 @@
 // an administrator and anyone else may see and change, who may be deleted,
 // and that some user must keep the rights control.
 
-#include "db/recordset.h"
-#include "db/schema.h"
+#include "core/db/recordset.h"
+#include "core/db/schema.h"
+#include "core/users/password.h"
+#include "core/users/rights.h"
+#include "core/users/user_rules.h"
 #include "support/program_folder.h"
 #include "user_rows.h"
-#include "users/password.h"
-#include "users/rights.h"
-#include "users/user_rules.h"
 
 #include <QTest>
 #include <functional>

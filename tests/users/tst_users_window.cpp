@@ -2,21 +2,21 @@
 // may do, the save checks and their messages, the delete rules, the rule
 // that some user must keep the rights, and that passwords never show.
 
-#include "app/main_window.h"
-#include "common/bidi.h"
-#include "db/schema.h"
+#include "core/common/bidi.h"
+#include "core/db/schema.h"
+#include "core/users/password.h"
+#include "core/users/rights.h"
+#include "gui/app/main_window.h"
+#include "gui/ui/data_grid.h"
+#include "gui/ui/message.h"
+#include "gui/ui/screen_fit.h"
+#include "gui/users/check_right.h"
+#include "gui/users/users_window.h"
 #include "support/grid_text.h"
 #include "support/laptop_screen.h"
 #include "support/program_folder.h"
 #include "support/render_dir.h"
-#include "ui/data_grid.h"
-#include "ui/message.h"
-#include "ui/screen_fit.h"
 #include "user_rows.h"
-#include "users/check_right.h"
-#include "users/password.h"
-#include "users/rights.h"
-#include "users/users_window.h"
 
 #include <QAction>
 #include <QApplication>

@@ -2,9 +2,9 @@
 // Adds a user row straight into a test's database: every right granted, the
 // administrator's right (Right_0) only when asked.
 
-#include "db/schema.h"
+#include "core/db/schema.h"
+#include "core/users/password.h"
 #include "support/program_folder.h"
-#include "users/password.h"
 
 namespace testing {
 

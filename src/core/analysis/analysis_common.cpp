@@ -1,8 +1,8 @@
-#include "analysis/analysis_common.h"
+#include "core/analysis/analysis_common.h"
 
-#include "common/error.h"
-#include "db/arabic_collation.h"
-#include "db/session.h"
+#include "core/common/error.h"
+#include "core/db/arabic_collation.h"
+#include "core/db/session.h"
 
 #include <QHash>
 #include <algorithm>

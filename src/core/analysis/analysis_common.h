@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/progress.h"
+#include "core/common/progress.h"
 
 #include <QByteArrayView>
 #include <QHash>

@@ -1,8 +1,8 @@
-#include "analysis/class_choices.h"
+#include "core/analysis/class_choices.h"
 
-#include "analysis/analysis_common.h"
-#include "db/session.h"
-#include "db/student_lists.h"
+#include "core/analysis/analysis_common.h"
+#include "core/db/session.h"
+#include "core/db/student_lists.h"
 
 namespace analysis {
 

@@ -1,7 +1,7 @@
-#include "analysis/outstanding_students.h"
+#include "core/analysis/outstanding_students.h"
 
-#include "db/arabic_collation.h"
-#include "db/session.h"
+#include "core/db/arabic_collation.h"
+#include "core/db/session.h"
 
 #include <QHash>
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "analysis/primary_subjects_analysis.h"
+#include "core/analysis/primary_subjects_analysis.h"
 
 namespace analysis {
 

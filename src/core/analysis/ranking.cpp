@@ -1,6 +1,6 @@
-#include "analysis/ranking.h"
+#include "core/analysis/ranking.h"
 
-#include "db/session.h"
+#include "core/db/session.h"
 
 namespace analysis {
 

@@ -1,4 +1,4 @@
-#include "analysis/students_by_level.h"
+#include "core/analysis/students_by_level.h"
 
 namespace analysis {
 

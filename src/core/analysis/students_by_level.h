@@ -1,6 +1,6 @@
 #pragma once
 
-#include "analysis/weak_students.h"
+#include "core/analysis/weak_students.h"
 
 namespace analysis {
 

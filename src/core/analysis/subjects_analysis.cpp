@@ -1,6 +1,6 @@
-#include "analysis/subjects_analysis.h"
+#include "core/analysis/subjects_analysis.h"
 
-#include "db/session.h"
+#include "core/db/session.h"
 
 #include <QHash>
 #include <limits>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "analysis/analysis_common.h"
-#include "analysis/grid_table.h"
+#include "core/analysis/analysis_common.h"
+#include "core/analysis/grid_table.h"
 
 #include <QVector>
 

@@ -1,6 +1,6 @@
-#include "analysis/weak_students.h"
+#include "core/analysis/weak_students.h"
 
-#include "db/session.h"
+#include "core/db/session.h"
 
 #include <QHash>
 

@@ -1,4 +1,4 @@
-#include "app/config.h"
+#include "core/app/config.h"
 
 #include <QSettings>
 #include <memory>

@@ -1,7 +1,7 @@
-#include "app/leftovers.h"
+#include "core/app/leftovers.h"
 
-#include "db/repair.h"
-#include "platform/office/run_folders.h"
+#include "core/db/repair.h"
+#include "core/platform/office/run_folders.h"
 
 namespace app {
 

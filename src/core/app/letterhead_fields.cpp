@@ -1,6 +1,6 @@
-#include "app/letterhead_fields.h"
+#include "core/app/letterhead_fields.h"
 
-#include "db/recordset.h"
+#include "core/db/recordset.h"
 
 namespace app {
 

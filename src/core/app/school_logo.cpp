@@ -1,8 +1,8 @@
-#include "app/school_logo.h"
-#include "common/bidi.h"
+#include "core/app/school_logo.h"
+#include "core/common/bidi.h"
 
-#include "common/error.h"
-#include "db/session.h"
+#include "core/common/error.h"
+#include "core/db/session.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "app/stage_presets.h"
+#include "core/app/stage_presets.h"
 
 namespace app {
 

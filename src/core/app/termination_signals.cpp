@@ -1,4 +1,4 @@
-#include "app/termination_signals.h"
+#include "core/app/termination_signals.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>

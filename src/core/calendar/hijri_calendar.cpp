@@ -1,4 +1,4 @@
-#include "calendar/hijri_calendar.h"
+#include "core/calendar/hijri_calendar.h"
 
 #include <QFile>
 #include <QRegularExpression>

@@ -1,4 +1,4 @@
-#include "calendar/month_layout.h"
+#include "core/calendar/month_layout.h"
 
 namespace calendar {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "calendar/hijri_calendar.h"
+#include "core/calendar/hijri_calendar.h"
 
 #include <QColor>
 #include <array>

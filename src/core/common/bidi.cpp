@@ -1,4 +1,4 @@
-#include "common/bidi.h"
+#include "core/common/bidi.h"
 
 #include <QDir>
 

@@ -1,4 +1,4 @@
-#include "common/system_failure.h"
+#include "core/common/system_failure.h"
 
 #include <cerrno>
 

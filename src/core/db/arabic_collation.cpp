@@ -1,4 +1,4 @@
-#include "db/arabic_collation.h"
+#include "core/db/arabic_collation.h"
 
 #include <unicode/coll.h>
 #include <unicode/unistr.h>

@@ -1,7 +1,7 @@
-#include "db/database.h"
-#include "common/bidi.h"
+#include "core/db/database.h"
+#include "core/common/bidi.h"
 
-#include "db/arabic_collation.h"
+#include "core/db/arabic_collation.h"
 
 #include <QFile>
 #include <QFileInfo>

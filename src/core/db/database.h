@@ -1,7 +1,7 @@
 #pragma once
 
-#include "common/error.h"
-#include "common/skip_on_failure.h"
+#include "core/common/error.h"
+#include "core/common/skip_on_failure.h"
 
 #include <QByteArrayView>
 #include <QString>

@@ -1,7 +1,7 @@
-#include "db/recordset.h"
-#include "common/bidi.h"
+#include "core/db/recordset.h"
+#include "core/common/bidi.h"
 
-#include "common/skip_on_failure.h"
+#include "core/common/skip_on_failure.h"
 
 #include <QRegularExpression>
 #include <algorithm>

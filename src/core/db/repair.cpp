@@ -1,9 +1,9 @@
-#include "db/repair.h"
+#include "core/db/repair.h"
 
-#include "common/bidi.h"
-#include "common/skip_on_failure.h"
-#include "common/system_failure.h"
-#include "db/database.h"
+#include "core/common/bidi.h"
+#include "core/common/skip_on_failure.h"
+#include "core/common/system_failure.h"
+#include "core/db/database.h"
 
 #include <QDir>
 #include <QFile>

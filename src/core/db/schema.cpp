@@ -1,7 +1,7 @@
-#include "db/schema.h"
+#include "core/db/schema.h"
 
-#include "db/database.h"
-#include "users/password.h"
+#include "core/db/database.h"
+#include "core/users/password.h"
 
 namespace db::schema {
 

@@ -1,9 +1,9 @@
-#include "db/session.h"
-#include "common/bidi.h"
+#include "core/db/session.h"
+#include "core/common/bidi.h"
 
-#include "app/config.h"
-#include "db/schema.h"
-#include "users/password.h"
+#include "core/app/config.h"
+#include "core/db/schema.h"
+#include "core/users/password.h"
 
 #include <QDir>
 

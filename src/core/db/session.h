@@ -1,8 +1,8 @@
 #pragma once
 
-#include "calendar/hijri_calendar.h"
-#include "db/database.h"
-#include "db/recordset.h"
+#include "core/calendar/hijri_calendar.h"
+#include "core/db/database.h"
+#include "core/db/recordset.h"
 
 #include <QObject>
 #include <future>

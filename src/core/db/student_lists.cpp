@@ -1,6 +1,6 @@
-#include "db/student_lists.h"
+#include "core/db/student_lists.h"
 
-#include "db/database.h"
+#include "core/db/database.h"
 
 namespace db {
 

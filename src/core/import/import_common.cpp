@@ -1,6 +1,6 @@
-#include "import/import_common.h"
+#include "core/import/import_common.h"
 
-#include "platform/sheet/workbook.h"
+#include "core/platform/sheet/workbook.h"
 
 namespace imports {
 

@@ -3,7 +3,7 @@
 // What the spreadsheet imports share: the error that carries the text to
 // show, and the key that matches text the way the database's "=" does.
 
-#include "common/error.h"
+#include "core/common/error.h"
 
 #include <QString>
 

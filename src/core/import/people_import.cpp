@@ -1,10 +1,10 @@
-#include "import/people_import.h"
+#include "core/import/people_import.h"
 
-#include "db/database.h"
-#include "db/schema.h"
-#include "import/prepared_insert.h"
-#include "import/row_queue.h"
-#include "platform/sheet/workbook.h"
+#include "core/db/database.h"
+#include "core/db/schema.h"
+#include "core/import/prepared_insert.h"
+#include "core/import/row_queue.h"
+#include "core/platform/sheet/workbook.h"
 
 #include <QScopeGuard>
 #include <QStringList>

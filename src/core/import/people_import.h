@@ -4,8 +4,8 @@
 // system's export: one person per row from a first row down to the first
 // row whose identity cell is empty.
 
-#include "common/progress.h"
-#include "import/import_common.h"
+#include "core/common/progress.h"
+#include "core/import/import_common.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
-#include "import/prepared_insert.h"
+#include "core/import/prepared_insert.h"
 
-#include "db/database.h"
+#include "core/db/database.h"
 
 #include <sqlcipher/sqlite3.h>
 

@@ -1,13 +1,13 @@
-#include "import/results_import.h"
-#include "common/bidi.h"
+#include "core/import/results_import.h"
+#include "core/common/bidi.h"
 
-#include "common/skip_on_failure.h"
-#include "db/database.h"
-#include "db/session.h"
-#include "import/prepared_insert.h"
-#include "import/results_period.h"
-#include "people/students.h"
-#include "platform/sheet/workbook.h"
+#include "core/common/skip_on_failure.h"
+#include "core/db/database.h"
+#include "core/db/session.h"
+#include "core/import/prepared_insert.h"
+#include "core/import/results_period.h"
+#include "core/people/students.h"
+#include "core/platform/sheet/workbook.h"
 
 #include <QHash>
 #include <QSet>

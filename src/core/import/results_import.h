@@ -4,8 +4,8 @@
 // the loaded period. The primary notice finds its student by name, class
 // and section; the intermediate and secondary notice by identity number.
 
-#include "common/progress.h"
-#include "import/import_common.h"
+#include "core/common/progress.h"
+#include "core/import/import_common.h"
 
 #include <QList>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "import/results_period.h"
+#include "core/import/results_period.h"
 
-#include "db/session.h"
+#include "core/db/session.h"
 
 namespace imports {
 

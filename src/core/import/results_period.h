@@ -3,7 +3,7 @@
 // The loaded period: student_results holds the results of one period, whose
 // title is the settings field `fatra` (empty text: no period loaded).
 
-#include "common/progress.h"
+#include "core/common/progress.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
-#include "letters/letter_job.h"
-#include "common/bidi.h"
+#include "core/letters/letter_job.h"
+#include "core/common/bidi.h"
 
-#include "platform/desktop/desktop.h"
+#include "core/platform/desktop/desktop.h"
 
 #include <algorithm>
 

@@ -13,9 +13,9 @@
 // its placeholders read now, or nothing when the student can no longer be
 // found. A job runs one command: one preview or one print.
 
-#include "common/progress.h"
-#include "letters/letter_run.h"
-#include "platform/docx/template_fill.h"
+#include "core/common/progress.h"
+#include "core/letters/letter_run.h"
+#include "core/platform/docx/template_fill.h"
 
 #include <QList>
 #include <QString>

@@ -1,11 +1,11 @@
-#include "letters/letter_run.h"
-#include "common/bidi.h"
+#include "core/letters/letter_run.h"
+#include "core/common/bidi.h"
 
-#include "db/session.h"
-#include "platform/office/pdf_converter.h"
-#include "platform/office/printing.h"
-#include "platform/office/run_folders.h"
-#include "platform/office/show_document.h"
+#include "core/db/session.h"
+#include "core/platform/office/pdf_converter.h"
+#include "core/platform/office/printing.h"
+#include "core/platform/office/run_folders.h"
+#include "core/platform/office/show_document.h"
 
 #include <QDir>
 #include <QFile>

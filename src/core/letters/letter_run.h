@@ -18,8 +18,8 @@
 // cannot be filled, written, converted or sent is reported by its name; the
 // others are still printed.
 
-#include "common/progress.h"
-#include "platform/docx/template_fill.h"
+#include "core/common/progress.h"
+#include "core/platform/docx/template_fill.h"
 
 #include <QList>
 #include <QString>

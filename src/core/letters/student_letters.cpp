@@ -1,7 +1,7 @@
-#include "letters/student_letters.h"
+#include "core/letters/student_letters.h"
 
-#include "db/session.h"
-#include "letters/letter_run.h"
+#include "core/db/session.h"
+#include "core/letters/letter_run.h"
 
 namespace letters {
 

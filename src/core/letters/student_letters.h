@@ -9,7 +9,7 @@
 // stands for grid row i + 1, so two students of one name each keep their own
 // row.
 
-#include "platform/docx/template_fill.h"
+#include "core/platform/docx/template_fill.h"
 
 #include <QList>
 #include <QString>

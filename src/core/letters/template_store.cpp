@@ -1,10 +1,10 @@
-#include "letters/template_store.h"
-#include "common/bidi.h"
+#include "core/letters/template_store.h"
+#include "core/common/bidi.h"
 
-#include "db/session.h"
-#include "platform/docx/template_fill.h"
-#include "platform/office/pdf_converter.h"
-#include "platform/office/run_folders.h"
+#include "core/db/session.h"
+#include "core/platform/docx/template_fill.h"
+#include "core/platform/office/pdf_converter.h"
+#include "core/platform/office/run_folders.h"
 
 #include <QDir>
 #include <QFile>

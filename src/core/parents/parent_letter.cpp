@@ -1,8 +1,8 @@
-#include "parents/parent_letter.h"
+#include "core/parents/parent_letter.h"
 
-#include "db/session.h"
-#include "letters/letter_run.h"
-#include "people/students.h"
+#include "core/db/session.h"
+#include "core/letters/letter_run.h"
+#include "core/people/students.h"
 
 namespace parents {
 

@@ -5,7 +5,7 @@
 // replaced. The window reads the run's values once; the student's and the
 // school's values are read for each letter.
 
-#include "platform/docx/template_fill.h"
+#include "core/platform/docx/template_fill.h"
 
 #include <QList>
 #include <QString>

@@ -1,7 +1,7 @@
-#include "people/entry_rules.h"
+#include "core/people/entry_rules.h"
 
-#include "common/skip_on_failure.h"
-#include "db/recordset.h"
+#include "core/common/skip_on_failure.h"
+#include "core/db/recordset.h"
 
 namespace people {
 

@@ -4,7 +4,7 @@
 // the refusal of an entry, the identity-number rule, the uniqueness test's
 // messages and the writing of the typed fields into the row.
 
-#include "common/error.h"
+#include "core/common/error.h"
 
 #include <QList>
 #include <QString>

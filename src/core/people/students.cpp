@@ -1,8 +1,8 @@
-#include "people/students.h"
+#include "core/people/students.h"
 
-#include "db/database.h"
-#include "db/recordset.h"
-#include "people/entry_rules.h"
+#include "core/db/database.h"
+#include "core/db/recordset.h"
+#include "core/people/entry_rules.h"
 
 namespace people {
 

@@ -1,7 +1,7 @@
-#include "reports/analysis_reports.h"
+#include "core/reports/analysis_reports.h"
 
-#include "reports/report_letterhead.h"
-#include "reports/word_report.h"
+#include "core/reports/report_letterhead.h"
+#include "core/reports/word_report.h"
 
 #include <QBuffer>
 #include <QFont>

@@ -5,11 +5,11 @@
 // takes what the analysis window shows (grid contents, title, mode) and the
 // settings, and returns the document; showing it is the caller's business.
 
-#include "reports/report_grid.h"
-#include "reports/report_settings.h"
+#include "core/reports/report_grid.h"
+#include "core/reports/report_settings.h"
 
-#include "common/progress.h"
-#include "platform/docx/document.h"
+#include "core/common/progress.h"
+#include "core/platform/docx/document.h"
 
 #include <QImage>
 

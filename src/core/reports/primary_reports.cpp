@@ -1,6 +1,6 @@
-#include "reports/primary_reports.h"
+#include "core/reports/primary_reports.h"
 
-#include "reports/word_report.h"
+#include "core/reports/word_report.h"
 
 namespace reports {
 

@@ -6,12 +6,12 @@
 // title, form) and the settings, and returns the document; showing it is the
 // caller's business.
 
-#include "reports/analysis_reports.h"
-#include "reports/report_grid.h"
-#include "reports/report_settings.h"
+#include "core/reports/analysis_reports.h"
+#include "core/reports/report_grid.h"
+#include "core/reports/report_settings.h"
 
-#include "common/progress.h"
-#include "platform/docx/document.h"
+#include "core/common/progress.h"
+#include "core/platform/docx/document.h"
 
 #include <QImage>
 

@@ -6,7 +6,7 @@
 // the labels for the report's number, date and attachments. Each column ends
 // merged into one cell; only a single rule under the table shows.
 
-#include "reports/report_settings.h"
+#include "core/reports/report_settings.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
-#include "reports/report_settings.h"
+#include "core/reports/report_settings.h"
 
-#include "db/session.h"
+#include "core/db/session.h"
 
 namespace reports {
 

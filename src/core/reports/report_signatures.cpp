@@ -1,6 +1,6 @@
-#include "reports/report_signatures.h"
+#include "core/reports/report_signatures.h"
 
-#include "platform/docx/document.h"
+#include "core/platform/docx/document.h"
 
 namespace reports {
 

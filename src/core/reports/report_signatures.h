@@ -4,7 +4,7 @@
 // report, in a table without any line: the counsellor in the first column,
 // the principal in the last.
 
-#include "reports/report_settings.h"
+#include "core/reports/report_settings.h"
 
 namespace platform::docx {
 class Table;

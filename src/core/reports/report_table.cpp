@@ -1,6 +1,6 @@
-#include "reports/report_table.h"
+#include "core/reports/report_table.h"
 
-#include "platform/docx/document.h"
+#include "core/platform/docx/document.h"
 
 namespace reports {
 

@@ -4,8 +4,8 @@
 // shares of the letterhead's width, its header row and first column shaded
 // light grey.
 
-#include "common/progress.h"
-#include "reports/report_grid.h"
+#include "core/common/progress.h"
+#include "core/reports/report_grid.h"
 
 #include <QColor>
 #include <QList>

@@ -1,6 +1,6 @@
-#include "reports/word_report.h"
+#include "core/reports/word_report.h"
 
-#include "reports/report_letterhead.h"
+#include "core/reports/report_letterhead.h"
 
 #include <QRegularExpression>
 

@@ -4,13 +4,13 @@
 // set-up and body font of every report, the school's letterhead, the
 // analysis title, the analysis table and the signatures.
 
-#include "common/progress.h"
-#include "reports/report_grid.h"
-#include "reports/report_settings.h"
-#include "reports/report_signatures.h"
-#include "reports/report_table.h"
+#include "core/common/progress.h"
+#include "core/reports/report_grid.h"
+#include "core/reports/report_settings.h"
+#include "core/reports/report_signatures.h"
+#include "core/reports/report_table.h"
 
-#include "platform/docx/document.h"
+#include "core/platform/docx/document.h"
 
 namespace reports {
 

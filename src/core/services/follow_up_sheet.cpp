@@ -1,7 +1,7 @@
-#include "services/follow_up_sheet.h"
-#include "common/bidi.h"
+#include "core/services/follow_up_sheet.h"
+#include "core/common/bidi.h"
 
-#include "common/error.h"
+#include "core/common/error.h"
 
 namespace services {
 

@@ -4,8 +4,8 @@
 // class and section, and one table with a row per student (ordinal and name)
 // followed by empty cells grouped in named sections.
 
-#include "common/progress.h"
-#include "platform/docx/document.h"
+#include "core/common/progress.h"
+#include "core/platform/docx/document.h"
 
 #include <QList>
 #include <QString>

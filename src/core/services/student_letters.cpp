@@ -1,9 +1,9 @@
-#include "services/student_letters.h"
-#include "common/bidi.h"
-#include "db/session.h"
-#include "letters/letter_run.h"
-#include "people/reference_lists.h"
-#include "people/students.h"
+#include "core/services/student_letters.h"
+#include "core/common/bidi.h"
+#include "core/db/session.h"
+#include "core/letters/letter_run.h"
+#include "core/people/reference_lists.h"
+#include "core/people/students.h"
 
 namespace services {
 

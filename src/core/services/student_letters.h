@@ -7,7 +7,7 @@
 // with values of the student's row, the settings row and the window; no
 // other placeholder is touched.
 
-#include "platform/docx/template_fill.h"
+#include "core/platform/docx/template_fill.h"
 
 #include <QList>
 #include <QString>

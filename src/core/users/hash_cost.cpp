@@ -1,4 +1,4 @@
-#include "users/hash_cost.h"
+#include "core/users/hash_cost.h"
 
 #include <sodium.h>
 

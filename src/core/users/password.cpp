@@ -1,5 +1,5 @@
-#include "users/password.h"
-#include "users/hash_cost.h"
+#include "core/users/password.h"
+#include "core/users/hash_cost.h"
 
 #include <sodium.h>
 #include <stdexcept>

@@ -1,6 +1,6 @@
-#include "users/rights.h"
+#include "core/users/rights.h"
 
-#include "db/session.h"
+#include "core/db/session.h"
 
 namespace users {
 

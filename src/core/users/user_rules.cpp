@@ -1,7 +1,7 @@
-#include "users/user_rules.h"
+#include "core/users/user_rules.h"
 
-#include "db/session.h"
-#include "users/password.h"
+#include "core/db/session.h"
+#include "core/users/password.h"
 
 namespace users {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "common/error.h"
-#include "users/rights.h"
+#include "core/common/error.h"
+#include "core/users/rights.h"
 
 #include <QList>
 #include <QPair>

@@ -1,7 +1,7 @@
-#include "analysis/analysis_grid.h"
+#include "gui/analysis/analysis_grid.h"
 
-#include "ui/first_rows.h"
-#include "ui/wheel_scroll.h"
+#include "gui/ui/first_rows.h"
+#include "gui/ui/wheel_scroll.h"
 
 #include <QHeaderView>
 #include <QScrollBar>

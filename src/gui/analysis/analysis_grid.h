@@ -1,6 +1,6 @@
 #pragma once
 
-#include "analysis/grid_table.h"
+#include "core/analysis/grid_table.h"
 
 #include <QStringList>
 #include <QTableWidget>

@@ -1,15 +1,15 @@
-#include "analysis/analysis_window.h"
+#include "gui/analysis/analysis_window.h"
 
-#include "analysis/analysis_grid.h"
-#include "analysis/ranking.h"
-#include "analysis/subjects_chart.h"
-#include "analysis/weak_students.h"
-#include "app/application.h"
-#include "db/session.h"
-#include "letters/student_letters_window.h"
-#include "reports/analysis_exports.h"
-#include "reports/report_export.h"
-#include "ui/message.h"
+#include "core/analysis/ranking.h"
+#include "core/analysis/weak_students.h"
+#include "core/db/session.h"
+#include "gui/analysis/analysis_grid.h"
+#include "gui/analysis/subjects_chart.h"
+#include "gui/app/application.h"
+#include "gui/letters/student_letters_window.h"
+#include "gui/reports/analysis_exports.h"
+#include "gui/reports/report_export.h"
+#include "gui/ui/message.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

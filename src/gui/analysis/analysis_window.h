@@ -1,6 +1,6 @@
 #pragma once
 
-#include "analysis/analysis_window_base.h"
+#include "gui/analysis/analysis_window_base.h"
 
 namespace analysis {
 

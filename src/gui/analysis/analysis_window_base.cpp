@@ -1,18 +1,18 @@
-#include "analysis/analysis_window_base.h"
+#include "gui/analysis/analysis_window_base.h"
 
-#include "ui/wheel_scroll.h"
+#include "gui/ui/wheel_scroll.h"
 
-#include "analysis/analysis_grid.h"
-#include "analysis/class_choices.h"
-#include "analysis/subjects_chart.h"
-#include "app/application.h"
-#include "common/skip_on_failure.h"
-#include "db/session.h"
-#include "db/student_lists.h"
-#include "ui/message.h"
-#include "ui/pick_only.h"
-#include "ui/window_registry.h"
-#include "users/check_right.h"
+#include "core/analysis/class_choices.h"
+#include "core/common/skip_on_failure.h"
+#include "core/db/session.h"
+#include "core/db/student_lists.h"
+#include "gui/analysis/analysis_grid.h"
+#include "gui/analysis/subjects_chart.h"
+#include "gui/app/application.h"
+#include "gui/ui/message.h"
+#include "gui/ui/pick_only.h"
+#include "gui/ui/window_registry.h"
+#include "gui/users/check_right.h"
 
 #include <QApplication>
 #include <QCloseEvent>

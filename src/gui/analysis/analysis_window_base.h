@@ -1,10 +1,10 @@
 #pragma once
 
-#include "ui/wheel_scroll.h"
+#include "gui/ui/wheel_scroll.h"
 
-#include "analysis/subjects_analysis.h"
-#include "analysis/weak_students.h"
-#include "ui/window_registry.h"
+#include "core/analysis/subjects_analysis.h"
+#include "core/analysis/weak_students.h"
+#include "gui/ui/window_registry.h"
 
 #include <QWidget>
 #include <array>

@@ -1,14 +1,14 @@
-#include "analysis/primary_analysis_window.h"
+#include "gui/analysis/primary_analysis_window.h"
 
-#include "analysis/analysis_grid.h"
-#include "analysis/outstanding_students.h"
-#include "analysis/primary_subjects_analysis.h"
-#include "analysis/students_by_level.h"
-#include "analysis/subjects_chart.h"
-#include "letters/student_letters_window.h"
-#include "reports/primary_exports.h"
-#include "reports/report_export.h"
-#include "ui/message.h"
+#include "core/analysis/outstanding_students.h"
+#include "core/analysis/primary_subjects_analysis.h"
+#include "core/analysis/students_by_level.h"
+#include "gui/analysis/analysis_grid.h"
+#include "gui/analysis/subjects_chart.h"
+#include "gui/letters/student_letters_window.h"
+#include "gui/reports/primary_exports.h"
+#include "gui/reports/report_export.h"
+#include "gui/ui/message.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

@@ -1,4 +1,4 @@
-#include "analysis/subjects_chart.h"
+#include "gui/analysis/subjects_chart.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>

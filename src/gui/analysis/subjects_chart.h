@@ -1,6 +1,6 @@
 #pragma once
 
-#include "analysis/subjects_analysis.h"
+#include "core/analysis/subjects_analysis.h"
 
 #include <QFontMetricsF>
 #include <QImage>

@@ -1,6 +1,6 @@
-#include "app/about_window.h"
+#include "gui/app/about_window.h"
 
-#include "ui/window_registry.h"
+#include "gui/ui/window_registry.h"
 
 #include <QLabel>
 #include <QStyle>

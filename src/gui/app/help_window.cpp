@@ -1,9 +1,9 @@
-#include "app/help_window.h"
+#include "gui/app/help_window.h"
 
-#include "common/bidi.h"
-#include "db/session.h"
-#include "platform/desktop/desktop.h"
-#include "ui/message.h"
+#include "core/common/bidi.h"
+#include "core/db/session.h"
+#include "core/platform/desktop/desktop.h"
+#include "gui/ui/message.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

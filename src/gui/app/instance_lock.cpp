@@ -1,7 +1,7 @@
-#include "app/instance_lock.h"
-#include "common/bidi.h"
+#include "gui/app/instance_lock.h"
+#include "core/common/bidi.h"
 
-#include "ui/message.h"
+#include "gui/ui/message.h"
 
 #include <QDir>
 #include <QLockFile>

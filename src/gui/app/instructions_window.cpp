@@ -1,9 +1,9 @@
-#include "app/instructions_window.h"
-#include "app/main_window.h"
+#include "gui/app/instructions_window.h"
+#include "gui/app/main_window.h"
 
-#include "app/config.h"
-#include "db/session.h"
-#include "ui/window_registry.h"
+#include "core/app/config.h"
+#include "core/db/session.h"
+#include "gui/ui/window_registry.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

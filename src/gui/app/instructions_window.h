@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ui/window_registry.h"
+#include "gui/ui/window_registry.h"
 
-#include "ui/fixed_window.h"
+#include "gui/ui/fixed_window.h"
 
 class QCheckBox;
 class QLabel;

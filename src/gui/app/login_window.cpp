@@ -1,15 +1,15 @@
-#include "app/login_window.h"
-#include "app/instructions_window.h"
+#include "gui/app/login_window.h"
+#include "gui/app/instructions_window.h"
 
-#include "app/application.h"
-#include "app/config.h"
-#include "app/main_window.h"
-#include "db/repair.h"
-#include "db/session.h"
-#include "letters/template_store.h"
-#include "platform/desktop/desktop.h"
-#include "ui/keyboard.h"
-#include "ui/window_registry.h"
+#include "core/app/config.h"
+#include "core/db/repair.h"
+#include "core/db/session.h"
+#include "core/letters/template_store.h"
+#include "core/platform/desktop/desktop.h"
+#include "gui/app/application.h"
+#include "gui/app/main_window.h"
+#include "gui/ui/keyboard.h"
+#include "gui/ui/window_registry.h"
 
 #include <QApplication>
 #include <QCloseEvent>

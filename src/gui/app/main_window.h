@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/window_registry.h"
-#include "users/rights.h"
+#include "core/users/rights.h"
+#include "gui/ui/window_registry.h"
 
 #include <QMainWindow>
 #include <functional>

@@ -1,11 +1,11 @@
-#include "calendar/date_correction_window.h"
+#include "gui/calendar/date_correction_window.h"
 
-#include "app/application.h"
-#include "calendar/hijri_calendar.h"
-#include "common/error.h"
-#include "db/session.h"
-#include "ui/message.h"
-#include "ui/window_registry.h"
+#include "core/calendar/hijri_calendar.h"
+#include "core/common/error.h"
+#include "core/db/session.h"
+#include "gui/app/application.h"
+#include "gui/ui/message.h"
+#include "gui/ui/window_registry.h"
 
 #include <QCloseEvent>
 #include <QLabel>

@@ -1,9 +1,9 @@
-#include "calendar/date_picker.h"
+#include "gui/calendar/date_picker.h"
 
-#include "db/session.h"
-#include "ui/pick_only.h"
-#include "ui/window_helpers.h"
-#include "ui/window_registry.h"
+#include "core/db/session.h"
+#include "gui/ui/pick_only.h"
+#include "gui/ui/window_helpers.h"
+#include "gui/ui/window_registry.h"
 
 #include <QCloseEvent>
 #include <QComboBox>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "ui/helper_caller.h"
-#include "ui/window_registry.h"
+#include "gui/ui/helper_caller.h"
+#include "gui/ui/window_registry.h"
 
-#include "calendar/month_layout.h"
+#include "core/calendar/month_layout.h"
 
 #include <QWidget>
 

@@ -1,13 +1,13 @@
-#include "db/repair_window.h"
+#include "gui/db/repair_window.h"
 
-#include "app/application.h"
-#include "app/config.h"
-#include "db/repair.h"
-#include "db/session.h"
-#include "ui/message.h"
-#include "ui/progress_window.h"
-#include "ui/window_registry.h"
-#include "users/check_right.h"
+#include "core/app/config.h"
+#include "core/db/repair.h"
+#include "core/db/session.h"
+#include "gui/app/application.h"
+#include "gui/ui/message.h"
+#include "gui/ui/progress_window.h"
+#include "gui/ui/window_registry.h"
+#include "gui/users/check_right.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>

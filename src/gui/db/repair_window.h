@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/window_registry.h"
+#include "gui/ui/window_registry.h"
 
 #include <QWidget>
 

@@ -1,7 +1,7 @@
-#include "db/student_boxes.h"
+#include "gui/db/student_boxes.h"
 
-#include "common/skip_on_failure.h"
-#include "db/student_lists.h"
+#include "core/common/skip_on_failure.h"
+#include "core/db/student_lists.h"
 
 #include <QComboBox>
 

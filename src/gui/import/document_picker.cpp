@@ -1,8 +1,8 @@
-#include "import/document_picker.h"
+#include "gui/import/document_picker.h"
 
-#include "import/import_common.h"
-#include "ui/file_chooser.h"
-#include "ui/message.h"
+#include "core/import/import_common.h"
+#include "gui/ui/file_chooser.h"
+#include "gui/ui/message.h"
 
 #include <QDir>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "import/intermediate_results_import_window.h"
+#include "gui/import/intermediate_results_import_window.h"
 
 #include <QComboBox>
 #include <QGridLayout>

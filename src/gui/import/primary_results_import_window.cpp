@@ -1,4 +1,4 @@
-#include "import/primary_results_import_window.h"
+#include "gui/import/primary_results_import_window.h"
 
 #include <QComboBox>
 #include <QFormLayout>

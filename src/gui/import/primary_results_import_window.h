@@ -1,6 +1,6 @@
 #pragma once
 
-#include "import/results_import_window.h"
+#include "gui/import/results_import_window.h"
 
 namespace imports {
 

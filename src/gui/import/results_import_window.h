@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ui/window_registry.h"
+#include "gui/ui/window_registry.h"
 
-#include "import/results_import.h"
+#include "core/import/results_import.h"
 
 #include <QStringList>
 #include <QVector>

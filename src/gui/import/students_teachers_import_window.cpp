@@ -1,16 +1,16 @@
-#include "import/students_teachers_import_window.h"
+#include "gui/import/students_teachers_import_window.h"
 
-#include "app/application.h"
-#include "common/error.h"
-#include "db/session.h"
-#include "import/document_picker.h"
-#include "import/people_import.h"
-#include "platform/sheet/workbook.h"
-#include "ui/busy_cursor.h"
-#include "ui/message.h"
-#include "ui/pick_only.h"
-#include "ui/progress_scope.h"
-#include "ui/window_registry.h"
+#include "core/common/error.h"
+#include "core/db/session.h"
+#include "core/import/people_import.h"
+#include "core/platform/sheet/workbook.h"
+#include "gui/app/application.h"
+#include "gui/import/document_picker.h"
+#include "gui/ui/busy_cursor.h"
+#include "gui/ui/message.h"
+#include "gui/ui/pick_only.h"
+#include "gui/ui/progress_scope.h"
+#include "gui/ui/window_registry.h"
 
 #include <QCloseEvent>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "common/progress.h"
-#include "ui/window_registry.h"
+#include "core/common/progress.h"
+#include "gui/ui/window_registry.h"
 
 #include <QWidget>
 

@@ -1,8 +1,8 @@
-#include "letters/letter_commands.h"
+#include "gui/letters/letter_commands.h"
 
-#include "ui/busy_cursor.h"
-#include "ui/message.h"
-#include "ui/progress_scope.h"
+#include "gui/ui/busy_cursor.h"
+#include "gui/ui/message.h"
+#include "gui/ui/progress_scope.h"
 
 #include <QListWidget>
 

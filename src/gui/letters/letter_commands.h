@@ -5,7 +5,7 @@
 // letter, the dates) and says how a student's letter is filled; these run
 // the letter job and show the user what came of it.
 
-#include "letters/letter_job.h"
+#include "core/letters/letter_job.h"
 
 #include <QList>
 

@@ -1,13 +1,13 @@
-#include "letters/student_letters_window.h"
+#include "gui/letters/student_letters_window.h"
 
-#include "calendar/date_picker.h"
-#include "db/session.h"
-#include "letters/letter_commands.h"
-#include "letters/letter_run.h"
-#include "letters/templates_window.h"
-#include "ui/first_rows.h"
-#include "ui/keyboard.h"
-#include "ui/message.h"
+#include "core/db/session.h"
+#include "core/letters/letter_run.h"
+#include "gui/calendar/date_picker.h"
+#include "gui/letters/letter_commands.h"
+#include "gui/letters/templates_window.h"
+#include "gui/ui/first_rows.h"
+#include "gui/ui/keyboard.h"
+#include "gui/ui/message.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "letters/letter_job.h"
-#include "letters/student_letters.h"
-#include "letters/template_kind.h"
-#include "ui/window_registry.h"
+#include "core/letters/letter_job.h"
+#include "core/letters/student_letters.h"
+#include "core/letters/template_kind.h"
+#include "gui/ui/window_registry.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "letters/template_kind.h"
-#include "ui/helper_caller.h"
+#include "core/letters/template_kind.h"
+#include "gui/ui/helper_caller.h"
 
 #include <QWidget>
 

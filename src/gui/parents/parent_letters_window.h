@@ -1,8 +1,8 @@
 #pragma once
 
-#include "letters/letter_job.h"
-#include "letters/template_kind.h"
-#include "parents/parent_letter.h"
+#include "core/letters/letter_job.h"
+#include "core/letters/template_kind.h"
+#include "core/parents/parent_letter.h"
 
 #include <QWidget>
 

@@ -1,11 +1,11 @@
-#include "parents/phrase_picker.h"
+#include "gui/parents/phrase_picker.h"
 
-#include "common/skip_on_failure.h"
-#include "db/session.h"
-#include "parents/parent_letter.h"
-#include "people/reference_lists.h"
-#include "ui/message.h"
-#include "ui/window_registry.h"
+#include "core/common/skip_on_failure.h"
+#include "core/db/session.h"
+#include "core/parents/parent_letter.h"
+#include "core/people/reference_lists.h"
+#include "gui/ui/message.h"
+#include "gui/ui/window_registry.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>

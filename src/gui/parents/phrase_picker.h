@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/helper_caller.h"
+#include "gui/ui/helper_caller.h"
 
 #include <QStringList>
 #include <QWidget>

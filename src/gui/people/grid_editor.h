@@ -1,14 +1,14 @@
 #pragma once
 
-#include "users/rights.h"
+#include "core/users/rights.h"
 
 #include <optional>
 
-#include "ui/window_registry.h"
+#include "gui/ui/window_registry.h"
 
-#include "db/recordset.h"
-#include "ui/data_grid.h"
-#include "ui/wheel_scroll.h"
+#include "core/db/recordset.h"
+#include "gui/ui/data_grid.h"
+#include "gui/ui/wheel_scroll.h"
 
 #include <QList>
 #include <QString>

@@ -1,8 +1,8 @@
-#include "people/reference_lists_window.h"
+#include "gui/people/reference_lists_window.h"
 
-#include "db/session.h"
-#include "people/reference_lists.h"
-#include "ui/window_registry.h"
+#include "core/db/session.h"
+#include "core/people/reference_lists.h"
+#include "gui/ui/window_registry.h"
 
 #include <QLabel>
 #include <QLineEdit>

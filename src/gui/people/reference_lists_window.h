@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ui/window_registry.h"
+#include "gui/ui/window_registry.h"
 
-#include "people/grid_editor.h"
+#include "gui/people/grid_editor.h"
 
 namespace people {
 

@@ -1,12 +1,12 @@
-#include "people/students_window.h"
+#include "gui/people/students_window.h"
 
-#include "calendar/date_picker.h"
-#include "common/skip_on_failure.h"
-#include "db/session.h"
-#include "people/students.h"
-#include "ui/pick_only.h"
-#include "ui/window_registry.h"
-#include "users/rights.h"
+#include "core/common/skip_on_failure.h"
+#include "core/db/session.h"
+#include "core/people/students.h"
+#include "core/users/rights.h"
+#include "gui/calendar/date_picker.h"
+#include "gui/ui/pick_only.h"
+#include "gui/ui/window_registry.h"
 
 #include <QComboBox>
 #include <QGridLayout>

@@ -1,9 +1,9 @@
-#include "people/teachers_window.h"
+#include "gui/people/teachers_window.h"
 
-#include "db/session.h"
-#include "people/teachers.h"
-#include "ui/window_registry.h"
-#include "users/rights.h"
+#include "core/db/session.h"
+#include "core/people/teachers.h"
+#include "core/users/rights.h"
+#include "gui/ui/window_registry.h"
 
 #include <QLineEdit>
 

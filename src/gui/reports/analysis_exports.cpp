@@ -1,4 +1,4 @@
-#include "reports/analysis_exports.h"
+#include "gui/reports/analysis_exports.h"
 
 namespace reports {
 

@@ -6,9 +6,9 @@
 // over the owner window, and shows the document. The owner is always given
 // back at the end.
 
-#include "reports/analysis_reports.h"
-#include "reports/report_export.h"
-#include "reports/report_grid.h"
+#include "core/reports/analysis_reports.h"
+#include "core/reports/report_grid.h"
+#include "gui/reports/report_export.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "reports/primary_exports.h"
+#include "gui/reports/primary_exports.h"
 
 namespace reports {
 

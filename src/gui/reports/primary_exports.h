@@ -5,9 +5,9 @@
 // progress window runs over the owner window, and shows the document. The
 // owner is always given back at the end.
 
-#include "reports/primary_reports.h"
-#include "reports/report_export.h"
-#include "reports/report_grid.h"
+#include "core/reports/primary_reports.h"
+#include "core/reports/report_grid.h"
+#include "gui/reports/report_export.h"
 
 #include <QString>
 

@@ -1,11 +1,11 @@
-#include "reports/report_export.h"
+#include "gui/reports/report_export.h"
 
-#include "db/session.h"
-#include "platform/docx/document.h"
-#include "platform/office/show_document.h"
-#include "ui/message.h"
-#include "ui/progress_scope.h"
-#include "users/check_right.h"
+#include "core/db/session.h"
+#include "core/platform/docx/document.h"
+#include "core/platform/office/show_document.h"
+#include "gui/ui/message.h"
+#include "gui/ui/progress_scope.h"
+#include "gui/users/check_right.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

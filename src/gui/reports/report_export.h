@@ -4,9 +4,9 @@
 // right and the check for data before anything is built, the progress window
 // while it is built, and showing the finished document to the user.
 
-#include "common/progress.h"
-#include "reports/report_grid.h"
-#include "reports/report_settings.h"
+#include "core/common/progress.h"
+#include "core/reports/report_grid.h"
+#include "core/reports/report_settings.h"
 
 #include <QImage>
 #include <QSize>

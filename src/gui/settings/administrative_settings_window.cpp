@@ -1,10 +1,10 @@
-#include "settings/administrative_settings_window.h"
+#include "gui/settings/administrative_settings_window.h"
 
-#include "app/main_window.h"
-#include "common/skip_on_failure.h"
-#include "db/session.h"
-#include "ui/message.h"
-#include "ui/pick_only.h"
+#include "core/common/skip_on_failure.h"
+#include "core/db/session.h"
+#include "gui/app/main_window.h"
+#include "gui/ui/message.h"
+#include "gui/ui/pick_only.h"
 
 #include <QComboBox>
 #include <QGridLayout>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings/settings_window.h"
+#include "gui/settings/settings_window.h"
 
 #include <QHash>
 

@@ -1,4 +1,4 @@
-#include "settings/font_chooser.h"
+#include "gui/settings/font_chooser.h"
 
 #include <QFontDialog>
 #include <QList>

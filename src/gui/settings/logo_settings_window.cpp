@@ -1,13 +1,13 @@
-#include "settings/logo_settings_window.h"
+#include "gui/settings/logo_settings_window.h"
 
-#include "app/main_window.h"
-#include "app/school_logo.h"
-#include "common/error.h"
-#include "db/session.h"
-#include "platform/desktop/desktop.h"
-#include "ui/file_chooser.h"
-#include "ui/message.h"
-#include "ui/pick_only.h"
+#include "core/app/school_logo.h"
+#include "core/common/error.h"
+#include "core/db/session.h"
+#include "core/platform/desktop/desktop.h"
+#include "gui/app/main_window.h"
+#include "gui/ui/file_chooser.h"
+#include "gui/ui/message.h"
+#include "gui/ui/pick_only.h"
 
 #include <QComboBox>
 #include <QEvent>

@@ -1,14 +1,14 @@
-#include "settings/report_settings_window.h"
+#include "gui/settings/report_settings_window.h"
 
-#include "app/letterhead_fields.h"
-#include "app/main_window.h"
-#include "common/bidi.h"
-#include "common/skip_on_failure.h"
-#include "db/session.h"
-#include "settings/font_chooser.h"
-#include "ui/message.h"
-#include "ui/pick_only.h"
-#include "users/check_right.h"
+#include "core/app/letterhead_fields.h"
+#include "core/common/bidi.h"
+#include "core/common/skip_on_failure.h"
+#include "core/db/session.h"
+#include "gui/app/main_window.h"
+#include "gui/settings/font_chooser.h"
+#include "gui/ui/message.h"
+#include "gui/ui/pick_only.h"
+#include "gui/users/check_right.h"
 
 #include <QApplication>
 #include <QComboBox>

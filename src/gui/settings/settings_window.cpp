@@ -1,10 +1,10 @@
-#include "settings/settings_window.h"
+#include "gui/settings/settings_window.h"
 
-#include "app/main_window.h"
-#include "common/skip_on_failure.h"
-#include "db/session.h"
-#include "ui/keyboard.h"
-#include "ui/message.h"
+#include "core/common/skip_on_failure.h"
+#include "core/db/session.h"
+#include "gui/app/main_window.h"
+#include "gui/ui/keyboard.h"
+#include "gui/ui/message.h"
 
 #include <QCloseEvent>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "db/session.h"
-#include "ui/window_registry.h"
+#include "core/db/session.h"
+#include "gui/ui/window_registry.h"
 
 namespace ui {
 

@@ -1,7 +1,7 @@
-#include "ui/data_grid.h"
+#include "gui/ui/data_grid.h"
 
-#include "common/skip_on_failure.h"
-#include "db/recordset.h"
+#include "core/common/skip_on_failure.h"
+#include "core/db/recordset.h"
 
 #include <QHeaderView>
 #include <QScrollBar>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "db/recordset.h"
+#include "core/db/recordset.h"
 
 #include <QAbstractTableModel>
 #include <QPointer>

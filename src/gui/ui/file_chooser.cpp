@@ -1,6 +1,6 @@
-#include "ui/file_chooser.h"
+#include "gui/ui/file_chooser.h"
 
-#include "common/bidi.h"
+#include "core/common/bidi.h"
 
 #include <QAbstractButton>
 #include <QDialogButtonBox>

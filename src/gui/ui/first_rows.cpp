@@ -1,4 +1,4 @@
-#include "ui/first_rows.h"
+#include "gui/ui/first_rows.h"
 
 #include <QAbstractItemView>
 #include <QScrollBar>

@@ -1,4 +1,4 @@
-#include "ui/fixed_window.h"
+#include "gui/ui/fixed_window.h"
 
 #include <QCloseEvent>
 

@@ -1,4 +1,4 @@
-#include "ui/helper_caller.h"
+#include "gui/ui/helper_caller.h"
 
 namespace ui {
 

@@ -1,4 +1,4 @@
-#include "ui/keyboard.h"
+#include "gui/ui/keyboard.h"
 
 #include <QGuiApplication>
 #include <QStringList>

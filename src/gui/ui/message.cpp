@@ -1,4 +1,4 @@
-#include "ui/message.h"
+#include "gui/ui/message.h"
 
 #include <QApplication>
 #include <QDialog>

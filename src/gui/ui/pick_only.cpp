@@ -1,4 +1,4 @@
-#include "ui/pick_only.h"
+#include "gui/ui/pick_only.h"
 
 #include <QComboBox>
 #include <QEvent>

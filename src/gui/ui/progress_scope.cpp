@@ -1,7 +1,7 @@
-#include "ui/progress_scope.h"
+#include "gui/ui/progress_scope.h"
 
-#include "ui/progress_window.h"
-#include "ui/window_registry.h"
+#include "gui/ui/progress_window.h"
+#include "gui/ui/window_registry.h"
 
 #include <QCoreApplication>
 #include <QProgressBar>

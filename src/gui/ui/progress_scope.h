@@ -5,7 +5,7 @@
 // the calling window is disabled; when it ends, whatever ends it, the progress
 // window is hidden and the calling window enabled and brought to the front.
 
-#include "common/progress.h"
+#include "core/common/progress.h"
 
 #include <QElapsedTimer>
 #include <QPointer>

@@ -1,7 +1,7 @@
-#include "ui/progress_window.h"
+#include "gui/ui/progress_window.h"
 
-#include "ui/message.h"
-#include "ui/window_registry.h"
+#include "gui/ui/message.h"
+#include "gui/ui/window_registry.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>

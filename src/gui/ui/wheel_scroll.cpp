@@ -1,7 +1,7 @@
-#include "ui/wheel_scroll.h"
+#include "gui/ui/wheel_scroll.h"
 
-#include "db/recordset.h"
-#include "ui/data_grid.h"
+#include "core/db/recordset.h"
+#include "gui/ui/data_grid.h"
 
 #include <QApplication>
 #include <QHeaderView>

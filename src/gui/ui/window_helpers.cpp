@@ -1,4 +1,4 @@
-#include "ui/window_helpers.h"
+#include "gui/ui/window_helpers.h"
 
 #include <QWidget>
 

@@ -1,6 +1,6 @@
-#include "ui/window_registry.h"
+#include "gui/ui/window_registry.h"
 
-#include "db/session.h"
+#include "core/db/session.h"
 
 namespace ui {
 

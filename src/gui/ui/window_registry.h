@@ -1,7 +1,7 @@
 #pragma once
 
 // Every window sizes and places itself through these.
-#include "ui/screen_fit.h"
+#include "gui/ui/screen_fit.h"
 
 #include <QHash>
 #include <QList>

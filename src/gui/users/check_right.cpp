@@ -1,6 +1,6 @@
-#include "users/check_right.h"
+#include "gui/users/check_right.h"
 
-#include "ui/message.h"
+#include "gui/ui/message.h"
 
 namespace users {
 

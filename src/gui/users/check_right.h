@@ -1,6 +1,6 @@
 #pragma once
 
-#include "users/rights.h"
+#include "core/users/rights.h"
 
 namespace users {
 

@@ -1,14 +1,14 @@
-#include "users/users_window.h"
+#include "gui/users/users_window.h"
 
-#include "app/application.h"
-#include "common/bidi.h"
-#include "common/skip_on_failure.h"
-#include "db/session.h"
-#include "ui/data_grid.h"
-#include "ui/keyboard.h"
-#include "ui/message.h"
-#include "ui/screen_fit.h"
-#include "ui/window_registry.h"
+#include "core/common/bidi.h"
+#include "core/common/skip_on_failure.h"
+#include "core/db/session.h"
+#include "gui/app/application.h"
+#include "gui/ui/data_grid.h"
+#include "gui/ui/keyboard.h"
+#include "gui/ui/message.h"
+#include "gui/ui/screen_fit.h"
+#include "gui/ui/window_registry.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "db/recordset.h"
-#include "ui/window_registry.h"
-#include "users/rights.h"
-#include "users/user_rules.h"
+#include "core/db/recordset.h"
+#include "core/users/rights.h"
+#include "core/users/user_rules.h"
+#include "gui/ui/window_registry.h"
 
 #include <QMap>
 #include <QWidget>

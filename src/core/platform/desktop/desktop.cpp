@@ -1,5 +1,5 @@
-#include "platform/desktop/desktop.h"
-#include "common/bidi.h"
+#include "core/platform/desktop/desktop.h"
+#include "core/common/bidi.h"
 
 #include <QCoreApplication>
 #include <QDir>

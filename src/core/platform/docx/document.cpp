@@ -1,9 +1,9 @@
-#include "platform/docx/document.h"
-#include "common/bidi.h"
+#include "core/platform/docx/document.h"
+#include "core/common/bidi.h"
 
-#include "common/system_failure.h"
-#include "platform/docx/xml_bytes.h"
-#include "platform/docx/zip_package.h"
+#include "core/common/system_failure.h"
+#include "core/platform/docx/xml_bytes.h"
+#include "core/platform/docx/zip_package.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/error.h"
+#include "core/common/error.h"
 
 // A writer of new word-processor documents (.docx), standing in for the word
 // processor's automation when the program builds reports.

@@ -1,8 +1,8 @@
-#include "platform/docx/template_fill.h"
-#include "common/bidi.h"
+#include "core/platform/docx/template_fill.h"
+#include "core/common/bidi.h"
 
-#include "platform/docx/xml_bytes.h"
-#include "platform/docx/zip_package.h"
+#include "core/platform/docx/xml_bytes.h"
+#include "core/platform/docx/zip_package.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -24,7 +24,7 @@
 //   - the result is a document (.docx), also when the template is a .dotx,
 //     unless a template is asked for.
 
-#include "common/error.h"
+#include "core/common/error.h"
 
 #include <QByteArray>
 #include <QList>

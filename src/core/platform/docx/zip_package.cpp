@@ -1,4 +1,4 @@
-#include "platform/docx/zip_package.h"
+#include "core/platform/docx/zip_package.h"
 
 #include <zlib.h>
 

@@ -1,7 +1,7 @@
-#include "platform/office/pdf_converter.h"
-#include "common/bidi.h"
+#include "core/platform/office/pdf_converter.h"
+#include "core/common/bidi.h"
 
-#include "platform/office/run_folders.h"
+#include "core/platform/office/run_folders.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -1,5 +1,5 @@
-#include "platform/office/printing.h"
-#include "common/bidi.h"
+#include "core/platform/office/printing.h"
+#include "core/common/bidi.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "platform/office/run_folders.h"
+#include "core/platform/office/run_folders.h"
 
 #include <QDir>
 #include <QFile>

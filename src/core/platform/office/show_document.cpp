@@ -1,13 +1,13 @@
-#include "platform/office/show_document.h"
-#include "common/bidi.h"
+#include "core/platform/office/show_document.h"
+#include "core/common/bidi.h"
 
-#include "common/error.h"
-#include "common/system_failure.h"
-#include "platform/desktop/desktop.h"
+#include "core/common/error.h"
+#include "core/common/system_failure.h"
+#include "core/platform/desktop/desktop.h"
 
-#include "platform/docx/document.h"
-#include "platform/docx/zip_package.h"
-#include "platform/office/run_folders.h"
+#include "core/platform/docx/document.h"
+#include "core/platform/docx/zip_package.h"
+#include "core/platform/office/run_folders.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
-#include "platform/sheet/errors.h"
-#include "common/bidi.h"
+#include "core/platform/sheet/errors.h"
+#include "core/common/bidi.h"
 
 namespace platform::sheet {
 

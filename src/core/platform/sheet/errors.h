@@ -2,7 +2,7 @@
 
 // The errors the readers raise, with the texts the import windows show.
 
-#include "platform/sheet/workbook.h"
+#include "core/platform/sheet/workbook.h"
 
 namespace platform::sheet {
 

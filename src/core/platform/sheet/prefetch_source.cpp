@@ -1,4 +1,4 @@
-#include "platform/sheet/prefetch_source.h"
+#include "core/platform/sheet/prefetch_source.h"
 
 #include <algorithm>
 #include <cstring>

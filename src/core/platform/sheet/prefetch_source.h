@@ -5,7 +5,7 @@
 // already unpacked. A few blocks are held at most, so memory stays bounded
 // whatever the part's size.
 
-#include "platform/sheet/xml_pull.h"
+#include "core/platform/sheet/xml_pull.h"
 
 #include <condition_variable>
 #include <cstddef>

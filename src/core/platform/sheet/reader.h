@@ -3,7 +3,7 @@
 // What the two format readers offer the workbook, and the failures they
 // raise before the workbook turns them into messages.
 
-#include "platform/sheet/workbook.h"
+#include "core/platform/sheet/workbook.h"
 
 #include <QByteArray>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/sheet/reader.h"
+#include "core/platform/sheet/reader.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,9 +1,9 @@
-#include "platform/sheet/workbook.h"
-#include "common/bidi.h"
+#include "core/platform/sheet/workbook.h"
+#include "core/common/bidi.h"
 
-#include "platform/sheet/address.h"
-#include "platform/sheet/errors.h"
-#include "platform/sheet/reader.h"
+#include "core/platform/sheet/address.h"
+#include "core/platform/sheet/errors.h"
+#include "core/platform/sheet/reader.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "common/error.h"
-#include "common/progress.h"
+#include "core/common/error.h"
+#include "core/common/progress.h"
 
 // Reads the spreadsheet documents that the import windows take in: .xlsx
 // (Office Open XML) and .xls (BIFF8 in a compound file). Opening a workbook

@@ -2,8 +2,8 @@
 // BIFF records of its workbook stream are read here, every length checked
 // against the record and the stream that hold it.
 
-#include "platform/sheet/reader.h"
-#include "platform/sheet/shared_strings.h"
+#include "core/platform/sheet/reader.h"
+#include "core/platform/sheet/shared_strings.h"
 
 #include <QFile>
 

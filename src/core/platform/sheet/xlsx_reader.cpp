@@ -1,8 +1,8 @@
-#include "platform/sheet/address.h"
-#include "platform/sheet/prefetch_source.h"
-#include "platform/sheet/reader.h"
-#include "platform/sheet/shared_strings.h"
-#include "platform/sheet/xml_pull.h"
+#include "core/platform/sheet/address.h"
+#include "core/platform/sheet/prefetch_source.h"
+#include "core/platform/sheet/reader.h"
+#include "core/platform/sheet/shared_strings.h"
+#include "core/platform/sheet/xml_pull.h"
 
 #include <QFile>
 

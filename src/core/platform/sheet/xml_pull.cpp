@@ -1,6 +1,6 @@
-#include "platform/sheet/xml_pull.h"
+#include "core/platform/sheet/xml_pull.h"
 
-#include "platform/sheet/reader.h"
+#include "core/platform/sheet/reader.h"
 
 #include <algorithm>
 #include <charconv>
