@@ -54,7 +54,7 @@ private:
 
     QVariantList studentFields(const QString& id)
     {
-        const auto rows = m_session->db_conn
+        const auto rows = m_session->database()
                               .query(QStringLiteral("SELECT order_class, Order_Section, "
                                                     "count_daeef, count_makpol, count_jaeed, "
                                                     "count_jaeedjedan, count_momtaz, takder_aam "
@@ -77,7 +77,8 @@ private Q_SLOTS:
     void cleanup()
     {
         m_folder->exec(QStringLiteral("UPDATE optionform SET boy_girl = ?"), { "بنين" });
-        m_session->rs_option.reopen(m_session->db_conn, QStringLiteral("select * from optionform"));
+        m_session->rs_option.reopen(
+            m_session->database(), QStringLiteral("select * from optionform"));
         m_folder->exec(
             QStringLiteral("UPDATE student_results SET Order_Section = '2' WHERE id_nom = '1005'"));
     }
@@ -164,7 +165,8 @@ private Q_SLOTS:
         QFETCH(QString, boyGirl);
         QFETCH(QString, heading);
         m_folder->exec(QStringLiteral("UPDATE optionform SET boy_girl = ?"), { boyGirl });
-        m_session->rs_option.reopen(m_session->db_conn, QStringLiteral("select * from optionform"));
+        m_session->rs_option.reopen(
+            m_session->database(), QStringLiteral("select * from optionform"));
         const auto result = WeakStudents::run(
             *m_session, weakChoice(QStringLiteral("الكل"), QStringLiteral("ضعيف")));
         if (heading.isEmpty()) {

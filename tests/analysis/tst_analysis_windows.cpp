@@ -779,7 +779,7 @@ private Q_SLOTS:
         QCOMPARE(weakTabEmpty(), !runs);
         QCOMPARE(subjectsTabEmpty(), !runs);
         QCOMPARE(topTabEmpty(), !runs);
-        const auto counts = session().db_conn.query(
+        const auto counts = session().database().query(
             QStringLiteral("SELECT count(*) FROM student WHERE count_momtaz = 'x'"));
         if (!runs) {
             QCOMPARE(hook.texts(), QStringList(3, users::Refusal::View));

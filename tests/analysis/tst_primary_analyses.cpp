@@ -59,9 +59,9 @@ private:
     QMap<QString, QString> storedCounts()
     {
         QMap<QString, QString> counts;
-        for (const auto& r :
-            m_session->db_conn.query(QStringLiteral("SELECT id_nom, count_momtaz FROM student"))
-                .rows)
+        for (const auto& r : m_session->database()
+                                 .query(QStringLiteral("SELECT id_nom, count_momtaz FROM student"))
+                                 .rows)
             counts.insert(r.at(0).toString(), r.at(1).toString());
         return counts;
     }
@@ -69,7 +69,8 @@ private:
     void setGender(const QString& gender)
     {
         m_folder->exec(QStringLiteral("UPDATE optionform SET boy_girl = ?"), { gender });
-        m_session->rs_option.reopen(m_session->db_conn, QStringLiteral("select * from optionform"));
+        m_session->rs_option.reopen(
+            m_session->database(), QStringLiteral("select * from optionform"));
     }
 
 private Q_SLOTS:
@@ -346,8 +347,9 @@ private Q_SLOTS:
             QList<QStringList> {
                 row({ "1", QStringLiteral("رامي"), fifth, section, "متفوق في جميع المواد" }) });
         QMap<QString, QString> counts;
-        for (const auto& r :
-            session->db_conn.query(QStringLiteral("SELECT id_nom, count_momtaz FROM student")).rows)
+        for (const auto& r : session->database()
+                                 .query(QStringLiteral("SELECT id_nom, count_momtaz FROM student"))
+                                 .rows)
             counts.insert(r.at(0).toString(), r.at(1).toString());
         QCOMPARE(counts, (QMap<QString, QString> { { "AB12", "1" }, { "1", "2" } }));
 
@@ -437,10 +439,10 @@ private Q_SLOTS:
         QList<bool> inTransaction;
         OutstandingStudents::run(*m_session, { kClass, QStringLiteral("أ"), 3 }, [&](int v, int m) {
             if (m == 3 && v > 0)
-                inTransaction << m_session->db_conn.inTransaction();
+                inTransaction << m_session->database().inTransaction();
         });
         QCOMPARE(inTransaction, QList<bool>({ true, true, true }));
-        QVERIFY(!m_session->db_conn.inTransaction());
+        QVERIFY(!m_session->database().inTransaction());
         QCOMPARE(storedCounts().value("1002"), QStringLiteral("1"));
     }
 

@@ -81,8 +81,9 @@ int runProgram(int argc, char** argv)
         return 4;
     // A write under way, as during an import: the database's journal stays
     // until the connection is closed.
-    session.db_conn.begin();
-    session.db_conn.exec(QStringLiteral("UPDATE optionform SET label_program = ?"), { kUnsaved });
+    session.database().begin();
+    session.database().exec(
+        QStringLiteral("UPDATE optionform SET label_program = ?"), { kUnsaved });
     std::printf("%s\n", QFile::encodeName(platform::office::documentsFolder()).constData());
     std::fflush(stdout);
     if (qEnvironmentVariableIsSet(kConvertVariable)) {
@@ -561,7 +562,8 @@ void TestLeftovers::staleSuperJournalIsClearedAtStart()
     // The database is as the repair found it.
     db::Session session(folder.path());
     QVERIFY(session.start());
-    QCOMPARE(session.db_conn.query(QStringLiteral("SELECT label_program FROM optionform"))
+    QCOMPARE(session.database()
+                 .query(QStringLiteral("SELECT label_program FROM optionform"))
                  .rows.first()
                  .first()
                  .toString(),

@@ -72,11 +72,11 @@ private Q_SLOTS:
         const bool ok = session->login(name, password);
         QCOMPARE(ok, !expectedCode.isEmpty());
         if (ok) {
-            QCOMPARE(session->cur_user_cod, expectedCode);
-            QCOMPARE(session->rs_cur_user.recordCount(), 1);
-            QCOMPARE(session->cur_user_role, QString(expectedCode == "1" ? "admin" : "unadmin"));
+            QCOMPARE(session->user().code, expectedCode);
+            QCOMPARE(session->userRow().recordCount(), 1);
+            QCOMPARE(session->user().role, QString(expectedCode == "1" ? "admin" : "unadmin"));
         } else {
-            QCOMPARE(session->rs_cur_user.recordCount(), 0);
+            QCOMPARE(session->userRow().recordCount(), 0);
         }
     }
 
@@ -297,7 +297,7 @@ private Q_SLOTS:
         QTest::mouseClick(form->okButton, Qt::LeftButton);
         QVERIFY(!form->statusLabel->isVisible());
         QVERIFY(session->windows().find<app::MainWindow>());
-        QCOMPARE(session->cur_user_cod, QStringLiteral("1"));
+        QCOMPARE(session->user().code, QStringLiteral("1"));
     }
 
     void savedStateOpensMaximised()

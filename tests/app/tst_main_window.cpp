@@ -71,7 +71,7 @@ private Q_SLOTS:
         QCOMPARE(m_main->letterheadLabels[4]->text(), QString("شؤون الطلاب"));
         calendar::setTodayForTests(QDate(2026, 2, 18)); // 1 Ramadan 1447
         m_folder->exec("UPDATE optionform SET sins = 2");
-        m_session->rs_option.reopen(m_session->db_conn, "select * from optionform");
+        m_session->rs_option.reopen(m_session->database(), "select * from optionform");
         m_main->refreshClock();
         QCOMPARE(m_main->dateLabel->text(), QString("1447/09/03"));
         QVERIFY(
@@ -80,7 +80,7 @@ private Q_SLOTS:
         QVERIFY(dateCorrection && !dateCorrection->isVisible()); // loaded hidden by the clock
         QCOMPARE(dateCorrection->currentDateLabel->text(), QString("1447/09/03"));
         // Under the Gregorian calendar the date shows without correction.
-        m_session->calendarKind = calendar::CalendarKind::Gregorian;
+        m_session->setCalendarKind(calendar::CalendarKind::Gregorian);
         m_main->refreshClock();
         QCOMPARE(m_main->dateLabel->text(), QString("2026/02/18"));
         // The date correction window's label stays a corrected Hijri date.
@@ -139,7 +139,7 @@ private Q_SLOTS:
     void identityFieldWithoutValueKeepsItsLabel()
     {
         m_folder->exec("UPDATE optionform SET a_2 = NULL, a_3 = '', label_program = NULL");
-        m_session->rs_option.reopen(m_session->db_conn, "select * from optionform");
+        m_session->rs_option.reopen(m_session->database(), "select * from optionform");
         m_main->refreshIdentity();
         QCOMPARE(m_main->letterheadLabels[1]->text(), QString("وزارة التعليم"));
         QCOMPARE(m_main->letterheadLabels[2]->text(), QString());
@@ -298,12 +298,12 @@ private Q_SLOTS:
     void dateCorrectionStoresTheClickedOffset()
     {
         calendar::setTodayForTests(QDate(2026, 2, 18)); // 1447/09/01
-        m_session->calendarKind = calendar::CalendarKind::Gregorian;
+        m_session->setCalendarKind(calendar::CalendarKind::Gregorian);
         m_main->dateCorrectionAction->trigger();
         auto* dateCorrection = m_session->windows().find<calendar::DateCorrectionWindow>();
         QVERIFY(dateCorrection->isVisible());
         QVERIFY(!m_main->isVisible());
-        QCOMPARE(m_session->calendarKind, calendar::CalendarKind::Hijri);
+        QCOMPARE(m_session->calendarKind(), calendar::CalendarKind::Hijri);
         QListWidget* dates = dateCorrection->datesList;
         QCOMPARE(dates->count(), 13);
         QCOMPARE(dates->item(0)->text(), QString("1447/08/24")); // Sha'ban has 29 days

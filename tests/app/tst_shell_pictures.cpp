@@ -147,7 +147,7 @@ private Q_SLOTS:
         auto session = folder.session();
         auto* dateCorrection = session->windows().load<calendar::DateCorrectionWindow>();
         dateCorrection->fillDates();
-        dateCorrection->setCurrentDate(session->hijri_today());
+        dateCorrection->setCurrentDate(session->hijriToday());
         settle(dateCorrection);
         QCOMPARE(clippedTexts(dateCorrection), QStringList());
         QVERIFY(testing::saveRender(dateCorrection, "date_correction"));

@@ -82,8 +82,8 @@ private Q_SLOTS:
         testing::ProgramFolder folder;
         folder.exec("UPDATE optionform SET sins = ?", { sins });
         auto session = folder.session();
-        session->calendarKind = calendar::CalendarKind(kind);
-        QCOMPARE(session->hijri_today(), expected);
+        session->setCalendarKind(calendar::CalendarKind(kind));
+        QCOMPARE(session->hijriToday(), expected);
         calendar::setTodayForTests({});
     }
 
@@ -92,7 +92,7 @@ private Q_SLOTS:
         testing::ProgramFolder folder;
         folder.exec("UPDATE optionform SET sins = NULL");
         auto session = folder.session();
-        QCOMPARE(session->hijri_today(), QString());
+        QCOMPARE(session->hijriToday(), QString());
     }
 };
 

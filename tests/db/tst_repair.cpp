@@ -475,8 +475,8 @@ void TestRepair::windowSaysABusyRepairDidNotStart()
     QCOMPARE(fileHash(folder.databasePath()), original);
     QVERIFY(!QFileInfo::exists(QFileInfo(folder.databasePath()).dir().filePath("Temp.db")));
     QVERIFY(session->isStarted());
-    QCOMPARE(session->rs_cur_user.recordCount(), 1);
-    QCOMPARE(session->cur_user_nam, testing::kAdminName);
+    QCOMPARE(session->userRow().recordCount(), 1);
+    QCOMPARE(session->user().name, testing::kAdminName);
     QVERIFY(main->clockTimer->isActive());
     QVERIFY(w->sizeBeforeLabel->text().isEmpty());
     if (!heldBefore) {
@@ -556,8 +556,8 @@ void TestRepair::windowRepairs()
             db::DatabaseRepair::sizeUnits(before) - db::DatabaseRepair::sizeUnits(after)));
     // The session works on the new file, with the same user.
     QVERIFY(session->isStarted());
-    QCOMPARE(session->rs_cur_user.recordCount(), 1);
-    QCOMPARE(session->cur_user_nam, testing::kAdminName);
+    QCOMPARE(session->userRow().recordCount(), 1);
+    QCOMPARE(session->user().name, testing::kAdminName);
     QCOMPARE(session->option(QStringLiteral("marhala")), QStringLiteral("متوسط"));
     QVERIFY(main->clockTimer->isActive());
 
@@ -612,7 +612,7 @@ void TestRepair::windowReportsFailure()
     QCOMPARE(fileHash(folder.databasePath()), original);
     // Back at work on the old file.
     QVERIFY(session->isStarted());
-    QCOMPARE(session->rs_cur_user.recordCount(), 1);
+    QCOMPARE(session->userRow().recordCount(), 1);
     QVERIFY(main->clockTimer->isActive());
     QVERIFY(w->isEnabled());
     QTest::qWait(50);

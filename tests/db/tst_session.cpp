@@ -36,17 +36,17 @@ private Q_SLOTS:
         QVERIFY2(session.start(&error), qPrintable(error));
         QCOMPARE(session.rs_option.recordCount(), 1);
         // The user's row waits for the login.
-        QVERIFY(!session.rs_cur_user.isOpen());
+        QVERIFY(!session.userRow().isOpen());
         QVERIFY(session.login(testing::kAdminName, testing::kAdminPassword));
-        QCOMPARE(session.rs_cur_user.recordCount(), 1);
+        QCOMPARE(session.userRow().recordCount(), 1);
         // A second start (as after a repair) reads the settings row afresh and
         // closes the user's row until it is reloaded.
-        session.db_conn.exec("UPDATE optionform SET label_program = 'after'");
+        session.database().exec("UPDATE optionform SET label_program = 'after'");
         QVERIFY(session.start(&error));
         QCOMPARE(session.option("label_program"), QString("after"));
-        QVERIFY(!session.rs_cur_user.isOpen());
+        QVERIFY(!session.userRow().isOpen());
         QVERIFY(session.reloadUser());
-        QCOMPARE(session.rs_cur_user.recordCount(), 1);
+        QCOMPARE(session.userRow().recordCount(), 1);
     }
 
     // A settings window shows what is stored, also what another connection wrote.
@@ -71,9 +71,9 @@ private Q_SLOTS:
         QVERIFY(!session.isStarted());
         // Long enough for an opening left running to finish.
         QThread::msleep(500);
-        QVERIFY(!session.db_conn.isOpen());
+        QVERIFY(!session.database().isOpen());
         QVERIFY(session.start());
-        QVERIFY(session.db_conn.isOpen());
+        QVERIFY(session.database().isOpen());
     }
 
     // Every field the windows read or write, by name and kind: T text,

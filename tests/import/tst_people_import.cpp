@@ -80,7 +80,7 @@ QList<SheetCells> studentsExport()
 QStringList column(db::Session& s, const QString& sql)
 {
     QStringList values;
-    for (const auto& row : s.db_conn.query(sql).rows)
+    for (const auto& row : s.database().query(sql).rows)
         values << row.value(0).toString();
     return values;
 }
@@ -104,7 +104,7 @@ void checkStudentIndex(db::Session& s)
         QStringList { QStringLiteral("CREATE INDEX student_id ON student (id_nom)") });
     QStringList plan;
     for (const auto& row :
-        s.db_conn
+        s.database()
             .query(QStringLiteral("EXPLAIN QUERY PLAN SELECT nam FROM student WHERE id_nom = '1'"))
             .rows)
         plan << row.last().toString();
@@ -158,7 +158,7 @@ private Q_SLOTS:
         QCOMPARE(column(*s, QStringLiteral("SELECT id_nom FROM student ORDER BY rowid")),
             QStringList({ QStringLiteral("1012345678"), QStringLiteral("2000000002"),
                 QStringLiteral("3000000003") }));
-        const auto first = s->db_conn.query(
+        const auto first = s->database().query(
             QStringLiteral("SELECT nam, nam1, nam4, nationality, s_class, s_section, order_class, "
                            "count_momtaz, dat_melad, takder_aam FROM student WHERE id_nom = ?"),
             { QStringLiteral("1012345678") });
@@ -221,7 +221,7 @@ private Q_SLOTS:
         const QString path = m_files.filePath(QStringLiteral("refused.xlsx"));
         QVERIFY(testing::writeWorkbook(path, { cells }));
         QCOMPARE(
-            imports::importStudents(s->db_conn, platform::sheet::Workbook::open(path), { 1, 2 }),
+            imports::importStudents(s->database(), platform::sheet::Workbook::open(path), { 1, 2 }),
             2);
         QCOMPARE(
             column(*s, QStringLiteral("SELECT id_nom || '|' || nam1 FROM student ORDER BY rowid")),
@@ -247,7 +247,7 @@ private Q_SLOTS:
         const QString longPath = m_files.filePath(QStringLiteral("refused-in-a-run.xlsx"));
         QVERIFY(testing::writeWorkbook(longPath, { many }));
         QCOMPARE(imports::importStudents(
-                     s->db_conn, platform::sheet::Workbook::open(longPath), { 1, 2 }),
+                     s->database(), platform::sheet::Workbook::open(longPath), { 1, 2 }),
             int(expected.size()));
         QCOMPARE(
             column(*s, QStringLiteral("SELECT id_nom || '|' || nam1 FROM student ORDER BY rowid")),
@@ -285,8 +285,9 @@ private Q_SLOTS:
         testing::ProgramFolder folder;
         auto s = folder.session();
         const auto workbook = platform::sheet::Workbook::open(path);
-        QCOMPARE(imports::importStudents(s->db_conn, workbook, { 1, 2 }), expectedStudents.size());
-        QCOMPARE(imports::importTeachers(s->db_conn, workbook, { 1, 2 }), rows);
+        QCOMPARE(
+            imports::importStudents(s->database(), workbook, { 1, 2 }), expectedStudents.size());
+        QCOMPARE(imports::importTeachers(s->database(), workbook, { 1, 2 }), rows);
         QCOMPARE(column(*s,
                      QStringLiteral("SELECT id_nom || '|' || nam || '|' || s_section FROM student "
                                     "ORDER BY rowid")),

@@ -207,7 +207,7 @@ public:
     // Before the import starts.
     void arm()
     {
-        db::Database& database = m_session.db_conn;
+        db::Database& database = m_session.database();
         if (m_fault == QLatin1String("full")) {
             // The file may grow by two pages: the storing fills them, then
             // finds the disk full.
@@ -228,7 +228,7 @@ public:
         if (m_fault == QLatin1String("busy"))
             m_writer.emplace(m_path, 1500);
         else if (m_fault == QLatin1String("read-only"))
-            m_session.db_conn.exec(QStringLiteral("PRAGMA query_only = 1"));
+            m_session.database().exec(QStringLiteral("PRAGMA query_only = 1"));
     }
 
     bool struck() const
@@ -239,7 +239,7 @@ public:
     void mend()
     {
         m_writer.reset();
-        db::Database& database = m_session.db_conn;
+        db::Database& database = m_session.database();
         database.exec(QStringLiteral("PRAGMA query_only = 0"));
         database.query(QStringLiteral("PRAGMA max_page_count = 1073741823"));
         database.exec(QStringLiteral("DROP TRIGGER IF EXISTS refuse_later"));
@@ -279,7 +279,7 @@ void addIntermediateStudents(const testing::ProgramFolder& folder)
 QStringList rows(db::Session& s, const QString& sql)
 {
     QStringList values;
-    for (const auto& row : s.db_conn.query(sql).rows) {
+    for (const auto& row : s.database().query(sql).rows) {
         QStringList fields;
         for (const auto& v : row)
             fields << (v.isNull() ? QStringLiteral("NULL") : v.toString());
@@ -290,7 +290,7 @@ QStringList rows(db::Session& s, const QString& sql)
 
 int resultRowCount(db::Session& s)
 {
-    const auto count = s.db_conn.query(QStringLiteral("SELECT COUNT(*) FROM student_results"));
+    const auto count = s.database().query(QStringLiteral("SELECT COUNT(*) FROM student_results"));
     return count.rows.first().first().toInt();
 }
 

@@ -159,7 +159,8 @@ QStringList TestTemplatesWindow::storedFiles() const
 
 int TestTemplatesWindow::rowCount() const
 {
-    return m_session->db_conn.query(QStringLiteral("select count(*) from forms_templates"))
+    return m_session->database()
+        .query(QStringLiteral("select count(*) from forms_templates"))
         .rows[0][0]
         .toInt();
 }
@@ -229,13 +230,13 @@ void TestTemplatesWindow::addStoresAByteIdenticalCopy()
     TemplatesWindow* window = openFrom(1);
     const QString source
         = templateFile(m_files.path(), fileName, QStringLiteral("%الاسم%"), isTemplate);
-    m_session->calendarKind = calendar::CalendarKind::Hijri;
+    m_session->setCalendarKind(calendar::CalendarKind::Hijri);
     ui::MessageHook hook;
     ui::FileChooser::setNextFileForTests(source);
     QTest::mouseClick(window->addButton, Qt::LeftButton);
     QCOMPARE(hook.texts(), QStringList());
 
-    const auto rows = m_session->db_conn.query(QStringLiteral(
+    const auto rows = m_session->database().query(QStringLiteral(
         "select kind_template, nam_template, typ_template, code_template from forms_templates"));
     QCOMPARE(rows.rows.size(), 1);
     QCOMPARE(rows.rows[0][0].toString(), kNotices);
@@ -251,7 +252,7 @@ void TestTemplatesWindow::addStoresAByteIdenticalCopy()
     QCOMPARE(bytesOf(m_folder->file(QStringLiteral("data_folder/") + stamp + extension)),
         bytesOf(source));
     QCOMPARE(window->templatesList->currentItem()->text(), name);
-    QCOMPARE(m_session->calendarKind, calendar::CalendarKind::Gregorian);
+    QCOMPARE(m_session->calendarKind(), calendar::CalendarKind::Gregorian);
 
     // A cancelled dialog changes nothing.
     ui::FileChooser::setNextFileForTests(QString());
@@ -400,7 +401,7 @@ void TestTemplatesWindow::olderFormsAreConvertedOnce()
     ui::FileChooser::setNextFileForTests(made.pdfs[0]);
     QTest::mouseClick(window->addButton, Qt::LeftButton);
     QCOMPARE(hook.texts(), QStringList());
-    const auto rows = m_session->db_conn.query(
+    const auto rows = m_session->database().query(
         QStringLiteral("select nam_template, typ_template, code_template from forms_templates"));
     QCOMPARE(rows.rows.size(), 1);
     QCOMPARE(rows.rows[0][0].toString(), QStringLiteral("old"));

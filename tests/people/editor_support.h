@@ -139,7 +139,7 @@ inline void checkEntryBoxesLabelled(const people::GridEditor* w)
 inline QStringList rowsOf(db::Session& s, const QString& sql, const QVariantList& params = {})
 {
     QStringList out;
-    for (const auto& row : s.db_conn.query(sql, params).rows) {
+    for (const auto& row : s.database().query(sql, params).rows) {
         QStringList values;
         for (const auto& v : row)
             values << (v.isNull() ? QStringLiteral("<null>") : v.toString());
@@ -151,7 +151,7 @@ inline QStringList rowsOf(db::Session& s, const QString& sql, const QVariantList
 // Withholds one right from the logged-in administrator.
 inline void refuseRight(db::Session& s, const QString& right)
 {
-    s.db_conn.exec(QStringLiteral("UPDATE users SET %1 = 0").arg(right));
+    s.database().exec(QStringLiteral("UPDATE users SET %1 = 0").arg(right));
     s.reloadUser();
 }
 
@@ -201,11 +201,11 @@ public:
     {
         session->windows().unloadAll();
         for (const char* table : { "teacher", "student", "student_results", "first_data" })
-            session->db_conn.exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
+            session->database().exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
         QStringList grants;
         for (const auto& right : db::schema::rightFields())
             grants << right + QStringLiteral(" = 1");
-        session->db_conn.exec(
+        session->database().exec(
             QStringLiteral("UPDATE users SET ") + grants.join(QStringLiteral(", ")));
         session->reloadUser();
     }

@@ -57,7 +57,7 @@ void TestPeopleLists::sectionStudents()
             row);
     auto session = folder.session();
     const auto students
-        = people::sectionStudents(session->db_conn, studentClass, QStringLiteral("أ"),
+        = people::sectionStudents(session->database(), studentClass, QStringLiteral("أ"),
             nationality.isEmpty() ? std::nullopt : std::optional<QString>(nationality));
     QStringList shown;
     for (const people::ListedStudent& student : students)
@@ -92,7 +92,7 @@ void TestPeopleLists::referenceEntries()
         folder.exec(QStringLiteral("INSERT INTO first_data (kind_data, info) VALUES (?, ?)"), row);
     auto session = folder.session();
     QCOMPARE(people::referenceEntries(
-                 session->db_conn, QStringLiteral("جهات التحويل"), people::EntryOrder(order)),
+                 session->database(), QStringLiteral("جهات التحويل"), people::EntryOrder(order)),
         entries);
 }
 

@@ -39,7 +39,7 @@ class ReferenceListsWindowTest : public QObject
 
     void addEntry(const QString& kind, const QString& info)
     {
-        m_session->db_conn.exec(
+        m_session->database().exec(
             QStringLiteral("INSERT INTO first_data (kind_data, info) VALUES (?, ?)"),
             { kind, info });
     }

@@ -70,8 +70,9 @@ class StudentsWindowTest : public QObject
     void addStudents(const QList<Student>& students)
     {
         for (const auto& s : students)
-            m_session->db_conn.exec(QStringLiteral("INSERT INTO student (id_nom, nam, nationality, "
-                                                   "s_class, s_section) VALUES (?, ?, ?, ?, ?)"),
+            m_session->database().exec(
+                QStringLiteral("INSERT INTO student (id_nom, nam, nationality, "
+                               "s_class, s_section) VALUES (?, ?, ?, ?, ?)"),
                 { s.id, s.name, QStringLiteral("سعودي"), s.classValue(),
                     s.section == QLatin1String("<null>") ? QVariant() : QVariant(s.section) });
     }
@@ -284,7 +285,7 @@ private Q_SLOTS:
     void editFillsEveryBoxAndKeepsTheClass()
     {
         auto* w = open(kSchool);
-        m_session->db_conn.exec(
+        m_session->database().exec(
             QStringLiteral("UPDATE student SET manteka = ?, madena = ?, id_dat = ?, id_from = ?, "
                            "dat_melad = NULL WHERE id_nom = ?"),
             { QStringLiteral("مكة"), QStringLiteral("جدة"), QStringLiteral("1441/02/03"),
@@ -397,8 +398,9 @@ private Q_SLOTS:
     void deleteKeepsResultsAndMovesBack()
     {
         auto* w = open(kSchool);
-        m_session->db_conn.exec(QStringLiteral("INSERT INTO student_results (id_nom, subject_nam, "
-                                               "subject_grade) VALUES (?, ?, ?)"),
+        m_session->database().exec(
+            QStringLiteral("INSERT INTO student_results (id_nom, subject_nam, "
+                           "subject_grade) VALUES (?, ?, ?)"),
             { QStringLiteral("1000000001"), QStringLiteral("الرياضيات"), QStringLiteral("ممتاز") });
         QSignalSpy beeps(w, &people::GridEditor::beeped);
         ui::MessageHook hook;
@@ -477,9 +479,9 @@ private Q_SLOTS:
 
         auto* w = open(kSchool);
         click(w->newButton);
-        m_session->calendarKind = calendar::CalendarKind::Gregorian;
+        m_session->setCalendarKind(calendar::CalendarKind::Gregorian);
         click(w->findChild<QPushButton*>(button));
-        QVERIFY(m_session->calendarKind == calendar::CalendarKind::Hijri);
+        QVERIFY(m_session->calendarKind() == calendar::CalendarKind::Hijri);
         QVERIFY(!w->isEnabled());
         auto* picker = m_session->windows().find<calendar::DatePicker>();
         QVERIFY(picker && picker->isVisible());

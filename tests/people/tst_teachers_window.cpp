@@ -38,7 +38,7 @@ class TeachersWindowTest : public QObject
     {
         for (const auto& t : teachers) {
             const auto parts = t.split(QLatin1Char('|'));
-            m_session->db_conn.exec(
+            m_session->database().exec(
                 QStringLiteral("INSERT INTO teacher (id_nom, nam) VALUES (?, ?)"),
                 { parts.at(0), parts.at(1) });
         }
@@ -223,7 +223,7 @@ private Q_SLOTS:
     void refusedWriteKeepsTheEntryViewAndWritesNothing()
     {
         auto* w = open(kFiveTeachers);
-        m_session->db_conn.exec(
+        m_session->database().exec(
             QStringLiteral("CREATE TEMP TRIGGER refuse BEFORE INSERT ON teacher "
                            "BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
         ui::MessageHook hook;
@@ -231,7 +231,7 @@ private Q_SLOTS:
         typeInto(w->entryBoxes[0], QStringLiteral("1000000006"));
         typeInto(w->entryBoxes[1], QStringLiteral("تركي"));
         click(w->saveButton);
-        m_session->db_conn.exec(QStringLiteral("DROP TRIGGER refuse"));
+        m_session->database().exec(QStringLiteral("DROP TRIGGER refuse"));
         QCOMPARE(hook.shown().size(), 1);
         // The database's own words stay out of the message.
         QCOMPARE(hook.last(), db::failureMessage(db::DbFailure::Other));

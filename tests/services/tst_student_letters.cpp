@@ -227,7 +227,7 @@ private Q_SLOTS:
         QVERIFY(services::rememberReferenceEntry(*session, services::kReferralBodies, quoted));
         QVERIFY(services::rememberReferenceEntry(*session, kind, QStringLiteral("  ")));
         QVERIFY(!services::rememberReferenceEntry(*session, kind, QStringLiteral("  ")));
-        const auto rows = session->db_conn.query(
+        const auto rows = session->database().query(
             QStringLiteral("select kind_data, info from first_data order by nom"));
         QCOMPARE(rows.rows.size(), 3);
         QCOMPARE(rows.rows[0][0].toString(), kind);

@@ -155,7 +155,7 @@ class TestStudentServicesWindow : public QObject
     {
         QStringList rows;
         for (const auto& row :
-            m_session->db_conn
+            m_session->database()
                 .query(QStringLiteral("select info from first_data where kind_data = ? "
                                       "order by nom"),
                     { kind })
@@ -339,7 +339,7 @@ private Q_SLOTS:
         QCOMPARE(m_window->idList->currentItem()->text(), QStringLiteral("1006"));
 
         // No students at all: nothing listed, both counts 0.
-        m_session->db_conn.exec(QStringLiteral("DELETE FROM student"));
+        m_session->database().exec(QStringLiteral("DELETE FROM student"));
         m_window->tabs->setCurrentIndex(Window::TicketTab);
         QCOMPARE(m_window->studentList->count(), 0);
         QCOMPARE(m_window->listedCountLabel->text(), QStringLiteral("0"));
@@ -361,9 +361,9 @@ private Q_SLOTS:
         QLineEdit* boxes[]
             = { m_window->referralDateBox, m_window->certificateDateBox, m_window->ticketDateBox };
         m_window->tabs->setCurrentIndex(tab);
-        m_session->calendarKind = calendar::CalendarKind::Gregorian;
+        m_session->setCalendarKind(calendar::CalendarKind::Gregorian);
         click(buttons[tab]);
-        QVERIFY(m_session->calendarKind == calendar::CalendarKind::Hijri);
+        QVERIFY(m_session->calendarKind() == calendar::CalendarKind::Hijri);
         QVERIFY(!m_window->isEnabled());
         auto* picker = m_session->windows().find<calendar::DatePicker>();
         QVERIFY(picker && picker->isVisible());
@@ -475,7 +475,8 @@ private Q_SLOTS:
                 boxes[i]->setCurrentIndex(0);
         }
         QVERIFY(m_opened.isEmpty());
-        QCOMPARE(m_session->db_conn.query(QStringLiteral("select count(*) from first_data"))
+        QCOMPARE(m_session->database()
+                     .query(QStringLiteral("select count(*) from first_data"))
                      .rows[0][0]
                      .toInt(),
             6);
@@ -707,7 +708,7 @@ private Q_SLOTS:
         fillFields(Window::CertificateTab);
         tick(0);
         tick(2);
-        m_session->db_conn.exec(QStringLiteral("DELETE FROM student WHERE id_nom = '1001'"));
+        m_session->database().exec(QStringLiteral("DELETE FROM student WHERE id_nom = '1001'"));
         ui::MessageHook hook;
         click(m_window->certificatePrintButton);
         QCOMPARE(hook.shown().size(), 1);
@@ -730,7 +731,8 @@ private Q_SLOTS:
         if (testing::renderDir().isEmpty())
             QSKIP("RENDER_DIR not set");
         m_folder->exec(QStringLiteral("UPDATE optionform SET school_year = '1446 / 1447'"));
-        m_session->rs_option.reopen(m_session->db_conn, QStringLiteral("select * from optionform"));
+        m_session->rs_option.reopen(
+            m_session->database(), QStringLiteral("select * from optionform"));
         m_window->classBox->setCurrentIndex(1);
         emit m_window->classBox->activated(1);
         QStringList letters;

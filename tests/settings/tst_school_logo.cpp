@@ -139,7 +139,7 @@ void TestSchoolLogo::printingReadsWhatTheSettingsWrite()
     option.setValue("shear_hig", "120");
     option.setValue("shear_wid", "70");
     option.update();
-    option.reopen(session->db_conn, "select * from optionform");
+    option.reopen(session->database(), "select * from optionform");
 
     const auto printed = reports::ReportSettings::fromSession(*session);
     for (int i = 0; i < 5; ++i) {

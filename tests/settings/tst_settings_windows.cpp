@@ -276,7 +276,7 @@ private Q_SLOTS:
     void administrativeSaveStoresAsTyped()
     {
         m_folder->exec("UPDATE optionform SET marhala = 'جامعي'");
-        m_session->rs_option.reopen(m_session->db_conn, "select * from optionform");
+        m_session->rs_option.reopen(m_session->database(), "select * from optionform");
         auto* w = openAdministrative();
         QCOMPARE(w->storedLabels["marhala"]->text(), QString("جامعي"));
         QTest::mouseClick(w->editButton, Qt::LeftButton);
@@ -362,7 +362,7 @@ private Q_SLOTS:
     void logoSizeIgnoresTypedKeys()
     {
         m_folder->exec("UPDATE optionform SET shear_wid = 75");
-        m_session->rs_option.reopen(m_session->db_conn, "select * from optionform");
+        m_session->rs_option.reopen(m_session->database(), "select * from optionform");
         auto* w = openLogo();
         QCOMPARE(w->widthBox->currentText(), QString("75")); // not in the list, shown
         for (QComboBox* box : { w->heightBox, w->widthBox }) {
@@ -493,7 +493,7 @@ private Q_SLOTS:
     {
         setRight(Right::TravelAddressees, 0);
         m_folder->exec("UPDATE optionform SET a_2 = ''");
-        m_session->rs_option.reopen(m_session->db_conn, "select * from optionform");
+        m_session->rs_option.reopen(m_session->database(), "select * from optionform");
         auto* w = openReport();
         ui::MessageHook hook;
         QTest::mouseClick(w->editButton, Qt::LeftButton);
@@ -577,7 +577,7 @@ private Q_SLOTS:
     void sizeThatIsNotANumberFailsBeforeTheDialog()
     {
         m_folder->exec("UPDATE optionform SET sa_3 = '12pt'");
-        m_session->rs_option.reopen(m_session->db_conn, "select * from optionform");
+        m_session->rs_option.reopen(m_session->database(), "select * from optionform");
         auto* w = openReport();
         QTest::mouseClick(w->editButton, Qt::LeftButton);
         settings::FontChooser::setNextAnswerForTests(QFont("Amiri", 20));

@@ -99,9 +99,9 @@ void TestOpenFailures::open(OpenPath path)
             m_folder->file(QStringLiteral("taareef.dotx"))));
         QVERIFY(QFile::copy(
             QStringLiteral(TEST_FIXTURES "/logo-96x48.gif"), app::logoPath(*m_session)));
-        m_session->db_conn.exec(QStringLiteral("INSERT INTO student (id_nom, nam, nationality, "
-                                               "s_class, s_section) VALUES ('1001', 'بدر علي', "
-                                               "'السعودية', 'الثاني المتوسط', 'أ')"));
+        m_session->database().exec(QStringLiteral("INSERT INTO student (id_nom, nam, nationality, "
+                                                  "s_class, s_section) VALUES ('1001', 'بدر علي', "
+                                                  "'السعودية', 'الثاني المتوسط', 'أ')"));
         auto* window = windows.show<services::StudentServicesWindow>();
         QVERIFY(window);
         const int classRow = window->classBox->findText(QStringLiteral("الثاني المتوسط"));

@@ -219,7 +219,7 @@ QWidget* TestWheelScroll::gridWindow(ui::WheelGrid which, ui::DataGrid** grid)
 
 void TestWheelScroll::gridWheelScrollsThreeRowsPerNotch()
 {
-    m_teachers.reopen(m_session->db_conn, QStringLiteral("select * from teacher"));
+    m_teachers.reopen(m_session->database(), QStringLiteral("select * from teacher"));
     ui::DataGrid* grid = nullptr;
     std::unique_ptr<QWidget> window(gridWindow(ui::WheelGrid::Teachers, &grid));
     QScrollBar* bar = grid->verticalScrollBar();
@@ -239,7 +239,7 @@ void TestWheelScroll::gridWheelScrollsThreeRowsPerNotch()
 
 void TestWheelScroll::gridRemaindersAreSeparateAndOutliveWindows()
 {
-    m_teachers.reopen(m_session->db_conn, QStringLiteral("select * from teacher"));
+    m_teachers.reopen(m_session->database(), QStringLiteral("select * from teacher"));
     ui::DataGrid* students = nullptr;
     ui::DataGrid* teachers = nullptr;
     auto* studentsWindow = gridWindow(ui::WheelGrid::Students, &students);

@@ -100,7 +100,7 @@ void TestWindowSizes::initTestCase()
     m_folder->exec(
         QStringLiteral("UPDATE optionform SET marhala = ?"), { QStringLiteral("متوسط") });
     m_session = m_folder->session();
-    QCOMPARE(m_session->cur_user_role, QStringLiteral("admin"));
+    QCOMPARE(m_session->user().role, QStringLiteral("admin"));
 }
 
 void TestWindowSizes::cleanupTestCase()

@@ -102,7 +102,7 @@ void TestUserRules::login(const QString& name)
 
 qint64 TestUserRules::nomOf(const QString& code)
 {
-    const auto result = m_session->db_conn.query(
+    const auto result = m_session->database().query(
         QStringLiteral("SELECT nom FROM users WHERE user_cod = ?"), { code });
     return result.rows.isEmpty() ? 0 : result.rows.first().first().toLongLong();
 }
@@ -325,9 +325,9 @@ void TestUserRules::nonAdministratorChangesOnlyHisPassword()
         rows.setValue(field, value);
     rows.update();
 
-    const auto stored = m_session->db_conn.query(
+    const auto stored = m_session->database().query(
         QStringLiteral("SELECT user_nam, user_pass, Right_0, Right_5 FROM users WHERE nom = ?"),
-        { m_session->cur_user_nom });
+        { m_session->user().nom });
     const auto row = stored.rows.first();
     QCOMPARE(row.at(0).toString(), QStringLiteral("omar"));
     QVERIFY(users::verifyPassword(QStringLiteral("omar-new"), row.at(1).toString()));
@@ -411,7 +411,7 @@ void TestUserRules::lastAdministrator()
             users::UserRules::fieldsToStore(rules.editModeFor(nom), entry))
             rows.setValue(field, value);
         rows.update();
-        QCOMPARE(m_session->db_conn
+        QCOMPARE(m_session->database()
                      .query(QStringLiteral("SELECT Right_0 FROM users WHERE nom = ?"), { nom })
                      .rows.first()
                      .first()

@@ -127,8 +127,8 @@ void TestUsersWindow::addUser(
 QVariantList TestUsersWindow::userRow(const QString& code, const QStringList& fields)
 {
     const auto result
-        = m_session->db_conn.query(QStringLiteral("SELECT %1 FROM users WHERE user_cod = ?")
-                                       .arg(fields.join(QLatin1Char(','))),
+        = m_session->database().query(QStringLiteral("SELECT %1 FROM users WHERE user_cod = ?")
+                                          .arg(fields.join(QLatin1Char(','))),
             { code });
     if (result.rows.isEmpty())
         return {};
@@ -190,7 +190,8 @@ void TestUsersWindow::newTicksEveryRightAndCancelStoresNothing()
 
     QTest::mouseClick(w->cancelButton, Qt::LeftButton);
     QVERIFY(w->browseView->isVisible());
-    QCOMPARE(m_session->db_conn.query(QStringLiteral("SELECT count(*) FROM users"))
+    QCOMPARE(m_session->database()
+                 .query(QStringLiteral("SELECT count(*) FROM users"))
                  .rows.first()
                  .first()
                  .toInt(),
@@ -303,7 +304,8 @@ void TestUsersWindow::saveChecks()
         // The entry view and what was typed stay; nothing was stored.
         QVERIFY(w->entryView->isVisible());
         QCOMPARE(w->nameBox->text(), name);
-        QCOMPARE(m_session->db_conn.query(QStringLiteral("SELECT count(*) FROM users"))
+        QCOMPARE(m_session->database()
+                     .query(QStringLiteral("SELECT count(*) FROM users"))
                      .rows.first()
                      .first()
                      .toInt(),
@@ -412,8 +414,8 @@ void TestUsersWindow::adminEditsOwnRow()
     w->saveUser();
     QVERIFY(m_hook->shown().isEmpty());
     // He goes on under his new name and code, and still sees every user.
-    QCOMPARE(m_session->cur_user_nam, QStringLiteral("director"));
-    QCOMPARE(m_session->cur_user_cod, QStringLiteral("100"));
+    QCOMPARE(m_session->user().name, QStringLiteral("director"));
+    QCOMPARE(m_session->user().code, QStringLiteral("100"));
     QCOMPARE(w->rows().recordCount(), 3);
     QCOMPARE(w->rows().absolutePosition(), 1);
     // And cannot delete himself under the new name either.
@@ -424,7 +426,7 @@ void TestUsersWindow::adminEditsOwnRow()
 void TestUsersWindow::nonAdministrator()
 {
     QVERIFY(m_session->login(QStringLiteral("omar"), QStringLiteral("omar-pw")));
-    QCOMPARE(m_session->cur_user_role, QStringLiteral("unadmin"));
+    QCOMPARE(m_session->user().role, QStringLiteral("unadmin"));
     users::UsersWindow* w = open();
     QCOMPARE(w->usersGrid->model()->rowCount(), 1);
     QCOMPARE(w->rows().recordCount(), 1);
@@ -525,8 +527,8 @@ void TestUsersWindow::lastAdministrator()
     w->returnToMainWindow();
     QVERIFY(m_hook->shown().isEmpty());
     QVERIFY(!w->isVisible());
-    QCOMPARE(m_session->rs_cur_user.recordCount(), 1);
-    QCOMPARE(m_session->rs_cur_user.text(QStringLiteral("user_cod")), QStringLiteral("1"));
+    QCOMPARE(m_session->userRow().recordCount(), 1);
+    QCOMPARE(m_session->userRow().text(QStringLiteral("user_cod")), QStringLiteral("1"));
 }
 
 void TestUsersWindow::ownRightRemovedIsRefusedAtOnce()
@@ -537,7 +539,7 @@ void TestUsersWindow::ownRightRemovedIsRefusedAtOnce()
     w->rightBoxes.value(users::Right::RepairDatabase)->setChecked(false);
     w->saveUser();
     w->returnToMainWindow();
-    QVERIFY(!users::check_right(*m_session, users::Right::RepairDatabase, users::Refusal::Repair));
+    QVERIFY(!users::checkRight(*m_session, users::Right::RepairDatabase, users::Refusal::Repair));
     QCOMPARE(m_hook->last(), users::Refusal::Repair);
     QVERIFY(users::hasRight(*m_session, users::Right::AddStudent));
 }
@@ -553,12 +555,12 @@ void TestUsersWindow::openedFromMainWindowAndBack()
     QVERIFY(!main->isVisible());
     QCOMPARE(w->rows().recordCount(), 3);
     // The rights checks go on reading the logged-in user's row alone.
-    QCOMPARE(m_session->rs_cur_user.recordCount(), 1);
-    QCOMPARE(m_session->rs_cur_user.text(QStringLiteral("user_cod")), QStringLiteral("1"));
+    QCOMPARE(m_session->userRow().recordCount(), 1);
+    QCOMPARE(m_session->userRow().text(QStringLiteral("user_cod")), QStringLiteral("1"));
     QTest::mouseClick(w->backButton, Qt::LeftButton);
     QVERIFY(main->isVisible());
     QVERIFY(!w->isVisible());
-    QCOMPARE(m_session->rs_cur_user.recordCount(), 1);
+    QCOMPARE(m_session->userRow().recordCount(), 1);
 }
 
 // What each view puts before an administrator, right to left: the list with

@@ -57,7 +57,7 @@ QList<StudentRow> studentsOf(db::Session& session, const QString& s_class, const
     };
     QList<StudentRow> students;
     std::vector<Keyed> order;
-    db::Statement rows(session.db_conn, sql);
+    db::Statement rows(session.database(), sql);
     rows.bind(params);
     auto keyOf = [&](int col, const QString& text) {
         if (rows.isNull(col))

@@ -21,14 +21,14 @@ QStringList withAll(QStringList values, bool anyRow)
 QStringList sectionChoices(db::Session& session, const QString& s_class)
 {
     bool anyRow = false;
-    QStringList sections = db::studentSections(session.db_conn, s_class, &anyRow);
+    QStringList sections = db::studentSections(session.database(), s_class, &anyRow);
     return withAll(std::move(sections), anyRow);
 }
 
 QStringList subjectChoices(db::Session& session, const QString& s_class)
 {
     bool anyRow = false;
-    QStringList subjects = db::resultSubjects(session.db_conn, s_class, &anyRow);
+    QStringList subjects = db::resultSubjects(session.database(), s_class, &anyRow);
     return withAll(std::move(subjects), anyRow);
 }
 

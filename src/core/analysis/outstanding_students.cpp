@@ -20,7 +20,7 @@ const QString kAllSubjects = QStringLiteral("متفوق في جميع الموا
 QHash<int, int> storeCounts(db::Session& session, const QList<StudentRow>& students,
     const OutstandingChoice& choice, const common::Progress& progress)
 {
-    auto& database = session.db_conn;
+    auto& database = session.database();
     // The exact word only: a trailing blank or another form does not count.
     const QByteArray outstandingWord = Level::Outstanding.toUtf8();
     QHash<int, int> outstanding; // present once the student has a row

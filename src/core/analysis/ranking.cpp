@@ -21,7 +21,7 @@ QString cellText(const QVariant& v)
 void storeStudentFields(
     db::Session& session, const QList<StudentRow>& students, const common::Progress& progress)
 {
-    auto& database = session.db_conn;
+    auto& database = session.database();
     db::inTransactionKeepingRows(database, [&] {
         walkRows(int(students.size()), progress, [&](int i) {
             const StudentRow& student = students.at(i);
@@ -146,7 +146,7 @@ RankingResult Ranking::run(
         // students come in the order of the class list.
         sql += QStringLiteral(" ORDER BY s_class COLLATE ar, s_section COLLATE ar, nam COLLATE ar");
     }
-    const auto rows = session.db_conn.query(sql, params).rows;
+    const auto rows = session.database().query(sql, params).rows;
     if (rows.isEmpty())
         return result;
 

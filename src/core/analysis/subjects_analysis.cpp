@@ -141,7 +141,7 @@ SubjectsResult SubjectsAnalysis::count(db::Session& session, const SubjectsChoic
                              "s JOIN student_results r ON r.id_nom = s.id_nom WHERE ")
             + studentsJoinCondition(choice.s_class, choice.section, params);
         const QHash<qint64, int> positions = positionsByRowid(students);
-        db::Statement rows(session.db_conn, sql);
+        db::Statement rows(session.database(), sql);
         rows.bind(params);
         while (rows.next()) {
             const auto position = positions.constFind(rows.integer(0));

@@ -100,7 +100,7 @@ WeakStudentsResult WeakStudents::list(db::Session& session, const WeakStudentsCh
         }
         sql += QStringLiteral(" ORDER BY s.rowid, r.rowid");
         const QHash<qint64, int> positions = positionsByRowid(students);
-        db::Statement rows(session.db_conn, sql);
+        db::Statement rows(session.database(), sql);
         rows.bind(params);
         while (rows.next()) {
             // A student stored since the list was read is not in it.

@@ -51,9 +51,9 @@ void Session::shutdown()
     if (m_opening.valid())
         m_opening.wait();
     m_opening = {};
-    for (Recordset* rs : { &rs_option, &rs_cur_user })
+    for (Recordset* rs : { &rs_option, &m_userRow })
         rs->close();
-    db_conn.close();
+    m_database.close();
     m_started = false;
 }
 
@@ -61,7 +61,7 @@ void Session::beginStart()
 {
     shutdown();
     m_opening = std::async(std::launch::async,
-        [this, path = databasePath(), key = app::databaseKey()] { db_conn.open(path, key); });
+        [this, path = databasePath(), key = app::databaseKey()] { m_database.open(path, key); });
 }
 
 bool Session::start(QString* error)
@@ -73,9 +73,9 @@ bool Session::start(QString* error)
         if (opening.valid())
             opening.get();
         else
-            db_conn.open(databasePath(), app::databaseKey());
+            m_database.open(databasePath(), app::databaseKey());
         for (const auto& table : schema::requiredTables()) {
-            if (!db_conn.hasTable(table))
+            if (!m_database.hasTable(table))
                 throw DbError(QStringLiteral("قاعدة البيانات ناقصة: الجدول %1 غير موجود")
                                   .arg(common::isolated(table)),
                     DbFailure::Incomplete);
@@ -83,7 +83,7 @@ bool Session::start(QString* error)
         // Every row is read once, so that a damaged file is found now, before
         // anyone logs in, and not in the middle of a window's work.
         for (const auto& table : schema::requiredTables())
-            readThrough(db_conn, table);
+            readThrough(m_database, table);
         reloadSettingsRow();
         if (rs_option.recordCount() < 1)
             throw DbError(QStringLiteral("قاعدة البيانات ناقصة: لا يوجد صف الإعدادات"),
@@ -104,7 +104,7 @@ bool Session::login(const QString& name, const QString& password)
 {
     if (!m_started)
         return false;
-    QueryResult candidates = db_conn.query(
+    QueryResult candidates = m_database.query(
         QStringLiteral("SELECT nom, user_pass FROM users WHERE user_nam = ? ORDER BY nom"),
         { name });
     qint64 found = 0;
@@ -114,33 +114,33 @@ bool Session::login(const QString& name, const QString& password)
             break;
         }
     }
-    openUserRow(rs_cur_user, db_conn, found);
-    if (rs_cur_user.recordCount() < 1)
+    openUserRow(m_userRow, m_database, found);
+    if (m_userRow.recordCount() < 1)
         return false;
-    cur_user_nom = found;
-    cur_user_nam = rs_cur_user.text(QStringLiteral("user_nam"));
-    cur_user_cod = rs_cur_user.text(QStringLiteral("user_cod"));
-    const QVariant admin = rs_cur_user.value(QStringLiteral("Right_0"));
-    cur_user_role = (!admin.isNull() && !admin.toBool()) ? QStringLiteral("unadmin")
-                                                         : QStringLiteral("admin");
+    m_user.nom = found;
+    m_user.name = m_userRow.text(QStringLiteral("user_nam"));
+    m_user.code = m_userRow.text(QStringLiteral("user_cod"));
+    const QVariant admin = m_userRow.value(QStringLiteral("Right_0"));
+    m_user.role = (!admin.isNull() && !admin.toBool()) ? QStringLiteral("unadmin")
+                                                       : QStringLiteral("admin");
     return true;
 }
 
 bool Session::reloadUser()
 {
-    if (!m_started || cur_user_nom <= 0)
+    if (!m_started || m_user.nom <= 0)
         return false;
-    openUserRow(rs_cur_user, db_conn, cur_user_nom);
-    if (rs_cur_user.recordCount() < 1)
+    openUserRow(m_userRow, m_database, m_user.nom);
+    if (m_userRow.recordCount() < 1)
         return false;
-    cur_user_nam = rs_cur_user.text(QStringLiteral("user_nam"));
-    cur_user_cod = rs_cur_user.text(QStringLiteral("user_cod"));
+    m_user.name = m_userRow.text(QStringLiteral("user_nam"));
+    m_user.code = m_userRow.text(QStringLiteral("user_cod"));
     return true;
 }
 
 void Session::reloadSettingsRow()
 {
-    rs_option.reopen(db_conn, QStringLiteral("select * from optionform"));
+    rs_option.reopen(m_database, QStringLiteral("select * from optionform"));
 }
 
 QString Session::option(const QString& field) const
@@ -162,7 +162,7 @@ std::optional<int> Session::sins() const
     return days;
 }
 
-QString Session::hijri_today() const
+QString Session::hijriToday() const
 {
     const auto days = sins();
     if (!days)
@@ -170,6 +170,14 @@ QString Session::hijri_today() const
     // Date boxes and letters always take a Hijri date; the calendar in force
     // only decides what the main window's clock shows.
     return calendar::todayText(*days, calendar::CalendarKind::Hijri);
+}
+
+void Session::setCalendarKind(calendar::CalendarKind kind)
+{
+    if (kind == m_calendarKind)
+        return;
+    m_calendarKind = kind;
+    Q_EMIT calendarKindChanged(kind);
 }
 
 } // namespace db

@@ -14,6 +14,15 @@ namespace db {
 // Opens `row` on the user whose key is `nom`; it holds no row when none has it.
 void openUserRow(Recordset& row, Database& database, qint64 nom);
 
+// The logged-in user, as the rights and the users window know him.
+struct CurrentUser
+{
+    qint64 nom = 0; // his row's key in users
+    QString name; // user_nam
+    QString code; // user_cod
+    QString role; // "admin" or "unadmin" (Right_0 false)
+};
+
 // Everything one run of the program shares: the connection, the settings row,
 // the logged-in user and the calendar in force. Windows receive it and ask
 // the logic for the rows they show; tests build one over a temporary program
@@ -36,7 +45,7 @@ public:
     bool start(QString* error = nullptr);
     // Begins opening the database file on a worker thread, so that deriving
     // its key overlaps with building the first window; the next start()
-    // waits for it and goes on from there. Nothing else may touch db_conn
+    // waits for it and goes on from there. Nothing else may touch the database
     // in between.
     void beginStart();
     bool isStarted() const { return m_started; }
@@ -46,11 +55,18 @@ public:
     void shutdown();
 
     // Logs in the first user whose name matches (without regard to Latin case)
-    // and whose password verifies. On success rs_cur_user holds that one row.
+    // and whose password verifies. On success userRow() holds that one row.
     bool login(const QString& name, const QString& password);
-    // Reopens rs_cur_user on the logged-in user's row; false when it is gone.
+    // Reopens userRow() on the logged-in user's row; false when it is gone.
     bool reloadUser();
-    bool isLoggedIn() const { return cur_user_nom > 0; }
+    bool isLoggedIn() const { return m_user.nom > 0; }
+    // The logged-in user. The password is never kept.
+    const CurrentUser& user() const { return m_user; }
+    // The logged-in user's row: every rights check reads it.
+    const Recordset& userRow() const { return m_userRow; }
+
+    Database& database() { return m_database; }
+    const Database& database() const { return m_database; }
 
     // Reads the settings row again (a settings window shows what is stored).
     void reloadSettingsRow();
@@ -60,23 +76,24 @@ public:
     std::optional<int> sins() const;
     // Today plus the day correction, as a Hijri "yyyy/mm/dd" whatever calendar
     // is in force. Empty when the correction holds no value.
-    QString hijri_today() const;
+    QString hijriToday() const;
 
-    Database db_conn;
+    // The calendar in force, which decides what the main window's clock
+    // shows; date boxes and letters are Hijri whatever it is.
+    calendar::CalendarKind calendarKind() const { return m_calendarKind; }
+    void setCalendarKind(calendar::CalendarKind kind);
+
     // The one settings row, read and written in place.
     Recordset rs_option;
-    // The logged-in user's row: every rights check reads it.
-    Recordset rs_cur_user;
 
-    // The logged-in user. The password is never kept.
-    qint64 cur_user_nom = 0;
-    QString cur_user_nam;
-    QString cur_user_cod;
-    QString cur_user_role;
-
-    calendar::CalendarKind calendarKind = calendar::CalendarKind::Gregorian;
+Q_SIGNALS:
+    void calendarKindChanged(calendar::CalendarKind kind);
 
 private:
+    Database m_database;
+    Recordset m_userRow;
+    CurrentUser m_user;
+    calendar::CalendarKind m_calendarKind = calendar::CalendarKind::Gregorian;
     QString m_programFolder;
     bool m_started = false;
     std::future<void> m_opening; // the database being opened by beginStart()

@@ -248,7 +248,7 @@ ResultsImportReport ended(ResultsImportEnd end, const QString& message)
 // the settings row holds in memory when it was stored but not kept.
 void takeBack(db::Session& session, const QString& periodBefore)
 {
-    db::Database& database = session.db_conn;
+    db::Database& database = session.database();
     // A failure of the file may have ended the transaction already.
     common::skipOnFailure([&] {
         if (database.inTransaction())
@@ -267,7 +267,7 @@ ResultsImportReport importResults(
     using End = ResultsImportEnd;
     if (choices.documentPath.isEmpty())
         return ended(End::NoDocument, kNoDocument);
-    db::Database& database = session.db_conn;
+    db::Database& database = session.database();
     try {
         if (!people::hasStudents(database))
             return ended(End::NoStudents,

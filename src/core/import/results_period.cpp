@@ -17,7 +17,7 @@ void setLoadedPeriod(db::Session& session, const QString& title)
 
 void deletePeriod(db::Session& session, const common::Progress& progress)
 {
-    db::Database& database = session.db_conn;
+    db::Database& database = session.database();
     db::inTransactionKeepingRows(database, [&] {
         database.exec(QStringLiteral("DELETE FROM student_results"));
         setLoadedPeriod(session, QLatin1String(""));

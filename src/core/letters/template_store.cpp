@@ -134,7 +134,7 @@ TemplateStore::TemplateStore(db::Session& session)
 QList<StoredTemplate> TemplateStore::list(const QString& kind)
 {
     db::Recordset rs;
-    rs.reopen(m_session.db_conn,
+    rs.reopen(m_session.database(),
         QStringLiteral("select * from forms_templates where kind_template = ? order by nom"),
         { kind });
     QList<StoredTemplate> templates;
@@ -206,7 +206,7 @@ StoredTemplate TemplateStore::add(const QString& kind, const QString& file, cons
     const QString base = stampOf(now);
     stored.stamp = base;
     for (int n = 2; QFileInfo::exists(storedPath(stored))
-         || !m_session.db_conn
+         || !m_session.database()
                  .query(QStringLiteral("select nom from forms_templates where code_template = ?"),
                      { stored.stamp })
                  .rows.isEmpty();
@@ -231,7 +231,7 @@ StoredTemplate TemplateStore::add(const QString& kind, const QString& file, cons
     syncFolder(QFileInfo(target).absolutePath());
     try {
         db::Recordset rs;
-        rs.reopen(m_session.db_conn, QStringLiteral("select * from forms_templates "));
+        rs.reopen(m_session.database(), QStringLiteral("select * from forms_templates "));
         rs.addNew();
         rs.setValue(QStringLiteral("kind_template"), kind);
         rs.setValue(QStringLiteral("nam_template"), stored.name);
@@ -247,7 +247,7 @@ StoredTemplate TemplateStore::add(const QString& kind, const QString& file, cons
 
 bool TemplateStore::contains(const QString& kind, const QString& stamp)
 {
-    return !m_session.db_conn
+    return !m_session.database()
                 .query(QStringLiteral("select nom from forms_templates where kind_template = ? and "
                                       "code_template = ?"),
                     { kind, stamp })
@@ -257,7 +257,7 @@ bool TemplateStore::contains(const QString& kind, const QString& stamp)
 bool TemplateStore::remove(const QString& kind, const QString& stamp)
 {
     db::Recordset rs;
-    rs.reopen(m_session.db_conn,
+    rs.reopen(m_session.database(),
         QStringLiteral("select * from forms_templates where kind_template = ? and code_template = "
                        "? order by nom"),
         { kind, stamp });

@@ -43,7 +43,7 @@ SchoolValues schoolValues(const db::Session& session)
 
 std::optional<StudentValues> readStudent(db::Session& session, const QString& id)
 {
-    const std::optional<QStringList> f = people::studentFields(session.db_conn, id,
+    const std::optional<QStringList> f = people::studentFields(session.database(), id,
         { QStringLiteral("nam"), QStringLiteral("id_nom"), QStringLiteral("id_dat"),
             QStringLiteral("id_from"), QStringLiteral("dat_melad"), QStringLiteral("nationality"),
             QStringLiteral("s_class"), QStringLiteral("s_section"), QStringLiteral("manteka"),

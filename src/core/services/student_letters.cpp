@@ -38,7 +38,7 @@ ServiceSchool serviceSchool(const db::Session& session)
 
 std::optional<ServiceStudent> findServiceStudent(db::Session& session, const QString& id)
 {
-    const std::optional<QStringList> f = people::studentFields(session.db_conn, id,
+    const std::optional<QStringList> f = people::studentFields(session.database(), id,
         { QStringLiteral("nam"), QStringLiteral("nam1"), QStringLiteral("nam2"),
             QStringLiteral("nam3"), QStringLiteral("nam4"), QStringLiteral("nationality"),
             QStringLiteral("id_nom"), QStringLiteral("s_class"), QStringLiteral("manteka"),
@@ -156,9 +156,9 @@ QList<Replacement> ticketReplacements(const ServiceSchool& school, const Service
 
 bool rememberReferenceEntry(db::Session& session, const QString& kind, const QString& info)
 {
-    if (people::referenceEntryTaken(session.db_conn, kind, info))
+    if (people::referenceEntryTaken(session.database(), kind, info))
         return false;
-    session.db_conn.exec(
+    session.database().exec(
         QStringLiteral("insert into first_data (kind_data, info) values (?, ?)"), { kind, info });
     return true;
 }

@@ -30,7 +30,7 @@ const QList<Right>& allRights()
 bool hasRight(const db::Session& session, Right right)
 {
     const QString field = rightField(right);
-    const auto& rs = session.rs_cur_user;
+    const auto& rs = session.userRow();
     if (!rs.isOpen() || rs.bof() || rs.eof() || !rs.hasField(field))
         return false;
     const QVariant value = rs.value(field);

@@ -16,25 +16,25 @@ UserRules::UserRules(db::Session& session)
 
 bool UserRules::isAdministrator() const
 {
-    return m_session.cur_user_role != QLatin1String("unadmin");
+    return m_session.user().role != QLatin1String("unadmin");
 }
 
 void UserRules::openVisibleUsers(db::Recordset& users, bool inKeyOrder) const
 {
     if (!isAdministrator()) {
-        db::openUserRow(users, m_session.db_conn, m_session.cur_user_nom);
+        db::openUserRow(users, m_session.database(), m_session.user().nom);
         return;
     }
-    users.reopen(
-        m_session.db_conn, inKeyOrder ? kSelectAll + QStringLiteral(" order by nom") : kSelectAll);
+    users.reopen(m_session.database(),
+        inKeyOrder ? kSelectAll + QStringLiteral(" order by nom") : kSelectAll);
 }
 
 EditMode UserRules::editModeFor(qint64 nom) const
 {
     if (!isAdministrator())
         return EditMode::OwnPasswordOnly;
-    return nom == m_session.cur_user_nom ? EditMode::AdministratorOwnRow
-                                         : EditMode::AdministratorOtherRow;
+    return nom == m_session.user().nom ? EditMode::AdministratorOwnRow
+                                       : EditMode::AdministratorOtherRow;
 }
 
 bool UserRules::editsOwnRow(EditMode mode)
@@ -55,7 +55,7 @@ void UserRules::checkCodeFree(
     if (mode != EditMode::NewUser && code == codeBeforeEdit)
         return;
     // The edited row itself does not count (its code may change only in case).
-    const auto others = m_session.db_conn.query(
+    const auto others = m_session.database().query(
         QStringLiteral("select count(*) from users where user_cod = ? and nom <> ?"),
         { code, editedNom });
     if (!others.rows.isEmpty() && others.rows.first().first().toInt() > 0)
@@ -78,13 +78,13 @@ QList<QPair<QString, QVariant>> UserRules::fieldsToStore(EditMode mode, const Us
 
 void UserRules::checkDeletable(qint64 nom) const
 {
-    if (nom == m_session.cur_user_nom)
+    if (nom == m_session.user().nom)
         throw RuleError(UserMessage::CannotDeleteCurrent);
 }
 
 void UserRules::checkSomeoneManagesUsers()
 {
-    const auto holders = m_session.db_conn.query(
+    const auto holders = m_session.database().query(
         QStringLiteral("select count(*) from users where %1 is null or %1 <> 0")
             .arg(rightField(Right::ManageUsers)));
     if (holders.rows.isEmpty() || holders.rows.first().first().toInt() == 0)

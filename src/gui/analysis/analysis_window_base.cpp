@@ -350,7 +350,7 @@ void AnalysisWindowBase::prepare()
 void AnalysisWindowBase::fillClasses()
 {
     // An unreadable database leaves the class list empty; the window still opens.
-    common::skipOnFailure([this] { classBox->addItems(db::studentClasses(m_session.db_conn)); });
+    common::skipOnFailure([this] { classBox->addItems(db::studentClasses(m_session.database())); });
 }
 
 void AnalysisWindowBase::fillSections()
@@ -472,7 +472,7 @@ common::Progress AnalysisWindowBase::progress()
 
 bool AnalysisWindowBase::mayView()
 {
-    return users::check_right(m_session, users::Right::ViewAnalysis, users::Refusal::View);
+    return users::checkRight(m_session, users::Right::ViewAnalysis, users::Refusal::View);
 }
 
 // Each analysis checks the view right first; a missing choice, a class

@@ -149,6 +149,8 @@ MainWindow::MainWindow(db::Session& session, ui::WindowRegistry& windows, QWidge
     clockTimer->setInterval(250);
     connect(clockTimer, &QTimer::timeout, this, &MainWindow::refreshClock);
     clockTimer->start();
+    // Whoever changes the calendar in force says so; the date follows at once.
+    connect(&m_session, &db::Session::calendarKindChanged, this, &MainWindow::refreshClock);
 
     resize(kDesignSize);
     prepare();
@@ -248,7 +250,7 @@ QPushButton* MainWindow::addOpener(
     QPushButton* button = addCommand(group, caption);
     connect(button, &QPushButton::clicked, this, [this, right, handState] {
         const Qt::WindowStates state = windowState();
-        if (!users::check_right(m_session, right, Enter))
+        if (!users::checkRight(m_session, right, Enter))
             return;
         openTool<W>([state, handState](W* target) {
             if (handState)
@@ -287,7 +289,7 @@ void MainWindow::buildCommands()
 
 void MainWindow::prepare()
 {
-    m_session.calendarKind = calendar::CalendarKind::Hijri;
+    m_session.setCalendarKind(calendar::CalendarKind::Hijri);
     refreshIdentity();
     ui::centreOnScreen(this);
     refreshClock();
@@ -336,7 +338,7 @@ void MainWindow::refreshLetterhead()
 
 void MainWindow::refreshClock()
 {
-    const QString today = m_session.hijri_today();
+    const QString today = m_session.hijriToday();
     if (!today.isEmpty()) {
         if (auto* dateCorrection = m_windows.ensureLoaded<calendar::DateCorrectionWindow>())
             dateCorrection->setCurrentDate(today);
@@ -348,7 +350,7 @@ void MainWindow::refreshClock()
                            .arg(hour12, 2, 10, QLatin1Char('0'))
                            .arg(now.minute(), 2, 10, QLatin1Char('0'))
                            .arg(now.hour() < 12 ? arabic.amText() : arabic.pmText()));
-    if (m_session.calendarKind == calendar::CalendarKind::Gregorian)
+    if (m_session.calendarKind() == calendar::CalendarKind::Gregorian)
         dateLabel->setText(calendar::todayText(0, calendar::CalendarKind::Gregorian));
     else if (!today.isEmpty())
         dateLabel->setText(today);
@@ -366,13 +368,13 @@ void MainWindow::resumeClock()
 
 template <typename W> void MainWindow::openSettings(users::Right right)
 {
-    if (users::check_right(m_session, right, Enter))
+    if (users::checkRight(m_session, right, Enter))
         openTool<W>();
 }
 
 void MainWindow::openResultsImport()
 {
-    if (!users::check_right(m_session, users::Right::ImportResults, Enter))
+    if (!users::checkRight(m_session, users::Right::ImportResults, Enter))
         return;
     const QString stage = m_session.option(QStringLiteral("marhala"));
     switch (app::schoolStage(stage)) {
@@ -393,7 +395,7 @@ void MainWindow::openResultsImport()
 
 void MainWindow::openAnalysis()
 {
-    if (!users::check_right(m_session, users::Right::OpenAnalysis, Enter))
+    if (!users::checkRight(m_session, users::Right::OpenAnalysis, Enter))
         return;
     switch (app::schoolStage(m_session.option(QStringLiteral("marhala")))) {
     case app::SchoolStage::Primary:
@@ -410,7 +412,7 @@ void MainWindow::openAnalysis()
 void MainWindow::openReferenceList(
     users::Right right, const QString& kind, const QString& caption, const QString& itemCaption)
 {
-    if (!users::check_right(m_session, right, Enter))
+    if (!users::checkRight(m_session, right, Enter))
         return;
     openTool<people::ReferenceListsWindow>([&](people::ReferenceListsWindow* target) {
         target->showList(kind);
@@ -425,7 +427,7 @@ void MainWindow::openHelp(const QString& fileName)
 
 void MainWindow::openDateCorrection()
 {
-    if (!users::check_right(
+    if (!users::checkRight(
             m_session, users::Right::AdministrativeSettings, users::Refusal::DateCorrection))
         return;
     auto* dateCorrection = m_windows.ensureLoaded<calendar::DateCorrectionWindow>();
@@ -433,7 +435,7 @@ void MainWindow::openDateCorrection()
         return;
     dateCorrection->show();
     hide();
-    m_session.calendarKind = calendar::CalendarKind::Hijri;
+    m_session.setCalendarKind(calendar::CalendarKind::Hijri);
     dateCorrection->fillDates();
 }
 

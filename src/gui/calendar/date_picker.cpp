@@ -136,7 +136,7 @@ DatePicker* DatePicker::openFor(ui::WindowRegistry& windows, QWidget* caller, Re
         return nullptr;
     picker->show();
     picker->raise();
-    session.calendarKind = calendar::CalendarKind::Hijri;
+    session.setCalendarKind(calendar::CalendarKind::Hijri);
     const calendar::HijriDate now = calendar::HijriCalendar::fromGregorian(calendar::today());
     picker->showMonthOf(now.year, now.month);
     // A date button pressed while the picker is open takes the picker over:
@@ -189,7 +189,7 @@ void DatePicker::setMonth(int month)
 
 void DatePicker::showMonth()
 {
-    m_session.calendarKind = calendar::CalendarKind::Hijri;
+    m_session.setCalendarKind(calendar::CalendarKind::Hijri);
     // A correction that cannot be read counts as none.
     const int sins = m_session.sins().value_or(0);
     const calendar::HijriDate today

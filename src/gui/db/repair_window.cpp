@@ -74,11 +74,11 @@ void RepairWindow::showRepairFrame()
 
 void RepairWindow::repair()
 {
-    if (!users::check_right(m_session, users::Right::RepairDatabase, users::Refusal::Repair))
+    if (!users::checkRight(m_session, users::Right::RepairDatabase, users::Refusal::Repair))
         return;
     // Another program holding the file is found while the session is still
     // open: the program then goes on as it was.
-    const QString obstacle = db::DatabaseRepair::startObstacle(m_session.db_conn);
+    const QString obstacle = db::DatabaseRepair::startObstacle(m_session.database());
     if (!obstacle.isEmpty()) {
         ui::msg(kNotStarted + obstacle, ui::MsgStyle::Info);
         return;

@@ -239,7 +239,8 @@ void StudentsTeachersImportWindow::importStudents()
     importFromDocument(
         QStringLiteral("استيراد بيانات الطلاب"),
         [&](const platform::sheet::Workbook& workbook, const common::Progress& progress) {
-            return imports::importStudents(m_session.db_conn, workbook, place, columns, progress);
+            return imports::importStudents(
+                m_session.database(), workbook, place, columns, progress);
         },
         QStringLiteral("تم الاستيراد بنجاح\r\nعدد الطلاب : %1"));
 }
@@ -256,7 +257,8 @@ void StudentsTeachersImportWindow::importTeachers()
     importFromDocument(
         QStringLiteral("استيراد بيانات المعلمين"),
         [&](const platform::sheet::Workbook& workbook, const common::Progress& progress) {
-            return imports::importTeachers(m_session.db_conn, workbook, place, columns, progress);
+            return imports::importTeachers(
+                m_session.database(), workbook, place, columns, progress);
         },
         QStringLiteral("تم الاستيراد بنجاح\r\nعدد المعلمين : %1"));
 }
@@ -299,7 +301,7 @@ void StudentsTeachersImportWindow::emptyTable(const std::function<void(db::Datab
     if (ui::msg(question, ui::MsgStyle::YesNo) != ui::MsgAnswer::Yes)
         return;
     try {
-        deleteAll(m_session.db_conn);
+        deleteAll(m_session.database());
     } catch (const common::Error& e) {
         ui::msg(e.message());
         return;

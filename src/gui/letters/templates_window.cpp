@@ -170,7 +170,7 @@ TemplatesWindow::~TemplatesWindow() = default;
 TemplatesWindow* TemplatesWindow::openFor(
     ui::WindowRegistry& windows, QWidget* opener, TemplateKind kind, Receive receive)
 {
-    if (!users::check_right(windows.session(), users::Right::ChooseTemplate, users::Refusal::Print))
+    if (!users::checkRight(windows.session(), users::Right::ChooseTemplate, users::Refusal::Print))
         return nullptr;
     auto* window = windows.show<TemplatesWindow>();
     if (!window)
@@ -211,7 +211,7 @@ void TemplatesWindow::refill()
 
 void TemplatesWindow::addTemplate()
 {
-    if (!users::check_right(m_session, users::Right::AddTemplate, users::Refusal::Add))
+    if (!users::checkRight(m_session, users::Right::AddTemplate, users::Refusal::Add))
         return;
     const QString file
         = ui::FileChooser::chooseOpenFile(this, QStringLiteral("سنبراق"), templateFileFilter());
@@ -226,14 +226,14 @@ void TemplatesWindow::addTemplate()
             return;
         }
         // The stamp is Gregorian, and so is the calendar from here on.
-        m_session.calendarKind = calendar::CalendarKind::Gregorian;
+        m_session.setCalendarKind(calendar::CalendarKind::Gregorian);
     }
     refill();
 }
 
 void TemplatesWindow::deleteTemplate()
 {
-    if (!users::check_right(m_session, users::Right::DeleteTemplate, users::Refusal::Delete))
+    if (!users::checkRight(m_session, users::Right::DeleteTemplate, users::Refusal::Delete))
         return;
     if (templatesList->count() == 0) {
         ui::msg(QStringLiteral("لا يوجد نموذج ليتم حذفه"), ui::MsgStyle::Info);

@@ -114,7 +114,7 @@ ParentLettersWindow::ParentLettersWindow(
             &ParentLettersWindow::pickAttendanceDate);
 
     fillClasses();
-    letterDateBox->setText(m_session.hijri_today());
+    letterDateBox->setText(m_session.hijriToday());
     if (m_kind == LetterKind::Summons)
         fillTeachers();
 
@@ -265,7 +265,7 @@ QWidget* ParentLettersWindow::buildNotes()
 void ParentLettersWindow::fillClasses()
 {
     sectionBox->clear();
-    if (db::listClasses(classBox, m_session.db_conn))
+    if (db::listClasses(classBox, m_session.database()))
         classPicked();
 }
 
@@ -273,7 +273,7 @@ void ParentLettersWindow::fillTeachers()
 {
     teacherBox->clear();
     common::skipOnFailure(
-        [this] { teacherBox->addItems(people::teacherNames(m_session.db_conn)); });
+        [this] { teacherBox->addItems(people::teacherNames(m_session.database())); });
     teacherBox->setCurrentIndex(-1);
     teacherBox->setEditText({});
 }
@@ -282,7 +282,7 @@ void ParentLettersWindow::classPicked()
 {
     tickAllBox->setChecked(false);
     tickedCountLabel->setText(QStringLiteral("0"));
-    if (db::listSections(sectionBox, m_session.db_conn, classBox->currentText()))
+    if (db::listSections(sectionBox, m_session.database(), classBox->currentText()))
         sectionPicked();
 }
 
@@ -295,7 +295,7 @@ void ParentLettersWindow::sectionPicked()
     common::skipOnFailure([this] {
         // The letter of a student is found again by the id kept in the item.
         for (const people::ListedStudent& student : people::sectionStudents(
-                 m_session.db_conn, classBox->currentText(), sectionBox->currentText()))
+                 m_session.database(), classBox->currentText(), sectionBox->currentText()))
             letters::addTickItem(studentsList, student.name, student.id);
     });
     listedCountLabel->setText(QString::number(studentsList->count()));

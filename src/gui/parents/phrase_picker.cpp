@@ -82,8 +82,8 @@ void PhrasePicker::fillPhrases()
     phrasesList->clear();
     // An unreadable list leaves the picker empty; it is shown all the same.
     common::skipOnFailure([this] {
-        phrasesList->addItems(
-            people::referenceEntries(m_session.db_conn, kReadyPhrases, people::EntryOrder::ByText));
+        phrasesList->addItems(people::referenceEntries(
+            m_session.database(), kReadyPhrases, people::EntryOrder::ByText));
     });
     if (phrasesList->count() > 0)
         phrasesList->setCurrentRow(0, QItemSelectionModel::NoUpdate);

@@ -255,7 +255,7 @@ void GridEditor::moveLast()
 
 void GridEditor::startAdding()
 {
-    if (m_setup.rightNew && !users::check_right(m_session, *m_setup.rightNew, users::Refusal::Add))
+    if (m_setup.rightNew && !users::checkRight(m_session, *m_setup.rightNew, users::Refusal::Add))
         return;
     for (QLineEdit* box : std::as_const(entryBoxes))
         box->clear();
@@ -267,7 +267,7 @@ void GridEditor::startAdding()
 void GridEditor::startEditing()
 {
     if (m_setup.rightEdit
-        && !users::check_right(m_session, *m_setup.rightEdit, users::Refusal::Edit))
+        && !users::checkRight(m_session, *m_setup.rightEdit, users::Refusal::Edit))
         return;
     db::Recordset& rs = m_rows;
     if (rs.recordCount() == 0) {
@@ -339,7 +339,7 @@ void GridEditor::goBack()
 void GridEditor::deleteCurrent()
 {
     if (m_setup.rightDelete
-        && !users::check_right(m_session, *m_setup.rightDelete, users::Refusal::Delete))
+        && !users::checkRight(m_session, *m_setup.rightDelete, users::Refusal::Delete))
         return;
     db::Recordset& rs = m_rows;
     if (rs.recordCount() == 0) {

@@ -44,13 +44,13 @@ void ReferenceListsWindow::setListCaptions(QString windowCaption, QString itemCa
 
 void ReferenceListsWindow::openGridQuery()
 {
-    people::openReferenceList(m_rows, m_session.db_conn, m_kind);
+    people::openReferenceList(m_rows, m_session.database(), m_kind);
 }
 
 void ReferenceListsWindow::storeEntry(const std::optional<QString>& infoBeforeEdit)
 {
     people::saveReferenceEntry(
-        m_session.db_conn, m_rows, m_kind, entryBoxes.at(0)->text(), infoBeforeEdit);
+        m_session.database(), m_rows, m_kind, entryBoxes.at(0)->text(), infoBeforeEdit);
 }
 
 } // namespace people

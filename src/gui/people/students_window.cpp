@@ -102,7 +102,8 @@ StudentsWindow::StudentsWindow(db::Session& session, ui::WindowRegistry& windows
     resize(1000, 600);
     ui::centreOnScreen(this);
 
-    fillAndPickFirst(classBox, [this] { return people::classesIncludingEmpty(m_session.db_conn); });
+    fillAndPickFirst(
+        classBox, [this] { return people::classesIncludingEmpty(m_session.database()); });
 }
 
 void StudentsWindow::placeEntryFields()
@@ -137,7 +138,7 @@ void StudentsWindow::showClass()
 {
     sectionBox->clear();
     fillAndPickFirst(sectionBox, [this] {
-        return people::sectionsIncludingEmpty(m_session.db_conn, classBox->currentText());
+        return people::sectionsIncludingEmpty(m_session.database(), classBox->currentText());
     });
 }
 
@@ -178,13 +179,13 @@ void StudentsWindow::openGridQuery()
     // Students imported without a class or section stand in the empty one,
     // which the boxes list and the grid shows like any other.
     people::openStudentsOfSection(
-        m_rows, m_session.db_conn, classBox->currentText(), sectionBox->currentText());
+        m_rows, m_session.database(), classBox->currentText(), sectionBox->currentText());
 }
 
 void StudentsWindow::storeEntry(const std::optional<QString>& idBeforeEdit)
 {
     auto box = [this](Box b) { return entryBoxes.at(b)->text(); };
-    people::saveStudent(m_session.db_conn, m_rows,
+    people::saveStudent(m_session.database(), m_rows,
         { box(IdNom), box(Nam), box(Nationality), box(Manteka), box(Madena), box(IdDat),
             box(IdFrom), box(DatMelad), classBox->currentText(), sectionBox->currentText() },
         idBeforeEdit);

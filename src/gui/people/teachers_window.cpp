@@ -44,12 +44,12 @@ TeachersWindow::TeachersWindow(db::Session& session, ui::WindowRegistry& windows
 
 void TeachersWindow::openGridQuery()
 {
-    people::openTeachers(m_rows, m_session.db_conn);
+    people::openTeachers(m_rows, m_session.database());
 }
 
 void TeachersWindow::storeEntry(const std::optional<QString>& idBeforeEdit)
 {
-    people::saveTeacher(m_session.db_conn, m_rows,
+    people::saveTeacher(m_session.database(), m_rows,
         { entryBoxes.at(IdNom)->text(), entryBoxes.at(Nam)->text() }, idBeforeEdit);
 }
 

@@ -22,7 +22,7 @@ const QString kBuildFailed = QStringLiteral("تعذر إنشاء التقرير"
 
 bool exportAllowed(db::Session& session, const ReportGrid& grid)
 {
-    if (!users::check_right(session, users::Right::Print, users::Refusal::PrintData))
+    if (!users::checkRight(session, users::Right::Print, users::Refusal::PrintData))
         return false;
     if (grid.isEmpty()) {
         ui::msg(kNoData, ui::MsgStyle::Info);

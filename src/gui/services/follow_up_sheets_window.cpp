@@ -256,9 +256,10 @@ QWidget* FollowUpSheetsWindow::buildClassStep()
 
 void FollowUpSheetsWindow::fillLists()
 {
-    if (db::listClasses(classBox, m_session.db_conn))
+    if (db::listClasses(classBox, m_session.database()))
         classPicked();
-    common::skipOnFailure([this] { subjectBox->addItems(db::resultSubjects(m_session.db_conn)); });
+    common::skipOnFailure(
+        [this] { subjectBox->addItems(db::resultSubjects(m_session.database())); });
     if (subjectBox->count() > 0)
         subjectBox->setCurrentIndex(0);
 }
@@ -266,7 +267,7 @@ void FollowUpSheetsWindow::fillLists()
 void FollowUpSheetsWindow::classPicked()
 {
     // With no section listed the user may still type one.
-    db::listSections(sectionBox, m_session.db_conn, classBox->currentText());
+    db::listSections(sectionBox, m_session.database(), classBox->currentText());
 }
 
 void FollowUpSheetsWindow::acceptLayout()
@@ -356,7 +357,7 @@ services::FollowUpLayout FollowUpSheetsWindow::sheetLayout() const
 
 void FollowUpSheetsWindow::buildSheet()
 {
-    if (!users::check_right(m_session, users::Right::BuildFollowUpSheet, users::Refusal::Print))
+    if (!users::checkRight(m_session, users::Right::BuildFollowUpSheet, users::Refusal::Print))
         return;
     const services::FollowUpLayout layout = sheetLayout();
     if (layout.className.isEmpty() || layout.section.isEmpty()) {
@@ -366,7 +367,7 @@ void FollowUpSheetsWindow::buildSheet()
 
     QStringList students;
     try {
-        students = db::studentNames(m_session.db_conn, layout.className, layout.section);
+        students = db::studentNames(m_session.database(), layout.className, layout.section);
     } catch (const common::Error& error) {
         ui::msg(error.message(), ui::MsgStyle::Info);
         return;

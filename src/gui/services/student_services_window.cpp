@@ -200,10 +200,10 @@ StudentServicesWindow::StudentServicesWindow(
     layout->addLayout(studentsPanel, 2);
     layout->addWidget(tabs, 3);
 
-    if (db::listClasses(classBox, m_session.db_conn))
+    if (db::listClasses(classBox, m_session.database()))
         showClass();
 
-    const QString today = m_session.hijri_today();
+    const QString today = m_session.hijriToday();
     referralDateBox->setText(today);
     certificateDateBox->setText(today);
     ticketDateBox->setText(today);
@@ -313,8 +313,8 @@ void StudentServicesWindow::fillReferenceLists()
         // A kind the database cannot list leaves its boxes empty; the others
         // are still filled.
         common::skipOnFailure([&] {
-            const QStringList entries
-                = people::referenceEntries(m_session.db_conn, kind, people::EntryOrder::AsEntered);
+            const QStringList entries = people::referenceEntries(
+                m_session.database(), kind, people::EntryOrder::AsEntered);
             for (QComboBox* box : boxes)
                 box->addItems(entries);
         });
@@ -331,7 +331,7 @@ void StudentServicesWindow::showClass()
     selectAllBox->setChecked(false);
     tickedCountLabel->setText(QStringLiteral("0"));
     // With no section no student is listed.
-    if (db::listSections(sectionBox, m_session.db_conn, classBox->currentText()))
+    if (db::listSections(sectionBox, m_session.database(), classBox->currentText()))
         showSection();
 }
 
@@ -366,7 +366,7 @@ void StudentServicesWindow::listStudents()
     // A query the database refuses lists nobody; the window stays usable.
     common::skipOnFailure([&] {
         const QList<people::ListedStudent> students = people::sectionStudents(
-            m_session.db_conn, classBox->currentText(), sectionBox->currentText(), nationality);
+            m_session.database(), classBox->currentText(), sectionBox->currentText(), nationality);
         const QSignalBlocker blocker(studentList);
         for (const people::ListedStudent& student : students) {
             // The letter finds the student's row again by the id kept in the item.
@@ -417,7 +417,7 @@ bool StudentServicesWindow::fieldsReady(Tab tab)
 void StudentServicesWindow::makeLetters(Tab tab, Mode mode)
 {
     const LetterKind& kind = letterKind(tab);
-    if (!users::check_right(m_session, kind.right, users::Refusal::PrintData))
+    if (!users::checkRight(m_session, kind.right, users::Refusal::PrintData))
         return;
     const letters::LetterCommand command
         = mode == Mode::Print ? letters::LetterCommand::Print : letters::LetterCommand::Preview;

@@ -244,7 +244,7 @@ void ReportSettingsWindow::showStored()
 
 void ReportSettingsWindow::editSettings()
 {
-    if (!users::check_right(m_session, users::Right::TravelAddressees, users::Refusal::Edit))
+    if (!users::checkRight(m_session, users::Right::TravelAddressees, users::Refusal::Edit))
         return;
     for (int r = 0; r < kRows; ++r) {
         const FontRow& row = rows[size_t(r)];

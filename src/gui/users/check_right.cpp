@@ -4,7 +4,7 @@
 
 namespace users {
 
-bool check_right(const db::Session& session, Right right, const QString& refusal)
+bool checkRight(const db::Session& session, Right right, const QString& refusal)
 {
     if (hasRight(session, right))
         return true;

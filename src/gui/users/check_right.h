@@ -6,6 +6,6 @@ namespace users {
 
 // The one rights door of the windows: when the logged-in user lacks `right`,
 // shows `refusal` in a plain OK box and returns false.
-bool check_right(const db::Session& session, Right right, const QString& refusal);
+bool checkRight(const db::Session& session, Right right, const QString& refusal);
 
 } // namespace users
