@@ -240,7 +240,7 @@ void TestReports::letterheadWidths()
     settings.logoWidth = logoWidth;
     Document document
         = newReportDocument(settings, landscape ? Orientation::Landscape : Orientation::Portrait);
-    const double width = report_letterhead(document, settings);
+    const double width = reportLetterhead(document, settings);
     const auto saved = save(document, m_dir);
 
     const double total = landscape ? kLandscapeText : kPortraitText;
@@ -281,7 +281,7 @@ void TestReports::letterheadThirdColumn()
     ReportSettings settings = sampleSettings();
     settings.showE = showE;
     Document document = newReportDocument(settings, Orientation::Portrait);
-    report_letterhead(document, settings);
+    reportLetterhead(document, settings);
     const auto saved = save(document, m_dir);
 
     const pugi::xml_node column3 = cellOf(saved->tables().at(0), 0, 2);
@@ -307,7 +307,7 @@ void TestReports::letterheadLinesLogoAndRule()
     settings.arabic[2] = { QString(), QStringLiteral("30"), QStringLiteral("Arial") };
     settings.arabic[0].size = QStringLiteral("16");
     Document document = newReportDocument(settings, Orientation::Portrait);
-    report_letterhead(document, settings);
+    reportLetterhead(document, settings);
     const auto saved = save(document, m_dir);
     const pugi::xml_node letterhead = saved->tables().at(0);
 

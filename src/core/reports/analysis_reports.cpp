@@ -95,7 +95,7 @@ Document weakStudentsReport(const ReportSettings& settings, const ReportGrid& gr
         headers.last() = QStringLiteral("ملاحظات");
         layout.table.fixedHeaders = headers;
     }
-    return word_report(settings, grid, layout, progress);
+    return wordReport(settings, grid, layout, progress);
 }
 
 Document weakStudentsDraftReport(const ReportSettings& settings, const ReportGrid& grid,
@@ -114,7 +114,7 @@ Document weakStudentsDraftReport(const ReportSettings& settings, const ReportGri
         return QStringList { g.cellText(row, 0), g.cellText(row, 1), g.cellText(row, 2),
             g.cellText(row, 3), weak_subjects(g, row) };
     };
-    return word_report(settings, grid, layout, progress);
+    return wordReport(settings, grid, layout, progress);
 }
 
 Document subjectsReport(const ReportSettings& settings, const ReportGrid& grid,
@@ -132,7 +132,7 @@ Document subjectsReport(const ReportSettings& settings, const ReportGrid& grid,
         layout.signatures = SignatureLayout::Landscape;
         layout.table.percents = QList<double> { 5, 18 } + QList<double>(11, 7);
     }
-    return word_report(settings, grid, layout, progress);
+    return wordReport(settings, grid, layout, progress);
 }
 
 Document rankingReport(const ReportSettings& settings, const ReportGrid& grid, const QString& title,
@@ -146,13 +146,13 @@ Document rankingReport(const ReportSettings& settings, const ReportGrid& grid, c
     // The overall grade takes what the first eleven columns leave.
     layout.table.percents = QList<double> { 4, 20, 10, 5 } + QList<double>(7, 7);
     layout.table.percents << 100 - 88;
-    return word_report(settings, grid, layout, progress);
+    return wordReport(settings, grid, layout, progress);
 }
 
 Document chartReport(const ReportSettings& settings, const QImage& chart, const QString& title)
 {
     Document document = newReportDocument(settings, Orientation::Landscape);
-    const double letterheadWidth = report_letterhead(document, settings);
+    const double letterheadWidth = reportLetterhead(document, settings);
     document.addParagraph();
 
     // The picture is as wide as the letterhead, and so is its table: the

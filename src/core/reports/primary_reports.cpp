@@ -35,7 +35,7 @@ Document primarySubjectsReport(const ReportSettings& settings, const ReportGrid&
     layout.signatures = SignatureLayout::Landscape;
     layout.table.columns = grid.columnCount();
     layout.table.percents = QList<double> { 5, 18.5 } + QList<double>(9, 8.5);
-    return word_report(settings, grid, layout, progress);
+    return wordReport(settings, grid, layout, progress);
 }
 
 Document primaryChartReport(
@@ -53,7 +53,7 @@ Document outstandingStudentsReport(const ReportSettings& settings, const ReportG
     layout.signatures = SignatureLayout::Portrait;
     layout.table.columns = grid.columnCount();
     layout.table.percents = { 5, 35, 15, 15, 30 };
-    return word_report(settings, grid, layout, progress);
+    return wordReport(settings, grid, layout, progress);
 }
 
 } // namespace reports

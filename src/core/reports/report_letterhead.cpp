@@ -71,7 +71,7 @@ void insertLogo(Table& table, const ReportSettings& settings)
 
 } // namespace
 
-double report_letterhead(Document& document, const ReportSettings& settings)
+double reportLetterhead(Document& document, const ReportSettings& settings)
 {
     Table table = document.addTable(kLines, 3);
     fitLogoColumn(table, settings);

@@ -23,6 +23,6 @@ inline const QString kAttachmentsLabel = QStringLiteral("المرفقــات :"
 
 // Appends the letterhead to a new report document and returns its width in
 // points (the sum of its columns), to which every later report table is sized.
-double report_letterhead(platform::docx::Document& document, const ReportSettings& settings);
+double reportLetterhead(platform::docx::Document& document, const ReportSettings& settings);
 
 } // namespace reports

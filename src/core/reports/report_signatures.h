@@ -22,7 +22,7 @@ enum class SignatureLayout
 // without a line but the one above it, holding an empty line and the
 // signature table. The table's last row is kept with it, so the signatures
 // stay on the page of that row. Returns the signature table.
-platform::docx::Table report_signatures(
+platform::docx::Table reportSignatures(
     platform::docx::Table& table, const ReportSettings& settings, SignatureLayout layout);
 
 // Removes every line of a table, outer and inner.

@@ -14,7 +14,7 @@ QList<double> sharedPercents(double percent, int count)
     return percents;
 }
 
-Table report_table(Document& document, const ReportGrid& grid, const ReportTableLayout& layout,
+Table reportTable(Document& document, const ReportGrid& grid, const ReportTableLayout& layout,
     double letterheadWidth, const common::Progress& progress)
 {
     const int columns = std::max(1, layout.columns);

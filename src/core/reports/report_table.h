@@ -45,7 +45,7 @@ QList<double> sharedPercents(double percent, int count);
 // first row is repeated at the top of each page and no row breaks across a
 // page. The progress goes from 0 to the grid's row count, one step per grid
 // row.
-platform::docx::Table report_table(platform::docx::Document& document, const ReportGrid& grid,
+platform::docx::Table reportTable(platform::docx::Document& document, const ReportGrid& grid,
     const ReportTableLayout& layout, double letterheadWidth, const common::Progress& progress);
 
 } // namespace reports

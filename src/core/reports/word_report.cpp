@@ -29,21 +29,21 @@ QStringList titleLines(const QString& title)
     return title.split(lineBreak);
 }
 
-void report_title(Document& document, const QString& title)
+void reportTitle(Document& document, const QString& title)
 {
     document.addParagraph();
     for (const QString& line : titleLines(title))
         document.addParagraph(line);
 }
 
-Document word_report(const ReportSettings& settings, const ReportGrid& grid,
+Document wordReport(const ReportSettings& settings, const ReportGrid& grid,
     const ReportLayout& layout, const common::Progress& progress)
 {
     Document document = newReportDocument(settings, layout.orientation);
-    const double letterheadWidth = report_letterhead(document, settings);
-    report_title(document, layout.title);
-    Table table = report_table(document, grid, layout.table, letterheadWidth, progress);
-    report_signatures(table, settings, layout.signatures);
+    const double letterheadWidth = reportLetterhead(document, settings);
+    reportTitle(document, layout.title);
+    Table table = reportTable(document, grid, layout.table, letterheadWidth, progress);
+    reportSignatures(table, settings, layout.signatures);
     return document;
 }
 

@@ -39,10 +39,10 @@ QStringList titleLines(const QString& title);
 
 // Appends the title below the letterhead: an empty paragraph, then one
 // paragraph per line of the title.
-void report_title(platform::docx::Document& document, const QString& title);
+void reportTitle(platform::docx::Document& document, const QString& title);
 
 // The whole report of one grid.
-platform::docx::Document word_report(const ReportSettings& settings, const ReportGrid& grid,
+platform::docx::Document wordReport(const ReportSettings& settings, const ReportGrid& grid,
     const ReportLayout& layout, const common::Progress& progress = {});
 
 } // namespace reports
