@@ -36,6 +36,7 @@
 #include "gui/services/follow_up_sheets_window.h"
 #include "gui/services/student_services_window.h"
 #include "gui/ui/message.h"
+#include "support/find_part.h"
 #include "support/program_folder.h"
 #include "support/render_dir.h"
 #include "support/word_template.h"
@@ -54,6 +55,8 @@
 #include <algorithm>
 #include <functional>
 
+using testing::part;
+
 namespace {
 
 const QString kHashList = QStringLiteral(TEST_FIXTURES "/document_bytes.sha256");
@@ -67,14 +70,6 @@ bool writingHashes()
 // Every control is found by its object name, and only here: no window's
 // public members are read, so the windows may keep their controls to
 // themselves.
-
-template <class T> T* part(QObject& window, const char* objectName)
-{
-    T* found = window.findChild<T*>(QString::fromLatin1(objectName));
-    if (!found)
-        qWarning("%s has no %s", window.metaObject()->className(), objectName);
-    return found;
-}
 
 bool click(QObject& window, const char* button)
 {
