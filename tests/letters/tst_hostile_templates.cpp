@@ -398,12 +398,21 @@ struct ChildReport
 // ended by its processor time.
 constexpr int kHangFactor = 10;
 
+// Under the sanitizers every step costs several times as much, and the limit
+// grows with it: a fill that grows faster than its input still runs far past.
+#ifdef VARDELIO_ASAN
+constexpr int kSanitizerSlowdown = 5;
+#else
+constexpr int kSanitizerSlowdown = 1;
+#endif
+
 // Runs `work` in a child process that may use `limitMs` of processor time;
 // the system ends it there. What a fill costs is its processor time, which a
 // busy machine does not change (it only slows the clock), while a fill that
 // grows faster than its input still runs into the limit.
 ChildReport inChild(const std::function<QString()>& work, int limitMs)
 {
+    limitMs *= kSanitizerSlowdown;
     int channel[2];
     if (pipe(channel) != 0)
         return {};
@@ -693,7 +702,7 @@ void TestHostileTemplates::hostileTemplates()
 
     const Outcome outcome = addAndFillInChild(fileName);
     QVERIFY2(outcome.elapsedMs >= 0,
-        "the child did not report: it crashed or used more than 10 seconds of processor time");
+        "the child did not report: it crashed or ran past its limit of processor time");
     qInfo("%s: peak %ld MB, %lld ms of processor time (%lld ms on the clock)",
         QTest::currentDataTag(), outcome.peakKb / 1024, outcome.processorMs, outcome.elapsedMs);
     QCOMPARE(outcome.added, added);
