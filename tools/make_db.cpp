@@ -8,9 +8,13 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileInfo>
+#include <QFile>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <sodium.h>
+#include <unistd.h>
 
 namespace {
 QString randomPassword()
@@ -34,10 +38,21 @@ int main(int argc, char* argv[])
     const QString dataFolder = folder.filePath(QStringLiteral("data_folder"));
     QDir().mkpath(dataFolder);
     const QString path = QDir(dataFolder).filePath(QStringLiteral("vardelio.db"));
-    if (QFileInfo::exists(path)) {
-        std::fprintf(stderr, "%s already exists; nothing done.\n", qPrintable(path));
-        return 0;
+    // The file is made readable and writable by its owner alone before
+    // anything is written to it: the engine would create it readable by
+    // everyone. The journal the engine keeps beside it takes its mode.
+    const int file = ::open(QFile::encodeName(path).constData(),
+        O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (file < 0) {
+        const int error = errno;
+        if (error == EEXIST) {
+            std::fprintf(stderr, "%s already exists; nothing done.\n", qPrintable(path));
+            return 0;
+        }
+        std::fprintf(stderr, "could not create %s: %s\n", qPrintable(path), std::strerror(error));
+        return 1;
     }
+    ::close(file);
     QString password = qEnvironmentVariable("VARDELIO_ADMIN_PASSWORD");
     const bool generated = password.isEmpty();
     if (generated)

@@ -243,6 +243,27 @@ void TestRepair::olderPageSizeOpensAndIsRewritten()
         QCOMPARE(error.failure(), db::DbFailure::WrongKey);
     }
     {
+        // A byte damaged in the first page, after its salt, is told as damage:
+        // the key opens the pages after it.
+        const QString damaged = folder.file(QStringLiteral("data_folder/damaged.db"));
+        QVERIFY(QFile::copy(path, damaged));
+        QFile file(damaged);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.seek(200));
+        const char byte = file.read(1).at(0);
+        QVERIFY(file.seek(200));
+        QCOMPARE(file.write(QByteArray(1, char(~byte))), 1);
+        file.close();
+        try {
+            db::Database database;
+            database.open(damaged, app::databaseKey());
+            QFAIL("a damaged file opened");
+        } catch (const db::DbError& error) {
+            QCOMPARE(error.failure(), db::DbFailure::Damaged);
+        }
+        QVERIFY(QFile::remove(damaged));
+    }
+    {
         db::Session session(folder.path());
         QVERIFY(session.start());
         QVERIFY(session.login(testing::kAdminName, testing::kAdminPassword));

@@ -160,6 +160,8 @@ private Q_SLOTS:
             { "truncated", db::DbFailure::Damaged },
             { "truncated-1k", db::DbFailure::Damaged },
             { "page", db::DbFailure::Damaged },
+            { "first page", db::DbFailure::Damaged },
+            { "first page's check", db::DbFailure::Damaged },
             { "plain", db::DbFailure::Damaged },
             { "readonly-file", db::DbFailure::ReadOnly },
             { "readonly-folder", db::DbFailure::ReadOnlyFolder },
@@ -217,6 +219,17 @@ private Q_SLOTS:
                 at = (page - 1) * database.filePageSize() + 100;
             }
             overwrite(QByteArray(200, '\x55'), at, false);
+        } else if (damage.startsWith("first page")) {
+            // One byte of the first page after its salt (the file's first 16
+            // bytes): in its encrypted data, or in the code at its end that
+            // authenticates it. The key still opens every other page.
+            const qint64 at = damage == "first page" ? 100 : db::Database::pageSize - 30;
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.seek(at));
+            const char byte = f.read(1).at(0);
+            QVERIFY(f.seek(at));
+            QCOMPARE(f.write(QByteArray(1, char(~byte))), 1);
         } else if (damage == "plain") {
             QFile::remove(path);
             db::Database plain;

@@ -383,6 +383,7 @@ struct Outcome
     QString filled; // empty when a letter holding the name was made
     long peakKb = -1;
     qint64 elapsedMs = -1;
+    qint64 processorMs = -1;
 };
 
 // What a child process reported: its text, its own peak memory (not that of
@@ -391,12 +392,30 @@ struct ChildReport
 {
     QString text;
     long peakKb = -1;
-    qint64 elapsedMs = -1; // -1: no report (crashed or killed at the limit)
+    qint64 elapsedMs = -1; // -1: no report (crashed or stopped at the limit)
+    qint64 processorMs = -1; // the processor time it used
 };
 
-// Runs `work` in a child process, killed after `limitMs`.
+// The clock time a child may take for each unit of its processor-time limit
+// before it counts as hung: a child that waits without working is never
+// ended by its processor time.
+constexpr int kHangFactor = 10;
+
+// Under the sanitizers every step costs several times as much, and the limit
+// grows with it: a fill that grows faster than its input still runs far past.
+#ifdef VARDELIO_ASAN
+constexpr int kSanitizerSlowdown = 5;
+#else
+constexpr int kSanitizerSlowdown = 1;
+#endif
+
+// Runs `work` in a child process that may use `limitMs` of processor time;
+// the system ends it there. What a fill costs is its processor time, which a
+// busy machine does not change (it only slows the clock), while a fill that
+// grows faster than its input still runs into the limit.
 ChildReport inChild(const std::function<QString()>& work, int limitMs)
 {
+    limitMs *= kSanitizerSlowdown;
     int channel[2];
     if (pipe(channel) != 0)
         return {};
@@ -405,11 +424,18 @@ ChildReport inChild(const std::function<QString()>& work, int limitMs)
     const pid_t child = fork();
     if (child == 0) {
         ::close(channel[0]);
+        // Whole seconds, rounded up; at the hard limit the system kills
+        // the child, leaving no core file behind.
+        const rlim_t seconds = rlim_t((limitMs + 999) / 1000);
+        const rlimit processor { seconds, seconds };
+        setrlimit(RLIMIT_CPU, &processor);
         const QString text = work();
         rusage self {};
         getrusage(RUSAGE_SELF, &self);
-        const QByteArray report
-            = QByteArray::number(qlonglong(self.ru_maxrss)) + '\n' + text.toUtf8();
+        const qint64 processorMs = qint64(self.ru_utime.tv_sec + self.ru_stime.tv_sec) * 1000
+            + (self.ru_utime.tv_usec + self.ru_stime.tv_usec) / 1000;
+        const QByteArray report = QByteArray::number(qlonglong(self.ru_maxrss)) + ' '
+            + QByteArray::number(processorMs) + '\n' + text.toUtf8();
         (void)!::write(channel[1], report.constData(), size_t(report.size()));
         _exit(0);
     }
@@ -418,11 +444,12 @@ ChildReport inChild(const std::function<QString()>& work, int limitMs)
         ::close(channel[0]);
         return {};
     }
+    const qint64 hangMs = qint64(limitMs) * kHangFactor;
     QByteArray report;
     for (;;) {
         pollfd readable { channel[0], POLLIN, 0 };
-        const int left = limitMs - int(clock.elapsed());
-        if (left <= 0 || ::poll(&readable, 1, left) <= 0)
+        const qint64 left = hangMs - clock.elapsed();
+        if (left <= 0 || ::poll(&readable, 1, int(left)) <= 0)
             break;
         char buffer[4096];
         const ssize_t got = ::read(channel[0], buffer, sizeof buffer);
@@ -431,16 +458,18 @@ ChildReport inChild(const std::function<QString()>& work, int limitMs)
         report.append(buffer, got);
     }
     ::close(channel[0]);
-    if (clock.elapsed() >= limitMs)
+    if (clock.elapsed() >= hangMs)
         ::kill(child, SIGKILL);
     int status = 0;
     if (waitpid(child, &status, 0) != child || !WIFEXITED(status))
         return {};
     const qsizetype newline = report.indexOf('\n');
-    if (newline < 0)
+    const QList<QByteArray> figures = report.left(newline).split(' ');
+    if (newline < 0 || figures.size() != 2)
         return {};
     ChildReport result;
-    result.peakKb = report.left(newline).toLong();
+    result.peakKb = figures[0].toLong();
+    result.processorMs = figures[1].toLongLong();
     result.text = QString::fromUtf8(report.mid(newline + 1));
     result.elapsedMs = clock.elapsed();
     return result;
@@ -530,7 +559,7 @@ Outcome TestHostileTemplates::addAndFillInChild(const QString& path)
     const QStringList fields = report.text.split(QChar(0x1f));
     if (report.elapsedMs < 0 || fields.size() != 2)
         return {};
-    return { fields[0], fields[1], report.peakKb, report.elapsedMs };
+    return { fields[0], fields[1], report.peakKb, report.elapsedMs, report.processorMs };
 }
 
 void TestHostileTemplates::hostileTemplates_data()
@@ -721,9 +750,9 @@ void TestHostileTemplates::hostileTemplates()
 
     const Outcome outcome = addAndFillInChild(fileName);
     QVERIFY2(outcome.elapsedMs >= 0,
-        "the child did not report: it crashed or took longer than 10 seconds");
-    qInfo("%s: peak %ld MB, %lld ms", QTest::currentDataTag(), outcome.peakKb / 1024,
-        outcome.elapsedMs);
+        "the child did not report: it crashed or ran past its limit of processor time");
+    qInfo("%s: peak %ld MB, %lld ms of processor time (%lld ms on the clock)",
+        QTest::currentDataTag(), outcome.peakKb / 1024, outcome.processorMs, outcome.elapsedMs);
     QCOMPARE(outcome.added, added);
     QCOMPARE(outcome.filled, filled);
 #ifndef VARDELIO_ASAN
@@ -786,7 +815,8 @@ void TestHostileTemplates::largeTemplatePrintedForAClass()
         },
         60000);
     QVERIFY2(report.elapsedMs >= 0, "the child did not report: it crashed or took too long");
-    qInfo("40 letters of 10 MB: peak %ld MB, %lld ms", report.peakKb / 1024, report.elapsedMs);
+    qInfo("40 letters of 10 MB: peak %ld MB, %lld ms of processor time (%lld ms on the clock)",
+        report.peakKb / 1024, report.processorMs, report.elapsedMs);
     QCOMPARE(report.text, QStringLiteral("تم إرسال جميع أوامر الطباعة"));
     QCOMPARE(cups.jobTitles(), names);
 #ifndef VARDELIO_ASAN

@@ -16,6 +16,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <ctime>
 #include <functional>
 #include <zip.h>
 
@@ -403,8 +404,9 @@ void TestHostileSheets::hostileXlsx()
     }
     writePackage(path, parts);
 
-    QElapsedTimer clock;
-    clock.start();
+    // The refusal's cost is the processor time it takes, which a busy
+    // machine does not change.
+    const std::clock_t start = std::clock();
     try {
         readWhole(path, limits);
         QFAIL("a hostile workbook was read");
@@ -417,7 +419,8 @@ void TestHostileSheets::hostileXlsx()
                 QStringLiteral("تعذر قراءة المصنف: حجمه أو عدد أوراقه أو خلاياه أكبر مما يمكن "
                                "قراءته، ولم يتغير شيء في البيانات"));
     }
-    QVERIFY2(clock.elapsed() < 5000, "a hostile workbook took too long to refuse");
+    QVERIFY2((std::clock() - start) < 5 * CLOCKS_PER_SEC,
+        "a hostile workbook took more than 5 seconds of processor time to refuse");
     const long peak = childPeakKilobytes([&] { readWhole(path, limits); });
     QVERIFY2(peak > 0 && peak < 300 * 1024, qPrintable(QStringLiteral("%1 KB").arg(peak)));
 }

@@ -419,16 +419,16 @@ void TestOffice::eachFileIsHandedOnAsSoonAsItIsFinished()
     const QString out = dir.filePath(QStringLiteral("out"));
     QList<int> handed;
     bool heldAtTheFirst = false;
-    const office::ConvertResult result
-        = office::convertToPdf(documents, out, 120000, [&](int index, const QString& file) {
-              handed << index;
-              if (index == 0) {
-                  heldAtTheFirst = testing::FakeOffice::holding(setup);
-                  QFile(setup.until).open(QIODevice::WriteOnly);
-              }
-              if (QFileInfo(file).size() > 0)
-                  QFile::remove(file); // taken at once, as a print run does
-          });
+    const office::ConvertResult result = office::convertToPdf(
+        documents, out, office::conversionTimeLimitMs(), [&](int index, const QString& file) {
+            handed << index;
+            if (index == 0) {
+                heldAtTheFirst = testing::FakeOffice::holding(setup);
+                QFile(setup.until).open(QIODevice::WriteOnly);
+            }
+            if (QFileInfo(file).size() > 0)
+                QFile::remove(file); // taken at once, as a print run does
+        });
     // The first file came while the office was still at work; the one it
     // could not write was passed over; each was told once, in order.
     QVERIFY(heldAtTheFirst);

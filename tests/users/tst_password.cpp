@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <sodium.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -32,7 +33,9 @@ private Q_SLOTS:
     void initTestCase() { QVERIFY(sodium_init() >= 0); }
 
     // The delivered database made by the program's own tool: its
-    // administrator's hash is at the interactive cost and verifies.
+    // administrator's hash is at the interactive cost and verifies, and the
+    // file is readable and writable by its owner alone, whatever the mask of
+    // the account that made it (here one that takes no permission away).
     void programHashesAtTheInteractiveCost()
     {
         QTemporaryDir folder;
@@ -45,14 +48,23 @@ private Q_SLOTS:
         env.insert(QStringLiteral("VARDELIO_ADMIN_PASSWORD"), password);
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), folder.filePath(QStringLiteral("config")));
         makeDb.setProcessEnvironment(env);
+        const mode_t mask = ::umask(0);
         makeDb.start(QDir(QStringLiteral(BUILD_ROOT)).filePath(QStringLiteral("vardelio-makedb")),
             { folder.path() });
+        ::umask(mask);
         QVERIFY(makeDb.waitForFinished(60000));
         QCOMPARE(makeDb.exitStatus(), QProcess::NormalExit);
         QVERIFY2(makeDb.exitCode() == 0, makeDb.readAllStandardError().constData());
 
+        const QString path = folder.filePath(QStringLiteral("data_folder/vardelio.db"));
+        struct stat file
+        {
+        };
+        QCOMPARE(::stat(QFile::encodeName(path).constData(), &file), 0);
+        QCOMPARE(file.st_mode & 07777, mode_t(0600));
+
         db::Database database;
-        database.open(folder.filePath(QStringLiteral("data_folder/vardelio.db")), key);
+        database.open(path, key);
         const auto rows = database.query(
             QStringLiteral("SELECT user_pass FROM users WHERE user_nam = ?"), { "admin" });
         QCOMPARE(rows.rows.size(), 1);

@@ -2,9 +2,11 @@
 #include "core/common/bidi.h"
 
 #include "core/db/arabic_collation.h"
+#include "core/platform/office/run_folders.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <array>
 #include <atomic>
 #include <memory>
@@ -104,6 +106,82 @@ DbFailure notADatabase(const QString& path)
         slot = true;
     }
     return values < kFewestByteValues ? DbFailure::Damaged : DbFailure::WrongKey;
+}
+
+// Whether `key` opens the third page of the file in pages of `bytesPerPage`,
+// when the first would not open. The engine authenticates every page against
+// the key made from the passphrase and the file's salt (its first 16 bytes),
+// and reads the first page before any other, so a damaged first page and a
+// wrong key fail alike there. The page is read through a database of its own
+// kept in a private folder: made with the key and the file's salt (the
+// engine takes the salt from the file it is given when the key is set; the
+// file is emptied before its first read, so a new database is made with that
+// salt), holding a value that spills into its third page. The file's third
+// page takes that page's place and the value is read back: a page that fails
+// authentication reads as zeros, one the key opens as what the file holds.
+bool keyOpensThirdPage(const QString& path, const QByteArray& key, int bytesPerPage)
+{
+    constexpr qint64 kSaltBytes = 16;
+    constexpr int kPage = 3;
+    QByteArray salt;
+    QByteArray page;
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly) || file.size() < kPage * bytesPerPage)
+            return false;
+        salt = file.read(kSaltBytes);
+        if (!file.seek(qint64(kPage - 1) * bytesPerPage))
+            return false;
+        page = file.read(bytesPerPage);
+    }
+    if (salt.size() != kSaltBytes || page.size() != bytesPerPage)
+        return false;
+    const QTemporaryDir folder(platform::office::runFolderPattern(QStringLiteral("keycheck")));
+    if (!folder.isValid())
+        return false;
+    const QString probePath = folder.filePath(QStringLiteral("probe.db"));
+    const QByteArray pageSize
+        = "PRAGMA cipher_page_size = " + QByteArray::number(bytesPerPage) + ';';
+    const QByteArray spill = QByteArray::number(bytesPerPage);
+    const QByteArray create = "CREATE TABLE t(x); INSERT INTO t VALUES (zeroblob(" + spill + "));";
+    const QByteArray read = "SELECT x != zeroblob(" + spill + ") FROM t;";
+    auto keyed = [&](sqlite3** handle) {
+        if (sqlite3_open_v2(QFile::encodeName(probePath).constData(), handle,
+                SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr)
+            != SQLITE_OK)
+            return false;
+        sqlite3_key(*handle, key.constData(), int(key.size()));
+        return sqlite3_exec(*handle, pageSize.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    };
+    sqlite3* probe = nullptr;
+    {
+        QFile file(probePath);
+        if (!file.open(QIODevice::WriteOnly) || file.write(salt) != kSaltBytes)
+            return false;
+    }
+    // A value of one page: its first part in the table's page (the second),
+    // the rest in one page after it (the third).
+    const bool made = keyed(&probe) && QFile::resize(probePath, 0)
+        && sqlite3_exec(probe, create.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(probe);
+    probe = nullptr;
+    {
+        // The probe must have kept the file's salt and be three pages long.
+        QFile file(probePath);
+        if (!made || !file.open(QIODevice::ReadWrite) || file.size() != kPage * bytesPerPage
+            || file.read(kSaltBytes) != salt || !file.seek(qint64(kPage - 1) * bytesPerPage)
+            || file.write(page) != bytesPerPage)
+            return false;
+    }
+    bool opened = false;
+    sqlite3_stmt* statement = nullptr;
+    if (keyed(&probe)
+        && sqlite3_prepare_v2(probe, read.constData(), -1, &statement, nullptr) == SQLITE_OK
+        && sqlite3_step(statement) == SQLITE_ROW)
+        opened = sqlite3_column_int(statement, 0) == 1;
+    sqlite3_finalize(statement);
+    sqlite3_close(probe);
+    return opened;
 }
 
 // Settings of the engine as a whole, made once before its first connection:
@@ -271,8 +349,14 @@ void Database::open(const QString& path, const QString& key, bool create)
             checked = SQLITE_CORRUPT;
     }
     if (checked != SQLITE_OK) {
-        const DbError error = engineError(m_db, checked, path);
+        DbError error = engineError(m_db, checked, path);
         close();
+        // A file the key opens beyond its first page is damaged there: the
+        // school needs its backup, not another key.
+        if (error.failure() == DbFailure::WrongKey
+            && (keyOpensThirdPage(path, keyBytes, wholePages ? pageSize : oldPageSize)
+                || (wholePages && keyOpensThirdPage(path, keyBytes, oldPageSize))))
+            error = DbError(failureMessage(DbFailure::Damaged), DbFailure::Damaged);
         throw error;
     }
     // Told now rather than at the first save. Writing needs the folder too:

@@ -18,14 +18,6 @@ namespace letters {
 using platform::docx::FillError;
 using platform::docx::Replacement;
 
-namespace {
-
-// The office may take this long for its start and first letter, and for each
-// further letter.
-constexpr int kConvertTimeoutMs = 120000;
-
-} // namespace
-
 QString PrintOutcome::message() const
 {
     QString text;
@@ -154,8 +146,8 @@ PrintOutcome LetterRun::print(const common::Progress& progress) const
         // while the office converts the next ones.
         std::vector<bool> converted(letterOf.size(), false);
         const platform::office::ConvertResult result = platform::office::convertToPdf(documents,
-            QDir(m_folder->path()).filePath(QStringLiteral("pdf")), kConvertTimeoutMs,
-            [&](int document, const QString& pdf) {
+            QDir(m_folder->path()).filePath(QStringLiteral("pdf")),
+            platform::office::conversionTimeLimitMs(), [&](int document, const QString& pdf) {
                 const int letter = letterOf[size_t(document)];
                 handledUpTo(letter);
                 converted[size_t(document)] = true;

@@ -4,6 +4,8 @@
 // start of the office suite for all the files, with a private profile in which
 // macros are disabled, so that no document can run code.
 
+#include "core/platform/office/conversion_time_limit.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -31,13 +33,13 @@ QString officeProgram();
 // is finished, in the order of the documents: the caller may use it (and
 // remove it) at once.
 ConvertResult convertToPdf(const QStringList& documents, const QString& outDir,
-    int timeoutMs = 120000, const ConvertedFile& converted = {});
+    int timeoutMs = conversionTimeLimitMs(), const ConvertedFile& converted = {});
 
 // The same for another target: `target` is what the office suite's
 // --convert-to takes ("pdf", "dotx:MS Word 2007 XML Template") and `extension`
 // the extension of the files it writes. `pdfs` then lists those files.
 ConvertResult convertDocuments(const QStringList& documents, const QString& outDir,
-    const QString& target, const QString& extension, int timeoutMs = 120000,
+    const QString& target, const QString& extension, int timeoutMs = conversionTimeLimitMs(),
     const ConvertedFile& converted = {});
 
 } // namespace platform::office
