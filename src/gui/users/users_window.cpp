@@ -4,6 +4,7 @@
 #include "common/bidi.h"
 #include "common/skip_on_failure.h"
 #include "db/session.h"
+#include "ui/buttonless_window.h"
 #include "ui/data_grid.h"
 #include "ui/keyboard.h"
 #include "ui/message.h"
@@ -69,7 +70,7 @@ UsersWindow::UsersWindow(db::Session& session, ui::WindowRegistry& windows, QWid
     setWindowTitle(QStringLiteral("المستخدمون و الصلاحيات"));
     setLayoutDirection(Qt::RightToLeft);
     // No close box: the back button is the way out.
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    ui::makeButtonless(this);
 
     browseView = buildBrowseView();
     entryView = buildEntryView();
