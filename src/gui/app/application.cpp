@@ -26,6 +26,7 @@
 #include "settings/administrative_settings_window.h"
 #include "settings/logo_settings_window.h"
 #include "settings/report_settings_window.h"
+#include "ui/program_style.h"
 #include "ui/progress_window.h"
 #include "ui/window_registry.h"
 #include "users/users_window.h"
@@ -34,14 +35,13 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QPalette>
-#include <QStyleFactory>
 #include <QTranslator>
 
 namespace app {
 
 void setupApplication(QApplication& application)
 {
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QApplication::setStyle(new ui::ProgramStyle);
     QApplication::setLayoutDirection(Qt::RightToLeft);
     QLocale::setDefault(QLocale(QLocale::Arabic, QLocale::SaudiArabia));
     QPalette palette = QApplication::palette();

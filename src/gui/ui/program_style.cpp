@@ -1,0 +1,32 @@
+#include "ui/program_style.h"
+
+#include <QStyleOptionButton>
+
+#include <algorithm>
+
+namespace ui {
+
+ProgramStyle::ProgramStyle()
+    : QProxyStyle(QStringLiteral("Fusion"))
+{
+}
+
+QSize ProgramStyle::sizeFromContents(ContentsType type, const QStyleOption* option,
+    const QSize& contents, const QWidget* widget) const
+{
+    QSize size = QProxyStyle::sizeFromContents(type, option, contents, widget);
+    if (type == CT_PushButton) {
+        const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
+        // `contents` is the caption with its icon, as the button lays them
+        // out; the room is counted inside the button's frame.
+        if (button && !button->text.isEmpty()) {
+            const QFontMetrics& metrics = button->fontMetrics;
+            const int room = std::max(metrics.height() / 2, metrics.averageCharWidth());
+            const int frame = pixelMetric(PM_DefaultFrameWidth, option, widget);
+            size.setWidth(std::max(size.width(), contents.width() + 2 * (room + frame)));
+        }
+    }
+    return size;
+}
+
+} // namespace ui

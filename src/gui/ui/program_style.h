@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QProxyStyle>
+
+namespace ui {
+
+// The program's look: Qt's Fusion style, with room on either side of every
+// push button's caption. Fusion leaves about 5 pixels between a caption and
+// its button's edge, where a long Arabic caption reads as cut; here a button
+// asks for at least half a line of its font (or a letter's width, if wider)
+// on each side, inside its frame.
+class ProgramStyle : public QProxyStyle
+{
+    Q_OBJECT
+public:
+    ProgramStyle();
+
+    QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& contents,
+        const QWidget* widget) const override;
+};
+
+} // namespace ui
