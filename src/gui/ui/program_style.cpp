@@ -1,5 +1,6 @@
 #include "ui/program_style.h"
 
+#include <QPainter>
 #include <QStyleOptionButton>
 
 #include <algorithm>
@@ -27,6 +28,21 @@ QSize ProgramStyle::sizeFromContents(ContentsType type, const QStyleOption* opti
         }
     }
     return size;
+}
+
+void ProgramStyle::drawControl(ControlElement element, const QStyleOption* option,
+    QPainter* painter, const QWidget* widget) const
+{
+    // Qt draws a combo box's text in the application's direction, whatever
+    // the box's own: a path "/a/b" in a left-to-right box would read "a/b/".
+    if (element == CE_ComboBoxLabel && option->direction != painter->layoutDirection()) {
+        painter->save();
+        painter->setLayoutDirection(option->direction);
+        QProxyStyle::drawControl(element, option, painter, widget);
+        painter->restore();
+        return;
+    }
+    QProxyStyle::drawControl(element, option, painter, widget);
 }
 
 } // namespace ui

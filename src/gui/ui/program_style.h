@@ -8,7 +8,8 @@ namespace ui {
 // push button's caption. Fusion leaves about 5 pixels between a caption and
 // its button's edge, where a long Arabic caption reads as cut; here a button
 // asks for at least half a line of its font (or a letter's width, if wider)
-// on each side, inside its frame.
+// on each side, inside its frame. A combo box set left to right (a path)
+// draws its text left to right in the right-to-left program.
 class ProgramStyle : public QProxyStyle
 {
     Q_OBJECT
@@ -16,6 +17,8 @@ public:
     ProgramStyle();
 
     QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& contents,
+        const QWidget* widget) const override;
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
         const QWidget* widget) const override;
 };
 
