@@ -1,5 +1,6 @@
 #include "ui/program_style.h"
 
+#include <QLineEdit>
 #include <QPainter>
 #include <QStyleOptionButton>
 
@@ -28,6 +29,19 @@ QSize ProgramStyle::sizeFromContents(ContentsType type, const QStyleOption* opti
         }
     }
     return size;
+}
+
+void ProgramStyle::polish(QWidget* widget)
+{
+    QProxyStyle::polish(widget);
+    auto* box = qobject_cast<QLineEdit*>(widget);
+    if (!box || box->layoutDirection() != Qt::RightToLeft)
+        return;
+    // Only the default, leading alignment: a box centred on purpose stays so.
+    const Qt::Alignment alignment = box->alignment();
+    if ((alignment & (Qt::AlignHorizontal_Mask | Qt::AlignAbsolute)) == Qt::AlignLeading)
+        box->setAlignment(
+            Qt::AlignRight | Qt::AlignAbsolute | (alignment & Qt::AlignVertical_Mask));
 }
 
 void ProgramStyle::drawControl(ControlElement element, const QStyleOption* option,
