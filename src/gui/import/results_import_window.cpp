@@ -5,6 +5,7 @@
 #include "db/session.h"
 #include "import/document_picker.h"
 #include "import/results_period.h"
+#include "ui/bracket_groups.h"
 #include "ui/busy_cursor.h"
 #include "ui/message.h"
 #include "ui/progress_scope.h"
@@ -28,7 +29,7 @@ namespace {
 
 QLabel* wrappedLabel(const QString& text)
 {
-    auto* label = new QLabel(text);
+    auto* label = new QLabel(ui::withBracketGroupsUnbroken(text));
     label->setWordWrap(true);
     return label;
 }
