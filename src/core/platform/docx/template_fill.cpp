@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QImage>
 #include <QImageReader>
+#include <QRegularExpression>
 
 #include <pugixml.hpp>
 
@@ -849,6 +850,15 @@ const PreparedPicture& TemplateFill::Data::preparePicture(const QByteArray& byte
             QStringLiteral("تعذر إدراج الشعار في الخطاب: ملف الشعار غير موجود أو تالف"));
     picture = prepared;
     return *picture;
+}
+
+Replacement Replacement::line(const QString& placeholder, const QString& value)
+{
+    static const QRegularExpression lineBreak(
+        QStringLiteral("[ \\t]*[\\r\\n\\x{000B}\\x{000C}\\x{0085}\\x{2028}\\x{2029}]+[ \\t]*"));
+    QString oneLine = value;
+    oneLine.replace(lineBreak, QStringLiteral(" "));
+    return text(placeholder, oneLine.trimmed());
 }
 
 namespace {
