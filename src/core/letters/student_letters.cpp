@@ -66,7 +66,7 @@ std::optional<QList<Replacement>> studentLetter(StudentLetterKind kind, Analysis
     const QStringList& cells = grid.at(row);
 
     QList<Replacement> entries {
-        Replacement::text(QStringLiteral("%الاسم%"), cell(cells, kNameColumn)),
+        Replacement::line(QStringLiteral("%الاسم%"), cell(cells, kNameColumn)),
         Replacement::text(QStringLiteral("%الصف%"), cell(cells, kClassColumn)),
         Replacement::text(QStringLiteral("%الفصل%"), cell(cells, kSectionColumn)),
         Replacement::text(QStringLiteral("%العام%"), school.year),

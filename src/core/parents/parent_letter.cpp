@@ -19,11 +19,12 @@ QList<Replacement> letterReplacements(
     if (kind == LetterKind::Summons)
         entries << text("%تاريخ الحضور%", run.attendanceDate)
                 << text("%يوم الحضور%", run.attendanceDay) << text("%المعلم%", run.teacher);
-    entries << text("%الاسم%", student.nam) << text("%الصف%", student.s_class)
-            << text("%الفصل%", student.s_section) << text("%الهوية%", student.id_nom)
-            << text("%تاريخها%", student.id_dat) << text("%مصدرها%", student.id_from)
-            << text("%تاريخ الميلاد%", student.dat_melad) << text("%الجنسية%", student.nationality)
-            << text("%المنطقة%", student.manteka) << text("%المدينة%", student.madena);
+    entries << Replacement::line(QStringLiteral("%الاسم%"), student.nam)
+            << text("%الصف%", student.s_class) << text("%الفصل%", student.s_section)
+            << text("%الهوية%", student.id_nom) << text("%تاريخها%", student.id_dat)
+            << text("%مصدرها%", student.id_from) << text("%تاريخ الميلاد%", student.dat_melad)
+            << text("%الجنسية%", student.nationality) << text("%المنطقة%", student.manteka)
+            << text("%المدينة%", student.madena);
     entries << school.letterhead;
     entries << letters::logoReplacement();
     entries << text("%نص%", run.notes);

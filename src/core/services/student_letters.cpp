@@ -19,6 +19,12 @@ Replacement text(const char* placeholder, const QString& value)
     return Replacement::text(QString::fromUtf8(placeholder), value);
 }
 
+// A name, or a part of one, fills on one line.
+Replacement name(const char* placeholder, const QString& value)
+{
+    return Replacement::line(QString::fromUtf8(placeholder), value);
+}
+
 } // namespace
 
 ServiceSchool serviceSchool(const db::Session& session)
@@ -81,10 +87,10 @@ QList<Replacement> certificateReplacements(const ServiceSchool& school,
     return {
         text("%العام%", school.school_year),
         text("%التاريخ%", date),
-        text("%الاسم1%", student.nam1),
-        text("%الاسم2%", student.nam2),
-        text("%الاسم3%", student.nam3),
-        text("%الاسم4%", student.nam4),
+        name("%الاسم1%", student.nam1),
+        name("%الاسم2%", student.nam2),
+        name("%الاسم3%", student.nam3),
+        name("%الاسم4%", student.nam4),
         text("%الجنسية%", student.nationality),
         text("%الهوية%", student.id_nom),
         text("%الصف%", student.s_class),
@@ -109,10 +115,10 @@ QList<Replacement> referralReplacements(const ServiceSchool& school, const Servi
 {
     const ReferralWording wording = referralWording(school.boy_girl);
     return {
-        text("%الاسم1%", student.nam1),
-        text("%الاسم2%", student.nam2),
-        text("%الاسم3%", student.nam3),
-        text("%الاسم4%", student.nam4),
+        name("%الاسم1%", student.nam1),
+        name("%الاسم2%", student.nam2),
+        name("%الاسم3%", student.nam3),
+        name("%الاسم4%", student.nam4),
         text("%الجنسية%", student.nationality),
         text("%الصف%", student.s_class),
         text("%المنطقة%", student.manteka),
@@ -139,7 +145,7 @@ QList<Replacement> ticketReplacements(const ServiceSchool& school, const Service
     return {
         text("%العام%", school.school_year),
         text("%التاريخ%", date),
-        text("%الاسم%", student.nam),
+        name("%الاسم%", student.nam),
         text("%الهوية%", student.id_nom),
         text("%تاريخها%", student.id_dat),
         text("%مصدرها%", student.id_from),

@@ -26,6 +26,7 @@
 #include "gui/settings/administrative_settings_window.h"
 #include "gui/settings/logo_settings_window.h"
 #include "gui/settings/report_settings_window.h"
+#include "gui/ui/program_style.h"
 #include "gui/ui/progress_window.h"
 #include "gui/ui/window_registry.h"
 #include "gui/users/users_window.h"
@@ -34,14 +35,13 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QPalette>
-#include <QStyleFactory>
 #include <QTranslator>
 
 namespace app {
 
 void setupApplication(QApplication& application)
 {
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QApplication::setStyle(new ui::ProgramStyle);
     QApplication::setLayoutDirection(Qt::RightToLeft);
     QLocale::setDefault(QLocale(QLocale::Arabic, QLocale::SaudiArabia));
     QPalette palette = QApplication::palette();

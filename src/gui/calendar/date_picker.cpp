@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace calendar {
 
 namespace {
@@ -91,10 +93,19 @@ DatePicker::DatePicker(db::Session& session, ui::WindowRegistry& windows, QWidge
     const QStringList weekdays { QStringLiteral("السبت"), QStringLiteral("الأحد"),
         QStringLiteral("الإثنين"), QStringLiteral("الثلاثاء"), QStringLiteral("الأربعاء"),
         QStringLiteral("الخميس"), QStringLiteral("الجمعة") };
+    // Every column as wide as the longest day name with half a line on
+    // either side, so that each name stands over its own days and apart
+    // from the next rather than reading on into it.
+    const QFontMetrics metrics(font());
+    int widest = 0;
+    for (const QString& name : weekdays)
+        widest = std::max(widest, metrics.horizontalAdvance(name));
     for (int c = 0; c < 7; ++c) {
         weekdayLabels[c] = new QLabel(weekdays.at(c));
         weekdayLabels[c]->setAlignment(Qt::AlignCenter);
         grid->addWidget(weekdayLabels[c], 0, c);
+        grid->setColumnMinimumWidth(c, widest + metrics.height());
+        grid->setColumnStretch(c, 1);
     }
     for (int i = 0; i < 42; ++i) {
         dayButtons[i] = new QPushButton;

@@ -5,6 +5,7 @@
 #include "core/import/results_period.h"
 #include "gui/app/application.h"
 #include "gui/import/document_picker.h"
+#include "gui/ui/bracket_groups.h"
 #include "gui/ui/busy_cursor.h"
 #include "gui/ui/message.h"
 #include "gui/ui/progress_scope.h"
@@ -28,7 +29,7 @@ namespace {
 
 QLabel* wrappedLabel(const QString& text)
 {
-    auto* label = new QLabel(text);
+    auto* label = new QLabel(ui::withBracketGroupsUnbroken(text));
     label->setWordWrap(true);
     return label;
 }

@@ -2,8 +2,10 @@
 
 #include <QFont>
 
+#include <memory>
 #include <optional>
 
+class QFontDialog;
 class QWidget;
 
 namespace settings {
@@ -17,6 +19,12 @@ public:
     // Shows the font dialog holding `font`. On OK `font` becomes the chosen
     // font; a cancel leaves it as it was. Returns whether OK was pressed.
     static bool choose(QWidget* parent, const QString& title, QFont& font);
+
+    // The dialog choose() shows, built but not yet shown: Qt's own, in the
+    // program's language and direction, its buttons without icons and its
+    // style names and sample in Arabic.
+    static std::unique_ptr<QFontDialog> buildDialog(
+        QWidget* parent, const QString& title, const QFont& font);
 
     // The next dialog answers with `font`; nullopt stands for a cancel.
     static void setNextAnswerForTests(const std::optional<QFont>& font);

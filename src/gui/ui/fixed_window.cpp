@@ -1,5 +1,7 @@
 #include "gui/ui/fixed_window.h"
 
+#include "gui/ui/buttonless_window.h"
+
 #include <QCloseEvent>
 
 namespace ui {
@@ -9,7 +11,7 @@ FixedWindow::FixedWindow(const QString& title, QWidget* parent)
 {
     setWindowTitle(title);
     setLayoutDirection(Qt::RightToLeft);
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    ui::makeButtonless(this);
 }
 
 void FixedWindow::closeEvent(QCloseEvent* event)

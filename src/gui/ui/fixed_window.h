@@ -6,7 +6,7 @@ namespace ui {
 
 // A right-to-left window without close, minimise or maximise boxes: it is
 // left only through its own buttons, so a close from the window manager is
-// ignored.
+// ignored and a minimise undone (see makeButtonless).
 class FixedWindow : public QWidget
 {
     Q_OBJECT

@@ -1,5 +1,6 @@
 #include "gui/ui/progress_window.h"
 
+#include "gui/ui/buttonless_window.h"
 #include "gui/ui/message.h"
 #include "gui/ui/window_registry.h"
 
@@ -20,7 +21,7 @@ ProgressWindow::ProgressWindow(db::Session&, ui::WindowRegistry&, QWidget* paren
     setWindowTitle(QStringLiteral("جاري تصدير البيانات إلى الوورد"));
     setLayoutDirection(Qt::RightToLeft);
     // No close box: the user cannot end a job by closing its progress.
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    ui::makeButtonless(this);
 
     captionLabel = new QLabel(QStringLiteral("يرجى الانتظار ...."));
     captionLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

@@ -4,6 +4,7 @@
 #include "core/common/skip_on_failure.h"
 #include "core/db/session.h"
 #include "gui/app/application.h"
+#include "gui/ui/buttonless_window.h"
 #include "gui/ui/data_grid.h"
 #include "gui/ui/keyboard.h"
 #include "gui/ui/message.h"
@@ -69,7 +70,7 @@ UsersWindow::UsersWindow(db::Session& session, ui::WindowRegistry& windows, QWid
     setWindowTitle(QStringLiteral("المستخدمون و الصلاحيات"));
     setLayoutDirection(Qt::RightToLeft);
     // No close box: the back button is the way out.
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    ui::makeButtonless(this);
 
     browseView = buildBrowseView();
     entryView = buildEntryView();

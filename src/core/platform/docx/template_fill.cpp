@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QLocale>
+#include <QRegularExpression>
 
 #include <pugixml.hpp>
 
@@ -953,6 +954,15 @@ const PreparedPicture& TemplateFill::Data::preparePicture(const QByteArray& byte
                                        "قراءته. اختر الشعار من جديد في «إعدادات الشعار»"));
     picture = prepared;
     return *picture;
+}
+
+Replacement Replacement::line(const QString& placeholder, const QString& value)
+{
+    static const QRegularExpression lineBreak(
+        QStringLiteral("[ \\t]*[\\r\\n\\x{000B}\\x{000C}\\x{0085}\\x{2028}\\x{2029}]+[ \\t]*"));
+    QString oneLine = value;
+    oneLine.replace(lineBreak, QStringLiteral(" "));
+    return text(placeholder, oneLine.trimmed());
 }
 
 namespace {

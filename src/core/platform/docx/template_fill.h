@@ -14,7 +14,8 @@
 //     overlap in the text, the earlier one wins;
 //   - values go in literally and whole, whatever their length: a value that
 //     holds "<", "&" or another placeholder's text stays that text; a line
-//     break in a value becomes a line break, a tab a tab;
+//     break in a value becomes a line break (unless the value is asked for on
+//     one line), a tab a tab;
 //   - text that looks like a placeholder but is not in the list stays;
 //   - a picture placeholder becomes the fill's picture, in line with the text,
 //     or is taken out, its place left empty, when there is no picture at all;
@@ -93,6 +94,12 @@ struct Replacement
     {
         return { placeholder, value, false };
     }
+    // The value put in on one line: each line break it holds (a new line,
+    // a carriage return, a vertical tab, a line or paragraph separator), with
+    // the blanks around it, becomes one space, and blanks at either end go.
+    // For a value that is one line by nature, such as a name, which a
+    // spreadsheet cell may have stored over two.
+    static Replacement line(const QString& placeholder, const QString& value);
     static Replacement picture(const QString& placeholder) { return { placeholder, {}, true }; }
 };
 

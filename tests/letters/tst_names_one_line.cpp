@@ -1,0 +1,166 @@
+// A student's name that a spreadsheet cell stored over two lines (Alt+Enter
+// in the cell) fills every kind of letter as one line: the notices and the
+// letters of thanks, the letters and summonses to parents, and the three
+// student-services letters. The letter's XML holds the name joined by one
+// space, with no line break in it; other values keep theirs.
+
+#include "core/letters/student_letters.h"
+#include "core/parents/parent_letter.h"
+#include "core/platform/docx/template_fill.h"
+#include "core/services/student_letters.h"
+#include "support/render_dir.h"
+#include "support/word_template.h"
+
+#include <QTest>
+
+#include <functional>
+
+using platform::docx::Replacement;
+using Builder = std::function<QList<Replacement>(const QString& name)>;
+Q_DECLARE_METATYPE(Builder)
+
+namespace {
+
+const QString kOneLine = QStringLiteral("عبدالله محمد سعد الدوسري");
+
+// The grid an analysis hands over: headers, then one student.
+letters::GridRows gridWith(const QString& name)
+{
+    return { { QStringLiteral("م"), QStringLiteral("الاسم"), QStringLiteral("الصف"),
+                 QStringLiteral("الفصل"), QStringLiteral("رياضيات") },
+        { QStringLiteral("1"), name, QStringLiteral("الأول"), QStringLiteral("1"),
+            QStringLiteral("ضعيف") } };
+}
+
+services::ServiceStudent serviceStudent(const QString& name)
+{
+    services::ServiceStudent student;
+    // Each part of the name as its own cell stored it.
+    const QStringList parts = name.split(QLatin1Char('|'));
+    student.nam = QString(name).replace(QLatin1Char('|'), QLatin1Char(' '));
+    student.nam1 = parts.value(0);
+    student.nam2 = parts.value(1);
+    student.nam3 = parts.value(2);
+    student.nam4 = parts.value(3);
+    return student;
+}
+
+QString filledText(const QString& body, const QList<Replacement>& replacements, QByteArray* xml)
+{
+    testing::WordTemplate word;
+    word.body = testing::paragraph(testing::run(body));
+    const QByteArray bytes
+        = platform::docx::TemplateFill::fromBytes(word.bytes()).fill(replacements);
+    *xml = testing::packagePart(bytes, QStringLiteral("word/document.xml"));
+    // The letter itself, for a person to open.
+    if (!testing::renderDir().isEmpty()) {
+        QFile file(QDir(testing::renderDir())
+                       .filePath(QStringLiteral("name_%1.docx")
+                                     .arg(QString::fromLatin1(QTest::currentDataTag())
+                                              .replace(QLatin1Char(' '), QLatin1Char('_')))));
+        if (file.open(QIODevice::WriteOnly))
+            file.write(bytes);
+    }
+    return testing::visibleText(*xml).trimmed();
+}
+
+} // namespace
+
+class TestNamesOneLine : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void nameFillsOneLine_data()
+    {
+        QTest::addColumn<Builder>("build");
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QString>("name");
+
+        const QString student = QStringLiteral("الطالب %الاسم% بالصف %الصف%");
+        const QString parts = QStringLiteral("الطالب %الاسم1% %الاسم2% %الاسم3% %الاسم4%");
+        const QString wholeName = QStringLiteral("عبدالله محمد\nسعد الدوسري");
+        // Parts of a name held in four cells, the line break inside them.
+        const QString splitParts = QStringLiteral("عبدالله|محمد\r\n|سعد|\nالدوسري");
+
+        for (auto kind :
+            { letters::StudentLetterKind::Notice, letters::StudentLetterKind::Thanks }) {
+            for (auto stage :
+                { letters::AnalysisStage::Intermediate, letters::AnalysisStage::Primary }) {
+                const QByteArray tag
+                    = QByteArray(kind == letters::StudentLetterKind::Notice ? "notice" : "thanks")
+                    + (stage == letters::AnalysisStage::Intermediate ? " intermediate"
+                                                                     : " primary");
+                QTest::newRow(tag.constData()) << Builder([kind, stage](const QString& name) {
+                    return *letters::studentLetter(
+                        kind, stage, gridWith(name), 0, QString(), letters::SchoolValues {});
+                }) << student << wholeName;
+            }
+        }
+        for (auto kind : { parents::LetterKind::Letter, parents::LetterKind::Summons }) {
+            QTest::newRow(kind == parents::LetterKind::Letter ? "letter to parents" : "summons")
+                << Builder([kind](const QString& name) {
+                       parents::StudentValues values;
+                       values.nam = name;
+                       values.s_class = QStringLiteral("الأول");
+                       return parents::letterReplacements(
+                           kind, values, parents::RunValues {}, parents::SchoolValues {});
+                   })
+                << student << QStringLiteral("عبدالله محمد\u2028سعد الدوسري");
+        }
+        QTest::newRow("certificate") << Builder([](const QString& name) {
+            return services::certificateReplacements(
+                services::ServiceSchool {}, serviceStudent(name), QString(), QString());
+        }) << parts << splitParts;
+        QTest::newRow("referral") << Builder([](const QString& name) {
+            return services::referralReplacements(
+                services::ServiceSchool {}, serviceStudent(name), QString(), QString(), QString());
+        }) << parts << splitParts;
+        QTest::newRow("reduced fare") << Builder([](const QString& name) {
+            return services::ticketReplacements(
+                services::ServiceSchool {}, serviceStudent(name), QString(), QString(), QString());
+        }) << QStringLiteral("الطالب %الاسم%")
+                                      << QStringLiteral("عبدالله محمد \r\n سعد|الدوسري\n");
+    }
+
+    void nameFillsOneLine()
+    {
+        QFETCH(Builder, build);
+        QFETCH(QString, body);
+        QFETCH(QString, name);
+        QByteArray xml;
+        const QString text = filledText(body, build(name), &xml);
+        QVERIFY2(!xml.contains("<w:br/>"), xml.constData());
+        QVERIFY2(
+            !text.contains(QLatin1Char('\n')) && !text.contains(QChar(0x2028)), qPrintable(text));
+        QVERIFY2(text.startsWith(QStringLiteral("الطالب ") + kOneLine), qPrintable(text));
+    }
+
+    // What "one line" makes of a value, and that other values keep their
+    // line breaks.
+    void oneLineValue_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("new line") << QStringLiteral("أ\nب") << QStringLiteral("أ ب");
+        QTest::newRow("carriage return and new line")
+            << QStringLiteral("أ\r\nب") << QStringLiteral("أ ب");
+        QTest::newRow("blanks around") << QStringLiteral("أ  \n\t ب") << QStringLiteral("أ ب");
+        QTest::newRow("several breaks") << QStringLiteral("أ\n\n\nب") << QStringLiteral("أ ب");
+        QTest::newRow("separators") << QStringLiteral("أ\u2028ب\u2029ج\x0b"
+                                                      "د")
+                                    << QStringLiteral("أ ب ج د");
+        QTest::newRow("at the ends") << QStringLiteral("\nأ ب\n") << QStringLiteral("أ ب");
+        QTest::newRow("one line already") << QStringLiteral("أ  ب") << QStringLiteral("أ  ب");
+    }
+
+    void oneLineValue()
+    {
+        QFETCH(QString, value);
+        QFETCH(QString, expected);
+        QCOMPARE(Replacement::line(QStringLiteral("%x%"), value).value, expected);
+        QCOMPARE(Replacement::text(QStringLiteral("%x%"), value).value, value);
+    }
+};
+
+QTEST_MAIN(TestNamesOneLine)
+#include "tst_names_one_line.moc"

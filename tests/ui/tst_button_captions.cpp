@@ -1,0 +1,170 @@
+// Every push button of every window, as the window opens and in each of its
+// views, shows its caption clear of the button's edges: at least 6 pixels of
+// the button on either side of the caption, as the style centres it. The
+// windows are taken from the registry, so a window added later is checked
+// without touching this test.
+
+#include "gui/app/application.h"
+#include "support/laptop_screen.h"
+#include "support/program_folder.h"
+#include "gui/ui/message.h"
+#include "gui/ui/window_registry.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QStackedLayout>
+#include <QStackedWidget>
+#include <QStyleOptionButton>
+#include <QTabWidget>
+#include <QTest>
+
+#include <cstdlib>
+#include <cxxabi.h>
+
+namespace {
+
+constexpr int kLeastRoom = 6;
+
+QByteArray className(const ui::WindowRegistry::Key& key)
+{
+    int status = 0;
+    char* name = abi::__cxa_demangle(key.name(), nullptr, nullptr, &status);
+    const QByteArray result = status == 0 ? QByteArray(name) : QByteArray(key.name());
+    std::free(name);
+    return result;
+}
+
+// Every page of every stack and tab widget of the window, one at a time.
+QList<std::function<void()>> viewSwitches(QWidget* window)
+{
+    QList<std::function<void()>> switches;
+    for (QTabWidget* tabs : window->findChildren<QTabWidget*>())
+        for (int i = 0; i < tabs->count(); ++i)
+            switches << [tabs, i] { tabs->setCurrentIndex(i); };
+    for (QStackedWidget* stack : window->findChildren<QStackedWidget*>()) {
+        if (qobject_cast<QTabWidget*>(stack->parentWidget()))
+            continue;
+        for (int i = 0; i < stack->count(); ++i)
+            switches << [stack, i] { stack->setCurrentIndex(i); };
+    }
+    for (QStackedLayout* stack : window->findChildren<QStackedLayout*>()) {
+        if (qobject_cast<QStackedWidget*>(stack->parentWidget()))
+            continue;
+        for (int i = 0; i < stack->count(); ++i)
+            switches << [stack, i] { stack->setCurrentIndex(i); };
+    }
+    return switches;
+}
+
+// The room between the caption (with its icon) and the nearer edge of the
+// button, the caption centred in the style's contents rectangle as the
+// style draws it; negative when the caption is wider than that rectangle.
+int captionRoom(QPushButton* button)
+{
+    QStyleOptionButton option;
+    option.initFrom(button);
+    option.text = button->text();
+    option.icon = button->icon();
+    option.iconSize = button->iconSize();
+    if (button->isDefault())
+        option.features |= QStyleOptionButton::DefaultButton;
+    if (button->autoDefault())
+        option.features |= QStyleOptionButton::AutoDefaultButton;
+    const QRect contents
+        = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+    QString caption = button->text();
+    caption.remove(QLatin1Char('&'));
+    int width = button->fontMetrics().horizontalAdvance(caption);
+    if (!button->icon().isNull())
+        width += button->iconSize().width() + 4;
+    if (width > contents.width())
+        return contents.width() - width;
+    const int left = contents.left() + (contents.width() - width) / 2;
+    return std::min(left, button->width() - (left + width));
+}
+
+} // namespace
+
+class TestButtonCaptions : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase()
+    {
+        app::setupApplication(*qApp);
+        m_hook = std::make_unique<ui::MessageHook>();
+        m_folder = std::make_unique<testing::ProgramFolder>();
+        m_folder->exec(
+            QStringLiteral("UPDATE optionform SET marhala = ?"), { QStringLiteral("متوسط") });
+        m_session = m_folder->session();
+    }
+
+    void cleanupTestCase()
+    {
+        m_session.reset();
+        m_hook.reset();
+    }
+
+    void captionsStandClearOfTheEdges_data()
+    {
+        QTest::addColumn<int>("index");
+        const QList<ui::WindowRegistry::Key> keys = m_session->windows().registered();
+        QVERIFY(keys.size() >= 16);
+        for (int i = 0; i < keys.size(); ++i)
+            QTest::newRow(className(keys.at(i)).constData()) << i;
+    }
+
+    void captionsStandClearOfTheEdges()
+    {
+        QFETCH(int, index);
+        ui::WindowRegistry& windows = m_session->windows();
+        const ui::WindowRegistry::Key key = windows.registered().at(index);
+        QWidget* window = windows.load(key);
+        QVERIFY(window);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        const QString name = QString::fromLatin1(window->metaObject()->className());
+        checkButtons(window, name);
+        const auto switches = viewSwitches(window);
+        for (int i = 0; i < switches.size() && !QTest::currentTestFailed(); ++i) {
+            switches.at(i)();
+            QApplication::processEvents();
+            checkButtons(window, QStringLiteral("%1 view %2").arg(name).arg(i + 1));
+        }
+        windows.unload(key);
+    }
+
+    // The rule holds for a caption longer than any a window has today.
+    void styleGivesEveryCaptionRoom()
+    {
+        QPushButton button(QStringLiteral("استعادة الإعدادات الافتراضية للتقارير و المطبوعات"));
+        button.setLayoutDirection(Qt::RightToLeft);
+        button.show();
+        button.resize(button.sizeHint());
+        QVERIFY(QTest::qWaitForWindowExposed(&button));
+        QVERIFY2(
+            captionRoom(&button) >= kLeastRoom, qPrintable(QString::number(captionRoom(&button))));
+    }
+
+private:
+    void checkButtons(QWidget* window, const QString& view)
+    {
+        for (QPushButton* button : window->findChildren<QPushButton*>()) {
+            if (!button->isVisible() || button->text().isEmpty())
+                continue;
+            const int room = captionRoom(button);
+            QVERIFY2(room >= kLeastRoom,
+                qPrintable(QStringLiteral("%1: \"%2\" %3 px from its edge (button %4 px wide)")
+                               .arg(view, button->text())
+                               .arg(room)
+                               .arg(button->width())));
+        }
+    }
+
+    std::unique_ptr<testing::ProgramFolder> m_folder;
+    std::unique_ptr<testing::AppSession> m_session;
+    std::unique_ptr<ui::MessageHook> m_hook;
+};
+
+TEST_MAIN_ON_LAPTOP_SCREEN(TestButtonCaptions)
+#include "tst_button_captions.moc"

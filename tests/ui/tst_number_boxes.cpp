@@ -1,0 +1,141 @@
+// A number in an edit box reads from the right, beside its label, as every
+// other text of the program does: no box of any window, in any of its views,
+// sets a number at its far left. (Left alone, a box lays out a text without
+// Arabic letters, a number or a date, left to right and sets it at the left.)
+// The windows are taken from the registry, so a window added later is
+// checked without touching this test.
+
+#include "gui/app/application.h"
+#include "support/laptop_screen.h"
+#include "support/program_folder.h"
+#include "gui/ui/message.h"
+#include "gui/ui/window_registry.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QStackedLayout>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QTabWidget>
+#include <QTest>
+
+#include <cstdlib>
+#include <cxxabi.h>
+
+namespace {
+
+QByteArray className(const ui::WindowRegistry::Key& key)
+{
+    int status = 0;
+    char* name = abi::__cxa_demangle(key.name(), nullptr, nullptr, &status);
+    const QByteArray result = status == 0 ? QByteArray(name) : QByteArray(key.name());
+    std::free(name);
+    return result;
+}
+
+QList<std::function<void()>> viewSwitches(QWidget* window)
+{
+    QList<std::function<void()>> switches;
+    for (QTabWidget* tabs : window->findChildren<QTabWidget*>())
+        for (int i = 0; i < tabs->count(); ++i)
+            switches << [tabs, i] { tabs->setCurrentIndex(i); };
+    for (QStackedWidget* stack : window->findChildren<QStackedWidget*>()) {
+        if (qobject_cast<QTabWidget*>(stack->parentWidget()))
+            continue;
+        for (int i = 0; i < stack->count(); ++i)
+            switches << [stack, i] { stack->setCurrentIndex(i); };
+    }
+    for (QStackedLayout* stack : window->findChildren<QStackedLayout*>()) {
+        if (qobject_cast<QStackedWidget*>(stack->parentWidget()))
+            continue;
+        for (int i = 0; i < stack->count(); ++i)
+            switches << [stack, i] { stack->setCurrentIndex(i); };
+    }
+    return switches;
+}
+
+// Where the box sets a number: as QLineEdit paints, the alignment taken in
+// the direction of the text, and a number's direction is left to right.
+Qt::Alignment numberPlace(const QLineEdit* box)
+{
+    return QStyle::visualAlignment(Qt::LeftToRight, box->alignment())
+        & (Qt::AlignLeft | Qt::AlignRight | Qt::AlignHCenter | Qt::AlignJustify);
+}
+
+} // namespace
+
+class TestNumberBoxes : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase()
+    {
+        app::setupApplication(*qApp);
+        m_hook = std::make_unique<ui::MessageHook>();
+        m_folder = std::make_unique<testing::ProgramFolder>();
+        m_folder->exec(
+            QStringLiteral("UPDATE optionform SET marhala = ?"), { QStringLiteral("متوسط") });
+        m_session = m_folder->session();
+    }
+
+    void cleanupTestCase()
+    {
+        m_session.reset();
+        m_hook.reset();
+    }
+
+    void numbersReadFromTheRight_data()
+    {
+        QTest::addColumn<int>("index");
+        const QList<ui::WindowRegistry::Key> keys = m_session->windows().registered();
+        QVERIFY(keys.size() >= 16);
+        for (int i = 0; i < keys.size(); ++i)
+            QTest::newRow(className(keys.at(i)).constData()) << i;
+    }
+
+    void numbersReadFromTheRight()
+    {
+        QFETCH(int, index);
+        ui::WindowRegistry& windows = m_session->windows();
+        const ui::WindowRegistry::Key key = windows.registered().at(index);
+        QWidget* window = windows.load(key);
+        QVERIFY(window);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        const QString name = QString::fromLatin1(window->metaObject()->className());
+        checkBoxes(window, name);
+        const auto switches = viewSwitches(window);
+        for (int i = 0; i < switches.size() && !QTest::currentTestFailed(); ++i) {
+            switches.at(i)();
+            QApplication::processEvents();
+            checkBoxes(window, QStringLiteral("%1 view %2").arg(name).arg(i + 1));
+        }
+        windows.unload(key);
+    }
+
+private:
+    void checkBoxes(QWidget* window, const QString& view)
+    {
+        for (QLineEdit* box : window->findChildren<QLineEdit*>()) {
+            // Boxes a user reads: in sight, in the program's direction (a
+            // path reads left to right), not a password.
+            if (!box->isVisible() || box->layoutDirection() != Qt::RightToLeft
+                || box->echoMode() != QLineEdit::Normal)
+                continue;
+            const Qt::Alignment place = numberPlace(box);
+            const QWidget* owner
+                = qobject_cast<QComboBox*>(box->parentWidget()) ? box->parentWidget() : box;
+            QVERIFY2(place != Qt::AlignLeft,
+                qPrintable(QStringLiteral("%1: %2 (\"%3\") sets a number at its left")
+                               .arg(view, owner->objectName(), box->text())));
+        }
+    }
+
+    std::unique_ptr<testing::ProgramFolder> m_folder;
+    std::unique_ptr<testing::AppSession> m_session;
+    std::unique_ptr<ui::MessageHook> m_hook;
+};
+
+TEST_MAIN_ON_LAPTOP_SCREEN(TestNumberBoxes)
+#include "tst_number_boxes.moc"
