@@ -4,11 +4,11 @@
 
 #include "gui/app/application.h"
 #include "gui/calendar/date_picker.h"
+#include "gui/ui/message.h"
+#include "gui/ui/window_registry.h"
 #include "support/laptop_screen.h"
 #include "support/program_folder.h"
 #include "support/render_dir.h"
-#include "gui/ui/message.h"
-#include "gui/ui/window_registry.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -6,11 +6,11 @@
 #include "gui/app/application.h"
 #include "gui/import/intermediate_results_import_window.h"
 #include "gui/import/primary_results_import_window.h"
-#include "support/laptop_screen.h"
-#include "support/program_folder.h"
 #include "gui/ui/bracket_groups.h"
 #include "gui/ui/message.h"
 #include "gui/ui/window_registry.h"
+#include "support/laptop_screen.h"
+#include "support/program_folder.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -5,10 +5,10 @@
 // without touching this test.
 
 #include "gui/app/application.h"
-#include "support/laptop_screen.h"
-#include "support/program_folder.h"
 #include "gui/ui/message.h"
 #include "gui/ui/window_registry.h"
+#include "support/laptop_screen.h"
+#include "support/program_folder.h"
 
 #include <QApplication>
 #include <QPushButton>

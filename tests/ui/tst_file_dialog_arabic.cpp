@@ -7,9 +7,9 @@
 
 #include "gui/app/application.h"
 #include "gui/settings/font_chooser.h"
-#include "support/render_dir.h"
 #include "gui/ui/file_chooser.h"
 #include "gui/ui/program_style.h"
+#include "support/render_dir.h"
 
 #include <QAbstractButton>
 #include <QApplication>

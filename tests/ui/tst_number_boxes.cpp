@@ -6,10 +6,10 @@
 // checked without touching this test.
 
 #include "gui/app/application.h"
-#include "support/laptop_screen.h"
-#include "support/program_folder.h"
 #include "gui/ui/message.h"
 #include "gui/ui/window_registry.h"
+#include "support/laptop_screen.h"
+#include "support/program_folder.h"
 
 #include <QApplication>
 #include <QComboBox>

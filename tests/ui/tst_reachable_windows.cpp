@@ -8,11 +8,11 @@
 #include "gui/app/instructions_window.h"
 #include "gui/app/login_window.h"
 #include "gui/calendar/date_correction_window.h"
-#include "support/program_folder.h"
 #include "gui/ui/message.h"
 #include "gui/ui/progress_window.h"
 #include "gui/ui/window_registry.h"
 #include "gui/users/users_window.h"
+#include "support/program_folder.h"
 
 #include <QApplication>
 #include <QTest>
