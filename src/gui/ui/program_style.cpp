@@ -31,17 +31,43 @@ QSize ProgramStyle::sizeFromContents(ContentsType type, const QStyleOption* opti
     return size;
 }
 
+namespace {
+
+constexpr char kNumbersRight[] = "vardelio_numbersRight";
+
+bool hasLeftToRightLetters(const QString& text)
+{
+    return std::any_of(
+        text.begin(), text.end(), [](QChar c) { return c.direction() == QChar::DirL; });
+}
+
+// A number or a date at the right, beside the box's label, as Arabic text
+// is; Latin text keeps Qt's placing, from the left, as it reads.
+void placeText(QLineEdit* box)
+{
+    const Qt::Alignment alignment = box->alignment();
+    const Qt::Alignment horizontal = alignment & (Qt::AlignHorizontal_Mask | Qt::AlignAbsolute);
+    // Only a box placed by Qt or by this rule: one centred on purpose stays so.
+    if (horizontal != Qt::AlignLeading && horizontal != (Qt::AlignRight | Qt::AlignAbsolute))
+        return;
+    const Qt::Alignment wanted = hasLeftToRightLetters(box->text())
+        ? Qt::Alignment(Qt::AlignLeading)
+        : Qt::AlignRight | Qt::AlignAbsolute;
+    if (wanted != horizontal)
+        box->setAlignment(wanted | (alignment & Qt::AlignVertical_Mask));
+}
+
+} // namespace
+
 void ProgramStyle::polish(QWidget* widget)
 {
     QProxyStyle::polish(widget);
     auto* box = qobject_cast<QLineEdit*>(widget);
-    if (!box || box->layoutDirection() != Qt::RightToLeft)
+    if (!box || box->layoutDirection() != Qt::RightToLeft || box->property(kNumbersRight).toBool())
         return;
-    // Only the default, leading alignment: a box centred on purpose stays so.
-    const Qt::Alignment alignment = box->alignment();
-    if ((alignment & (Qt::AlignHorizontal_Mask | Qt::AlignAbsolute)) == Qt::AlignLeading)
-        box->setAlignment(
-            Qt::AlignRight | Qt::AlignAbsolute | (alignment & Qt::AlignVertical_Mask));
+    placeText(box);
+    QObject::connect(box, &QLineEdit::textChanged, box, [box] { placeText(box); });
+    box->setProperty(kNumbersRight, true);
 }
 
 void ProgramStyle::drawControl(ControlElement element, const QStyleOption* option,

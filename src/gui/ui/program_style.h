@@ -10,9 +10,9 @@ namespace ui {
 // asks for at least half a line of its font (or a letter's width, if wider)
 // on each side, inside its frame. A combo box set left to right (a path)
 // draws its text left to right in the right-to-left program. An edit box of
-// a right-to-left window sets its text at the right whatever the text: left
-// to itself it sets a number or a date, which has no Arabic letter, at its
-// far left, away from its label.
+// a right-to-left window sets a number or a date at its right, beside its
+// label, as it does Arabic text: left to itself it sets every text without
+// Arabic letters at its far left. Latin text still starts at the left.
 class ProgramStyle : public QProxyStyle
 {
     Q_OBJECT
