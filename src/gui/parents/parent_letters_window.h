@@ -2,7 +2,7 @@
 
 #include "core/letters/letter_job.h"
 #include "core/letters/template_kind.h"
-#include "core/parents/parent_letter.h"
+#include "core/letters/parent_letter.h"
 
 #include <QWidget>
 

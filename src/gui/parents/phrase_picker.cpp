@@ -2,7 +2,7 @@
 
 #include "core/common/skip_on_failure.h"
 #include "core/db/session.h"
-#include "core/parents/parent_letter.h"
+#include "core/letters/parent_letter.h"
 #include "core/people/reference_lists.h"
 #include "gui/ui/message.h"
 #include "gui/ui/window_registry.h"

@@ -1,4 +1,4 @@
-#include "core/services/student_letters.h"
+#include "core/letters/service_letters.h"
 #include "core/common/bidi.h"
 #include "core/db/session.h"
 #include "core/letters/letter_run.h"

@@ -4,8 +4,8 @@
 // school's as each letter asks, and typed entries join the reference lists.
 
 #include "core/db/session.h"
+#include "core/letters/service_letters.h"
 #include "core/platform/docx/template_fill.h"
-#include "core/services/student_letters.h"
 #include "support/program_folder.h"
 #include "support/word_template.h"
 
@@ -251,4 +251,4 @@ private Q_SLOTS:
 };
 
 QTEST_GUILESS_MAIN(TestStudentLetters)
-#include "tst_student_letters.moc"
+#include "tst_service_letters.moc"

@@ -1,5 +1,5 @@
 #include "core/letters/letter_run.h"
-#include "core/parents/parent_letter.h"
+#include "core/letters/parent_letter.h"
 #include "support/program_folder.h"
 #include "support/word_template.h"
 

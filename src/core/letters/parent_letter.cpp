@@ -1,4 +1,4 @@
-#include "core/parents/parent_letter.h"
+#include "core/letters/parent_letter.h"
 
 #include "core/db/session.h"
 #include "core/letters/letter_run.h"
