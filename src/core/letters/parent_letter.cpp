@@ -4,54 +4,36 @@
 #include "core/letters/letter_run.h"
 #include "core/people/students.h"
 
-namespace parents {
+namespace letters {
 
 using platform::docx::Replacement;
 
-QList<Replacement> letterReplacements(
-    LetterKind kind, const StudentValues& student, const RunValues& run, const SchoolValues& school)
+QList<Replacement> parentLetterReplacements(ParentLetterKind kind,
+    const people::StudentRecord& student, const ParentRunValues& run,
+    const ParentSchoolValues& school)
 {
     auto text = [](const char* placeholder, const QString& value) {
         return Replacement::text(QString::fromUtf8(placeholder), value);
     };
     QList<Replacement> entries { text("%العام%", school.schoolYear),
         text("%التاريخ%", run.lettersDate) };
-    if (kind == LetterKind::Summons)
+    if (kind == ParentLetterKind::Summons)
         entries << text("%تاريخ الحضور%", run.attendanceDate)
                 << text("%يوم الحضور%", run.attendanceDay) << text("%المعلم%", run.teacher);
-    entries << text("%الاسم%", student.nam) << text("%الصف%", student.s_class)
-            << text("%الفصل%", student.s_section) << text("%الهوية%", student.id_nom)
-            << text("%تاريخها%", student.id_dat) << text("%مصدرها%", student.id_from)
-            << text("%تاريخ الميلاد%", student.dat_melad) << text("%الجنسية%", student.nationality)
-            << text("%المنطقة%", student.manteka) << text("%المدينة%", student.madena);
+    entries << text("%الاسم%", student.name) << text("%الصف%", student.studentClass)
+            << text("%الفصل%", student.section) << text("%الهوية%", student.idNom)
+            << text("%تاريخها%", student.identityDate) << text("%مصدرها%", student.identityIssuer)
+            << text("%تاريخ الميلاد%", student.birthDate) << text("%الجنسية%", student.nationality)
+            << text("%المنطقة%", student.region) << text("%المدينة%", student.city);
     entries << school.letterhead;
-    entries << letters::logoReplacement();
+    entries << logoReplacement();
     entries << text("%نص%", run.notes);
     return entries;
 }
 
-QString attendanceDate(const QString& box)
+ParentSchoolValues parentSchoolValues(const db::Session& session)
 {
-    // The box takes free text ("بعد أسبوع"); only a date is rearranged.
-    return letters::lettersDate(box).value_or(box);
-}
-
-SchoolValues schoolValues(const db::Session& session)
-{
-    return { session.option(QStringLiteral("school_year")), letters::schoolReplacements(session) };
-}
-
-std::optional<StudentValues> readStudent(db::Session& session, const QString& id)
-{
-    const std::optional<QStringList> f = people::studentFields(session.database(), id,
-        { QStringLiteral("nam"), QStringLiteral("id_nom"), QStringLiteral("id_dat"),
-            QStringLiteral("id_from"), QStringLiteral("dat_melad"), QStringLiteral("nationality"),
-            QStringLiteral("s_class"), QStringLiteral("s_section"), QStringLiteral("manteka"),
-            QStringLiteral("madena") });
-    if (!f)
-        return std::nullopt;
-    return StudentValues { f->at(0), f->at(1), f->at(2), f->at(3), f->at(4), f->at(5), f->at(6),
-        f->at(7), f->at(8), f->at(9) };
+    return { session.option(QStringLiteral("school_year")), schoolReplacements(session) };
 }
 
 QString appendPhrases(const QString& notes, const QStringList& phrases)
@@ -62,4 +44,4 @@ QString appendPhrases(const QString& notes, const QStringList& phrases)
     return text;
 }
 
-} // namespace parents
+} // namespace letters

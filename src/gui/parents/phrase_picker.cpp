@@ -83,7 +83,7 @@ void PhrasePicker::fillPhrases()
     // An unreadable list leaves the picker empty; it is shown all the same.
     common::skipOnFailure([this] {
         phrasesList->addItems(people::referenceEntries(
-            m_session.database(), kReadyPhrases, people::EntryOrder::ByText));
+            m_session.database(), letters::kReadyPhrases, people::EntryOrder::ByText));
     });
     if (phrasesList->count() > 0)
         phrasesList->setCurrentRow(0, QItemSelectionModel::NoUpdate);
