@@ -8,7 +8,7 @@
 //   bench_letter_print [letters] [listed]     (100 of 100 by default)
 
 #include "../tests/support/private_cups.h"
-#include "core/letters/letter_job.h"
+#include "core/letters/letter_run.h"
 #include "core/platform/docx/document.h"
 #include "core/platform/office/pdf_converter.h"
 
@@ -133,7 +133,7 @@ int main(int argc, char** argv)
         const int jobsBefore = int(cups.jobTitles().size());
         QElapsedTimer clock;
         clock.start();
-        letters::LetterJob job({ templatePath, { logo(), QSizeF(90, 45) }, content,
+        letters::LetterRun job({ templatePath, { logo(), QSizeF(90, 45) }, content,
             QStringLiteral("لم يعد الطالب موجودًا"), {} });
         std::vector<std::pair<qint64, int>> steps; // (ms, bar value)
         const letters::PrintOutcome outcome = job.print(

@@ -23,6 +23,7 @@
 #include "primary_school.h"
 #include "school.h"
 #include "support/docx_readback.h"
+#include "support/find_part.h"
 #include "support/render_dir.h"
 
 #include <QApplication>
@@ -1018,7 +1019,7 @@ private Q_SLOTS:
         auto* notices = m_largeSession->windows().find<letters::NoticesWindow>();
         QVERIFY(notices && notices->isVisible());
         QApplication::processEvents();
-        QListWidget* list = notices->studentsList;
+        QListWidget* list = part<QListWidget>(*notices, "studentsList");
         QCOMPARE(list->count(), 30);
         QVERIFY(list->verticalScrollBar()->maximum() > 0);
         QCOMPARE(list->verticalScrollBar()->value(), list->verticalScrollBar()->minimum());

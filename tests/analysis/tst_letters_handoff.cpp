@@ -8,6 +8,7 @@
 #include "gui/letters/student_letters_window.h"
 #include "gui/ui/message.h"
 #include "school.h"
+#include "support/find_part.h"
 #include "support/word_template.h"
 
 #include <QApplication>
@@ -105,8 +106,9 @@ private slots:
         QVERIFY(hook.shown().isEmpty());
         auto* notices = m_session->windows().find<NoticesWindow>();
         QVERIFY(notices && notices->isVisible());
-        QCOMPARE(listed(notices->studentsList), column(rows, 1));
-        QCOMPARE(notices->totalCountLabel->text(), QString::number(rows.size() - 1));
+        QCOMPARE(listed(part<QListWidget>(*notices, "studentsList")), column(rows, 1));
+        QCOMPARE(
+            part<QLabel>(*notices, "totalCountLabel")->text(), QString::number(rows.size() - 1));
         QVERIFY(!m_form->isEnabled());
         QCOMPARE(notices->analysisStage(), QStringLiteral("متوسط"));
 
@@ -124,7 +126,7 @@ private slots:
         auto* thanks = m_session->windows().find<ThanksLettersWindow>();
         QVERIFY(thanks && thanks->isVisible());
         QCOMPARE(thanks->windowTitle(), QStringLiteral("خطابات و شهادات شكر"));
-        QCOMPARE(listed(thanks->studentsList), column(ranking, 1));
+        QCOMPARE(listed(part<QListWidget>(*thanks, "studentsList")), column(ranking, 1));
         QVERIFY(!m_form->isEnabled());
         thanks->close();
         QVERIFY(m_form->isEnabled());
@@ -153,9 +155,9 @@ private slots:
             opened << path;
             return true;
         });
-        notices->studentsList->item(second)->setCheckState(Qt::Checked);
+        part<QListWidget>(*notices, "studentsList")->item(second)->setCheckState(Qt::Checked);
         ui::MessageHook hook;
-        QTest::mouseClick(notices->previewButton, Qt::LeftButton);
+        QTest::mouseClick(part<QPushButton>(*notices, "previewButton"), Qt::LeftButton);
         QVERIFY2(hook.shown().isEmpty(), qPrintable(hook.last()));
         QCOMPARE(opened.size(), 1);
         QFile file(opened[0]);

@@ -10,6 +10,7 @@
 #include "gui/letters/student_letters_window.h"
 #include "gui/ui/message.h"
 #include "primary_school.h"
+#include "support/find_part.h"
 #include "support/word_template.h"
 
 #include <QApplication>
@@ -121,15 +122,17 @@ private:
         word.body = testing::paragraph(testing::run(body));
         window->receiveTemplate(
             QStringLiteral("نموذج"), word.save(m_folder->path(), QStringLiteral("letter.dotx")));
-        for (int i = 0; i < window->studentsList->count(); ++i)
-            window->studentsList->item(i)->setCheckState(i == item ? Qt::Checked : Qt::Unchecked);
+        for (int i = 0; i < part<QListWidget>(*window, "studentsList")->count(); ++i)
+            part<QListWidget>(*window, "studentsList")
+                ->item(i)
+                ->setCheckState(i == item ? Qt::Checked : Qt::Unchecked);
         QStringList opened;
         platform::desktop::setOpenHook([&](const QString& path) {
             opened << path;
             return true;
         });
         ui::MessageHook hook;
-        QTest::mouseClick(window->previewButton, Qt::LeftButton);
+        QTest::mouseClick(part<QPushButton>(*window, "previewButton"), Qt::LeftButton);
         platform::desktop::setOpenHook({});
         if (!hook.shown().isEmpty() || opened.size() != 1)
             return QStringLiteral("no preview: ") + hook.last();
@@ -228,10 +231,12 @@ private slots:
         StudentLettersWindow* window = lettersWindow(which);
         QVERIFY(window && window->isVisible());
         QCOMPARE(window->windowTitle(), caption);
-        QCOMPARE(listed(window->studentsList), names(rows));
-        for (int i = 0; i < window->studentsList->count(); ++i)
-            QCOMPARE(window->studentsList->item(i)->checkState(), Qt::Unchecked);
-        QCOMPARE(window->totalCountLabel->text(), QString::number(rows.size() - 1));
+        QCOMPARE(listed(part<QListWidget>(*window, "studentsList")), names(rows));
+        for (int i = 0; i < part<QListWidget>(*window, "studentsList")->count(); ++i)
+            QCOMPARE(
+                part<QListWidget>(*window, "studentsList")->item(i)->checkState(), Qt::Unchecked);
+        QCOMPARE(
+            part<QLabel>(*window, "totalCountLabel")->text(), QString::number(rows.size() - 1));
         QCOMPARE(window->analysisStage(), QStringLiteral("ابتدائي"));
         QVERIFY(!m_form->isEnabled());
 
@@ -313,8 +318,8 @@ private slots:
         press(analysis::PrimaryAnalysisWindow::TopStudentsTab, m_form->thanksLettersButton);
         StudentLettersWindow* window = lettersWindow(Letters::Thanks);
         QVERIFY(window);
-        QCOMPARE(listed(window->studentsList), names(rows));
-        QCOMPARE(window->totalCountLabel->text(), QStringLiteral("1"));
+        QCOMPARE(listed(part<QListWidget>(*window, "studentsList")), names(rows));
+        QCOMPARE(part<QLabel>(*window, "totalCountLabel")->text(), QStringLiteral("1"));
     }
 };
 

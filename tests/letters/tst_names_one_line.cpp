@@ -4,10 +4,11 @@
 // student-services letters. The letter's XML holds the name joined by one
 // space, with no line break in it; other values keep theirs.
 
+#include "core/letters/parent_letter.h"
+#include "core/letters/service_letters.h"
+#include "core/people/students.h"
 #include "core/letters/student_letters.h"
-#include "core/parents/parent_letter.h"
 #include "core/platform/docx/template_fill.h"
-#include "core/services/student_letters.h"
 #include "support/render_dir.h"
 #include "support/word_template.h"
 
@@ -32,16 +33,14 @@ letters::GridRows gridWith(const QString& name)
             QStringLiteral("ضعيف") } };
 }
 
-services::ServiceStudent serviceStudent(const QString& name)
+people::StudentRecord serviceStudent(const QString& name)
 {
-    services::ServiceStudent student;
+    people::StudentRecord student;
     // Each part of the name as its own cell stored it.
     const QStringList parts = name.split(QLatin1Char('|'));
-    student.nam = QString(name).replace(QLatin1Char('|'), QLatin1Char(' '));
-    student.nam1 = parts.value(0);
-    student.nam2 = parts.value(1);
-    student.nam3 = parts.value(2);
-    student.nam4 = parts.value(3);
+    student.name = QString(name).replace(QLatin1Char('|'), QLatin1Char(' '));
+    for (int i = 0; i < 4; ++i)
+        student.nameParts[size_t(i)] = parts.value(i);
     return student;
 }
 
@@ -96,28 +95,30 @@ private Q_SLOTS:
                 }) << student << wholeName;
             }
         }
-        for (auto kind : { parents::LetterKind::Letter, parents::LetterKind::Summons }) {
-            QTest::newRow(kind == parents::LetterKind::Letter ? "letter to parents" : "summons")
+        for (auto kind :
+            { letters::ParentLetterKind::Letter, letters::ParentLetterKind::Summons }) {
+            QTest::newRow(
+                kind == letters::ParentLetterKind::Letter ? "letter to parents" : "summons")
                 << Builder([kind](const QString& name) {
-                       parents::StudentValues values;
-                       values.nam = name;
-                       values.s_class = QStringLiteral("الأول");
-                       return parents::letterReplacements(
-                           kind, values, parents::RunValues {}, parents::SchoolValues {});
+                       people::StudentRecord values;
+                       values.name = name;
+                       values.studentClass = QStringLiteral("الأول");
+                       return letters::parentLetterReplacements(kind, values,
+                           letters::ParentRunValues {}, letters::ParentSchoolValues {});
                    })
                 << student << QStringLiteral("عبدالله محمد\u2028سعد الدوسري");
         }
         QTest::newRow("certificate") << Builder([](const QString& name) {
-            return services::certificateReplacements(
-                services::ServiceSchool {}, serviceStudent(name), QString(), QString());
+            return letters::certificateReplacements(
+                letters::ServiceSchool {}, serviceStudent(name), QString(), QString());
         }) << parts << splitParts;
         QTest::newRow("referral") << Builder([](const QString& name) {
-            return services::referralReplacements(
-                services::ServiceSchool {}, serviceStudent(name), QString(), QString(), QString());
+            return letters::referralReplacements(
+                letters::ServiceSchool {}, serviceStudent(name), QString(), QString(), QString());
         }) << parts << splitParts;
         QTest::newRow("reduced fare") << Builder([](const QString& name) {
-            return services::ticketReplacements(
-                services::ServiceSchool {}, serviceStudent(name), QString(), QString(), QString());
+            return letters::ticketReplacements(
+                letters::ServiceSchool {}, serviceStudent(name), QString(), QString(), QString());
         }) << QStringLiteral("الطالب %الاسم%")
                                       << QStringLiteral("عبدالله محمد \r\n سعد|الدوسري\n");
     }

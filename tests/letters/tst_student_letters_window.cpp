@@ -10,6 +10,7 @@
 #include "gui/letters/templates_window.h"
 #include "gui/ui/message.h"
 #include "gui/ui/progress_window.h"
+#include "support/find_part.h"
 #include "support/private_cups.h"
 #include "support/program_folder.h"
 #include "support/render_dir.h"
@@ -26,6 +27,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QtTest>
+
+using testing::part;
 
 using letters::GridRows;
 using letters::NoticesWindow;
@@ -164,13 +167,15 @@ private slots:
         QVERIFY(window);
         QVERIFY(window->isVisible());
         QCOMPARE(window->windowTitle(), QStringLiteral("إشعار تأخر دراسي"));
-        QCOMPARE(window->studentsList->count(), 10);
+        QCOMPARE(part<QListWidget>(*window, "studentsList")->count(), 10);
         for (int i = 0; i < 10; ++i) {
-            QCOMPARE(window->studentsList->item(i)->text(), weakGrid()[i + 1][1]);
-            QCOMPARE(window->studentsList->item(i)->checkState(), Qt::Unchecked);
+            QCOMPARE(
+                part<QListWidget>(*window, "studentsList")->item(i)->text(), weakGrid()[i + 1][1]);
+            QCOMPARE(
+                part<QListWidget>(*window, "studentsList")->item(i)->checkState(), Qt::Unchecked);
         }
-        QCOMPARE(window->totalCountLabel->text(), QStringLiteral("10"));
-        QCOMPARE(window->tickedCountLabel->text(), QStringLiteral("0"));
+        QCOMPARE(part<QLabel>(*window, "totalCountLabel")->text(), QStringLiteral("10"));
+        QCOMPARE(part<QLabel>(*window, "tickedCountLabel")->text(), QStringLiteral("0"));
         QVERIFY(!m_analysis->isEnabled());
         QCOMPARE(window->analysisStage(), QStringLiteral("متوسط"));
 
@@ -180,8 +185,8 @@ private slots:
         GridRows two = rankingGrid().mid(0, 3);
         auto* thanks = handOver<ThanksLettersWindow>(two, QStringLiteral("ابتدائي"));
         QCOMPARE(thanks->windowTitle(), QStringLiteral("خطابات و شهادات شكر"));
-        QCOMPARE(thanks->studentsList->count(), 2);
-        QCOMPARE(thanks->totalCountLabel->text(), QStringLiteral("2"));
+        QCOMPARE(part<QListWidget>(*thanks, "studentsList")->count(), 2);
+        QCOMPARE(part<QLabel>(*thanks, "totalCountLabel")->text(), QStringLiteral("2"));
         QCOMPARE(thanks->analysisStage(), QStringLiteral("ابتدائي"));
         QVERIFY(!m_analysis->isEnabled());
     }
@@ -189,20 +194,22 @@ private slots:
     void ticksAreCounted()
     {
         StudentLettersWindow* window = openKind(true);
-        tick(window->studentsList, 2);
-        tick(window->studentsList, 5);
-        QCOMPARE(window->tickedCountLabel->text(), QStringLiteral("2"));
-        QTest::mouseClick(window->selectAllBox, Qt::LeftButton, {},
-            QPoint(window->selectAllBox->width() - 6, window->selectAllBox->height() / 2));
-        QVERIFY(window->selectAllBox->isChecked());
-        QCOMPARE(window->tickedCountLabel->text(), QStringLiteral("10"));
-        window->studentsList->item(4)->setCheckState(Qt::Unchecked);
-        QCOMPARE(window->tickedCountLabel->text(), QStringLiteral("9"));
-        QVERIFY(window->selectAllBox->isChecked());
-        QTest::mouseClick(window->selectAllBox, Qt::LeftButton, {},
-            QPoint(window->selectAllBox->width() - 6, window->selectAllBox->height() / 2));
-        QCOMPARE(window->tickedCountLabel->text(), QStringLiteral("0"));
-        QCOMPARE(window->totalCountLabel->text(), QStringLiteral("10"));
+        tick(part<QListWidget>(*window, "studentsList"), 2);
+        tick(part<QListWidget>(*window, "studentsList"), 5);
+        QCOMPARE(part<QLabel>(*window, "tickedCountLabel")->text(), QStringLiteral("2"));
+        QTest::mouseClick(part<QCheckBox>(*window, "selectAllBox"), Qt::LeftButton, {},
+            QPoint(part<QCheckBox>(*window, "selectAllBox")->width() - 6,
+                part<QCheckBox>(*window, "selectAllBox")->height() / 2));
+        QVERIFY(part<QCheckBox>(*window, "selectAllBox")->isChecked());
+        QCOMPARE(part<QLabel>(*window, "tickedCountLabel")->text(), QStringLiteral("10"));
+        part<QListWidget>(*window, "studentsList")->item(4)->setCheckState(Qt::Unchecked);
+        QCOMPARE(part<QLabel>(*window, "tickedCountLabel")->text(), QStringLiteral("9"));
+        QVERIFY(part<QCheckBox>(*window, "selectAllBox")->isChecked());
+        QTest::mouseClick(part<QCheckBox>(*window, "selectAllBox"), Qt::LeftButton, {},
+            QPoint(part<QCheckBox>(*window, "selectAllBox")->width() - 6,
+                part<QCheckBox>(*window, "selectAllBox")->height() / 2));
+        QCOMPARE(part<QLabel>(*window, "tickedCountLabel")->text(), QStringLiteral("0"));
+        QCOMPARE(part<QLabel>(*window, "totalCountLabel")->text(), QStringLiteral("10"));
     }
 
     void checksComeInOrder_data()
@@ -241,18 +248,20 @@ private slots:
         if (!withTemplate)
             window->receiveTemplate({}, {});
         for (int item : ticked)
-            tick(window->studentsList, item);
-        window->letterDateBox->setText(QStringLiteral("1434/05/07"));
+            tick(part<QListWidget>(*window, "studentsList"), item);
+        part<QLineEdit>(*window, "letterDateBox")->setText(QStringLiteral("1434/05/07"));
         ui::MessageHook hook;
-        QTest::mouseClick(preview ? window->previewButton : window->printButton, Qt::LeftButton);
+        QTest::mouseClick(preview ? part<QPushButton>(*window, "previewButton")
+                                  : part<QPushButton>(*window, "printButton"),
+            Qt::LeftButton);
         QCOMPARE(hook.texts(), QStringList { message });
         QCOMPARE(hook.shown().first().style, ui::MsgStyle::Info);
         QVERIFY(m_opened.isEmpty());
         QVERIFY(!m_session->windows().find<ui::ProgressWindow>()
             || !m_session->windows().find<ui::ProgressWindow>()->isVisible());
         // The window keeps its state.
-        QCOMPARE(window->tickedCountLabel->text(), QString::number(ticked.size()));
-        QCOMPARE(window->letterDateBox->text(), QStringLiteral("1434/05/07"));
+        QCOMPARE(part<QLabel>(*window, "tickedCountLabel")->text(), QString::number(ticked.size()));
+        QCOMPARE(part<QLineEdit>(*window, "letterDateBox")->text(), QStringLiteral("1434/05/07"));
         QVERIFY(window->isEnabled());
     }
 
@@ -260,8 +269,8 @@ private slots:
     {
         StudentLettersWindow* window = handOver<NoticesWindow>(weakGrid(), QStringLiteral("ثانوي"));
         ui::MessageHook hook;
-        QTest::mouseClick(window->previewButton, Qt::LeftButton);
-        QTest::mouseClick(window->printButton, Qt::LeftButton);
+        QTest::mouseClick(part<QPushButton>(*window, "previewButton"), Qt::LeftButton);
+        QTest::mouseClick(part<QPushButton>(*window, "printButton"), Qt::LeftButton);
         QVERIFY(hook.shown().isEmpty());
         // Closing then enables no window.
         window->close();
@@ -271,7 +280,7 @@ private slots:
     void dateBoxTakesDigitsAndSlashes()
     {
         StudentLettersWindow* window = openKind(true);
-        QLineEdit* box = window->letterDateBox;
+        QLineEdit* box = part<QLineEdit>(*window, "letterDateBox");
         box->setFocus();
         QTest::keyClicks(box, QStringLiteral("14a3- 4/05/0"));
         QCOMPARE(box->text(), QStringLiteral("1434/05/0"));
@@ -291,10 +300,12 @@ private slots:
     {
         QFETCH(bool, preview);
         StudentLettersWindow* window = openKind(false);
-        tick(window->studentsList, 0);
-        window->letterDateBox->setText(QStringLiteral("1434/5/7"));
+        tick(part<QListWidget>(*window, "studentsList"), 0);
+        part<QLineEdit>(*window, "letterDateBox")->setText(QStringLiteral("1434/5/7"));
         ui::MessageHook hook;
-        QTest::mouseClick(preview ? window->previewButton : window->printButton, Qt::LeftButton);
+        QTest::mouseClick(preview ? part<QPushButton>(*window, "previewButton")
+                                  : part<QPushButton>(*window, "printButton"),
+            Qt::LeftButton);
         QCOMPARE(hook.shown().size(), 1);
         QVERIFY(hook.last().contains(QStringLiteral("تاريخ الخطابات غير صحيح")));
         QVERIFY(m_opened.isEmpty());
@@ -332,10 +343,10 @@ private slots:
         StudentLettersWindow* window = notices
             ? static_cast<StudentLettersWindow*>(handOver<NoticesWindow>(weakGrid(), stage))
             : handOver<ThanksLettersWindow>(rankingGrid(), stage);
-        tick(window->studentsList, 8);
-        window->letterDateBox->setText(QStringLiteral("1434/05/07"));
+        tick(part<QListWidget>(*window, "studentsList"), 8);
+        part<QLineEdit>(*window, "letterDateBox")->setText(QStringLiteral("1434/05/07"));
         ui::MessageHook hook;
-        QTest::mouseClick(window->previewButton, Qt::LeftButton);
+        QTest::mouseClick(part<QPushButton>(*window, "previewButton"), Qt::LeftButton);
         QVERIFY2(hook.shown().isEmpty(), qPrintable(hook.last()));
         QCOMPARE(m_opened.size(), 1);
         QVERIFY(m_opened[0].endsWith(QStringLiteral(".dotx")));
@@ -346,8 +357,8 @@ private slots:
             QVERIFY2(!text.contains(line), qPrintable(line));
         // The window stays as it was, ready for another preview.
         QVERIFY(window->isEnabled());
-        QCOMPARE(window->tickedCountLabel->text(), QStringLiteral("1"));
-        QTest::mouseClick(window->previewButton, Qt::LeftButton);
+        QCOMPARE(part<QLabel>(*window, "tickedCountLabel")->text(), QStringLiteral("1"));
+        QTest::mouseClick(part<QPushButton>(*window, "previewButton"), Qt::LeftButton);
         QCOMPARE(m_opened.size(), 2);
     }
 
@@ -367,8 +378,8 @@ private slots:
         QVERIFY2(cups.start(&error), qPrintable(error));
         StudentLettersWindow* window = openKind(notices);
         for (int item : { 1, 4, 8 })
-            tick(window->studentsList, item);
-        window->letterDateBox->setText(QStringLiteral("1434/05/07"));
+            tick(part<QListWidget>(*window, "studentsList"), item);
+        part<QLineEdit>(*window, "letterDateBox")->setText(QStringLiteral("1434/05/07"));
 
         ui::ProgressWindow* progress = ui::ProgressWindow::instance(m_session->windows());
         QList<int> values;
@@ -380,7 +391,7 @@ private slots:
             disabledWhilePrinting = disabledWhilePrinting || !window->isEnabled();
         });
         ui::MessageHook hook;
-        QTest::mouseClick(window->printButton, Qt::LeftButton);
+        QTest::mouseClick(part<QPushButton>(*window, "printButton"), Qt::LeftButton);
         QCOMPARE(hook.texts(), QStringList { kSuccess });
         QCOMPARE(cups.jobTitles(),
             (QStringList { QStringLiteral("الطالب 2"), QStringLiteral("الطالب 5"),
@@ -411,7 +422,7 @@ private slots:
         QString error;
         QVERIFY2(cups.start(&error), qPrintable(error));
         StudentLettersWindow* window = openKind(true);
-        tick(window->studentsList, 3);
+        tick(part<QListWidget>(*window, "studentsList"), 3);
         if (removeTemplate) {
             QVERIFY(QFile::remove(m_template));
         } else {
@@ -422,8 +433,8 @@ private slots:
             logo.write("GIF89a");
         }
         ui::MessageHook hook;
-        QTest::mouseClick(window->previewButton, Qt::LeftButton);
-        QTest::mouseClick(window->printButton, Qt::LeftButton);
+        QTest::mouseClick(part<QPushButton>(*window, "previewButton"), Qt::LeftButton);
+        QTest::mouseClick(part<QPushButton>(*window, "printButton"), Qt::LeftButton);
         QCOMPARE(hook.shown().size(), 2);
         for (const QString& text : hook.texts()) {
             QVERIFY2(text.contains(said), qPrintable(text));
@@ -443,18 +454,19 @@ private slots:
         QVERIFY2(cups.start(&error), qPrintable(error));
         StudentLettersWindow* window = openKind(false);
         // A list item without a grid row behind it.
-        auto* stray = new QListWidgetItem(QStringLiteral("طالب بلا صف"), window->studentsList);
+        auto* stray = new QListWidgetItem(
+            QStringLiteral("طالب بلا صف"), part<QListWidget>(*window, "studentsList"));
         stray->setFlags(stray->flags() | Qt::ItemIsUserCheckable);
         stray->setCheckState(Qt::Checked);
         ui::MessageHook hook;
-        QTest::mouseClick(window->previewButton, Qt::LeftButton);
+        QTest::mouseClick(part<QPushButton>(*window, "previewButton"), Qt::LeftButton);
         QCOMPARE(hook.shown().size(), 1);
         QVERIFY(hook.last().contains(QStringLiteral("طالب بلا صف")));
         QVERIFY(m_opened.isEmpty());
 
         hook.clear();
-        tick(window->studentsList, 0);
-        QTest::mouseClick(window->printButton, Qt::LeftButton);
+        tick(part<QListWidget>(*window, "studentsList"), 0);
+        QTest::mouseClick(part<QPushButton>(*window, "printButton"), Qt::LeftButton);
         QCOMPARE(hook.shown().size(), 1);
         QVERIFY(hook.last() != kSuccess);
         QVERIFY(hook.last().contains(QStringLiteral("طالب بلا صف")));
@@ -471,9 +483,9 @@ private slots:
         QVERIFY2(cups.start(&error), qPrintable(error));
         QVERIFY2(cups.rejectJobs(&error), qPrintable(error));
         StudentLettersWindow* window = openKind(true);
-        tick(window->studentsList, 3);
+        tick(part<QListWidget>(*window, "studentsList"), 3);
         ui::MessageHook hook;
-        QTest::mouseClick(window->printButton, Qt::LeftButton);
+        QTest::mouseClick(part<QPushButton>(*window, "printButton"), Qt::LeftButton);
         QCOMPARE(hook.shown().size(), 1);
         QVERIFY(cups.jobTitles().isEmpty());
         const QString text = hook.last();
@@ -500,10 +512,10 @@ private slots:
         ui::MessageHook hook;
         m_folder->exec(QStringLiteral("UPDATE users SET Right_34 = 0"));
         QVERIFY(m_session->reloadUser());
-        QTest::mouseClick(window->templateButton, Qt::LeftButton);
+        QTest::mouseClick(part<QPushButton>(*window, "templateButton"), Qt::LeftButton);
         QCOMPARE(hook.texts(), QStringList { QStringLiteral("لا تملك صلاحية الطباعة") });
         QCOMPARE(hook.shown().first().style, ui::MsgStyle::Plain);
-        QCOMPARE(window->templateBox->text(), QStringLiteral("نموذج"));
+        QCOMPARE(part<QLineEdit>(*window, "templateBox")->text(), QStringLiteral("نموذج"));
         QCOMPARE(window->templatePath(), m_template);
         QVERIFY(!m_session->windows().find<letters::TemplatesWindow>());
 
@@ -512,19 +524,19 @@ private slots:
         m_folder->exec(QStringLiteral("UPDATE users SET Right_34 = NULL"));
         QVERIFY(m_session->reloadUser());
         hook.clear();
-        QTest::mouseClick(window->templateButton, Qt::LeftButton);
+        QTest::mouseClick(part<QPushButton>(*window, "templateButton"), Qt::LeftButton);
         auto* templates = m_session->windows().find<letters::TemplatesWindow>();
         QVERIFY(templates && templates->isVisible());
         QCOMPARE(templates->opener(), window);
         QCOMPARE(
             templates->titleLabel->text(), QStringLiteral("قائمة نماذج إشعارات التأخر الدراسي"));
         QVERIFY(!window->isEnabled());
-        QVERIFY(window->templateBox->text().isEmpty());
+        QVERIFY(part<QLineEdit>(*window, "templateBox")->text().isEmpty());
         QVERIFY(window->templatePath().isEmpty());
         templates->close();
         QVERIFY(window->isEnabled());
-        tick(window->studentsList, 0);
-        QTest::mouseClick(window->previewButton, Qt::LeftButton);
+        tick(part<QListWidget>(*window, "studentsList"), 0);
+        QTest::mouseClick(part<QPushButton>(*window, "previewButton"), Qt::LeftButton);
         QCOMPARE(hook.texts(), QStringList { kNoTemplate });
     }
 
@@ -538,7 +550,7 @@ private slots:
     {
         QFETCH(bool, notices);
         StudentLettersWindow* window = openKind(notices);
-        QTest::mouseClick(window->dateButton, Qt::LeftButton);
+        QTest::mouseClick(part<QPushButton>(*window, "dateButton"), Qt::LeftButton);
         auto* picker = m_session->windows().find<calendar::DatePicker>();
         QVERIFY(picker && picker->isVisible());
         QCOMPARE(picker->caller(), window);
@@ -546,7 +558,7 @@ private slots:
         picker->showMonthOf(1434, 5);
         picker->pickDay(picker->layout().startColumn + 6);
         QVERIFY(window->isEnabled());
-        QCOMPARE(window->letterDateBox->text(), QStringLiteral("1434/05/07"));
+        QCOMPARE(part<QLineEdit>(*window, "letterDateBox")->text(), QStringLiteral("1434/05/07"));
     }
 
     void closingEnablesTheHandingWindowHoweverItCloses_data()
@@ -581,8 +593,8 @@ private slots:
         for (bool notices : { true, false }) {
             StudentLettersWindow* window = openKind(notices);
             for (int item : { 1, 4, 8 })
-                tick(window->studentsList, item);
-            window->letterDateBox->setText(QStringLiteral("1434/05/07"));
+                tick(part<QListWidget>(*window, "studentsList"), item);
+            part<QLineEdit>(*window, "letterDateBox")->setText(QStringLiteral("1434/05/07"));
             QVERIFY(QTest::qWaitForWindowExposed(window));
             QVERIFY(window->frameGeometry().width() <= 1366);
             QVERIFY(window->frameGeometry().height() <= 768);
@@ -594,9 +606,9 @@ private slots:
     void filledNoticeConvertsToPdf()
     {
         StudentLettersWindow* window = openKind(true);
-        tick(window->studentsList, 8);
-        window->letterDateBox->setText(QStringLiteral("1434/05/07"));
-        QTest::mouseClick(window->previewButton, Qt::LeftButton);
+        tick(part<QListWidget>(*window, "studentsList"), 8);
+        part<QLineEdit>(*window, "letterDateBox")->setText(QStringLiteral("1434/05/07"));
+        QTest::mouseClick(part<QPushButton>(*window, "previewButton"), Qt::LeftButton);
         QCOMPARE(m_opened.size(), 1);
         // The preview is a template; the office suite converts it like a document.
         const QString outDir

@@ -9,6 +9,7 @@
 #include "gui/parents/parent_letters_window.h"
 #include "gui/ui/message.h"
 #include "gui/ui/progress_window.h"
+#include "support/find_part.h"
 #include "support/private_cups.h"
 #include "support/program_folder.h"
 #include "support/render_dir.h"
@@ -26,6 +27,8 @@
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QtTest>
+
+using testing::part;
 
 using parents::LettersToParentsWindow;
 using parents::ParentLettersWindow;
@@ -181,7 +184,7 @@ void TestParentLettersWindow::chooseTemplate(ParentLettersWindow* window)
 void TestParentLettersWindow::tick(ParentLettersWindow* window, const QList<int>& rows)
 {
     for (int row : rows)
-        window->studentsList->item(row)->setCheckState(Qt::Checked);
+        part<QListWidget>(*window, "studentsList")->item(row)->setCheckState(Qt::Checked);
 }
 
 void TestParentLettersWindow::loadsFirstClassAndSection_data()
@@ -201,68 +204,70 @@ void TestParentLettersWindow::loadsFirstClassAndSection()
     ParentLettersWindow* window = open(summons);
     QCOMPARE(window->windowTitle(),
         summons ? QString("استدعاءات أولياء الأمور") : QString("مخاطبات أولياء الأمور"));
-    QCOMPARE(window->classBox->count(), 2);
-    QCOMPARE(window->classBox->currentText(), QString("الأول المتوسط"));
-    QCOMPARE(window->sectionBox->count(), 2);
-    QCOMPARE(window->sectionBox->currentText(), QString("1"));
-    QCOMPARE(window->studentsList->count(), 3);
-    QCOMPARE(window->studentsList->item(0)->text(), QString("طالب ا 0"));
-    QCOMPARE(window->studentsList->item(0)->checkState(), Qt::Unchecked);
-    QCOMPARE(window->tickedCountLabel->text(), QString("0"));
-    QCOMPARE(window->listedCountLabel->text(), QString("3"));
-    QCOMPARE(window->letterDateBox->text(), QString("1447/09/02")); // today plus sins
-    QVERIFY(window->templateNameBox->text().isEmpty() && window->templatePath().isEmpty());
-    QVERIFY(window->notesBox->toPlainText().isEmpty());
-    QCOMPARE(bool(window->attendanceDateBox), summons);
+    QCOMPARE(part<QComboBox>(*window, "classBox")->count(), 2);
+    QCOMPARE(part<QComboBox>(*window, "classBox")->currentText(), QString("الأول المتوسط"));
+    QCOMPARE(part<QComboBox>(*window, "sectionBox")->count(), 2);
+    QCOMPARE(part<QComboBox>(*window, "sectionBox")->currentText(), QString("1"));
+    QCOMPARE(part<QListWidget>(*window, "studentsList")->count(), 3);
+    QCOMPARE(part<QListWidget>(*window, "studentsList")->item(0)->text(), QString("طالب ا 0"));
+    QCOMPARE(part<QListWidget>(*window, "studentsList")->item(0)->checkState(), Qt::Unchecked);
+    QCOMPARE(part<QLabel>(*window, "tickedCountLabel")->text(), QString("0"));
+    QCOMPARE(part<QLabel>(*window, "listedCountLabel")->text(), QString("3"));
+    QCOMPARE(part<QLineEdit>(*window, "letterDateBox")->text(),
+        QString("1447/09/02")); // today plus sins
+    QVERIFY(part<QLineEdit>(*window, "templateNameBox")->text().isEmpty()
+        && window->templatePath().isEmpty());
+    QVERIFY(part<QPlainTextEdit>(*window, "notesBox")->toPlainText().isEmpty());
+    QCOMPARE(bool(window->findChild<QLineEdit*>("attendanceDateBox")), summons);
     if (summons) {
-        QVERIFY(window->attendanceDateBox->text().isEmpty());
-        QCOMPARE(window->attendanceDayBox->count(), 5);
-        QCOMPARE(window->attendanceDayBox->itemText(1), QString("الاثنين"));
-        QVERIFY(window->attendanceDayBox->currentText().isEmpty());
-        QCOMPARE(window->teacherBox->count(), 2);
-        QCOMPARE(window->teacherBox->itemText(0), QString("أحمد"));
-        QVERIFY(window->teacherBox->currentText().isEmpty());
+        QVERIFY(part<QLineEdit>(*window, "attendanceDateBox")->text().isEmpty());
+        QCOMPARE(part<QComboBox>(*window, "attendanceDayBox")->count(), 5);
+        QCOMPARE(part<QComboBox>(*window, "attendanceDayBox")->itemText(1), QString("الاثنين"));
+        QVERIFY(part<QComboBox>(*window, "attendanceDayBox")->currentText().isEmpty());
+        QCOMPARE(part<QComboBox>(*window, "teacherBox")->count(), 2);
+        QCOMPARE(part<QComboBox>(*window, "teacherBox")->itemText(0), QString("أحمد"));
+        QVERIFY(part<QComboBox>(*window, "teacherBox")->currentText().isEmpty());
     }
     // Another class lists its own sections and the first one's students.
-    window->classBox->setCurrentIndex(1);
+    part<QComboBox>(*window, "classBox")->setCurrentIndex(1);
     window->classPicked();
-    QCOMPARE(window->sectionBox->count(), 1);
-    QCOMPARE(window->listedCountLabel->text(), QString("2"));
+    QCOMPARE(part<QComboBox>(*window, "sectionBox")->count(), 1);
+    QCOMPARE(part<QLabel>(*window, "listedCountLabel")->text(), QString("2"));
 }
 
 void TestParentLettersWindow::noStudentsAtAll()
 {
     ParentLettersWindow* window = open(true);
-    QCOMPARE(window->classBox->count(), 0);
-    QCOMPARE(window->sectionBox->count(), 0);
-    QCOMPARE(window->studentsList->count(), 0);
-    QCOMPARE(window->tickedCountLabel->text(), QString("0"));
-    QCOMPARE(window->listedCountLabel->text(), QString("0"));
-    QCOMPARE(window->letterDateBox->text(), QString("1447/09/02"));
-    QCOMPARE(window->teacherBox->count(), 0);
-    QCOMPARE(window->attendanceDayBox->count(), 5);
-    window->tickAllBox->setChecked(true);
-    QCOMPARE(window->tickedCountLabel->text(), QString("0"));
+    QCOMPARE(part<QComboBox>(*window, "classBox")->count(), 0);
+    QCOMPARE(part<QComboBox>(*window, "sectionBox")->count(), 0);
+    QCOMPARE(part<QListWidget>(*window, "studentsList")->count(), 0);
+    QCOMPARE(part<QLabel>(*window, "tickedCountLabel")->text(), QString("0"));
+    QCOMPARE(part<QLabel>(*window, "listedCountLabel")->text(), QString("0"));
+    QCOMPARE(part<QLineEdit>(*window, "letterDateBox")->text(), QString("1447/09/02"));
+    QCOMPARE(part<QComboBox>(*window, "teacherBox")->count(), 0);
+    QCOMPARE(part<QComboBox>(*window, "attendanceDayBox")->count(), 5);
+    part<QCheckBox>(*window, "tickAllBox")->setChecked(true);
+    QCOMPARE(part<QLabel>(*window, "tickedCountLabel")->text(), QString("0"));
 }
 
 void TestParentLettersWindow::tickCounters()
 {
     addStudents("الأول المتوسط", "1", 25);
     ParentLettersWindow* window = open(false);
-    QTest::mouseClick(window->tickAllBox, Qt::LeftButton);
-    QCOMPARE(window->tickedCountLabel->text(), QString("25"));
-    window->studentsList->item(7)->setCheckState(Qt::Unchecked);
-    QCOMPARE(window->tickedCountLabel->text(), QString("24"));
-    QVERIFY(window->tickAllBox->isChecked());
-    window->studentsList->item(7)->setCheckState(Qt::Checked);
-    window->studentsList->item(3)->setCheckState(Qt::Unchecked);
-    QCOMPARE(window->tickedCountLabel->text(), QString("24"));
-    QTest::mouseClick(window->tickAllBox, Qt::LeftButton);
-    QCOMPARE(window->tickedCountLabel->text(), QString("0"));
-    QCOMPARE(window->studentsList->item(7)->checkState(), Qt::Unchecked);
+    QTest::mouseClick(part<QCheckBox>(*window, "tickAllBox"), Qt::LeftButton);
+    QCOMPARE(part<QLabel>(*window, "tickedCountLabel")->text(), QString("25"));
+    part<QListWidget>(*window, "studentsList")->item(7)->setCheckState(Qt::Unchecked);
+    QCOMPARE(part<QLabel>(*window, "tickedCountLabel")->text(), QString("24"));
+    QVERIFY(part<QCheckBox>(*window, "tickAllBox")->isChecked());
+    part<QListWidget>(*window, "studentsList")->item(7)->setCheckState(Qt::Checked);
+    part<QListWidget>(*window, "studentsList")->item(3)->setCheckState(Qt::Unchecked);
+    QCOMPARE(part<QLabel>(*window, "tickedCountLabel")->text(), QString("24"));
+    QTest::mouseClick(part<QCheckBox>(*window, "tickAllBox"), Qt::LeftButton);
+    QCOMPARE(part<QLabel>(*window, "tickedCountLabel")->text(), QString("0"));
+    QCOMPARE(part<QListWidget>(*window, "studentsList")->item(7)->checkState(), Qt::Unchecked);
     tick(window, { 2, 5 });
-    QCOMPARE(window->tickedCountLabel->text(), QString("2"));
-    QCOMPARE(window->listedCountLabel->text(), QString("25"));
+    QCOMPARE(part<QLabel>(*window, "tickedCountLabel")->text(), QString("2"));
+    QCOMPARE(part<QLabel>(*window, "listedCountLabel")->text(), QString("25"));
 }
 
 void TestParentLettersWindow::anotherSectionDropsTicks()
@@ -270,21 +275,21 @@ void TestParentLettersWindow::anotherSectionDropsTicks()
     addStudents("الأول المتوسط", "1", 4);
     addStudents("الأول المتوسط", "2", 6);
     ParentLettersWindow* window = open(false);
-    window->tickAllBox->setChecked(true);
-    QCOMPARE(window->tickedCountLabel->text(), QString("4"));
-    window->sectionBox->setCurrentIndex(1);
+    part<QCheckBox>(*window, "tickAllBox")->setChecked(true);
+    QCOMPARE(part<QLabel>(*window, "tickedCountLabel")->text(), QString("4"));
+    part<QComboBox>(*window, "sectionBox")->setCurrentIndex(1);
     window->sectionPicked();
-    QVERIFY(!window->tickAllBox->isChecked());
-    QCOMPARE(window->tickedCountLabel->text(), QString("0"));
-    QCOMPARE(window->listedCountLabel->text(), QString("6"));
-    for (int i = 0; i < window->studentsList->count(); ++i)
-        QCOMPARE(window->studentsList->item(i)->checkState(), Qt::Unchecked);
+    QVERIFY(!part<QCheckBox>(*window, "tickAllBox")->isChecked());
+    QCOMPARE(part<QLabel>(*window, "tickedCountLabel")->text(), QString("0"));
+    QCOMPARE(part<QLabel>(*window, "listedCountLabel")->text(), QString("6"));
+    for (int i = 0; i < part<QListWidget>(*window, "studentsList")->count(); ++i)
+        QCOMPARE(part<QListWidget>(*window, "studentsList")->item(i)->checkState(), Qt::Unchecked);
 }
 
 void TestParentLettersWindow::letterDateTakesDigitsAndSlash()
 {
     ParentLettersWindow* window = open(true);
-    QLineEdit* box = window->letterDateBox;
+    QLineEdit* box = part<QLineEdit>(*window, "letterDateBox");
     box->clear();
     QTest::keyClicks(box, "1447/03/15");
     QCOMPARE(box->text(), QString("1447/03/15"));
@@ -298,8 +303,8 @@ void TestParentLettersWindow::letterDateTakesDigitsAndSlash()
     QTest::keyClick(box, Qt::Key_Backspace);
     QCOMPARE(box->text(), QString("1447/03/1"));
     // The attendance date box takes any text.
-    typeText(window->attendanceDateBox, "الأحد القادم 12345");
-    QCOMPARE(window->attendanceDateBox->text(), QString("الأحد القادم 12345"));
+    typeText(part<QLineEdit>(*window, "attendanceDateBox"), "الأحد القادم 12345");
+    QCOMPARE(part<QLineEdit>(*window, "attendanceDateBox")->text(), QString("الأحد القادم 12345"));
 }
 
 void TestParentLettersWindow::notesReadFromTheRight_data()
@@ -339,7 +344,7 @@ void TestParentLettersWindow::notesReadFromTheRight()
     QFETCH(bool, summons);
     QFETCH(QString, notes);
     ParentLettersWindow* window = open(summons);
-    QPlainTextEdit* box = window->notesBox;
+    QPlainTextEdit* box = part<QPlainTextEdit>(*window, "notesBox");
     box->setPlainText(notes);
     QApplication::processEvents();
     const int width = box->viewport()->width();
@@ -421,11 +426,13 @@ void TestParentLettersWindow::checksInOrder()
     tick(window, ticked);
     if (withTemplate)
         chooseTemplate(window);
-    window->letterDateBox->setText(letterDate);
+    part<QLineEdit>(*window, "letterDateBox")->setText(letterDate);
     if (summons)
-        window->attendanceDateBox->setText(attendanceDate);
+        part<QLineEdit>(*window, "attendanceDateBox")->setText(attendanceDate);
     ui::MessageHook hook;
-    QTest::mouseClick(preview ? window->previewButton : window->printButton, Qt::LeftButton);
+    QTest::mouseClick(preview ? part<QPushButton>(*window, "previewButton")
+                              : part<QPushButton>(*window, "printButton"),
+        Qt::LeftButton);
     QCOMPARE(hook.texts(), QStringList { message });
     QCOMPARE(hook.shown().first().style, ui::MsgStyle::Info);
     QCOMPARE(hook.shown().first().title, QString("سنبراق"));
@@ -433,7 +440,7 @@ void TestParentLettersWindow::checksInOrder()
     auto* progress = m_session->windows().find<ui::ProgressWindow>();
     QVERIFY(!progress || !progress->isVisible());
     QVERIFY(window->isEnabled());
-    QCOMPARE(window->tickedCountLabel->text(), QString::number(ticked.size()));
+    QCOMPARE(part<QLabel>(*window, "tickedCountLabel")->text(), QString::number(ticked.size()));
 }
 
 void TestParentLettersWindow::templateButtonNeedsItsRight()
@@ -445,11 +452,11 @@ void TestParentLettersWindow::templateButtonNeedsItsRight()
     QVERIFY(m_session->reloadUser());
     {
         ui::MessageHook hook;
-        QTest::mouseClick(window->templateButton, Qt::LeftButton);
+        QTest::mouseClick(part<QPushButton>(*window, "templateButton"), Qt::LeftButton);
         QCOMPARE(hook.texts(), QStringList { "لا تملك صلاحية الطباعة" });
         QCOMPARE(hook.shown().first().style, ui::MsgStyle::Plain);
     }
-    QCOMPARE(window->templateNameBox->text(), QString("خطاب ولي الأمر"));
+    QCOMPARE(part<QLineEdit>(*window, "templateNameBox")->text(), QString("خطاب ولي الأمر"));
     QCOMPARE(window->templatePath(), m_template);
     QVERIFY(window->isEnabled());
 
@@ -457,18 +464,19 @@ void TestParentLettersWindow::templateButtonNeedsItsRight()
     // then closed without one; printing then asks for a template.
     m_folder->exec("UPDATE users SET Right_34 = 1");
     QVERIFY(m_session->reloadUser());
-    QTest::mouseClick(window->templateButton, Qt::LeftButton);
+    QTest::mouseClick(part<QPushButton>(*window, "templateButton"), Qt::LeftButton);
     auto* templates = m_session->windows().find<letters::TemplatesWindow>();
     QVERIFY(templates && templates->isVisible());
     QCOMPARE(templates->opener(), window);
     QCOMPARE(templates->titleLabel->text(), QString("قائمة نماذج مخاطبات أولياء الأمور"));
     QVERIFY(!window->isEnabled());
-    QVERIFY(window->templateNameBox->text().isEmpty() && window->templatePath().isEmpty());
+    QVERIFY(part<QLineEdit>(*window, "templateNameBox")->text().isEmpty()
+        && window->templatePath().isEmpty());
     templates->close();
     QVERIFY(window->isEnabled());
     tick(window, { 0 });
     ui::MessageHook hook;
-    QTest::mouseClick(window->printButton, Qt::LeftButton);
+    QTest::mouseClick(part<QPushButton>(*window, "printButton"), Qt::LeftButton);
     QCOMPARE(hook.texts(), QStringList { kNoTemplate });
 }
 
@@ -476,7 +484,7 @@ void TestParentLettersWindow::datePickerWritesDatesAndDay()
 {
     addStudents("الأول المتوسط", "1", 2);
     ParentLettersWindow* window = open(true);
-    QTest::mouseClick(window->attendanceDateButton, Qt::LeftButton);
+    QTest::mouseClick(part<QPushButton>(*window, "attendanceDateButton"), Qt::LeftButton);
     auto* picker = m_session->windows().find<calendar::DatePicker>();
     QVERIFY(picker && picker->isVisible());
     QVERIFY(!window->isEnabled());
@@ -487,18 +495,19 @@ void TestParentLettersWindow::datePickerWritesDatesAndDay()
         ++cell;
     picker->pickDay(cell);
     QVERIFY(window->isEnabled());
-    QCOMPARE(window->attendanceDateBox->text(), QString("1447/09/10"));
-    QCOMPARE(window->attendanceDayBox->currentText(), picker->weekdayLabels[cell % 7]->text());
-    QCOMPARE(window->letterDateBox->text(), QString("1447/09/02"));
+    QCOMPARE(part<QLineEdit>(*window, "attendanceDateBox")->text(), QString("1447/09/10"));
+    QCOMPARE(part<QComboBox>(*window, "attendanceDayBox")->currentText(),
+        picker->weekdayLabels[cell % 7]->text());
+    QCOMPARE(part<QLineEdit>(*window, "letterDateBox")->text(), QString("1447/09/02"));
 
-    QTest::mouseClick(window->letterDateButton, Qt::LeftButton);
+    QTest::mouseClick(part<QPushButton>(*window, "letterDateButton"), Qt::LeftButton);
     QCOMPARE(picker->caller(), window);
     cell = 0;
     while (picker->dayButtons[cell]->text() != "20")
         ++cell;
     picker->pickDay(cell);
-    QCOMPARE(window->letterDateBox->text(), QString("1447/09/20"));
-    QCOMPARE(window->attendanceDateBox->text(), QString("1447/09/10"));
+    QCOMPARE(part<QLineEdit>(*window, "letterDateBox")->text(), QString("1447/09/20"));
+    QCOMPARE(part<QLineEdit>(*window, "attendanceDateBox")->text(), QString("1447/09/10"));
 }
 
 void TestParentLettersWindow::previewShowsTheFilledLetter_data()
@@ -531,20 +540,21 @@ void TestParentLettersWindow::previewShowsTheFilledLetter()
     tick(window, { 2 });
     chooseTemplate(window);
     const QString notes = notesOf(notesLength);
-    window->notesBox->setPlainText(notes);
-    window->letterDateBox->setText("1447/09/05");
+    part<QPlainTextEdit>(*window, "notesBox")->setPlainText(notes);
+    part<QLineEdit>(*window, "letterDateBox")->setText("1447/09/05");
     if (summons) {
-        typeText(window->attendanceDateBox, attendanceBox);
-        window->attendanceDayBox->setEditText("الإثنين");
-        window->teacherBox->setCurrentIndex(0);
+        typeText(part<QLineEdit>(*window, "attendanceDateBox"), attendanceBox);
+        part<QComboBox>(*window, "attendanceDayBox")->setEditText("الإثنين");
+        part<QComboBox>(*window, "teacherBox")->setCurrentIndex(0);
     }
     ui::MessageHook hook;
-    QTest::mouseClick(window->previewButton, Qt::LeftButton);
+    QTest::mouseClick(part<QPushButton>(*window, "previewButton"), Qt::LeftButton);
     QVERIFY2(hook.shown().isEmpty(), qPrintable(hook.texts().join('\n')));
     QCOMPARE(m_opened.size(), 1);
     QVERIFY(m_opened.first().endsWith(".dotx"));
     const QString text = documentText(fileBytes(m_opened.first()));
-    const QString id = window->studentsList->item(2)->data(Qt::UserRole).toString();
+    const QString id
+        = part<QListWidget>(*window, "studentsList")->item(2)->data(Qt::UserRole).toString();
     QVERIFY2(text.contains("المكرم ولي أمر الطالب: طالب ا 2 (" + id + ")"), qPrintable(text));
     QVERIFY(text.contains("الصف: الأول المتوسط / 1   التاريخ: 05/09/1447"));
     QVERIFY(text.contains("\n" + notes + "\n"));
@@ -556,10 +566,10 @@ void TestParentLettersWindow::previewShowsTheFilledLetter()
     else
         QVERIFY(text.contains("نأمل حضوركم يوم %يوم الحضور% %تاريخ الحضور% لمقابلة %المعلم%"));
     // Nothing of the window changed; a second preview opens a second document.
-    QCOMPARE(window->notesBox->toPlainText(), notes);
-    QCOMPARE(window->tickedCountLabel->text(), QString("1"));
+    QCOMPARE(part<QPlainTextEdit>(*window, "notesBox")->toPlainText(), notes);
+    QCOMPARE(part<QLabel>(*window, "tickedCountLabel")->text(), QString("1"));
     QVERIFY(window->isEnabled());
-    QTest::mouseClick(window->previewButton, Qt::LeftButton);
+    QTest::mouseClick(part<QPushButton>(*window, "previewButton"), Qt::LeftButton);
     QCOMPARE(m_opened.size(), 2);
 }
 
@@ -587,7 +597,7 @@ void TestParentLettersWindow::printsOneJobPerTickedStudent()
     ParentLettersWindow* window = open(summons);
     tick(window, { 1, 4, listed - 3 });
     chooseTemplate(window);
-    window->notesBox->setPlainText("كثير الغياب");
+    part<QPlainTextEdit>(*window, "notesBox")->setPlainText("كثير الغياب");
     QString captionSeen;
     auto* progress = ui::ProgressWindow::instance(m_session->windows());
     int maximumSeen = 0;
@@ -598,11 +608,12 @@ void TestParentLettersWindow::printsOneJobPerTickedStudent()
         enabledWhilePrinting = enabledWhilePrinting || window->isEnabled();
     });
     ui::MessageHook hook;
-    QTest::mouseClick(window->printButton, Qt::LeftButton);
+    QTest::mouseClick(part<QPushButton>(*window, "printButton"), Qt::LeftButton);
     QCOMPARE(hook.texts(), QStringList { kAllSent });
     QCOMPARE(cups.jobTitles(),
-        (QStringList { window->studentsList->item(1)->text(), window->studentsList->item(4)->text(),
-            window->studentsList->item(listed - 3)->text() }));
+        (QStringList { part<QListWidget>(*window, "studentsList")->item(1)->text(),
+            part<QListWidget>(*window, "studentsList")->item(4)->text(),
+            part<QListWidget>(*window, "studentsList")->item(listed - 3)->text() }));
     QCOMPARE(captionSeen,
         summons ? QString("جاري طباعة الاستدعاءات ...") : QString("جاري طباعة الخطابات ..."));
     QCOMPARE(maximumSeen, listed);
@@ -610,7 +621,7 @@ void TestParentLettersWindow::printsOneJobPerTickedStudent()
     QCOMPARE(progress->bar->value(), listed);
     QVERIFY(!progress->isVisible());
     QVERIFY(window->isEnabled());
-    QCOMPARE(window->tickedCountLabel->text(), QString("3"));
+    QCOMPARE(part<QLabel>(*window, "tickedCountLabel")->text(), QString("3"));
     QVERIFY(m_opened.isEmpty());
 }
 
@@ -625,7 +636,7 @@ void TestParentLettersWindow::aStoppedPrinterIsToldAfterTheClosingMessage()
     tick(window, { 0, 2, 4 });
     chooseTemplate(window);
     ui::MessageHook hook;
-    QTest::mouseClick(window->printButton, Qt::LeftButton);
+    QTest::mouseClick(part<QPushButton>(*window, "printButton"), Qt::LeftButton);
     QCOMPARE(cups.jobTitles().size(), 3);
     QCOMPARE(hook.shown().size(), 1);
     QVERIFY2(hook.last().startsWith(
@@ -645,14 +656,14 @@ void TestParentLettersWindow::deletedStudentIsNamedNotPrinted()
     ParentLettersWindow* window = open(false);
     tick(window, { 0, 2, 4 });
     chooseTemplate(window);
-    const QString gone = window->studentsList->item(2)->text();
+    const QString gone = part<QListWidget>(*window, "studentsList")->item(2)->text();
     m_folder->exec("DELETE FROM student WHERE id_nom = ?",
-        { window->studentsList->item(2)->data(Qt::UserRole) });
+        { part<QListWidget>(*window, "studentsList")->item(2)->data(Qt::UserRole) });
     ui::MessageHook hook;
-    QTest::mouseClick(window->printButton, Qt::LeftButton);
+    QTest::mouseClick(part<QPushButton>(*window, "printButton"), Qt::LeftButton);
     QCOMPARE(cups.jobTitles(),
-        (QStringList {
-            window->studentsList->item(0)->text(), window->studentsList->item(4)->text() }));
+        (QStringList { part<QListWidget>(*window, "studentsList")->item(0)->text(),
+            part<QListWidget>(*window, "studentsList")->item(4)->text() }));
     QCOMPARE(hook.shown().size(), 1);
     QVERIFY(hook.last() != kAllSent);
     QVERIFY2(
@@ -662,11 +673,11 @@ void TestParentLettersWindow::deletedStudentIsNamedNotPrinted()
 
     // Previewed alone, the student gone is said so and nothing opens.
     tick(window, {});
-    window->tickAllBox->setChecked(true);
-    window->tickAllBox->setChecked(false);
+    part<QCheckBox>(*window, "tickAllBox")->setChecked(true);
+    part<QCheckBox>(*window, "tickAllBox")->setChecked(false);
     tick(window, { 2 });
     hook.clear();
-    QTest::mouseClick(window->previewButton, Qt::LeftButton);
+    QTest::mouseClick(part<QPushButton>(*window, "previewButton"), Qt::LeftButton);
     QCOMPARE(hook.texts(),
         QStringList { common::isolated(gone) + ": لم يعد الطالب موجودًا في قاعدة البيانات" });
     QVERIFY(m_opened.isEmpty());
@@ -683,13 +694,14 @@ void TestParentLettersWindow::deletedTemplatePrintsNothing()
     chooseTemplate(window);
     QVERIFY(QFile::remove(m_template));
     ui::MessageHook hook;
-    QTest::mouseClick(window->printButton, Qt::LeftButton);
+    QTest::mouseClick(part<QPushButton>(*window, "printButton"), Qt::LeftButton);
     QCOMPARE(hook.shown().size(), 1);
     QVERIFY2(hook.last().startsWith("ملف النموذج غير موجود"), qPrintable(hook.last()));
-    QTest::mouseClick(window->previewButton, Qt::LeftButton); // two ticked: the tick message
+    QTest::mouseClick(part<QPushButton>(*window, "previewButton"),
+        Qt::LeftButton); // two ticked: the tick message
     tick(window, {});
-    window->studentsList->item(1)->setCheckState(Qt::Unchecked);
-    QTest::mouseClick(window->previewButton, Qt::LeftButton);
+    part<QListWidget>(*window, "studentsList")->item(1)->setCheckState(Qt::Unchecked);
+    QTest::mouseClick(part<QPushButton>(*window, "previewButton"), Qt::LeftButton);
     QCOMPARE(hook.shown().size(), 3);
     QCOMPARE(hook.shown().at(1).text, kTickExactlyOne);
     QVERIFY(hook.last().startsWith("ملف النموذج غير موجود"));
@@ -741,11 +753,12 @@ void TestParentLettersWindow::render()
         ParentLettersWindow* window = open(summons);
         tick(window, { 1, 3, 4 });
         chooseTemplate(window);
-        window->notesBox->setPlainText("كثير الغياب\nلا يحضر الكتب المدرسية");
+        part<QPlainTextEdit>(*window, "notesBox")
+            ->setPlainText("كثير الغياب\nلا يحضر الكتب المدرسية");
         if (summons) {
-            window->attendanceDateBox->setText("1447/09/10");
-            window->attendanceDayBox->setEditText("الأحد");
-            window->teacherBox->setCurrentIndex(0);
+            part<QLineEdit>(*window, "attendanceDateBox")->setText("1447/09/10");
+            part<QComboBox>(*window, "attendanceDayBox")->setEditText("الأحد");
+            part<QComboBox>(*window, "teacherBox")->setCurrentIndex(0);
         }
         // The window and its least size fit a 1366×768 screen less a taskbar.
         const QSize least = window->minimumSizeHint().expandedTo(window->minimumSize());
@@ -758,10 +771,10 @@ void TestParentLettersWindow::render()
     if (testing::renderDir().isEmpty())
         return;
     ParentLettersWindow* window = m_session->windows().find<SummonsesWindow>();
-    window->tickAllBox->setChecked(true);
-    window->tickAllBox->setChecked(false);
+    part<QCheckBox>(*window, "tickAllBox")->setChecked(true);
+    part<QCheckBox>(*window, "tickAllBox")->setChecked(false);
     tick(window, { 3 });
-    QTest::mouseClick(window->previewButton, Qt::LeftButton);
+    QTest::mouseClick(part<QPushButton>(*window, "previewButton"), Qt::LeftButton);
     QCOMPARE(m_opened.size(), 1);
     const QString docx = QDir(testing::renderDir()).filePath("summons.docx");
     QFile::remove(docx);

@@ -1,6 +1,7 @@
 #include "gui/parents/parent_letters_window.h"
 #include "gui/parents/phrase_picker.h"
 #include "gui/ui/message.h"
+#include "support/find_part.h"
 #include "support/program_folder.h"
 #include "support/render_dir.h"
 
@@ -8,6 +9,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QtTest>
+
+using testing::part;
 
 using parents::LettersToParentsWindow;
 using parents::ParentLettersWindow;
@@ -67,7 +70,7 @@ void TestPhrasePicker::cleanup()
 
 PhrasePicker* TestPhrasePicker::openFrom(ParentLettersWindow* window)
 {
-    QTest::mouseClick(window->phrasesButton, Qt::LeftButton);
+    QTest::mouseClick(part<QPushButton>(*window, "phrasesButton"), Qt::LeftButton);
     return m_session->windows().find<PhrasePicker>();
 }
 
@@ -124,13 +127,13 @@ void TestPhrasePicker::appendsTheChosenPhrases()
     QFETCH(QString, notes);
     QFETCH(QList<int>, clicked);
     QFETCH(QString, expected);
-    m_letters->notesBox->setPlainText(notes);
+    part<QPlainTextEdit>(*m_letters, "notesBox")->setPlainText(notes);
     PhrasePicker* picker = openFrom(m_letters);
     select(picker, clicked);
     ui::MessageHook hook;
     QTest::mouseClick(picker->okButton, Qt::LeftButton);
     QVERIFY(hook.shown().isEmpty());
-    QCOMPARE(m_letters->notesBox->toPlainText(), expected);
+    QCOMPARE(part<QPlainTextEdit>(*m_letters, "notesBox")->toPlainText(), expected);
     QVERIFY(!picker->isVisible());
     QVERIFY(m_letters->isEnabled());
 }
@@ -150,7 +153,7 @@ void TestPhrasePicker::nothingChosenStaysOpen()
     QFETCH(QList<int>, clicked);
     if (emptyList)
         m_folder->exec("DELETE FROM first_data WHERE kind_data = 'المخالفات' AND info <> ''");
-    m_letters->notesBox->setPlainText("كما هي");
+    part<QPlainTextEdit>(*m_letters, "notesBox")->setPlainText("كما هي");
     PhrasePicker* picker = openFrom(m_letters);
     QCOMPARE(picker->phrasesList->count(), emptyList ? 0 : 3);
     QVERIFY(picker->isVisible());
@@ -161,12 +164,12 @@ void TestPhrasePicker::nothingChosenStaysOpen()
     QCOMPARE(hook.shown().first().style, ui::MsgStyle::Info);
     QVERIFY(picker->isVisible());
     QVERIFY(!m_letters->isEnabled());
-    QCOMPARE(m_letters->notesBox->toPlainText(), QString("كما هي"));
+    QCOMPARE(part<QPlainTextEdit>(*m_letters, "notesBox")->toPlainText(), QString("كما هي"));
 }
 
 void TestPhrasePicker::backAndCloseGiveTheWindowBack()
 {
-    m_letters->notesBox->setPlainText("كما هي");
+    part<QPlainTextEdit>(*m_letters, "notesBox")->setPlainText("كما هي");
     PhrasePicker* picker = openFrom(m_letters);
     select(picker, { 0 });
     QTest::mouseClick(picker->backButton, Qt::LeftButton);
@@ -180,7 +183,7 @@ void TestPhrasePicker::backAndCloseGiveTheWindowBack()
     picker->close();
     QVERIFY(m_letters->isEnabled());
     QVERIFY(!m_session->windows().find<PhrasePicker>()); // unloaded
-    QCOMPARE(m_letters->notesBox->toPlainText(), QString("كما هي"));
+    QCOMPARE(part<QPlainTextEdit>(*m_letters, "notesBox")->toPlainText(), QString("كما هي"));
 }
 
 void TestPhrasePicker::writesIntoTheWindowThatOpenedIt()
@@ -192,8 +195,8 @@ void TestPhrasePicker::writesIntoTheWindowThatOpenedIt()
     QVERIFY(!summonses->isEnabled());
     select(picker, { 1 });
     QTest::mouseClick(picker->okButton, Qt::LeftButton);
-    QCOMPARE(summonses->notesBox->toPlainText(), QString("كثير الغياب"));
-    QVERIFY(m_letters->notesBox->toPlainText().isEmpty());
+    QCOMPARE(part<QPlainTextEdit>(*summonses, "notesBox")->toPlainText(), QString("كثير الغياب"));
+    QVERIFY(part<QPlainTextEdit>(*m_letters, "notesBox")->toPlainText().isEmpty());
     QVERIFY(summonses->isEnabled());
 }
 
@@ -209,7 +212,7 @@ void TestPhrasePicker::openerClosedMeanwhile()
     QVERIFY(!picker->isVisible());
     // The window opened afresh starts without notes.
     auto* reopened = m_session->windows().show<LettersToParentsWindow>();
-    QVERIFY(reopened->notesBox->toPlainText().isEmpty());
+    QVERIFY(part<QPlainTextEdit>(*reopened, "notesBox")->toPlainText().isEmpty());
     QVERIFY(reopened->isEnabled());
 
     // Back and the close box with the opener gone do nothing harmful either.

@@ -7,14 +7,15 @@
 #include "core/calendar/hijri_calendar.h"
 #include "core/calendar/month_layout.h"
 #include "core/db/session.h"
+#include "core/letters/service_letters.h"
 #include "core/platform/desktop/desktop.h"
 #include "core/platform/office/pdf_converter.h"
-#include "core/services/student_letters.h"
 #include "core/users/rights.h"
 #include "gui/calendar/date_picker.h"
 #include "gui/services/student_services_window.h"
 #include "gui/ui/message.h"
 #include "gui/ui/progress_window.h"
+#include "support/find_part.h"
 #include "support/private_cups.h"
 #include "support/program_folder.h"
 #include "support/render_dir.h"
@@ -31,6 +32,8 @@
 #include <QRegularExpression>
 #include <QTabWidget>
 #include <QtTest>
+
+using testing::part;
 
 using Window = services::StudentServicesWindow;
 using users::Right;
@@ -123,11 +126,14 @@ class TestStudentServicesWindow : public QObject
     {
         switch (tab) {
         case Window::ReferralTab:
-            return { m_window->referralPreviewButton, m_window->referralPrintButton };
+            return { part<QPushButton>(*m_window, "referralPreviewButton"),
+                part<QPushButton>(*m_window, "referralPrintButton") };
         case Window::CertificateTab:
-            return { m_window->certificatePreviewButton, m_window->certificatePrintButton };
+            return { part<QPushButton>(*m_window, "certificatePreviewButton"),
+                part<QPushButton>(*m_window, "certificatePrintButton") };
         default:
-            return { m_window->ticketPreviewButton, m_window->ticketPrintButton };
+            return { part<QPushButton>(*m_window, "ticketPreviewButton"),
+                part<QPushButton>(*m_window, "ticketPrintButton") };
         }
     }
 
@@ -136,20 +142,25 @@ class TestStudentServicesWindow : public QObject
     {
         switch (tab) {
         case Window::ReferralTab:
-            m_window->bodyTypeBox->setCurrentIndex(1);
-            m_window->bodyNameBox->setEditText(QStringLiteral("مستشفى الملك سعود"));
+            part<QComboBox>(*m_window, "bodyTypeBox")->setCurrentIndex(1);
+            part<QComboBox>(*m_window, "bodyNameBox")
+                ->setEditText(QStringLiteral("مستشفى الملك سعود"));
             break;
         case Window::CertificateTab:
-            m_window->addresseeBox->setEditText(QStringLiteral("جوازات القصيم"));
+            part<QComboBox>(*m_window, "addresseeBox")
+                ->setEditText(QStringLiteral("جوازات القصيم"));
             break;
         default:
-            m_window->fromCityBox->setEditText(QStringLiteral("بريدة"));
-            m_window->toCityBox->setEditText(QStringLiteral("الدمام"));
+            part<QComboBox>(*m_window, "fromCityBox")->setEditText(QStringLiteral("بريدة"));
+            part<QComboBox>(*m_window, "toCityBox")->setEditText(QStringLiteral("الدمام"));
             break;
         }
     }
 
-    void tick(int row) { m_window->studentList->item(row)->setCheckState(Qt::Checked); }
+    void tick(int row)
+    {
+        part<QListWidget>(*m_window, "studentList")->item(row)->setCheckState(Qt::Checked);
+    }
 
     QStringList firstDataRows(const QString& kind)
     {
@@ -234,43 +245,49 @@ private Q_SLOTS:
     void opensOnTheFirstClassAndSection()
     {
         QCOMPARE(m_window->windowTitle(), QStringLiteral("خدمات الطلاب"));
-        QCOMPARE(
-            itemsOf(m_window->classBox), (QStringList { QStringLiteral("الأول المتوسط"), kClass }));
-        QCOMPARE(m_window->classBox->currentIndex(), 0);
-        QCOMPARE(itemsOf(m_window->studentList), QStringList { QStringLiteral("ماجد") });
+        QCOMPARE(itemsOf(part<QComboBox>(*m_window, "classBox")),
+            (QStringList { QStringLiteral("الأول المتوسط"), kClass }));
+        QCOMPARE(part<QComboBox>(*m_window, "classBox")->currentIndex(), 0);
+        QCOMPARE(itemsOf(part<QListWidget>(*m_window, "studentList")),
+            QStringList { QStringLiteral("ماجد") });
 
-        m_window->classBox->setCurrentIndex(1);
-        emit m_window->classBox->activated(1);
-        QCOMPARE(itemsOf(m_window->sectionBox),
+        part<QComboBox>(*m_window, "classBox")->setCurrentIndex(1);
+        emit part<QComboBox>(*m_window, "classBox")->activated(1);
+        QCOMPARE(itemsOf(part<QComboBox>(*m_window, "sectionBox")),
             (QStringList { QStringLiteral("أ"), QStringLiteral("ب") }));
-        QCOMPARE(m_window->sectionBox->currentText(), QStringLiteral("أ"));
+        QCOMPARE(part<QComboBox>(*m_window, "sectionBox")->currentText(), QStringLiteral("أ"));
         QStringList names, ids;
         for (const Student& s : kSectionA) {
             names << QString::fromUtf8(s.name);
             ids << QString::fromLatin1(s.id);
         }
-        QCOMPARE(itemsOf(m_window->studentList), names);
-        QCOMPARE(itemsOf(m_window->idList), ids);
-        QCOMPARE(m_window->listedCountLabel->text(), QStringLiteral("8"));
-        QCOMPARE(m_window->tickedCountLabel->text(), QStringLiteral("0"));
+        QCOMPARE(itemsOf(part<QListWidget>(*m_window, "studentList")), names);
+        QCOMPARE(itemsOf(part<QListWidget>(*m_window, "idList")), ids);
+        QCOMPARE(part<QLabel>(*m_window, "listedCountLabel")->text(), QStringLiteral("8"));
+        QCOMPARE(part<QLabel>(*m_window, "tickedCountLabel")->text(), QStringLiteral("0"));
 
-        QCOMPARE(m_window->tabs->currentIndex(), int(Window::ReferralTab));
+        QCOMPARE(part<QTabWidget>(*m_window, "tabs")->currentIndex(), int(Window::ReferralTab));
         // Today plus the two days of correction.
-        for (QLineEdit* box :
-            { m_window->referralDateBox, m_window->certificateDateBox, m_window->ticketDateBox }) {
+        for (QLineEdit* box : { part<QLineEdit>(*m_window, "referralDateBox"),
+                 part<QLineEdit>(*m_window, "certificateDateBox"),
+                 part<QLineEdit>(*m_window, "ticketDateBox") }) {
             QCOMPARE(box->text(), QStringLiteral("1447/09/03"));
             QVERIFY(box->isReadOnly());
         }
-        QCOMPARE(m_window->bodyTypeBox->currentText(), QString());
-        QCOMPARE(
-            itemsOf(m_window->bodyTypeBox), (QStringList { "وحدة صحية", "مستشفى", "مركز صحي" }));
-        QCOMPARE(itemsOf(m_window->bodyNameBox),
+        QCOMPARE(part<QComboBox>(*m_window, "bodyTypeBox")->currentText(), QString());
+        QCOMPARE(itemsOf(part<QComboBox>(*m_window, "bodyTypeBox")),
+            (QStringList { "وحدة صحية", "مستشفى", "مركز صحي" }));
+        QCOMPARE(itemsOf(part<QComboBox>(*m_window, "bodyNameBox")),
             (QStringList { "مستشفى الملك فهد", "مركز صحي الريان" }));
-        QCOMPARE(itemsOf(m_window->addresseeBox), QStringList { "المرور" });
-        QCOMPARE(itemsOf(m_window->fromCityBox), (QStringList { "الرياض", "جدة" }));
-        QCOMPARE(itemsOf(m_window->toCityBox), (QStringList { "الرياض", "جدة" }));
-        for (QComboBox* box : { m_window->bodyNameBox, m_window->addresseeBox,
-                 m_window->fromCityBox, m_window->toCityBox })
+        QCOMPARE(itemsOf(part<QComboBox>(*m_window, "addresseeBox")), QStringList { "المرور" });
+        QCOMPARE(
+            itemsOf(part<QComboBox>(*m_window, "fromCityBox")), (QStringList { "الرياض", "جدة" }));
+        QCOMPARE(
+            itemsOf(part<QComboBox>(*m_window, "toCityBox")), (QStringList { "الرياض", "جدة" }));
+        for (QComboBox* box :
+            { part<QComboBox>(*m_window, "bodyNameBox"), part<QComboBox>(*m_window, "addresseeBox"),
+                part<QComboBox>(*m_window, "fromCityBox"),
+                part<QComboBox>(*m_window, "toCityBox") })
             QCOMPARE(box->currentText(), QString());
 
         // Rendered on each tab, for a person to look at.
@@ -280,7 +297,7 @@ private Q_SLOTS:
         const char* names3[] = { "student-services-referral", "student-services-certificate",
             "student-services-ticket" };
         for (int tab = 0; tab < 3; ++tab) {
-            m_window->tabs->setCurrentIndex(tab);
+            part<QTabWidget>(*m_window, "tabs")->setCurrentIndex(tab);
             fillFields(tab);
             tick(1);
             QVERIFY(testing::saveRender(m_window, QString::fromLatin1(names3[tab])));
@@ -289,60 +306,65 @@ private Q_SLOTS:
 
     void ticketTabListsSaudiStudentsOnly()
     {
-        m_window->classBox->setCurrentIndex(1);
-        emit m_window->classBox->activated(1);
+        part<QComboBox>(*m_window, "classBox")->setCurrentIndex(1);
+        emit part<QComboBox>(*m_window, "classBox")->activated(1);
         tick(2);
-        m_window->tabs->setCurrentIndex(Window::TicketTab);
+        part<QTabWidget>(*m_window, "tabs")->setCurrentIndex(Window::TicketTab);
         QStringList saudis;
         for (const Student& s : kSectionA)
             if (QString::fromUtf8(s.nationality) == kSaudi)
                 saudis << QString::fromUtf8(s.name);
-        QCOMPARE(itemsOf(m_window->studentList), saudis);
-        QCOMPARE(m_window->listedCountLabel->text(), QStringLiteral("6"));
-        QCOMPARE(m_window->tickedCountLabel->text(), QStringLiteral("0"));
-        QCOMPARE(m_window->idList->count(), 6);
-        QCOMPARE(m_window->idList->item(2)->text(), QStringLiteral("1004"));
+        QCOMPARE(itemsOf(part<QListWidget>(*m_window, "studentList")), saudis);
+        QCOMPARE(part<QLabel>(*m_window, "listedCountLabel")->text(), QStringLiteral("6"));
+        QCOMPARE(part<QLabel>(*m_window, "tickedCountLabel")->text(), QStringLiteral("0"));
+        QCOMPARE(part<QListWidget>(*m_window, "idList")->count(), 6);
+        QCOMPARE(part<QListWidget>(*m_window, "idList")->item(2)->text(), QStringLiteral("1004"));
 
         // The section step keeps the filter on this tab.
-        m_window->sectionBox->setCurrentIndex(1);
-        emit m_window->sectionBox->activated(1);
-        QCOMPARE(itemsOf(m_window->studentList), QStringList { QStringLiteral("عمر") });
-        m_window->sectionBox->setCurrentIndex(0);
-        emit m_window->sectionBox->activated(0);
-        QCOMPARE(m_window->studentList->count(), 6);
+        part<QComboBox>(*m_window, "sectionBox")->setCurrentIndex(1);
+        emit part<QComboBox>(*m_window, "sectionBox")->activated(1);
+        QCOMPARE(itemsOf(part<QListWidget>(*m_window, "studentList")),
+            QStringList { QStringLiteral("عمر") });
+        part<QComboBox>(*m_window, "sectionBox")->setCurrentIndex(0);
+        emit part<QComboBox>(*m_window, "sectionBox")->activated(0);
+        QCOMPARE(part<QListWidget>(*m_window, "studentList")->count(), 6);
 
         // Any other tab lists every student again, unticked.
         tick(0);
-        m_window->tabs->setCurrentIndex(Window::CertificateTab);
-        QCOMPARE(m_window->studentList->count(), 8);
-        QCOMPARE(m_window->tickedCountLabel->text(), QStringLiteral("0"));
-        QCOMPARE(m_window->studentList->item(0)->checkState(), Qt::Unchecked);
+        part<QTabWidget>(*m_window, "tabs")->setCurrentIndex(Window::CertificateTab);
+        QCOMPARE(part<QListWidget>(*m_window, "studentList")->count(), 8);
+        QCOMPARE(part<QLabel>(*m_window, "tickedCountLabel")->text(), QStringLiteral("0"));
+        QCOMPARE(part<QListWidget>(*m_window, "studentList")->item(0)->checkState(), Qt::Unchecked);
     }
 
     void ticksAreCounted()
     {
-        m_window->classBox->setCurrentIndex(1);
-        emit m_window->classBox->activated(1);
-        click(m_window->selectAllBox);
-        QCOMPARE(m_window->tickedCountLabel->text(), QStringLiteral("8"));
-        m_window->studentList->item(4)->setCheckState(Qt::Unchecked);
-        QCOMPARE(m_window->tickedCountLabel->text(), QStringLiteral("7"));
-        QVERIFY(m_window->selectAllBox->isChecked());
-        click(m_window->selectAllBox);
-        QCOMPARE(m_window->tickedCountLabel->text(), QStringLiteral("0"));
-        QCOMPARE(m_window->studentList->item(0)->checkState(), Qt::Unchecked);
+        part<QComboBox>(*m_window, "classBox")->setCurrentIndex(1);
+        emit part<QComboBox>(*m_window, "classBox")->activated(1);
+        click(part<QCheckBox>(*m_window, "selectAllBox"));
+        QCOMPARE(part<QLabel>(*m_window, "tickedCountLabel")->text(), QStringLiteral("8"));
+        part<QListWidget>(*m_window, "studentList")->item(4)->setCheckState(Qt::Unchecked);
+        QCOMPARE(part<QLabel>(*m_window, "tickedCountLabel")->text(), QStringLiteral("7"));
+        QVERIFY(part<QCheckBox>(*m_window, "selectAllBox")->isChecked());
+        click(part<QCheckBox>(*m_window, "selectAllBox"));
+        QCOMPARE(part<QLabel>(*m_window, "tickedCountLabel")->text(), QStringLiteral("0"));
+        QCOMPARE(part<QListWidget>(*m_window, "studentList")->item(0)->checkState(), Qt::Unchecked);
 
         // Clicking a name marks the id beside it.
-        const QRect row = m_window->studentList->visualItemRect(m_window->studentList->item(5));
-        QTest::mouseClick(m_window->studentList->viewport(), Qt::LeftButton, {}, row.center());
-        QCOMPARE(m_window->idList->currentRow(), 5);
-        QCOMPARE(m_window->idList->currentItem()->text(), QStringLiteral("1006"));
+        const QRect row
+            = part<QListWidget>(*m_window, "studentList")
+                  ->visualItemRect(part<QListWidget>(*m_window, "studentList")->item(5));
+        QTest::mouseClick(part<QListWidget>(*m_window, "studentList")->viewport(), Qt::LeftButton,
+            {}, row.center());
+        QCOMPARE(part<QListWidget>(*m_window, "idList")->currentRow(), 5);
+        QCOMPARE(
+            part<QListWidget>(*m_window, "idList")->currentItem()->text(), QStringLiteral("1006"));
 
         // No students at all: nothing listed, both counts 0.
         m_session->database().exec(QStringLiteral("DELETE FROM student"));
-        m_window->tabs->setCurrentIndex(Window::TicketTab);
-        QCOMPARE(m_window->studentList->count(), 0);
-        QCOMPARE(m_window->listedCountLabel->text(), QStringLiteral("0"));
+        part<QTabWidget>(*m_window, "tabs")->setCurrentIndex(Window::TicketTab);
+        QCOMPARE(part<QListWidget>(*m_window, "studentList")->count(), 0);
+        QCOMPARE(part<QLabel>(*m_window, "listedCountLabel")->text(), QStringLiteral("0"));
     }
 
     void dateButtonsFillTheirOwnBox_data()
@@ -356,11 +378,13 @@ private Q_SLOTS:
     void dateButtonsFillTheirOwnBox()
     {
         QFETCH(int, tab);
-        QPushButton* buttons[] = { m_window->referralDateButton, m_window->certificateDateButton,
-            m_window->ticketDateButton };
-        QLineEdit* boxes[]
-            = { m_window->referralDateBox, m_window->certificateDateBox, m_window->ticketDateBox };
-        m_window->tabs->setCurrentIndex(tab);
+        QPushButton* buttons[] = { part<QPushButton>(*m_window, "referralDateButton"),
+            part<QPushButton>(*m_window, "certificateDateButton"),
+            part<QPushButton>(*m_window, "ticketDateButton") };
+        QLineEdit* boxes[] = { part<QLineEdit>(*m_window, "referralDateBox"),
+            part<QLineEdit>(*m_window, "certificateDateBox"),
+            part<QLineEdit>(*m_window, "ticketDateBox") };
+        part<QTabWidget>(*m_window, "tabs")->setCurrentIndex(tab);
         m_session->setCalendarKind(calendar::CalendarKind::Gregorian);
         click(buttons[tab]);
         QVERIFY(m_session->calendarKind() == calendar::CalendarKind::Hijri);
@@ -399,7 +423,7 @@ private Q_SLOTS:
     {
         QFETCH(int, tab);
         QFETCH(int, right);
-        m_window->tabs->setCurrentIndex(tab);
+        part<QTabWidget>(*m_window, "tabs")->setCurrentIndex(tab);
         ui::MessageHook hook;
         setRight(Right(right), 0);
         for (QPushButton* button : buttonsOf(tab))
@@ -417,12 +441,12 @@ private Q_SLOTS:
 
     void previewWantsExactlyOneStudent()
     {
-        m_window->classBox->setCurrentIndex(1);
-        emit m_window->classBox->activated(1);
+        part<QComboBox>(*m_window, "classBox")->setCurrentIndex(1);
+        emit part<QComboBox>(*m_window, "classBox")->activated(1);
         ui::MessageHook hook;
         tick(0);
         tick(1);
-        click(m_window->certificatePreviewButton);
+        click(part<QPushButton>(*m_window, "certificatePreviewButton"));
         QCOMPARE(hook.texts(), QStringList { kExactlyOne });
         QVERIFY(m_opened.isEmpty());
     }
@@ -443,20 +467,22 @@ private Q_SLOTS:
     {
         QFETCH(int, tab);
         QFETCH(QStringList, messages);
-        m_window->classBox->setCurrentIndex(1);
-        emit m_window->classBox->activated(1);
-        m_window->tabs->setCurrentIndex(tab);
+        part<QComboBox>(*m_window, "classBox")->setCurrentIndex(1);
+        emit part<QComboBox>(*m_window, "classBox")->activated(1);
+        part<QTabWidget>(*m_window, "tabs")->setCurrentIndex(tab);
         tick(0);
         QList<QComboBox*> boxes;
         switch (tab) {
         case Window::ReferralTab:
-            boxes = { m_window->bodyTypeBox, m_window->bodyNameBox };
+            boxes = { part<QComboBox>(*m_window, "bodyTypeBox"),
+                part<QComboBox>(*m_window, "bodyNameBox") };
             break;
         case Window::CertificateTab:
-            boxes = { m_window->addresseeBox };
+            boxes = { part<QComboBox>(*m_window, "addresseeBox") };
             break;
         default:
-            boxes = { m_window->fromCityBox, m_window->toCityBox };
+            boxes = { part<QComboBox>(*m_window, "fromCityBox"),
+                part<QComboBox>(*m_window, "toCityBox") };
             break;
         }
         ui::MessageHook hook;
@@ -505,14 +531,15 @@ private Q_SLOTS:
         QString error;
         QVERIFY2(cups.start(&error), qPrintable(error));
 
-        m_window->classBox->setCurrentIndex(1);
-        emit m_window->classBox->activated(1);
-        m_window->tabs->setCurrentIndex(tab);
+        part<QComboBox>(*m_window, "classBox")->setCurrentIndex(1);
+        emit part<QComboBox>(*m_window, "classBox")->activated(1);
+        part<QTabWidget>(*m_window, "tabs")->setCurrentIndex(tab);
         fillFields(tab);
         for (int row : { 1, 3, 4 })
             tick(row);
-        const QStringList expected = { m_window->studentList->item(1)->text(),
-            m_window->studentList->item(3)->text(), m_window->studentList->item(4)->text() };
+        const QStringList expected = { part<QListWidget>(*m_window, "studentList")->item(1)->text(),
+            part<QListWidget>(*m_window, "studentList")->item(3)->text(),
+            part<QListWidget>(*m_window, "studentList")->item(4)->text() };
         ui::MessageHook hook;
         click(buttonsOf(tab).at(1));
         QCOMPARE(hook.texts(), QStringList { kAllSent });
@@ -520,8 +547,8 @@ private Q_SLOTS:
         QVERIFY(m_window->isEnabled());
         auto* progress = m_session->windows().find<ui::ProgressWindow>();
         QVERIFY(progress && !progress->isVisible());
-        QCOMPARE(progress->bar->maximum(), m_window->studentList->count());
-        QCOMPARE(progress->bar->value(), m_window->studentList->count());
+        QCOMPARE(progress->bar->maximum(), part<QListWidget>(*m_window, "studentList")->count());
+        QCOMPARE(progress->bar->value(), part<QListWidget>(*m_window, "studentList")->count());
         QCOMPARE(firstDataRows(kind), entries);
 
         // The same entries again add nothing.
@@ -538,9 +565,9 @@ private Q_SLOTS:
         QString error;
         QVERIFY2(cups.start(&error), qPrintable(error));
         QVERIFY(QFile::remove(m_folder->file(QStringLiteral("data_folder/shear.gif"))));
-        m_window->classBox->setCurrentIndex(1);
-        emit m_window->classBox->activated(1);
-        m_window->tabs->setCurrentIndex(Window::CertificateTab);
+        part<QComboBox>(*m_window, "classBox")->setCurrentIndex(1);
+        emit part<QComboBox>(*m_window, "classBox")->activated(1);
+        part<QTabWidget>(*m_window, "tabs")->setCurrentIndex(Window::CertificateTab);
         fillFields(Window::CertificateTab);
         tick(1);
         ui::MessageHook hook;
@@ -581,13 +608,14 @@ private Q_SLOTS:
         QFETCH(QString, region);
         QFETCH(QString, otherRegion);
         QFETCH(QStringList, values);
-        m_window->classBox->setCurrentIndex(1);
-        emit m_window->classBox->activated(1);
-        m_window->tabs->setCurrentIndex(tab);
+        part<QComboBox>(*m_window, "classBox")->setCurrentIndex(1);
+        emit part<QComboBox>(*m_window, "classBox")->activated(1);
+        part<QTabWidget>(*m_window, "tabs")->setCurrentIndex(tab);
         fillFields(tab);
         tick(1); // "بدر علي القحطاني" on every tab
-        QLineEdit* dateBoxes[]
-            = { m_window->referralDateBox, m_window->certificateDateBox, m_window->ticketDateBox };
+        QLineEdit* dateBoxes[] = { part<QLineEdit>(*m_window, "referralDateBox"),
+            part<QLineEdit>(*m_window, "certificateDateBox"),
+            part<QLineEdit>(*m_window, "ticketDateBox") };
         dateBoxes[tab]->setText(QStringLiteral("1445/09/05"));
         ui::MessageHook hook;
         click(buttonsOf(tab).at(0));
@@ -614,21 +642,21 @@ private Q_SLOTS:
 
     void chosenEntriesAddNothingAndQuotesAreKept()
     {
-        m_window->classBox->setCurrentIndex(1);
-        emit m_window->classBox->activated(1);
-        m_window->tabs->setCurrentIndex(Window::TicketTab);
+        part<QComboBox>(*m_window, "classBox")->setCurrentIndex(1);
+        emit part<QComboBox>(*m_window, "classBox")->activated(1);
+        part<QTabWidget>(*m_window, "tabs")->setCurrentIndex(Window::TicketTab);
         tick(0);
         // Departure and arrival the same new text: one row.
         const QString city = QStringLiteral("أبها 'الجنوب'");
-        m_window->fromCityBox->setEditText(city);
-        m_window->toCityBox->setEditText(city);
-        click(m_window->ticketPreviewButton);
+        part<QComboBox>(*m_window, "fromCityBox")->setEditText(city);
+        part<QComboBox>(*m_window, "toCityBox")->setEditText(city);
+        click(part<QPushButton>(*m_window, "ticketPreviewButton"));
         QCOMPARE(firstDataRows(QStringLiteral("السفر")),
             (QStringList { QStringLiteral("الرياض"), QStringLiteral("جدة"), city }));
         // Both picked from the lists: nothing added.
-        m_window->fromCityBox->setCurrentIndex(0);
-        m_window->toCityBox->setCurrentIndex(1);
-        click(m_window->ticketPreviewButton);
+        part<QComboBox>(*m_window, "fromCityBox")->setCurrentIndex(0);
+        part<QComboBox>(*m_window, "toCityBox")->setCurrentIndex(1);
+        click(part<QPushButton>(*m_window, "ticketPreviewButton"));
         QCOMPARE(firstDataRows(QStringLiteral("السفر")).size(), 3);
         QCOMPARE(m_opened.size(), 2);
     }
@@ -667,11 +695,11 @@ private Q_SLOTS:
             templateFile.close();
         }
         const QString expected = damage == QLatin1String("missing")
-            ? services::templateMissingMessage(file)
-            : services::templateDamagedMessage(file);
-        m_window->classBox->setCurrentIndex(1);
-        emit m_window->classBox->activated(1);
-        m_window->tabs->setCurrentIndex(tab);
+            ? letters::templateMissingMessage(file)
+            : letters::templateDamagedMessage(file);
+        part<QComboBox>(*m_window, "classBox")->setCurrentIndex(1);
+        emit part<QComboBox>(*m_window, "classBox")->activated(1);
+        part<QTabWidget>(*m_window, "tabs")->setCurrentIndex(tab);
         fillFields(tab);
         tick(0);
         const QStringList before = firstDataRows(QStringLiteral("جهات التحويل"))
@@ -702,24 +730,24 @@ private Q_SLOTS:
         testing::PrivateCups cups;
         QString error;
         QVERIFY2(cups.start(&error), qPrintable(error));
-        m_window->classBox->setCurrentIndex(1);
-        emit m_window->classBox->activated(1);
-        m_window->tabs->setCurrentIndex(Window::CertificateTab);
+        part<QComboBox>(*m_window, "classBox")->setCurrentIndex(1);
+        emit part<QComboBox>(*m_window, "classBox")->activated(1);
+        part<QTabWidget>(*m_window, "tabs")->setCurrentIndex(Window::CertificateTab);
         fillFields(Window::CertificateTab);
         tick(0);
         tick(2);
         m_session->database().exec(QStringLiteral("DELETE FROM student WHERE id_nom = '1001'"));
         ui::MessageHook hook;
-        click(m_window->certificatePrintButton);
+        click(part<QPushButton>(*m_window, "certificatePrintButton"));
         QCOMPARE(hook.shown().size(), 1);
         QVERIFY(hook.last() != kAllSent);
         QVERIFY2(hook.last().contains(QStringLiteral("أحمد سعد العتيبي")), qPrintable(hook.last()));
         QCOMPARE(cups.jobTitles(), QStringList { QStringLiteral("جابر محمد الأنصاري") });
 
         // The preview of that student says so and opens nothing.
-        m_window->studentList->item(2)->setCheckState(Qt::Unchecked);
+        part<QListWidget>(*m_window, "studentList")->item(2)->setCheckState(Qt::Unchecked);
         hook.clear();
-        click(m_window->certificatePreviewButton);
+        click(part<QPushButton>(*m_window, "certificatePreviewButton"));
         QCOMPARE(hook.shown().size(), 1);
         QVERIFY(hook.last().contains(QStringLiteral("أحمد سعد العتيبي")));
         QVERIFY(m_opened.isEmpty());
@@ -733,11 +761,11 @@ private Q_SLOTS:
         m_folder->exec(QStringLiteral("UPDATE optionform SET school_year = '1446 / 1447'"));
         m_session->rs_option.reopen(
             m_session->database(), QStringLiteral("select * from optionform"));
-        m_window->classBox->setCurrentIndex(1);
-        emit m_window->classBox->activated(1);
+        part<QComboBox>(*m_window, "classBox")->setCurrentIndex(1);
+        emit part<QComboBox>(*m_window, "classBox")->activated(1);
         QStringList letters;
         for (int tab = 0; tab < 3; ++tab) {
-            m_window->tabs->setCurrentIndex(tab);
+            part<QTabWidget>(*m_window, "tabs")->setCurrentIndex(tab);
             fillFields(tab);
             tick(1);
             click(buttonsOf(tab).at(0));

@@ -12,6 +12,7 @@
 #include "gui/services/student_services_window.h"
 #include "gui/settings/logo_settings_window.h"
 #include "gui/ui/message.h"
+#include "support/find_part.h"
 #include "support/program_folder.h"
 #include "support/word_template.h"
 
@@ -104,16 +105,21 @@ void TestOpenFailures::open(OpenPath path)
                                                   "'السعودية', 'الثاني المتوسط', 'أ')"));
         auto* window = windows.show<services::StudentServicesWindow>();
         QVERIFY(window);
-        const int classRow = window->classBox->findText(QStringLiteral("الثاني المتوسط"));
+        const int classRow = testing::part<QComboBox>(*window, "classBox")
+                                 ->findText(QStringLiteral("الثاني المتوسط"));
         QVERIFY(classRow >= 0);
-        window->classBox->setCurrentIndex(classRow);
-        emit window->classBox->activated(classRow);
-        window->tabs->setCurrentIndex(services::StudentServicesWindow::CertificateTab);
-        window->addresseeBox->setEditText(QStringLiteral("جوازات القصيم"));
-        QCOMPARE(window->studentList->count(), 1);
-        window->studentList->item(0)->setCheckState(Qt::Checked);
-        window->certificateDateBox->setText(QStringLiteral("1447/09/05"));
-        QTest::mouseClick(window->certificatePreviewButton, Qt::LeftButton);
+        testing::part<QComboBox>(*window, "classBox")->setCurrentIndex(classRow);
+        emit testing::part<QComboBox>(*window, "classBox")->activated(classRow);
+        testing::part<QTabWidget>(*window, "tabs")
+            ->setCurrentIndex(services::StudentServicesWindow::CertificateTab);
+        testing::part<QComboBox>(*window, "addresseeBox")
+            ->setEditText(QStringLiteral("جوازات القصيم"));
+        QCOMPARE(testing::part<QListWidget>(*window, "studentList")->count(), 1);
+        testing::part<QListWidget>(*window, "studentList")->item(0)->setCheckState(Qt::Checked);
+        testing::part<QLineEdit>(*window, "certificateDateBox")
+            ->setText(QStringLiteral("1447/09/05"));
+        QTest::mouseClick(
+            testing::part<QPushButton>(*window, "certificatePreviewButton"), Qt::LeftButton);
         break;
     }
     case OpenPath::TemplatePreview: {

@@ -2,6 +2,7 @@
 #include "core/common/bidi.h"
 
 #include "core/db/session.h"
+#include "core/platform/desktop/desktop.h"
 #include "core/platform/office/pdf_converter.h"
 #include "core/platform/office/printing.h"
 #include "core/platform/office/run_folders.h"
@@ -10,8 +11,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QTemporaryDir>
+
+#include <algorithm>
 
 namespace letters {
 
@@ -42,15 +44,39 @@ QString PrintOutcome::message() const
     return text;
 }
 
+namespace {
+
+// The template the run reads. A fixed template of the program folder has a
+// message of its own for a missing file; a chosen one is told in the run's
+// words.
+platform::docx::TemplateFill readTemplate(const LetterRunSetup& setup)
+{
+    const QString& path = setup.templatePath;
+    if (!setup.templateMissing.isEmpty() && !platform::desktop::ordinaryFileExists(path))
+        throw common::Error(setup.templateMissing);
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        throw FillError(QStringLiteral("ملف النموذج غير موجود .. ربما تم حذفه، اختر "
+                                       "النموذج مرة أخرى\n%1")
+                            .arg(common::isolatedPath(path)));
+    try {
+        return platform::docx::TemplateFill::load(path);
+    } catch (const FillError& error) {
+        if (error.isDamage() && !setup.templateDamaged.isEmpty())
+            throw common::Error(setup.templateDamaged);
+        throw;
+    }
+}
+
+} // namespace
+
+LetterRun::LetterRun(LetterRunSetup setup)
+    : m_setup(std::move(setup))
+    , m_template(readTemplate(m_setup))
+{
+}
+
 LetterRun::LetterRun(const QString& templatePath, platform::docx::FillPicture picture)
-    : m_template([&] {
-        if (templatePath.isEmpty() || !QFileInfo(templatePath).isFile())
-            throw FillError(QStringLiteral("ملف النموذج غير موجود .. ربما تم حذفه، اختر "
-                                           "النموذج مرة أخرى\n%1")
-                                .arg(common::isolatedPath(templatePath)));
-        return platform::docx::TemplateFill::load(templatePath);
-    }())
-    , m_picture(std::move(picture))
+    : LetterRun(LetterRunSetup { templatePath, std::move(picture) })
 {
 }
 
@@ -62,8 +88,8 @@ void LetterRun::add(const QString& name, const QList<Replacement>& replacements)
     letter.name = name;
     try {
         // The letter's bytes live only until they are on the disk.
-        letter.path = write(
-            int(m_letters.size()) + 1, m_template.fill(replacements, m_picture), &letter.failure);
+        letter.path = write(int(m_letters.size()) + 1,
+            m_template.fill(replacements, m_setup.picture), &letter.failure);
     } catch (const FillError& error) {
         letter.failure = error.message();
     }
@@ -100,7 +126,7 @@ QString LetterRun::write(int number, const QByteArray& bytes, QString* failure)
 void LetterRun::preview(const QString& name, const QList<Replacement>& replacements) const
 {
     const QByteArray bytes
-        = m_template.fill(replacements, m_picture, platform::docx::Output::Template);
+        = m_template.fill(replacements, m_setup.picture, platform::docx::Output::Template);
     const platform::office::ShowResult shown = platform::office::showDocumentBytes(bytes, name);
     if (!shown.ok)
         throw common::Error(shown.message);
@@ -188,6 +214,78 @@ PrintOutcome LetterRun::print(const common::Progress& progress) const
     return outcome;
 }
 
+std::optional<QList<Replacement>> LetterRun::contentOf(
+    const TickedStudent& student, QString* reason) const
+{
+    try {
+        std::optional<QList<Replacement>> content = m_setup.content(student);
+        if (!content)
+            *reason = m_setup.studentMissing;
+        return content;
+    } catch (const common::Error& error) {
+        *reason = error.message();
+        return std::nullopt;
+    }
+}
+
+void LetterRun::preview(const TickedStudent& student) const
+{
+    QString reason;
+    const std::optional<QList<Replacement>> content = contentOf(student, &reason);
+    if (!content)
+        throw common::Error(QStringLiteral("%1: %2").arg(common::isolated(student.name), reason));
+    preview(student.name, *content);
+}
+
+PrintOutcome LetterRun::print(
+    const QList<TickedStudent>& students, int listed, const common::Progress& progress)
+{
+    // The bar counts each listed student once, spread over the run's two
+    // passes through the list: a third of the way as the letters are made,
+    // the other two thirds as they are converted and sent, which go on
+    // together letter by letter. `made` and `printed` are the rows of the
+    // list each pass has gone past; every step moves the bar by one.
+    qint64 made = 0;
+    qint64 printed = 0;
+    int shown = -1;
+    const auto advance = [&] {
+        const int reached = int((made + 2 * printed) / 3);
+        while (shown < reached) {
+            ++shown;
+            if (progress)
+                progress(shown, listed);
+        }
+    };
+    advance();
+    // The list row of each letter of the run. A student without a letter
+    // keeps a place in the run, so failures are told in the order of the
+    // list.
+    QList<int> rowOfLetter;
+    for (const TickedStudent& student : students) {
+        QString reason;
+        const std::optional<QList<Replacement>> content = contentOf(student, &reason);
+        if (content)
+            add(student.name, *content);
+        else
+            addUnmade(student.name, reason);
+        const int row = std::clamp(student.listRow, 0, std::max(0, listed - 1));
+        rowOfLetter << row;
+        made = std::max(made, qint64(row) + 1);
+        advance();
+    }
+    made = listed;
+    advance();
+    const PrintOutcome outcome = print([&](int done, int) {
+        if (done > 0) {
+            printed = std::max(printed, qint64(rowOfLetter.at(done - 1)) + 1);
+            advance();
+        }
+    });
+    printed = listed;
+    advance();
+    return outcome;
+}
+
 platform::docx::FillPicture schoolLogo(const db::Session& session)
 {
     platform::docx::FillPicture picture;
@@ -235,22 +333,6 @@ QList<Replacement> schoolReplacements(const db::Session& session)
 Replacement logoReplacement()
 {
     return Replacement::picture(QStringLiteral("%الشعار%"));
-}
-
-std::optional<QString> lettersDate(const QString& box)
-{
-    if (box.isEmpty())
-        return QString();
-    static const QRegularExpression shape(QStringLiteral("^(\\d{4})/(\\d{2})/(\\d{2})$"));
-    const QRegularExpressionMatch match = shape.match(box);
-    if (!match.hasMatch())
-        return std::nullopt;
-    const int month = match.captured(2).toInt();
-    const int day = match.captured(3).toInt();
-    if (month < 1 || month > 12 || day < 1 || day > 30)
-        return std::nullopt;
-    return match.captured(3) + QLatin1Char('/') + match.captured(2) + QLatin1Char('/')
-        + match.captured(1);
 }
 
 } // namespace letters

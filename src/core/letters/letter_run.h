@@ -1,14 +1,21 @@
 #pragma once
 
-// One run of letters: the letters of the chosen students filled from one
-// template, then one of them shown or all of them printed.
+// One run of letters: the letters of the ticked students of a letter window
+// filled from one template, then the letter of one of them shown or all of
+// them printed, and every letter that could not be made or printed reported
+// under the student's name.
 //
-//   letters::LetterRun run(templatePath, letters::schoolLogo(session));
-//   run.preview(studentName, replacements);   // one letter, as a new unsaved document
+//   letters::LetterRun run({ templatePath, letters::schoolLogo(session), content, reason });
+//   run.preview(ticked.first());                   // throws common::Error to show
+//   PrintOutcome outcome = run.print(ticked, listed, progress);
 //
-//   for (each ticked student)
-//       run.add(studentName, replacementsOfThatStudent);
-//   run.print(progress);             // every letter, one printer job each
+// The window says how the letter of a ticked student is filled (`content`):
+// its placeholders read now, or nothing when the student can no longer be
+// found. A run serves one command: one preview or one print.
+//
+// Underneath, a run is a list of filled letters (add, addUnmade), printed in
+// the order they were added (print(progress)); a caller that already holds a
+// letter's placeholders uses that level directly.
 //
 // Each letter added is written to the run's private folder as soon as it is
 // filled, so a run holds one letter in memory however many it prints.
@@ -25,7 +32,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 class QTemporaryDir;
 
@@ -57,13 +66,58 @@ struct PrintOutcome
     QString message() const;
 };
 
+// A ticked student of a letter window's list.
+struct TickedStudent
+{
+    int listRow = 0; // the student's place in the list, from 0
+    QString name; // the name shown, which the letter is known by
+    QString key; // what finds the student again (the identity number), when the list keeps one
+};
+
+// The placeholders of a student's letter, read at the time of the command.
+// Nothing when the student can no longer be found. Throws common::Error with
+// the message to show when they cannot be read.
+using LetterContent
+    = std::function<std::optional<QList<platform::docx::Replacement>>(const TickedStudent&)>;
+
+struct LetterRunSetup
+{
+    QString templatePath;
+    platform::docx::FillPicture picture = {}; // the logo, for letters that carry one
+    LetterContent content = {}; // needed by preview(student) and print(students, …)
+    // Why a student whose content is nothing gets no letter.
+    QString studentMissing = {};
+    // Said when no file stands at templatePath; empty: the run's own message.
+    QString templateMissing = {};
+    // Said when the file at templatePath is no Word template; empty: the
+    // run's own message, which speaks of a file the user chose.
+    QString templateDamaged = {};
+};
+
 class LetterRun
 {
 public:
-    // Reads the template now. Throws platform::docx::FillError (a message for
-    // the user) when the file is missing or is no Word template.
+    // Reads the template now. Throws common::Error with the message to show
+    // when it is missing or is no Word template: the setup's own words when
+    // it has them, otherwise platform::docx::FillError with the run's.
+    explicit LetterRun(LetterRunSetup setup);
+    // A run of letters whose placeholders the caller adds itself.
     explicit LetterRun(const QString& templatePath, platform::docx::FillPicture picture = {});
     ~LetterRun();
+
+    // Opens the letter of `student` as a new, unsaved document in the word
+    // processor. Throws common::Error with the message to show: the student's
+    // name and why there is no letter, or why it could not be shown.
+    void preview(const TickedStudent& student) const;
+
+    // Makes the letters of `students` and prints them in that order, one
+    // printer job each. `progress` counts the whole list of `listed` names,
+    // from 0 to `listed` one step at a time: the first third of the steps
+    // as the letters are made, the rest as they are converted and sent. A
+    // student without a letter is reported and the others still printed;
+    // when no letter was made, nothing goes to the printer.
+    PrintOutcome print(
+        const QList<TickedStudent>& students, int listed, const common::Progress& progress = {});
 
     // Fills one letter to print and writes it into the run's folder. A letter
     // that cannot be filled (a picture placeholder without a usable picture)
@@ -91,6 +145,10 @@ public:
     PrintOutcome print(const common::Progress& progress = {}) const;
 
 private:
+    // The letter's placeholders, or the reason it has none.
+    std::optional<QList<platform::docx::Replacement>> contentOf(
+        const TickedStudent& student, QString* reason) const;
+
     struct Letter
     {
         QString name;
@@ -100,8 +158,8 @@ private:
     // Writes a filled letter into the run's folder; its path, or a failure.
     QString write(int number, const QByteArray& bytes, QString* failure);
 
+    LetterRunSetup m_setup;
     platform::docx::TemplateFill m_template;
-    platform::docx::FillPicture m_picture;
     QList<Letter> m_letters;
     std::unique_ptr<QTemporaryDir> m_folder; // made for the first letter added
 };
@@ -122,9 +180,5 @@ QList<platform::docx::Replacement> schoolReplacements(const db::Session& session
 
 // The logo placeholder "%الشعار%".
 platform::docx::Replacement logoReplacement();
-
-// A letter date from a date box: "1434/05/07" gives "07/05/1434", an empty
-// box an empty text; anything else is no date (nothing).
-std::optional<QString> lettersDate(const QString& box);
 
 } // namespace letters

@@ -91,27 +91,30 @@ QList<ListedStudent> sectionStudents(db::Database& database, const QString& stud
     return students;
 }
 
-std::optional<QStringList> studentFields(
-    db::Database& database, const QString& id, const QStringList& fields)
+std::optional<StudentRecord> findStudent(db::Database& database, const QString& id)
 {
-    const db::QueryResult result
-        = database.query(QStringLiteral("select * from student where id_nom = ?"), { id });
+    const db::QueryResult result = database.query(
+        QStringLiteral("select nam, nam1, nam2, nam3, nam4, id_nom, id_dat, id_from, dat_melad, "
+                       "nationality, s_class, s_section, manteka, madena from student "
+                       "where id_nom = ?"),
+        { id });
     if (result.rows.isEmpty())
         return std::nullopt;
     const auto& row = result.rows.first();
-    QStringList texts;
-    for (const QString& field : fields) {
-        // Field names are read without regard to case, as the recordsets read them.
-        QString text;
-        for (qsizetype column = 0; column < result.columns.size(); ++column) {
-            if (result.columns.at(column).compare(field, Qt::CaseInsensitive) == 0) {
-                text = row.at(column).toString();
-                break;
-            }
-        }
-        texts << text;
-    }
-    return texts;
+    const auto text = [&row](int column) { return row.at(column).toString(); };
+    StudentRecord student;
+    student.name = text(0);
+    student.nameParts = { text(1), text(2), text(3), text(4) };
+    student.idNom = text(5);
+    student.identityDate = text(6);
+    student.identityIssuer = text(7);
+    student.birthDate = text(8);
+    student.nationality = text(9);
+    student.studentClass = text(10);
+    student.section = text(11);
+    student.region = text(12);
+    student.city = text(13);
+    return student;
 }
 
 } // namespace people

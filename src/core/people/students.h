@@ -2,13 +2,14 @@
 
 // The students table as the windows read it: the students window's class and
 // section lists and rows, whether an identity number is taken, the students a
-// letter window lists and the fields a letter reads. A database failure
+// letter window lists and the student's row a letter reads. A database failure
 // throws db::DbError.
 
 #include <QList>
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <optional>
 
 namespace db {
@@ -75,10 +76,18 @@ struct ListedStudent
 QList<ListedStudent> sectionStudents(db::Database& database, const QString& studentClass,
     const QString& section, const std::optional<QString>& nationality = std::nullopt);
 
-// The texts of `fields` of the student whose identity number is `id`, in the
-// order asked; a field without a value gives an empty text. Nothing when no
-// row has that number. `fields` are names of the student table.
-std::optional<QStringList> studentFields(
-    db::Database& database, const QString& id, const QStringList& fields);
+// A student's row as the letters read it: the fields the students window
+// keeps and the four parts of the name. A field without a value reads as an
+// empty text.
+struct StudentRecord : StudentEntry
+{
+    // nam1 … nam4: the first name, the father's, the grandfather's and the
+    // family name.
+    std::array<QString, 4> nameParts;
+};
+
+// The student whose identity number is `id`; nothing when no row has that
+// number.
+std::optional<StudentRecord> findStudent(db::Database& database, const QString& id);
 
 } // namespace people

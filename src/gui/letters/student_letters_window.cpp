@@ -1,21 +1,20 @@
 #include "gui/letters/student_letters_window.h"
 
+#include "core/calendar/letter_dates.h"
 #include "core/db/session.h"
 #include "core/letters/letter_run.h"
+#include "core/people/students.h"
 #include "gui/calendar/date_picker.h"
-#include "gui/letters/letter_commands.h"
+#include "gui/letters/letter_panel.h"
 #include "gui/letters/templates_window.h"
-#include "gui/ui/first_rows.h"
 #include "gui/ui/keyboard.h"
 #include "gui/ui/message.h"
 
-#include <QCheckBox>
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QTimer>
@@ -54,90 +53,65 @@ StudentLettersWindow::StudentLettersWindow(
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setLayoutDirection(Qt::RightToLeft);
 
-    studentsList = new QListWidget(this);
-    studentsList->setObjectName(QStringLiteral("studentsList"));
-    studentsList->setSortingEnabled(false);
-    studentsList->setSelectionMode(QAbstractItemView::SingleSelection);
-
-    selectAllBox = new QCheckBox(QStringLiteral("تحديد الكل"), this);
-    selectAllBox->setObjectName(QStringLiteral("selectAllBox"));
-    tickedCountLabel = new QLabel(QStringLiteral("0"), this);
-    tickedCountLabel->setObjectName(QStringLiteral("tickedCountLabel"));
-    auto* ofLabel = new QLabel(QStringLiteral("من"), this);
-    totalCountLabel = new QLabel(QStringLiteral("0"), this);
-    totalCountLabel->setObjectName(QStringLiteral("totalCountLabel"));
+    m_panel = new LetterPanel({ QStringLiteral("studentsList"), QStringLiteral("selectAllBox"),
+                                  QStringLiteral("totalCountLabel") },
+        windows, this);
 
     auto* dateCaption = new QLabel(QStringLiteral("تاريخ الخطابات"), this);
-    letterDateBox = new QLineEdit(this);
-    letterDateBox->setObjectName(QStringLiteral("letterDateBox"));
-    letterDateBox->setMaxLength(10);
+    m_letterDateBox = new QLineEdit(this);
+    m_letterDateBox->setObjectName(QStringLiteral("letterDateBox"));
+    m_letterDateBox->setMaxLength(10);
     // Digits and "/" only: the date is typed as yyyy/mm/dd or picked.
-    letterDateBox->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("[0-9/]*")), letterDateBox));
-    dateButton = new QPushButton(QStringLiteral("..."), this);
-    dateButton->setObjectName(QStringLiteral("dateButton"));
+    m_letterDateBox->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[0-9/]*")), m_letterDateBox));
+    m_dateButton = new QPushButton(QStringLiteral("..."), this);
+    m_dateButton->setObjectName(QStringLiteral("dateButton"));
+    m_dateButton->setFixedWidth(40);
 
     auto* templateCaption = new QLabel(QStringLiteral("اسم النموذج"), this);
-    templateBox = new QLineEdit(this);
-    templateBox->setObjectName(QStringLiteral("templateBox"));
-    templateBox->setReadOnly(true);
-    templateButton = new QPushButton(QStringLiteral("...."), this);
-    templateButton->setObjectName(QStringLiteral("templateButton"));
+    m_template = new TemplateChoice(
+        QStringLiteral("templateBox"), windows, this, [this] { return m_config.templateKind; });
 
-    previewButton = new QPushButton(QStringLiteral("معاينة"), this);
-    previewButton->setObjectName(QStringLiteral("previewButton"));
-    printButton = new QPushButton(QStringLiteral("موافق"), this);
-    printButton->setObjectName(QStringLiteral("printButton"));
-    for (QPushButton* button : { previewButton, printButton })
+    m_previewButton = new QPushButton(QStringLiteral("معاينة"), this);
+    m_previewButton->setObjectName(QStringLiteral("previewButton"));
+    m_printButton = new QPushButton(QStringLiteral("موافق"), this);
+    m_printButton->setObjectName(QStringLiteral("printButton"));
+    for (QPushButton* button : { m_previewButton, m_printButton })
         button->setMinimumSize(110, 34);
-    for (QPushButton* button : { dateButton, templateButton })
-        button->setFixedWidth(40);
-
-    auto* counters = new QHBoxLayout;
-    counters->addWidget(selectAllBox);
-    counters->addStretch();
-    counters->addWidget(tickedCountLabel);
-    counters->addWidget(ofLabel);
-    counters->addWidget(totalCountLabel);
 
     auto* fields = new QGridLayout;
     fields->addWidget(dateCaption, 0, 0);
-    fields->addWidget(letterDateBox, 0, 1);
-    fields->addWidget(dateButton, 0, 2);
+    fields->addWidget(m_letterDateBox, 0, 1);
+    fields->addWidget(m_dateButton, 0, 2);
     fields->addWidget(templateCaption, 1, 0);
-    fields->addWidget(templateBox, 1, 1);
-    fields->addWidget(templateButton, 1, 2);
+    fields->addWidget(m_template->box(), 1, 1);
+    fields->addWidget(m_template->button(), 1, 2);
     fields->setColumnStretch(1, 1);
 
     auto* commands = new QHBoxLayout;
     commands->addStretch();
-    commands->addWidget(previewButton);
-    commands->addWidget(printButton);
+    commands->addWidget(m_previewButton);
+    commands->addWidget(m_printButton);
     commands->addStretch();
 
     auto* outer = new QVBoxLayout(this);
-    outer->addWidget(studentsList, 1);
-    outer->addLayout(counters);
+    outer->addWidget(m_panel, 1);
     outer->addLayout(fields);
     outer->addLayout(commands);
 
-    setTabOrder(studentsList, selectAllBox);
-    setTabOrder(selectAllBox, letterDateBox);
-    setTabOrder(letterDateBox, dateButton);
-    setTabOrder(dateButton, templateBox);
-    setTabOrder(templateBox, templateButton);
-    setTabOrder(templateButton, previewButton);
-    setTabOrder(previewButton, printButton);
+    // The list and "تحديد الكل" come first, as the panel is made first.
+    setTabOrder(m_letterDateBox, m_dateButton);
+    setTabOrder(m_dateButton, m_template->box());
+    setTabOrder(m_template->box(), m_template->button());
+    setTabOrder(m_template->button(), m_previewButton);
+    setTabOrder(m_previewButton, m_printButton);
 
-    letterDateBox->installEventFilter(this);
-    templateBox->installEventFilter(this);
+    m_letterDateBox->installEventFilter(this);
+    m_template->box()->installEventFilter(this);
 
-    connect(selectAllBox, &QCheckBox::clicked, this, &StudentLettersWindow::selectAll);
-    connect(studentsList, &QListWidget::itemChanged, this, &StudentLettersWindow::countTicked);
-    connect(dateButton, &QPushButton::clicked, this, &StudentLettersWindow::pickDate);
-    connect(templateButton, &QPushButton::clicked, this, &StudentLettersWindow::chooseTemplate);
-    connect(previewButton, &QPushButton::clicked, this, &StudentLettersWindow::previewLetter);
-    connect(printButton, &QPushButton::clicked, this, &StudentLettersWindow::printLetters);
+    connect(m_dateButton, &QPushButton::clicked, this, &StudentLettersWindow::pickDate);
+    connect(m_previewButton, &QPushButton::clicked, this, &StudentLettersWindow::previewLetter);
+    connect(m_printButton, &QPushButton::clicked, this, &StudentLettersWindow::printLetters);
 
     resize(480, 560);
     ui::centreOnScreen(this);
@@ -157,58 +131,39 @@ void StudentLettersWindow::receiveStudents(StudentLettersWindow* window, QWidget
         analysisWindow->setEnabled(false);
     window->show();
     window->m_grid = grid;
-    QListWidget* list = window->studentsList;
-    list->clear();
-    {
-        const QSignalBlocker quiet(list);
-        // Item i stands for grid row i + 1, whatever its name says.
-        for (int row = 1; row < grid.size(); ++row)
-            addTickItem(list, grid.at(row).value(1));
-    }
-    ui::showFirstRows(list);
-    window->totalCountLabel->setText(QString::number(list->count()));
-    window->tickedCountLabel->setText(QStringLiteral("0"));
+    // Item i stands for grid row i + 1, whatever its name says.
+    QList<people::ListedStudent> students;
+    for (int row = 1; row < grid.size(); ++row)
+        students.append({ grid.at(row).value(1), {} });
+    window->m_panel->showStudents(students);
     // Last: the letters read it when they are made and when the window closes.
     window->m_analysisStage = stage;
 }
 
+QString StudentLettersWindow::templatePath() const
+{
+    return m_template->path();
+}
+
 void StudentLettersWindow::receiveTemplate(const QString& name, const QString& path)
 {
-    templateBox->setText(name);
-    m_templatePath = path;
-}
-
-void StudentLettersWindow::selectAll(bool ticked)
-{
-    tickAll(studentsList, ticked);
-    countTicked();
-}
-
-void StudentLettersWindow::countTicked()
-{
-    tickedCountLabel->setText(QString::number(tickedStudents(studentsList).size()));
+    m_template->receive(name, path);
 }
 
 void StudentLettersWindow::pickDate()
 {
-    calendar::DatePicker::openFor(m_windows, this, calendar::DatePicker::intoBox(letterDateBox));
-}
-
-void StudentLettersWindow::chooseTemplate()
-{
-    TemplatesWindow::openFor(m_windows, this, m_config.templateKind,
-        [this](const ChosenTemplate& chosen) { receiveTemplate(chosen.name, chosen.path); });
+    calendar::DatePicker::openFor(m_windows, this, calendar::DatePicker::intoBox(m_letterDateBox));
 }
 
 std::optional<QString> StudentLettersWindow::letterDate() const
 {
-    std::optional<QString> date = lettersDate(letterDateBox->text());
+    std::optional<QString> date = calendar::lettersDate(m_letterDateBox->text());
     if (!date)
         ui::msg(kBadDate, ui::MsgStyle::Info);
     return date;
 }
 
-LetterJobSetup StudentLettersWindow::jobSetup(AnalysisStage stage, const QString& date) const
+LetterRunSetup StudentLettersWindow::jobSetup(AnalysisStage stage, const QString& date) const
 {
     const SchoolValues school = SchoolValues::fromSession(m_session);
     // Item i of the list stands for grid row i + 1, whatever its name says.
@@ -216,7 +171,7 @@ LetterJobSetup StudentLettersWindow::jobSetup(AnalysisStage stage, const QString
         = [kind = m_config.kind, stage, grid = m_grid, date, school](const TickedStudent& student) {
               return studentLetter(kind, stage, grid, student.listRow, date, school);
           };
-    return { m_templatePath, schoolLogo(m_session), content, kRowMissing, {} };
+    return { m_template->path(), schoolLogo(m_session), content, kRowMissing, {} };
 }
 
 void StudentLettersWindow::previewLetter()
@@ -224,11 +179,10 @@ void StudentLettersWindow::previewLetter()
     const std::optional<AnalysisStage> stage = analysisStageOf(m_analysisStage);
     if (!stage)
         return;
-    const QList<TickedStudent> ticked = tickedStudents(studentsList);
-    if (!enoughTicked(LetterCommand::Preview, ticked.size()) || !templateChosen(m_templatePath))
+    if (!m_panel->enoughTicked(LetterCommand::Preview) || !m_template->chosen())
         return;
     if (const std::optional<QString> date = letterDate())
-        letters::previewLetter(jobSetup(*stage, *date), ticked.first());
+        m_panel->preview(jobSetup(*stage, *date));
 }
 
 void StudentLettersWindow::printLetters()
@@ -236,12 +190,10 @@ void StudentLettersWindow::printLetters()
     const std::optional<AnalysisStage> stage = analysisStageOf(m_analysisStage);
     if (!stage)
         return;
-    const QList<TickedStudent> ticked = tickedStudents(studentsList);
-    if (!enoughTicked(LetterCommand::Print, ticked.size()) || !templateChosen(m_templatePath))
+    if (!m_panel->enoughTicked(LetterCommand::Print) || !m_template->chosen())
         return;
     if (const std::optional<QString> date = letterDate())
-        letters::printLetters(m_windows, this, m_config.progressCaption, jobSetup(*stage, *date),
-            ticked, studentsList->count());
+        m_panel->print(m_config.progressCaption, jobSetup(*stage, *date));
 }
 
 void StudentLettersWindow::releaseAnalysisWindow()

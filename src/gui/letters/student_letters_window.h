@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/letters/letter_job.h"
+#include "core/letters/letter_run.h"
 #include "core/letters/student_letters.h"
 #include "core/letters/template_kind.h"
 #include "gui/ui/window_registry.h"
@@ -8,10 +8,7 @@
 #include <QPointer>
 #include <QWidget>
 
-class QCheckBox;
-class QLabel;
 class QLineEdit;
-class QListWidget;
 class QPushButton;
 
 namespace db {
@@ -19,6 +16,9 @@ class Session;
 }
 
 namespace letters {
+
+class LetterPanel;
+class TemplateChoice;
 
 // The letters for the students an analysis window listed: the user ticks
 // students, may set the letters' date, chooses a template of the window's
@@ -61,27 +61,13 @@ public:
     // The stage of the analysis window that handed the students over, as the
     // hand-over named it.
     QString analysisStage() const { return m_analysisStage; }
-    QString templatePath() const { return m_templatePath; }
-
-    QListWidget* studentsList = nullptr;
-    QCheckBox* selectAllBox = nullptr;
-    QLabel* tickedCountLabel = nullptr;
-    QLabel* totalCountLabel = nullptr;
-    QLineEdit* letterDateBox = nullptr;
-    QPushButton* dateButton = nullptr;
-    QLineEdit* templateBox = nullptr;
-    QPushButton* templateButton = nullptr;
-    QPushButton* previewButton = nullptr;
-    QPushButton* printButton = nullptr;
+    QString templatePath() const;
 
     // The template chosen in the templates window; an empty path means none.
     void receiveTemplate(const QString& name, const QString& path);
 
 public slots:
-    void selectAll(bool ticked);
-    void countTicked();
     void pickDate();
-    void chooseTemplate();
     void previewLetter();
     void printLetters();
 
@@ -104,14 +90,19 @@ private:
     // The date printed on the letters, or nothing after a message.
     std::optional<QString> letterDate() const;
     // How the letters of this run are filled: from the handed grid's rows.
-    LetterJobSetup jobSetup(AnalysisStage stage, const QString& date) const;
+    LetterRunSetup jobSetup(AnalysisStage stage, const QString& date) const;
     void releaseAnalysisWindow();
 
     const Configuration& m_config;
+    LetterPanel* m_panel = nullptr;
+    TemplateChoice* m_template = nullptr;
+    QLineEdit* m_letterDateBox = nullptr;
+    QPushButton* m_dateButton = nullptr;
+    QPushButton* m_previewButton = nullptr;
+    QPushButton* m_printButton = nullptr;
     GridRows m_grid;
     QPointer<QWidget> m_analysisWindow;
     QString m_analysisStage;
-    QString m_templatePath;
 };
 
 // "إشعار تأخر دراسي": notices of academic delay for the weak students.

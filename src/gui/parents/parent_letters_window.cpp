@@ -1,5 +1,6 @@
 #include "gui/parents/parent_letters_window.h"
 
+#include "core/calendar/letter_dates.h"
 #include "core/common/skip_on_failure.h"
 #include "core/db/session.h"
 #include "core/letters/letter_run.h"
@@ -8,7 +9,7 @@
 #include "gui/app/application.h"
 #include "gui/calendar/date_picker.h"
 #include "gui/db/student_boxes.h"
-#include "gui/letters/letter_commands.h"
+#include "gui/letters/letter_panel.h"
 #include "gui/letters/templates_window.h"
 #include "gui/parents/phrase_picker.h"
 #include "gui/ui/keyboard.h"
@@ -16,7 +17,6 @@
 #include "gui/ui/pick_only.h"
 #include "gui/ui/window_registry.h"
 
-#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
@@ -24,7 +24,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
@@ -62,23 +61,24 @@ QString badDateMessage(const QString& boxCaption)
 
 } // namespace
 
-ParentLettersWindow::ParentLettersWindow(
-    LetterKind kind, db::Session& session, ui::WindowRegistry& windows, QWidget* parent)
+ParentLettersWindow::ParentLettersWindow(letters::ParentLetterKind kind, db::Session& session,
+    ui::WindowRegistry& windows, QWidget* parent)
     : QWidget(parent)
     , m_kind(kind)
     , m_session(session)
     , m_windows(windows)
 {
-    setWindowTitle(m_kind == LetterKind::Summons ? QStringLiteral("استدعاءات أولياء الأمور")
-                                                 : QStringLiteral("مخاطبات أولياء الأمور"));
+    setWindowTitle(m_kind == letters::ParentLetterKind::Summons
+            ? QStringLiteral("استدعاءات أولياء الأمور")
+            : QStringLiteral("مخاطبات أولياء الأمور"));
     setLayoutDirection(Qt::RightToLeft);
     QFont windowFont = font();
     windowFont.setPointSizeF(11);
     setFont(windowFont);
 
-    previewButton = namedButton(QStringLiteral("previewButton"), QStringLiteral("معاينة"), this);
-    printButton = namedButton(QStringLiteral("printButton"), QStringLiteral("موافق"), this);
-    for (QPushButton* button : { previewButton, printButton })
+    m_previewButton = namedButton(QStringLiteral("previewButton"), QStringLiteral("معاينة"), this);
+    m_printButton = namedButton(QStringLiteral("printButton"), QStringLiteral("موافق"), this);
+    for (QPushButton* button : { m_previewButton, m_printButton })
         button->setMinimumSize(140, 38);
 
     // Right to left: the students stand on the right, the dates and the notes
@@ -92,30 +92,27 @@ ParentLettersWindow::ParentLettersWindow(
 
     auto* commands = new QHBoxLayout;
     commands->addStretch(1);
-    commands->addWidget(previewButton);
-    commands->addWidget(printButton);
+    commands->addWidget(m_previewButton);
+    commands->addWidget(m_printButton);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(buildSelection());
     layout->addLayout(middle, 1);
     layout->addLayout(commands);
 
-    connect(classBox, &QComboBox::activated, this, &ParentLettersWindow::classPicked);
-    connect(sectionBox, &QComboBox::activated, this, &ParentLettersWindow::sectionPicked);
-    connect(tickAllBox, &QCheckBox::toggled, this, &ParentLettersWindow::tickAll);
-    connect(studentsList, &QListWidget::itemChanged, this, &ParentLettersWindow::recount);
-    connect(letterDateButton, &QPushButton::clicked, this, &ParentLettersWindow::pickLetterDate);
-    connect(templateButton, &QPushButton::clicked, this, &ParentLettersWindow::chooseTemplate);
-    connect(phrasesButton, &QPushButton::clicked, this, &ParentLettersWindow::choosePhrases);
-    connect(previewButton, &QPushButton::clicked, this, &ParentLettersWindow::previewLetter);
-    connect(printButton, &QPushButton::clicked, this, &ParentLettersWindow::printLetters);
-    if (attendanceDateButton)
-        connect(attendanceDateButton, &QPushButton::clicked, this,
+    connect(m_classBox, &QComboBox::activated, this, &ParentLettersWindow::classPicked);
+    connect(m_sectionBox, &QComboBox::activated, this, &ParentLettersWindow::sectionPicked);
+    connect(m_letterDateButton, &QPushButton::clicked, this, &ParentLettersWindow::pickLetterDate);
+    connect(m_phrasesButton, &QPushButton::clicked, this, &ParentLettersWindow::choosePhrases);
+    connect(m_previewButton, &QPushButton::clicked, this, &ParentLettersWindow::previewLetter);
+    connect(m_printButton, &QPushButton::clicked, this, &ParentLettersWindow::printLetters);
+    if (m_attendanceDateButton)
+        connect(m_attendanceDateButton, &QPushButton::clicked, this,
             &ParentLettersWindow::pickAttendanceDate);
 
     fillClasses();
-    letterDateBox->setText(m_session.hijriToday());
-    if (m_kind == LetterKind::Summons)
+    m_letterDateBox->setText(m_session.hijriToday());
+    if (m_kind == letters::ParentLetterKind::Summons)
         fillTeachers();
 
     resize(980, 640);
@@ -124,73 +121,56 @@ ParentLettersWindow::ParentLettersWindow(
 
 letters::TemplateKind ParentLettersWindow::templateKind() const
 {
-    return m_kind == LetterKind::Summons ? letters::TemplateKind::Summons
-                                         : letters::TemplateKind::ParentLetter;
+    return m_kind == letters::ParentLetterKind::Summons ? letters::TemplateKind::Summons
+                                                        : letters::TemplateKind::ParentLetter;
 }
 
 QWidget* ParentLettersWindow::buildSelection()
 {
-    classBox = new QComboBox;
-    classBox->setObjectName(QStringLiteral("classBox"));
-    sectionBox = new QComboBox;
-    sectionBox->setObjectName(QStringLiteral("sectionBox"));
-    for (QComboBox* box : { classBox, sectionBox }) {
+    m_classBox = new QComboBox;
+    m_classBox->setObjectName(QStringLiteral("classBox"));
+    m_sectionBox = new QComboBox;
+    m_sectionBox->setObjectName(QStringLiteral("sectionBox"));
+    for (QComboBox* box : { m_classBox, m_sectionBox }) {
         box->setMinimumWidth(200);
         ui::makePickOnly(box);
     }
     QGroupBox* box = new QGroupBox(QStringLiteral("الصف و الفصل"));
     auto* row = new QHBoxLayout(box);
     row->addWidget(new QLabel(QStringLiteral("الصف")));
-    row->addWidget(classBox);
+    row->addWidget(m_classBox);
     row->addSpacing(24);
     row->addWidget(new QLabel(QStringLiteral("الفصل")));
-    row->addWidget(sectionBox);
+    row->addWidget(m_sectionBox);
     row->addStretch(1);
     return box;
 }
 
 QWidget* ParentLettersWindow::buildStudents()
 {
-    studentsList = new QListWidget;
-    studentsList->setObjectName(QStringLiteral("studentsList"));
-    studentsList->setSelectionMode(QAbstractItemView::SingleSelection);
-    tickAllBox = new QCheckBox(QStringLiteral("تحديد الكل"));
-    tickAllBox->setObjectName(QStringLiteral("tickAllBox"));
-    tickedCountLabel = new QLabel(QStringLiteral("0"));
-    tickedCountLabel->setObjectName(QStringLiteral("tickedCountLabel"));
-    listedCountLabel = new QLabel(QStringLiteral("0"));
-    listedCountLabel->setObjectName(QStringLiteral("listedCountLabel"));
-
-    auto* counters = new QHBoxLayout;
-    counters->addWidget(tickAllBox);
-    counters->addStretch(1);
-    counters->addWidget(tickedCountLabel);
-    counters->addWidget(new QLabel(QStringLiteral("من")));
-    counters->addWidget(listedCountLabel);
-
+    m_panel
+        = new letters::LetterPanel({ QStringLiteral("studentsList"), QStringLiteral("tickAllBox"),
+                                       QStringLiteral("listedCountLabel") },
+            m_windows, this);
     QGroupBox* box = new QGroupBox(QStringLiteral("الطلاب"));
     auto* layout = new QVBoxLayout(box);
-    layout->addWidget(studentsList, 1);
-    layout->addLayout(counters);
+    layout->addWidget(m_panel, 1);
     return box;
 }
 
 QWidget* ParentLettersWindow::buildDates()
 {
-    letterDateBox = new QLineEdit;
-    letterDateBox->setObjectName(QStringLiteral("letterDateBox"));
+    m_letterDateBox = new QLineEdit;
+    m_letterDateBox->setObjectName(QStringLiteral("letterDateBox"));
     // Digits and "/" only, ten characters at most: "1445/09/07".
-    letterDateBox->setMaxLength(10);
-    letterDateBox->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("[0-9/]{0,10}")), letterDateBox));
-    letterDateButton = dateButton(QStringLiteral("letterDateButton"), this);
-    letterDateBox->setAlignment(Qt::AlignCenter);
+    m_letterDateBox->setMaxLength(10);
+    m_letterDateBox->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[0-9/]{0,10}")), m_letterDateBox));
+    m_letterDateButton = dateButton(QStringLiteral("letterDateButton"), this);
+    m_letterDateBox->setAlignment(Qt::AlignCenter);
 
-    templateNameBox = new QLineEdit;
-    templateNameBox->setObjectName(QStringLiteral("templateNameBox"));
-    templateNameBox->setReadOnly(true);
-    templateButton = namedButton(QStringLiteral("templateButton"), QStringLiteral("...."), this);
-    templateButton->setFixedWidth(40);
+    m_template = new letters::TemplateChoice(
+        QStringLiteral("templateNameBox"), m_windows, this, [this] { return templateKind(); });
 
     QGroupBox* box = new QGroupBox(QStringLiteral("التاريخ و النموذج"));
     auto* grid = new QGridLayout(box);
@@ -202,60 +182,60 @@ QWidget* ParentLettersWindow::buildDates()
             grid->addWidget(button, row, 2);
         ++row;
     };
-    addRow(QStringLiteral("تاريخ الخطابات"), letterDateBox, letterDateButton);
-    if (m_kind == LetterKind::Summons) {
-        attendanceDateBox = new QLineEdit;
-        attendanceDateBox->setObjectName(QStringLiteral("attendanceDateBox"));
-        attendanceDateBox->setAlignment(Qt::AlignCenter);
-        attendanceDateButton = dateButton(QStringLiteral("attendanceDateButton"), this);
-        attendanceDayBox = new QComboBox;
-        attendanceDayBox->setObjectName(QStringLiteral("attendanceDayBox"));
-        attendanceDayBox->setEditable(true);
-        attendanceDayBox->addItems({ QStringLiteral("الأحد"), QStringLiteral("الاثنين"),
+    addRow(QStringLiteral("تاريخ الخطابات"), m_letterDateBox, m_letterDateButton);
+    if (m_kind == letters::ParentLetterKind::Summons) {
+        m_attendanceDateBox = new QLineEdit;
+        m_attendanceDateBox->setObjectName(QStringLiteral("attendanceDateBox"));
+        m_attendanceDateBox->setAlignment(Qt::AlignCenter);
+        m_attendanceDateButton = dateButton(QStringLiteral("attendanceDateButton"), this);
+        m_attendanceDayBox = new QComboBox;
+        m_attendanceDayBox->setObjectName(QStringLiteral("attendanceDayBox"));
+        m_attendanceDayBox->setEditable(true);
+        m_attendanceDayBox->addItems({ QStringLiteral("الأحد"), QStringLiteral("الاثنين"),
             QStringLiteral("الثلاثاء"), QStringLiteral("الأربعاء"), QStringLiteral("الخميس") });
-        teacherBox = new QComboBox;
-        teacherBox->setObjectName(QStringLiteral("teacherBox"));
-        teacherBox->setEditable(true);
-        for (QComboBox* combo : { attendanceDayBox, teacherBox }) {
+        m_teacherBox = new QComboBox;
+        m_teacherBox->setObjectName(QStringLiteral("teacherBox"));
+        m_teacherBox->setEditable(true);
+        for (QComboBox* combo : { m_attendanceDayBox, m_teacherBox }) {
             combo->setInsertPolicy(QComboBox::NoInsert);
             combo->setCurrentIndex(-1);
             combo->setEditText({});
         }
-        addRow(QStringLiteral("تاريخ الحضور"), attendanceDateBox, attendanceDateButton);
-        addRow(QStringLiteral("يوم الحضور"), attendanceDayBox, nullptr);
-        addRow(QStringLiteral("مقابلة المعلم"), teacherBox, nullptr);
+        addRow(QStringLiteral("تاريخ الحضور"), m_attendanceDateBox, m_attendanceDateButton);
+        addRow(QStringLiteral("يوم الحضور"), m_attendanceDayBox, nullptr);
+        addRow(QStringLiteral("مقابلة المعلم"), m_teacherBox, nullptr);
     }
-    addRow(QStringLiteral("اسم النموذج"), templateNameBox, templateButton);
+    addRow(QStringLiteral("اسم النموذج"), m_template->box(), m_template->button());
     grid->setColumnStretch(1, 1);
     return box;
 }
 
 QWidget* ParentLettersWindow::buildNotes()
 {
-    notesBox = new QPlainTextEdit;
-    notesBox->setObjectName(QStringLiteral("notesBox"));
-    notesBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_notesBox = new QPlainTextEdit;
+    m_notesBox->setObjectName(QStringLiteral("notesBox"));
+    m_notesBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     // Each line reads from the right and starts there, whatever its first
     // word: the plain text box does not take this from the window's direction.
-    QTextOption lines = notesBox->document()->defaultTextOption();
+    QTextOption lines = m_notesBox->document()->defaultTextOption();
     lines.setTextDirection(Qt::RightToLeft);
     lines.setAlignment(Qt::AlignRight | Qt::AlignAbsolute);
-    notesBox->document()->setDefaultTextOption(lines);
-    phrasesButton
+    m_notesBox->document()->setDefaultTextOption(lines);
+    m_phrasesButton
         = namedButton(QStringLiteral("phrasesButton"), QStringLiteral("عبارات جاهزة"), this);
-    phrasesButton->setMinimumWidth(140);
+    m_phrasesButton->setMinimumWidth(140);
 
     QGroupBox* box = new QGroupBox(QStringLiteral("الملاحظات على الطالب"));
     auto* layout = new QVBoxLayout(box);
-    layout->addWidget(notesBox, 1);
+    layout->addWidget(m_notesBox, 1);
     auto* row = new QHBoxLayout;
-    row->addWidget(phrasesButton);
+    row->addWidget(m_phrasesButton);
     row->addStretch(1);
     layout->addLayout(row);
 
     for (QWidget* box :
-        { static_cast<QWidget*>(letterDateBox), static_cast<QWidget*>(templateNameBox),
-            static_cast<QWidget*>(notesBox), static_cast<QWidget*>(attendanceDateBox) }) {
+        { static_cast<QWidget*>(m_letterDateBox), static_cast<QWidget*>(m_template->box()),
+            static_cast<QWidget*>(m_notesBox), static_cast<QWidget*>(m_attendanceDateBox) }) {
         if (box)
             box->installEventFilter(this);
     }
@@ -264,148 +244,130 @@ QWidget* ParentLettersWindow::buildNotes()
 
 void ParentLettersWindow::fillClasses()
 {
-    sectionBox->clear();
-    if (db::listClasses(classBox, m_session.database()))
+    m_sectionBox->clear();
+    if (db::listClasses(m_classBox, m_session.database()))
         classPicked();
 }
 
 void ParentLettersWindow::fillTeachers()
 {
-    teacherBox->clear();
+    m_teacherBox->clear();
     common::skipOnFailure(
-        [this] { teacherBox->addItems(people::teacherNames(m_session.database())); });
-    teacherBox->setCurrentIndex(-1);
-    teacherBox->setEditText({});
+        [this] { m_teacherBox->addItems(people::teacherNames(m_session.database())); });
+    m_teacherBox->setCurrentIndex(-1);
+    m_teacherBox->setEditText({});
 }
 
 void ParentLettersWindow::classPicked()
 {
-    tickAllBox->setChecked(false);
-    tickedCountLabel->setText(QStringLiteral("0"));
-    if (db::listSections(sectionBox, m_session.database(), classBox->currentText()))
+    m_panel->untickAll();
+    if (db::listSections(m_sectionBox, m_session.database(), m_classBox->currentText()))
         sectionPicked();
 }
 
 void ParentLettersWindow::sectionPicked()
 {
-    tickAllBox->setChecked(false);
-    tickedCountLabel->setText(QStringLiteral("0"));
-    const QSignalBlocker quiet(studentsList);
-    studentsList->clear();
-    common::skipOnFailure([this] {
-        // The letter of a student is found again by the id kept in the item.
-        for (const people::ListedStudent& student : people::sectionStudents(
-                 m_session.database(), classBox->currentText(), sectionBox->currentText()))
-            letters::addTickItem(studentsList, student.name, student.id);
+    m_panel->untickAll();
+    QList<people::ListedStudent> students;
+    common::skipOnFailure([&] {
+        students = people::sectionStudents(
+            m_session.database(), m_classBox->currentText(), m_sectionBox->currentText());
     });
-    listedCountLabel->setText(QString::number(studentsList->count()));
+    m_panel->showStudents(students);
 }
 
-void ParentLettersWindow::tickAll(bool ticked)
+QString ParentLettersWindow::templatePath() const
 {
-    letters::tickAll(studentsList, ticked);
-    recount();
-}
-
-void ParentLettersWindow::recount()
-{
-    tickedCountLabel->setText(QString::number(letters::tickedStudents(studentsList).size()));
+    return m_template->path();
 }
 
 void ParentLettersWindow::receiveTemplate(const QString& name, const QString& path)
 {
-    templateNameBox->setText(name);
-    m_templatePath = path;
+    m_template->receive(name, path);
 }
 
 void ParentLettersWindow::pickLetterDate()
 {
-    calendar::DatePicker::openFor(m_windows, this, calendar::DatePicker::intoBox(letterDateBox));
+    calendar::DatePicker::openFor(m_windows, this, calendar::DatePicker::intoBox(m_letterDateBox));
 }
 
 void ParentLettersWindow::pickAttendanceDate()
 {
     // The day box takes the weekday of the date picked, as the picker names it.
     calendar::DatePicker::openFor(m_windows, this, [this](const calendar::PickedDate& picked) {
-        calendar::DatePicker::intoBox(attendanceDateBox)(picked);
-        attendanceDayBox->setEditText(picked.weekday);
+        calendar::DatePicker::intoBox(m_attendanceDateBox)(picked);
+        m_attendanceDayBox->setEditText(picked.weekday);
     });
-}
-
-void ParentLettersWindow::chooseTemplate()
-{
-    letters::TemplatesWindow::openFor(
-        m_windows, this, templateKind(), [this](const letters::ChosenTemplate& chosen) {
-            receiveTemplate(chosen.name, chosen.path);
-        });
 }
 
 void ParentLettersWindow::choosePhrases()
 {
     PhrasePicker::openFor(m_windows, this, [this](const QStringList& phrases) {
-        notesBox->setPlainText(appendPhrases(notesBox->toPlainText(), phrases));
+        m_notesBox->setPlainText(letters::appendPhrases(m_notesBox->toPlainText(), phrases));
     });
 }
 
-std::optional<RunValues> ParentLettersWindow::runValues() const
+std::optional<letters::ParentRunValues> ParentLettersWindow::runValues() const
 {
-    RunValues run;
-    run.notes = notesBox->toPlainText();
-    const std::optional<QString> lettersDate = letters::lettersDate(letterDateBox->text());
+    letters::ParentRunValues run;
+    run.notes = m_notesBox->toPlainText();
+    const std::optional<QString> lettersDate = calendar::lettersDate(m_letterDateBox->text());
     if (!lettersDate) {
         ui::msg(badDateMessage(QStringLiteral("تاريخ الخطابات")), ui::MsgStyle::Info);
         return std::nullopt;
     }
     run.lettersDate = *lettersDate;
-    if (m_kind == LetterKind::Summons) {
-        run.attendanceDate = attendanceDate(attendanceDateBox->text());
-        run.attendanceDay = attendanceDayBox->currentText();
-        run.teacher = teacherBox->currentText();
+    if (m_kind == letters::ParentLetterKind::Summons) {
+        run.attendanceDate = calendar::attendanceDate(m_attendanceDateBox->text());
+        run.attendanceDay = m_attendanceDayBox->currentText();
+        run.teacher = m_teacherBox->currentText();
     }
     return run;
 }
 
-std::optional<RunValues> ParentLettersWindow::checkRun(letters::LetterCommand command)
+std::optional<letters::ParentRunValues> ParentLettersWindow::checkRun(
+    letters::LetterCommand command)
 {
-    if (!letters::enoughTicked(command, letters::tickedStudents(studentsList).size())
-        || !letters::templateChosen(m_templatePath))
+    if (!m_panel->enoughTicked(command) || !m_template->chosen())
         return std::nullopt;
     return runValues();
 }
 
-letters::LetterJobSetup ParentLettersWindow::jobSetup(const RunValues& run) const
+letters::LetterRunSetup ParentLettersWindow::jobSetup(const letters::ParentRunValues& run) const
 {
-    const SchoolValues school = schoolValues(m_session);
+    const letters::ParentSchoolValues school = letters::parentSchoolValues(m_session);
     // A student deleted since the list was made gets no letter, rather than
     // another student's values.
     const letters::LetterContent content
         = [this, kind = m_kind, run, school](const letters::TickedStudent& student)
         -> std::optional<QList<platform::docx::Replacement>> {
-        const std::optional<StudentValues> values = readStudent(m_session, student.key);
+        const std::optional<people::StudentRecord> values
+            = people::findStudent(m_session.database(), student.key);
         if (!values)
             return std::nullopt;
-        return letterReplacements(kind, *values, run, school);
+        return letters::parentLetterReplacements(kind, *values, run, school);
     };
     // A template deleted since it was chosen gives its message: no letter is
     // made from an empty document.
-    return { m_templatePath, letters::schoolLogo(m_session), content, kStudentGone, {} };
+    return { m_template->path(), letters::schoolLogo(m_session), content, kStudentGone, {} };
 }
 
 void ParentLettersWindow::previewLetter()
 {
-    if (const std::optional<RunValues> run = checkRun(letters::LetterCommand::Preview))
-        letters::previewLetter(jobSetup(*run), letters::tickedStudents(studentsList).first());
+    if (const std::optional<letters::ParentRunValues> run
+        = checkRun(letters::LetterCommand::Preview))
+        m_panel->preview(jobSetup(*run));
 }
 
 void ParentLettersWindow::printLetters()
 {
-    const std::optional<RunValues> run = checkRun(letters::LetterCommand::Print);
+    const std::optional<letters::ParentRunValues> run = checkRun(letters::LetterCommand::Print);
     if (!run)
         return;
-    letters::printLetters(m_windows, this,
-        m_kind == LetterKind::Summons ? QStringLiteral("جاري طباعة الاستدعاءات ...")
-                                      : QStringLiteral("جاري طباعة الخطابات ..."),
-        jobSetup(*run), letters::tickedStudents(studentsList), studentsList->count());
+    m_panel->print(m_kind == letters::ParentLetterKind::Summons
+            ? QStringLiteral("جاري طباعة الاستدعاءات ...")
+            : QStringLiteral("جاري طباعة الخطابات ..."),
+        jobSetup(*run));
 }
 
 bool ParentLettersWindow::eventFilter(QObject* watched, QEvent* event)
@@ -429,12 +391,12 @@ void ParentLettersWindow::closeEvent(QCloseEvent* event)
 
 LettersToParentsWindow::LettersToParentsWindow(
     db::Session& session, ui::WindowRegistry& windows, QWidget* parent)
-    : ParentLettersWindow(LetterKind::Letter, session, windows, parent)
+    : ParentLettersWindow(letters::ParentLetterKind::Letter, session, windows, parent)
 {
 }
 
 SummonsesWindow::SummonsesWindow(db::Session& session, ui::WindowRegistry& windows, QWidget* parent)
-    : ParentLettersWindow(LetterKind::Summons, session, windows, parent)
+    : ParentLettersWindow(letters::ParentLetterKind::Summons, session, windows, parent)
 {
 }
 

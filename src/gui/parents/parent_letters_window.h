@@ -1,18 +1,15 @@
 #pragma once
 
-#include "core/letters/letter_job.h"
+#include "core/letters/letter_run.h"
+#include "core/letters/parent_letter.h"
 #include "core/letters/template_kind.h"
-#include "core/parents/parent_letter.h"
 
 #include <QWidget>
 
 #include <optional>
 
-class QCheckBox;
 class QComboBox;
-class QLabel;
 class QLineEdit;
-class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
 
@@ -24,6 +21,8 @@ class WindowRegistry;
 }
 namespace letters {
 enum class LetterCommand;
+class LetterPanel;
+class TemplateChoice;
 }
 
 namespace parents {
@@ -38,32 +37,12 @@ class ParentLettersWindow : public QWidget
 {
     Q_OBJECT
 public:
-    LetterKind kind() const { return m_kind; }
+    letters::ParentLetterKind kind() const { return m_kind; }
     // The kind of templates the window prints from.
     letters::TemplateKind templateKind() const;
 
-    QComboBox* classBox = nullptr;
-    QComboBox* sectionBox = nullptr;
-    QListWidget* studentsList = nullptr; // names, each with a tick; the id in Qt::UserRole
-    QCheckBox* tickAllBox = nullptr;
-    QLabel* tickedCountLabel = nullptr;
-    QLabel* listedCountLabel = nullptr;
-    QLineEdit* letterDateBox = nullptr;
-    QPushButton* letterDateButton = nullptr;
-    QLineEdit* templateNameBox = nullptr;
-    QPushButton* templateButton = nullptr;
-    QPlainTextEdit* notesBox = nullptr;
-    QPushButton* phrasesButton = nullptr;
-    QPushButton* previewButton = nullptr;
-    QPushButton* printButton = nullptr;
-    // Summonses only (null in the letters window).
-    QLineEdit* attendanceDateBox = nullptr;
-    QPushButton* attendanceDateButton = nullptr;
-    QComboBox* attendanceDayBox = nullptr;
-    QComboBox* teacherBox = nullptr;
-
     // The full path of the chosen template; empty while none is chosen.
-    QString templatePath() const { return m_templatePath; }
+    QString templatePath() const;
     // The template chosen in the templates window; an empty path means none.
     void receiveTemplate(const QString& name, const QString& path);
 
@@ -72,17 +51,15 @@ public slots:
     void classPicked();
     // Lists the students of the class and section, none ticked.
     void sectionPicked();
-    void tickAll(bool ticked);
     void pickLetterDate();
     void pickAttendanceDate();
-    void chooseTemplate();
     void choosePhrases();
     void previewLetter();
     void printLetters();
 
 protected:
-    ParentLettersWindow(
-        LetterKind kind, db::Session& session, ui::WindowRegistry& windows, QWidget* parent);
+    ParentLettersWindow(letters::ParentLetterKind kind, db::Session& session,
+        ui::WindowRegistry& windows, QWidget* parent);
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -93,20 +70,34 @@ private:
     QWidget* buildNotes();
     void fillClasses();
     void fillTeachers();
-    void recount();
     // The values every letter of a run shares, read now; nothing (after a
     // message) when the letters date box holds no date. The attendance date
     // is free text.
-    std::optional<RunValues> runValues() const;
+    std::optional<letters::ParentRunValues> runValues() const;
     // The checks before a run, in order: ticks, template, letters date.
-    std::optional<RunValues> checkRun(letters::LetterCommand command);
+    std::optional<letters::ParentRunValues> checkRun(letters::LetterCommand command);
     // How the letters of a run are filled: from each ticked student's row.
-    letters::LetterJobSetup jobSetup(const RunValues& run) const;
+    letters::LetterRunSetup jobSetup(const letters::ParentRunValues& run) const;
 
-    LetterKind m_kind;
+    letters::ParentLetterKind m_kind;
     db::Session& m_session;
     ui::WindowRegistry& m_windows;
-    QString m_templatePath;
+
+    QComboBox* m_classBox = nullptr;
+    QComboBox* m_sectionBox = nullptr;
+    letters::LetterPanel* m_panel = nullptr;
+    QLineEdit* m_letterDateBox = nullptr;
+    QPushButton* m_letterDateButton = nullptr;
+    letters::TemplateChoice* m_template = nullptr;
+    QPlainTextEdit* m_notesBox = nullptr;
+    QPushButton* m_phrasesButton = nullptr;
+    QPushButton* m_previewButton = nullptr;
+    QPushButton* m_printButton = nullptr;
+    // Summonses only (null in the letters window).
+    QLineEdit* m_attendanceDateBox = nullptr;
+    QPushButton* m_attendanceDateButton = nullptr;
+    QComboBox* m_attendanceDayBox = nullptr;
+    QComboBox* m_teacherBox = nullptr;
 };
 
 // The registry opens windows by type: one type for each of the two windows.

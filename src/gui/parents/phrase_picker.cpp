@@ -2,7 +2,7 @@
 
 #include "core/common/skip_on_failure.h"
 #include "core/db/session.h"
-#include "core/parents/parent_letter.h"
+#include "core/letters/parent_letter.h"
 #include "core/people/reference_lists.h"
 #include "gui/ui/message.h"
 #include "gui/ui/window_registry.h"
@@ -83,7 +83,7 @@ void PhrasePicker::fillPhrases()
     // An unreadable list leaves the picker empty; it is shown all the same.
     common::skipOnFailure([this] {
         phrasesList->addItems(people::referenceEntries(
-            m_session.database(), kReadyPhrases, people::EntryOrder::ByText));
+            m_session.database(), letters::kReadyPhrases, people::EntryOrder::ByText));
     });
     if (phrasesList->count() > 0)
         phrasesList->setCurrentRow(0, QItemSelectionModel::NoUpdate);

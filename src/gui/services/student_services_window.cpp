@@ -1,31 +1,29 @@
 #include "gui/services/student_services_window.h"
 
+#include "core/calendar/letter_dates.h"
 #include "core/common/error.h"
 #include "core/common/skip_on_failure.h"
 #include "core/db/session.h"
 #include "core/letters/letter_run.h"
+#include "core/letters/service_letters.h"
 #include "core/people/reference_lists.h"
 #include "core/people/students.h"
-#include "core/services/student_letters.h"
 #include "gui/app/application.h"
 #include "gui/calendar/date_picker.h"
 #include "gui/db/student_boxes.h"
-#include "gui/letters/letter_commands.h"
+#include "gui/letters/letter_panel.h"
 #include "gui/ui/keyboard.h"
 #include "gui/ui/message.h"
 #include "gui/ui/pick_only.h"
 #include "gui/users/check_right.h"
 
-#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -53,11 +51,11 @@ struct LetterKind
 const LetterKind& letterKind(StudentServicesWindow::Tab tab)
 {
     static const LetterKind kinds[] = {
-        { users::Right::PrintHealthReferral, services::kReferralTemplate,
+        { users::Right::PrintHealthReferral, letters::kReferralTemplate,
             QStringLiteral("جاري طباعة التحويلات ..."), true },
-        { users::Right::PrintEnrolmentCertificate, services::kCertificateTemplate,
+        { users::Right::PrintEnrolmentCertificate, letters::kCertificateTemplate,
             QStringLiteral("جاري طباعة التعريفات ..."), true },
-        { users::Right::PrintReducedFare, services::kTicketTemplate,
+        { users::Right::PrintReducedFare, letters::kTicketTemplate,
             QStringLiteral("جاري طباعة التخفيضات ..."), false },
     };
     return kinds[tab];
@@ -142,71 +140,42 @@ StudentServicesWindow::StudentServicesWindow(
     setWindowTitle(QStringLiteral("خدمات الطلاب"));
     setLayoutDirection(Qt::RightToLeft);
 
-    classBox = pickOnlyList(QStringLiteral("classBox"));
-    sectionBox = pickOnlyList(QStringLiteral("sectionBox"));
-    connect(classBox, &QComboBox::activated, this, &StudentServicesWindow::showClass);
-    connect(sectionBox, &QComboBox::activated, this, &StudentServicesWindow::showSection);
+    m_classBox = pickOnlyList(QStringLiteral("classBox"));
+    m_sectionBox = pickOnlyList(QStringLiteral("sectionBox"));
+    connect(m_classBox, &QComboBox::activated, this, &StudentServicesWindow::showClass);
+    connect(m_sectionBox, &QComboBox::activated, this, &StudentServicesWindow::showSection);
 
-    studentList = new QListWidget;
-    studentList->setObjectName(QStringLiteral("studentList"));
-    studentList->setUniformItemSizes(true);
-    idList = new QListWidget;
-    idList->setObjectName(QStringLiteral("idList"));
-    idList->setUniformItemSizes(true);
-    idList->setFocusPolicy(Qt::NoFocus);
-    idList->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // The ids scroll with the names, row for row.
-    connect(studentList->verticalScrollBar(), &QScrollBar::valueChanged,
-        idList->verticalScrollBar(), &QScrollBar::setValue);
-    connect(studentList, &QListWidget::currentRowChanged, idList,
-        [this](int row) { idList->setCurrentRow(row); });
-    connect(studentList, &QListWidget::itemChanged, this, &StudentServicesWindow::countTicked);
-
-    selectAllBox = new QCheckBox(QStringLiteral("تحديد الكل"));
-    selectAllBox->setObjectName(QStringLiteral("selectAllBox"));
-    connect(selectAllBox, &QCheckBox::toggled, this, &StudentServicesWindow::tickAll);
-    tickedCountLabel = new QLabel(QStringLiteral("0"));
-    tickedCountLabel->setObjectName(QStringLiteral("tickedCountLabel"));
-    listedCountLabel = new QLabel(QStringLiteral("0"));
-    listedCountLabel->setObjectName(QStringLiteral("listedCountLabel"));
+    m_panel = new letters::LetterPanel(
+        { QStringLiteral("studentList"), QStringLiteral("selectAllBox"),
+            QStringLiteral("listedCountLabel"), QStringLiteral("idList") },
+        windows, this);
 
     auto* choice = new QFormLayout;
-    choice->addRow(QStringLiteral("الصف"), classBox);
-    choice->addRow(QStringLiteral("الفصل"), sectionBox);
-    auto* lists = new QHBoxLayout;
-    lists->setSpacing(0);
-    lists->addWidget(studentList, 56);
-    lists->addWidget(idList, 44);
-    auto* counts = new QHBoxLayout;
-    counts->addWidget(selectAllBox);
-    counts->addStretch(1);
-    counts->addWidget(tickedCountLabel);
-    counts->addWidget(new QLabel(QStringLiteral("من")));
-    counts->addWidget(listedCountLabel);
+    choice->addRow(QStringLiteral("الصف"), m_classBox);
+    choice->addRow(QStringLiteral("الفصل"), m_sectionBox);
     auto* studentsPanel = new QVBoxLayout;
     studentsPanel->addLayout(choice);
-    studentsPanel->addLayout(lists, 1);
-    studentsPanel->addLayout(counts);
+    studentsPanel->addWidget(m_panel, 1);
 
-    tabs = new QTabWidget;
-    tabs->setObjectName(QStringLiteral("tabs"));
-    tabs->addTab(buildReferralPage(), QStringLiteral("تحويل للوحدة الصحية"));
-    tabs->addTab(buildCertificatePage(), QStringLiteral("شهادة تعريف"));
-    tabs->addTab(buildTicketPage(), QStringLiteral("تذكرة طيران مخفضة للطلاب السعوديين"));
-    tabs->setCurrentIndex(ReferralTab);
-    connect(tabs, &QTabWidget::currentChanged, this, &StudentServicesWindow::showTab);
+    m_tabs = new QTabWidget;
+    m_tabs->setObjectName(QStringLiteral("tabs"));
+    m_tabs->addTab(buildReferralPage(), QStringLiteral("تحويل للوحدة الصحية"));
+    m_tabs->addTab(buildCertificatePage(), QStringLiteral("شهادة تعريف"));
+    m_tabs->addTab(buildTicketPage(), QStringLiteral("تذكرة طيران مخفضة للطلاب السعوديين"));
+    m_tabs->setCurrentIndex(ReferralTab);
+    connect(m_tabs, &QTabWidget::currentChanged, this, &StudentServicesWindow::showTab);
 
     auto* layout = new QHBoxLayout(this);
     layout->addLayout(studentsPanel, 2);
-    layout->addWidget(tabs, 3);
+    layout->addWidget(m_tabs, 3);
 
-    if (db::listClasses(classBox, m_session.database()))
+    if (db::listClasses(m_classBox, m_session.database()))
         showClass();
 
     const QString today = m_session.hijriToday();
-    referralDateBox->setText(today);
-    certificateDateBox->setText(today);
-    ticketDateBox->setText(today);
+    m_referralDateBox->setText(today);
+    m_certificateDateBox->setText(today);
+    m_ticketDateBox->setText(today);
 
     fillReferenceLists();
 
@@ -239,72 +208,74 @@ QPushButton* StudentServicesWindow::makeDateButton(const QString& name, QLineEdi
 
 QWidget* StudentServicesWindow::buildReferralPage()
 {
-    bodyTypeBox = pickOnlyList(QStringLiteral("bodyTypeBox"));
-    bodyTypeBox->addItems(
+    m_bodyTypeBox = pickOnlyList(QStringLiteral("bodyTypeBox"));
+    m_bodyTypeBox->addItems(
         { QStringLiteral("وحدة صحية"), QStringLiteral("مستشفى"), QStringLiteral("مركز صحي") });
-    bodyTypeBox->setCurrentIndex(-1);
-    bodyNameBox = editableList(QStringLiteral("bodyNameBox"));
-    referralDateBox = makeDateBox(QStringLiteral("referralDateBox"));
-    referralDateButton = makeDateButton(QStringLiteral("referralDateButton"), referralDateBox);
-    referralPreviewButton
+    m_bodyTypeBox->setCurrentIndex(-1);
+    m_bodyNameBox = editableList(QStringLiteral("bodyNameBox"));
+    m_referralDateBox = makeDateBox(QStringLiteral("referralDateBox"));
+    m_referralDateButton = makeDateButton(QStringLiteral("referralDateButton"), m_referralDateBox);
+    m_referralPreviewButton
         = commandButton(QStringLiteral("referralPreviewButton"), QStringLiteral("معاينة"));
-    referralPrintButton
+    m_referralPrintButton
         = commandButton(QStringLiteral("referralPrintButton"), QStringLiteral("موافق"));
-    connect(referralPreviewButton, &QPushButton::clicked, this,
+    connect(m_referralPreviewButton, &QPushButton::clicked, this,
         &StudentServicesWindow::previewReferral);
     connect(
-        referralPrintButton, &QPushButton::clicked, this, &StudentServicesWindow::printReferrals);
+        m_referralPrintButton, &QPushButton::clicked, this, &StudentServicesWindow::printReferrals);
 
     auto* fields = new QFormLayout;
-    fields->addRow(QStringLiteral("نوع جهة التحويل"), bodyTypeBox);
-    fields->addRow(QStringLiteral("اسم جهة التحويل"), bodyNameBox);
-    fields->addRow(QStringLiteral("تاريخ التحويل"), dateRow(referralDateBox, referralDateButton));
-    return tabPage(
-        QStringLiteral("تحويل للوحدة الصحية"), fields, referralPreviewButton, referralPrintButton);
+    fields->addRow(QStringLiteral("نوع جهة التحويل"), m_bodyTypeBox);
+    fields->addRow(QStringLiteral("اسم جهة التحويل"), m_bodyNameBox);
+    fields->addRow(
+        QStringLiteral("تاريخ التحويل"), dateRow(m_referralDateBox, m_referralDateButton));
+    return tabPage(QStringLiteral("تحويل للوحدة الصحية"), fields, m_referralPreviewButton,
+        m_referralPrintButton);
 }
 
 QWidget* StudentServicesWindow::buildCertificatePage()
 {
-    addresseeBox = editableList(QStringLiteral("addresseeBox"));
-    certificateDateBox = makeDateBox(QStringLiteral("certificateDateBox"));
-    certificateDateButton
-        = makeDateButton(QStringLiteral("certificateDateButton"), certificateDateBox);
-    certificatePreviewButton
+    m_addresseeBox = editableList(QStringLiteral("addresseeBox"));
+    m_certificateDateBox = makeDateBox(QStringLiteral("certificateDateBox"));
+    m_certificateDateButton
+        = makeDateButton(QStringLiteral("certificateDateButton"), m_certificateDateBox);
+    m_certificatePreviewButton
         = commandButton(QStringLiteral("certificatePreviewButton"), QStringLiteral("معاينة"));
-    certificatePrintButton
+    m_certificatePrintButton
         = commandButton(QStringLiteral("certificatePrintButton"), QStringLiteral("موافق"));
-    connect(certificatePreviewButton, &QPushButton::clicked, this,
+    connect(m_certificatePreviewButton, &QPushButton::clicked, this,
         &StudentServicesWindow::previewCertificate);
-    connect(certificatePrintButton, &QPushButton::clicked, this,
+    connect(m_certificatePrintButton, &QPushButton::clicked, this,
         &StudentServicesWindow::printCertificates);
 
     auto* fields = new QFormLayout;
-    fields->addRow(QStringLiteral("الجهة المقدم لها التعريف"), addresseeBox);
+    fields->addRow(QStringLiteral("الجهة المقدم لها التعريف"), m_addresseeBox);
     fields->addRow(
-        QStringLiteral("تاريخ الشهادة"), dateRow(certificateDateBox, certificateDateButton));
-    return tabPage(QStringLiteral("شهادة تعريف طالب منتظم"), fields, certificatePreviewButton,
-        certificatePrintButton);
+        QStringLiteral("تاريخ الشهادة"), dateRow(m_certificateDateBox, m_certificateDateButton));
+    return tabPage(QStringLiteral("شهادة تعريف طالب منتظم"), fields, m_certificatePreviewButton,
+        m_certificatePrintButton);
 }
 
 QWidget* StudentServicesWindow::buildTicketPage()
 {
-    fromCityBox = editableList(QStringLiteral("fromCityBox"));
-    toCityBox = editableList(QStringLiteral("toCityBox"));
-    ticketDateBox = makeDateBox(QStringLiteral("ticketDateBox"));
-    ticketDateButton = makeDateButton(QStringLiteral("ticketDateButton"), ticketDateBox);
-    ticketPreviewButton
+    m_fromCityBox = editableList(QStringLiteral("fromCityBox"));
+    m_toCityBox = editableList(QStringLiteral("toCityBox"));
+    m_ticketDateBox = makeDateBox(QStringLiteral("ticketDateBox"));
+    m_ticketDateButton = makeDateButton(QStringLiteral("ticketDateButton"), m_ticketDateBox);
+    m_ticketPreviewButton
         = commandButton(QStringLiteral("ticketPreviewButton"), QStringLiteral("معاينة"));
-    ticketPrintButton = commandButton(QStringLiteral("ticketPrintButton"), QStringLiteral("موافق"));
+    m_ticketPrintButton
+        = commandButton(QStringLiteral("ticketPrintButton"), QStringLiteral("موافق"));
     connect(
-        ticketPreviewButton, &QPushButton::clicked, this, &StudentServicesWindow::previewTicket);
-    connect(ticketPrintButton, &QPushButton::clicked, this, &StudentServicesWindow::printTickets);
+        m_ticketPreviewButton, &QPushButton::clicked, this, &StudentServicesWindow::previewTicket);
+    connect(m_ticketPrintButton, &QPushButton::clicked, this, &StudentServicesWindow::printTickets);
 
     auto* fields = new QFormLayout;
-    fields->addRow(QStringLiteral("من مدينة"), fromCityBox);
-    fields->addRow(QStringLiteral("إلى مدينة"), toCityBox);
-    fields->addRow(QStringLiteral("التاريخ"), dateRow(ticketDateBox, ticketDateButton));
+    fields->addRow(QStringLiteral("من مدينة"), m_fromCityBox);
+    fields->addRow(QStringLiteral("إلى مدينة"), m_toCityBox);
+    fields->addRow(QStringLiteral("التاريخ"), dateRow(m_ticketDateBox, m_ticketDateButton));
     return tabPage(
-        QStringLiteral("تذكرة طيران مخفضة"), fields, ticketPreviewButton, ticketPrintButton);
+        QStringLiteral("تذكرة طيران مخفضة"), fields, m_ticketPreviewButton, m_ticketPrintButton);
 }
 
 void StudentServicesWindow::fillReferenceLists()
@@ -321,74 +292,44 @@ void StudentServicesWindow::fillReferenceLists()
         for (QComboBox* box : boxes)
             box->setCurrentIndex(-1);
     };
-    fill(services::kReferralBodies, { bodyNameBox });
-    fill(services::kEnrolmentAddressees, { addresseeBox });
-    fill(services::kTravelPlaces, { fromCityBox, toCityBox });
+    fill(letters::kReferralBodies, { m_bodyNameBox });
+    fill(letters::kEnrolmentAddressees, { m_addresseeBox });
+    fill(letters::kTravelPlaces, { m_fromCityBox, m_toCityBox });
 }
 
 void StudentServicesWindow::showClass()
 {
-    selectAllBox->setChecked(false);
-    tickedCountLabel->setText(QStringLiteral("0"));
+    m_panel->untickAll();
     // With no section no student is listed.
-    if (db::listSections(sectionBox, m_session.database(), classBox->currentText()))
+    if (db::listSections(m_sectionBox, m_session.database(), m_classBox->currentText()))
         showSection();
 }
 
 void StudentServicesWindow::showSection()
 {
-    selectAllBox->setChecked(false);
-    tickedCountLabel->setText(QStringLiteral("0"));
+    m_panel->untickAll();
     listStudents();
 }
 
 void StudentServicesWindow::showTab(int tab)
 {
     Q_UNUSED(tab);
-    selectAllBox->setChecked(false);
-    tickedCountLabel->setText(QStringLiteral("0"));
+    m_panel->untickAll();
     listStudents();
-}
-
-void StudentServicesWindow::clearStudents()
-{
-    studentList->clear();
-    idList->clear();
 }
 
 void StudentServicesWindow::listStudents()
 {
-    clearStudents();
-    const int rowHeight = fontMetrics().height() + 8;
-    const std::optional<QString> nationality = tabs->currentIndex() == TicketTab
-        ? std::optional<QString>(services::kSaudiNationality)
+    const std::optional<QString> nationality = m_tabs->currentIndex() == TicketTab
+        ? std::optional<QString>(letters::kSaudiNationality)
         : std::nullopt;
     // A query the database refuses lists nobody; the window stays usable.
+    QList<people::ListedStudent> students;
     common::skipOnFailure([&] {
-        const QList<people::ListedStudent> students = people::sectionStudents(
-            m_session.database(), classBox->currentText(), sectionBox->currentText(), nationality);
-        const QSignalBlocker blocker(studentList);
-        for (const people::ListedStudent& student : students) {
-            // The letter finds the student's row again by the id kept in the item.
-            letters::addTickItem(studentList, student.name, student.id)
-                ->setSizeHint(QSize(0, rowHeight));
-            auto* idItem = new QListWidgetItem(student.id);
-            idItem->setSizeHint(QSize(0, rowHeight));
-            idList->addItem(idItem);
-        }
+        students = people::sectionStudents(m_session.database(), m_classBox->currentText(),
+            m_sectionBox->currentText(), nationality);
     });
-    listedCountLabel->setText(QString::number(studentList->count()));
-}
-
-void StudentServicesWindow::tickAll(bool ticked)
-{
-    letters::tickAll(studentList, ticked);
-    countTicked();
-}
-
-void StudentServicesWindow::countTicked()
-{
-    tickedCountLabel->setText(QString::number(letters::tickedStudents(studentList).size()));
+    m_panel->showStudents(students);
 }
 
 bool StudentServicesWindow::fieldsReady(Tab tab)
@@ -403,13 +344,13 @@ bool StudentServicesWindow::fieldsReady(Tab tab)
     };
     switch (tab) {
     case ReferralTab:
-        return !refuse(bodyTypeBox, QStringLiteral("حدد نوع جهة التحويل"))
-            && !refuse(bodyNameBox, QStringLiteral("حدد اسم جهة التحويل"));
+        return !refuse(m_bodyTypeBox, QStringLiteral("حدد نوع جهة التحويل"))
+            && !refuse(m_bodyNameBox, QStringLiteral("حدد اسم جهة التحويل"));
     case CertificateTab:
-        return !refuse(addresseeBox, QStringLiteral("حدد الجهة المقدم لها التعريف"));
+        return !refuse(m_addresseeBox, QStringLiteral("حدد الجهة المقدم لها التعريف"));
     case TicketTab:
-        return !refuse(fromCityBox, QStringLiteral("حدد الجهة السفر"))
-            && !refuse(toCityBox, QStringLiteral("حدد الجهة السفر"));
+        return !refuse(m_fromCityBox, QStringLiteral("حدد الجهة السفر"))
+            && !refuse(m_toCityBox, QStringLiteral("حدد الجهة السفر"));
     }
     return false;
 }
@@ -421,54 +362,53 @@ void StudentServicesWindow::makeLetters(Tab tab, Mode mode)
         return;
     const letters::LetterCommand command
         = mode == Mode::Print ? letters::LetterCommand::Print : letters::LetterCommand::Preview;
-    const QList<letters::TickedStudent> ticked = letters::tickedStudents(studentList);
-    if (!letters::enoughTicked(command, ticked.size()) || !fieldsReady(tab))
+    if (!m_panel->enoughTicked(command) || !fieldsReady(tab))
         return;
 
-    QLineEdit* dateBox = tab == ReferralTab ? referralDateBox
-        : tab == CertificateTab             ? certificateDateBox
-                                            : ticketDateBox;
-    const std::optional<QString> date = letters::lettersDate(dateBox->text());
+    QLineEdit* dateBox = tab == ReferralTab ? m_referralDateBox
+        : tab == CertificateTab             ? m_certificateDateBox
+                                            : m_ticketDateBox;
+    const std::optional<QString> date = calendar::lettersDate(dateBox->text());
     if (!date) {
         ui::msg(kBadDate, ui::MsgStyle::Info);
         return;
     }
 
-    const services::ServiceSchool school = services::serviceSchool(m_session);
-    const QString bodyType = bodyTypeBox->currentText();
-    const QString bodyName = bodyNameBox->currentText();
-    const QString addressee = addresseeBox->currentText();
-    const QString fromCity = fromCityBox->currentText();
-    const QString toCity = toCityBox->currentText();
+    const letters::ServiceSchool school = letters::serviceSchool(m_session);
+    const QString bodyType = m_bodyTypeBox->currentText();
+    const QString bodyName = m_bodyNameBox->currentText();
+    const QString addressee = m_addresseeBox->currentText();
+    const QString fromCity = m_fromCityBox->currentText();
+    const QString toCity = m_toCityBox->currentText();
     // The ticked student's row, read again now; nothing when it is gone.
     const letters::LetterContent content
         = [&, tab](const letters::TickedStudent& student) -> std::optional<QList<Replacement>> {
-        const auto values = services::findServiceStudent(m_session, student.key);
+        const auto values = people::findStudent(m_session.database(), student.key);
         if (!values)
             return std::nullopt;
         switch (tab) {
         case ReferralTab:
-            return services::referralReplacements(school, *values, *date, bodyType, bodyName);
+            return letters::referralReplacements(school, *values, *date, bodyType, bodyName);
         case CertificateTab:
-            return services::certificateReplacements(school, *values, *date, addressee);
+            return letters::certificateReplacements(school, *values, *date, addressee);
         case TicketTab:
             break;
         }
-        return services::ticketReplacements(school, *values, *date, fromCity, toCity);
+        return letters::ticketReplacements(school, *values, *date, fromCity, toCity);
     };
     // The fixed template missing or damaged: said plainly, nothing printed.
-    const letters::LetterJobSetup setup { m_session.path(kind.templateFile),
+    const letters::LetterRunSetup setup { m_session.path(kind.templateFile),
         kind.logo ? letters::schoolLogo(m_session) : platform::docx::FillPicture {}, content,
-        kStudentGone, services::templateMissingMessage(kind.templateFile),
-        services::templateDamagedMessage(kind.templateFile) };
+        kStudentGone, letters::templateMissingMessage(kind.templateFile),
+        letters::templateDamagedMessage(kind.templateFile) };
 
     if (mode == Mode::Preview) {
-        if (letters::previewLetter(setup, ticked.first()))
+        if (m_panel->preview(setup))
             rememberEntries(tab);
         return;
     }
-    const std::optional<letters::PrintOutcome> outcome = letters::printLetters(
-        m_windows, this, kind.progressCaption, setup, ticked, studentList->count());
+    const std::optional<letters::PrintOutcome> outcome
+        = m_panel->print(kind.progressCaption, setup);
     // The typed entries are kept once every letter went to the printer.
     if (outcome && outcome->ok())
         rememberEntries(tab);
@@ -479,18 +419,18 @@ void StudentServicesWindow::rememberEntries(Tab tab)
     try {
         switch (tab) {
         case ReferralTab:
-            services::rememberReferenceEntry(
-                m_session, services::kReferralBodies, bodyNameBox->currentText());
+            letters::rememberReferenceEntry(
+                m_session, letters::kReferralBodies, m_bodyNameBox->currentText());
             break;
         case CertificateTab:
-            services::rememberReferenceEntry(
-                m_session, services::kEnrolmentAddressees, addresseeBox->currentText());
+            letters::rememberReferenceEntry(
+                m_session, letters::kEnrolmentAddressees, m_addresseeBox->currentText());
             break;
         case TicketTab:
-            services::rememberReferenceEntry(
-                m_session, services::kTravelPlaces, fromCityBox->currentText());
-            services::rememberReferenceEntry(
-                m_session, services::kTravelPlaces, toCityBox->currentText());
+            letters::rememberReferenceEntry(
+                m_session, letters::kTravelPlaces, m_fromCityBox->currentText());
+            letters::rememberReferenceEntry(
+                m_session, letters::kTravelPlaces, m_toCityBox->currentText());
             break;
         }
     } catch (const common::Error& error) {
@@ -501,7 +441,7 @@ void StudentServicesWindow::rememberEntries(Tab tab)
 bool StudentServicesWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::FocusIn) {
-        for (QLineEdit* box : { referralDateBox, certificateDateBox, ticketDateBox }) {
+        for (QLineEdit* box : { m_referralDateBox, m_certificateDateBox, m_ticketDateBox }) {
             if (watched != box)
                 continue;
             ui::switchKeyboardLayout(QStringLiteral("a"));

@@ -4,17 +4,16 @@
 
 #include <QWidget>
 
-class QCheckBox;
 class QComboBox;
-class QLabel;
 class QLineEdit;
-class QListWidget;
-class QListWidgetItem;
 class QPushButton;
 class QTabWidget;
 
 namespace db {
 class Session;
+}
+namespace letters {
+class LetterPanel;
 }
 
 namespace services {
@@ -36,39 +35,6 @@ public:
         TicketTab
     };
 
-    QComboBox* classBox = nullptr;
-    QComboBox* sectionBox = nullptr;
-    QListWidget* studentList = nullptr; // names, each with a tick box; the id in Qt::UserRole
-    QListWidget* idList = nullptr; // at each row, the id of the name beside it, for the eye
-    QCheckBox* selectAllBox = nullptr;
-    QLabel* tickedCountLabel = nullptr;
-    QLabel* listedCountLabel = nullptr;
-
-    QTabWidget* tabs = nullptr;
-
-    // Health referral.
-    QComboBox* bodyTypeBox = nullptr;
-    QComboBox* bodyNameBox = nullptr;
-    QLineEdit* referralDateBox = nullptr;
-    QPushButton* referralDateButton = nullptr;
-    QPushButton* referralPreviewButton = nullptr;
-    QPushButton* referralPrintButton = nullptr;
-
-    // Certificate of enrolment.
-    QComboBox* addresseeBox = nullptr;
-    QLineEdit* certificateDateBox = nullptr;
-    QPushButton* certificateDateButton = nullptr;
-    QPushButton* certificatePreviewButton = nullptr;
-    QPushButton* certificatePrintButton = nullptr;
-
-    // Reduced-fare request, for Saudi students only.
-    QComboBox* fromCityBox = nullptr;
-    QComboBox* toCityBox = nullptr;
-    QLineEdit* ticketDateBox = nullptr;
-    QPushButton* ticketDateButton = nullptr;
-    QPushButton* ticketPreviewButton = nullptr;
-    QPushButton* ticketPrintButton = nullptr;
-
     enum class Mode
     {
         Preview,
@@ -79,7 +45,6 @@ public Q_SLOTS:
     void showClass();
     void showSection();
     void showTab(int tab);
-    void tickAll(bool ticked);
     void printReferrals() { makeLetters(ReferralTab, Mode::Print); }
     void previewReferral() { makeLetters(ReferralTab, Mode::Preview); }
     void printCertificates() { makeLetters(CertificateTab, Mode::Print); }
@@ -99,14 +64,42 @@ private:
     QPushButton* makeDateButton(const QString& name, QLineEdit* box);
     void fillReferenceLists();
     void listStudents();
-    void clearStudents();
-    void countTicked();
     bool fieldsReady(Tab tab);
     void makeLetters(Tab tab, Mode mode);
     void rememberEntries(Tab tab);
 
     db::Session& m_session;
     ui::WindowRegistry& m_windows;
+
+    QComboBox* m_classBox = nullptr;
+    QComboBox* m_sectionBox = nullptr;
+    // The students with their ticks, each with its id beside it for the eye.
+    letters::LetterPanel* m_panel = nullptr;
+
+    QTabWidget* m_tabs = nullptr;
+
+    // Health referral.
+    QComboBox* m_bodyTypeBox = nullptr;
+    QComboBox* m_bodyNameBox = nullptr;
+    QLineEdit* m_referralDateBox = nullptr;
+    QPushButton* m_referralDateButton = nullptr;
+    QPushButton* m_referralPreviewButton = nullptr;
+    QPushButton* m_referralPrintButton = nullptr;
+
+    // Certificate of enrolment.
+    QComboBox* m_addresseeBox = nullptr;
+    QLineEdit* m_certificateDateBox = nullptr;
+    QPushButton* m_certificateDateButton = nullptr;
+    QPushButton* m_certificatePreviewButton = nullptr;
+    QPushButton* m_certificatePrintButton = nullptr;
+
+    // Reduced-fare request, for Saudi students only.
+    QComboBox* m_fromCityBox = nullptr;
+    QComboBox* m_toCityBox = nullptr;
+    QLineEdit* m_ticketDateBox = nullptr;
+    QPushButton* m_ticketDateButton = nullptr;
+    QPushButton* m_ticketPreviewButton = nullptr;
+    QPushButton* m_ticketPrintButton = nullptr;
 };
 
 } // namespace services

@@ -17,8 +17,11 @@
 namespace db {
 class Session;
 }
+namespace people {
+struct StudentRecord;
+}
 
-namespace services {
+namespace letters {
 
 inline const QString kCertificateTemplate = QStringLiteral("taareef.dotx");
 inline const QString kReferralTemplate = QStringLiteral("tahweel.dotx");
@@ -37,16 +40,6 @@ inline const QString kReferralBodies = QStringLiteral("جهات التحويل")
 inline const QString kEnrolmentAddressees = QStringLiteral("جهات التعريف");
 inline const QString kTravelPlaces = QStringLiteral("السفر");
 
-// The fields of a student's row the letters read.
-struct ServiceStudent
-{
-    QString nam, nam1, nam2, nam3, nam4;
-    QString nationality, id_nom, s_class;
-    QString manteka; // the student's region
-    QString madena;
-    QString id_dat, id_from, dat_melad;
-};
-
 // The fields of the settings row the letters read.
 struct ServiceSchool
 {
@@ -58,10 +51,6 @@ struct ServiceSchool
 };
 
 ServiceSchool serviceSchool(const db::Session& session);
-
-// The student's row by identity number. Nothing when no row has the number.
-// Throws db::DbError when the database cannot be read.
-std::optional<ServiceStudent> findServiceStudent(db::Session& session, const QString& id);
 
 // The words of the certificate that follow the school's gender ("بنين" or
 // "بنات"); any other value leaves them all empty.
@@ -86,17 +75,17 @@ ReferralWording referralWording(const QString& boyGirl);
 // The certificate's placeholders in the order they are replaced, the logo
 // last. `date` is the printed date (day/month/year).
 QList<platform::docx::Replacement> certificateReplacements(const ServiceSchool& school,
-    const ServiceStudent& student, const QString& date, const QString& addressee);
+    const people::StudentRecord& student, const QString& date, const QString& addressee);
 
 // The referral's placeholders, the logo last. The region is the student's.
 QList<platform::docx::Replacement> referralReplacements(const ServiceSchool& school,
-    const ServiceStudent& student, const QString& date, const QString& bodyType,
+    const people::StudentRecord& student, const QString& date, const QString& bodyType,
     const QString& bodyName);
 
 // The reduced-fare request's placeholders; no logo. The region is the
 // school's.
 QList<platform::docx::Replacement> ticketReplacements(const ServiceSchool& school,
-    const ServiceStudent& student, const QString& date, const QString& fromCity,
+    const people::StudentRecord& student, const QString& date, const QString& fromCity,
     const QString& toCity);
 
 // Adds `info` to the reference list `kind` unless the list holds it already
@@ -104,4 +93,4 @@ QList<platform::docx::Replacement> ticketReplacements(const ServiceSchool& schoo
 // given. True when a row was added.
 bool rememberReferenceEntry(db::Session& session, const QString& kind, const QString& info);
 
-} // namespace services
+} // namespace letters

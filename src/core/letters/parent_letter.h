@@ -17,32 +17,21 @@ namespace db {
 class Session;
 }
 
-namespace parents {
+namespace people {
+struct StudentRecord;
+}
 
-enum class LetterKind
+namespace letters {
+
+enum class ParentLetterKind
 {
     Letter, // letters to parents
     Summons // summonses of parents: adds the attendance date, day and teacher
 };
 
-// The student's values a letter prints, copied from the student's row.
-struct StudentValues
-{
-    QString nam;
-    QString id_nom;
-    QString id_dat;
-    QString id_from;
-    QString dat_melad;
-    QString nationality;
-    QString s_class;
-    QString s_section;
-    QString manteka; // the student's region
-    QString madena;
-};
-
 // What the window gives every letter of one run. The dates are already in
 // the printed form ("07/05/1434" or empty).
-struct RunValues
+struct ParentRunValues
 {
     QString lettersDate;
     QString notes; // any length; put in whole
@@ -53,7 +42,7 @@ struct RunValues
 
 // The school's values: the school year and the letterhead and signature
 // placeholders of letters::schoolReplacements().
-struct SchoolValues
+struct ParentSchoolValues
 {
     QString schoolYear;
     QList<platform::docx::Replacement> letterhead;
@@ -62,20 +51,12 @@ struct SchoolValues
 // Every placeholder of one letter with its value, in the order of
 // replacement: the year and the date, the three summons values (summonses
 // only), the ten student values, the school's, then the logo and the notes.
-QList<platform::docx::Replacement> letterReplacements(LetterKind kind, const StudentValues& student,
-    const RunValues& run, const SchoolValues& school);
-
-// The attendance date as a summons prints it: a "yyyy/mm/dd" date in the
-// letters' order ("1445/10/03" gives "03/10/1445"), any other text as it was
-// typed.
-QString attendanceDate(const QString& box);
+QList<platform::docx::Replacement> parentLetterReplacements(ParentLetterKind kind,
+    const people::StudentRecord& student, const ParentRunValues& run,
+    const ParentSchoolValues& school);
 
 // The school's values from the settings row, read now.
-SchoolValues schoolValues(const db::Session& session);
-
-// Reads the student's row by its identity number. Nothing when no row has
-// that number any more. Throws db::DbError when the database cannot be read.
-std::optional<StudentValues> readStudent(db::Session& session, const QString& id);
+ParentSchoolValues parentSchoolValues(const db::Session& session);
 
 // The reference list whose entries the ready phrases are: the violations and
 // notes on students.
@@ -85,4 +66,4 @@ inline const QString kReadyPhrases = QStringLiteral("المخالفات");
 // after what the notes held, in the order given.
 QString appendPhrases(const QString& notes, const QStringList& phrases);
 
-} // namespace parents
+} // namespace letters

@@ -4,8 +4,9 @@
 // school's as each letter asks, and typed entries join the reference lists.
 
 #include "core/db/session.h"
+#include "core/letters/service_letters.h"
+#include "core/people/students.h"
 #include "core/platform/docx/template_fill.h"
-#include "core/services/student_letters.h"
 #include "support/program_folder.h"
 #include "support/word_template.h"
 
@@ -21,9 +22,9 @@ namespace {
 const QString kStudentRegion = QStringLiteral("منطقة القصيم");
 const QString kSchoolRegion = QStringLiteral("منطقة الرياض");
 
-services::ServiceSchool school(const QString& boyGirl)
+letters::ServiceSchool school(const QString& boyGirl)
 {
-    services::ServiceSchool s;
+    letters::ServiceSchool s;
     s.boy_girl = boyGirl;
     s.school_year = QStringLiteral("1446 / 1447");
     s.manteka = kSchoolRegion;
@@ -36,22 +37,20 @@ services::ServiceSchool school(const QString& boyGirl)
     return s;
 }
 
-services::ServiceStudent student()
+people::StudentRecord student()
 {
-    services::ServiceStudent s;
-    s.nam = QStringLiteral("محمد أحمد علي الحربي");
-    s.nam1 = QStringLiteral("محمد");
-    s.nam2 = QStringLiteral("أحمد");
-    s.nam3 = QStringLiteral("علي");
-    s.nam4 = QStringLiteral("الحربي");
+    people::StudentRecord s;
+    s.name = QStringLiteral("محمد أحمد علي الحربي");
+    s.nameParts = { QStringLiteral("محمد"), QStringLiteral("أحمد"), QStringLiteral("علي"),
+        QStringLiteral("الحربي") };
     s.nationality = QStringLiteral("السعودية");
-    s.id_nom = QStringLiteral("1098765432");
-    s.s_class = QStringLiteral("الثاني المتوسط");
-    s.manteka = kStudentRegion;
-    s.madena = QStringLiteral("بريدة");
-    s.id_dat = QStringLiteral("1440/03/12");
-    s.id_from = QStringLiteral("أحوال الرياض");
-    s.dat_melad = QStringLiteral("1434/07/01");
+    s.idNom = QStringLiteral("1098765432");
+    s.studentClass = QStringLiteral("الثاني المتوسط");
+    s.region = kStudentRegion;
+    s.city = QStringLiteral("بريدة");
+    s.identityDate = QStringLiteral("1440/03/12");
+    s.identityIssuer = QStringLiteral("أحوال الرياض");
+    s.birthDate = QStringLiteral("1434/07/01");
     return s;
 }
 
@@ -61,15 +60,15 @@ QString builtTemplate(const QString& name)
 }
 
 QList<Replacement> replacementsFor(
-    const QString& file, const services::ServiceSchool& s, const services::ServiceStudent& st)
+    const QString& file, const letters::ServiceSchool& s, const people::StudentRecord& st)
 {
     const QString date = QStringLiteral("05/09/1445");
-    if (file == services::kCertificateTemplate)
-        return services::certificateReplacements(s, st, date, QStringLiteral("مستشفى الملك فهد"));
-    if (file == services::kReferralTemplate)
-        return services::referralReplacements(
+    if (file == letters::kCertificateTemplate)
+        return letters::certificateReplacements(s, st, date, QStringLiteral("مستشفى الملك فهد"));
+    if (file == letters::kReferralTemplate)
+        return letters::referralReplacements(
             s, st, date, QStringLiteral("مستشفى"), QStringLiteral("مستشفى الملك فهد"));
-    return services::ticketReplacements(
+    return letters::ticketReplacements(
         s, st, date, QStringLiteral("الرياض"), QStringLiteral("جدة"));
 }
 
@@ -81,7 +80,7 @@ QByteArray logoGif()
 }
 
 // The letter's visible text, filled from the built template.
-QString filledText(const QString& file, const services::ServiceSchool& s)
+QString filledText(const QString& file, const letters::ServiceSchool& s)
 {
     const TemplateFill fill = TemplateFill::load(builtTemplate(file));
     const QByteArray bytes
@@ -103,15 +102,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("otherRegion");
         QTest::addColumn<QStringList>("values");
         QTest::newRow("certificate: the school's region")
-            << services::kCertificateTemplate << kSchoolRegion << kStudentRegion
+            << letters::kCertificateTemplate << kSchoolRegion << kStudentRegion
             << QStringList { "محمد", "الحربي", "1098765432", "الثاني المتوسط", "05/09/1445",
                    "1446 / 1447", "مستشفى الملك فهد", "شؤون الطلاب", "عبدالله بن سعد" };
         QTest::newRow("referral: the student's region")
-            << services::kReferralTemplate << kStudentRegion << kSchoolRegion
+            << letters::kReferralTemplate << kStudentRegion << kSchoolRegion
             << QStringList { "محمد", "الحربي", "بريدة", "الثاني المتوسط", "05/09/1445", "مستشفى",
                    "مستشفى الملك فهد", "متوسطة الفاروق", "مدير المدرسة" };
         QTest::newRow("ticket: the school's region")
-            << services::kTicketTemplate << kSchoolRegion << kStudentRegion
+            << letters::kTicketTemplate << kSchoolRegion << kStudentRegion
             << QStringList { "محمد أحمد علي الحربي", "1098765432", "1440/03/12", "أحوال الرياض",
                    "1434/07/01", "05/09/1445", "1446 / 1447", "الرياض", "جدة", "وزارة التعليم" };
     }
@@ -140,7 +139,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString path = word.save(dir.path(), QStringLiteral("t.dotx"));
         const QByteArray bytes = TemplateFill::load(path).fill(
-            replacementsFor(services::kTicketTemplate, school({}), student()));
+            replacementsFor(letters::kTicketTemplate, school({}), student()));
         QCOMPARE(testing::visibleText(testing::packagePart(bytes, "word/document.xml")).trimmed(),
             QStringLiteral("%الشعار% %الصف% محمد أحمد علي الحربي"));
     }
@@ -168,9 +167,9 @@ private Q_SLOTS:
         QFETCH(QString, boyGirl);
         QFETCH(QStringList, certificate);
         QFETCH(QStringList, referral);
-        const auto c = services::certificateWording(boyGirl);
+        const auto c = letters::certificateWording(boyGirl);
         QCOMPARE((QStringList { c.ta, c.alif, c.regularStudent, c.verbTa }), certificate);
-        const auto r = services::referralWording(boyGirl);
+        const auto r = letters::referralWording(boyGirl);
         QCOMPARE((QStringList { r.ta, r.alif, r.ya }), referral);
 
         // And they reach their placeholders in the letters.
@@ -181,19 +180,19 @@ private Q_SLOTS:
             return QStringLiteral("<missing>");
         };
         const auto certificateList
-            = replacementsFor(services::kCertificateTemplate, school(boyGirl), student());
+            = replacementsFor(letters::kCertificateTemplate, school(boyGirl), student());
         QCOMPARE((QStringList { value(certificateList, "%ة%"), value(certificateList, "%ا%"),
                      value(certificateList, "%هو أحد الطلاب المنتظمين%"),
                      value(certificateList, "%ت%") }),
             certificate);
         const auto referralList
-            = replacementsFor(services::kReferralTemplate, school(boyGirl), student());
+            = replacementsFor(letters::kReferralTemplate, school(boyGirl), student());
         QCOMPARE((QStringList { value(referralList, "%ة%"), value(referralList, "%ا%"),
                      value(referralList, "%ي%") }),
             referral);
 
         // The built certificate reads the sentence of the school's gender.
-        const QString text = filledText(services::kCertificateTemplate, school(boyGirl));
+        const QString text = filledText(letters::kCertificateTemplate, school(boyGirl));
         QCOMPARE(text.contains(QStringLiteral("هو أحد الطلاب المنتظمين")),
             boyGirl == QStringLiteral("بنين"));
         QCOMPARE(text.contains(QStringLiteral("هي أحدى الطالبات المنتظمات")),
@@ -203,9 +202,9 @@ private Q_SLOTS:
     void logoIsLastAndOnlyOnTheLettersWithALogo()
     {
         const auto certificate
-            = replacementsFor(services::kCertificateTemplate, school({}), student());
-        const auto referral = replacementsFor(services::kReferralTemplate, school({}), student());
-        const auto ticket = replacementsFor(services::kTicketTemplate, school({}), student());
+            = replacementsFor(letters::kCertificateTemplate, school({}), student());
+        const auto referral = replacementsFor(letters::kReferralTemplate, school({}), student());
+        const auto ticket = replacementsFor(letters::kTicketTemplate, school({}), student());
         QCOMPARE(certificate.size(), 22);
         QCOMPARE(referral.size(), 21);
         QCOMPARE(ticket.size(), 14);
@@ -219,14 +218,14 @@ private Q_SLOTS:
     {
         testing::ProgramFolder folder;
         auto session = folder.session();
-        const QString kind = services::kTravelPlaces;
+        const QString kind = letters::kTravelPlaces;
         const QString quoted = QStringLiteral("مطار الملك خالد 'الدولي'");
-        QVERIFY(services::rememberReferenceEntry(*session, kind, quoted));
-        QVERIFY(!services::rememberReferenceEntry(*session, kind, quoted));
+        QVERIFY(letters::rememberReferenceEntry(*session, kind, quoted));
+        QVERIFY(!letters::rememberReferenceEntry(*session, kind, quoted));
         // Another list may hold the same text.
-        QVERIFY(services::rememberReferenceEntry(*session, services::kReferralBodies, quoted));
-        QVERIFY(services::rememberReferenceEntry(*session, kind, QStringLiteral("  ")));
-        QVERIFY(!services::rememberReferenceEntry(*session, kind, QStringLiteral("  ")));
+        QVERIFY(letters::rememberReferenceEntry(*session, letters::kReferralBodies, quoted));
+        QVERIFY(letters::rememberReferenceEntry(*session, kind, QStringLiteral("  ")));
+        QVERIFY(!letters::rememberReferenceEntry(*session, kind, QStringLiteral("  ")));
         const auto rows = session->database().query(
             QStringLiteral("select kind_data, info from first_data order by nom"));
         QCOMPARE(rows.rows.size(), 3);
@@ -241,14 +240,14 @@ private Q_SLOTS:
         folder.exec(QStringLiteral("INSERT INTO student (id_nom, nam, nam1, manteka, madena) "
                                    "VALUES ('10''1', 'سعد', 'سعد', 'حائل', 'بقعاء')"));
         auto session = folder.session();
-        const auto found = services::findServiceStudent(*session, QStringLiteral("10'1"));
+        const auto found = people::findStudent(session->database(), QStringLiteral("10'1"));
         QVERIFY(found);
-        QCOMPARE(found->nam1, QStringLiteral("سعد"));
-        QCOMPARE(found->manteka, QStringLiteral("حائل"));
-        QCOMPARE(found->madena, QStringLiteral("بقعاء"));
-        QVERIFY(!services::findServiceStudent(*session, QStringLiteral("999")));
+        QCOMPARE(found->nameParts[0], QStringLiteral("سعد"));
+        QCOMPARE(found->region, QStringLiteral("حائل"));
+        QCOMPARE(found->city, QStringLiteral("بقعاء"));
+        QVERIFY(!people::findStudent(session->database(), QStringLiteral("999")));
     }
 };
 
 QTEST_GUILESS_MAIN(TestStudentLetters)
-#include "tst_student_letters.moc"
+#include "tst_service_letters.moc"

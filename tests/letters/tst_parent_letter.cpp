@@ -1,11 +1,12 @@
 #include "core/letters/letter_run.h"
-#include "core/parents/parent_letter.h"
+#include "core/letters/parent_letter.h"
+#include "core/people/students.h"
 #include "support/program_folder.h"
 #include "support/word_template.h"
 
 #include <QtTest>
 
-using parents::LetterKind;
+using letters::ParentLetterKind;
 using platform::docx::Replacement;
 
 namespace {
@@ -15,13 +16,23 @@ const QStringList kLetterOrder = { "%العام%", "%التاريخ%", "%الا�
     "%الوزارة%", "%الإدارة العامة%", "%المدرسة%", "%القسم%", "%ministry%", "%GD%", "%sector%",
     "%management%", "%المدير%", "%مسمى المدير%", "%المرشد%", "%مسمى المرشد%", "%الشعار%", "%نص%" };
 
-parents::StudentValues student()
+people::StudentRecord student()
 {
-    return { "سعد بن فهد", "1098765432", "1430/01/02", "الرياض", "1425/03/04", "سعودي",
-        "الثاني المتوسط", "2", "منطقة الرياض", "الخرج" };
+    people::StudentRecord s;
+    s.name = "سعد بن فهد";
+    s.idNom = "1098765432";
+    s.identityDate = "1430/01/02";
+    s.identityIssuer = "الرياض";
+    s.birthDate = "1425/03/04";
+    s.nationality = "سعودي";
+    s.studentClass = "الثاني المتوسط";
+    s.section = "2";
+    s.region = "منطقة الرياض";
+    s.city = "الخرج";
+    return s;
 }
 
-parents::SchoolValues school()
+letters::ParentSchoolValues school()
 {
     QList<Replacement> letterhead;
     for (const QString& placeholder : kLetterOrder.mid(12, 12))
@@ -84,8 +95,6 @@ private slots:
     void notesAppearWhole();
     void summonsValues_data();
     void summonsValues();
-    void attendanceDateAsTyped_data();
-    void attendanceDateAsTyped();
     void letterLeavesSummonsPlaceholders();
     void readsTheStudentRow();
 };
@@ -98,17 +107,18 @@ void TestParentLetter::placeholdersInOrder_data()
     summons.insert(2, "%تاريخ الحضور%");
     summons.insert(3, "%يوم الحضور%");
     summons.insert(4, "%المعلم%");
-    QTest::newRow("letter") << int(LetterKind::Letter) << kLetterOrder;
-    QTest::newRow("summons") << int(LetterKind::Summons) << summons;
+    QTest::newRow("letter") << int(ParentLetterKind::Letter) << kLetterOrder;
+    QTest::newRow("summons") << int(ParentLetterKind::Summons) << summons;
 }
 
 void TestParentLetter::placeholdersInOrder()
 {
     QFETCH(int, kind);
     QFETCH(QStringList, order);
-    parents::RunValues run;
+    letters::ParentRunValues run;
     run.lettersDate = "07/05/1434";
-    const auto entries = parents::letterReplacements(LetterKind(kind), student(), run, school());
+    const auto entries
+        = letters::parentLetterReplacements(ParentLetterKind(kind), student(), run, school());
     QStringList placeholders;
     for (const Replacement& entry : entries)
         placeholders << entry.placeholder;
@@ -138,10 +148,10 @@ void TestParentLetter::notesAppearWhole()
     QTemporaryDir dir;
     QFile file(word.save(dir.path(), "notes.dotx"));
     QVERIFY(file.open(QIODevice::ReadOnly));
-    parents::RunValues run;
+    letters::ParentRunValues run;
     run.notes = notes;
-    const QString text = fill(
-        file.readAll(), parents::letterReplacements(LetterKind::Letter, student(), run, school()));
+    const QString text = fill(file.readAll(),
+        letters::parentLetterReplacements(ParentLetterKind::Letter, student(), run, school()));
     QVERIFY2(text.contains("أ:" + notes + "\n" + notes + "\n"), qPrintable(text));
     QVERIFY2(text.contains("\n" + notes + ":ج"), qPrintable(text));
     QVERIFY(!text.contains("%نص%"));
@@ -172,9 +182,9 @@ void TestParentLetter::summonsValues()
                  << "%المعلم%";
     placeholders.removeAll("%الشعار%");
     const QByteArray bytes = labelledTemplate(placeholders);
-    const parents::RunValues run { "07/05/1434", "حضر متأخرًا", attendanceDate, day, teacher };
-    const QString text
-        = fill(bytes, parents::letterReplacements(LetterKind::Summons, student(), run, school()));
+    const letters::ParentRunValues run { "07/05/1434", "حضر متأخرًا", attendanceDate, day, teacher };
+    const QString text = fill(bytes,
+        letters::parentLetterReplacements(ParentLetterKind::Summons, student(), run, school()));
     QCOMPARE(filledValue(text, "تاريخ الحضور"), attendanceDate);
     QCOMPARE(filledValue(text, "يوم الحضور"), day);
     QCOMPARE(filledValue(text, "المعلم"), teacher);
@@ -187,39 +197,12 @@ void TestParentLetter::summonsValues()
     QCOMPARE(filledValue(text, "نص"), QString("حضر متأخرًا"));
 }
 
-void TestParentLetter::attendanceDateAsTyped_data()
-{
-    QTest::addColumn<QString>("box");
-    QTest::addColumn<QString>("printed");
-    QTest::newRow("a date") << "1445/10/03"
-                            << "03/10/1445";
-    QTest::newRow("empty") << ""
-                           << "";
-    QTest::newRow("words") << "الأحد القادم"
-                           << "الأحد القادم";
-    QTest::newRow("the letters' order") << "03/10/1445"
-                                        << "03/10/1445";
-    QTest::newRow("single digits") << "1445/9/7"
-                                   << "1445/9/7";
-    QTest::newRow("month 13") << "1445/13/01"
-                              << "1445/13/01";
-    QTest::newRow("a date and an hour") << "1445/10/03 الساعة 9"
-                                        << "1445/10/03 الساعة 9";
-}
-
-void TestParentLetter::attendanceDateAsTyped()
-{
-    QFETCH(QString, box);
-    QFETCH(QString, printed);
-    QCOMPARE(parents::attendanceDate(box), printed);
-}
-
 void TestParentLetter::letterLeavesSummonsPlaceholders()
 {
     const QByteArray bytes = labelledTemplate({ "%الاسم%", "%يوم الحضور%", "%المعلم%" });
-    const parents::RunValues run { "", "", "03/10/1445", "الأحد", "خالد" };
-    const QString text
-        = fill(bytes, parents::letterReplacements(LetterKind::Letter, student(), run, school()));
+    const letters::ParentRunValues run { "", "", "03/10/1445", "الأحد", "خالد" };
+    const QString text = fill(bytes,
+        letters::parentLetterReplacements(ParentLetterKind::Letter, student(), run, school()));
     QCOMPARE(filledValue(text, "الاسم"), QString("سعد بن فهد"));
     QCOMPARE(filledValue(text, "يوم الحضور"), QString("%يوم الحضور%"));
     QCOMPARE(filledValue(text, "المعلم"), QString("%المعلم%"));
@@ -234,14 +217,14 @@ void TestParentLetter::readsTheStudentRow()
             "الرياض", "1425/03/04" });
     folder.exec("UPDATE optionform SET school_year = ?", { "1446 - 1447" });
     auto session = folder.session();
-    const auto found = parents::readStudent(*session, "1098765432");
+    const auto found = people::findStudent(session->database(), "1098765432");
     QVERIFY(found);
-    QCOMPARE(found->nam, QString("سعد بن فهد"));
-    QCOMPARE(found->s_section, QString("2"));
-    QCOMPARE(found->manteka, QString("منطقة الرياض"));
+    QCOMPARE(found->name, QString("سعد بن فهد"));
+    QCOMPARE(found->section, QString("2"));
+    QCOMPARE(found->region, QString("منطقة الرياض"));
     QCOMPARE(found->nationality, QString()); // no value prints as nothing
-    QVERIFY(!parents::readStudent(*session, "1000000000"));
-    QCOMPARE(parents::schoolValues(*session).schoolYear, QString("1446 - 1447"));
+    QVERIFY(!people::findStudent(session->database(), "1000000000"));
+    QCOMPARE(letters::parentSchoolValues(*session).schoolYear, QString("1446 - 1447"));
 }
 
 QTEST_GUILESS_MAIN(TestParentLetter)

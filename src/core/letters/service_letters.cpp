@@ -1,11 +1,11 @@
-#include "core/services/student_letters.h"
+#include "core/letters/service_letters.h"
 #include "core/common/bidi.h"
 #include "core/db/session.h"
 #include "core/letters/letter_run.h"
 #include "core/people/reference_lists.h"
 #include "core/people/students.h"
 
-namespace services {
+namespace letters {
 
 using platform::docx::Replacement;
 
@@ -42,25 +42,6 @@ ServiceSchool serviceSchool(const db::Session& session)
     return school;
 }
 
-std::optional<ServiceStudent> findServiceStudent(db::Session& session, const QString& id)
-{
-    const std::optional<QStringList> f = people::studentFields(session.database(), id,
-        { QStringLiteral("nam"), QStringLiteral("nam1"), QStringLiteral("nam2"),
-            QStringLiteral("nam3"), QStringLiteral("nam4"), QStringLiteral("nationality"),
-            QStringLiteral("id_nom"), QStringLiteral("s_class"), QStringLiteral("manteka"),
-            QStringLiteral("madena"), QStringLiteral("id_dat"), QStringLiteral("id_from"),
-            QStringLiteral("dat_melad") });
-    if (!f)
-        return std::nullopt;
-    ServiceStudent student;
-    QString* const fields[] = { &student.nam, &student.nam1, &student.nam2, &student.nam3,
-        &student.nam4, &student.nationality, &student.id_nom, &student.s_class, &student.manteka,
-        &student.madena, &student.id_dat, &student.id_from, &student.dat_melad };
-    for (qsizetype i = 0; i < f->size(); ++i)
-        *fields[i] = f->at(i);
-    return student;
-}
-
 CertificateWording certificateWording(const QString& boyGirl)
 {
     if (boyGirl == kBoys)
@@ -81,19 +62,19 @@ ReferralWording referralWording(const QString& boyGirl)
 }
 
 QList<Replacement> certificateReplacements(const ServiceSchool& school,
-    const ServiceStudent& student, const QString& date, const QString& addressee)
+    const people::StudentRecord& student, const QString& date, const QString& addressee)
 {
     const CertificateWording wording = certificateWording(school.boy_girl);
     return {
         text("%العام%", school.school_year),
         text("%التاريخ%", date),
-        name("%الاسم1%", student.nam1),
-        name("%الاسم2%", student.nam2),
-        name("%الاسم3%", student.nam3),
-        name("%الاسم4%", student.nam4),
+        name("%الاسم1%", student.nameParts[0]),
+        name("%الاسم2%", student.nameParts[1]),
+        name("%الاسم3%", student.nameParts[2]),
+        name("%الاسم4%", student.nameParts[3]),
         text("%الجنسية%", student.nationality),
-        text("%الهوية%", student.id_nom),
-        text("%الصف%", student.s_class),
+        text("%الهوية%", student.idNom),
+        text("%الصف%", student.studentClass),
         text("%المنطقة%", school.manteka),
         text("%الوزارة%", school.a_2),
         text("%الإدارة العامة%", school.a_3),
@@ -106,23 +87,24 @@ QList<Replacement> certificateReplacements(const ServiceSchool& school,
         text("%ا%", wording.alif),
         text("%هو أحد الطلاب المنتظمين%", wording.regularStudent),
         text("%ت%", wording.verbTa),
-        letters::logoReplacement(),
+        logoReplacement(),
     };
 }
 
-QList<Replacement> referralReplacements(const ServiceSchool& school, const ServiceStudent& student,
-    const QString& date, const QString& bodyType, const QString& bodyName)
+QList<Replacement> referralReplacements(const ServiceSchool& school,
+    const people::StudentRecord& student, const QString& date, const QString& bodyType,
+    const QString& bodyName)
 {
     const ReferralWording wording = referralWording(school.boy_girl);
     return {
-        name("%الاسم1%", student.nam1),
-        name("%الاسم2%", student.nam2),
-        name("%الاسم3%", student.nam3),
-        name("%الاسم4%", student.nam4),
+        name("%الاسم1%", student.nameParts[0]),
+        name("%الاسم2%", student.nameParts[1]),
+        name("%الاسم3%", student.nameParts[2]),
+        name("%الاسم4%", student.nameParts[3]),
         text("%الجنسية%", student.nationality),
-        text("%الصف%", student.s_class),
-        text("%المنطقة%", student.manteka),
-        text("%المدينة%", student.madena),
+        text("%الصف%", student.studentClass),
+        text("%المنطقة%", student.region),
+        text("%المدينة%", student.city),
         text("%التاريخ%", date),
         text("%الوزارة%", school.a_2),
         text("%الإدارة العامة%", school.a_3),
@@ -135,21 +117,22 @@ QList<Replacement> referralReplacements(const ServiceSchool& school, const Servi
         text("%ة%", wording.ta),
         text("%ا%", wording.alif),
         text("%ي%", wording.ya),
-        letters::logoReplacement(),
+        logoReplacement(),
     };
 }
 
-QList<Replacement> ticketReplacements(const ServiceSchool& school, const ServiceStudent& student,
-    const QString& date, const QString& fromCity, const QString& toCity)
+QList<Replacement> ticketReplacements(const ServiceSchool& school,
+    const people::StudentRecord& student, const QString& date, const QString& fromCity,
+    const QString& toCity)
 {
     return {
         text("%العام%", school.school_year),
         text("%التاريخ%", date),
-        name("%الاسم%", student.nam),
-        text("%الهوية%", student.id_nom),
-        text("%تاريخها%", student.id_dat),
-        text("%مصدرها%", student.id_from),
-        text("%تاريخ الميلاد%", student.dat_melad),
+        name("%الاسم%", student.name),
+        text("%الهوية%", student.idNom),
+        text("%تاريخها%", student.identityDate),
+        text("%مصدرها%", student.identityIssuer),
+        text("%تاريخ الميلاد%", student.birthDate),
         text("%المنطقة%", school.manteka),
         text("%الوزارة%", school.a_2),
         text("%المدرسة%", school.a_4),
@@ -181,4 +164,4 @@ QString templateDamagedMessage(const QString& templateFile)
         .arg(common::isolatedPath(templateFile));
 }
 
-} // namespace services
+} // namespace letters

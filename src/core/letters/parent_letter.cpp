@@ -1,0 +1,48 @@
+#include "core/letters/parent_letter.h"
+
+#include "core/db/session.h"
+#include "core/letters/letter_run.h"
+#include "core/people/students.h"
+
+namespace letters {
+
+using platform::docx::Replacement;
+
+QList<Replacement> parentLetterReplacements(ParentLetterKind kind,
+    const people::StudentRecord& student, const ParentRunValues& run,
+    const ParentSchoolValues& school)
+{
+    auto text = [](const char* placeholder, const QString& value) {
+        return Replacement::text(QString::fromUtf8(placeholder), value);
+    };
+    QList<Replacement> entries { text("%العام%", school.schoolYear),
+        text("%التاريخ%", run.lettersDate) };
+    if (kind == ParentLetterKind::Summons)
+        entries << text("%تاريخ الحضور%", run.attendanceDate)
+                << text("%يوم الحضور%", run.attendanceDay) << text("%المعلم%", run.teacher);
+    entries << Replacement::line(QStringLiteral("%الاسم%"), student.name)
+            << text("%الصف%", student.studentClass) << text("%الفصل%", student.section)
+            << text("%الهوية%", student.idNom) << text("%تاريخها%", student.identityDate)
+            << text("%مصدرها%", student.identityIssuer)
+            << text("%تاريخ الميلاد%", student.birthDate) << text("%الجنسية%", student.nationality)
+            << text("%المنطقة%", student.region) << text("%المدينة%", student.city);
+    entries << school.letterhead;
+    entries << logoReplacement();
+    entries << text("%نص%", run.notes);
+    return entries;
+}
+
+ParentSchoolValues parentSchoolValues(const db::Session& session)
+{
+    return { session.option(QStringLiteral("school_year")), schoolReplacements(session) };
+}
+
+QString appendPhrases(const QString& notes, const QStringList& phrases)
+{
+    QString text = notes;
+    for (const QString& phrase : phrases)
+        text = text.isEmpty() ? phrase : text + QLatin1Char('\n') + phrase;
+    return text;
+}
+
+} // namespace letters
