@@ -54,9 +54,12 @@ public:
             "  name=$(basename \"$a\" .docx)\n"
             "  skip=no\n"
             "  for u in %1; do [ \"$u\" = \"$name\" ] && skip=yes; done\n"
+            // The hold is marked before the held document's file is
+            // written: a caller that learns of the earlier files when that
+            // one appears then always finds the office holding.
+            "  [ $n -eq %3 ] && : > '%4.held'\n"
             "  [ $skip = no ] && cp '%2' \"$out/$name.pdf\"\n"
             "  if [ $n -eq %3 ]; then\n"
-            "    : > '%4.held'\n"
             "    i=0\n"
             "    while [ ! -e '%4' ] && [ $i -lt 600 ]; do sleep 0.1; i=$((i + 1)); done\n"
             "    rm -f '%4.held'\n"
