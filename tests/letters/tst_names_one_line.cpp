@@ -6,8 +6,8 @@
 
 #include "core/letters/parent_letter.h"
 #include "core/letters/service_letters.h"
-#include "core/people/students.h"
 #include "core/letters/student_letters.h"
+#include "core/people/students.h"
 #include "core/platform/docx/template_fill.h"
 #include "support/render_dir.h"
 #include "support/word_template.h"
