@@ -8,6 +8,7 @@
 #include "gui/app/instructions_window.h"
 #include "gui/app/login_window.h"
 #include "gui/calendar/date_correction_window.h"
+#include "gui/ui/buttonless_window.h"
 #include "gui/ui/message.h"
 #include "gui/ui/progress_window.h"
 #include "gui/ui/window_registry.h"
@@ -80,6 +81,42 @@ private Q_SLOTS:
         QTRY_VERIFY(!window->isMinimized());
         QVERIFY(window->isVisible());
         window->hide();
+    }
+
+    // The request to an X11 window manager names both halves of the Motif
+    // hints: the functions (moving and resizing, nothing else) and the
+    // decorations (a title and a border, without the window menu or boxes).
+    // The bits are those of the Motif convention the window managers read.
+    void motifHintsAskForNoBoxes()
+    {
+        enum : long
+        {
+            hintFunctions = 1,
+            hintDecorations = 2,
+            allBit = 1, // in either field, inverts its meaning
+            functionResize = 2,
+            functionMove = 4,
+            functionMinimise = 8,
+            functionMaximise = 16,
+            functionClose = 32,
+            decorationBorder = 2,
+            decorationTitle = 8,
+            decorationMenu = 16,
+            decorationMinimise = 32,
+            decorationMaximise = 64,
+        };
+        const std::array<long, 5> hints = ui::buttonlessMotifHints();
+        QCOMPARE(hints[0], long(hintFunctions | hintDecorations));
+
+        const long functions = hints[1];
+        QCOMPARE(functions & (functionMove | functionResize), long(functionMove | functionResize));
+        QCOMPARE(functions & (allBit | functionMinimise | functionMaximise | functionClose), 0L);
+
+        const long decorations = hints[2];
+        QCOMPARE(decorations & (decorationTitle | decorationBorder),
+            long(decorationTitle | decorationBorder));
+        QCOMPARE(
+            decorations & (allBit | decorationMenu | decorationMinimise | decorationMaximise), 0L);
     }
 
     // What the program hides while it is minimised stays hidden: only the

@@ -2,17 +2,25 @@
 
 #include <Qt>
 
+#include <array>
+
 class QWidget;
 
 namespace ui {
 
 // A window that is left only through its own buttons: a title bar without
-// close, minimise or maximise boxes. On X11 Qt turns these flags into the
-// one request a client can make of the window manager for its boxes, the
-// Motif hints with the functions "move" and "resize" alone (no minimise, no
+// close, minimise or maximise boxes. On X11 Qt turns these flags into Motif
+// hints with the functions "move" and "resize" alone (no minimise, no
 // maximise, no close); the window manager answers in _NET_WM_ALLOWED_ACTIONS.
 inline constexpr Qt::WindowFlags kButtonlessWindowFlags
     = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+
+// The Motif hints (flags, functions, decorations, input mode, status) such a
+// window carries on X11 in place of Qt's: the same functions, and the
+// decorations besides, a title bar and a border without the window menu or
+// the minimise and maximise boxes. Qt names no decorations, which leaves the
+// window manager to draw its own set (Xfwm draws its window-menu box).
+std::array<long, 5> buttonlessMotifHints();
 
 // Gives `window` the flags above and keeps it within the user's reach: some
 // window managers draw the boxes all the same (Openbox), and every desktop
