@@ -639,7 +639,7 @@ void TestReports::settingsComeFromTheSettingsRow()
                        "morshed_nam = ?, mozaf_k = ?, mozaf_s = ?"),
         { QStringLiteral("وزارة 'التعليم' %"), QStringLiteral("Liberation Sans"),
             QStringLiteral("لا"), 120, QStringLiteral("سالم"), QStringLiteral("Arial"), 9 });
-    session->rs_option.reopen(session->database(), QStringLiteral("select * from optionform"));
+    session->reloadSettings();
 
     const ReportSettings settings = ReportSettings::fromSession(*session);
     QCOMPARE(settings.arabic[1].text, QStringLiteral("وزارة 'التعليم' %"));

@@ -37,7 +37,7 @@ std::optional<AnalysisStage> analysisStageOf(const QString& text)
 
 SchoolValues SchoolValues::fromSession(const db::Session& session)
 {
-    return { session.option(QStringLiteral("school_year")), session.option(QStringLiteral("fatra")),
+    return { session.settings().schoolYear, session.settings().period,
         schoolReplacements(session) };
 }
 

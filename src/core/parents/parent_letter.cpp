@@ -38,7 +38,7 @@ QString attendanceDate(const QString& box)
 
 SchoolValues schoolValues(const db::Session& session)
 {
-    return { session.option(QStringLiteral("school_year")), letters::schoolReplacements(session) };
+    return { session.settings().schoolYear, letters::schoolReplacements(session) };
 }
 
 std::optional<StudentValues> readStudent(db::Session& session, const QString& id)

@@ -6,25 +6,25 @@ namespace reports {
 
 ReportSettings ReportSettings::fromSession(const db::Session& session)
 {
-    const auto option = [&](const QString& field) { return session.option(field); };
+    const app::SchoolSettings& school = session.settings();
+    const auto line = [](const app::LetterheadLine& line) {
+        return HeaderLine { line.text.value_or(QString()), line.font.size.text(), line.font.face };
+    };
     ReportSettings settings;
-    settings.bodyFont = option(QStringLiteral("mozaf_k"));
-    settings.bodySize = option(QStringLiteral("mozaf_s"));
+    settings.bodyFont = school.bodyFont.face;
+    settings.bodySize = school.bodyFont.size.text();
     for (int i = 0; i < 5; ++i) {
-        const QString n = QString::number(i + 1);
-        settings.arabic[size_t(i)] = { option(QStringLiteral("a_") + n),
-            option(QStringLiteral("sa_") + n), option(QStringLiteral("ka_") + n) };
-        settings.english[size_t(i)] = { option(QStringLiteral("e_") + n),
-            option(QStringLiteral("se_") + n), option(QStringLiteral("ke_") + n) };
+        settings.arabic[size_t(i)] = line(school.arabicLines[size_t(i)]);
+        settings.english[size_t(i)] = line(school.englishLines[size_t(i)]);
     }
-    settings.showE = option(QStringLiteral("show_e"));
-    settings.logoWidth = option(QStringLiteral("shear_wid"));
-    settings.logoHeight = option(QStringLiteral("shear_hig"));
-    settings.logoPath = session.path(QStringLiteral("data_folder/shear.gif"));
-    settings.counsellorTitle = option(QStringLiteral("morshed_manseb"));
-    settings.counsellorName = option(QStringLiteral("morshed_nam"));
-    settings.principalTitle = option(QStringLiteral("manejar_manseb"));
-    settings.principalName = option(QStringLiteral("manejar_nam"));
+    settings.showE = school.thirdColumn.word();
+    settings.logoWidth = school.logoWidth.text();
+    settings.logoHeight = school.logoHeight.text();
+    settings.logoPath = school.logoFile;
+    settings.counsellorTitle = school.counsellorTitle;
+    settings.counsellorName = school.counsellorName;
+    settings.principalTitle = school.principalTitle;
+    settings.principalName = school.principalName;
     return settings;
 }
 

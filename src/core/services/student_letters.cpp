@@ -23,16 +23,19 @@ Replacement text(const char* placeholder, const QString& value)
 
 ServiceSchool serviceSchool(const db::Session& session)
 {
+    const app::SchoolSettings& settings = session.settings();
+    const auto line
+        = [&](int i) { return settings.arabicLines[size_t(i)].text.value_or(QString()); };
     ServiceSchool school;
-    school.boy_girl = session.option(QStringLiteral("boy_girl"));
-    school.school_year = session.option(QStringLiteral("school_year"));
-    school.manteka = session.option(QStringLiteral("manteka"));
-    school.a_2 = session.option(QStringLiteral("a_2"));
-    school.a_3 = session.option(QStringLiteral("a_3"));
-    school.a_4 = session.option(QStringLiteral("a_4"));
-    school.a_5 = session.option(QStringLiteral("a_5"));
-    school.manejar_nam = session.option(QStringLiteral("manejar_nam"));
-    school.manejar_manseb = session.option(QStringLiteral("manejar_manseb"));
+    school.boy_girl = settings.gender;
+    school.school_year = settings.schoolYear;
+    school.manteka = settings.region;
+    school.a_2 = line(1);
+    school.a_3 = line(2);
+    school.a_4 = line(3);
+    school.a_5 = line(4);
+    school.manejar_nam = settings.principalName;
+    school.manejar_manseb = settings.principalTitle;
     return school;
 }
 
