@@ -1,3 +1,5 @@
+#include "core/app/school_settings.h"
+#include "core/db/session.h"
 #include "core/letters/letter_run.h"
 #include "core/parents/parent_letter.h"
 #include "support/program_folder.h"
@@ -21,12 +23,25 @@ parents::StudentValues student()
         "الثاني المتوسط", "2", "منطقة الرياض", "الخرج" };
 }
 
-parents::SchoolValues school()
+// Each letterhead value reads "قيمة " and its placeholder.
+app::SchoolSettings school()
 {
-    QList<Replacement> letterhead;
-    for (const QString& placeholder : kLetterOrder.mid(12, 12))
-        letterhead << Replacement::text(placeholder, QStringLiteral("قيمة ") + placeholder);
-    return { QStringLiteral("1446 - 1447"), letterhead };
+    const auto value = [](const char* placeholder) {
+        return QStringLiteral("قيمة ") + QString::fromUtf8(placeholder);
+    };
+    app::SchoolSettings s;
+    s.schoolYear = QStringLiteral("1446 - 1447");
+    const char* arabic[] = { "%الوزارة%", "%الإدارة العامة%", "%المدرسة%", "%القسم%" };
+    const char* english[] = { "%ministry%", "%GD%", "%sector%", "%management%" };
+    for (int i = 0; i < 4; ++i) {
+        s.arabicLines[size_t(i + 1)].text = value(arabic[i]);
+        s.englishLines[size_t(i + 1)].text = value(english[i]);
+    }
+    s.principalName = value("%المدير%");
+    s.principalTitle = value("%مسمى المدير%");
+    s.counsellorName = value("%المرشد%");
+    s.counsellorTitle = value("%مسمى المرشد%");
+    return s;
 }
 
 // One paragraph "label=placeholder" for each placeholder, so that the filled
@@ -241,7 +256,7 @@ void TestParentLetter::readsTheStudentRow()
     QCOMPARE(found->manteka, QString("منطقة الرياض"));
     QCOMPARE(found->nationality, QString()); // no value prints as nothing
     QVERIFY(!parents::readStudent(*session, "1000000000"));
-    QCOMPARE(parents::schoolValues(*session).schoolYear, QString("1446 - 1447"));
+    QCOMPARE(session->settings().schoolYear, QString("1446 - 1447"));
 }
 
 QTEST_GUILESS_MAIN(TestParentLetter)

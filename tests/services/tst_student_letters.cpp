@@ -3,6 +3,7 @@
 // words follow the school's gender, the region is the student's or the
 // school's as each letter asks, and typed entries join the reference lists.
 
+#include "core/app/school_settings.h"
 #include "core/db/session.h"
 #include "core/platform/docx/template_fill.h"
 #include "core/services/student_letters.h"
@@ -21,18 +22,18 @@ namespace {
 const QString kStudentRegion = QStringLiteral("منطقة القصيم");
 const QString kSchoolRegion = QStringLiteral("منطقة الرياض");
 
-services::ServiceSchool school(const QString& boyGirl)
+app::SchoolSettings school(const QString& boyGirl)
 {
-    services::ServiceSchool s;
-    s.boy_girl = boyGirl;
-    s.school_year = QStringLiteral("1446 / 1447");
-    s.manteka = kSchoolRegion;
-    s.a_2 = QStringLiteral("وزارة التعليم");
-    s.a_3 = QStringLiteral("الإدارة العامة للتعليم بالرياض");
-    s.a_4 = QStringLiteral("متوسطة الفاروق");
-    s.a_5 = QStringLiteral("شؤون الطلاب");
-    s.manejar_nam = QStringLiteral("عبدالله بن سعد");
-    s.manejar_manseb = QStringLiteral("مدير المدرسة");
+    app::SchoolSettings s;
+    s.gender = boyGirl;
+    s.schoolYear = QStringLiteral("1446 / 1447");
+    s.region = kSchoolRegion;
+    s.arabicLines[1].text = QStringLiteral("وزارة التعليم");
+    s.arabicLines[2].text = QStringLiteral("الإدارة العامة للتعليم بالرياض");
+    s.arabicLines[3].text = QStringLiteral("متوسطة الفاروق");
+    s.arabicLines[4].text = QStringLiteral("شؤون الطلاب");
+    s.principalName = QStringLiteral("عبدالله بن سعد");
+    s.principalTitle = QStringLiteral("مدير المدرسة");
     return s;
 }
 
@@ -61,7 +62,7 @@ QString builtTemplate(const QString& name)
 }
 
 QList<Replacement> replacementsFor(
-    const QString& file, const services::ServiceSchool& s, const services::ServiceStudent& st)
+    const QString& file, const app::SchoolSettings& s, const services::ServiceStudent& st)
 {
     const QString date = QStringLiteral("05/09/1445");
     if (file == services::kCertificateTemplate)
@@ -81,7 +82,7 @@ QByteArray logoGif()
 }
 
 // The letter's visible text, filled from the built template.
-QString filledText(const QString& file, const services::ServiceSchool& s)
+QString filledText(const QString& file, const app::SchoolSettings& s)
 {
     const TemplateFill fill = TemplateFill::load(builtTemplate(file));
     const QByteArray bytes

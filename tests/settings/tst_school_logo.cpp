@@ -6,7 +6,6 @@
 #include "core/app/school_settings.h"
 #include "core/common/bidi.h"
 #include "core/common/error.h"
-#include "core/reports/report_settings.h"
 #include "support/file_size_limit.h"
 #include "support/program_folder.h"
 
@@ -156,21 +155,24 @@ void TestSchoolLogo::printingReadsWhatTheSettingsWrite()
     session->storeSettings(changed);
     session->reloadSettings();
 
-    const auto printed = reports::ReportSettings::fromSession(*session);
+    // What the reports and letters are given, read back from the stored row.
+    const app::SchoolSettings& printed = session->settings();
     for (int i = 0; i < 5; ++i) {
-        QCOMPARE(printed.arabic[size_t(i)].text, QString("نص %1").arg(i));
-        QCOMPARE(printed.arabic[size_t(i)].size, QString::number(11 + i) + ".5");
-        QCOMPARE(printed.arabic[size_t(i)].font, QString("Font %1").arg(i));
-        QCOMPARE(printed.english[size_t(i)].text, QString("نص %1").arg(i + 5));
-        QCOMPARE(printed.english[size_t(i)].size, QString::number(16 + i) + ".5");
-        QCOMPARE(printed.english[size_t(i)].font, QString("Font %1").arg(i + 5));
+        QCOMPARE(
+            printed.arabicLines[size_t(i)].text, std::optional<QString>(QString("نص %1").arg(i)));
+        QCOMPARE(printed.arabicLines[size_t(i)].font.size.text(), QString::number(11 + i) + ".5");
+        QCOMPARE(printed.arabicLines[size_t(i)].font.face, QString("Font %1").arg(i));
+        QCOMPARE(printed.englishLines[size_t(i)].text,
+            std::optional<QString>(QString("نص %1").arg(i + 5)));
+        QCOMPARE(printed.englishLines[size_t(i)].font.size.text(), QString::number(16 + i) + ".5");
+        QCOMPARE(printed.englishLines[size_t(i)].font.face, QString("Font %1").arg(i + 5));
     }
-    QCOMPARE(printed.bodySize, QString("10.5"));
-    QCOMPARE(printed.bodyFont, QString("Body Font"));
-    QCOMPARE(printed.showE, QString("لا"));
-    QCOMPARE(printed.logoHeight, QString("120"));
-    QCOMPARE(printed.logoWidth, QString("70"));
-    QCOMPARE(printed.logoPath, app::logoPath(*session));
+    QCOMPARE(printed.bodyFont.size.text(), QString("10.5"));
+    QCOMPARE(printed.bodyFont.face, QString("Body Font"));
+    QCOMPARE(printed.thirdColumn.word(), QString("لا"));
+    QCOMPARE(printed.logoHeight.text(), QString("120"));
+    QCOMPARE(printed.logoWidth.text(), QString("70"));
+    QCOMPARE(printed.logoFile, app::logoPath(*session));
 }
 
 void TestSchoolLogo::pictureReplacesLogoWhateverItsName_data()

@@ -230,33 +230,6 @@ platform::docx::FillPicture schoolLogo(const db::Session& session)
     return picture;
 }
 
-QList<Replacement> schoolReplacements(const db::Session& session)
-{
-    const app::SchoolSettings& settings = session.settings();
-    const auto arabic
-        = [&](int i) { return settings.arabicLines[size_t(i)].text.value_or(QString()); };
-    const auto english
-        = [&](int i) { return settings.englishLines[size_t(i)].text.value_or(QString()); };
-    const std::pair<const char*, QString> fields[] = {
-        { "%الوزارة%", arabic(1) },
-        { "%الإدارة العامة%", arabic(2) },
-        { "%المدرسة%", arabic(3) },
-        { "%القسم%", arabic(4) },
-        { "%ministry%", english(1) },
-        { "%GD%", english(2) },
-        { "%sector%", english(3) },
-        { "%management%", english(4) },
-        { "%المدير%", settings.principalName },
-        { "%مسمى المدير%", settings.principalTitle },
-        { "%المرشد%", settings.counsellorName },
-        { "%مسمى المرشد%", settings.counsellorTitle },
-    };
-    QList<Replacement> replacements;
-    for (const auto& [placeholder, value] : fields)
-        replacements << Replacement::text(QString::fromUtf8(placeholder), value);
-    return replacements;
-}
-
 Replacement logoReplacement()
 {
     return Replacement::picture(QStringLiteral("%الشعار%"));

@@ -2,20 +2,22 @@
 
 #include "core/db/session.h"
 #include "core/letters/letter_run.h"
+#include "core/letters/school_placeholders.h"
 #include "core/people/students.h"
 
 namespace parents {
 
 using platform::docx::Replacement;
 
-QList<Replacement> letterReplacements(
-    LetterKind kind, const StudentValues& student, const RunValues& run, const SchoolValues& school)
+QList<Replacement> letterReplacements(LetterKind kind, const StudentValues& student,
+    const RunValues& run, const app::SchoolSettings& school)
 {
     auto text = [](const char* placeholder, const QString& value) {
         return Replacement::text(QString::fromUtf8(placeholder), value);
     };
-    QList<Replacement> entries { text("%العام%", school.schoolYear),
-        text("%التاريخ%", run.lettersDate) };
+    QList<Replacement> entries
+        = letters::schoolReplacements(school, { letters::SchoolPlaceholder::SchoolYear });
+    entries << text("%التاريخ%", run.lettersDate);
     if (kind == LetterKind::Summons)
         entries << text("%تاريخ الحضور%", run.attendanceDate)
                 << text("%يوم الحضور%", run.attendanceDay) << text("%المعلم%", run.teacher);
@@ -24,7 +26,7 @@ QList<Replacement> letterReplacements(
             << text("%تاريخها%", student.id_dat) << text("%مصدرها%", student.id_from)
             << text("%تاريخ الميلاد%", student.dat_melad) << text("%الجنسية%", student.nationality)
             << text("%المنطقة%", student.manteka) << text("%المدينة%", student.madena);
-    entries << school.letterhead;
+    entries << letters::schoolReplacements(school, letters::kLetterhead);
     entries << letters::logoReplacement();
     entries << text("%نص%", run.notes);
     return entries;
@@ -34,11 +36,6 @@ QString attendanceDate(const QString& box)
 {
     // The box takes free text ("بعد أسبوع"); only a date is rearranged.
     return letters::lettersDate(box).value_or(box);
-}
-
-SchoolValues schoolValues(const db::Session& session)
-{
-    return { session.settings().schoolYear, letters::schoolReplacements(session) };
 }
 
 std::optional<StudentValues> readStudent(db::Session& session, const QString& id)

@@ -13,6 +13,10 @@
 
 #include <optional>
 
+namespace app {
+struct SchoolSettings;
+}
+
 namespace db {
 class Session;
 }
@@ -51,27 +55,17 @@ struct RunValues
     QString teacher; // summonses only
 };
 
-// The school's values: the school year and the letterhead and signature
-// placeholders of letters::schoolReplacements().
-struct SchoolValues
-{
-    QString schoolYear;
-    QList<platform::docx::Replacement> letterhead;
-};
-
 // Every placeholder of one letter with its value, in the order of
 // replacement: the year and the date, the three summons values (summonses
-// only), the ten student values, the school's, then the logo and the notes.
+// only), the ten student values, the school's letterhead values
+// (letters::kLetterhead), then the logo and the notes.
 QList<platform::docx::Replacement> letterReplacements(LetterKind kind, const StudentValues& student,
-    const RunValues& run, const SchoolValues& school);
+    const RunValues& run, const app::SchoolSettings& school);
 
 // The attendance date as a summons prints it: a "yyyy/mm/dd" date in the
 // letters' order ("1445/10/03" gives "03/10/1445"), any other text as it was
 // typed.
 QString attendanceDate(const QString& box);
-
-// The school's values from the settings row, read now.
-SchoolValues schoolValues(const db::Session& session);
 
 // Reads the student's row by its identity number. Nothing when no row has
 // that number any more. Throws db::DbError when the database cannot be read.

@@ -2,6 +2,7 @@
 #include "core/common/bidi.h"
 #include "core/db/session.h"
 #include "core/letters/letter_run.h"
+#include "core/letters/school_placeholders.h"
 #include "core/people/reference_lists.h"
 #include "core/people/students.h"
 
@@ -14,30 +15,14 @@ namespace {
 const QString kBoys = QStringLiteral("بنين");
 const QString kGirls = QStringLiteral("بنات");
 
+using P = letters::SchoolPlaceholder;
+
 Replacement text(const char* placeholder, const QString& value)
 {
     return Replacement::text(QString::fromUtf8(placeholder), value);
 }
 
 } // namespace
-
-ServiceSchool serviceSchool(const db::Session& session)
-{
-    const app::SchoolSettings& settings = session.settings();
-    const auto line
-        = [&](int i) { return settings.arabicLines[size_t(i)].text.value_or(QString()); };
-    ServiceSchool school;
-    school.boy_girl = settings.gender;
-    school.school_year = settings.schoolYear;
-    school.manteka = settings.region;
-    school.a_2 = line(1);
-    school.a_3 = line(2);
-    school.a_4 = line(3);
-    school.a_5 = line(4);
-    school.manejar_nam = settings.principalName;
-    school.manejar_manseb = settings.principalTitle;
-    return school;
-}
 
 std::optional<ServiceStudent> findServiceStudent(db::Session& session, const QString& id)
 {
@@ -77,41 +62,35 @@ ReferralWording referralWording(const QString& boyGirl)
     return {};
 }
 
-QList<Replacement> certificateReplacements(const ServiceSchool& school,
+QList<Replacement> certificateReplacements(const app::SchoolSettings& school,
     const ServiceStudent& student, const QString& date, const QString& addressee)
 {
-    const CertificateWording wording = certificateWording(school.boy_girl);
-    return {
-        text("%العام%", school.school_year),
-        text("%التاريخ%", date),
-        text("%الاسم1%", student.nam1),
-        text("%الاسم2%", student.nam2),
-        text("%الاسم3%", student.nam3),
-        text("%الاسم4%", student.nam4),
-        text("%الجنسية%", student.nationality),
-        text("%الهوية%", student.id_nom),
-        text("%الصف%", student.s_class),
-        text("%المنطقة%", school.manteka),
-        text("%الوزارة%", school.a_2),
-        text("%الإدارة العامة%", school.a_3),
-        text("%المدرسة%", school.a_4),
-        text("%القسم%", school.a_5),
-        text("%المدير%", school.manejar_nam),
-        text("%مسمى المدير%", school.manejar_manseb),
-        text("%الجهة%", addressee),
-        text("%ة%", wording.ta),
-        text("%ا%", wording.alif),
-        text("%هو أحد الطلاب المنتظمين%", wording.regularStudent),
-        text("%ت%", wording.verbTa),
-        letters::logoReplacement(),
-    };
+    const CertificateWording wording = certificateWording(school.gender);
+    QList<Replacement> entries = letters::schoolReplacements(school, { P::SchoolYear });
+    entries << text("%التاريخ%", date) << text("%الاسم1%", student.nam1)
+            << text("%الاسم2%", student.nam2) << text("%الاسم3%", student.nam3)
+            << text("%الاسم4%", student.nam4) << text("%الجنسية%", student.nationality)
+            << text("%الهوية%", student.id_nom) << text("%الصف%", student.s_class);
+    entries << letters::schoolReplacements(school,
+        { P::Region, P::Ministry, P::GeneralDirectorate, P::School, P::Section, P::Principal,
+            P::PrincipalTitle });
+    return entries
+        + QList<Replacement> {
+              text("%الجهة%", addressee),
+              text("%ة%", wording.ta),
+              text("%ا%", wording.alif),
+              text("%هو أحد الطلاب المنتظمين%", wording.regularStudent),
+              text("%ت%", wording.verbTa),
+              letters::logoReplacement(),
+          };
 }
 
-QList<Replacement> referralReplacements(const ServiceSchool& school, const ServiceStudent& student,
-    const QString& date, const QString& bodyType, const QString& bodyName)
+QList<Replacement> referralReplacements(const app::SchoolSettings& school,
+    const ServiceStudent& student, const QString& date, const QString& bodyType,
+    const QString& bodyName)
 {
-    const ReferralWording wording = referralWording(school.boy_girl);
-    return {
+    const ReferralWording wording = referralWording(school.gender);
+    QList<Replacement> entries {
         text("%الاسم1%", student.nam1),
         text("%الاسم2%", student.nam2),
         text("%الاسم3%", student.nam3),
@@ -121,40 +100,33 @@ QList<Replacement> referralReplacements(const ServiceSchool& school, const Servi
         text("%المنطقة%", student.manteka),
         text("%المدينة%", student.madena),
         text("%التاريخ%", date),
-        text("%الوزارة%", school.a_2),
-        text("%الإدارة العامة%", school.a_3),
-        text("%المدرسة%", school.a_4),
-        text("%القسم%", school.a_5),
-        text("%المدير%", school.manejar_nam),
-        text("%مسمى المدير%", school.manejar_manseb),
-        text("%نوع الجهة%", bodyType),
-        text("%الجهة%", bodyName),
-        text("%ة%", wording.ta),
-        text("%ا%", wording.alif),
-        text("%ي%", wording.ya),
-        letters::logoReplacement(),
     };
+    entries << letters::schoolReplacements(school,
+        { P::Ministry, P::GeneralDirectorate, P::School, P::Section, P::Principal,
+            P::PrincipalTitle });
+    return entries
+        + QList<Replacement> {
+              text("%نوع الجهة%", bodyType),
+              text("%الجهة%", bodyName),
+              text("%ة%", wording.ta),
+              text("%ا%", wording.alif),
+              text("%ي%", wording.ya),
+              letters::logoReplacement(),
+          };
 }
 
-QList<Replacement> ticketReplacements(const ServiceSchool& school, const ServiceStudent& student,
-    const QString& date, const QString& fromCity, const QString& toCity)
+QList<Replacement> ticketReplacements(const app::SchoolSettings& school,
+    const ServiceStudent& student, const QString& date, const QString& fromCity,
+    const QString& toCity)
 {
-    return {
-        text("%العام%", school.school_year),
-        text("%التاريخ%", date),
-        text("%الاسم%", student.nam),
-        text("%الهوية%", student.id_nom),
-        text("%تاريخها%", student.id_dat),
-        text("%مصدرها%", student.id_from),
-        text("%تاريخ الميلاد%", student.dat_melad),
-        text("%المنطقة%", school.manteka),
-        text("%الوزارة%", school.a_2),
-        text("%المدرسة%", school.a_4),
-        text("%المدير%", school.manejar_nam),
-        text("%مسمى المدير%", school.manejar_manseb),
-        text("%من%", fromCity),
-        text("%إلى%", toCity),
-    };
+    QList<Replacement> entries = letters::schoolReplacements(school, { P::SchoolYear });
+    entries << text("%التاريخ%", date) << text("%الاسم%", student.nam)
+            << text("%الهوية%", student.id_nom) << text("%تاريخها%", student.id_dat)
+            << text("%مصدرها%", student.id_from) << text("%تاريخ الميلاد%", student.dat_melad);
+    entries << letters::schoolReplacements(
+        school, { P::Region, P::Ministry, P::School, P::Principal, P::PrincipalTitle });
+    entries << text("%من%", fromCity) << text("%إلى%", toCity);
+    return entries;
 }
 
 bool rememberReferenceEntry(db::Session& session, const QString& kind, const QString& info)

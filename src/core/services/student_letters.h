@@ -14,6 +14,10 @@
 
 #include <optional>
 
+namespace app {
+struct SchoolSettings;
+}
+
 namespace db {
 class Session;
 }
@@ -47,18 +51,6 @@ struct ServiceStudent
     QString id_dat, id_from, dat_melad;
 };
 
-// The fields of the settings row the letters read.
-struct ServiceSchool
-{
-    QString boy_girl;
-    QString school_year;
-    QString manteka; // the school's region
-    QString a_2, a_3, a_4, a_5;
-    QString manejar_nam, manejar_manseb;
-};
-
-ServiceSchool serviceSchool(const db::Session& session);
-
 // The student's row by identity number. Nothing when no row has the number.
 // Throws db::DbError when the database cannot be read.
 std::optional<ServiceStudent> findServiceStudent(db::Session& session, const QString& id);
@@ -85,17 +77,17 @@ ReferralWording referralWording(const QString& boyGirl);
 
 // The certificate's placeholders in the order they are replaced, the logo
 // last. `date` is the printed date (day/month/year).
-QList<platform::docx::Replacement> certificateReplacements(const ServiceSchool& school,
+QList<platform::docx::Replacement> certificateReplacements(const app::SchoolSettings& school,
     const ServiceStudent& student, const QString& date, const QString& addressee);
 
 // The referral's placeholders, the logo last. The region is the student's.
-QList<platform::docx::Replacement> referralReplacements(const ServiceSchool& school,
+QList<platform::docx::Replacement> referralReplacements(const app::SchoolSettings& school,
     const ServiceStudent& student, const QString& date, const QString& bodyType,
     const QString& bodyName);
 
 // The reduced-fare request's placeholders; no logo. The region is the
 // school's.
-QList<platform::docx::Replacement> ticketReplacements(const ServiceSchool& school,
+QList<platform::docx::Replacement> ticketReplacements(const app::SchoolSettings& school,
     const ServiceStudent& student, const QString& date, const QString& fromCity,
     const QString& toCity);
 

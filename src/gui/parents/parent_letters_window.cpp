@@ -375,7 +375,7 @@ std::optional<RunValues> ParentLettersWindow::checkRun(letters::LetterCommand co
 
 letters::LetterJobSetup ParentLettersWindow::jobSetup(const RunValues& run) const
 {
-    const SchoolValues school = schoolValues(m_session);
+    const app::SchoolSettings school = m_session.settings();
     // A student deleted since the list was made gets no letter, rather than
     // another student's values.
     const letters::LetterContent content

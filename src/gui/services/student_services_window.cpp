@@ -434,7 +434,7 @@ void StudentServicesWindow::makeLetters(Tab tab, Mode mode)
         return;
     }
 
-    const services::ServiceSchool school = services::serviceSchool(m_session);
+    const app::SchoolSettings school = m_session.settings();
     const QString bodyType = bodyTypeBox->currentText();
     const QString bodyName = bodyNameBox->currentText();
     const QString addressee = addresseeBox->currentText();
