@@ -47,13 +47,12 @@ int main(int argc, char** argv)
         std::printf("cannot create a temporary folder\n");
         return 1;
     }
-    reports::ReportSettings settings;
-    settings.bodyFont = QStringLiteral("Amiri");
-    settings.bodySize = QStringLiteral("12");
-    settings.showE = QStringLiteral("نعم");
-    settings.logoWidth = settings.logoHeight = QStringLiteral("80");
-    for (auto& line : settings.arabic)
-        line = { QStringLiteral("وزارة التعليم"), QStringLiteral("12"), QStringLiteral("Amiri") };
+    app::SchoolSettings settings;
+    settings.bodyFont = { QStringLiteral("Amiri"), app::Points(12) };
+    settings.thirdColumn = app::ThirdColumn::ReferenceLabels;
+    settings.logoWidth = settings.logoHeight = app::Points(80);
+    for (auto& line : settings.arabicLines)
+        line = { QStringLiteral("وزارة التعليم"), { QStringLiteral("Amiri"), app::Points(12) } };
     const reports::ReportGrid grid = rankingGrid();
     const QString title = QStringLiteral("الفترة الأولى للعام الدراسي 1446 هـ\r\nطلاب الصف");
 

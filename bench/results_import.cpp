@@ -5,7 +5,7 @@
 
 #include "core/import/results_import.h"
 #include "core/app/config.h"
-#include "core/app/stage_presets.h"
+#include "core/app/school_stage.h"
 #include "core/db/database.h"
 #include "core/db/schema.h"
 #include "core/platform/sheet/workbook.h"
@@ -100,7 +100,7 @@ int main(int argc, char** argv)
 
     imports::ResultsLayout layout;
     layout.stage = imports::ResultsLayout::Stage::IntermediateSecondary;
-    const auto presets = app::resultsPresetsForStage(QStringLiteral("متوسط"));
+    const auto presets = app::resultsPresetsFor(app::SchoolStage::Intermediate);
     layout.studentCells = presets.studentCells;
     layout.studentCells << imports::kOff;
     for (int i = 0; i < presets.subjectCells.size(); ++i)

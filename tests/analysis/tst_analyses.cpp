@@ -77,8 +77,7 @@ private Q_SLOTS:
     void cleanup()
     {
         m_folder->exec(QStringLiteral("UPDATE optionform SET boy_girl = ?"), { "بنين" });
-        m_session->rs_option.reopen(
-            m_session->database(), QStringLiteral("select * from optionform"));
+        m_session->reloadSettings();
         m_folder->exec(
             QStringLiteral("UPDATE student_results SET Order_Section = '2' WHERE id_nom = '1005'"));
     }
@@ -165,8 +164,7 @@ private Q_SLOTS:
         QFETCH(QString, boyGirl);
         QFETCH(QString, heading);
         m_folder->exec(QStringLiteral("UPDATE optionform SET boy_girl = ?"), { boyGirl });
-        m_session->rs_option.reopen(
-            m_session->database(), QStringLiteral("select * from optionform"));
+        m_session->reloadSettings();
         const auto result = WeakStudents::run(
             *m_session, weakChoice(QStringLiteral("الكل"), QStringLiteral("ضعيف")));
         if (heading.isEmpty()) {

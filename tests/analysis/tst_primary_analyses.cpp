@@ -69,8 +69,7 @@ private:
     void setGender(const QString& gender)
     {
         m_folder->exec(QStringLiteral("UPDATE optionform SET boy_girl = ?"), { gender });
-        m_session->rs_option.reopen(
-            m_session->database(), QStringLiteral("select * from optionform"));
+        m_session->reloadSettings();
     }
 
 private Q_SLOTS:

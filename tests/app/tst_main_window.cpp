@@ -1,4 +1,4 @@
-#include "core/app/stage_presets.h"
+#include "core/app/school_settings.h"
 #include "core/platform/desktop/desktop.h"
 #include "core/users/rights.h"
 #include "gui/analysis/analysis_window.h"
@@ -45,8 +45,9 @@ class TestMainWindow : public QObject
 
     void setStage(const QString& stage)
     {
-        m_session->rs_option.setValue("marhala", stage);
-        m_session->rs_option.update();
+        app::SchoolSettings changed = m_session->settings();
+        changed.stage = app::StoredChoice<app::SchoolStage>::fromWord(stage);
+        m_session->storeSettings(changed);
     }
 
 private Q_SLOTS:
@@ -71,7 +72,7 @@ private Q_SLOTS:
         QCOMPARE(m_main->letterheadLabels[4]->text(), QString("شؤون الطلاب"));
         calendar::setTodayForTests(QDate(2026, 2, 18)); // 1 Ramadan 1447
         m_folder->exec("UPDATE optionform SET sins = 2");
-        m_session->rs_option.reopen(m_session->database(), "select * from optionform");
+        m_session->reloadSettings();
         m_main->refreshClock();
         QCOMPARE(m_main->dateLabel->text(), QString("1447/09/03"));
         QVERIFY(
@@ -139,7 +140,7 @@ private Q_SLOTS:
     void identityFieldWithoutValueKeepsItsLabel()
     {
         m_folder->exec("UPDATE optionform SET a_2 = NULL, a_3 = '', label_program = NULL");
-        m_session->rs_option.reopen(m_session->database(), "select * from optionform");
+        m_session->reloadSettings();
         m_main->refreshIdentity();
         QCOMPARE(m_main->letterheadLabels[1]->text(), QString("وزارة التعليم"));
         QCOMPARE(m_main->letterheadLabels[2]->text(), QString());
@@ -218,7 +219,9 @@ private Q_SLOTS:
                 studentCells << import->studentCellBoxes.at(i)->currentText();
             QCOMPARE(studentCells, (QStringList { expected[2], "F52", "F53" }));
             // Every preset slot holds its cells.
-            const auto presets = app::resultsPresetsForStage(stage);
+            const std::optional<app::SchoolStage> named = app::stageOfWord(stage);
+            QVERIFY(named);
+            const auto presets = app::resultsPresetsFor(*named);
             QCOMPARE(presets.subjectCells.size(), presetSlots);
             for (int i = 0; i < presetSlots; ++i) {
                 QCOMPARE(import->subjectCellBoxes.at(i)->currentText(), presets.subjectCells.at(i));
@@ -314,7 +317,7 @@ private Q_SLOTS:
         QVERIFY(dates->selectedItems().isEmpty());
         const QRect cell = dates->visualItemRect(dates->item(2));
         QTest::mouseClick(dates->viewport(), Qt::LeftButton, {}, cell.center());
-        QCOMPARE(m_session->sins(), std::optional<int>(-4));
+        QCOMPARE(m_session->settings().dayCorrection, std::optional<int>(-4));
         m_main->refreshClock();
         QCOMPARE(dateCorrection->currentDateLabel->text(), dates->item(2)->text());
         // Reopening lists the same dates again, none selected.
@@ -364,7 +367,7 @@ private Q_SLOTS:
         m_main->exitAction->trigger();
         QCOMPARE(exit.count(), 1);
         QVERIFY(hook.shown().isEmpty());
-        QCOMPARE(m_session->option("Size"), QString("0"));
+        QCOMPARE(m_session->settings().mainWindowState, std::optional<int>(0));
     }
 
     void aboutOpensOverTheMainWindow()

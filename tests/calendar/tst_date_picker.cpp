@@ -98,6 +98,12 @@ private:
     // Opened by the students window for one of its date boxes.
     calendar::DatePicker* openFromStudents(const char* box = "id_dat");
     ui::WindowRegistry& windows() { return m_session->windows(); }
+    void storeDayCorrection(int days)
+    {
+        app::SchoolSettings changed = m_session->settings();
+        changed.dayCorrection = days;
+        m_session->storeSettings(changed);
+    }
 };
 
 void TestDatePicker::initTestCase()
@@ -156,15 +162,13 @@ void TestDatePicker::correctionMovesDayOne()
 {
     // With +1 the computed first day (Sunday) is really a Saturday, and
     // today is the 2nd.
-    m_session->rs_option.setValue(QStringLiteral("sins"), 1);
-    m_session->rs_option.update();
+    storeDayCorrection(1);
     calendar::DatePicker* picker = openFromStudents();
     QCOMPARE(picker->dayButtons[0]->text(), QStringLiteral("1"));
     QCOMPARE(picker->dayButtons[1]->text(), QStringLiteral("2"));
     QCOMPARE(picker->backColor(1), QColor(255, 192, 192));
 
-    m_session->rs_option.setValue(QStringLiteral("sins"), -1);
-    m_session->rs_option.update();
+    storeDayCorrection(-1);
     picker->showMonth();
     // Today is 1445/12/30 under -1: day 30 of whatever month is shown, here a
     // trailing cell of the 29-day 1446/1 that starts on Monday.
@@ -299,8 +303,7 @@ void TestDatePicker::withoutACallerNothingIsHanded()
 // What a person sees of the picker; a picture of it goes to RENDER_DIR when it is set.
 void TestDatePicker::monthInSight()
 {
-    m_session->rs_option.setValue(QStringLiteral("sins"), 0);
-    m_session->rs_option.update();
+    storeDayCorrection(0);
     calendar::setTodayForTests(QDate(2025, 3, 12)); // 1446/09/12, a Wednesday
     calendar::DatePicker* picker = openFromStudents();
     QVERIFY(QTest::qWaitForWindowExposed(picker));

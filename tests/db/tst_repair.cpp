@@ -579,7 +579,7 @@ void TestRepair::windowRepairs()
     QVERIFY(session->isStarted());
     QCOMPARE(session->userRow().recordCount(), 1);
     QCOMPARE(session->user().name, testing::kAdminName);
-    QCOMPARE(session->option(QStringLiteral("marhala")), QStringLiteral("متوسط"));
+    QCOMPARE(session->settings().stage.word(), QStringLiteral("متوسط"));
     QVERIFY(main->clockTimer->isActive());
 
     // The bar fills on its own; the success message comes at its end.

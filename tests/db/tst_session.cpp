@@ -34,7 +34,8 @@ private Q_SLOTS:
             session.beginStart();
         QString error;
         QVERIFY2(session.start(&error), qPrintable(error));
-        QCOMPARE(session.rs_option.recordCount(), 1);
+        // The settings row is read: the delivered title is there.
+        QCOMPARE(session.settings().programTitle, std::optional<QString>("سنبراق"));
         // The user's row waits for the login.
         QVERIFY(!session.userRow().isOpen());
         QVERIFY(session.login(testing::kAdminName, testing::kAdminPassword));
@@ -43,21 +44,21 @@ private Q_SLOTS:
         // closes the user's row until it is reloaded.
         session.database().exec("UPDATE optionform SET label_program = 'after'");
         QVERIFY(session.start(&error));
-        QCOMPARE(session.option("label_program"), QString("after"));
+        QCOMPARE(session.settings().programTitle, std::optional<QString>("after"));
         QVERIFY(!session.userRow().isOpen());
         QVERIFY(session.reloadUser());
         QCOMPARE(session.userRow().recordCount(), 1);
     }
 
     // A settings window shows what is stored, also what another connection wrote.
-    void reloadSettingsRowReadsTheStoredRow()
+    void reloadSettingsReadsTheStoredRow()
     {
         testing::ProgramFolder folder;
         auto session = folder.session();
         folder.exec("UPDATE optionform SET school_year = '1447'");
-        QVERIFY(session->option("school_year") != QString("1447"));
-        session->reloadSettingsRow();
-        QCOMPARE(session->option("school_year"), QString("1447"));
+        QVERIFY(session->settings().schoolYear != QString("1447"));
+        session->reloadSettings();
+        QCOMPARE(session->settings().schoolYear, QString("1447"));
     }
 
     // Closing a session whose file is still being opened waits for the

@@ -379,7 +379,7 @@ private Q_SLOTS:
                     + QStringLiteral("|||NULL"),
                 QStringLiteral("1111111111|المهارات الحياتية|متفوق|") + kPrimaryClass
                     + QStringLiteral("|||NULL") }));
-        QCOMPARE(s->option(QStringLiteral("fatra")), kFirstPrimaryPeriod);
+        QCOMPARE(s->settings().period, kFirstPrimaryPeriod);
         QVERIFY(!form->periodBox->isEnabled());
         QVERIFY(form->isEnabled());
         QVERIFY(!ui::ProgressWindow::instance(s->windows())->isVisible());
@@ -418,7 +418,7 @@ private Q_SLOTS:
         QCOMPARE(hook.last(), fails ? kWrongCode : done(4, 1));
         QCOMPARE(rows(*s, QStringLiteral("SELECT subject_nam FROM student_results ORDER BY rowid")),
             QStringList({ QStringLiteral("العربي"), QStringLiteral("المهارات الحياتية") }));
-        QCOMPARE(s->option(QStringLiteral("fatra")), QStringLiteral("فترة تجريبية"));
+        QCOMPARE(s->settings().period, QStringLiteral("فترة تجريبية"));
         QVERIFY(!form->periodBox->isEnabled());
         QVERIFY(form->isEnabled());
     }
@@ -470,7 +470,7 @@ private Q_SLOTS:
         ui::MessageHook hook;
         QTest::mouseClick(form->importButton, Qt::LeftButton);
         QCOMPARE(hook.texts(), QStringList { message });
-        QCOMPARE(s->option(QStringLiteral("fatra")), QString());
+        QCOMPARE(s->settings().period, QString());
         QVERIFY(form->periodBox->isEnabled());
         QCOMPARE(resultRowCount(*s), 0);
         if (period.isEmpty())
@@ -515,7 +515,7 @@ private Q_SLOTS:
                 QStringLiteral("1012345678|3|1|") + overall
                     + QStringLiteral("|الإنجليزي|ممتاز|الثاني المتوسط"),
                 third }));
-        QCOMPARE(s->option(QStringLiteral("fatra")), period);
+        QCOMPARE(s->settings().period, period);
     }
 
     void intermediateRankBoxMustBeAnAddress()
@@ -643,7 +643,7 @@ private Q_SLOTS:
             QStringList({ QStringLiteral("هل تريد حذف بيانات الفترة السابقة"),
                 QStringLiteral("تم حذف النتائج الخاصة بالفترة السابقة بنجاح") }));
         QCOMPARE(resultRowCount(*s), 0);
-        QCOMPARE(s->option(QStringLiteral("fatra")), QString());
+        QCOMPARE(s->settings().period, QString());
         QVERIFY(other->periodBox->isEnabled());
         QCOMPARE(other->periodBox->currentText(), QString());
         QVERIFY(other->isEnabled());
@@ -678,7 +678,7 @@ private Q_SLOTS:
         QTest::mouseClick(form->deleteButton, Qt::LeftButton);
         QCOMPARE(hook.last(), QStringLiteral("تم حذف النتائج الخاصة بالفترة السابقة بنجاح"));
         QCOMPARE(resultRowCount(*s), 0);
-        QCOMPARE(s->option(QStringLiteral("fatra")), QString());
+        QCOMPARE(s->settings().period, QString());
         QCOMPARE(progressBar(*s)->value(), 0);
     }
 
@@ -730,7 +730,7 @@ private Q_SLOTS:
         ui::MessageHook hook;
         QTest::mouseClick(form->importButton, Qt::LeftButton);
         QCOMPARE(hook.texts(), QStringList { expected });
-        QCOMPARE(s->option(QStringLiteral("fatra")), QString());
+        QCOMPARE(s->settings().period, QString());
         QVERIFY(form->periodBox->isEnabled());
         QVERIFY(form->isEnabled());
         QCOMPARE(resultRowCount(*s), 0);
@@ -795,7 +795,7 @@ private Q_SLOTS:
         QVERIFY(!announced);
         QCOMPARE(counted, 0);
         QCOMPARE(storedOnFile(folder), before);
-        QCOMPARE(s->option(QStringLiteral("fatra")), QString());
+        QCOMPARE(s->settings().period, QString());
     }
 
     // The whole import without a window, in its order: every sheet read, the
@@ -838,7 +838,7 @@ private Q_SLOTS:
         const QStringList stored = storedOnFile(folder);
         QCOMPARE(stored.size(), 4);
         QCOMPARE(stored.first(), period);
-        QCOMPARE(s->option(QStringLiteral("fatra")), period);
+        QCOMPARE(s->settings().period, period);
     }
 
     // A box that holds no cell address ends the import with "ربما كتبت رمز
@@ -858,7 +858,7 @@ private Q_SLOTS:
         QCOMPARE(storedOnFile(folder).first(), period);
         QCOMPARE(rows(*s, QStringLiteral("SELECT id_nom, subject_nam FROM student_results")),
             QStringList { QStringLiteral("1012345678|الرياضيات") });
-        QCOMPARE(s->option(QStringLiteral("fatra")), period);
+        QCOMPARE(s->settings().period, period);
     }
 
     // A database that is busy, read-only or full, or refuses a row, once the
@@ -920,14 +920,14 @@ private Q_SLOTS:
             QVERIFY2(sheetsStored >= 1, "the failure came before any row was stored");
         databaseFault.mend();
         QCOMPARE(storedOnFile(folder), before);
-        QCOMPARE(s->option(QStringLiteral("fatra")), earlier);
+        QCOMPARE(s->settings().period, earlier);
 
         const auto again = imports::importResults(*s, { m_many, period, intermediateLayout() });
         QCOMPARE(again.end, End::Imported);
         QCOMPARE(again.stored.sheetCount, kManyStudents);
         QCOMPARE(again.stored.studentsGiven, kManyStudents);
         QCOMPARE(again.stored.rowsAdded, kManyStudents * kManySubjects - 1);
-        QCOMPARE(s->option(QStringLiteral("fatra")), period);
+        QCOMPARE(s->settings().period, period);
         QCOMPARE(storedOnFile(folder).first(), period);
     }
 
@@ -947,7 +947,7 @@ private Q_SLOTS:
         QCOMPARE(hook.texts(),
             QStringList({ announce(period), db::failureMessage(db::DbFailure::DiskFull) }));
         QCOMPARE(resultRowCount(*s), 0);
-        QCOMPARE(s->option(QStringLiteral("fatra")), QString());
+        QCOMPARE(s->settings().period, QString());
         QVERIFY(form->periodBox->isEnabled());
         QVERIFY(form->isEnabled());
         QVERIFY(!ui::ProgressWindow::instance(s->windows())->isVisible());

@@ -7,6 +7,7 @@
 
 #include "core/common/bidi.h"
 #include "core/letters/letter_run.h"
+#include "core/letters/school_placeholders.h"
 #include "core/platform/desktop/desktop.h"
 #include "core/platform/office/pdf_converter.h"
 #include "support/fake_office.h"
@@ -441,7 +442,8 @@ void TestLetterRun::schoolValuesComeFromTheSettingsRow()
         folder.file(QStringLiteral("data_folder/shear.gif"))));
     auto session = folder.session();
 
-    const QList<Replacement> school = letters::schoolReplacements(*session);
+    const QList<Replacement> school
+        = letters::schoolReplacements(session->settings(), letters::kLetterhead);
     QStringList placeholders;
     for (const Replacement& replacement : school)
         placeholders << replacement.placeholder;

@@ -4,6 +4,7 @@
 // student-services letters. The letter's XML holds the name joined by one
 // space, with no line break in it; other values keep theirs.
 
+#include "core/app/school_settings.h"
 #include "core/letters/parent_letter.h"
 #include "core/letters/service_letters.h"
 #include "core/letters/student_letters.h"
@@ -91,7 +92,7 @@ private Q_SLOTS:
                                                                      : " primary");
                 QTest::newRow(tag.constData()) << Builder([kind, stage](const QString& name) {
                     return *letters::studentLetter(
-                        kind, stage, gridWith(name), 0, QString(), letters::SchoolValues {});
+                        kind, stage, gridWith(name), 0, QString(), app::SchoolSettings {});
                 }) << student << wholeName;
             }
         }
@@ -103,22 +104,22 @@ private Q_SLOTS:
                        people::StudentRecord values;
                        values.name = name;
                        values.studentClass = QStringLiteral("الأول");
-                       return letters::parentLetterReplacements(kind, values,
-                           letters::ParentRunValues {}, letters::ParentSchoolValues {});
+                       return letters::parentLetterReplacements(
+                           kind, values, letters::ParentRunValues {}, app::SchoolSettings {});
                    })
                 << student << QStringLiteral("عبدالله محمد\u2028سعد الدوسري");
         }
         QTest::newRow("certificate") << Builder([](const QString& name) {
             return letters::certificateReplacements(
-                letters::ServiceSchool {}, serviceStudent(name), QString(), QString());
+                app::SchoolSettings {}, serviceStudent(name), QString(), QString());
         }) << parts << splitParts;
         QTest::newRow("referral") << Builder([](const QString& name) {
             return letters::referralReplacements(
-                letters::ServiceSchool {}, serviceStudent(name), QString(), QString(), QString());
+                app::SchoolSettings {}, serviceStudent(name), QString(), QString(), QString());
         }) << parts << splitParts;
         QTest::newRow("reduced fare") << Builder([](const QString& name) {
             return letters::ticketReplacements(
-                letters::ServiceSchool {}, serviceStudent(name), QString(), QString(), QString());
+                app::SchoolSettings {}, serviceStudent(name), QString(), QString(), QString());
         }) << QStringLiteral("الطالب %الاسم%")
                                       << QStringLiteral("عبدالله محمد \r\n سعد|الدوسري\n");
     }

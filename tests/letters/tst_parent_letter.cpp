@@ -1,3 +1,5 @@
+#include "core/app/school_settings.h"
+#include "core/db/session.h"
 #include "core/letters/letter_run.h"
 #include "core/letters/parent_letter.h"
 #include "core/people/students.h"
@@ -32,12 +34,25 @@ people::StudentRecord student()
     return s;
 }
 
-letters::ParentSchoolValues school()
+// Each letterhead value reads "قيمة " and its placeholder.
+app::SchoolSettings school()
 {
-    QList<Replacement> letterhead;
-    for (const QString& placeholder : kLetterOrder.mid(12, 12))
-        letterhead << Replacement::text(placeholder, QStringLiteral("قيمة ") + placeholder);
-    return { QStringLiteral("1446 - 1447"), letterhead };
+    const auto value = [](const char* placeholder) {
+        return QStringLiteral("قيمة ") + QString::fromUtf8(placeholder);
+    };
+    app::SchoolSettings s;
+    s.schoolYear = QStringLiteral("1446 - 1447");
+    const char* arabic[] = { "%الوزارة%", "%الإدارة العامة%", "%المدرسة%", "%القسم%" };
+    const char* english[] = { "%ministry%", "%GD%", "%sector%", "%management%" };
+    for (int i = 0; i < 4; ++i) {
+        s.arabicLines[size_t(i + 1)].text = value(arabic[i]);
+        s.englishLines[size_t(i + 1)].text = value(english[i]);
+    }
+    s.principalName = value("%المدير%");
+    s.principalTitle = value("%مسمى المدير%");
+    s.counsellorName = value("%المرشد%");
+    s.counsellorTitle = value("%مسمى المرشد%");
+    return s;
 }
 
 // One paragraph "label=placeholder" for each placeholder, so that the filled
@@ -224,7 +239,7 @@ void TestParentLetter::readsTheStudentRow()
     QCOMPARE(found->region, QString("منطقة الرياض"));
     QCOMPARE(found->nationality, QString()); // no value prints as nothing
     QVERIFY(!people::findStudent(session->database(), "1000000000"));
-    QCOMPARE(letters::parentSchoolValues(*session).schoolYear, QString("1446 - 1447"));
+    QCOMPARE(session->settings().schoolYear, QString("1446 - 1447"));
 }
 
 QTEST_GUILESS_MAIN(TestParentLetter)

@@ -3,6 +3,7 @@
 // words follow the school's gender, the region is the student's or the
 // school's as each letter asks, and typed entries join the reference lists.
 
+#include "core/app/school_settings.h"
 #include "core/db/session.h"
 #include "core/letters/service_letters.h"
 #include "core/people/students.h"
@@ -22,18 +23,18 @@ namespace {
 const QString kStudentRegion = QStringLiteral("منطقة القصيم");
 const QString kSchoolRegion = QStringLiteral("منطقة الرياض");
 
-letters::ServiceSchool school(const QString& boyGirl)
+app::SchoolSettings school(const QString& boyGirl)
 {
-    letters::ServiceSchool s;
-    s.boy_girl = boyGirl;
-    s.school_year = QStringLiteral("1446 / 1447");
-    s.manteka = kSchoolRegion;
-    s.a_2 = QStringLiteral("وزارة التعليم");
-    s.a_3 = QStringLiteral("الإدارة العامة للتعليم بالرياض");
-    s.a_4 = QStringLiteral("متوسطة الفاروق");
-    s.a_5 = QStringLiteral("شؤون الطلاب");
-    s.manejar_nam = QStringLiteral("عبدالله بن سعد");
-    s.manejar_manseb = QStringLiteral("مدير المدرسة");
+    app::SchoolSettings s;
+    s.gender = boyGirl;
+    s.schoolYear = QStringLiteral("1446 / 1447");
+    s.region = kSchoolRegion;
+    s.arabicLines[1].text = QStringLiteral("وزارة التعليم");
+    s.arabicLines[2].text = QStringLiteral("الإدارة العامة للتعليم بالرياض");
+    s.arabicLines[3].text = QStringLiteral("متوسطة الفاروق");
+    s.arabicLines[4].text = QStringLiteral("شؤون الطلاب");
+    s.principalName = QStringLiteral("عبدالله بن سعد");
+    s.principalTitle = QStringLiteral("مدير المدرسة");
     return s;
 }
 
@@ -60,7 +61,7 @@ QString builtTemplate(const QString& name)
 }
 
 QList<Replacement> replacementsFor(
-    const QString& file, const letters::ServiceSchool& s, const people::StudentRecord& st)
+    const QString& file, const app::SchoolSettings& s, const people::StudentRecord& st)
 {
     const QString date = QStringLiteral("05/09/1445");
     if (file == letters::kCertificateTemplate)
@@ -80,7 +81,7 @@ QByteArray logoGif()
 }
 
 // The letter's visible text, filled from the built template.
-QString filledText(const QString& file, const letters::ServiceSchool& s)
+QString filledText(const QString& file, const app::SchoolSettings& s)
 {
     const TemplateFill fill = TemplateFill::load(builtTemplate(file));
     const QByteArray bytes

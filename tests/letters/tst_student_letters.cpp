@@ -1,6 +1,7 @@
 // What the notices of academic delay and the letters of thanks say, from the
 // analysis grid handed over.
 
+#include "core/app/school_settings.h"
 #include "core/letters/student_letters.h"
 
 #include <QtTest>
@@ -15,12 +16,14 @@ Q_DECLARE_METATYPE(letters::AnalysisStage)
 
 namespace {
 
-letters::SchoolValues school()
+app::SchoolSettings school()
 {
-    return { QStringLiteral("1446 هـ"), QStringLiteral("الفترة الأولى"),
-        { Replacement::text(QStringLiteral("%الوزارة%"), QStringLiteral("وزارة التعليم")),
-            Replacement::text(
-                QStringLiteral("%مسمى المرشد%"), QStringLiteral("المرشد الطلابي")) } };
+    app::SchoolSettings s;
+    s.schoolYear = QStringLiteral("1446 هـ");
+    s.period = QStringLiteral("الفترة الأولى");
+    s.arabicLines[1].text = QStringLiteral("وزارة التعليم");
+    s.counsellorTitle = QStringLiteral("المرشد الطلابي");
+    return s;
 }
 
 // The weak students over all subjects: seven subjects after the four fixed
@@ -99,13 +102,17 @@ private slots:
         QVERIFY(entries);
         const QStringList expected
             = QStringList { "%الاسم%", "%الصف%", "%الفصل%", "%العام%", "%الفترة%", "%التاريخ%" }
-            + own + QStringList { "%الوزارة%", "%مسمى المرشد%", "%الشعار%" };
+            + own
+            + QStringList { "%الوزارة%", "%الإدارة العامة%", "%المدرسة%", "%القسم%", "%ministry%",
+                  "%GD%", "%sector%", "%management%", "%المدير%", "%مسمى المدير%", "%المرشد%",
+                  "%مسمى المرشد%", "%الشعار%" };
         QCOMPARE(placeholders(*entries), expected);
         QVERIFY(entries->last().isPicture);
         QCOMPARE(valueOf(*entries, "%العام%"), QStringLiteral("1446 هـ"));
         QCOMPARE(valueOf(*entries, "%الفترة%"), QStringLiteral("الفترة الأولى"));
         QCOMPARE(valueOf(*entries, "%التاريخ%"), QStringLiteral("07/05/1434"));
         QCOMPARE(valueOf(*entries, "%الوزارة%"), QStringLiteral("وزارة التعليم"));
+        QCOMPARE(valueOf(*entries, "%مسمى المرشد%"), QStringLiteral("المرشد الطلابي"));
         QCOMPARE(valueOf(*entries, "%الاسم%"), grid.at(1).at(1));
         QCOMPARE(valueOf(*entries, "%الصف%"), grid.at(1).at(2));
         QCOMPARE(valueOf(*entries, "%الفصل%"), grid.at(1).at(3));

@@ -45,21 +45,20 @@ const QStringList kSubjects { QStringLiteral("لغتي"), QStringLiteral("الر
     QStringLiteral("التربية البدنية"), QStringLiteral("المهارات الرقمية") };
 
 // The settings as a school fills them in: Arabic lines, reference labels, a logo.
-ReportSettings schoolSettings()
+app::SchoolSettings schoolSettings()
 {
-    ReportSettings s;
-    s.bodyFont = QStringLiteral("Amiri");
-    s.bodySize = QStringLiteral("12");
-    s.showE = QStringLiteral("نعم");
-    s.logoWidth = QStringLiteral("80");
-    s.logoHeight = QStringLiteral("60");
-    s.logoPath = kLogo;
+    app::SchoolSettings s;
+    s.bodyFont = { QStringLiteral("Amiri"), app::Points(12) };
+    s.thirdColumn = app::ThirdColumn::ReferenceLabels;
+    s.logoWidth = app::Points(80);
+    s.logoHeight = app::Points(60);
+    s.logoFile = kLogo;
     const QStringList arabic { QStringLiteral("المملكة العربية السعودية"),
         QStringLiteral("وزارة التعليم"), QStringLiteral("الإدارة العامة للتعليم"),
         QStringLiteral("المدرسة الابتدائية الأولى"), QStringLiteral("التوجيه الطلابي") };
     for (int i = 0; i < 5; ++i)
-        s.arabic[size_t(i)] = { arabic.at(i), i == 0 ? QStringLiteral("14") : QStringLiteral("10"),
-            QStringLiteral("Amiri") };
+        s.arabicLines[size_t(i)]
+            = { arabic.at(i), { QStringLiteral("Amiri"), app::Points(i == 0 ? 14 : 10) } };
     s.counsellorTitle = QStringLiteral("الموجه الطلابي");
     s.counsellorName = QStringLiteral("خالد سعد");
     s.principalTitle = QStringLiteral("مدير المدرسة");
@@ -346,7 +345,7 @@ void TestPrimaryReports::layouts()
     QFETCH(QList<double>, percents);
     QFETCH(int, signatureColumns);
 
-    const ReportSettings settings = schoolSettings();
+    const app::SchoolSettings settings = schoolSettings();
     QList<QPair<int, int>> steps;
     const auto progress = [&](int value, int maximum) { steps << qMakePair(value, maximum); };
     const Document document = [&] {
@@ -563,7 +562,7 @@ void TestPrimaryReports::pdfHoldsTheTitleOnOnePage()
     if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
         QSKIP("pdftotext is not installed");
 
-    const ReportSettings settings = schoolSettings();
+    const app::SchoolSettings settings = schoolSettings();
     const Document document = report.startsWith(QStringLiteral("chart"))
         ? primaryChartReport(
             settings, sampleChart(), report == "chart" ? kChartTitle : kLongChartTitle)
@@ -575,7 +574,7 @@ void TestPrimaryReports::pdfHoldsTheTitleOnOnePage()
 
     const QString text = pdfText(converted.pdfs.first());
     QVERIFY2(text.contains(titleLine), qPrintable(text));
-    QVERIFY(text.contains(settings.arabic[0].text));
+    QVERIFY(text.contains(*settings.arabicLines[0].text));
     QVERIFY(text.contains(settings.principalName));
     // pdftotext ends every page with a form feed.
     QCOMPARE(text.count(QChar(u'\f')), 1);
@@ -606,7 +605,7 @@ void TestPrimaryReports::pdfKeepsTheSignaturesWithTheTable()
     if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
         QSKIP("pdftotext is not installed");
 
-    const ReportSettings settings = schoolSettings();
+    const app::SchoolSettings settings = schoolSettings();
     const QString lastRow = QStringLiteral("الصف الأخير");
     QStringList documents;
     for (int rows = fewest; rows <= most; ++rows) {

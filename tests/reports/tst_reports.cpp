@@ -33,15 +33,14 @@ const QString kTitle = QStringLiteral("الفترة الأولى للعام ال
 constexpr double kPortraitText = 595.3 - 72;
 constexpr double kLandscapeText = 841.9 - 72;
 
-ReportSettings sampleSettings()
+app::SchoolSettings sampleSettings()
 {
-    ReportSettings s;
-    s.bodyFont = QStringLiteral("Amiri");
-    s.bodySize = QStringLiteral("12");
-    s.showE = QStringLiteral("نعم");
-    s.logoWidth = QStringLiteral("80");
-    s.logoHeight = QStringLiteral("60");
-    s.logoPath = kLogo;
+    app::SchoolSettings s;
+    s.bodyFont = { QStringLiteral("Amiri"), app::Points(12) };
+    s.thirdColumn = app::ThirdColumn::ReferenceLabels;
+    s.logoWidth = app::Points(80);
+    s.logoHeight = app::Points(60);
+    s.logoFile = kLogo;
     const QStringList arabic { QStringLiteral("المملكة العربية السعودية"),
         QStringLiteral("وزارة التعليم"), QStringLiteral("الإدارة العامة للتعليم"),
         QStringLiteral("المدرسة المتوسطة"), QStringLiteral("شؤون الطلاب") };
@@ -49,9 +48,9 @@ ReportSettings sampleSettings()
         QStringLiteral("Ministry of Education"), QStringLiteral("Directorate"),
         QStringLiteral("School"), QStringLiteral("Student Affairs") };
     for (int i = 0; i < 5; ++i) {
-        s.arabic[size_t(i)] = { arabic.at(i), QStringLiteral("14"), QStringLiteral("Amiri") };
-        s.english[size_t(i)]
-            = { english.at(i), QStringLiteral("10"), QStringLiteral("Liberation Serif") };
+        s.arabicLines[size_t(i)] = { arabic.at(i), { QStringLiteral("Amiri"), app::Points(14) } };
+        s.englishLines[size_t(i)]
+            = { english.at(i), { QStringLiteral("Liberation Serif"), app::Points(10) } };
     }
     s.counsellorTitle = QStringLiteral("الموجه الطلابي");
     s.counsellorName = QStringLiteral("خالد سعد");
@@ -236,8 +235,8 @@ void TestReports::letterheadWidths()
     QFETCH(bool, landscape);
     QFETCH(double, middle);
 
-    ReportSettings settings = sampleSettings();
-    settings.logoWidth = logoWidth;
+    app::SchoolSettings settings = sampleSettings();
+    settings.logoWidth = app::Points(logoWidth);
     Document document
         = newReportDocument(settings, landscape ? Orientation::Landscape : Orientation::Portrait);
     const double width = reportLetterhead(document, settings);
@@ -278,8 +277,8 @@ void TestReports::letterheadThirdColumn()
     QFETCH(QString, expected);
     QFETCH(QString, latinFont);
 
-    ReportSettings settings = sampleSettings();
-    settings.showE = showE;
+    app::SchoolSettings settings = sampleSettings();
+    settings.thirdColumn = app::StoredChoice<app::ThirdColumn>::fromWord(showE);
     Document document = newReportDocument(settings, Orientation::Portrait);
     reportLetterhead(document, settings);
     const auto saved = save(document, m_dir);
@@ -303,9 +302,9 @@ void TestReports::letterheadThirdColumn()
 
 void TestReports::letterheadLinesLogoAndRule()
 {
-    ReportSettings settings = sampleSettings();
-    settings.arabic[2] = { QString(), QStringLiteral("30"), QStringLiteral("Arial") };
-    settings.arabic[0].size = QStringLiteral("16");
+    app::SchoolSettings settings = sampleSettings();
+    settings.arabicLines[2] = { QString(), { QStringLiteral("Arial"), app::Points(30) } };
+    settings.arabicLines[0].font.size = app::Points(16);
     Document document = newReportDocument(settings, Orientation::Portrait);
     reportLetterhead(document, settings);
     const auto saved = save(document, m_dir);
@@ -359,8 +358,8 @@ void TestReports::letterheadLinesLogoAndRule()
 
 void TestReports::letterheadWithoutLogo()
 {
-    ReportSettings settings = sampleSettings();
-    settings.logoPath = m_dir.filePath(QStringLiteral("data_folder/shear.gif"));
+    app::SchoolSettings settings = sampleSettings();
+    settings.logoFile = m_dir.filePath(QStringLiteral("data_folder/shear.gif"));
     const Document document = rankingReport(settings, plainGrid(12, 2), kTitle);
     const auto saved = save(document, m_dir);
     QVERIFY(!saved->body.select_node(".//w:drawing"));
@@ -436,7 +435,7 @@ void TestReports::reportLayouts()
     QFETCH(QList<double>, percents);
     QFETCH(int, signatureColumns);
 
-    const ReportSettings settings = sampleSettings();
+    const app::SchoolSettings settings = sampleSettings();
     const Document document = [&] {
         if (report == "weak-all")
             return weakStudentsReport(settings, weakGrid(3, 2), kTitle, true);
@@ -547,7 +546,7 @@ void TestReports::signatures()
 {
     QFETCH(bool, landscape);
     QFETCH(bool, emptyNames);
-    ReportSettings settings = sampleSettings();
+    app::SchoolSettings settings = sampleSettings();
     if (emptyNames)
         settings.counsellorTitle = settings.counsellorName = settings.principalTitle
             = settings.principalName = QString();
@@ -587,7 +586,7 @@ void TestReports::chartReport()
     QImage chart(900, 400, QImage::Format_RGB32);
     chart.fill(Qt::white);
     QPainter(&chart).fillRect(100, 100, 200, 300, Qt::blue);
-    ReportSettings settings = sampleSettings();
+    app::SchoolSettings settings = sampleSettings();
     settings.counsellorName.clear();
     const QString title = QStringLiteral("الفترة الأولى - مواد الضعف و التفوق في الصف ( الأول )");
     const auto saved = save(reports::chartReport(settings, chart, title), m_dir);
@@ -621,8 +620,8 @@ void TestReports::chartReport()
 
 void TestReports::chartReportWithoutPicture()
 {
-    ReportSettings settings = sampleSettings();
-    settings.logoPath.clear();
+    app::SchoolSettings settings = sampleSettings();
+    settings.logoFile.clear();
     const auto saved
         = save(reports::chartReport(settings, QImage(), QStringLiteral("عنوان")), m_dir);
     QVERIFY(!saved->body.select_node(".//w:drawing"));
@@ -639,15 +638,15 @@ void TestReports::settingsComeFromTheSettingsRow()
                        "morshed_nam = ?, mozaf_k = ?, mozaf_s = ?"),
         { QStringLiteral("وزارة 'التعليم' %"), QStringLiteral("Liberation Sans"),
             QStringLiteral("لا"), 120, QStringLiteral("سالم"), QStringLiteral("Arial"), 9 });
-    session->rs_option.reopen(session->database(), QStringLiteral("select * from optionform"));
+    session->reloadSettings();
 
-    const ReportSettings settings = ReportSettings::fromSession(*session);
-    QCOMPARE(settings.arabic[1].text, QStringLiteral("وزارة 'التعليم' %"));
-    QCOMPARE(settings.english[2].font, QStringLiteral("Liberation Sans"));
-    QCOMPARE(settings.showE, QStringLiteral("لا"));
+    const app::SchoolSettings& settings = session->settings();
+    QCOMPARE(settings.arabicLines[1].text, std::optional<QString>("وزارة 'التعليم' %"));
+    QCOMPARE(settings.englishLines[2].font.face, QStringLiteral("Liberation Sans"));
+    QCOMPARE(settings.thirdColumn.word(), QStringLiteral("لا"));
     QCOMPARE(settings.counsellorName, QStringLiteral("سالم"));
-    QCOMPARE(settings.bodyFont, QStringLiteral("Arial"));
-    QCOMPARE(pointsValue(settings.bodySize), std::optional<double>(9));
+    QCOMPARE(settings.bodyFont.face, QStringLiteral("Arial"));
+    QCOMPARE(settings.bodyFont.size.points(), std::optional<double>(9));
 
     const auto saved = save(rankingReport(settings, plainGrid(12, 1), kTitle), m_dir);
     QCOMPARE(columnWidths(saved->tables().at(0)).at(1), 130.0);

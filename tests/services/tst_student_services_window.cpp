@@ -759,8 +759,7 @@ private Q_SLOTS:
         if (testing::renderDir().isEmpty())
             QSKIP("RENDER_DIR not set");
         m_folder->exec(QStringLiteral("UPDATE optionform SET school_year = '1446 / 1447'"));
-        m_session->rs_option.reopen(
-            m_session->database(), QStringLiteral("select * from optionform"));
+        m_session->reloadSettings();
         part<QComboBox>(*m_window, "classBox")->setCurrentIndex(1);
         emit part<QComboBox>(*m_window, "classBox")->activated(1);
         QStringList letters;

@@ -2,11 +2,10 @@
 // restoring the default fonts, replacing the logo (checked, atomic) and the
 // ready-made logo delivered with the program.
 
-#include "core/app/letterhead_fields.h"
 #include "core/app/school_logo.h"
+#include "core/app/school_settings.h"
 #include "core/common/bidi.h"
 #include "core/common/error.h"
-#include "core/reports/report_settings.h"
 #include "support/file_size_limit.h"
 #include "support/program_folder.h"
 
@@ -17,6 +16,22 @@
 #include <QTest>
 
 namespace {
+
+// The stored columns of letterhead line i (Arabic 1-5, then English 1-5):
+// its text, its font size and its font's face.
+struct LineColumns
+{
+    QString text;
+    QString size;
+    QString font;
+};
+LineColumns lineColumns(int i)
+{
+    const QString language = i < 5 ? QStringLiteral("a") : QStringLiteral("e");
+    const QString name = language + QLatin1Char('_') + QString::number(i % 5 + 1);
+    return { name, QLatin1Char('s') + name, QLatin1Char('k') + name };
+}
+constexpr int kLines = 2 * app::kLetterheadLines;
 
 const QString kGifFixture = QStringLiteral(TEST_FIXTURES "/logo-96x48.gif");
 const QString kReadyMadeLogo
@@ -85,23 +100,24 @@ void TestSchoolLogo::restoreTouchesOnlyLinesWithText()
 {
     QFETCH(QString, emptyLines);
     testing::ProgramFolder folder;
-    const auto& lines = app::letterheadFields();
-    for (int i = 0; i < app::kLetterheadLines; ++i) {
+    for (int i = 0; i < kLines; ++i) {
+        const LineColumns line = lineColumns(i);
         const QString text = emptyLines[i] == 'x' ? QString("''")
             : emptyLines[i] == 'n'                ? QString("NULL")
                                                   : QString("'line'");
-        folder.exec(
-            QString("UPDATE optionform SET %1 = %2, %3 = 33, %4 = 'Old Font'")
-                .arg(lines[size_t(i)].text, text, lines[size_t(i)].size, lines[size_t(i)].font));
+        folder.exec(QString("UPDATE optionform SET %1 = %2, %3 = 33, %4 = 'Old Font'")
+                        .arg(line.text, text, line.size, line.font));
     }
     folder.exec("UPDATE optionform SET mozaf_s = 20, mozaf_k = 'Old Body', show_e = 'لا'");
     auto session = folder.session();
-    app::restoreDefaultFonts(session->rs_option);
+    app::SchoolSettings changed = session->settings();
+    app::restoreDefaultFonts(changed);
+    session->storeSettings(changed);
 
     db::Database check;
     check.open(folder.databasePath(), app::databaseKey());
-    for (int i = 0; i < app::kLetterheadLines; ++i) {
-        const auto& line = lines[size_t(i)];
+    for (int i = 0; i < kLines; ++i) {
+        const LineColumns line = lineColumns(i);
         const auto row = check
                              .query(QString("SELECT %1, %2, %3 FROM optionform")
                                         .arg(line.text, line.size, line.font))
@@ -126,36 +142,37 @@ void TestSchoolLogo::printingReadsWhatTheSettingsWrite()
 {
     testing::ProgramFolder folder;
     auto session = folder.session();
-    auto& option = session->rs_option;
-    const auto& lines = app::letterheadFields();
-    for (int i = 0; i < app::kLetterheadLines; ++i) {
-        option.setValue(lines[size_t(i)].text, QString("نص %1").arg(i));
-        option.setValue(lines[size_t(i)].size, QString::number(11 + i) + ".5");
-        option.setValue(lines[size_t(i)].font, QString("Font %1").arg(i));
+    app::SchoolSettings changed = session->settings();
+    for (int i = 0; i < kLines; ++i) {
+        changed.line(i).text = QString("نص %1").arg(i);
+        changed.line(i).font
+            = { QString("Font %1").arg(i), app::Points(QString::number(11 + i) + ".5") };
     }
-    option.setValue(app::kBodySizeField, "10.5");
-    option.setValue(app::kBodyFontField, "Body Font");
-    option.setValue(app::kShowEnglishField, "لا");
-    option.setValue("shear_hig", "120");
-    option.setValue("shear_wid", "70");
-    option.update();
-    option.reopen(session->database(), "select * from optionform");
+    changed.bodyFont = { "Body Font", app::Points(QString("10.5")) };
+    changed.thirdColumn = app::StoredChoice<app::ThirdColumn>::fromWord("لا");
+    changed.logoHeight = app::Points(QString("120"));
+    changed.logoWidth = app::Points(QString("70"));
+    session->storeSettings(changed);
+    session->reloadSettings();
 
-    const auto printed = reports::ReportSettings::fromSession(*session);
+    // What the reports and letters are given, read back from the stored row.
+    const app::SchoolSettings& printed = session->settings();
     for (int i = 0; i < 5; ++i) {
-        QCOMPARE(printed.arabic[size_t(i)].text, QString("نص %1").arg(i));
-        QCOMPARE(printed.arabic[size_t(i)].size, QString::number(11 + i) + ".5");
-        QCOMPARE(printed.arabic[size_t(i)].font, QString("Font %1").arg(i));
-        QCOMPARE(printed.english[size_t(i)].text, QString("نص %1").arg(i + 5));
-        QCOMPARE(printed.english[size_t(i)].size, QString::number(16 + i) + ".5");
-        QCOMPARE(printed.english[size_t(i)].font, QString("Font %1").arg(i + 5));
+        QCOMPARE(
+            printed.arabicLines[size_t(i)].text, std::optional<QString>(QString("نص %1").arg(i)));
+        QCOMPARE(printed.arabicLines[size_t(i)].font.size.text(), QString::number(11 + i) + ".5");
+        QCOMPARE(printed.arabicLines[size_t(i)].font.face, QString("Font %1").arg(i));
+        QCOMPARE(printed.englishLines[size_t(i)].text,
+            std::optional<QString>(QString("نص %1").arg(i + 5)));
+        QCOMPARE(printed.englishLines[size_t(i)].font.size.text(), QString::number(16 + i) + ".5");
+        QCOMPARE(printed.englishLines[size_t(i)].font.face, QString("Font %1").arg(i + 5));
     }
-    QCOMPARE(printed.bodySize, QString("10.5"));
-    QCOMPARE(printed.bodyFont, QString("Body Font"));
-    QCOMPARE(printed.showE, QString("لا"));
-    QCOMPARE(printed.logoHeight, QString("120"));
-    QCOMPARE(printed.logoWidth, QString("70"));
-    QCOMPARE(printed.logoPath, app::logoPath(*session));
+    QCOMPARE(printed.bodyFont.size.text(), QString("10.5"));
+    QCOMPARE(printed.bodyFont.face, QString("Body Font"));
+    QCOMPARE(printed.thirdColumn.word(), QString("لا"));
+    QCOMPARE(printed.logoHeight.text(), QString("120"));
+    QCOMPARE(printed.logoWidth.text(), QString("70"));
+    QCOMPARE(printed.logoFile, app::logoPath(*session));
 }
 
 void TestSchoolLogo::pictureReplacesLogoWhateverItsName_data()

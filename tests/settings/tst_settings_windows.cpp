@@ -12,6 +12,7 @@
 #include "gui/settings/report_settings_window.h"
 #include "gui/ui/file_chooser.h"
 #include "gui/ui/message.h"
+#include "support/find_part.h"
 #include "support/program_folder.h"
 #include "support/render_dir.h"
 
@@ -27,6 +28,8 @@
 #include <QStackedWidget>
 #include <QTest>
 
+using testing::part;
+using testing::partAt;
 using users::Right;
 
 Q_DECLARE_METATYPE(ui::MsgAnswer)
@@ -241,19 +244,21 @@ private Q_SLOTS:
         QFETCH(QStringList, emptied);
         QFETCH(QString, focus);
         auto* w = openAdministrative();
-        QTest::mouseClick(w->editButton, Qt::LeftButton);
+        QTest::mouseClick(part<QPushButton>(*w, "editButton"), Qt::LeftButton);
         QVERIFY(w->isEditing());
-        w->principalNameBox->setText("خالد");
-        w->counsellorNameBox->setText("سعد");
-        w->regionBox->setText("الرياض");
-        w->programTitleBox->setText("عنوان جديد");
-        const QHash<QString, QWidget*> controls { { "genderBox", w->genderBox },
-            { "stageBox", w->stageBox }, { "programTitleBox", w->programTitleBox },
-            { "principalTitleBox", w->principalTitleBox },
-            { "principalNameBox", w->principalNameBox },
-            { "counsellorTitleBox", w->counsellorTitleBox },
-            { "counsellorNameBox", w->counsellorNameBox }, { "schoolYearBox", w->schoolYearBox },
-            { "regionBox", w->regionBox } };
+        part<QLineEdit>(*w, "principalNameBox")->setText("خالد");
+        part<QLineEdit>(*w, "counsellorNameBox")->setText("سعد");
+        part<QLineEdit>(*w, "regionBox")->setText("الرياض");
+        part<QLineEdit>(*w, "programTitleBox")->setText("عنوان جديد");
+        const QHash<QString, QWidget*> controls { { "genderBox", part<QComboBox>(*w, "genderBox") },
+            { "stageBox", part<QComboBox>(*w, "stageBox") },
+            { "programTitleBox", part<QLineEdit>(*w, "programTitleBox") },
+            { "principalTitleBox", part<QLineEdit>(*w, "principalTitleBox") },
+            { "principalNameBox", part<QLineEdit>(*w, "principalNameBox") },
+            { "counsellorTitleBox", part<QLineEdit>(*w, "counsellorTitleBox") },
+            { "counsellorNameBox", part<QLineEdit>(*w, "counsellorNameBox") },
+            { "schoolYearBox", part<QLineEdit>(*w, "schoolYearBox") },
+            { "regionBox", part<QLineEdit>(*w, "regionBox") } };
         for (const QString& name : emptied) {
             if (auto* box = qobject_cast<QComboBox*>(controls[name])) {
                 box->setCurrentIndex(-1);
@@ -263,7 +268,7 @@ private Q_SLOTS:
             }
         }
         ui::MessageHook hook;
-        QTest::mouseClick(w->saveButton, Qt::LeftButton);
+        QTest::mouseClick(part<QPushButton>(*w, "saveButton"), Qt::LeftButton);
         QCOMPARE(hook.texts(), QStringList { kIncomplete });
         QCOMPARE(hook.shown().first().style, ui::MsgStyle::Info);
         QCOMPARE(hook.shown().first().title, QString("سنبراق"));
@@ -276,21 +281,22 @@ private Q_SLOTS:
     void administrativeSaveStoresAsTyped()
     {
         m_folder->exec("UPDATE optionform SET marhala = 'جامعي'");
-        m_session->rs_option.reopen(m_session->database(), "select * from optionform");
+        m_session->reloadSettings();
         auto* w = openAdministrative();
-        QCOMPARE(w->storedLabels["marhala"]->text(), QString("جامعي"));
-        QTest::mouseClick(w->editButton, Qt::LeftButton);
+        QCOMPARE(part<QLabel>(*w, "storedStage")->text(), QString("جامعي"));
+        QTest::mouseClick(part<QPushButton>(*w, "editButton"), Qt::LeftButton);
         // A stage outside the list shows as stored and goes back unchanged.
-        QCOMPARE(w->stageBox->currentText(), QString("جامعي"));
-        QCOMPARE(w->genderBox->currentText(), QString("بنين"));
-        w->genderBox->setCurrentIndex(w->genderBox->findText("بنات"));
-        w->principalNameBox->setText("خالد");
-        w->counsellorNameBox->setText("   "); // blanks pass and are kept
-        w->regionBox->setText("الرياض");
-        w->schoolYearBox->setText("1448 هـ ");
-        w->programTitleBox->setText("مدرسة الأمل");
+        QCOMPARE(part<QComboBox>(*w, "stageBox")->currentText(), QString("جامعي"));
+        QCOMPARE(part<QComboBox>(*w, "genderBox")->currentText(), QString("بنين"));
+        part<QComboBox>(*w, "genderBox")
+            ->setCurrentIndex(part<QComboBox>(*w, "genderBox")->findText("بنات"));
+        part<QLineEdit>(*w, "principalNameBox")->setText("خالد");
+        part<QLineEdit>(*w, "counsellorNameBox")->setText("   "); // blanks pass and are kept
+        part<QLineEdit>(*w, "regionBox")->setText("الرياض");
+        part<QLineEdit>(*w, "schoolYearBox")->setText("1448 هـ ");
+        part<QLineEdit>(*w, "programTitleBox")->setText("مدرسة الأمل");
         ui::MessageHook hook;
-        QTest::mouseClick(w->saveButton, Qt::LeftButton);
+        QTest::mouseClick(part<QPushButton>(*w, "saveButton"), Qt::LeftButton);
         QVERIFY(hook.shown().isEmpty());
         QVERIFY(!w->isEditing());
         QCOMPARE(stored("marhala"), QString("جامعي"));
@@ -299,8 +305,8 @@ private Q_SLOTS:
         QCOMPARE(stored("school_year"), QString("1448 هـ "));
         QCOMPARE(stored("manejar_nam"), QString("خالد"));
         QCOMPARE(stored("manteka"), QString("الرياض"));
-        QCOMPARE(w->storedLabels["boy_girl"]->text(), QString("بنات"));
-        QCOMPARE(w->storedLabels["label_program"]->text(), QString("مدرسة الأمل"));
+        QCOMPARE(part<QLabel>(*w, "storedGender")->text(), QString("بنات"));
+        QCOMPARE(part<QLabel>(*w, "storedProgramTitle")->text(), QString("مدرسة الأمل"));
         // The main window's title follows only when the window closes.
         QCOMPARE(m_main->titleLabel->text(), QString("سنبراق"));
         closeWindow(w);
@@ -311,18 +317,19 @@ private Q_SLOTS:
     void administrativeBackAndCloseStoreNothing()
     {
         auto* w = openAdministrative();
-        QTest::mouseClick(w->editButton, Qt::LeftButton);
-        w->programTitleBox->setText("لن يحفظ");
-        QTest::mouseClick(w->backButton, Qt::LeftButton);
+        QTest::mouseClick(part<QPushButton>(*w, "editButton"), Qt::LeftButton);
+        part<QLineEdit>(*w, "programTitleBox")->setText("لن يحفظ");
+        QTest::mouseClick(part<QPushButton>(*w, "backButton"), Qt::LeftButton);
         QVERIFY(!w->isEditing());
         QCOMPARE(stored("label_program"), QString("سنبراق"));
         // A following edit shows the stored values again.
-        QTest::mouseClick(w->editButton, Qt::LeftButton);
-        QCOMPARE(w->programTitleBox->text(), QString("سنبراق"));
-        w->programTitleBox->setText("لن يحفظ أيضا");
+        QTest::mouseClick(part<QPushButton>(*w, "editButton"), Qt::LeftButton);
+        QCOMPARE(part<QLineEdit>(*w, "programTitleBox")->text(), QString("سنبراق"));
+        part<QLineEdit>(*w, "programTitleBox")->setText("لن يحفظ أيضا");
         // Stored elsewhere meanwhile: closing shows the stored title.
-        m_session->rs_option.setValue("label_program", "من مكان آخر");
-        m_session->rs_option.update();
+        app::SchoolSettings elsewhere = m_session->settings();
+        elsewhere.programTitle = QStringLiteral("من مكان آخر");
+        m_session->storeSettings(elsewhere);
         closeWindow(w);
         QCOMPARE(stored("label_program"), QString("من مكان آخر"));
         QCOMPARE(m_main->titleLabel->text(), QString("من مكان آخر"));
@@ -331,12 +338,12 @@ private Q_SLOTS:
     void pickBoxesIgnoreTypedKeys()
     {
         auto* w = openAdministrative();
-        QTest::mouseClick(w->editButton, Qt::LeftButton);
-        w->stageBox->setFocus();
-        QTest::keyClicks(w->stageBox, "abc");
-        QTest::keyClick(w->stageBox, Qt::Key_Down);
-        QTest::keyClick(w->stageBox, Qt::Key_Backspace);
-        QCOMPARE(w->stageBox->currentText(), QString("متوسط"));
+        QTest::mouseClick(part<QPushButton>(*w, "editButton"), Qt::LeftButton);
+        part<QComboBox>(*w, "stageBox")->setFocus();
+        QTest::keyClicks(part<QComboBox>(*w, "stageBox"), "abc");
+        QTest::keyClick(part<QComboBox>(*w, "stageBox"), Qt::Key_Down);
+        QTest::keyClick(part<QComboBox>(*w, "stageBox"), Qt::Key_Backspace);
+        QCOMPARE(part<QComboBox>(*w, "stageBox")->currentText(), QString("متوسط"));
     }
 
     // ---- logo settings
@@ -344,36 +351,38 @@ private Q_SLOTS:
     void logoSizeIsStoredOnEveryPick()
     {
         auto* w = openLogo();
-        QCOMPARE(w->heightBox->currentText(), QString("80"));
-        QCOMPARE(w->heightBox->count(), 16);
-        QCOMPARE(w->heightBox->itemText(15), QString("200"));
-        pickItem(w->heightBox, "120");
+        QCOMPARE(part<QComboBox>(*w, "heightBox")->currentText(), QString("80"));
+        QCOMPARE(part<QComboBox>(*w, "heightBox")->count(), 16);
+        QCOMPARE(part<QComboBox>(*w, "heightBox")->itemText(15), QString("200"));
+        pickItem(part<QComboBox>(*w, "heightBox"), "120");
         QCOMPARE(stored("shear_hig"), QString("120"));
-        pickItem(w->widthBox, "50");
+        pickItem(part<QComboBox>(*w, "widthBox"), "50");
         QCOMPARE(stored("shear_wid"), QString("50"));
-        pickItem(w->heightBox, "200");
+        pickItem(part<QComboBox>(*w, "heightBox"), "200");
         QCOMPARE(stored("shear_hig"), QString("200"));
         closeWindow(w);
         w = openLogo();
-        QCOMPARE(w->heightBox->currentText(), QString("200"));
-        QCOMPARE(w->widthBox->currentText(), QString("50"));
+        QCOMPARE(part<QComboBox>(*w, "heightBox")->currentText(), QString("200"));
+        QCOMPARE(part<QComboBox>(*w, "widthBox")->currentText(), QString("50"));
     }
 
     void logoSizeIgnoresTypedKeys()
     {
         m_folder->exec("UPDATE optionform SET shear_wid = 75");
-        m_session->rs_option.reopen(m_session->database(), "select * from optionform");
+        m_session->reloadSettings();
         auto* w = openLogo();
-        QCOMPARE(w->widthBox->currentText(), QString("75")); // not in the list, shown
-        for (QComboBox* box : { w->heightBox, w->widthBox }) {
+        QCOMPARE(part<QComboBox>(*w, "widthBox")->currentText(),
+            QString("75")); // not in the list, shown
+        for (QComboBox* box :
+            { part<QComboBox>(*w, "heightBox"), part<QComboBox>(*w, "widthBox") }) {
             box->setFocus();
             QTest::keyClicks(box, "150");
             QTest::keyClick(box, Qt::Key_Down);
             QTest::keyClick(box, Qt::Key_End);
             QTest::keyClick(box, Qt::Key_Enter);
         }
-        QCOMPARE(w->heightBox->currentText(), QString("80"));
-        QCOMPARE(w->widthBox->currentText(), QString("75"));
+        QCOMPARE(part<QComboBox>(*w, "heightBox")->currentText(), QString("80"));
+        QCOMPARE(part<QComboBox>(*w, "widthBox")->currentText(), QString("75"));
         QCOMPARE(stored("shear_hig"), QString("80"));
         QCOMPARE(stored("shear_wid"), QString("75"));
     }
@@ -407,18 +416,18 @@ private Q_SLOTS:
             writeFile(m_folder->file(chosen), content);
         m_main->refreshIdentity();
         auto* w = openLogo();
-        QCOMPARE(shownColour(w->logoImage), QColor(Qt::red));
+        QCOMPARE(shownColour(part<QLabel>(*w, "logoImage")), QColor(Qt::red));
 
         ui::MessageHook hook;
         hook.answerNext(answer);
         ui::FileChooser::setNextFileForTests(chosen.isEmpty() ? QString() : m_folder->file(chosen));
-        QTest::mouseClick(w->changeLogoButton, Qt::LeftButton);
+        QTest::mouseClick(part<QPushButton>(*w, "changeLogoButton"), Qt::LeftButton);
         QCOMPARE(hook.texts(), QStringList { "هل تريد تغيير الشعار" });
         QCOMPARE(hook.shown().first().style, ui::MsgStyle::PlainYesNo);
         if (answer == ui::MsgAnswer::No)
             ui::FileChooser::chooseOpenFile(nullptr, {}, {}); // the unused answer
         QCOMPARE(fileBytes(logo), replaced ? content : old);
-        const QColor shown = shownColour(w->logoImage);
+        const QColor shown = shownColour(part<QLabel>(*w, "logoImage"));
         QCOMPARE(shown.blue() > 200, replaced);
         QCOMPARE(shown.red() > 200, !replaced);
         // The main window shows the logo from the window's closing on.
@@ -433,14 +442,15 @@ private Q_SLOTS:
         const QString logo = m_folder->file("data_folder/shear.gif");
         writeFile(logo, pictureBytes("BMP", Qt::red));
         auto* w = openLogo();
-        QVERIFY(!w->readyMadeImage->pixmap().isNull());
-        QCOMPARE(w->readyMadeImage->toolTip(), QString("أنقر نقرًا مزدوجًا لإدراج الشعار"));
+        QVERIFY(!part<QLabel>(*w, "readyMadeImage")->pixmap().isNull());
+        QCOMPARE(part<QLabel>(*w, "readyMadeImage")->toolTip(),
+            QString("أنقر نقرًا مزدوجًا لإدراج الشعار"));
         ui::MessageHook hook;
-        QTest::mouseDClick(w->readyMadeImage, Qt::LeftButton);
+        QTest::mouseDClick(part<QLabel>(*w, "readyMadeImage"), Qt::LeftButton);
         QVERIFY(hook.shown().isEmpty()); // no question
         QCOMPARE(fileBytes(logo), fileBytes(m_folder->file("doc/Zorederu vu Zazududad.gif")));
-        const QColor readyMade = shownColour(w->readyMadeImage);
-        QCOMPARE(shownColour(w->logoImage), readyMade);
+        const QColor readyMade = shownColour(part<QLabel>(*w, "readyMadeImage"));
+        QCOMPARE(shownColour(part<QLabel>(*w, "logoImage")), readyMade);
         closeWindow(w);
         QCOMPARE(shownColour(m_main->logoLabel), readyMade);
     }
@@ -452,11 +462,11 @@ private Q_SLOTS:
         writeFile(logo, red);
         auto* w = openLogo();
         ui::MessageHook hook;
-        QTest::mouseDClick(w->readyMadeImage, Qt::LeftButton);
+        QTest::mouseDClick(part<QLabel>(*w, "readyMadeImage"), Qt::LeftButton);
         QCOMPARE(hook.shown().size(), 1);
         QVERIFY(hook.last().contains("Zorederu vu Zazududad.gif"));
         QCOMPARE(fileBytes(logo), red);
-        QCOMPARE(shownColour(w->logoImage), QColor(Qt::red));
+        QCOMPARE(shownColour(part<QLabel>(*w, "logoImage")), QColor(Qt::red));
     }
 
     void withoutLogoFile()
@@ -469,9 +479,9 @@ private Q_SLOTS:
             return true;
         });
         auto* w = openLogo();
-        QVERIFY(w->logoImage->pixmap().isNull());
+        QVERIFY(part<QLabel>(*w, "logoImage")->pixmap().isNull());
         ui::MessageHook hook;
-        QTest::mouseDClick(w->logoImage, Qt::LeftButton);
+        QTest::mouseDClick(part<QLabel>(*w, "logoImage"), Qt::LeftButton);
         QCOMPARE(hook.texts(), QStringList { "لا يوجد شعار ليتم فتحه" });
         QCOMPARE(hook.shown().first().style, ui::MsgStyle::Plain);
         QVERIFY(opened.isEmpty());
@@ -482,7 +492,7 @@ private Q_SLOTS:
         writeFile(m_folder->file("data_folder/shear.gif"), pictureBytes("BMP", Qt::blue));
         w = openLogo();
         hook.clear();
-        QTest::mouseDClick(w->logoImage, Qt::LeftButton);
+        QTest::mouseDClick(part<QLabel>(*w, "logoImage"), Qt::LeftButton);
         QVERIFY(hook.shown().isEmpty());
         QCOMPARE(opened, QStringList { m_folder->file("data_folder/shear.gif") });
     }
@@ -493,16 +503,16 @@ private Q_SLOTS:
     {
         setRight(Right::TravelAddressees, 0);
         m_folder->exec("UPDATE optionform SET a_2 = ''");
-        m_session->rs_option.reopen(m_session->database(), "select * from optionform");
+        m_session->reloadSettings();
         auto* w = openReport();
         ui::MessageHook hook;
-        QTest::mouseClick(w->editButton, Qt::LeftButton);
+        QTest::mouseClick(part<QPushButton>(*w, "editButton"), Qt::LeftButton);
         QCOMPARE(hook.texts(), QStringList { "لا تملك صلاحية التعديل" });
         QCOMPARE(hook.shown().first().style, ui::MsgStyle::Plain);
         QVERIFY(!w->isEditing());
         // Restoring the default fonts needs no right.
         hook.clear();
-        QTest::mouseClick(w->restoreButton, Qt::LeftButton);
+        QTest::mouseClick(part<QPushButton>(*w, "restoreButton"), Qt::LeftButton);
         QCOMPARE(hook.texts(), QStringList { "هل تريد استعادة الإعدادات الافتراضية : " });
         QCOMPARE(hook.shown().first().style, ui::MsgStyle::YesNo);
         QCOMPARE(stored("sa_1"), QString("14"));
@@ -512,11 +522,11 @@ private Q_SLOTS:
         QCOMPARE(stored("mozaf_s"), QString("9"));
         QCOMPARE(stored("mozaf_k"), QString("Arial"));
         // The browse panel shows what is stored.
-        QCOMPARE(w->rows[0].storedSize->text(), QString("14"));
-        QCOMPARE(w->rows[0].storedFont->text(), QString("MS Sans Serif"));
-        QCOMPARE(w->rows[1].storedFont->text(), QString("Amiri"));
-        QCOMPARE(
-            w->rows[settings::ReportSettingsWindow::kBodyRow].storedFont->text(), QString("Arial"));
+        QCOMPARE(partAt<QLabel>(*w, "storedSize", 0)->text(), QString("14"));
+        QCOMPARE(partAt<QLabel>(*w, "storedFont", 0)->text(), QString("MS Sans Serif"));
+        QCOMPARE(partAt<QLabel>(*w, "storedFont", 1)->text(), QString("Amiri"));
+        QCOMPARE(partAt<QLabel>(*w, "storedFont", settings::ReportSettingsWindow::kBodyRow)->text(),
+            QString("Arial"));
     }
 
     void restoreAnsweredNoChangesNothing()
@@ -524,7 +534,7 @@ private Q_SLOTS:
         auto* w = openReport();
         ui::MessageHook hook;
         hook.answerNext(ui::MsgAnswer::No);
-        QTest::mouseClick(w->restoreButton, Qt::LeftButton);
+        QTest::mouseClick(part<QPushButton>(*w, "restoreButton"), Qt::LeftButton);
         QCOMPARE(stored("sa_1"), QString("12"));
         QCOMPARE(stored("mozaf_k"), QString("Amiri"));
     }
@@ -532,66 +542,66 @@ private Q_SLOTS:
     void fontDialogWritesSizeAndName()
     {
         auto* w = openReport();
-        QTest::mouseClick(w->editButton, Qt::LeftButton);
+        QTest::mouseClick(part<QPushButton>(*w, "editButton"), Qt::LeftButton);
         QVERIFY(w->isEditing());
-        auto& line2 = w->rows[1];
-        QCOMPARE(line2.sizeLabel->text(), QString("12"));
-        QCOMPARE(line2.fontLabel->text(), QString("Amiri"));
+        const int line2 = 1;
+        QCOMPARE(partAt<QLabel>(*w, "sizeLabel", line2)->text(), QString("12"));
+        QCOMPARE(partAt<QLabel>(*w, "fontLabel", line2)->text(), QString("Amiri"));
 
         QFont chosen("Noto Naskh Arabic");
         chosen.setPointSizeF(10.5);
         chosen.setBold(true);
         settings::FontChooser::setNextAnswerForTests(chosen);
-        QTest::mouseClick(line2.fontButton, Qt::LeftButton);
+        QTest::mouseClick(partAt<QPushButton>(*w, "fontButton", line2), Qt::LeftButton);
         // The dialog opened with the line's size and font.
         QCOMPARE(settings::FontChooser::lastOfferedForTests().pointSizeF(), 12.0);
         QCOMPARE(settings::FontChooser::lastOfferedForTests().family(), QString("Amiri"));
-        QCOMPARE(line2.sizeLabel->text(), QString("10.5"));
-        QCOMPARE(line2.fontLabel->text(), QString("Noto Naskh Arabic"));
+        QCOMPARE(partAt<QLabel>(*w, "sizeLabel", line2)->text(), QString("10.5"));
+        QCOMPARE(partAt<QLabel>(*w, "fontLabel", line2)->text(), QString("Noto Naskh Arabic"));
 
         // Cancelled on a line that has a size and font: they stay.
-        auto& body = w->rows[settings::ReportSettingsWindow::kBodyRow];
+        const int body = settings::ReportSettingsWindow::kBodyRow;
         settings::FontChooser::setNextAnswerForTests(std::nullopt);
-        QTest::mouseClick(body.fontButton, Qt::LeftButton);
-        QCOMPARE(body.sizeLabel->text(), QString("12"));
-        QCOMPARE(body.fontLabel->text(), QString("Amiri"));
+        QTest::mouseClick(partAt<QPushButton>(*w, "fontButton", body), Qt::LeftButton);
+        QCOMPARE(partAt<QLabel>(*w, "sizeLabel", body)->text(), QString("12"));
+        QCOMPARE(partAt<QLabel>(*w, "fontLabel", body)->text(), QString("Amiri"));
 
         // Cancelled on a line that has neither: what the dialog held last.
-        auto& line7 = w->rows[6];
-        line7.sizeLabel->clear();
-        line7.fontLabel->clear();
+        const int line7 = 6;
+        partAt<QLabel>(*w, "sizeLabel", line7)->clear();
+        partAt<QLabel>(*w, "fontLabel", line7)->clear();
         settings::FontChooser::setNextAnswerForTests(std::nullopt);
-        QTest::mouseClick(line7.fontButton, Qt::LeftButton);
-        QCOMPARE(line7.sizeLabel->text(), QString("12"));
-        QCOMPARE(line7.fontLabel->text(), QString("Amiri"));
+        QTest::mouseClick(partAt<QPushButton>(*w, "fontButton", line7), Qt::LeftButton);
+        QCOMPARE(partAt<QLabel>(*w, "sizeLabel", line7)->text(), QString("12"));
+        QCOMPARE(partAt<QLabel>(*w, "fontLabel", line7)->text(), QString("Amiri"));
 
-        QTest::mouseClick(w->saveButton, Qt::LeftButton);
+        QTest::mouseClick(part<QPushButton>(*w, "saveButton"), Qt::LeftButton);
         QCOMPARE(stored("sa_2"), QString("10.5"));
         QCOMPARE(stored("ka_2"), QString("Noto Naskh Arabic"));
         QCOMPARE(stored("se_2"), QString("12"));
         QCOMPARE(stored("ke_2"), QString("Amiri"));
         QVERIFY(!w->isEditing());
-        QCOMPARE(w->rows[1].storedSize->text(), QString("10.5"));
+        QCOMPARE(partAt<QLabel>(*w, "storedSize", 1)->text(), QString("10.5"));
     }
 
     void sizeThatIsNotANumberFailsBeforeTheDialog()
     {
         m_folder->exec("UPDATE optionform SET sa_3 = '12pt'");
-        m_session->rs_option.reopen(m_session->database(), "select * from optionform");
+        m_session->reloadSettings();
         auto* w = openReport();
-        QTest::mouseClick(w->editButton, Qt::LeftButton);
+        QTest::mouseClick(part<QPushButton>(*w, "editButton"), Qt::LeftButton);
         settings::FontChooser::setNextAnswerForTests(QFont("Amiri", 20));
         ui::MessageHook hook;
-        QTest::mouseClick(w->rows[2].fontButton, Qt::LeftButton);
+        QTest::mouseClick(partAt<QPushButton>(*w, "fontButton", 2), Qt::LeftButton);
         QCOMPARE(hook.shown().size(), 1);
         QCOMPARE(hook.shown().first().title, QString()); // the one box without a title
         QCOMPARE(hook.shown().first().style, ui::MsgStyle::Plain);
         QVERIFY(hook.last().contains("12pt"));
-        QCOMPARE(w->rows[2].sizeLabel->text(), QString("12pt"));
-        QCOMPARE(w->rows[2].fontLabel->text(), QString("Amiri"));
+        QCOMPARE(partAt<QLabel>(*w, "sizeLabel", 2)->text(), QString("12pt"));
+        QCOMPARE(partAt<QLabel>(*w, "fontLabel", 2)->text(), QString("Amiri"));
         // The queued answer was not used: the next dialog takes it.
-        QTest::mouseClick(w->rows[3].fontButton, Qt::LeftButton);
-        QCOMPARE(w->rows[3].sizeLabel->text(), QString("20"));
+        QTest::mouseClick(partAt<QPushButton>(*w, "fontButton", 3), Qt::LeftButton);
+        QCOMPARE(partAt<QLabel>(*w, "sizeLabel", 3)->text(), QString("20"));
     }
 
     void reportSaveChecks_data()
@@ -624,24 +634,25 @@ private Q_SLOTS:
         QFETCH(QString, message);
         QFETCH(int, focusLine);
         auto* w = openReport();
-        QTest::mouseClick(w->editButton, Qt::LeftButton);
+        QTest::mouseClick(part<QPushButton>(*w, "editButton"), Qt::LeftButton);
         for (int l : withoutSize)
-            w->rows[size_t(l)].sizeLabel->clear();
+            partAt<QLabel>(*w, "sizeLabel", l)->clear();
         for (int l : withoutFont)
-            w->rows[size_t(l)].fontLabel->clear();
+            partAt<QLabel>(*w, "fontLabel", l)->clear();
         for (int l : withoutText)
-            w->rows[size_t(l)].textBox->clear();
+            partAt<QLineEdit>(*w, "textBox", l)->clear();
         if (emptyOption) {
-            w->showEnglishBox->setCurrentIndex(-1);
-            w->showEnglishBox->setEditText({});
+            part<QComboBox>(*w, "showEnglishBox")->setCurrentIndex(-1);
+            part<QComboBox>(*w, "showEnglishBox")->setEditText({});
         }
-        w->rows[0].textBox->setText("تغيير لن يحفظ");
+        partAt<QLineEdit>(*w, "textBox", 0)->setText("تغيير لن يحفظ");
         ui::MessageHook hook;
-        QTest::mouseClick(w->saveButton, Qt::LeftButton);
+        QTest::mouseClick(part<QPushButton>(*w, "saveButton"), Qt::LeftButton);
         QCOMPARE(hook.texts(), QStringList { message });
         QCOMPARE(hook.shown().first().style, ui::MsgStyle::Info);
-        QWidget* focus = focusLine < 0 ? static_cast<QWidget*>(w->showEnglishBox)
-                                       : w->rows[size_t(focusLine)].textBox;
+        QWidget* focus = focusLine < 0
+            ? static_cast<QWidget*>(part<QComboBox>(*w, "showEnglishBox"))
+            : partAt<QLineEdit>(*w, "textBox", focusLine);
         QCOMPARE(QApplication::focusWidget(), focus);
         QVERIFY(w->isEditing());
         QCOMPARE(stored("a_1"), QString("المملكة العربية السعودية"));
@@ -650,13 +661,15 @@ private Q_SLOTS:
     void emptiedLineIsStoredWithoutFont()
     {
         auto* w = openReport();
-        QTest::mouseClick(w->editButton, Qt::LeftButton);
-        w->rows[4].textBox->clear();
-        w->rows[7].textBox->setText("  General Directorate  ");
-        w->rows[settings::ReportSettingsWindow::kBodyRow].fontLabel->clear(); // accepted
-        w->showEnglishBox->setCurrentIndex(w->showEnglishBox->findText("لا"));
+        QTest::mouseClick(part<QPushButton>(*w, "editButton"), Qt::LeftButton);
+        partAt<QLineEdit>(*w, "textBox", 4)->clear();
+        partAt<QLineEdit>(*w, "textBox", 7)->setText("  General Directorate  ");
+        partAt<QLabel>(*w, "fontLabel", settings::ReportSettingsWindow::kBodyRow)
+            ->clear(); // accepted
+        part<QComboBox>(*w, "showEnglishBox")
+            ->setCurrentIndex(part<QComboBox>(*w, "showEnglishBox")->findText("لا"));
         ui::MessageHook hook;
-        QTest::mouseClick(w->saveButton, Qt::LeftButton);
+        QTest::mouseClick(part<QPushButton>(*w, "saveButton"), Qt::LeftButton);
         QVERIFY(hook.shown().isEmpty());
         QCOMPARE(stored("a_5"), QString());
         QCOMPARE(stored("sa_5"), QString());
@@ -664,21 +677,21 @@ private Q_SLOTS:
         QCOMPARE(stored("e_3"), QString("  General Directorate  "));
         QCOMPARE(stored("mozaf_k"), QString());
         QCOMPARE(stored("show_e"), QString("لا"));
-        QCOMPARE(w->storedShowEnglish->text(), QString("لا"));
+        QCOMPARE(part<QLabel>(*w, "storedShowEnglish")->text(), QString("لا"));
     }
 
     void letterheadFollowsOnClose()
     {
         auto* w = openReport();
-        QTest::mouseClick(w->editButton, Qt::LeftButton);
-        w->rows[0].textBox->setText("دولة");
-        w->rows[3].textBox->setText("مدرسة الأمل المتوسطة");
-        QTest::mouseClick(w->saveButton, Qt::LeftButton);
+        QTest::mouseClick(part<QPushButton>(*w, "editButton"), Qt::LeftButton);
+        partAt<QLineEdit>(*w, "textBox", 0)->setText("دولة");
+        partAt<QLineEdit>(*w, "textBox", 3)->setText("مدرسة الأمل المتوسطة");
+        QTest::mouseClick(part<QPushButton>(*w, "saveButton"), Qt::LeftButton);
         QCOMPARE(stored("a_4"), QString("مدرسة الأمل المتوسطة"));
         QCOMPARE(m_main->letterheadLabels[3]->text(), QString("المدرسة المتوسطة"));
         // Unsaved edits are dropped on close, without a question.
-        QTest::mouseClick(w->editButton, Qt::LeftButton);
-        w->rows[1].textBox->setText("لن يحفظ");
+        QTest::mouseClick(part<QPushButton>(*w, "editButton"), Qt::LeftButton);
+        partAt<QLineEdit>(*w, "textBox", 1)->setText("لن يحفظ");
         ui::MessageHook hook;
         closeWindow(w);
         QVERIFY(hook.shown().isEmpty());
@@ -691,10 +704,11 @@ private Q_SLOTS:
     void englishLinesSwitchToEnglishLayout()
     {
         auto* w = openReport();
-        QTest::mouseClick(w->editButton, Qt::LeftButton);
-        QLineEdit* english = w->rows[6].textBox;
+        QTest::mouseClick(part<QPushButton>(*w, "editButton"), Qt::LeftButton);
+        QLineEdit* english = partAt<QLineEdit>(*w, "textBox", 6);
         QCOMPARE(english->property("keyboardLayout").toString(), QString("e"));
-        QCOMPARE(w->rows[1].textBox->property("keyboardLayout").toString(), QString("a"));
+        QCOMPARE(partAt<QLineEdit>(*w, "textBox", 1)->property("keyboardLayout").toString(),
+            QString("a"));
         english->setFocus();
         QTRY_COMPARE(english->selectedText(), english->text());
         QVERIFY(!english->text().isEmpty());

@@ -31,8 +31,8 @@ QString percentText(int count, int total)
 
 QString periodLine(const db::Session& session)
 {
-    return session.option(QStringLiteral("fatra")) + QStringLiteral(" للعام الدراسي ")
-        + session.option(QStringLiteral("school_year"));
+    return session.settings().period + QStringLiteral(" للعام الدراسي ")
+        + session.settings().schoolYear;
 }
 
 QList<StudentRow> studentsOf(db::Session& session, const QString& s_class, const QString& section)

@@ -55,8 +55,7 @@ WeakStudentsResult WeakStudents::list(db::Session& session, const WeakStudentsCh
     const QList<StudentRow> students = studentsOrStop(session, choice.s_class, choice.section);
 
     WeakStudentsResult result;
-    result.title
-        = title(periodLine(session), session.option(QStringLiteral("boy_girl")), choice, wording);
+    result.title = title(periodLine(session), session.settings().gender, choice, wording);
 
     const bool allSubjects = choice.subject == kAll;
     GridTable& t = result.table;

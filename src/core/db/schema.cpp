@@ -1,5 +1,6 @@
 #include "core/db/schema.h"
 
+#include "core/app/school_settings.h"
 #include "core/db/database.h"
 #include "core/users/password.h"
 
@@ -16,7 +17,7 @@ QStringList rightFields()
 
 QStringList requiredTables()
 {
-    return { QStringLiteral("optionform"), QStringLiteral("users"), QStringLiteral("student"),
+    return { app::kSettingsTable, QStringLiteral("users"), QStringLiteral("student"),
         QStringLiteral("teacher"), QStringLiteral("student_results"), QStringLiteral("subjects"),
         QStringLiteral("first_data"), QStringLiteral("forms_templates") };
 }
@@ -26,23 +27,9 @@ void createTables(Database& database)
     // Text compares without regard to Latin letter case, as the program's
     // queries expect; ordering asks for the Arabic collation explicitly.
     const QString text = QStringLiteral(" TEXT COLLATE NOCASE");
-    QStringList option;
-    for (const char* f : { "label_program", "manejar_nam", "manejar_manseb", "morshed_nam",
-             "morshed_manseb", "school_year", "manteka", "boy_girl", "marhala" })
-        option << QString::fromLatin1(f) + text;
-    option << QStringLiteral("shear_hig INTEGER") << QStringLiteral("shear_wid INTEGER");
-    for (int i = 1; i <= 5; ++i) {
-        option << QStringLiteral("a_%1").arg(i) + text << QStringLiteral("sa_%1 INTEGER").arg(i)
-               << QStringLiteral("ka_%1").arg(i) + text;
-    }
-    for (int i = 1; i <= 5; ++i) {
-        option << QStringLiteral("e_%1").arg(i) + text << QStringLiteral("se_%1 INTEGER").arg(i)
-               << QStringLiteral("ke_%1").arg(i) + text;
-    }
-    option << QStringLiteral("mozaf_s INTEGER") << QStringLiteral("mozaf_k") + text
-           << QStringLiteral("show_e") + text << QStringLiteral("fatra") + text
-           << QStringLiteral("sins INTEGER") << QStringLiteral("Size INTEGER");
-    database.exec(QStringLiteral("CREATE TABLE optionform (%1)").arg(option.join(", ")));
+    database.exec(
+        QStringLiteral("CREATE TABLE %1 (%2)")
+            .arg(app::kSettingsTable, app::settingsTableColumns().join(QStringLiteral(", "))));
 
     QStringList users { QStringLiteral("nom INTEGER PRIMARY KEY AUTOINCREMENT"),
         QStringLiteral("user_nam") + text, QStringLiteral("user_pass TEXT"),
@@ -93,47 +80,16 @@ QString createStudentIndexSql()
 void fillDelivered(Database& database, const DeliveredAdmin& admin)
 {
     QStringList names;
-    QVariantList values;
-    auto set = [&](const QString& name, const QVariant& value) {
-        names << name;
-        values << value;
-    };
-    set(QStringLiteral("label_program"), QStringLiteral("سنبراق"));
-    set(QStringLiteral("manejar_nam"), QString());
-    set(QStringLiteral("manejar_manseb"), QStringLiteral("مدير المدرسة"));
-    set(QStringLiteral("morshed_nam"), QString());
-    set(QStringLiteral("morshed_manseb"), QStringLiteral("الموجه الطلابي"));
-    set(QStringLiteral("school_year"), QStringLiteral("1448 هـ"));
-    set(QStringLiteral("manteka"), QString());
-    set(QStringLiteral("boy_girl"), QStringLiteral("بنين"));
-    set(QStringLiteral("marhala"), QStringLiteral("متوسط"));
-    set(QStringLiteral("shear_hig"), 80);
-    set(QStringLiteral("shear_wid"), 80);
-    const QStringList arabic { QStringLiteral("المملكة العربية السعودية"),
-        QStringLiteral("وزارة التعليم"), QStringLiteral("الإدارة العامة للتعليم"),
-        QStringLiteral("المدرسة المتوسطة"), QStringLiteral("شؤون الطلاب") };
-    const QStringList english { QStringLiteral("Kingdom of Saudi Arabia"),
-        QStringLiteral("Ministry of Education"), QStringLiteral("General Directorate of Education"),
-        QStringLiteral("Intermediate School"), QStringLiteral("Student Affairs") };
-    for (int i = 1; i <= 5; ++i) {
-        set(QStringLiteral("a_%1").arg(i), arabic.at(i - 1));
-        set(QStringLiteral("sa_%1").arg(i), 12);
-        set(QStringLiteral("ka_%1").arg(i), QStringLiteral("Amiri"));
-        set(QStringLiteral("e_%1").arg(i), english.at(i - 1));
-        set(QStringLiteral("se_%1").arg(i), 10);
-        set(QStringLiteral("ke_%1").arg(i), QStringLiteral("Liberation Serif"));
-    }
-    set(QStringLiteral("mozaf_s"), 12);
-    set(QStringLiteral("mozaf_k"), QStringLiteral("Amiri"));
-    set(QStringLiteral("show_e"), QStringLiteral("نعم"));
-    set(QStringLiteral("fatra"), QString());
-    set(QStringLiteral("sins"), 0);
-    set(QStringLiteral("Size"), 0);
     QStringList marks;
-    for (int i = 0; i < names.size(); ++i)
+    QVariantList values;
+    for (const auto& [name, value] : app::settingsRowValues(app::deliveredSchoolSettings())) {
+        names << name;
         marks << QStringLiteral("?");
-    database.exec(QStringLiteral("INSERT INTO optionform (%1) VALUES (%2)")
-                      .arg(names.join(", "), marks.join(", ")),
+        values << value;
+    }
+    database.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                      .arg(app::kSettingsTable, names.join(QStringLiteral(", ")),
+                          marks.join(QStringLiteral(", "))),
         values);
 
     const QList<QPair<QString, QString>> subjects {

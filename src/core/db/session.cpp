@@ -51,8 +51,8 @@ void Session::shutdown()
     if (m_opening.valid())
         m_opening.wait();
     m_opening = {};
-    for (Recordset* rs : { &rs_option, &m_userRow })
-        rs->close();
+    m_userRow.close();
+    m_settings = {};
     m_database.close();
     m_started = false;
 }
@@ -84,8 +84,7 @@ bool Session::start(QString* error)
         // anyone logs in, and not in the middle of a window's work.
         for (const auto& table : schema::requiredTables())
             readThrough(m_database, table);
-        reloadSettingsRow();
-        if (rs_option.recordCount() < 1)
+        if (!readSettings())
             throw DbError(QStringLiteral("قاعدة البيانات ناقصة: لا يوجد صف الإعدادات"),
                 DbFailure::Incomplete);
         m_started = true;
@@ -138,33 +137,29 @@ bool Session::reloadUser()
     return true;
 }
 
-void Session::reloadSettingsRow()
+void Session::reloadSettings()
 {
-    rs_option.reopen(m_database, QStringLiteral("select * from optionform"));
+    readSettings();
 }
 
-QString Session::option(const QString& field) const
+bool Session::readSettings()
 {
-    if (!rs_option.isOpen() || rs_option.bof() || rs_option.eof() || !rs_option.hasField(field))
-        return {};
-    return rs_option.text(field);
+    std::optional<app::SchoolSettings> settings = app::readSchoolSettings(m_database);
+    // Without its row the settings read as empty, as a row that holds nothing.
+    m_settings = settings.value_or(app::SchoolSettings {});
+    m_settings.logoFile = path(QStringLiteral("data_folder/shear.gif"));
+    return settings.has_value();
 }
 
-std::optional<int> Session::sins() const
+void Session::storeSettings(const app::SchoolSettings& changed)
 {
-    if (!rs_option.isOpen() || rs_option.bof() || rs_option.eof())
-        return std::nullopt;
-    const QVariant v = rs_option.value(QStringLiteral("sins"));
-    bool ok = false;
-    const int days = v.toString().trimmed().toInt(&ok);
-    if (v.isNull() || !ok)
-        return std::nullopt;
-    return days;
+    app::writeSchoolSettings(m_database, m_settings, changed);
+    reloadSettings();
 }
 
 QString Session::hijriToday() const
 {
-    const auto days = sins();
+    const std::optional<int> days = m_settings.dayCorrection;
     if (!days)
         return {};
     // Date boxes and letters always take a Hijri date; the calendar in force

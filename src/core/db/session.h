@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/app/school_settings.h"
 #include "core/calendar/hijri_calendar.h"
 #include "core/db/database.h"
 #include "core/db/recordset.h"
@@ -68,12 +69,15 @@ public:
     Database& database() { return m_database; }
     const Database& database() const { return m_database; }
 
-    // Reads the settings row again (a settings window shows what is stored).
-    void reloadSettingsRow();
-    // Text of a field of the settings row, empty when absent.
-    QString option(const QString& field) const;
-    // The stored day correction, or nullopt when it holds no value.
-    std::optional<int> sins() const;
+    // The school's settings as last read from the settings row. Empty while
+    // the session is closed.
+    const app::SchoolSettings& settings() const { return m_settings; }
+    // Reads the settings row again (a settings window shows what is stored,
+    // also what another connection wrote). Throws DbError.
+    void reloadSettings();
+    // Stores the fields of `changed` that differ from settings() and reads
+    // the row again. Throws DbError; settings() then stays as it was.
+    void storeSettings(const app::SchoolSettings& changed);
     // Today plus the day correction, as a Hijri "yyyy/mm/dd" whatever calendar
     // is in force. Empty when the correction holds no value.
     QString hijriToday() const;
@@ -83,15 +87,16 @@ public:
     calendar::CalendarKind calendarKind() const { return m_calendarKind; }
     void setCalendarKind(calendar::CalendarKind kind);
 
-    // The one settings row, read and written in place.
-    Recordset rs_option;
-
 Q_SIGNALS:
     void calendarKindChanged(calendar::CalendarKind kind);
 
 private:
+    // Reads the settings row into settings(); false when the table holds none.
+    bool readSettings();
+
     Database m_database;
     Recordset m_userRow;
+    app::SchoolSettings m_settings;
     CurrentUser m_user;
     calendar::CalendarKind m_calendarKind = calendar::CalendarKind::Gregorian;
     QString m_programFolder;

@@ -245,7 +245,7 @@ ResultsImportReport ended(ResultsImportEnd end, const QString& message)
 }
 
 // Takes back what the import wrote: its transaction, and the period that
-// the settings row holds in memory when it was stored but not kept.
+// the session's settings hold when it was stored but not kept.
 void takeBack(db::Session& session, const QString& periodBefore)
 {
     db::Database& database = session.database();
@@ -254,9 +254,8 @@ void takeBack(db::Session& session, const QString& periodBefore)
         if (database.inTransaction())
             database.rollback();
     });
-    common::skipOnFailure([&] { session.rs_option.cancelUpdate(); });
     if (loadedPeriod(session) != periodBefore)
-        common::skipOnFailure([&] { session.reloadSettingsRow(); });
+        common::skipOnFailure([&] { session.reloadSettings(); });
 }
 
 } // namespace
@@ -293,7 +292,7 @@ ResultsImportReport importResults(
             QStringLiteral("سوف يتم إضافة النتائج التي تم اختيارها للفترة : ") + choices.period);
 
     // The period and the results are stored in one transaction. The period
-    // goes last, so that the settings row in memory changes only when
+    // goes last, so that the session's settings change only when
     // everything before has been written.
     const QString periodBefore = loadedPeriod(session);
     ResultsImportReport report;

@@ -6,13 +6,14 @@ namespace imports {
 
 QString loadedPeriod(const db::Session& session)
 {
-    return session.option(QStringLiteral("fatra"));
+    return session.settings().period;
 }
 
 void setLoadedPeriod(db::Session& session, const QString& title)
 {
-    session.rs_option.setValue(QStringLiteral("fatra"), title);
-    session.rs_option.update();
+    app::SchoolSettings changed = session.settings();
+    changed.period = title;
+    session.storeSettings(changed);
 }
 
 void deletePeriod(db::Session& session, const common::Progress& progress)

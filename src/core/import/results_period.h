@@ -1,7 +1,7 @@
 #pragma once
 
 // The loaded period: student_results holds the results of one period, whose
-// title is the settings field `fatra` (empty text: no period loaded).
+// title is the settings' period (empty text: no period loaded).
 
 #include "core/common/progress.h"
 

@@ -14,11 +14,28 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace letters {
 
 using platform::docx::FillError;
 using platform::docx::Replacement;
+
+namespace {
+
+// A logo length in single precision, as the letters have always sized the
+// logo: nothing unless it is a positive number within a float's range.
+std::optional<float> singlePrecision(const app::Points& length)
+{
+    const std::optional<double> points = length.points();
+    if (!points || (!std::isinf(*points) && *points > std::numeric_limits<float>::max())
+        || float(*points) == 0)
+        return std::nullopt;
+    return float(*points);
+}
+
+} // namespace
 
 QString PrintOutcome::message() const
 {
@@ -298,36 +315,12 @@ platform::docx::FillPicture schoolLogo(const db::Session& session)
     QFile file(path);
     if (!picture.absent && file.open(QIODevice::ReadOnly))
         picture.bytes = file.readAll();
-    bool heightOk = false;
-    bool widthOk = false;
-    const float height = session.option(QStringLiteral("shear_hig")).trimmed().toFloat(&heightOk);
-    const float width = session.option(QStringLiteral("shear_wid")).trimmed().toFloat(&widthOk);
-    if (heightOk && widthOk && height > 0 && width > 0)
-        picture.size = QSizeF(width, height);
+    const app::SchoolSettings& settings = session.settings();
+    const std::optional<float> height = singlePrecision(settings.logoHeight);
+    const std::optional<float> width = singlePrecision(settings.logoWidth);
+    if (height && width)
+        picture.size = QSizeF(*width, *height);
     return picture;
-}
-
-QList<Replacement> schoolReplacements(const db::Session& session)
-{
-    static const std::pair<const char*, const char*> fields[] = {
-        { "%الوزارة%", "a_2" },
-        { "%الإدارة العامة%", "a_3" },
-        { "%المدرسة%", "a_4" },
-        { "%القسم%", "a_5" },
-        { "%ministry%", "e_2" },
-        { "%GD%", "e_3" },
-        { "%sector%", "e_4" },
-        { "%management%", "e_5" },
-        { "%المدير%", "manejar_nam" },
-        { "%مسمى المدير%", "manejar_manseb" },
-        { "%المرشد%", "morshed_nam" },
-        { "%مسمى المرشد%", "morshed_manseb" },
-    };
-    QList<Replacement> replacements;
-    for (const auto& [placeholder, field] : fields)
-        replacements << Replacement::text(
-            QString::fromUtf8(placeholder), session.option(QString::fromLatin1(field)));
-    return replacements;
 }
 
 Replacement logoReplacement()

@@ -171,13 +171,6 @@ private:
 // the logo then fails with a message); without numbers the size is invalid.
 platform::docx::FillPicture schoolLogo(const db::Session& session);
 
-// The placeholders of the school that every letter shares, with their values
-// from the settings row, in the order the letters replace them: "%الوزارة%",
-// "%الإدارة العامة%", "%المدرسة%", "%القسم%", "%ministry%", "%GD%",
-// "%sector%", "%management%", "%المدير%", "%مسمى المدير%", "%المرشد%",
-// "%مسمى المرشد%".
-QList<platform::docx::Replacement> schoolReplacements(const db::Session& session);
-
 // The logo placeholder "%الشعار%".
 platform::docx::Replacement logoReplacement();
 

@@ -2,6 +2,7 @@
 
 #include "core/db/session.h"
 #include "core/letters/letter_run.h"
+#include "core/letters/school_placeholders.h"
 #include "core/people/students.h"
 
 namespace letters {
@@ -10,13 +11,13 @@ using platform::docx::Replacement;
 
 QList<Replacement> parentLetterReplacements(ParentLetterKind kind,
     const people::StudentRecord& student, const ParentRunValues& run,
-    const ParentSchoolValues& school)
+    const app::SchoolSettings& school)
 {
     auto text = [](const char* placeholder, const QString& value) {
         return Replacement::text(QString::fromUtf8(placeholder), value);
     };
-    QList<Replacement> entries { text("%العام%", school.schoolYear),
-        text("%التاريخ%", run.lettersDate) };
+    QList<Replacement> entries = schoolReplacements(school, { SchoolPlaceholder::SchoolYear });
+    entries << text("%التاريخ%", run.lettersDate);
     if (kind == ParentLetterKind::Summons)
         entries << text("%تاريخ الحضور%", run.attendanceDate)
                 << text("%يوم الحضور%", run.attendanceDay) << text("%المعلم%", run.teacher);
@@ -26,15 +27,10 @@ QList<Replacement> parentLetterReplacements(ParentLetterKind kind,
             << text("%مصدرها%", student.identityIssuer)
             << text("%تاريخ الميلاد%", student.birthDate) << text("%الجنسية%", student.nationality)
             << text("%المنطقة%", student.region) << text("%المدينة%", student.city);
-    entries << school.letterhead;
+    entries << schoolReplacements(school, kLetterhead);
     entries << logoReplacement();
     entries << text("%نص%", run.notes);
     return entries;
-}
-
-ParentSchoolValues parentSchoolValues(const db::Session& session)
-{
-    return { session.option(QStringLiteral("school_year")), schoolReplacements(session) };
 }
 
 QString appendPhrases(const QString& notes, const QStringList& phrases)

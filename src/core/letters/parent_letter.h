@@ -13,6 +13,10 @@
 
 #include <optional>
 
+namespace app {
+struct SchoolSettings;
+}
+
 namespace db {
 class Session;
 }
@@ -40,23 +44,13 @@ struct ParentRunValues
     QString teacher; // summonses only
 };
 
-// The school's values: the school year and the letterhead and signature
-// placeholders of letters::schoolReplacements().
-struct ParentSchoolValues
-{
-    QString schoolYear;
-    QList<platform::docx::Replacement> letterhead;
-};
-
 // Every placeholder of one letter with its value, in the order of
 // replacement: the year and the date, the three summons values (summonses
-// only), the ten student values, the school's, then the logo and the notes.
+// only), the ten student values, the school's letterhead values
+// (letters::kLetterhead), then the logo and the notes.
 QList<platform::docx::Replacement> parentLetterReplacements(ParentLetterKind kind,
     const people::StudentRecord& student, const ParentRunValues& run,
-    const ParentSchoolValues& school);
-
-// The school's values from the settings row, read now.
-ParentSchoolValues parentSchoolValues(const db::Session& session);
+    const app::SchoolSettings& school);
 
 // The reference list whose entries the ready phrases are: the violations and
 // notes on students.

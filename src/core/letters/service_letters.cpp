@@ -2,6 +2,7 @@
 #include "core/common/bidi.h"
 #include "core/db/session.h"
 #include "core/letters/letter_run.h"
+#include "core/letters/school_placeholders.h"
 #include "core/people/reference_lists.h"
 #include "core/people/students.h"
 
@@ -13,6 +14,8 @@ namespace {
 
 const QString kBoys = QStringLiteral("بنين");
 const QString kGirls = QStringLiteral("بنات");
+
+using P = letters::SchoolPlaceholder;
 
 Replacement text(const char* placeholder, const QString& value)
 {
@@ -26,21 +29,6 @@ Replacement name(const char* placeholder, const QString& value)
 }
 
 } // namespace
-
-ServiceSchool serviceSchool(const db::Session& session)
-{
-    ServiceSchool school;
-    school.boy_girl = session.option(QStringLiteral("boy_girl"));
-    school.school_year = session.option(QStringLiteral("school_year"));
-    school.manteka = session.option(QStringLiteral("manteka"));
-    school.a_2 = session.option(QStringLiteral("a_2"));
-    school.a_3 = session.option(QStringLiteral("a_3"));
-    school.a_4 = session.option(QStringLiteral("a_4"));
-    school.a_5 = session.option(QStringLiteral("a_5"));
-    school.manejar_nam = session.option(QStringLiteral("manejar_nam"));
-    school.manejar_manseb = session.option(QStringLiteral("manejar_manseb"));
-    return school;
-}
 
 CertificateWording certificateWording(const QString& boyGirl)
 {
@@ -61,42 +49,35 @@ ReferralWording referralWording(const QString& boyGirl)
     return {};
 }
 
-QList<Replacement> certificateReplacements(const ServiceSchool& school,
+QList<Replacement> certificateReplacements(const app::SchoolSettings& school,
     const people::StudentRecord& student, const QString& date, const QString& addressee)
 {
-    const CertificateWording wording = certificateWording(school.boy_girl);
-    return {
-        text("%العام%", school.school_year),
-        text("%التاريخ%", date),
-        name("%الاسم1%", student.nameParts[0]),
-        name("%الاسم2%", student.nameParts[1]),
-        name("%الاسم3%", student.nameParts[2]),
-        name("%الاسم4%", student.nameParts[3]),
-        text("%الجنسية%", student.nationality),
-        text("%الهوية%", student.idNom),
-        text("%الصف%", student.studentClass),
-        text("%المنطقة%", school.manteka),
-        text("%الوزارة%", school.a_2),
-        text("%الإدارة العامة%", school.a_3),
-        text("%المدرسة%", school.a_4),
-        text("%القسم%", school.a_5),
-        text("%المدير%", school.manejar_nam),
-        text("%مسمى المدير%", school.manejar_manseb),
-        text("%الجهة%", addressee),
-        text("%ة%", wording.ta),
-        text("%ا%", wording.alif),
-        text("%هو أحد الطلاب المنتظمين%", wording.regularStudent),
-        text("%ت%", wording.verbTa),
-        logoReplacement(),
-    };
+    const CertificateWording wording = certificateWording(school.gender);
+    QList<Replacement> entries = letters::schoolReplacements(school, { P::SchoolYear });
+    entries << text("%التاريخ%", date) << name("%الاسم1%", student.nameParts[0])
+            << name("%الاسم2%", student.nameParts[1]) << name("%الاسم3%", student.nameParts[2])
+            << name("%الاسم4%", student.nameParts[3]) << text("%الجنسية%", student.nationality)
+            << text("%الهوية%", student.idNom) << text("%الصف%", student.studentClass);
+    entries << letters::schoolReplacements(school,
+        { P::Region, P::Ministry, P::GeneralDirectorate, P::School, P::Section, P::Principal,
+            P::PrincipalTitle });
+    return entries
+        + QList<Replacement> {
+              text("%الجهة%", addressee),
+              text("%ة%", wording.ta),
+              text("%ا%", wording.alif),
+              text("%هو أحد الطلاب المنتظمين%", wording.regularStudent),
+              text("%ت%", wording.verbTa),
+              letters::logoReplacement(),
+          };
 }
 
-QList<Replacement> referralReplacements(const ServiceSchool& school,
+QList<Replacement> referralReplacements(const app::SchoolSettings& school,
     const people::StudentRecord& student, const QString& date, const QString& bodyType,
     const QString& bodyName)
 {
-    const ReferralWording wording = referralWording(school.boy_girl);
-    return {
+    const ReferralWording wording = referralWording(school.gender);
+    QList<Replacement> entries {
         name("%الاسم1%", student.nameParts[0]),
         name("%الاسم2%", student.nameParts[1]),
         name("%الاسم3%", student.nameParts[2]),
@@ -106,41 +87,34 @@ QList<Replacement> referralReplacements(const ServiceSchool& school,
         text("%المنطقة%", student.region),
         text("%المدينة%", student.city),
         text("%التاريخ%", date),
-        text("%الوزارة%", school.a_2),
-        text("%الإدارة العامة%", school.a_3),
-        text("%المدرسة%", school.a_4),
-        text("%القسم%", school.a_5),
-        text("%المدير%", school.manejar_nam),
-        text("%مسمى المدير%", school.manejar_manseb),
-        text("%نوع الجهة%", bodyType),
-        text("%الجهة%", bodyName),
-        text("%ة%", wording.ta),
-        text("%ا%", wording.alif),
-        text("%ي%", wording.ya),
-        logoReplacement(),
     };
+    entries << letters::schoolReplacements(school,
+        { P::Ministry, P::GeneralDirectorate, P::School, P::Section, P::Principal,
+            P::PrincipalTitle });
+    return entries
+        + QList<Replacement> {
+              text("%نوع الجهة%", bodyType),
+              text("%الجهة%", bodyName),
+              text("%ة%", wording.ta),
+              text("%ا%", wording.alif),
+              text("%ي%", wording.ya),
+              letters::logoReplacement(),
+          };
 }
 
-QList<Replacement> ticketReplacements(const ServiceSchool& school,
+QList<Replacement> ticketReplacements(const app::SchoolSettings& school,
     const people::StudentRecord& student, const QString& date, const QString& fromCity,
     const QString& toCity)
 {
-    return {
-        text("%العام%", school.school_year),
-        text("%التاريخ%", date),
-        name("%الاسم%", student.name),
-        text("%الهوية%", student.idNom),
-        text("%تاريخها%", student.identityDate),
-        text("%مصدرها%", student.identityIssuer),
-        text("%تاريخ الميلاد%", student.birthDate),
-        text("%المنطقة%", school.manteka),
-        text("%الوزارة%", school.a_2),
-        text("%المدرسة%", school.a_4),
-        text("%المدير%", school.manejar_nam),
-        text("%مسمى المدير%", school.manejar_manseb),
-        text("%من%", fromCity),
-        text("%إلى%", toCity),
-    };
+    QList<Replacement> entries = letters::schoolReplacements(school, { P::SchoolYear });
+    entries << text("%التاريخ%", date) << name("%الاسم%", student.name)
+            << text("%الهوية%", student.idNom) << text("%تاريخها%", student.identityDate)
+            << text("%مصدرها%", student.identityIssuer)
+            << text("%تاريخ الميلاد%", student.birthDate);
+    entries << letters::schoolReplacements(
+        school, { P::Region, P::Ministry, P::School, P::Principal, P::PrincipalTitle });
+    entries << text("%من%", fromCity) << text("%إلى%", toCity);
+    return entries;
 }
 
 bool rememberReferenceEntry(db::Session& session, const QString& kind, const QString& info)

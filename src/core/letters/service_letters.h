@@ -14,6 +14,10 @@
 
 #include <optional>
 
+namespace app {
+struct SchoolSettings;
+}
+
 namespace db {
 class Session;
 }
@@ -40,18 +44,6 @@ inline const QString kReferralBodies = QStringLiteral("جهات التحويل")
 inline const QString kEnrolmentAddressees = QStringLiteral("جهات التعريف");
 inline const QString kTravelPlaces = QStringLiteral("السفر");
 
-// The fields of the settings row the letters read.
-struct ServiceSchool
-{
-    QString boy_girl;
-    QString school_year;
-    QString manteka; // the school's region
-    QString a_2, a_3, a_4, a_5;
-    QString manejar_nam, manejar_manseb;
-};
-
-ServiceSchool serviceSchool(const db::Session& session);
-
 // The words of the certificate that follow the school's gender ("بنين" or
 // "بنات"); any other value leaves them all empty.
 struct CertificateWording
@@ -74,17 +66,17 @@ ReferralWording referralWording(const QString& boyGirl);
 
 // The certificate's placeholders in the order they are replaced, the logo
 // last. `date` is the printed date (day/month/year).
-QList<platform::docx::Replacement> certificateReplacements(const ServiceSchool& school,
+QList<platform::docx::Replacement> certificateReplacements(const app::SchoolSettings& school,
     const people::StudentRecord& student, const QString& date, const QString& addressee);
 
 // The referral's placeholders, the logo last. The region is the student's.
-QList<platform::docx::Replacement> referralReplacements(const ServiceSchool& school,
+QList<platform::docx::Replacement> referralReplacements(const app::SchoolSettings& school,
     const people::StudentRecord& student, const QString& date, const QString& bodyType,
     const QString& bodyName);
 
 // The reduced-fare request's placeholders; no logo. The region is the
 // school's.
-QList<platform::docx::Replacement> ticketReplacements(const ServiceSchool& school,
+QList<platform::docx::Replacement> ticketReplacements(const app::SchoolSettings& school,
     const people::StudentRecord& student, const QString& date, const QString& fromCity,
     const QString& toCity);
 

@@ -1,7 +1,7 @@
 #include "core/letters/student_letters.h"
 
-#include "core/db/session.h"
 #include "core/letters/letter_run.h"
+#include "core/letters/school_placeholders.h"
 
 namespace letters {
 
@@ -35,12 +35,6 @@ std::optional<AnalysisStage> analysisStageOf(const QString& text)
     return std::nullopt;
 }
 
-SchoolValues SchoolValues::fromSession(const db::Session& session)
-{
-    return { session.option(QStringLiteral("school_year")), session.option(QStringLiteral("fatra")),
-        schoolReplacements(session) };
-}
-
 QString weakSubjects(const GridRows& grid, int row)
 {
     if (grid.isEmpty() || row <= 0 || row >= grid.size())
@@ -58,7 +52,7 @@ QString weakSubjects(const GridRows& grid, int row)
 }
 
 std::optional<QList<Replacement>> studentLetter(StudentLetterKind kind, AnalysisStage stage,
-    const GridRows& grid, int item, const QString& date, const SchoolValues& school)
+    const GridRows& grid, int item, const QString& date, const app::SchoolSettings& school)
 {
     const int row = item + 1;
     if (item < 0 || row >= grid.size())
@@ -69,10 +63,10 @@ std::optional<QList<Replacement>> studentLetter(StudentLetterKind kind, Analysis
         Replacement::line(QStringLiteral("%الاسم%"), cell(cells, kNameColumn)),
         Replacement::text(QStringLiteral("%الصف%"), cell(cells, kClassColumn)),
         Replacement::text(QStringLiteral("%الفصل%"), cell(cells, kSectionColumn)),
-        Replacement::text(QStringLiteral("%العام%"), school.year),
-        Replacement::text(QStringLiteral("%الفترة%"), school.period),
-        Replacement::text(QStringLiteral("%التاريخ%"), date),
     };
+    entries
+        += schoolReplacements(school, { SchoolPlaceholder::SchoolYear, SchoolPlaceholder::Period });
+    entries << Replacement::text(QStringLiteral("%التاريخ%"), date);
     if (kind == StudentLetterKind::Notice) {
         entries << Replacement::text(QStringLiteral("%مواد الضعف%"), weakSubjects(grid, row));
     } else if (stage == AnalysisStage::Intermediate) {
@@ -85,7 +79,7 @@ std::optional<QList<Replacement>> studentLetter(StudentLetterKind kind, Analysis
         entries << Replacement::text(
             QStringLiteral("%التقدير العام%"), cell(cells, kOverallGradeColumn));
     }
-    entries += school.fields;
+    entries += schoolReplacements(school, kLetterhead);
     entries << logoReplacement();
     return entries;
 }

@@ -17,8 +17,8 @@
 
 #include <optional>
 
-namespace db {
-class Session;
+namespace app {
+struct SchoolSettings;
 }
 
 namespace letters {
@@ -45,27 +45,17 @@ std::optional<AnalysisStage> analysisStageOf(const QString& text);
 
 using GridRows = QList<QStringList>;
 
-// The school's values every one of these letters carries, read from the
-// settings row at the time of the run.
-struct SchoolValues
-{
-    QString year; // school_year
-    QString period; // fatra
-    QList<platform::docx::Replacement> fields; // "%الوزارة%" … "%مسمى المرشد%"
-
-    static SchoolValues fromSession(const db::Session& session);
-};
-
 // A student's weak subjects, from grid row `row`: for each column from 4 on
 // whose cell is not empty (a blank counts as filled), "( header / cell ) ",
 // the pieces one after another in column order.
 QString weakSubjects(const GridRows& grid, int row);
 
 // The placeholder list of the letter of list item `item`, in the order the
-// letter fills them, the logo last. `date` is the letter date as printed
+// letter fills them, the school's letterhead values then the logo last. `date` is the letter date
+// as printed
 // ("07/05/1434" or empty). Nothing when the grid holds no row for the item.
 std::optional<QList<platform::docx::Replacement>> studentLetter(StudentLetterKind kind,
     AnalysisStage stage, const GridRows& grid, int item, const QString& date,
-    const SchoolValues& school);
+    const app::SchoolSettings& school);
 
 } // namespace letters

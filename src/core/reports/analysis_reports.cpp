@@ -22,7 +22,7 @@ constexpr double kCellSideMargin = 5.4;
 constexpr double kTitleWidthShare = 0.98;
 
 // The chart picture's height under a title set in a cell of the given width.
-double chartPictureHeight(const ReportSettings& settings, const QString& title, double width)
+double chartPictureHeight(const app::SchoolSettings& settings, const QString& title, double width)
 {
     // Fonts are read through the running application; without one the title
     // is taken for one line.
@@ -32,9 +32,9 @@ double chartPictureHeight(const ReportSettings& settings, const QString& title, 
     // The title is laid out as the word processor lays it: the body font,
     // its line height, broken between words. A title within a few points of
     // the width may still wrap there, so it is measured a little narrower.
-    QFont font(settings.bodyFont.trimmed().isEmpty() ? QStringLiteral("Arial")
-                                                     : settings.bodyFont.trimmed());
-    font.setPointSizeF(pointsValue(settings.bodySize).value_or(12));
+    const QString face = settings.bodyFont.face.trimmed();
+    QFont font(face.isEmpty() ? QStringLiteral("Arial") : face);
+    font.setPointSizeF(settings.bodyFont.size.points().value_or(12));
     // Measured on a device of 72 dots per inch, lengths come out in points.
     QImage pointDevice(1, 1, QImage::Format_RGB32);
     const int dotsPerMetre = qRound(72 / 0.0254);
@@ -75,7 +75,7 @@ QString weak_subjects(const ReportGrid& grid, int row)
     return text;
 }
 
-Document weakStudentsReport(const ReportSettings& settings, const ReportGrid& grid,
+Document weakStudentsReport(const app::SchoolSettings& settings, const ReportGrid& grid,
     const QString& title, bool allSubjects, const common::Progress& progress)
 {
     ReportLayout layout;
@@ -98,7 +98,7 @@ Document weakStudentsReport(const ReportSettings& settings, const ReportGrid& gr
     return wordReport(settings, grid, layout, progress);
 }
 
-Document weakStudentsDraftReport(const ReportSettings& settings, const ReportGrid& grid,
+Document weakStudentsDraftReport(const app::SchoolSettings& settings, const ReportGrid& grid,
     const QString& title, const common::Progress& progress)
 {
     ReportLayout layout;
@@ -117,7 +117,7 @@ Document weakStudentsDraftReport(const ReportSettings& settings, const ReportGri
     return wordReport(settings, grid, layout, progress);
 }
 
-Document subjectsReport(const ReportSettings& settings, const ReportGrid& grid,
+Document subjectsReport(const app::SchoolSettings& settings, const ReportGrid& grid,
     const QString& title, SubjectsMode mode, const common::Progress& progress)
 {
     ReportLayout layout;
@@ -135,8 +135,8 @@ Document subjectsReport(const ReportSettings& settings, const ReportGrid& grid,
     return wordReport(settings, grid, layout, progress);
 }
 
-Document rankingReport(const ReportSettings& settings, const ReportGrid& grid, const QString& title,
-    const common::Progress& progress)
+Document rankingReport(const app::SchoolSettings& settings, const ReportGrid& grid,
+    const QString& title, const common::Progress& progress)
 {
     ReportLayout layout;
     layout.title = title;
@@ -149,7 +149,7 @@ Document rankingReport(const ReportSettings& settings, const ReportGrid& grid, c
     return wordReport(settings, grid, layout, progress);
 }
 
-Document chartReport(const ReportSettings& settings, const QImage& chart, const QString& title)
+Document chartReport(const app::SchoolSettings& settings, const QImage& chart, const QString& title)
 {
     Document document = newReportDocument(settings, Orientation::Landscape);
     const double letterheadWidth = reportLetterhead(document, settings);

@@ -5,8 +5,8 @@
 // takes what the analysis window shows (grid contents, title, mode) and the
 // settings, and returns the document; showing it is the caller's business.
 
+#include "core/app/school_settings.h"
 #include "core/reports/report_grid.h"
-#include "core/reports/report_settings.h"
 
 #include "core/common/progress.h"
 #include "core/platform/docx/document.h"
@@ -31,11 +31,12 @@ QString weak_subjects(const ReportGrid& grid, int row);
 
 // The weak-students grid: landscape with one column per subject when the
 // subject list showed "الكل", else portrait with a notes column.
-platform::docx::Document weakStudentsReport(const ReportSettings& settings, const ReportGrid& grid,
-    const QString& title, bool allSubjects, const common::Progress& progress = {});
+platform::docx::Document weakStudentsReport(const app::SchoolSettings& settings,
+    const ReportGrid& grid, const QString& title, bool allSubjects,
+    const common::Progress& progress = {});
 
 // The weak-students grid of all subjects, each student's weak subjects in one column.
-platform::docx::Document weakStudentsDraftReport(const ReportSettings& settings,
+platform::docx::Document weakStudentsDraftReport(const app::SchoolSettings& settings,
     const ReportGrid& grid, const QString& title, const common::Progress& progress = {});
 
 enum class SubjectsMode
@@ -44,16 +45,16 @@ enum class SubjectsMode
     PerGrade // each grade apart: 13 columns, landscape
 };
 
-platform::docx::Document subjectsReport(const ReportSettings& settings, const ReportGrid& grid,
+platform::docx::Document subjectsReport(const app::SchoolSettings& settings, const ReportGrid& grid,
     const QString& title, SubjectsMode mode, const common::Progress& progress = {});
 
 // The ranking grid of twelve columns, landscape.
-platform::docx::Document rankingReport(const ReportSettings& settings, const ReportGrid& grid,
+platform::docx::Document rankingReport(const app::SchoolSettings& settings, const ReportGrid& grid,
     const QString& title, const common::Progress& progress = {});
 
 // The subjects chart under its title, with a one-row signature block. A null
 // image leaves the picture row empty.
 platform::docx::Document chartReport(
-    const ReportSettings& settings, const QImage& chart, const QString& title);
+    const app::SchoolSettings& settings, const QImage& chart, const QString& title);
 
 } // namespace reports

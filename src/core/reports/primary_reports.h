@@ -6,9 +6,9 @@
 // title, form) and the settings, and returns the document; showing it is the
 // caller's business.
 
+#include "core/app/school_settings.h"
 #include "core/reports/analysis_reports.h"
 #include "core/reports/report_grid.h"
-#include "core/reports/report_settings.h"
 
 #include "core/common/progress.h"
 #include "core/platform/docx/document.h"
@@ -19,13 +19,13 @@ namespace reports {
 
 // The students-by-level grid: landscape with one column per subject when the
 // subject list showed "الكل", else portrait with an empty notes column.
-platform::docx::Document studentsByLevelReport(const ReportSettings& settings,
+platform::docx::Document studentsByLevelReport(const app::SchoolSettings& settings,
     const ReportGrid& grid, const QString& title, bool allSubjects,
     const common::Progress& progress = {});
 
 // The students-by-level grid of all subjects, each student's subjects at the
 // chosen levels gathered in one column.
-platform::docx::Document studentsByLevelDraftReport(const ReportSettings& settings,
+platform::docx::Document studentsByLevelDraftReport(const app::SchoolSettings& settings,
     const ReportGrid& grid, const QString& title, const common::Progress& progress = {});
 
 enum class PrimarySubjectsMode
@@ -34,16 +34,16 @@ enum class PrimarySubjectsMode
     PerLevel // each of the four levels apart: 11 columns, landscape
 };
 
-platform::docx::Document primarySubjectsReport(const ReportSettings& settings,
+platform::docx::Document primarySubjectsReport(const app::SchoolSettings& settings,
     const ReportGrid& grid, const QString& title, PrimarySubjectsMode mode,
     const common::Progress& progress = {});
 
 // The subjects chart under its one-line title, as in the other stages.
 platform::docx::Document primaryChartReport(
-    const ReportSettings& settings, const QImage& chart, const QString& title);
+    const app::SchoolSettings& settings, const QImage& chart, const QString& title);
 
 // The students outstanding in every subject: five columns, portrait.
-platform::docx::Document outstandingStudentsReport(const ReportSettings& settings,
+platform::docx::Document outstandingStudentsReport(const app::SchoolSettings& settings,
     const ReportGrid& grid, const QString& title, const common::Progress& progress = {});
 
 } // namespace reports

@@ -16,9 +16,9 @@ constexpr double kLogoMargin = 10; // points beside the logo in its column
 
 // The middle column takes the logo's width plus its margin; the outer columns
 // give or take half the difference each, so the table keeps its width.
-void fitLogoColumn(Table& table, const ReportSettings& settings)
+void fitLogoColumn(Table& table, const app::SchoolSettings& settings)
 {
-    const std::optional<double> logoWidth = pointsValue(settings.logoWidth);
+    const std::optional<double> logoWidth = settings.logoWidth.points();
     if (!logoWidth)
         return;
     const double middle = *logoWidth + kLogoMargin;
@@ -28,24 +28,28 @@ void fitLogoColumn(Table& table, const ReportSettings& settings)
     table.setColumnWidth(kEnglishColumn, table.columnWidth(kEnglishColumn) + shift);
 }
 
-void fillLines(Table& table, int column, const std::array<HeaderLine, 5>& lines, bool latin)
+void fillLines(Table& table, int column,
+    const std::array<app::LetterheadLine, app::kLetterheadLines>& lines, bool latin)
 {
     for (int row = 0; row < kLines; ++row) {
-        const HeaderLine& line = lines[size_t(row)];
+        const app::LetterheadLine& line = lines[size_t(row)];
+        const QString text = line.text.value_or(QString());
         // An unused line leaves its cell untouched, font included.
-        if (line.text.isEmpty())
+        if (text.isEmpty())
             continue;
-        const double size = pointsValue(line.size).value_or(0);
-        const Font font = latin ? Font::latin(line.font, size) : Font::complex(line.font, size);
-        table.cell(row, column).setText(line.text, font);
+        const double size = line.font.size.points().value_or(0);
+        const Font font
+            = latin ? Font::latin(line.font.face, size) : Font::complex(line.font.face, size);
+        table.cell(row, column).setText(text, font);
     }
 }
 
-void fillThirdColumn(Table& table, const ReportSettings& settings)
+void fillThirdColumn(Table& table, const app::SchoolSettings& settings)
 {
-    if (settings.showE == QStringLiteral("لا")) {
-        fillLines(table, kEnglishColumn, settings.english, true);
-    } else if (settings.showE == QStringLiteral("نعم")) {
+    const std::optional<app::ThirdColumn> third = settings.thirdColumn.named();
+    if (third == app::ThirdColumn::EnglishLines) {
+        fillLines(table, kEnglishColumn, settings.englishLines, true);
+    } else if (third == app::ThirdColumn::ReferenceLabels) {
         const QStringList labels { kNumberLabel, kDateLabel, kAttachmentsLabel };
         for (int row = 0; row < labels.size(); ++row)
             table.cell(row, kEnglishColumn)
@@ -54,28 +58,28 @@ void fillThirdColumn(Table& table, const ReportSettings& settings)
     // Any other value leaves the column empty.
 }
 
-void insertLogo(Table& table, const ReportSettings& settings)
+void insertLogo(Table& table, const app::SchoolSettings& settings)
 {
-    if (settings.logoPath.isEmpty())
+    if (settings.logoFile.isEmpty())
         return;
     Cell cell = table.cell(0, kLogoColumn);
-    std::optional<Picture> logo = cell.addPictureFile(settings.logoPath);
+    std::optional<Picture> logo = cell.addPictureFile(settings.logoFile);
     if (!logo)
         return; // no logo chosen yet, or not a picture: the column stays empty
-    if (const std::optional<double> height = pointsValue(settings.logoHeight))
+    if (const std::optional<double> height = settings.logoHeight.points())
         logo->setHeight(*height);
-    if (const std::optional<double> width = pointsValue(settings.logoWidth))
+    if (const std::optional<double> width = settings.logoWidth.points())
         logo->setWidth(*width);
     cell.setAlignment(Align::Centre);
 }
 
 } // namespace
 
-double reportLetterhead(Document& document, const ReportSettings& settings)
+double reportLetterhead(Document& document, const app::SchoolSettings& settings)
 {
     Table table = document.addTable(kLines, 3);
     fitLogoColumn(table, settings);
-    fillLines(table, kArabicColumn, settings.arabic, false);
+    fillLines(table, kArabicColumn, settings.arabicLines, false);
     fillThirdColumn(table, settings);
     insertLogo(table, settings);
     for (int column = 0; column < 3; ++column)

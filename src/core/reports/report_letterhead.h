@@ -6,7 +6,7 @@
 // the labels for the report's number, date and attachments. Each column ends
 // merged into one cell; only a single rule under the table shows.
 
-#include "core/reports/report_settings.h"
+#include "core/app/school_settings.h"
 
 #include <QString>
 
@@ -23,6 +23,6 @@ inline const QString kAttachmentsLabel = QStringLiteral("المرفقــات :"
 
 // Appends the letterhead to a new report document and returns its width in
 // points (the sum of its columns), to which every later report table is sized.
-double reportLetterhead(platform::docx::Document& document, const ReportSettings& settings);
+double reportLetterhead(platform::docx::Document& document, const app::SchoolSettings& settings);
 
 } // namespace reports

@@ -13,7 +13,7 @@ void removeTableLines(Table& table)
         table.setBorder(edge, Line::None);
 }
 
-Table reportSignatures(Table& table, const ReportSettings& settings, SignatureLayout layout)
+Table reportSignatures(Table& table, const app::SchoolSettings& settings, SignatureLayout layout)
 {
     // The signatures are the table's own last row rather than a table after
     // it: LibreOffice keeps two rows of one table together on any page, but

@@ -4,7 +4,7 @@
 // report, in a table without any line: the counsellor in the first column,
 // the principal in the last.
 
-#include "core/reports/report_settings.h"
+#include "core/app/school_settings.h"
 
 namespace platform::docx {
 class Table;
@@ -23,7 +23,7 @@ enum class SignatureLayout
 // signature table. The table's last row is kept with it, so the signatures
 // stay on the page of that row. Returns the signature table.
 platform::docx::Table reportSignatures(
-    platform::docx::Table& table, const ReportSettings& settings, SignatureLayout layout);
+    platform::docx::Table& table, const app::SchoolSettings& settings, SignatureLayout layout);
 
 // Removes every line of a table, outer and inner.
 void removeTableLines(platform::docx::Table& table);

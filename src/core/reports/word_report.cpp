@@ -8,7 +8,7 @@ namespace reports {
 
 using namespace platform::docx;
 
-Document newReportDocument(const ReportSettings& settings, Orientation orientation)
+Document newReportDocument(const app::SchoolSettings& settings, Orientation orientation)
 {
     Document document;
     document.setMargins(
@@ -18,8 +18,8 @@ Document newReportDocument(const ReportSettings& settings, Orientation orientati
     centred.align = Align::Centre;
     document.setDefaultParagraphFormat(centred);
     // A font name or size the settings do not hold is left to the default.
-    document.setDefaultFont(
-        Font::complex(settings.bodyFont.trimmed(), pointsValue(settings.bodySize).value_or(0)));
+    document.setDefaultFont(Font::complex(
+        settings.bodyFont.face.trimmed(), settings.bodyFont.size.points().value_or(0)));
     return document;
 }
 
@@ -36,7 +36,7 @@ void reportTitle(Document& document, const QString& title)
         document.addParagraph(line);
 }
 
-Document wordReport(const ReportSettings& settings, const ReportGrid& grid,
+Document wordReport(const app::SchoolSettings& settings, const ReportGrid& grid,
     const ReportLayout& layout, const common::Progress& progress)
 {
     Document document = newReportDocument(settings, layout.orientation);

@@ -4,9 +4,9 @@
 // set-up and body font of every report, the school's letterhead, the
 // analysis title, the analysis table and the signatures.
 
+#include "core/app/school_settings.h"
 #include "core/common/progress.h"
 #include "core/reports/report_grid.h"
-#include "core/reports/report_settings.h"
 #include "core/reports/report_signatures.h"
 #include "core/reports/report_table.h"
 
@@ -32,7 +32,7 @@ constexpr double kReportMarginBottom = 42.5;
 // A blank report document: margins, orientation, every paragraph centred and
 // the body's Arabic font from the settings.
 platform::docx::Document newReportDocument(
-    const ReportSettings& settings, platform::docx::Orientation orientation);
+    const app::SchoolSettings& settings, platform::docx::Orientation orientation);
 
 // The lines of a title, split at any kind of line break.
 QStringList titleLines(const QString& title);
@@ -42,7 +42,7 @@ QStringList titleLines(const QString& title);
 void reportTitle(platform::docx::Document& document, const QString& title);
 
 // The whole report of one grid.
-platform::docx::Document wordReport(const ReportSettings& settings, const ReportGrid& grid,
+platform::docx::Document wordReport(const app::SchoolSettings& settings, const ReportGrid& grid,
     const ReportLayout& layout, const common::Progress& progress = {});
 
 } // namespace reports

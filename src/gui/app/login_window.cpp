@@ -130,13 +130,12 @@ bool LoginWindow::start()
 
 void LoginWindow::showSchool()
 {
-    bool ok = false;
-    const int state = m_session.option(QStringLiteral("Size")).toInt(&ok);
-    if (ok)
-        m_mainWindowState = state;
+    const app::SchoolSettings& settings = m_session.settings();
+    if (settings.mainWindowState)
+        m_mainWindowState = *settings.mainWindowState;
     QStringList lines;
-    for (int i = 1; i <= 5; ++i)
-        lines << m_session.option(QStringLiteral("a_%1").arg(i));
+    for (const app::LetterheadLine& line : settings.arabicLines)
+        lines << line.text.value_or(QString());
     letterheadLabel->setText(lines.join(QLatin1Char('\n')));
 }
 

@@ -1,7 +1,7 @@
 #include "gui/app/main_window.h"
 
 #include "core/app/school_logo.h"
-#include "core/app/stage_presets.h"
+#include "core/app/school_stage.h"
 #include "core/db/session.h"
 #include "core/platform/desktop/desktop.h"
 #include "gui/analysis/analysis_window.h"
@@ -316,24 +316,23 @@ void MainWindow::refreshLogo()
 
 namespace {
 // A field without a value leaves its label as it was.
-void showOption(const db::Session& session, QLabel* label, const QString& field)
+void showSetting(const db::Session& session, QLabel* label, const std::optional<QString>& text)
 {
-    const auto& rs = session.rs_option;
-    if (session.isStarted() && rs.isOpen() && !rs.bof() && !rs.eof() && rs.hasField(field)
-        && !rs.value(field).isNull())
-        label->setText(rs.text(field));
+    if (session.isStarted() && text)
+        label->setText(*text);
 }
 }
 
 void MainWindow::refreshTitle()
 {
-    showOption(m_session, titleLabel, QStringLiteral("label_program"));
+    showSetting(m_session, titleLabel, m_session.settings().programTitle);
 }
 
 void MainWindow::refreshLetterhead()
 {
-    for (int i = 0; i < 5; ++i)
-        showOption(m_session, letterheadLabels[i], QStringLiteral("a_%1").arg(i + 1));
+    for (int i = 0; i < app::kLetterheadLines; ++i)
+        showSetting(
+            m_session, letterheadLabels[i], m_session.settings().arabicLines[size_t(i)].text);
 }
 
 void MainWindow::refreshClock()
@@ -376,20 +375,22 @@ void MainWindow::openResultsImport()
 {
     if (!users::checkRight(m_session, users::Right::ImportResults, Enter))
         return;
-    const QString stage = m_session.option(QStringLiteral("marhala"));
-    switch (app::schoolStage(stage)) {
+    // Any stage word but the three opens neither import.
+    const std::optional<app::SchoolStage> stage = m_session.settings().stage.named();
+    if (!stage)
+        return;
+    switch (*stage) {
     case app::SchoolStage::Primary:
         openTool<imports::PrimaryResultsImportWindow>();
         break;
-    case app::SchoolStage::IntermediateSecondary: {
-        const auto presets = app::resultsPresetsForStage(stage);
+    case app::SchoolStage::Intermediate:
+    case app::SchoolStage::Secondary: {
+        const auto presets = app::resultsPresetsFor(*stage);
         openTool<imports::IntermediateResultsImportWindow>([&presets](auto* target) {
             target->applyPresets(presets.subjectCells, presets.gradeCells, presets.studentCells);
         });
         break;
     }
-    case app::SchoolStage::Other:
-        break;
     }
 }
 
@@ -397,14 +398,17 @@ void MainWindow::openAnalysis()
 {
     if (!users::checkRight(m_session, users::Right::OpenAnalysis, Enter))
         return;
-    switch (app::schoolStage(m_session.option(QStringLiteral("marhala")))) {
+    // Any stage word but the three opens no analysis.
+    const std::optional<app::SchoolStage> stage = m_session.settings().stage.named();
+    if (!stage)
+        return;
+    switch (*stage) {
     case app::SchoolStage::Primary:
         openTool<analysis::PrimaryAnalysisWindow>();
         break;
-    case app::SchoolStage::IntermediateSecondary:
+    case app::SchoolStage::Intermediate:
+    case app::SchoolStage::Secondary:
         openTool<analysis::AnalysisWindow>();
-        break;
-    case app::SchoolStage::Other:
         break;
     }
 }
@@ -480,8 +484,9 @@ void MainWindow::closeEvent(QCloseEvent* event)
     else if (windowState() & Qt::WindowMaximized)
         state = 2;
     try {
-        m_session.rs_option.setValue(QStringLiteral("Size"), state);
-        m_session.rs_option.update();
+        app::SchoolSettings changed = m_session.settings();
+        changed.mainWindowState = state;
+        m_session.storeSettings(changed);
     } catch (const common::Error& e) {
         ui::msg(e.message());
     }

@@ -78,8 +78,9 @@ void DateCorrectionWindow::chooseDate(int row)
     if (row < 0 || row > 12)
         return;
     try {
-        m_session.rs_option.setValue(QStringLiteral("sins"), QString::number(row - 6).toInt());
-        m_session.rs_option.update();
+        app::SchoolSettings changed = m_session.settings();
+        changed.dayCorrection = row - 6;
+        m_session.storeSettings(changed);
     } catch (const common::Error& e) {
         ui::msg(e.message());
     }

@@ -202,7 +202,7 @@ void DatePicker::showMonth()
 {
     m_session.setCalendarKind(calendar::CalendarKind::Hijri);
     // A correction that cannot be read counts as none.
-    const int sins = m_session.sins().value_or(0);
+    const int sins = m_session.settings().dayCorrection.value_or(0);
     const calendar::HijriDate today
         = calendar::HijriCalendar::fromGregorian(calendar::today().addDays(sins));
     m_layout = calendar::layoutMonth(year(), month(), sins, today.day);

@@ -165,7 +165,7 @@ std::optional<QString> StudentLettersWindow::letterDate() const
 
 LetterRunSetup StudentLettersWindow::jobSetup(AnalysisStage stage, const QString& date) const
 {
-    const SchoolValues school = SchoolValues::fromSession(m_session);
+    const app::SchoolSettings school = m_session.settings();
     // Item i of the list stands for grid row i + 1, whatever its name says.
     const LetterContent content
         = [kind = m_config.kind, stage, grid = m_grid, date, school](const TickedStudent& student) {

@@ -335,7 +335,7 @@ std::optional<letters::ParentRunValues> ParentLettersWindow::checkRun(
 
 letters::LetterRunSetup ParentLettersWindow::jobSetup(const letters::ParentRunValues& run) const
 {
-    const letters::ParentSchoolValues school = letters::parentSchoolValues(m_session);
+    const app::SchoolSettings school = m_session.settings();
     // A student deleted since the list was made gets no letter, rather than
     // another student's values.
     const letters::LetterContent content

@@ -8,7 +8,7 @@ void exportWeakStudents(db::Session& session, ui::WindowRegistry& windows, QWidg
     if (!exportAllowed(session, grid))
         return;
     runExport(session, windows, owner, kExportCaption, QStringLiteral("تقرير الطلاب الضعاف"),
-        [&](const ReportSettings& settings, const common::Progress& progress) {
+        [&](const app::SchoolSettings& settings, const common::Progress& progress) {
             return weakStudentsReport(settings, grid, title, allSubjects, progress);
         });
 }
@@ -19,7 +19,7 @@ void exportWeakStudentsDraft(db::Session& session, ui::WindowRegistry& windows, 
     if (!exportAllowed(session, grid))
         return;
     runExport(session, windows, owner, kExportCaption, QStringLiteral("مسودة الطلاب الضعاف"),
-        [&](const ReportSettings& settings, const common::Progress& progress) {
+        [&](const app::SchoolSettings& settings, const common::Progress& progress) {
             return weakStudentsDraftReport(settings, grid, title, progress);
         });
 }
@@ -30,7 +30,7 @@ void exportSubjects(db::Session& session, ui::WindowRegistry& windows, QWidget* 
     if (!exportAllowed(session, grid))
         return;
     runExport(session, windows, owner, kExportCaption, QStringLiteral("تقرير مواد الضعف و التفوق"),
-        [&](const ReportSettings& settings, const common::Progress& progress) {
+        [&](const app::SchoolSettings& settings, const common::Progress& progress) {
             return subjectsReport(settings, grid, title, mode, progress);
         });
 }
@@ -42,7 +42,7 @@ void exportChart(db::Session& session, ui::WindowRegistry& windows, QWidget* own
         return;
     const QImage chart = chartPicture(session, drawChart);
     runExport(session, windows, owner, kChartExportCaption, QStringLiteral("الرسم البياني"),
-        [&](const ReportSettings& settings, const common::Progress&) {
+        [&](const app::SchoolSettings& settings, const common::Progress&) {
             return chartReport(settings, chart, title);
         });
 }
@@ -53,7 +53,7 @@ void exportRanking(db::Session& session, ui::WindowRegistry& windows, QWidget* o
     if (!exportAllowed(session, grid))
         return;
     runExport(session, windows, owner, kExportCaption, QStringLiteral("تقرير ترتيب الطلاب"),
-        [&](const ReportSettings& settings, const common::Progress& progress) {
+        [&](const app::SchoolSettings& settings, const common::Progress& progress) {
             return rankingReport(settings, grid, title, progress);
         });
 }

@@ -8,7 +8,7 @@ void exportStudentsByLevel(
     if (!exportAllowed(session, shown.grid))
         return;
     runExport(session, windows, owner, kExportCaption, QStringLiteral("تقرير الطلاب حسب المستوى"),
-        [&](const ReportSettings& settings, const common::Progress& progress) {
+        [&](const app::SchoolSettings& settings, const common::Progress& progress) {
             return studentsByLevelReport(
                 settings, shown.grid, shown.title, shown.allSubjects, progress);
         });
@@ -20,7 +20,7 @@ void exportStudentsByLevelDraft(
     if (!exportAllowed(session, shown.grid))
         return;
     runExport(session, windows, owner, kExportCaption, QStringLiteral("مسودة الطلاب حسب المستوى"),
-        [&](const ReportSettings& settings, const common::Progress& progress) {
+        [&](const app::SchoolSettings& settings, const common::Progress& progress) {
             return studentsByLevelDraftReport(settings, shown.grid, shown.title, progress);
         });
 }
@@ -31,7 +31,7 @@ void exportPrimarySubjects(
     if (!exportAllowed(session, shown.grid))
         return;
     runExport(session, windows, owner, kExportCaption, QStringLiteral("تقرير مواد الضعف و التفوق"),
-        [&](const ReportSettings& settings, const common::Progress& progress) {
+        [&](const app::SchoolSettings& settings, const common::Progress& progress) {
             return primarySubjectsReport(
                 settings, shown.grid, shown.title, shown.subjectsMode, progress);
         });
@@ -46,7 +46,7 @@ void exportPrimaryChart(
         return;
     const QImage chart = chartPicture(session, shown.drawChart);
     runExport(session, windows, owner, kChartExportCaption, QStringLiteral("الرسم البياني"),
-        [&](const ReportSettings& settings, const common::Progress&) {
+        [&](const app::SchoolSettings& settings, const common::Progress&) {
             return primaryChartReport(settings, chart, shown.title);
         });
 }
@@ -57,7 +57,7 @@ void exportOutstandingStudents(
     if (!exportAllowed(session, shown.grid))
         return;
     runExport(session, windows, owner, kExportCaption, QStringLiteral("تقرير الطلاب المتفوقين"),
-        [&](const ReportSettings& settings, const common::Progress& progress) {
+        [&](const app::SchoolSettings& settings, const common::Progress& progress) {
             return outstandingStudentsReport(settings, shown.grid, shown.title, progress);
         });
 }

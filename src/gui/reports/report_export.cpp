@@ -40,7 +40,7 @@ void runExport(db::Session& session, ui::WindowRegistry& windows, QWidget* owner
         // its rows; the chart report never moves it.
         ui::ProgressScope progress(windows, owner, caption, 1);
         try {
-            document.emplace(build(ReportSettings::fromSession(session), progress.callback()));
+            document.emplace(build(session.settings(), progress.callback()));
         } catch (const std::exception&) {
             document.reset();
         }

@@ -4,9 +4,9 @@
 // right and the check for data before anything is built, the progress window
 // while it is built, and showing the finished document to the user.
 
+#include "core/app/school_settings.h"
 #include "core/common/progress.h"
 #include "core/reports/report_grid.h"
-#include "core/reports/report_settings.h"
 
 #include <QImage>
 #include <QSize>
@@ -43,7 +43,7 @@ using ChartPainter = std::function<QImage(QSize size)>;
 
 // Builds a report from the settings, counting its steps.
 using ReportBuilder = std::function<platform::docx::Document(
-    const ReportSettings& settings, const common::Progress& progress)>;
+    const app::SchoolSettings& settings, const common::Progress& progress)>;
 
 // The print right (Right_14), then a grid that holds more than its header
 // row. Says why and returns false when the export may not go on.

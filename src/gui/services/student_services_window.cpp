@@ -374,7 +374,7 @@ void StudentServicesWindow::makeLetters(Tab tab, Mode mode)
         return;
     }
 
-    const letters::ServiceSchool school = letters::serviceSchool(m_session);
+    const app::SchoolSettings school = m_session.settings();
     const QString bodyType = m_bodyTypeBox->currentText();
     const QString bodyName = m_bodyNameBox->currentText();
     const QString addressee = m_addresseeBox->currentText();

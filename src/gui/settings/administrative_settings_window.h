@@ -2,7 +2,7 @@
 
 #include "gui/settings/settings_window.h"
 
-#include <QHash>
+#include <QList>
 
 class QComboBox;
 class QGroupBox;
@@ -16,6 +16,13 @@ namespace settings {
 // The administrative settings: the program's title, the principal's and the
 // counsellor's titles and names, the school year, the region, the school's
 // gender and its stage, shown in a browse panel and changed in an edit panel.
+//
+// Its parts are named: the panels "browsePanel" and "editPanel"; the buttons
+// "editButton", "backButton" and "saveButton"; the edit panel's
+// "genderBox", "stageBox", "programTitleBox", "principalTitleBox",
+// "principalNameBox", "counsellorTitleBox", "counsellorNameBox",
+// "schoolYearBox" and "regionBox"; and the browse panel's displays of the
+// same values, "storedGender" … "storedRegion".
 class AdministrativeSettingsWindow : public settings::SettingsWindow
 {
     Q_OBJECT
@@ -23,32 +30,9 @@ public:
     explicit AdministrativeSettingsWindow(
         db::Session& session, ui::WindowRegistry& windows, QWidget* parent = nullptr);
 
-    QStackedWidget* panels = nullptr;
-
-    // Browse panel
-    QWidget* browsePanel = nullptr;
-    QGroupBox* browseFrame = nullptr;
-    QPushButton* editButton = nullptr;
-    QHash<QString, QLabel*> storedLabels; // by field: what is stored
-
-    // Edit panel
-    QWidget* editPanel = nullptr;
-    QGroupBox* editFrame = nullptr;
-    QPushButton* backButton = nullptr;
-    QPushButton* saveButton = nullptr;
-    QComboBox* genderBox = nullptr; // boy_girl
-    QComboBox* stageBox = nullptr; // marhala
-    QLineEdit* programTitleBox = nullptr; // label_program
-    QLineEdit* principalTitleBox = nullptr; // manejar_manseb
-    QLineEdit* principalNameBox = nullptr; // manejar_nam
-    QLineEdit* counsellorTitleBox = nullptr; // morshed_manseb
-    QLineEdit* counsellorNameBox = nullptr; // morshed_nam
-    QLineEdit* schoolYearBox = nullptr; // school_year
-    QLineEdit* regionBox = nullptr; // manteka
-
     bool isEditing() const;
 
-    // Fills the edit panel from the settings row and shows it.
+    // Fills the edit panel from the stored settings and shows it.
     void editSettings();
     // Back to the browse panel; nothing is stored.
     void goBack();
@@ -65,6 +49,27 @@ private:
     QWidget* buildBrowsePanel();
     QWidget* buildEditPanel();
     void showPanel(QWidget* panel);
+
+    struct Ui
+    {
+        QStackedWidget* panels = nullptr;
+
+        // Browse panel
+        QWidget* browsePanel = nullptr;
+        QGroupBox* browseFrame = nullptr;
+        QPushButton* editButton = nullptr;
+        QList<QLabel*> storedLabels; // by the order of the fields
+
+        // Edit panel
+        QWidget* editPanel = nullptr;
+        QGroupBox* editFrame = nullptr;
+        QPushButton* backButton = nullptr;
+        QPushButton* saveButton = nullptr;
+        QComboBox* genderBox = nullptr;
+        QComboBox* stageBox = nullptr;
+        QList<QLineEdit*> textBoxes; // by the order of the text fields
+    };
+    Ui m_ui;
 };
 
 } // namespace settings

@@ -1,6 +1,7 @@
 #include "gui/settings/logo_settings_window.h"
 
 #include "core/app/school_logo.h"
+#include "core/app/school_settings.h"
 #include "core/common/error.h"
 #include "core/db/session.h"
 #include "core/platform/desktop/desktop.h"
@@ -49,11 +50,15 @@ LogoSettingsWindow::LogoSettingsWindow(
     db::Session& session, ui::WindowRegistry& windows, QWidget* parent)
     : settings::SettingsWindow(QStringLiteral("إعدادات الشعار"), session, windows, parent)
 {
-    logoImage = pictureBox(QSize(220, 220));
-    changeLogoButton = new QPushButton(QStringLiteral("تغيير الشعار إلى شعار آخر"));
-    heightBox = new QComboBox;
-    widthBox = new QComboBox;
-    for (QComboBox* box : { heightBox, widthBox }) {
+    m_ui.logoImage = pictureBox(QSize(220, 220));
+    m_ui.logoImage->setObjectName(QStringLiteral("logoImage"));
+    m_ui.changeLogoButton = new QPushButton(QStringLiteral("تغيير الشعار إلى شعار آخر"));
+    m_ui.changeLogoButton->setObjectName(QStringLiteral("changeLogoButton"));
+    m_ui.heightBox = new QComboBox;
+    m_ui.heightBox->setObjectName(QStringLiteral("heightBox"));
+    m_ui.widthBox = new QComboBox;
+    m_ui.widthBox->setObjectName(QStringLiteral("widthBox"));
+    for (QComboBox* box : { m_ui.heightBox, m_ui.widthBox }) {
         for (int size = 50; size <= 200; size += 10)
             box->addItem(QString::number(size));
         // Editable so that a stored size outside the list shows; no key types.
@@ -61,28 +66,29 @@ LogoSettingsWindow::LogoSettingsWindow(
         ui::makePickOnly(box);
         box->setMaxVisibleItems(16);
     }
-    readyMadeImage = pictureBox(QSize(150, 150));
-    readyMadeImage->setToolTip(QStringLiteral("أنقر نقرًا مزدوجًا لإدراج الشعار"));
-    readyMadeImage->setCursor(Qt::PointingHandCursor);
+    m_ui.readyMadeImage = pictureBox(QSize(150, 150));
+    m_ui.readyMadeImage->setObjectName(QStringLiteral("readyMadeImage"));
+    m_ui.readyMadeImage->setToolTip(QStringLiteral("أنقر نقرًا مزدوجًا لإدراج الشعار"));
+    m_ui.readyMadeImage->setCursor(Qt::PointingHandCursor);
 
     auto* sizes = new QGroupBox(QStringLiteral("حجم الشعار في المطبوعات"));
     auto* sizesGrid = new QGridLayout(sizes);
     sizesGrid->addWidget(new QLabel(QStringLiteral("إرتفاع الشعار")), 0, 0);
-    sizesGrid->addWidget(heightBox, 0, 1);
+    sizesGrid->addWidget(m_ui.heightBox, 0, 1);
     sizesGrid->addWidget(new QLabel(QStringLiteral("عرض الشعار")), 1, 0);
-    sizesGrid->addWidget(widthBox, 1, 1);
+    sizesGrid->addWidget(m_ui.widthBox, 1, 1);
     sizesGrid->setColumnStretch(1, 1);
 
     auto* logoColumn = new QVBoxLayout;
-    logoColumn->addWidget(logoImage, 0, Qt::AlignHCenter);
-    logoColumn->addWidget(changeLogoButton);
+    logoColumn->addWidget(m_ui.logoImage, 0, Qt::AlignHCenter);
+    logoColumn->addWidget(m_ui.changeLogoButton);
     logoColumn->addWidget(sizes);
     logoColumn->addStretch();
 
     auto* readyMade = new QGroupBox;
     auto* readyMadeColumn = new QVBoxLayout(readyMade);
     readyMadeColumn->addWidget(heading(QStringLiteral("شعارات جاهزة")));
-    readyMadeColumn->addWidget(readyMadeImage, 0, Qt::AlignHCenter);
+    readyMadeColumn->addWidget(m_ui.readyMadeImage, 0, Qt::AlignHCenter);
     auto* readyMadeCaption = new QLabel(QStringLiteral("وزارة التعليم الافتراضي"));
     readyMadeCaption->setAlignment(Qt::AlignCenter);
     readyMadeColumn->addWidget(readyMadeCaption);
@@ -101,14 +107,14 @@ LogoSettingsWindow::LogoSettingsWindow(
     layout->addLayout(columns, 1);
     layout->addWidget(note);
 
-    connect(changeLogoButton, &QPushButton::clicked, this, &LogoSettingsWindow::changeLogo);
+    connect(m_ui.changeLogoButton, &QPushButton::clicked, this, &LogoSettingsWindow::changeLogo);
     // Only the user's pick stores a size; showing the stored one does not.
-    connect(heightBox, &QComboBox::activated, this, [this] { storeSize(heightBox); });
-    connect(widthBox, &QComboBox::activated, this, [this] { storeSize(widthBox); });
-    logoImage->installEventFilter(this);
-    readyMadeImage->installEventFilter(this);
+    connect(m_ui.heightBox, &QComboBox::activated, this, [this] { storeSize(m_ui.heightBox); });
+    connect(m_ui.widthBox, &QComboBox::activated, this, [this] { storeSize(m_ui.widthBox); });
+    m_ui.logoImage->installEventFilter(this);
+    m_ui.readyMadeImage->installEventFilter(this);
 
-    readyMadeImage->setPixmap(
+    m_ui.readyMadeImage->setPixmap(
         QPixmap::fromImage(app::readPicture(app::readyMadeLogoPath(session))));
     showLogoFile();
     resize(560, 440);
@@ -120,26 +126,21 @@ void LogoSettingsWindow::showLogoFile()
 {
     const QString logo = app::logoPath(m_session);
     if (platform::desktop::ordinaryFileExists(logo))
-        logoImage->setPixmap(QPixmap::fromImage(app::readPicture(logo)));
+        m_ui.logoImage->setPixmap(QPixmap::fromImage(app::readPicture(logo)));
 }
 
 void LogoSettingsWindow::showStored()
 {
-    showInBox(heightBox, storedText(QStringLiteral("shear_hig")));
-    showInBox(widthBox, storedText(QStringLiteral("shear_wid")));
+    showInBox(m_ui.heightBox, stored().logoHeight.text());
+    showInBox(m_ui.widthBox, stored().logoWidth.text());
 }
 
 void LogoSettingsWindow::storeSize(QComboBox* box)
 {
-    const QString field
-        = box == heightBox ? QStringLiteral("shear_hig") : QStringLiteral("shear_wid");
-    try {
-        m_session.rs_option.setValue(field, box->currentText());
-    } catch (const common::Error& e) {
-        ui::msg(e.message());
-        return;
-    }
-    if (storeRow())
+    app::SchoolSettings changed = stored();
+    (box == m_ui.heightBox ? changed.logoHeight : changed.logoWidth)
+        = app::Points(box->currentText());
+    if (store(changed))
         reloadStored();
 }
 
@@ -165,7 +166,7 @@ void LogoSettingsWindow::changeLogo()
         ui::msg(e.message());
         return;
     }
-    logoImage->setPixmap(QPixmap::fromImage(picture));
+    m_ui.logoImage->setPixmap(QPixmap::fromImage(picture));
 }
 
 void LogoSettingsWindow::useReadyMadeLogo()
@@ -193,11 +194,11 @@ void LogoSettingsWindow::openLogo()
 bool LogoSettingsWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::MouseButtonDblClick) {
-        if (watched == logoImage) {
+        if (watched == m_ui.logoImage) {
             openLogo();
             return true;
         }
-        if (watched == readyMadeImage) {
+        if (watched == m_ui.readyMadeImage) {
             useReadyMadeLogo();
             return true;
         }

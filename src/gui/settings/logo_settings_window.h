@@ -12,6 +12,9 @@ namespace settings {
 // the main window, replaced by a chosen picture or by the ready-made logo,
 // and the height and width at which it is printed, each stored the moment it
 // is picked.
+//
+// Its parts are named "logoImage", "changeLogoButton", "heightBox",
+// "widthBox" and "readyMadeImage".
 class LogoSettingsWindow : public settings::SettingsWindow
 {
     Q_OBJECT
@@ -19,20 +22,12 @@ public:
     explicit LogoSettingsWindow(
         db::Session& session, ui::WindowRegistry& windows, QWidget* parent = nullptr);
 
-    QLabel* logoImage = nullptr; // the school's logo; a double click opens it
-    QPushButton* changeLogoButton = nullptr;
-    QComboBox* heightBox = nullptr; // shear_hig
-    QComboBox* widthBox = nullptr; // shear_wid
-    QLabel* readyMadeImage = nullptr; // a double click puts it in place
-
     // Asks, lets the user choose a picture and makes it the school's logo.
     void changeLogo();
     // Makes the ready-made logo the school's logo, without asking.
     void useReadyMadeLogo();
     // Opens the logo with the desktop's handler.
     void openLogo();
-    // Stores the size picked in `box` (the height or the width box).
-    void storeSize(QComboBox* box);
 
 protected:
     void showStored() override;
@@ -42,6 +37,18 @@ protected:
 
 private:
     void showLogoFile();
+    // Stores the size picked in `box` (the height or the width box).
+    void storeSize(QComboBox* box);
+
+    struct Ui
+    {
+        QLabel* logoImage = nullptr; // the school's logo; a double click opens it
+        QPushButton* changeLogoButton = nullptr;
+        QComboBox* heightBox = nullptr;
+        QComboBox* widthBox = nullptr;
+        QLabel* readyMadeImage = nullptr; // a double click puts it in place
+    };
+    Ui m_ui;
 };
 
 } // namespace settings

@@ -1,8 +1,7 @@
 #include "gui/settings/report_settings_window.h"
 
-#include "core/app/letterhead_fields.h"
+#include "core/app/school_settings.h"
 #include "core/common/bidi.h"
-#include "core/common/skip_on_failure.h"
 #include "core/db/session.h"
 #include "gui/app/main_window.h"
 #include "gui/settings/font_chooser.h"
@@ -38,11 +37,21 @@ const QStringList& lineCaptions()
     return captions;
 }
 
-app::LetterheadFields rowFields(int row)
+// The font of a row: a letterhead line's, or the body's.
+app::PrintFont& fontOf(app::SchoolSettings& settings, int row)
 {
-    if (row == ReportSettingsWindow::kBodyRow)
-        return { QString(), app::kBodySizeField, app::kBodyFontField };
-    return app::letterheadFields()[size_t(row)];
+    return row == ReportSettingsWindow::kBodyRow ? settings.bodyFont : settings.line(row).font;
+}
+const app::PrintFont& fontOf(const app::SchoolSettings& settings, int row)
+{
+    return fontOf(const_cast<app::SchoolSettings&>(settings), row);
+}
+
+// A part of row `row`, named "<name>_<row>".
+template <typename W> W* named(W* part, const char* name, int row)
+{
+    part->setObjectName(QStringLiteral("%1_%2").arg(QLatin1String(name)).arg(row));
+    return part;
 }
 
 // A size as the dialog gives it, in single precision: "12", "10.5".
@@ -96,31 +105,33 @@ ReportSettingsWindow::ReportSettingsWindow(
     const QFont start = QApplication::font();
     m_dialogFont = QFont(start.family(), start.pointSize());
 
-    panels = new QStackedWidget;
-    browsePanel = buildPanel(false);
-    editPanel = buildPanel(true);
-    panels->addWidget(browsePanel);
-    panels->addWidget(editPanel);
+    m_ui.panels = new QStackedWidget;
+    m_ui.panels->setObjectName(QStringLiteral("panels"));
+    m_ui.browsePanel = buildPanel(false);
+    m_ui.editPanel = buildPanel(true);
+    m_ui.panels->addWidget(m_ui.browsePanel);
+    m_ui.panels->addWidget(m_ui.editPanel);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(panels);
+    layout->addWidget(m_ui.panels);
 
-    connect(editButton, &QPushButton::clicked, this, &ReportSettingsWindow::editSettings);
-    connect(restoreButton, &QPushButton::clicked, this, &ReportSettingsWindow::restoreDefaults);
-    connect(backButton, &QPushButton::clicked, this, &ReportSettingsWindow::goBack);
-    connect(saveButton, &QPushButton::clicked, this, &ReportSettingsWindow::saveSettings);
+    connect(m_ui.editButton, &QPushButton::clicked, this, &ReportSettingsWindow::editSettings);
+    connect(
+        m_ui.restoreButton, &QPushButton::clicked, this, &ReportSettingsWindow::restoreDefaults);
+    connect(m_ui.backButton, &QPushButton::clicked, this, &ReportSettingsWindow::goBack);
+    connect(m_ui.saveButton, &QPushButton::clicked, this, &ReportSettingsWindow::saveSettings);
     for (int r = 0; r < kRows; ++r)
-        connect(
-            rows[size_t(r)].fontButton, &QPushButton::clicked, this, [this, r] { chooseFont(r); });
+        connect(m_ui.rows[size_t(r)].fontButton, &QPushButton::clicked, this,
+            [this, r] { chooseFont(r); });
 
     // Each line's box, then its button, line by line; then the body's
     // button, the option, save and back.
     QList<QWidget*> tabOrder;
     for (int r = 0; r < kRows; ++r) {
-        if (rows[size_t(r)].textBox)
-            tabOrder << rows[size_t(r)].textBox;
-        tabOrder << rows[size_t(r)].fontButton;
+        if (m_ui.rows[size_t(r)].textBox)
+            tabOrder << m_ui.rows[size_t(r)].textBox;
+        tabOrder << m_ui.rows[size_t(r)].fontButton;
     }
-    tabOrder << showEnglishBox << saveButton << backButton;
+    tabOrder << m_ui.showEnglishBox << m_ui.saveButton << m_ui.backButton;
     for (int i = 1; i < tabOrder.size(); ++i)
         setTabOrder(tabOrder.at(i - 1), tabOrder.at(i));
 
@@ -132,6 +143,7 @@ ReportSettingsWindow::ReportSettingsWindow(
 QWidget* ReportSettingsWindow::buildPanel(bool edit)
 {
     auto* panel = new QWidget;
+    panel->setObjectName(edit ? QStringLiteral("editPanel") : QStringLiteral("browsePanel"));
     auto* grid = new QGridLayout;
     grid->setVerticalSpacing(3);
     grid->setColumnStretch(TextColumn, 1);
@@ -144,28 +156,28 @@ QWidget* ReportSettingsWindow::buildPanel(bool edit)
         ++gridRow;
     };
     auto addRow = [&](int r) {
-        FontRow& row = rows[size_t(r)];
+        FontRow& row = m_ui.rows[size_t(r)];
         auto* caption = new QLabel(lineCaptions().at(r));
         grid->addWidget(caption, gridRow, CaptionColumn);
         QLabel* size = display(70);
         QLabel* font = display(170);
         if (edit) {
-            row.sizeLabel = size;
-            row.fontLabel = font;
+            row.sizeLabel = named(size, "sizeLabel", r);
+            row.fontLabel = named(font, "fontLabel", r);
             if (r != kBodyRow) {
-                row.textBox = new QLineEdit;
+                row.textBox = named(new QLineEdit, "textBox", r);
                 row.textBox->setFixedHeight(kRowHeight);
                 watchEntryBox(row.textBox, r < 5 ? QStringLiteral("a") : QStringLiteral("e"));
                 grid->addWidget(row.textBox, gridRow, TextColumn);
             }
-            row.fontButton = new QPushButton(QStringLiteral("..."));
+            row.fontButton = named(new QPushButton(QStringLiteral("...")), "fontButton", r);
             row.fontButton->setFixedSize(36, kRowHeight);
             grid->addWidget(row.fontButton, gridRow, ButtonColumn);
         } else {
-            row.storedSize = size;
-            row.storedFont = font;
+            row.storedSize = named(size, "storedSize", r);
+            row.storedFont = named(font, "storedFont", r);
             if (r != kBodyRow) {
-                row.storedText = display(200);
+                row.storedText = named(display(200), "storedText", r);
                 grid->addWidget(row.storedText, gridRow, TextColumn);
             }
         }
@@ -189,28 +201,35 @@ QWidget* ReportSettingsWindow::buildPanel(bool edit)
     grid->addWidget(heading(kBodyBand, true), gridRow++, CaptionColumn, 1, 5);
     grid->addWidget(new QLabel(kShowEnglishCaption), gridRow, CaptionColumn, 1, 2);
     if (edit) {
-        showEnglishBox = new QComboBox;
-        showEnglishBox->addItems({ QStringLiteral("نعم"), QStringLiteral("لا") });
-        showEnglishBox->setEditable(true);
-        ui::makePickOnly(showEnglishBox);
-        grid->addWidget(showEnglishBox, gridRow, SizeColumn);
+        m_ui.showEnglishBox = new QComboBox;
+        m_ui.showEnglishBox->setObjectName(QStringLiteral("showEnglishBox"));
+        m_ui.showEnglishBox->addItems({ app::thirdColumnWord(app::ThirdColumn::ReferenceLabels),
+            app::thirdColumnWord(app::ThirdColumn::EnglishLines) });
+        m_ui.showEnglishBox->setEditable(true);
+        ui::makePickOnly(m_ui.showEnglishBox);
+        grid->addWidget(m_ui.showEnglishBox, gridRow, SizeColumn);
     } else {
-        storedShowEnglish = display(70);
-        grid->addWidget(storedShowEnglish, gridRow, SizeColumn);
+        m_ui.storedShowEnglish = display(70);
+        m_ui.storedShowEnglish->setObjectName(QStringLiteral("storedShowEnglish"));
+        grid->addWidget(m_ui.storedShowEnglish, gridRow, SizeColumn);
     }
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     if (edit) {
-        saveButton = new QPushButton(QStringLiteral("حفظ"));
-        backButton = new QPushButton(QStringLiteral("رجوع"));
-        buttons->addWidget(saveButton);
-        buttons->addWidget(backButton);
+        m_ui.saveButton = new QPushButton(QStringLiteral("حفظ"));
+        m_ui.saveButton->setObjectName(QStringLiteral("saveButton"));
+        m_ui.backButton = new QPushButton(QStringLiteral("رجوع"));
+        m_ui.backButton->setObjectName(QStringLiteral("backButton"));
+        buttons->addWidget(m_ui.saveButton);
+        buttons->addWidget(m_ui.backButton);
     } else {
-        editButton = new QPushButton(QStringLiteral("تعديل"));
-        restoreButton = new QPushButton(QStringLiteral("استعادة الإعدادات الافتراضية"));
-        buttons->addWidget(editButton);
-        buttons->addWidget(restoreButton);
+        m_ui.editButton = new QPushButton(QStringLiteral("تعديل"));
+        m_ui.editButton->setObjectName(QStringLiteral("editButton"));
+        m_ui.restoreButton = new QPushButton(QStringLiteral("استعادة الإعدادات الافتراضية"));
+        m_ui.restoreButton->setObjectName(QStringLiteral("restoreButton"));
+        buttons->addWidget(m_ui.editButton);
+        buttons->addWidget(m_ui.restoreButton);
     }
     auto* layout = new QVBoxLayout(panel);
     layout->addLayout(grid);
@@ -221,25 +240,24 @@ QWidget* ReportSettingsWindow::buildPanel(bool edit)
 
 bool ReportSettingsWindow::isEditing() const
 {
-    return panels->currentWidget() == editPanel;
+    return m_ui.panels->currentWidget() == m_ui.editPanel;
 }
 
 void ReportSettingsWindow::showPanel(QWidget* panel)
 {
-    panels->setCurrentWidget(panel);
+    m_ui.panels->setCurrentWidget(panel);
 }
 
 void ReportSettingsWindow::showStored()
 {
     for (int r = 0; r < kRows; ++r) {
-        const FontRow& row = rows[size_t(r)];
-        const app::LetterheadFields fields = rowFields(r);
+        const FontRow& row = m_ui.rows[size_t(r)];
         if (row.storedText)
-            row.storedText->setText(storedText(fields.text));
-        row.storedSize->setText(storedText(fields.size));
-        row.storedFont->setText(storedText(fields.font));
+            row.storedText->setText(stored().line(r).text.value_or(QString()));
+        row.storedSize->setText(fontOf(stored(), r).size.text());
+        row.storedFont->setText(fontOf(stored(), r).face);
     }
-    storedShowEnglish->setText(storedText(app::kShowEnglishField));
+    m_ui.storedShowEnglish->setText(stored().thirdColumn.word());
 }
 
 void ReportSettingsWindow::editSettings()
@@ -247,27 +265,26 @@ void ReportSettingsWindow::editSettings()
     if (!users::checkRight(m_session, users::Right::TravelAddressees, users::Refusal::Edit))
         return;
     for (int r = 0; r < kRows; ++r) {
-        const FontRow& row = rows[size_t(r)];
-        const app::LetterheadFields fields = rowFields(r);
+        const FontRow& row = m_ui.rows[size_t(r)];
         if (row.textBox)
-            row.textBox->setText(storedText(fields.text));
-        row.sizeLabel->setText(storedText(fields.size));
-        row.fontLabel->setText(storedText(fields.font));
+            row.textBox->setText(stored().line(r).text.value_or(QString()));
+        row.sizeLabel->setText(fontOf(stored(), r).size.text());
+        row.fontLabel->setText(fontOf(stored(), r).face);
     }
-    showInBox(showEnglishBox, storedText(app::kShowEnglishField));
-    showPanel(editPanel);
+    showInBox(m_ui.showEnglishBox, stored().thirdColumn.word());
+    showPanel(m_ui.editPanel);
 }
 
 void ReportSettingsWindow::goBack()
 {
-    showPanel(browsePanel);
+    showPanel(m_ui.browsePanel);
 }
 
 void ReportSettingsWindow::chooseFont(int r)
 {
     if (r < 0 || r >= kRows)
         return;
-    FontRow& row = rows[size_t(r)];
+    FontRow& row = m_ui.rows[size_t(r)];
     // An empty display leaves the dialog what it held last.
     QFont font = m_dialogFont;
     if (!row.sizeLabel->text().isEmpty()) {
@@ -294,8 +311,8 @@ void ReportSettingsWindow::chooseFont(int r)
 
 void ReportSettingsWindow::saveSettings()
 {
-    for (int r = 0; r < app::kLetterheadLines; ++r) {
-        FontRow& row = rows[size_t(r)];
+    for (int r = 0; r < kBodyRow; ++r) {
+        FontRow& row = m_ui.rows[size_t(r)];
         if (row.textBox->text().isEmpty()) {
             row.sizeLabel->clear();
             row.fontLabel->clear();
@@ -307,29 +324,23 @@ void ReportSettingsWindow::saveSettings()
             return;
         }
     }
-    if (showEnglishBox->currentText().isEmpty()) {
+    if (m_ui.showEnglishBox->currentText().isEmpty()) {
         ui::msg(QStringLiteral("بعض البيانات غير مكتملة"), ui::MsgStyle::Info);
-        showEnglishBox->setFocus();
+        m_ui.showEnglishBox->setFocus();
         return;
     }
-    auto& option = m_session.rs_option;
-    try {
-        for (int r = 0; r < kRows; ++r) {
-            const FontRow& row = rows[size_t(r)];
-            const app::LetterheadFields fields = rowFields(r);
-            if (row.textBox)
-                option.setValue(fields.text, row.textBox->text());
-            option.setValue(fields.size, row.sizeLabel->text());
-            option.setValue(fields.font, row.fontLabel->text());
-        }
-        option.setValue(app::kShowEnglishField, showEnglishBox->currentText());
-    } catch (const common::Error& e) {
-        ui::msg(e.message());
-        return;
+    app::SchoolSettings changed = stored();
+    for (int r = 0; r < kRows; ++r) {
+        const FontRow& row = m_ui.rows[size_t(r)];
+        if (row.textBox)
+            changed.line(r).text = row.textBox->text();
+        fontOf(changed, r) = { row.fontLabel->text(), app::Points(row.sizeLabel->text()) };
     }
-    if (!storeRow())
+    changed.thirdColumn
+        = app::StoredChoice<app::ThirdColumn>::fromWord(m_ui.showEnglishBox->currentText());
+    if (!store(changed))
         return;
-    showPanel(browsePanel);
+    showPanel(m_ui.browsePanel);
     reloadStored();
 }
 
@@ -338,13 +349,10 @@ void ReportSettingsWindow::restoreDefaults()
     if (ui::msg(QStringLiteral("هل تريد استعادة الإعدادات الافتراضية : "), ui::MsgStyle::YesNo)
         != ui::MsgAnswer::Yes)
         return;
-    try {
-        app::restoreDefaultFonts(m_session.rs_option);
-    } catch (const common::Error& e) {
-        common::skipOnFailure([this] { m_session.rs_option.cancelUpdate(); });
-        ui::msg(e.message());
+    app::SchoolSettings changed = stored();
+    app::restoreDefaultFonts(changed);
+    if (!store(changed))
         return;
-    }
     reloadStored();
 }
 

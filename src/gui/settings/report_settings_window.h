@@ -19,6 +19,13 @@ namespace settings {
 // and whether the English header gives way to the number, date and
 // attachments lines. Shown in a browse panel, changed in an edit panel where
 // a size and a font are set only through the font dialog.
+//
+// Its parts are named: the panels "browsePanel" and "editPanel"; the buttons
+// "editButton", "restoreButton", "backButton" and "saveButton"; per row r
+// (the lines, then kBodyRow) the browse panel's "storedText_r" (none for the
+// body), "storedSize_r" and "storedFont_r", and the edit panel's
+// "textBox_r" (none for the body), "sizeLabel_r", "fontLabel_r" and
+// "fontButton_r"; the choice "storedShowEnglish" and "showEnglishBox".
 class ReportSettingsWindow : public settings::SettingsWindow
 {
     Q_OBJECT
@@ -30,33 +37,9 @@ public:
     static constexpr int kBodyRow = 10;
     static constexpr int kRows = 11;
 
-    struct FontRow
-    {
-        // Browse panel: what is stored.
-        QLabel* storedText = nullptr; // none for the body
-        QLabel* storedSize = nullptr;
-        QLabel* storedFont = nullptr;
-        // Edit panel.
-        QLineEdit* textBox = nullptr; // none for the body
-        QLabel* sizeLabel = nullptr;
-        QLabel* fontLabel = nullptr;
-        QPushButton* fontButton = nullptr;
-    };
-    std::array<FontRow, kRows> rows;
-
-    QStackedWidget* panels = nullptr;
-    QWidget* browsePanel = nullptr;
-    QWidget* editPanel = nullptr;
-    QPushButton* editButton = nullptr;
-    QPushButton* restoreButton = nullptr;
-    QPushButton* backButton = nullptr;
-    QPushButton* saveButton = nullptr;
-    QLabel* storedShowEnglish = nullptr; // show_e
-    QComboBox* showEnglishBox = nullptr;
-
     bool isEditing() const;
 
-    // After the edit right: fills the edit panel from the settings row.
+    // After the edit right: fills the edit panel from the stored settings.
     void editSettings();
     // Back to the browse panel; nothing is stored.
     void goBack();
@@ -75,6 +58,33 @@ protected:
 private:
     QWidget* buildPanel(bool edit);
     void showPanel(QWidget* panel);
+
+    struct FontRow
+    {
+        // Browse panel: what is stored.
+        QLabel* storedText = nullptr; // none for the body
+        QLabel* storedSize = nullptr;
+        QLabel* storedFont = nullptr;
+        // Edit panel.
+        QLineEdit* textBox = nullptr; // none for the body
+        QLabel* sizeLabel = nullptr;
+        QLabel* fontLabel = nullptr;
+        QPushButton* fontButton = nullptr;
+    };
+    struct Ui
+    {
+        std::array<FontRow, kRows> rows;
+        QStackedWidget* panels = nullptr;
+        QWidget* browsePanel = nullptr;
+        QWidget* editPanel = nullptr;
+        QPushButton* editButton = nullptr;
+        QPushButton* restoreButton = nullptr;
+        QPushButton* backButton = nullptr;
+        QPushButton* saveButton = nullptr;
+        QLabel* storedShowEnglish = nullptr;
+        QComboBox* showEnglishBox = nullptr;
+    };
+    Ui m_ui;
 
     // What the font dialog held last; it opens with it again in this visit.
     QFont m_dialogFont;

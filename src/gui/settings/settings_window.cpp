@@ -32,23 +32,22 @@ void SettingsWindow::reloadStored()
 {
     // A settings row that cannot be reopened leaves the displays as they were.
     common::skipOnFailure([this] {
-        m_session.reloadSettingsRow();
+        m_session.reloadSettings();
         showStored();
     });
 }
 
-QString SettingsWindow::storedText(const QString& field) const
+const app::SchoolSettings& SettingsWindow::stored() const
 {
-    return m_session.option(field);
+    return m_session.settings();
 }
 
-bool SettingsWindow::storeRow()
+bool SettingsWindow::store(const app::SchoolSettings& changed)
 {
     try {
-        m_session.rs_option.update();
+        m_session.storeSettings(changed);
         return true;
     } catch (const common::Error& e) {
-        common::skipOnFailure([this] { m_session.rs_option.cancelUpdate(); });
         ui::msg(e.message());
         return false;
     }

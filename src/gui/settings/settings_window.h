@@ -9,6 +9,7 @@ class QLineEdit;
 
 namespace app {
 class MainWindow;
+struct SchoolSettings;
 }
 
 namespace db {
@@ -17,9 +18,9 @@ class Session;
 
 namespace settings {
 
-// What the settings windows share: they show the one settings row, write
-// it in place, and when they close show the main window again with what they
-// may have changed there.
+// What the settings windows share: they show the school's settings as the
+// session holds them, store what they change, and when they close show the
+// main window again with what they may have changed there.
 class SettingsWindow : public QWidget
 {
     Q_OBJECT
@@ -27,23 +28,23 @@ public:
     SettingsWindow(const QString& title, db::Session& session, ui::WindowRegistry& windows,
         QWidget* parent = nullptr);
 
-    // Reopens the settings row and shows its stored values again. A failing
+    // Reads the settings row again and shows its stored values. A failing
     // step is skipped: the displays then keep what they showed.
     void reloadStored();
 
 protected:
-    // Fills the window's displays from the settings row.
+    // Fills the window's displays from the session's settings.
     virtual void showStored() = 0;
     // Writes into the main window what this window may have changed.
     virtual void refreshMainWindow(app::MainWindow& main) = 0;
     // Lets the registry forget this window (it goes with its close).
     virtual void unregister() = 0;
 
-    // The field's stored text; empty when it has no value or cannot be read.
-    QString storedText(const QString& field) const;
-    // Stores the settings row. On failure shows why, drops the unsaved
-    // values and returns false.
-    bool storeRow();
+    // The settings as stored.
+    const app::SchoolSettings& stored() const;
+    // Stores the settings the window changed (the stored ones with its
+    // changes). On failure shows why and returns false; nothing is stored.
+    bool store(const app::SchoolSettings& changed);
 
     // A text box of the window: it switches the keyboard layout ("a" for
     // Arabic, "e" for English) and selects its whole text when it gets the

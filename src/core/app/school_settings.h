@@ -1,0 +1,188 @@
+#pragma once
+
+// The school's settings: the one row of the settings table, typed. Only
+// school_settings.cpp knows the table's columns (its glossary is there); the
+// rest of the program reads and changes a SchoolSettings, which the session
+// keeps (db::Session::settings(), storeSettings()).
+//
+// The row is stored as it was typed: a number, a stage or a choice the
+// program cannot read (an unknown word, a size such as "12pt") is kept as it
+// stands, shown by the settings windows as it stands, and written back
+// unchanged. Storing writes only the columns whose values changed.
+
+#include "core/app/school_stage.h"
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+#include <array>
+#include <optional>
+#include <utility>
+
+namespace db {
+class Database;
+}
+
+namespace app {
+
+// The settings table's name.
+inline const QString kSettingsTable = QStringLiteral("optionform");
+
+// A length or a font size in points as the row holds it: a number, nothing,
+// or a text that is no number. The settings windows show and store its text
+// as it stands; documents take points().
+class Points
+{
+public:
+    Points() = default;
+    explicit Points(const QString& text)
+        : m_text(text)
+    {
+    }
+    explicit Points(int points)
+        : m_text(QString::number(points))
+    {
+    }
+
+    const QString& text() const { return m_text; }
+    // The size when the text reads as a positive number, blanks around it
+    // allowed; nothing otherwise.
+    std::optional<double> points() const;
+
+    bool operator==(const Points&) const = default;
+
+private:
+    QString m_text;
+};
+
+// What the letterhead prints opposite the Arabic lines, beside the logo.
+enum class ThirdColumn
+{
+    EnglishLines, // "لا": the five English lines
+    ReferenceLabels, // "نعم": the number, date and attachments labels
+};
+QString thirdColumnWord(ThirdColumn column);
+std::optional<ThirdColumn> thirdColumnOfWord(const QString& word);
+
+// The words the settings row stores for a choice.
+template <typename Choice> struct ChoiceWords;
+template <> struct ChoiceWords<SchoolStage>
+{
+    static QString wordOf(SchoolStage stage) { return stageWord(stage); }
+    static std::optional<SchoolStage> choiceOf(const QString& word) { return stageOfWord(word); }
+};
+template <> struct ChoiceWords<ThirdColumn>
+{
+    static QString wordOf(ThirdColumn column) { return thirdColumnWord(column); }
+    static std::optional<ThirdColumn> choiceOf(const QString& word)
+    {
+        return thirdColumnOfWord(word);
+    }
+};
+
+// A choice the row stores as a word. A word that names none of the choices
+// is kept as it stands.
+template <typename Choice> class StoredChoice
+{
+public:
+    StoredChoice() = default;
+    StoredChoice(Choice choice)
+        : m_word(ChoiceWords<Choice>::wordOf(choice))
+    {
+    }
+    static StoredChoice fromWord(const QString& word)
+    {
+        StoredChoice stored;
+        stored.m_word = word;
+        return stored;
+    }
+
+    // The choice the word names (exactly); nothing for any other word.
+    std::optional<Choice> named() const { return ChoiceWords<Choice>::choiceOf(m_word); }
+    const QString& word() const { return m_word; }
+
+    bool operator==(const StoredChoice&) const = default;
+
+private:
+    QString m_word;
+};
+
+// A font of the printed documents: its face name as stored (trimmed by
+// whoever needs it so) and its size.
+struct PrintFont
+{
+    QString face;
+    Points size;
+    bool operator==(const PrintFont&) const = default;
+};
+
+// One printed line of the letterhead. Its text is nothing when the row holds
+// no value at all, which the main window tells from an empty text.
+struct LetterheadLine
+{
+    std::optional<QString> text;
+    PrintFont font;
+    bool operator==(const LetterheadLine&) const = default;
+};
+
+constexpr int kLetterheadLines = 5; // of each language
+
+struct SchoolSettings
+{
+    // The program's title on the main window; nothing when the row holds no
+    // value (the main window then keeps what it showed).
+    std::optional<QString> programTitle;
+    QString principalName;
+    QString principalTitle;
+    QString counsellorName;
+    QString counsellorTitle;
+    QString schoolYear; // as printed: "1448 هـ"
+    QString region; // the school's region
+    QString gender; // "بنين" or "بنات", as printed
+    StoredChoice<SchoolStage> stage;
+
+    Points logoHeight;
+    Points logoWidth;
+    std::array<LetterheadLine, kLetterheadLines> arabicLines;
+    std::array<LetterheadLine, kLetterheadLines> englishLines;
+    PrintFont bodyFont; // the rest of a report
+    StoredChoice<ThirdColumn> thirdColumn;
+
+    QString period; // the title of the loaded period; empty: none loaded
+    std::optional<int> dayCorrection; // days added to today for the Hijri date
+    std::optional<int> mainWindowState; // at the last exit: 0 normal, 1 minimised, 2 maximised
+
+    // Not in the row: the school's logo file (data_folder/shear.gif under the
+    // program folder), which the session fills in.
+    QString logoFile;
+
+    // The ten letterhead lines in the settings windows' order: Arabic 1-5,
+    // then English 1-5.
+    LetterheadLine& line(int index);
+    const LetterheadLine& line(int index) const;
+};
+
+// Gives every letterhead line that holds text its default font: 14 points
+// for the first line of each language, 10 for the others, "MS Sans Serif";
+// a line without text (or without a value) keeps its own. The body always
+// becomes 9 points "Arial".
+void restoreDefaultFonts(SchoolSettings& settings);
+
+// Reads the settings row (the table's first). Nothing when the table holds
+// no row. Throws db::DbError when it cannot be read.
+std::optional<SchoolSettings> readSchoolSettings(db::Database& database);
+
+// Writes into the settings row the columns whose values differ between
+// `stored` (the row as read) and `changed`. Throws db::DbError.
+void writeSchoolSettings(
+    db::Database& database, const SchoolSettings& stored, const SchoolSettings& changed);
+
+// The columns of the settings table as its CREATE TABLE names them, in order.
+QStringList settingsTableColumns();
+
+// The settings row of a new database, column by column.
+SchoolSettings deliveredSchoolSettings();
+QList<std::pair<QString, QVariant>> settingsRowValues(const SchoolSettings& settings);
+
+} // namespace app
