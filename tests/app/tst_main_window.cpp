@@ -168,7 +168,7 @@ private Q_SLOTS:
             QVERIFY(hook.shown().isEmpty());
         } else {
             QCOMPARE(hook.texts(), QStringList { "لا تملك صلاحية الدخول" });
-            QCOMPARE(hook.shown().first().style, ui::MsgStyle::Plain);
+            QCOMPARE(hook.shown().first().style, ui::MsgStyle::PlainOk);
             QCOMPARE(hook.shown().first().title, QString("سنبراق"));
         }
     }
@@ -348,7 +348,7 @@ private Q_SLOTS:
         QSignalSpy exit(m_main, &app::MainWindow::exitRequested);
         m_main->close();
         QCOMPARE(hook.texts(), QStringList { "هل تريد بالفعل إنهاء البرنامج ؟" });
-        QCOMPARE(hook.shown().first().style, ui::MsgStyle::YesNoInfo);
+        QCOMPARE(hook.shown().first().style, ui::MsgStyle::YesNoWithIcon);
         QCOMPARE(exit.count(), answer == ui::MsgAnswer::Yes ? 1 : 0);
         QVERIFY(m_main->isVisible());
         db::Database check;

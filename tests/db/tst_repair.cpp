@@ -458,7 +458,7 @@ void TestRepair::windowSaysABusyRepairDidNotStart()
     const QString notStarted = QStringLiteral("تعذر بدء إصلاح قاعدة البيانات، وبقيت كما كانت.\n")
         + db::failureMessage(db::DbFailure::Busy);
     QCOMPARE(hook.last(), notStarted);
-    QCOMPARE(hook.shown().last().style, ui::MsgStyle::Info);
+    QCOMPARE(hook.shown().last().style, ui::MsgStyle::Ok);
     if (heldBefore) {
         QCOMPARE(hook.shown().size(), 1);
         QCOMPARE(closing.count(), 0);
@@ -570,7 +570,7 @@ void TestRepair::windowRepairs()
     QTRY_VERIFY_WITH_TIMEOUT(!progress->isVisible(), 20000);
     QCOMPARE(progress->bar->value(), int(db::DatabaseRepair::sizeUnits(before)));
     QCOMPARE(hook.texts(), QStringList { kSuccess });
-    QCOMPARE(hook.shown().first().style, ui::MsgStyle::Info);
+    QCOMPARE(hook.shown().first().style, ui::MsgStyle::Ok);
     QVERIFY(w->isEnabled());
     QVERIFY(testing::saveRender(w, QStringLiteral("repair")));
 }
@@ -587,7 +587,7 @@ void TestRepair::windowRefusesWithoutRight()
     auto* w = session->windows().load<db::RepairWindow>();
     w->repair();
     QCOMPARE(hook.texts(), QStringList { users::Refusal::Repair });
-    QCOMPARE(hook.shown().first().style, ui::MsgStyle::Plain);
+    QCOMPARE(hook.shown().first().style, ui::MsgStyle::PlainOk);
     QVERIFY(main->clockTimer->isActive());
     QCOMPARE(fileHash(folder.databasePath()), original);
 }

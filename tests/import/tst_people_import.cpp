@@ -154,7 +154,7 @@ private Q_SLOTS:
         QTest::mouseClick(form->importStudentsButton, Qt::LeftButton);
 
         QCOMPARE(hook.texts(), QStringList { kDone + QStringLiteral("عدد الطلاب : 3") });
-        QCOMPARE(hook.shown().last().style, ui::MsgStyle::Info);
+        QCOMPARE(hook.shown().last().style, ui::MsgStyle::Ok);
         QCOMPARE(column(*s, QStringLiteral("SELECT id_nom FROM student ORDER BY rowid")),
             QStringList({ QStringLiteral("1012345678"), QStringLiteral("2000000002"),
                 QStringLiteral("3000000003") }));

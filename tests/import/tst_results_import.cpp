@@ -368,7 +368,7 @@ private Q_SLOTS:
                                      "الفصل\r\n"),
                 done(4, 1) }));
         for (const auto& shown : hook.shown())
-            QCOMPARE(shown.style, ui::MsgStyle::Info);
+            QCOMPARE(shown.style, ui::MsgStyle::Ok);
         // The mapped subject under its short name, the other as printed; the
         // slot without level adds nothing; the repeated sheet adds nothing.
         QCOMPARE(rows(*s,

@@ -427,7 +427,7 @@ void TestParentLettersWindow::checksInOrder()
     ui::MessageHook hook;
     QTest::mouseClick(preview ? window->previewButton : window->printButton, Qt::LeftButton);
     QCOMPARE(hook.texts(), QStringList { message });
-    QCOMPARE(hook.shown().first().style, ui::MsgStyle::Info);
+    QCOMPARE(hook.shown().first().style, ui::MsgStyle::Ok);
     QCOMPARE(hook.shown().first().title, QString("سنبراق"));
     QVERIFY(m_opened.isEmpty());
     auto* progress = m_session->windows().find<ui::ProgressWindow>();
@@ -447,7 +447,7 @@ void TestParentLettersWindow::templateButtonNeedsItsRight()
         ui::MessageHook hook;
         QTest::mouseClick(window->templateButton, Qt::LeftButton);
         QCOMPARE(hook.texts(), QStringList { "لا تملك صلاحية الطباعة" });
-        QCOMPARE(hook.shown().first().style, ui::MsgStyle::Plain);
+        QCOMPARE(hook.shown().first().style, ui::MsgStyle::PlainOk);
     }
     QCOMPARE(window->templateNameBox->text(), QString("خطاب ولي الأمر"));
     QCOMPARE(window->templatePath(), m_template);

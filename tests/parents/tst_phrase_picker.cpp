@@ -158,7 +158,7 @@ void TestPhrasePicker::nothingChosenStaysOpen()
     ui::MessageHook hook;
     QTest::mouseClick(picker->okButton, Qt::LeftButton);
     QCOMPARE(hook.texts(), QStringList { kNothingChosen });
-    QCOMPARE(hook.shown().first().style, ui::MsgStyle::Info);
+    QCOMPARE(hook.shown().first().style, ui::MsgStyle::Ok);
     QVERIFY(picker->isVisible());
     QVERIFY(!m_letters->isEnabled());
     QCOMPARE(m_letters->notesBox->toPlainText(), QString("كما هي"));

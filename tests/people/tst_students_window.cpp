@@ -250,7 +250,7 @@ private Q_SLOTS:
             QCOMPARE(students().size(), before.size() + (editing ? 0 : 1));
         } else {
             QCOMPARE(hook.texts(), QStringList { message });
-            QCOMPARE(hook.shown().first().style, ui::MsgStyle::Info);
+            QCOMPARE(hook.shown().first().style, ui::MsgStyle::Ok);
             QVERIFY(w->entryView->isVisible());
             QCOMPARE(w->focusWidget(), w->entryBoxes[focusBox]);
             QCOMPARE(students(), before);

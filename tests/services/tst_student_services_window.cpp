@@ -405,14 +405,14 @@ private Q_SLOTS:
         for (QPushButton* button : buttonsOf(tab))
             click(button);
         QCOMPARE(hook.texts(), (QStringList { kRefused, kRefused }));
-        QCOMPARE(hook.shown().first().style, ui::MsgStyle::Plain);
+        QCOMPARE(hook.shown().first().style, ui::MsgStyle::PlainOk);
         // Another letter's right is not this one's.
         hook.clear();
         setRight(Right(right), QVariant());
         for (QPushButton* button : buttonsOf(tab))
             click(button);
         QCOMPARE(hook.texts(), (QStringList { kExactlyOne, kAtLeastOne }));
-        QCOMPARE(hook.shown().first().style, ui::MsgStyle::Info);
+        QCOMPARE(hook.shown().first().style, ui::MsgStyle::Ok);
     }
 
     void previewWantsExactlyOneStudent()

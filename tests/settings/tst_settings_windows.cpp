@@ -216,7 +216,7 @@ private Q_SLOTS:
             QVERIFY(m_main->isVisible());
         } else {
             QCOMPARE(hook.texts(), QStringList { "لا تملك صلاحية الدخول" });
-            QCOMPARE(hook.shown().first().style, ui::MsgStyle::Plain);
+            QCOMPARE(hook.shown().first().style, ui::MsgStyle::PlainOk);
         }
     }
 
@@ -265,7 +265,7 @@ private Q_SLOTS:
         ui::MessageHook hook;
         QTest::mouseClick(w->saveButton, Qt::LeftButton);
         QCOMPARE(hook.texts(), QStringList { kIncomplete });
-        QCOMPARE(hook.shown().first().style, ui::MsgStyle::Info);
+        QCOMPARE(hook.shown().first().style, ui::MsgStyle::Ok);
         QCOMPARE(hook.shown().first().title, QString("سنبراق"));
         QCOMPARE(QApplication::focusWidget(), controls[focus]);
         QVERIFY(w->isEditing());
@@ -473,7 +473,7 @@ private Q_SLOTS:
         ui::MessageHook hook;
         QTest::mouseDClick(w->logoImage, Qt::LeftButton);
         QCOMPARE(hook.texts(), QStringList { "لا يوجد شعار ليتم فتحه" });
-        QCOMPARE(hook.shown().first().style, ui::MsgStyle::Plain);
+        QCOMPARE(hook.shown().first().style, ui::MsgStyle::PlainOk);
         QVERIFY(opened.isEmpty());
         closeWindow(w);
         // The main window's logo is left as it was.
@@ -498,7 +498,7 @@ private Q_SLOTS:
         ui::MessageHook hook;
         QTest::mouseClick(w->editButton, Qt::LeftButton);
         QCOMPARE(hook.texts(), QStringList { "لا تملك صلاحية التعديل" });
-        QCOMPARE(hook.shown().first().style, ui::MsgStyle::Plain);
+        QCOMPARE(hook.shown().first().style, ui::MsgStyle::PlainOk);
         QVERIFY(!w->isEditing());
         // Restoring the default fonts needs no right.
         hook.clear();
@@ -585,7 +585,7 @@ private Q_SLOTS:
         QTest::mouseClick(w->rows[2].fontButton, Qt::LeftButton);
         QCOMPARE(hook.shown().size(), 1);
         QCOMPARE(hook.shown().first().title, QString()); // the one box without a title
-        QCOMPARE(hook.shown().first().style, ui::MsgStyle::Plain);
+        QCOMPARE(hook.shown().first().style, ui::MsgStyle::PlainOk);
         QVERIFY(hook.last().contains("12pt"));
         QCOMPARE(w->rows[2].sizeLabel->text(), QString("12pt"));
         QCOMPARE(w->rows[2].fontLabel->text(), QString("Amiri"));
@@ -639,7 +639,7 @@ private Q_SLOTS:
         ui::MessageHook hook;
         QTest::mouseClick(w->saveButton, Qt::LeftButton);
         QCOMPARE(hook.texts(), QStringList { message });
-        QCOMPARE(hook.shown().first().style, ui::MsgStyle::Info);
+        QCOMPARE(hook.shown().first().style, ui::MsgStyle::Ok);
         QWidget* focus = focusLine < 0 ? static_cast<QWidget*>(w->showEnglishBox)
                                        : w->rows[size_t(focusLine)].textBox;
         QCOMPARE(QApplication::focusWidget(), focus);

@@ -300,7 +300,7 @@ void TestUsersWindow::saveChecks()
         QCOMPARE(userRow(code, { QStringLiteral("user_nam") }).value(0).toString(), name);
     } else {
         QCOMPARE(m_hook->texts(), QStringList { message });
-        QCOMPARE(m_hook->shown().first().style, ui::MsgStyle::Info);
+        QCOMPARE(m_hook->shown().first().style, ui::MsgStyle::Ok);
         // The entry view and what was typed stay; nothing was stored.
         QVERIFY(w->entryView->isVisible());
         QCOMPARE(w->nameBox->text(), name);

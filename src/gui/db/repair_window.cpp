@@ -80,7 +80,7 @@ void RepairWindow::repair()
     // open: the program then goes on as it was.
     const QString obstacle = db::DatabaseRepair::startObstacle(m_session.database());
     if (!obstacle.isEmpty()) {
-        ui::msg(kNotStarted + obstacle, ui::MsgStyle::Info);
+        ui::msg(kNotStarted + obstacle, ui::MsgStyle::Ok);
         return;
     }
     Q_EMIT databaseClosing();
@@ -118,14 +118,14 @@ void RepairWindow::repair()
                    ui::MsgStyle::YesNo)
                 == ui::MsgAnswer::Yes)
             continue;
-        ui::msg(reopenFailure(startError) + QStringLiteral("يجب الخروج من البرنامج"),
-            ui::MsgStyle::Info);
+        ui::msg(
+            reopenFailure(startError) + QStringLiteral("يجب الخروج من البرنامج"), ui::MsgStyle::Ok);
         Q_EMIT exitRequested();
         QCoreApplication::exit(1);
         return;
     }
     if (!m_session.reloadUser()) {
-        ui::msg(QStringLiteral("يجب الخروج من البرنامج"), ui::MsgStyle::Info);
+        ui::msg(QStringLiteral("يجب الخروج من البرنامج"), ui::MsgStyle::Ok);
         Q_EMIT exitRequested();
         QCoreApplication::exit(0);
         return;
@@ -133,7 +133,7 @@ void RepairWindow::repair()
     Q_EMIT databaseReopened();
 
     if (!result.ok) {
-        ui::msg(outcome.chopped(1), ui::MsgStyle::Info);
+        ui::msg(outcome.chopped(1), ui::MsgStyle::Ok);
         return;
     }
 

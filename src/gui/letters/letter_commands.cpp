@@ -40,11 +40,11 @@ void tickAll(QListWidget* list, bool ticked)
 bool enoughTicked(LetterCommand command, qsizetype ticked)
 {
     if (command == LetterCommand::Preview && ticked != 1) {
-        ui::msg(QStringLiteral("حدد طالب واحد فقط"), ui::MsgStyle::Info);
+        ui::msg(QStringLiteral("حدد طالب واحد فقط"), ui::MsgStyle::Ok);
         return false;
     }
     if (command == LetterCommand::Print && ticked == 0) {
-        ui::msg(QStringLiteral("حدد طالب واحد على الأقل"), ui::MsgStyle::Info);
+        ui::msg(QStringLiteral("حدد طالب واحد على الأقل"), ui::MsgStyle::Ok);
         return false;
     }
     return true;
@@ -54,7 +54,7 @@ bool templateChosen(const QString& templatePath)
 {
     if (!templatePath.isEmpty())
         return true;
-    ui::msg(QStringLiteral("حدد النموذج المستخدم للطباعة"), ui::MsgStyle::Info);
+    ui::msg(QStringLiteral("حدد النموذج المستخدم للطباعة"), ui::MsgStyle::Ok);
     return false;
 }
 
@@ -70,7 +70,7 @@ bool previewLetter(const LetterJobSetup& setup, const TickedStudent& student)
             failure = error.message();
         }
     }
-    ui::msg(failure, ui::MsgStyle::Info);
+    ui::msg(failure, ui::MsgStyle::Ok);
     return false;
 }
 
@@ -82,7 +82,7 @@ std::optional<PrintOutcome> printLetters(ui::WindowRegistry& windows, QWidget* w
     try {
         job.emplace(setup);
     } catch (const common::Error& error) {
-        ui::msg(error.message(), ui::MsgStyle::Info);
+        ui::msg(error.message(), ui::MsgStyle::Ok);
         return std::nullopt;
     }
     PrintOutcome outcome;
@@ -91,7 +91,7 @@ std::optional<PrintOutcome> printLetters(ui::WindowRegistry& windows, QWidget* w
         ui::BusyCursor busy;
         outcome = job->print(students, listed, [&](int done, int) { progress.setValue(done); });
     }
-    ui::msg(outcome.message(), ui::MsgStyle::Info);
+    ui::msg(outcome.message(), ui::MsgStyle::Ok);
     return outcome;
 }
 

@@ -204,7 +204,7 @@ std::optional<QString> StudentLettersWindow::letterDate() const
 {
     std::optional<QString> date = lettersDate(letterDateBox->text());
     if (!date)
-        ui::msg(kBadDate, ui::MsgStyle::Info);
+        ui::msg(kBadDate, ui::MsgStyle::Ok);
     return date;
 }
 

@@ -353,7 +353,7 @@ std::optional<RunValues> ParentLettersWindow::runValues() const
     run.notes = notesBox->toPlainText();
     const std::optional<QString> lettersDate = letters::lettersDate(letterDateBox->text());
     if (!lettersDate) {
-        ui::msg(badDateMessage(QStringLiteral("تاريخ الخطابات")), ui::MsgStyle::Info);
+        ui::msg(badDateMessage(QStringLiteral("تاريخ الخطابات")), ui::MsgStyle::Ok);
         return std::nullopt;
     }
     run.lettersDate = *lettersDate;

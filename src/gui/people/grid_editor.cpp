@@ -271,7 +271,7 @@ void GridEditor::startEditing()
         return;
     db::Recordset& rs = m_rows;
     if (rs.recordCount() == 0) {
-        ui::msg(kNothingToEdit, ui::MsgStyle::Info);
+        ui::msg(kNothingToEdit, ui::MsgStyle::Ok);
         return;
     }
     for (QLineEdit* box : std::as_const(entryBoxes))
@@ -293,7 +293,7 @@ void GridEditor::save()
         return;
     for (int i = 0; i < entryBoxes.size(); ++i) {
         if (m_setup.fields.at(i).required && entryBoxes.at(i)->text().isEmpty()) {
-            ui::msg(kIncomplete, ui::MsgStyle::Info);
+            ui::msg(kIncomplete, ui::MsgStyle::Ok);
             entryBoxes.at(i)->setFocus();
             return;
         }
@@ -303,7 +303,7 @@ void GridEditor::save()
         storeEntry(adding ? std::nullopt : std::optional<QString>(m_keyBeforeEdit));
     } catch (const EntryRefused& e) {
         // The boxes keep what was typed; the one to mend takes the focus.
-        ui::msg(e.message(), ui::MsgStyle::Info);
+        ui::msg(e.message(), ui::MsgStyle::Ok);
         for (int i = 0; i < entryBoxes.size(); ++i)
             if (m_setup.fields.at(i).field == e.field())
                 entryBoxes.at(i)->setFocus();
@@ -311,7 +311,7 @@ void GridEditor::save()
     } catch (const common::Error& e) {
         // A database failure: nothing half-written stays behind, the window
         // stays in its entry view.
-        ui::msg(e.message(), ui::MsgStyle::Info);
+        ui::msg(e.message(), ui::MsgStyle::Ok);
         return;
     }
 
@@ -343,7 +343,7 @@ void GridEditor::deleteCurrent()
         return;
     db::Recordset& rs = m_rows;
     if (rs.recordCount() == 0) {
-        ui::msg(kNothingToDelete, ui::MsgStyle::Info);
+        ui::msg(kNothingToDelete, ui::MsgStyle::Ok);
         return;
     }
     // A name or a delete the database refuses leaves the question blank or

@@ -397,7 +397,7 @@ bool StudentServicesWindow::fieldsReady(Tab tab)
     const auto refuse = [](QComboBox* box, const QString& message) {
         if (!box->currentText().isEmpty())
             return false;
-        ui::msg(message, ui::MsgStyle::Info);
+        ui::msg(message, ui::MsgStyle::Ok);
         box->setFocus();
         return true;
     };
@@ -430,7 +430,7 @@ void StudentServicesWindow::makeLetters(Tab tab, Mode mode)
                                             : ticketDateBox;
     const std::optional<QString> date = letters::lettersDate(dateBox->text());
     if (!date) {
-        ui::msg(kBadDate, ui::MsgStyle::Info);
+        ui::msg(kBadDate, ui::MsgStyle::Ok);
         return;
     }
 
@@ -494,7 +494,7 @@ void StudentServicesWindow::rememberEntries(Tab tab)
             break;
         }
     } catch (const common::Error& error) {
-        ui::msg(error.message(), ui::MsgStyle::Info);
+        ui::msg(error.message(), ui::MsgStyle::Ok);
     }
 }
 

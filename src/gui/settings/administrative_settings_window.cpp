@@ -213,7 +213,7 @@ void AdministrativeSettingsWindow::saveSettings()
     // only an empty text fails, blanks are kept as typed.
     for (QComboBox* box : { genderBox, stageBox }) {
         if (box->currentText().isEmpty()) {
-            ui::msg(kIncomplete, ui::MsgStyle::Info);
+            ui::msg(kIncomplete, ui::MsgStyle::Ok);
             box->setFocus();
             return;
         }
@@ -229,7 +229,7 @@ void AdministrativeSettingsWindow::saveSettings()
     };
     for (const auto& [box, field] : fields) {
         if (box->text().isEmpty()) {
-            ui::msg(kIncomplete, ui::MsgStyle::Info);
+            ui::msg(kIncomplete, ui::MsgStyle::Ok);
             box->setFocus();
             return;
         }

@@ -277,7 +277,7 @@ void ReportSettingsWindow::chooseFont(int r)
             // The one box of the program that bears no title.
             ui::msgTitled(QStringLiteral("عدم تطابق النوع: مقاس الخط \"%1\" ليس رقمًا")
                               .arg(common::isolated(row.sizeLabel->text())),
-                ui::MsgStyle::Plain, QString());
+                ui::MsgStyle::PlainOk, QString());
             return;
         }
         if (size > 0)
@@ -302,13 +302,13 @@ void ReportSettingsWindow::saveSettings()
             continue;
         }
         if (row.sizeLabel->text().isEmpty() || row.fontLabel->text().isEmpty()) {
-            ui::msg(QStringLiteral("يجب اختيار مقاس الخط و نوعه"), ui::MsgStyle::Info);
+            ui::msg(QStringLiteral("يجب اختيار مقاس الخط و نوعه"), ui::MsgStyle::Ok);
             row.textBox->setFocus();
             return;
         }
     }
     if (showEnglishBox->currentText().isEmpty()) {
-        ui::msg(QStringLiteral("بعض البيانات غير مكتملة"), ui::MsgStyle::Info);
+        ui::msg(QStringLiteral("بعض البيانات غير مكتملة"), ui::MsgStyle::Ok);
         showEnglishBox->setFocus();
         return;
     }

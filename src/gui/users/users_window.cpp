@@ -341,7 +341,7 @@ void UsersWindow::editUser()
 {
     auto& rs = m_users;
     if (!rs.isOpen() || rs.recordCount() == 0) {
-        ui::msg(QStringLiteral("لا يوجد مستخدمين ليتم التعديل عليهم"), ui::MsgStyle::Info);
+        ui::msg(QStringLiteral("لا يوجد مستخدمين ليتم التعديل عليهم"), ui::MsgStyle::Ok);
         return;
     }
     if (rs.bof() || rs.eof())
@@ -361,7 +361,7 @@ void UsersWindow::saveUser()
     try {
         users::UserRules::checkComplete(m_editMode, entry);
     } catch (const users::RuleError& e) {
-        ui::msg(e.message(), ui::MsgStyle::Info);
+        ui::msg(e.message(), ui::MsgStyle::Ok);
         return;
     }
     auto& rs = m_users;
@@ -371,7 +371,7 @@ void UsersWindow::saveUser()
             rs.setValue(field, value);
         rs.update();
     } catch (const users::RuleError& e) {
-        ui::msg(e.message(), ui::MsgStyle::Info);
+        ui::msg(e.message(), ui::MsgStyle::Ok);
         codeBox->setFocus();
         return;
     } catch (const common::Error& e) {
@@ -404,7 +404,7 @@ void UsersWindow::deleteUser()
         return;
     auto& rs = m_users;
     if (!rs.isOpen() || rs.recordCount() == 0) {
-        ui::msg(QStringLiteral("لا يوجد مستخدمين ليتم حذفهم"), ui::MsgStyle::Info);
+        ui::msg(QStringLiteral("لا يوجد مستخدمين ليتم حذفهم"), ui::MsgStyle::Ok);
         return;
     }
     if (rs.bof() || rs.eof())
@@ -412,7 +412,7 @@ void UsersWindow::deleteUser()
     try {
         m_rules.checkDeletable(rs.value(QStringLiteral("nom")).toLongLong());
     } catch (const users::RuleError& e) {
-        ui::msg(e.message(), ui::MsgStyle::Info);
+        ui::msg(e.message(), ui::MsgStyle::Ok);
         return;
     }
     const QString question = QStringLiteral("هل تريد حذف المستخدم : ")
@@ -446,7 +446,7 @@ void UsersWindow::returnToMainWindow()
     try {
         m_rules.checkSomeoneManagesUsers();
     } catch (const users::RuleError& e) {
-        ui::msg(e.message(), ui::MsgStyle::Info);
+        ui::msg(e.message(), ui::MsgStyle::Ok);
         // Every user listed in key order, so that one can be given the rights
         // control back.
         try {
