@@ -161,15 +161,11 @@ Layout intermediateLayout()
 {
     Layout layout;
     layout.stage = Layout::Stage::IntermediateSecondary;
-    layout.studentCells
-        = { QStringLiteral("P32"), QStringLiteral("F52"), QStringLiteral("F53"), imports::kOff };
-    for (int slot = 1; slot <= 16; ++slot) {
-        if (slot <= 13)
-            layout.resultSlots << imports::ResultSlot { QStringLiteral("AO%1").arg(36 + slot),
-                QStringLiteral("U%1").arg(36 + slot) };
-        else
-            layout.resultSlots << imports::ResultSlot { imports::kOff, imports::kOff };
-    }
+    layout.studentCells = { QStringLiteral("P32"), QStringLiteral("F52"), QStringLiteral("F53") };
+    // The overall grade and slots 14 to 16 are switched off.
+    for (int slot = 1; slot <= 13; ++slot)
+        layout.resultSlots << imports::ResultSlot { QStringLiteral("AO%1").arg(36 + slot),
+            QStringLiteral("U%1").arg(36 + slot) };
     return layout;
 }
 

@@ -60,7 +60,7 @@ PrimaryResultsImportWindow::PrimaryResultsImportWindow(
         students->addRow(new QLabel(studentBoxes[i].caption), box);
     }
 
-    const QStringList off { imports::kOff };
+    const QStringList off { kSwitchedOff };
     for (int slot = 1; slot <= 11; ++slot) {
         subjectCellBoxes << addressBox(
             QStringLiteral("subjectCellBox_%1").arg(slot - 1), off, subjectAtLoad(slot));

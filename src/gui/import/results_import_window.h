@@ -20,6 +20,10 @@ class Session;
 
 namespace imports {
 
+// What an address box holds when the user leaves its datum out of the import:
+// the overall grade, or a subject slot.
+inline const QString kSwitchedOff = QStringLiteral("NO");
+
 // What the two period results windows share: the period box and its lock,
 // the document picker, the deletion of the loaded period and the import
 // command around the stage's own cell boxes.
@@ -58,7 +62,9 @@ protected:
     // Builds the student-cell frame and the result frame from the boxes the
     // subclass made; call once at the end of its constructor.
     void finishLayout(QLayout* studentCells, QLayout* resultCells);
-    // Where the notice's cells are, as the boxes say now.
+    // Where the notice's cells are, as the boxes say now: a slot is read
+    // unless one of its boxes is empty or switched off, the overall grade
+    // unless its box is switched off.
     imports::ResultsLayout resultsLayout() const;
 
     // An editable address box with its list and its text at load.

@@ -188,8 +188,7 @@ void GridEditor::reloadRows()
 void GridEditor::showPosition()
 {
     const db::Recordset& rs = m_rows;
-    const int position = rs.isOpen() ? rs.absolutePosition() : -1;
-    positionLabel->setText(QString::number(position > 0 ? position : 0));
+    positionLabel->setText(QString::number(rs.absolutePosition().value_or(0)));
 }
 
 void GridEditor::showEntryView()
@@ -208,11 +207,13 @@ void GridEditor::beep()
     Q_EMIT beeped();
 }
 
-void GridEditor::returnTo(int position)
+void GridEditor::returnTo(std::optional<int> position)
 {
+    if (!position)
+        return;
     db::Recordset& rs = m_rows;
     // A position no longer there (the rows changed meanwhile) leaves the cursor where it is.
-    common::skipOnFailure([&rs, position] { rs.setAbsolutePosition(position); });
+    common::skipOnFailure([&rs, position] { rs.setAbsolutePosition(*position); });
 }
 
 // The moves go on past a step the recordset refuses (an empty or closed
@@ -319,7 +320,7 @@ void GridEditor::save()
     showBrowseView();
     reloadRows();
     if (!adding && rs.recordCount() > 0) {
-        if (m_positionBeforeEntry < rs.recordCount())
+        if (!m_positionBeforeEntry || *m_positionBeforeEntry < rs.recordCount())
             returnTo(m_positionBeforeEntry);
         else
             common::skipOnFailure([&rs] { rs.moveLast(); });

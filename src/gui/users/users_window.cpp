@@ -242,11 +242,11 @@ QWidget* UsersWindow::buildEntryView()
     return view;
 }
 
-void UsersWindow::moveToPosition(int position)
+void UsersWindow::moveToPosition(std::optional<int> position)
 {
     auto& rs = m_users;
-    if (position >= 1 && position <= rs.recordCount())
-        rs.setAbsolutePosition(position);
+    if (position && *position <= rs.recordCount())
+        rs.setAbsolutePosition(*position);
 }
 
 void UsersWindow::prepare()

@@ -7,6 +7,7 @@
 
 #include <QMap>
 #include <QWidget>
+#include <optional>
 
 class QCheckBox;
 class QGroupBox;
@@ -77,7 +78,7 @@ private:
     // (entry view).
     void showCurrentRows();
     void showEntry(bool entry);
-    void moveToPosition(int position);
+    void moveToPosition(std::optional<int> position);
     users::UserEntry typedEntry() const;
     QWidget* buildBrowseView();
     QWidget* buildEntryView();
@@ -87,7 +88,7 @@ private:
     users::UserRules m_rules;
     db::Recordset m_users;
     users::EditMode m_editMode = users::EditMode::NewUser;
-    int m_posBeforeEdit = 0;
+    std::optional<int> m_posBeforeEdit;
     QString m_codeBeforeEdit;
     qint64 m_editedNom = 0;
 };
