@@ -8,7 +8,7 @@
 #include "core/platform/desktop/desktop.h"
 #include "gui/app/application.h"
 #include "gui/app/main_window.h"
-#include "gui/ui/keyboard.h"
+#include "gui/ui/entry_box.h"
 #include "gui/ui/window_registry.h"
 
 #include <QApplication>
@@ -52,6 +52,7 @@ LoginWindow::LoginWindow(db::Session& session, ui::WindowRegistry& windows, QWid
         box->setEchoMode(QLineEdit::Password);
         // Typed characters show as "*", not the style's bullet.
         box->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
+        ui::watchEntryBox(box);
         box->installEventFilter(this);
         box->setMinimumWidth(280);
     }
@@ -149,10 +150,6 @@ bool LoginWindow::eventFilter(QObject* watched, QEvent* event)
     case QEvent::MouseButtonPress:
         box->clear();
         box->setEchoMode(QLineEdit::Password);
-        break;
-    case QEvent::FocusIn:
-        ui::switchKeyboardLayout(QStringLiteral("a"));
-        QMetaObject::invokeMethod(box, &QLineEdit::selectAll, Qt::QueuedConnection);
         break;
     case QEvent::KeyPress: {
         const auto* keyEvent = static_cast<QKeyEvent*>(event);

@@ -5,8 +5,8 @@
 #include "gui/calendar/date_picker.h"
 #include "gui/letters/letter_commands.h"
 #include "gui/letters/templates_window.h"
+#include "gui/ui/entry_box.h"
 #include "gui/ui/first_rows.h"
-#include "gui/ui/keyboard.h"
 #include "gui/ui/message.h"
 
 #include <QCheckBox>
@@ -18,7 +18,6 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace letters {
@@ -129,8 +128,8 @@ StudentLettersWindow::StudentLettersWindow(
     setTabOrder(templateButton, previewButton);
     setTabOrder(previewButton, printButton);
 
-    letterDateBox->installEventFilter(this);
-    templateBox->installEventFilter(this);
+    ui::watchEntryBox(letterDateBox);
+    ui::watchEntryBox(templateBox);
 
     connect(selectAllBox, &QCheckBox::clicked, this, &StudentLettersWindow::selectAll);
     connect(studentsList, &QListWidget::itemChanged, this, &StudentLettersWindow::countTicked);
@@ -258,18 +257,6 @@ void StudentLettersWindow::closeEvent(QCloseEvent* event)
     // The close box unloads the window; the next hand-off loads it again.
     if (forgetSelf())
         deleteLater();
-}
-
-bool StudentLettersWindow::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::FocusIn) {
-        if (auto* box = qobject_cast<QLineEdit*>(watched)) {
-            ui::switchKeyboardLayout(QStringLiteral("a"));
-            // After the click that gave the focus has placed the cursor.
-            QTimer::singleShot(0, box, &QLineEdit::selectAll);
-        }
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 NoticesWindow::NoticesWindow(db::Session& session, ui::WindowRegistry& windows, QWidget* parent)

@@ -11,7 +11,7 @@
 #include "gui/letters/letter_commands.h"
 #include "gui/letters/templates_window.h"
 #include "gui/parents/phrase_picker.h"
-#include "gui/ui/keyboard.h"
+#include "gui/ui/entry_box.h"
 #include "gui/ui/message.h"
 #include "gui/ui/pick_only.h"
 #include "gui/ui/window_registry.h"
@@ -29,7 +29,6 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QTextDocument>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace parents {
@@ -257,7 +256,7 @@ QWidget* ParentLettersWindow::buildNotes()
         { static_cast<QWidget*>(letterDateBox), static_cast<QWidget*>(templateNameBox),
             static_cast<QWidget*>(notesBox), static_cast<QWidget*>(attendanceDateBox) }) {
         if (box)
-            box->installEventFilter(this);
+            ui::watchEntryBox(box);
     }
     return box;
 }
@@ -406,19 +405,6 @@ void ParentLettersWindow::printLetters()
         m_kind == LetterKind::Summons ? QStringLiteral("جاري طباعة الاستدعاءات ...")
                                       : QStringLiteral("جاري طباعة الخطابات ..."),
         jobSetup(*run), letters::tickedStudents(studentsList), studentsList->count());
-}
-
-bool ParentLettersWindow::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::FocusIn) {
-        ui::switchKeyboardLayout(QStringLiteral("a"));
-        // After the click that gave the focus has placed the cursor.
-        if (auto* line = qobject_cast<QLineEdit*>(watched))
-            QTimer::singleShot(0, line, &QLineEdit::selectAll);
-        else if (auto* text = qobject_cast<QPlainTextEdit*>(watched))
-            QTimer::singleShot(0, text, &QPlainTextEdit::selectAll);
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void ParentLettersWindow::closeEvent(QCloseEvent* event)

@@ -84,7 +84,6 @@ protected:
     ParentLettersWindow(
         LetterKind kind, db::Session& session, ui::WindowRegistry& windows, QWidget* parent);
     void closeEvent(QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QWidget* buildSelection();

@@ -7,7 +7,7 @@
 #include "core/people/entry_rules.h"
 #include "gui/app/application.h"
 #include "gui/app/main_window.h"
-#include "gui/ui/keyboard.h"
+#include "gui/ui/entry_box.h"
 #include "gui/ui/message.h"
 #include "gui/ui/wheel_scroll.h"
 #include "gui/ui/window_registry.h"
@@ -22,7 +22,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace people {
@@ -115,6 +114,7 @@ void GridEditor::setUp(GridEditorSetup setup, bool placeEntryFields)
         auto* box = new QLineEdit;
         // Named for its field, so that helper windows (the date picker) find it.
         box->setObjectName(f.field);
+        ui::watchEntryBox(box);
         box->installEventFilter(this);
         box->setAlignment(Qt::AlignRight | Qt::AlignAbsolute);
         if (f.identity) {
@@ -379,11 +379,7 @@ bool GridEditor::eventFilter(QObject* watched, QEvent* event)
     const int index = box ? entryBoxes.indexOf(box) : -1;
     if (index < 0)
         return QWidget::eventFilter(watched, event);
-    if (event->type() == QEvent::FocusIn) {
-        ui::switchKeyboardLayout(QStringLiteral("a"));
-        // After the click that gave the focus has placed the cursor.
-        QTimer::singleShot(0, box, &QLineEdit::selectAll);
-    } else if (event->type() == QEvent::KeyPress && m_setup.fields.at(index).identity) {
+    if (event->type() == QEvent::KeyPress && m_setup.fields.at(index).identity) {
         auto* key = static_cast<QKeyEvent*>(event);
         switch (key->key()) {
         case Qt::Key_Backspace:

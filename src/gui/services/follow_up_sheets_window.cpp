@@ -9,7 +9,7 @@
 #include "gui/app/application.h"
 #include "gui/db/student_boxes.h"
 #include "gui/ui/busy_cursor.h"
-#include "gui/ui/keyboard.h"
+#include "gui/ui/entry_box.h"
 #include "gui/ui/message.h"
 #include "gui/ui/pick_only.h"
 #include "gui/ui/progress_scope.h"
@@ -27,7 +27,6 @@
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QStackedWidget>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace services {
@@ -136,7 +135,7 @@ QWidget* FollowUpSheetsWindow::buildLayoutStep()
     welcome->setWordWrap(true);
 
     sectionCountBox = numberBox(QStringLiteral("sectionCountBox"), this);
-    sectionCountBox->installEventFilter(this);
+    ui::watchEntryBox(sectionCountBox);
 
     fontSizeBox = new QComboBox;
     fontSizeBox->setObjectName(QStringLiteral("fontSizeBox"));
@@ -397,16 +396,6 @@ void FollowUpSheetsWindow::buildSheet()
     }
     if (!failure.isEmpty())
         ui::msg(failure, ui::MsgStyle::Ok);
-}
-
-bool FollowUpSheetsWindow::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == sectionCountBox && event->type() == QEvent::FocusIn) {
-        ui::switchKeyboardLayout(QStringLiteral("a"));
-        // After the click that gave the focus has placed the cursor.
-        QTimer::singleShot(0, sectionCountBox, &QLineEdit::selectAll);
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void FollowUpSheetsWindow::closeEvent(QCloseEvent* event)

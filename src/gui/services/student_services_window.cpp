@@ -11,7 +11,7 @@
 #include "gui/calendar/date_picker.h"
 #include "gui/db/student_boxes.h"
 #include "gui/letters/letter_commands.h"
-#include "gui/ui/keyboard.h"
+#include "gui/ui/entry_box.h"
 #include "gui/ui/message.h"
 #include "gui/ui/pick_only.h"
 #include "gui/users/check_right.h"
@@ -27,7 +27,6 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTabWidget>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <optional>
@@ -222,7 +221,7 @@ QLineEdit* StudentServicesWindow::makeDateBox(const QString& name)
     box->setReadOnly(true);
     box->setAlignment(Qt::AlignCenter);
     box->setFixedWidth(130);
-    box->installEventFilter(this);
+    ui::watchEntryBox(box);
     return box;
 }
 
@@ -496,20 +495,6 @@ void StudentServicesWindow::rememberEntries(Tab tab)
     } catch (const common::Error& error) {
         ui::msg(error.message(), ui::MsgStyle::Ok);
     }
-}
-
-bool StudentServicesWindow::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::FocusIn) {
-        for (QLineEdit* box : { referralDateBox, certificateDateBox, ticketDateBox }) {
-            if (watched != box)
-                continue;
-            ui::switchKeyboardLayout(QStringLiteral("a"));
-            // After the click that gave the focus has placed the cursor.
-            QTimer::singleShot(0, box, &QLineEdit::selectAll);
-        }
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void StudentServicesWindow::closeEvent(QCloseEvent* event)

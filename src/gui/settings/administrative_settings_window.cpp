@@ -3,6 +3,7 @@
 #include "core/common/skip_on_failure.h"
 #include "core/db/session.h"
 #include "gui/app/main_window.h"
+#include "gui/ui/entry_box.h"
 #include "gui/ui/message.h"
 #include "gui/ui/pick_only.h"
 
@@ -149,7 +150,7 @@ QWidget* AdministrativeSettingsWindow::buildEditPanel()
     }
     for (QLineEdit* box : { programTitleBox, principalTitleBox, principalNameBox,
              counsellorTitleBox, counsellorNameBox, schoolYearBox, regionBox })
-        watchEntryBox(box, QStringLiteral("a"));
+        ui::watchEntryBox(box, QStringLiteral("a"));
     const QList<QWidget*> tabOrder { genderBox, stageBox, programTitleBox, principalTitleBox,
         principalNameBox, counsellorTitleBox, counsellorNameBox, schoolYearBox, regionBox };
     for (int i = 1; i < tabOrder.size(); ++i)

@@ -6,6 +6,7 @@
 #include "core/db/session.h"
 #include "gui/app/main_window.h"
 #include "gui/settings/font_chooser.h"
+#include "gui/ui/entry_box.h"
 #include "gui/ui/message.h"
 #include "gui/ui/pick_only.h"
 #include "gui/users/check_right.h"
@@ -155,7 +156,7 @@ QWidget* ReportSettingsWindow::buildPanel(bool edit)
             if (r != kBodyRow) {
                 row.textBox = new QLineEdit;
                 row.textBox->setFixedHeight(kRowHeight);
-                watchEntryBox(row.textBox, r < 5 ? QStringLiteral("a") : QStringLiteral("e"));
+                ui::watchEntryBox(row.textBox, r < 5 ? QStringLiteral("a") : QStringLiteral("e"));
                 grid->addWidget(row.textBox, gridRow, TextColumn);
             }
             row.fontButton = new QPushButton(QStringLiteral("..."));

@@ -5,7 +5,7 @@
 #include "core/db/session.h"
 #include "gui/app/application.h"
 #include "gui/ui/data_grid.h"
-#include "gui/ui/keyboard.h"
+#include "gui/ui/entry_box.h"
 #include "gui/ui/message.h"
 #include "gui/ui/screen_fit.h"
 #include "gui/ui/window_registry.h"
@@ -23,7 +23,6 @@
 #include <QPushButton>
 #include <QStackedLayout>
 #include <QStyle>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace users {
@@ -134,7 +133,8 @@ QWidget* UsersWindow::buildEntryView()
     // Shown while typed, hidden once the box is left; the stored one never shows.
     passwordBox->setEchoMode(QLineEdit::PasswordEchoOnEdit);
     for (QLineEdit* box : { nameBox, codeBox, passwordBox })
-        box->installEventFilter(this);
+        ui::watchEntryBox(box);
+    nameBox->installEventFilter(this);
 
     const QStringList captions = users::rightCaptions();
     const QList<Right>& rights = users::checkBoxRights();
@@ -479,13 +479,7 @@ void UsersWindow::closeEvent(QCloseEvent* event)
 
 bool UsersWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::FocusIn) {
-        if (auto* box = qobject_cast<QLineEdit*>(watched)) {
-            ui::switchKeyboardLayout(QStringLiteral("a"));
-            // After the click that gave the focus has placed the cursor.
-            QTimer::singleShot(0, box, &QLineEdit::selectAll);
-        }
-    } else if (event->type() == QEvent::KeyPress && watched == nameBox) {
+    if (event->type() == QEvent::KeyPress && watched == nameBox) {
         limitNameLength(nameBox);
     } else if (event->type() == QEvent::KeyPress && qobject_cast<QPushButton*>(watched)) {
         const int key = static_cast<QKeyEvent*>(event)->key();
