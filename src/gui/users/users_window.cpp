@@ -72,6 +72,8 @@ UsersWindow::UsersWindow(db::Session& session, ui::WindowRegistry& windows, QWid
 
     browseView = buildBrowseView();
     entryView = buildEntryView();
+    browseView->setObjectName(QStringLiteral("browseView"));
+    entryView->setObjectName(QStringLiteral("entryView"));
     auto* views = new QStackedLayout(this);
     views->addWidget(browseView);
     views->addWidget(entryView);
@@ -92,9 +94,13 @@ QWidget* UsersWindow::buildBrowseView()
 {
     auto* view = new QWidget;
     newButton = new QPushButton(QStringLiteral("جديد"));
+    newButton->setObjectName(QStringLiteral("newButton"));
     deleteButton = new QPushButton(QStringLiteral("حذف"));
+    deleteButton->setObjectName(QStringLiteral("deleteButton"));
     editButton = new QPushButton(QStringLiteral("تعديل"));
+    editButton->setObjectName(QStringLiteral("editButton"));
     backButton = new QPushButton;
+    backButton->setObjectName(QStringLiteral("backButton"));
     backButton->setIcon(style()->standardIcon(QStyle::SP_ArrowForward));
     backButton->setToolTip(QStringLiteral("رجوع"));
     backButton->setFixedSize(40, 36);
@@ -125,11 +131,16 @@ QWidget* UsersWindow::buildEntryView()
 {
     auto* view = new QWidget;
     saveButton = new QPushButton(QStringLiteral("حفظ"));
+    saveButton->setObjectName(QStringLiteral("saveButton"));
     cancelButton = new QPushButton(QStringLiteral("رجوع"));
+    cancelButton->setObjectName(QStringLiteral("cancelButton"));
     nameBox = new QLineEdit;
+    nameBox->setObjectName(QStringLiteral("nameBox"));
     nameBox->setMaxLength(kNameLength);
     codeBox = new QLineEdit;
+    codeBox->setObjectName(QStringLiteral("codeBox"));
     passwordBox = new QLineEdit;
+    passwordBox->setObjectName(QStringLiteral("passwordBox"));
     // Shown while typed, hidden once the box is left; the stored one never shows.
     passwordBox->setEchoMode(QLineEdit::PasswordEchoOnEdit);
     for (QLineEdit* box : { nameBox, codeBox, passwordBox })
@@ -153,6 +164,7 @@ QWidget* UsersWindow::buildEntryView()
     const QColor blue(0, 0, 192), green(0, 128, 0), darkRed(192, 0, 0);
 
     programRightsFrame = new QGroupBox(QStringLiteral("   البرنامج   "));
+    programRightsFrame->setObjectName(QStringLiteral("programRightsFrame"));
     auto* programLayout = new QHBoxLayout(programRightsFrame);
     programLayout->addWidget(rightBoxes.value(Right::ManageUsers));
     colour(rightBoxes.value(Right::ManageUsers), darkRed);
@@ -214,6 +226,7 @@ QWidget* UsersWindow::buildEntryView()
 
     // No scrolling: the window is never smaller than its rights.
     rightsFrame = new QGroupBox;
+    rightsFrame->setObjectName(QStringLiteral("rightsFrame"));
     auto* rightsLayout = new QVBoxLayout(rightsFrame);
     rightsLayout->addWidget(programRightsFrame);
     rightsLayout->addLayout(columns);

@@ -36,25 +36,6 @@ public:
         db::Session& session, ui::WindowRegistry& windows, QWidget* parent = nullptr);
     ~UsersWindow() override;
 
-    // Browse view
-    QWidget* browseView = nullptr;
-    QPushButton* newButton = nullptr;
-    QPushButton* deleteButton = nullptr;
-    QPushButton* editButton = nullptr;
-    QPushButton* backButton = nullptr; // back to the main window
-    ui::DataGrid* usersGrid = nullptr;
-
-    // Entry view
-    QWidget* entryView = nullptr;
-    QPushButton* saveButton = nullptr;
-    QPushButton* cancelButton = nullptr;
-    QLineEdit* nameBox = nullptr;
-    QLineEdit* codeBox = nullptr;
-    QLineEdit* passwordBox = nullptr;
-    QGroupBox* rightsFrame = nullptr; // hidden for a non-administrator
-    QGroupBox* programRightsFrame = nullptr; // the rights control alone
-    QMap<users::Right, QCheckBox*> rightBoxes; // one per users::checkBoxRights()
-
     users::EditMode editMode() const { return m_editMode; }
     // The accounts the grid shows, the window's own rows; the current row is
     // the one Edit and Delete act on.
@@ -73,6 +54,23 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    QWidget* browseView = nullptr;
+    QPushButton* newButton = nullptr;
+    QPushButton* deleteButton = nullptr;
+    QPushButton* editButton = nullptr;
+    QPushButton* backButton = nullptr; // back to the main window
+    ui::DataGrid* usersGrid = nullptr;
+    QWidget* entryView = nullptr;
+    QPushButton* saveButton = nullptr;
+    QPushButton* cancelButton = nullptr;
+    QLineEdit* nameBox = nullptr;
+    QLineEdit* codeBox = nullptr;
+    QLineEdit* passwordBox = nullptr;
+    QGroupBox* rightsFrame = nullptr; // hidden for a non-administrator
+    QGroupBox* programRightsFrame = nullptr; // the rights control alone
+    // One per users::checkBoxRights(), named for the right's field.
+    QMap<users::Right, QCheckBox*> rightBoxes;
+
     void prepare();
     // Binds the grid (browse view) or fills the boxes from the current row
     // (entry view).
