@@ -9,6 +9,7 @@
 #include "gui/parents/parent_letters_window.h"
 #include "gui/ui/message.h"
 #include "gui/ui/progress_window.h"
+#include "support/find_part.h"
 #include "support/private_cups.h"
 #include "support/program_folder.h"
 #include "support/render_dir.h"
@@ -483,18 +484,19 @@ void TestParentLettersWindow::datePickerWritesDatesAndDay()
     QCOMPARE(picker->caller(), window);
     // Day 10 of the month shown, in whatever column it falls.
     int cell = 0;
-    while (picker->dayButtons[cell]->text() != "10")
+    while (testing::partAt<QPushButton>(*picker, "dayButtons", cell)->text() != "10")
         ++cell;
     picker->pickDay(cell);
     QVERIFY(window->isEnabled());
     QCOMPARE(window->attendanceDateBox->text(), QString("1447/09/10"));
-    QCOMPARE(window->attendanceDayBox->currentText(), picker->weekdayLabels[cell % 7]->text());
+    QCOMPARE(window->attendanceDayBox->currentText(),
+        testing::partAt<QLabel>(*picker, "weekdayLabels", cell % 7)->text());
     QCOMPARE(window->letterDateBox->text(), QString("1447/09/02"));
 
     QTest::mouseClick(window->letterDateButton, Qt::LeftButton);
     QCOMPARE(picker->caller(), window);
     cell = 0;
-    while (picker->dayButtons[cell]->text() != "20")
+    while (testing::partAt<QPushButton>(*picker, "dayButtons", cell)->text() != "20")
         ++cell;
     picker->pickDay(cell);
     QCOMPARE(window->letterDateBox->text(), QString("1447/09/20"));

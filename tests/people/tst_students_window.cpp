@@ -2,6 +2,7 @@
 #include "gui/app/main_window.h"
 #include "gui/people/students_window.h"
 #include "gui/ui/message.h"
+#include "support/find_part.h"
 #include "support/grid_text.h"
 #include "support/program_folder.h"
 #include "support/render_dir.h"
@@ -492,7 +493,7 @@ private Q_SLOTS:
         const int cell = layout.startColumn;
         const auto picked = calendar::pickedDate(layout, cell);
         QVERIFY(picked.has_value());
-        click(picker->dayButtons[cell]);
+        click(testing::partAt<QPushButton>(*picker, "dayButtons", cell));
         QCOMPARE(w->findChild<QLineEdit*>(box)->text(), calendar::HijriCalendar::format(*picked));
         QVERIFY(w->findChild<QLineEdit*>(other)->text().isEmpty());
         QVERIFY(w->isEnabled());

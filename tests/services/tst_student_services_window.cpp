@@ -15,6 +15,7 @@
 #include "gui/services/student_services_window.h"
 #include "gui/ui/message.h"
 #include "gui/ui/progress_window.h"
+#include "support/find_part.h"
 #include "support/private_cups.h"
 #include "support/program_folder.h"
 #include "support/render_dir.h"
@@ -373,7 +374,7 @@ private Q_SLOTS:
         const int cell = layout.startColumn + 9;
         const auto picked = calendar::pickedDate(layout, cell);
         QVERIFY(picked.has_value());
-        click(picker->dayButtons[cell]);
+        click(testing::partAt<QPushButton>(*picker, "dayButtons", cell));
         QVERIFY(m_window->isEnabled());
         for (int i = 0; i < 3; ++i)
             QCOMPARE(boxes[i]->text(),

@@ -34,6 +34,7 @@ LoginWindow::LoginWindow(db::Session& session, ui::WindowRegistry& windows, QWid
 {
 
     titleLabel = new QLabel(QStringLiteral("سنبراق"));
+    titleLabel->setObjectName(QStringLiteral("titleLabel"));
     QFont title = titleLabel->font();
     title.setPointSize(22);
     title.setBold(true);
@@ -41,13 +42,17 @@ LoginWindow::LoginWindow(db::Session& session, ui::WindowRegistry& windows, QWid
     titleLabel->setAlignment(Qt::AlignCenter);
 
     letterheadLabel = new QLabel(QStringLiteral("سنبراق"));
+    letterheadLabel->setObjectName(QStringLiteral("letterheadLabel"));
     letterheadLabel->setAlignment(Qt::AlignCenter);
     logoLabel = new QLabel;
+    logoLabel->setObjectName(QStringLiteral("logoLabel"));
     logoLabel->setFixedSize(110, 110);
     logoLabel->setScaledContents(true);
 
     nameBox = new QLineEdit;
+    nameBox->setObjectName(QStringLiteral("nameBox"));
     passwordBox = new QLineEdit;
+    passwordBox->setObjectName(QStringLiteral("passwordBox"));
     for (QLineEdit* box : { nameBox, passwordBox }) {
         box->setEchoMode(QLineEdit::Password);
         // Typed characters show as "*", not the style's bullet.
@@ -57,13 +62,17 @@ LoginWindow::LoginWindow(db::Session& session, ui::WindowRegistry& windows, QWid
         box->setMinimumWidth(280);
     }
     okButton = new QPushButton(QStringLiteral("موافق"));
+    okButton->setObjectName(QStringLiteral("okButton"));
     okButton->setAutoDefault(true);
     exitButton = new QPushButton(QStringLiteral("خروج"));
+    exitButton->setObjectName(QStringLiteral("exitButton"));
     statusLabel = new QLabel;
+    statusLabel->setObjectName(QStringLiteral("statusLabel"));
     statusLabel->setWordWrap(true);
     statusLabel->setStyleSheet(QStringLiteral("color: #b00000;"));
     statusLabel->hide();
     retryButton = new QPushButton(QStringLiteral("إعادة المحاولة"));
+    retryButton->setObjectName(QStringLiteral("retryButton"));
     retryButton->hide();
 
     auto* head = new QHBoxLayout;

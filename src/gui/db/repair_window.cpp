@@ -35,11 +35,16 @@ RepairWindow::RepairWindow(db::Session& session, ui::WindowRegistry& windows, QW
         Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
     repairFrame = new QWidget;
+    repairFrame->setObjectName(QStringLiteral("repairFrame"));
     repairButton = new QPushButton(QStringLiteral("صيانة و اصلاح قاعدة البيانات"));
+    repairButton->setObjectName(QStringLiteral("repairButton"));
     repairButton->setMinimumHeight(40);
     sizeBeforeLabel = new QLabel;
+    sizeBeforeLabel->setObjectName(QStringLiteral("sizeBeforeLabel"));
     sizeAfterLabel = new QLabel;
+    sizeAfterLabel->setObjectName(QStringLiteral("sizeAfterLabel"));
     sizeSavedLabel = new QLabel;
+    sizeSavedLabel->setObjectName(QStringLiteral("sizeSavedLabel"));
     for (QLabel* value : { sizeBeforeLabel, sizeAfterLabel, sizeSavedLabel }) {
         value->setMinimumWidth(110);
         value->setStyleSheet(QStringLiteral("color: #00309a; font-weight: bold;"));

@@ -30,22 +30,6 @@ inline const QString kSwitchedOff = QStringLiteral("NO");
 class ResultsImportWindow : public QWidget
 {
     Q_OBJECT
-public:
-    QComboBox* periodBox = nullptr;
-    QPushButton* deleteButton = nullptr; // deletes the loaded period's results
-    QPushButton* chooseDocumentButton = nullptr;
-    QLabel* documentPathLabel = nullptr; // full path of the chosen document
-    QGroupBox* studentCellsFrame = nullptr;
-    QGroupBox* resultCellsFrame = nullptr;
-    QPushButton* importButton = nullptr;
-    // One subject of the notice per slot: the cell of its name and the cell
-    // of its grade (or level).
-    QVector<QComboBox*> subjectCellBoxes;
-    QVector<QComboBox*> gradeCellBoxes;
-    // The cells of the student, indexed by imports::ResultsLayout's
-    // PrimaryStudentCell or RankedStudentCell as the stage has it.
-    QVector<QComboBox*> studentCellBoxes;
-
 public Q_SLOTS:
     void importResults();
     void deletePeriodResults();
@@ -72,10 +56,28 @@ protected:
 
     void closeEvent(QCloseEvent* event) override;
 
+    // Made by the subclass, each named for its row and index
+    // ("subjectCellBoxes_2").
+    // One subject of the notice per slot: the cell of its name and the cell
+    // of its grade (or level).
+    QVector<QComboBox*> subjectCellBoxes;
+    QVector<QComboBox*> gradeCellBoxes;
+    // The cells of the student, indexed by imports::ResultsLayout's
+    // PrimaryStudentCell or RankedStudentCell as the stage has it.
+    QVector<QComboBox*> studentCellBoxes;
+
     db::Session& m_session;
     ui::WindowRegistry& m_windows;
 
 private:
+    QComboBox* periodBox = nullptr;
+    QPushButton* deleteButton = nullptr; // deletes the loaded period's results
+    QPushButton* chooseDocumentButton = nullptr;
+    QLabel* documentPathLabel = nullptr; // full path of the chosen document
+    QGroupBox* studentCellsFrame = nullptr;
+    QGroupBox* resultCellsFrame = nullptr;
+    QPushButton* importButton = nullptr;
+
     void applyLoadedPeriod();
 
     imports::ResultsLayout::Stage m_stage;
