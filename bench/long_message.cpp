@@ -24,7 +24,7 @@ int main(int argc, char* argv[])
         const QString message = text.join(QLatin1Char('\n'));
         QElapsedTimer timer;
         timer.start();
-        const auto box = ui::buildMessageBox(message, ui::MsgStyle::Info, ui::messageTitle());
+        const auto box = ui::buildMessageBox(message, ui::MsgStyle::Ok, ui::messageTitle());
         const qint64 built = timer.elapsed();
         box->show();
         box->grab();

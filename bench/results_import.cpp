@@ -102,7 +102,6 @@ int main(int argc, char** argv)
     layout.stage = imports::ResultsLayout::Stage::IntermediateSecondary;
     const auto presets = app::resultsPresetsFor(app::SchoolStage::Intermediate);
     layout.studentCells = presets.studentCells;
-    layout.studentCells << imports::kOff;
     for (int i = 0; i < presets.subjectCells.size(); ++i)
         layout.resultSlots << imports::ResultSlot { presets.subjectCells[i],
             presets.gradeCells[i] };

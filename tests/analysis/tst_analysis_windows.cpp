@@ -511,7 +511,7 @@ private Q_SLOTS:
         form->showWeakStudents();
         w.runTopAnalysis(form.get());
         QCOMPARE(hook.texts(), QStringList(2, QStringLiteral("يرجى تحديد الصف")));
-        QCOMPARE(hook.shown().first().style, ui::MsgStyle::Info);
+        QCOMPARE(hook.shown().first().style, ui::MsgStyle::Ok);
         // The right comes before every other check, even with nothing chosen.
         empty.exec(QStringLiteral("UPDATE users SET Right_9 = 0"));
         QVERIFY(session->reloadUser());
@@ -784,7 +784,7 @@ private Q_SLOTS:
             QStringLiteral("SELECT count(*) FROM student WHERE count_momtaz = 'x'"));
         if (!runs) {
             QCOMPARE(hook.texts(), QStringList(3, users::Refusal::View));
-            QCOMPARE(hook.shown().first().style, ui::MsgStyle::Plain);
+            QCOMPARE(hook.shown().first().style, ui::MsgStyle::PlainOk);
             QCOMPARE(counts.rows.first().first().toInt(), words().students); // nothing counted
         } else {
             QVERIFY(hook.shown().isEmpty());
@@ -821,13 +821,13 @@ private Q_SLOTS:
         // Granted, nothing shown yet: no data.
         press(tab, button);
         QCOMPARE(hook.texts(), QStringList { QStringLiteral("لا يوجد بيانات") });
-        QCOMPARE(hook.shown().last().style, ui::MsgStyle::Info);
+        QCOMPARE(hook.shown().last().style, ui::MsgStyle::Ok);
         // Refused: the right comes first, whatever the grid holds.
         hook.clear();
         setRight(QStringLiteral("Right_14"), 0);
         QTest::mouseClick(button, Qt::LeftButton);
         QCOMPARE(hook.texts(), QStringList { users::Refusal::PrintData });
-        QCOMPARE(hook.shown().last().style, ui::MsgStyle::Plain);
+        QCOMPARE(hook.shown().last().style, ui::MsgStyle::PlainOk);
     }
 
     void refusedRightBuildsNothing_data() { printRightOnExports_data(); }

@@ -2,6 +2,7 @@
 #include "gui/app/instructions_window.h"
 #include "gui/app/login_window.h"
 #include "gui/app/main_window.h"
+#include "support/find_part.h"
 #include "support/lock_holder.h"
 #include "support/program_folder.h"
 #include "support/render_dir.h"
@@ -86,29 +87,29 @@ private Q_SLOTS:
         auto session = folder.session(false);
         auto* form = session->windows().load<app::LoginWindow>();
         form->show();
-        QTest::keyClicks(form->nameBox, "admin");
-        QTest::keyClicks(form->passwordBox, "nope");
+        QTest::keyClicks(testing::part<QLineEdit>(*form, "nameBox"), "admin");
+        QTest::keyClicks(testing::part<QLineEdit>(*form, "passwordBox"), "nope");
         // Both boxes mask every typed character with "*".
-        QCOMPARE(form->nameBox->displayText(), QString("*****"));
-        QCOMPARE(form->passwordBox->displayText(), QString("****"));
-        QTest::mouseClick(form->okButton, Qt::LeftButton);
+        QCOMPARE(testing::part<QLineEdit>(*form, "nameBox")->displayText(), QString("*****"));
+        QCOMPARE(testing::part<QLineEdit>(*form, "passwordBox")->displayText(), QString("****"));
+        QTest::mouseClick(testing::part<QPushButton>(*form, "okButton"), Qt::LeftButton);
         const QString message = "اسم المستخدم أو رمز المرور غير صحيح";
-        QCOMPARE(form->nameBox->text(), message);
-        QCOMPARE(form->passwordBox->text(), message);
-        QCOMPARE(form->nameBox->echoMode(), QLineEdit::Normal);
+        QCOMPARE(testing::part<QLineEdit>(*form, "nameBox")->text(), message);
+        QCOMPARE(testing::part<QLineEdit>(*form, "passwordBox")->text(), message);
+        QCOMPARE(testing::part<QLineEdit>(*form, "nameBox")->echoMode(), QLineEdit::Normal);
         QVERIFY(form->isVisible());
         QVERIFY(!session->windows().find<app::MainWindow>());
         // A click empties the box and masks it again.
-        QTest::mouseClick(form->passwordBox, Qt::LeftButton);
-        QCOMPARE(form->passwordBox->text(), QString());
-        QCOMPARE(form->passwordBox->echoMode(), QLineEdit::Password);
+        QTest::mouseClick(testing::part<QLineEdit>(*form, "passwordBox"), Qt::LeftButton);
+        QCOMPARE(testing::part<QLineEdit>(*form, "passwordBox")->text(), QString());
+        QCOMPARE(testing::part<QLineEdit>(*form, "passwordBox")->echoMode(), QLineEdit::Password);
         // Keys that type nothing leave the message readable; the first
         // character typed masks the box again.
         for (const Qt::Key key : { Qt::Key_Shift, Qt::Key_Right, Qt::Key_Tab })
-            QTest::keyClick(form->nameBox, key);
-        QCOMPARE(form->nameBox->echoMode(), QLineEdit::Normal);
-        QTest::keyClick(form->nameBox, Qt::Key_A);
-        QCOMPARE(form->nameBox->echoMode(), QLineEdit::Password);
+            QTest::keyClick(testing::part<QLineEdit>(*form, "nameBox"), key);
+        QCOMPARE(testing::part<QLineEdit>(*form, "nameBox")->echoMode(), QLineEdit::Normal);
+        QTest::keyClick(testing::part<QLineEdit>(*form, "nameBox"), Qt::Key_A);
+        QCOMPARE(testing::part<QLineEdit>(*form, "nameBox")->echoMode(), QLineEdit::Password);
     }
 
     void enterMovesFromNameToPasswordToOk()
@@ -118,15 +119,15 @@ private Q_SLOTS:
         auto* form = session->windows().load<app::LoginWindow>();
         form->show();
         QVERIFY(QTest::qWaitForWindowActive(form));
-        form->nameBox->setFocus();
-        QTest::keyClicks(form->nameBox, "admin");
-        QTest::keyClick(form->nameBox, Qt::Key_Return);
-        QVERIFY(form->passwordBox->hasFocus());
-        QTest::keyClicks(form->passwordBox, "secret-1");
-        QTest::keyClick(form->passwordBox, Qt::Key_Return);
-        QVERIFY(form->okButton->hasFocus());
+        testing::part<QLineEdit>(*form, "nameBox")->setFocus();
+        QTest::keyClicks(testing::part<QLineEdit>(*form, "nameBox"), "admin");
+        QTest::keyClick(testing::part<QLineEdit>(*form, "nameBox"), Qt::Key_Return);
+        QVERIFY(testing::part<QLineEdit>(*form, "passwordBox")->hasFocus());
+        QTest::keyClicks(testing::part<QLineEdit>(*form, "passwordBox"), "secret-1");
+        QTest::keyClick(testing::part<QLineEdit>(*form, "passwordBox"), Qt::Key_Return);
+        QVERIFY(testing::part<QPushButton>(*form, "okButton")->hasFocus());
         QVERIFY(!session->windows().find<app::MainWindow>()); // not logged in yet
-        QTest::keyClick(form->okButton, Qt::Key_Return);
+        QTest::keyClick(testing::part<QPushButton>(*form, "okButton"), Qt::Key_Return);
         QVERIFY(session->windows().find<app::MainWindow>());
     }
 
@@ -149,9 +150,9 @@ private Q_SLOTS:
         auto session = folder.session(false);
         auto* form = session->windows().load<app::LoginWindow>();
         form->show();
-        QTest::keyClicks(form->nameBox, "admin");
-        QTest::keyClicks(form->passwordBox, "secret-1");
-        QTest::mouseClick(form->okButton, Qt::LeftButton);
+        QTest::keyClicks(testing::part<QLineEdit>(*form, "nameBox"), "admin");
+        QTest::keyClicks(testing::part<QLineEdit>(*form, "passwordBox"), "secret-1");
+        QTest::mouseClick(testing::part<QPushButton>(*form, "okButton"), Qt::LeftButton);
         auto* main = session->windows().find<app::MainWindow>();
         QVERIFY(main && main->isVisible());
         QVERIFY(!form->isVisible());
@@ -179,10 +180,12 @@ private Q_SLOTS:
         form->show();
         if (ticked)
             // Right to left: the box and its caption stand at the right edge.
-            QTest::mouseClick(form->dontShowAgainBox, Qt::LeftButton, {},
-                QPoint(form->dontShowAgainBox->width() - 8, form->dontShowAgainBox->height() / 2));
-        QCOMPARE(form->dontShowAgainBox->isChecked(), ticked);
-        QTest::mouseClick(form->readButton, Qt::LeftButton);
+            QTest::mouseClick(testing::part<QCheckBox>(*form, "dontShowAgainBox"), Qt::LeftButton,
+                {},
+                QPoint(testing::part<QCheckBox>(*form, "dontShowAgainBox")->width() - 8,
+                    testing::part<QCheckBox>(*form, "dontShowAgainBox")->height() / 2));
+        QCOMPARE(testing::part<QCheckBox>(*form, "dontShowAgainBox")->isChecked(), ticked);
+        QTest::mouseClick(testing::part<QPushButton>(*form, "readButton"), Qt::LeftButton);
         QVERIFY(!form->isVisible());
         QVERIFY(main->isEnabled());
         QCOMPARE(app::settingValue("state_DontShow"), ticked ? QString("DontShow") : QString());
@@ -201,21 +204,22 @@ private Q_SLOTS:
             QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
             QList<QRect> rects;
             for (QWidget* child : form->findChildren<QWidget*>()) {
-                if (child != form->warningLabel && child != form->warningIcon)
+                if (child != testing::part<QLabel>(*form, "warningLabel")
+                    && child != testing::part<QLabel>(*form, "warningIcon"))
                     rects << QRect(child->mapTo(form, QPoint()), child->size());
             }
             return rects;
         };
         const QList<QRect> shown = places();
-        QVERIFY(form->warningLabel->isVisible());
+        QVERIFY(testing::part<QLabel>(*form, "warningLabel")->isVisible());
         form->blink();
-        QVERIFY(!form->warningLabel->isVisible());
-        QVERIFY(!form->warningIcon->isVisible());
+        QVERIFY(!testing::part<QLabel>(*form, "warningLabel")->isVisible());
+        QVERIFY(!testing::part<QLabel>(*form, "warningIcon")->isVisible());
         QCOMPARE(places(), shown);
         QVERIFY(testing::saveRender(form, QStringLiteral("instructions_warning_hidden")));
         form->blink();
-        QVERIFY(form->warningLabel->isVisible());
-        QVERIFY(form->warningIcon->isVisible());
+        QVERIFY(testing::part<QLabel>(*form, "warningLabel")->isVisible());
+        QVERIFY(testing::part<QLabel>(*form, "warningIcon")->isVisible());
         QCOMPARE(places(), shown);
     }
 
@@ -244,24 +248,28 @@ private Q_SLOTS:
         auto session = programFolder.session(false);
         auto* form = session->windows().load<app::LoginWindow>();
         form->show();
-        QVERIFY(form->statusLabel->isVisible());
+        QVERIFY(testing::part<QLabel>(*form, "statusLabel")->isVisible());
         const db::DbFailure failure
             = folder ? db::DbFailure::ReadOnlyFolder : db::DbFailure::ReadOnly;
-        QVERIFY2(form->statusLabel->text().startsWith(db::failureMessage(failure)),
-            qPrintable(form->statusLabel->text()));
-        QVERIFY(form->retryButton->isVisible());
-        QVERIFY(form->nameBox->text().isEmpty());
+        QVERIFY2(testing::part<QLabel>(*form, "statusLabel")
+                     ->text()
+                     .startsWith(db::failureMessage(failure)),
+            qPrintable(testing::part<QLabel>(*form, "statusLabel")->text()));
+        QVERIFY(testing::part<QPushButton>(*form, "retryButton")->isVisible());
+        QVERIFY(testing::part<QLineEdit>(*form, "nameBox")->text().isEmpty());
         QVERIFY(testing::saveRender(form,
             folder ? QStringLiteral("login-readonly-folder") : QStringLiteral("login-readonly")));
 
         QFile::setPermissions(target, writable);
-        QTest::mouseClick(form->retryButton, Qt::LeftButton);
-        QVERIFY(!form->statusLabel->isVisible());
-        QVERIFY(!form->retryButton->isVisible());
-        QVERIFY(form->letterheadLabel->text().startsWith(QStringLiteral("وزارة التعليم")));
-        QTest::keyClicks(form->nameBox, "admin");
-        QTest::keyClicks(form->passwordBox, "secret-1");
-        QTest::mouseClick(form->okButton, Qt::LeftButton);
+        QTest::mouseClick(testing::part<QPushButton>(*form, "retryButton"), Qt::LeftButton);
+        QVERIFY(!testing::part<QLabel>(*form, "statusLabel")->isVisible());
+        QVERIFY(!testing::part<QPushButton>(*form, "retryButton")->isVisible());
+        QVERIFY(testing::part<QLabel>(*form, "letterheadLabel")
+                    ->text()
+                    .startsWith(QStringLiteral("وزارة التعليم")));
+        QTest::keyClicks(testing::part<QLineEdit>(*form, "nameBox"), "admin");
+        QTest::keyClicks(testing::part<QLineEdit>(*form, "passwordBox"), "secret-1");
+        QTest::mouseClick(testing::part<QPushButton>(*form, "okButton"), Qt::LeftButton);
         QVERIFY(session->windows().find<app::MainWindow>());
     }
 
@@ -282,20 +290,22 @@ private Q_SLOTS:
             QVERIFY(writer.locked());
             form = session->windows().load<app::LoginWindow>();
             form->show();
-            QVERIFY(form->statusLabel->isVisible());
-            QVERIFY2(form->statusLabel->text().startsWith(db::failureMessage(db::DbFailure::Busy)),
-                qPrintable(form->statusLabel->text()));
-            QVERIFY(form->retryButton->isVisible());
-            QTest::keyClicks(form->nameBox, "admin");
-            QTest::keyClicks(form->passwordBox, "secret-1");
-            QTest::mouseClick(form->okButton, Qt::LeftButton);
+            QVERIFY(testing::part<QLabel>(*form, "statusLabel")->isVisible());
+            QVERIFY2(testing::part<QLabel>(*form, "statusLabel")
+                         ->text()
+                         .startsWith(db::failureMessage(db::DbFailure::Busy)),
+                qPrintable(testing::part<QLabel>(*form, "statusLabel")->text()));
+            QVERIFY(testing::part<QPushButton>(*form, "retryButton")->isVisible());
+            QTest::keyClicks(testing::part<QLineEdit>(*form, "nameBox"), "admin");
+            QTest::keyClicks(testing::part<QLineEdit>(*form, "passwordBox"), "secret-1");
+            QTest::mouseClick(testing::part<QPushButton>(*form, "okButton"), Qt::LeftButton);
             // Still busy: the reason stays, the boxes keep what was typed.
-            QVERIFY(form->statusLabel->isVisible());
-            QCOMPARE(form->nameBox->text(), QStringLiteral("admin"));
+            QVERIFY(testing::part<QLabel>(*form, "statusLabel")->isVisible());
+            QCOMPARE(testing::part<QLineEdit>(*form, "nameBox")->text(), QStringLiteral("admin"));
             QVERIFY(!session->windows().find<app::MainWindow>());
         }
-        QTest::mouseClick(form->okButton, Qt::LeftButton);
-        QVERIFY(!form->statusLabel->isVisible());
+        QTest::mouseClick(testing::part<QPushButton>(*form, "okButton"), Qt::LeftButton);
+        QVERIFY(!testing::part<QLabel>(*form, "statusLabel")->isVisible());
         QVERIFY(session->windows().find<app::MainWindow>());
         QCOMPARE(session->user().code, QStringLiteral("1"));
     }
@@ -307,8 +317,8 @@ private Q_SLOTS:
         app::setSettingValue("state_DontShow", "DontShow");
         auto session = folder.session(false);
         auto* form = session->windows().load<app::LoginWindow>();
-        form->nameBox->setText("admin");
-        form->passwordBox->setText("secret-1");
+        testing::part<QLineEdit>(*form, "nameBox")->setText("admin");
+        testing::part<QLineEdit>(*form, "passwordBox")->setText("secret-1");
         form->logIn();
         auto* main = session->windows().find<app::MainWindow>();
         QVERIFY(main->windowState() & Qt::WindowMaximized);

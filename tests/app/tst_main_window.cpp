@@ -13,6 +13,7 @@
 #include "gui/services/student_services_window.h"
 #include "gui/ui/data_grid.h"
 #include "gui/ui/message.h"
+#include "support/find_part.h"
 #include "support/program_folder.h"
 #include "support/render_dir.h"
 
@@ -79,13 +80,15 @@ private Q_SLOTS:
             QRegularExpression("^\\d\\d:\\d\\d .+$").match(m_main->timeLabel->text()).hasMatch());
         auto* dateCorrection = m_session->windows().find<calendar::DateCorrectionWindow>();
         QVERIFY(dateCorrection && !dateCorrection->isVisible()); // loaded hidden by the clock
-        QCOMPARE(dateCorrection->currentDateLabel->text(), QString("1447/09/03"));
+        QCOMPARE(testing::part<QLabel>(*dateCorrection, "currentDateLabel")->text(),
+            QString("1447/09/03"));
         // Under the Gregorian calendar the date shows without correction.
         m_session->setCalendarKind(calendar::CalendarKind::Gregorian);
         m_main->refreshClock();
         QCOMPARE(m_main->dateLabel->text(), QString("2026/02/18"));
         // The date correction window's label stays a corrected Hijri date.
-        QCOMPARE(dateCorrection->currentDateLabel->text(), QString("1447/09/03"));
+        QCOMPARE(testing::part<QLabel>(*dateCorrection, "currentDateLabel")->text(),
+            QString("1447/09/03"));
         calendar::setTodayForTests({});
     }
 
@@ -169,7 +172,7 @@ private Q_SLOTS:
             QVERIFY(hook.shown().isEmpty());
         } else {
             QCOMPARE(hook.texts(), QStringList { "لا تملك صلاحية الدخول" });
-            QCOMPARE(hook.shown().first().style, ui::MsgStyle::Plain);
+            QCOMPARE(hook.shown().first().style, ui::MsgStyle::PlainOk);
             QCOMPARE(hook.shown().first().title, QString("سنبراق"));
         }
     }
@@ -212,11 +215,14 @@ private Q_SLOTS:
         if (!firstCells.isEmpty()) {
             const QStringList expected = firstCells.split(' ');
             const int presetSlots = expected[3].toInt();
-            QCOMPARE(import->subjectCellBoxes.first()->currentText(), expected[0]);
-            QCOMPARE(import->gradeCellBoxes.first()->currentText(), expected[1]);
+            QCOMPARE(testing::partAt<QComboBox>(*import, "subjectCellBoxes", 0)->currentText(),
+                expected[0]);
+            QCOMPARE(testing::partAt<QComboBox>(*import, "gradeCellBoxes", 0)->currentText(),
+                expected[1]);
             QStringList studentCells;
             for (int i = 0; i < 3; ++i)
-                studentCells << import->studentCellBoxes.at(i)->currentText();
+                studentCells
+                    << testing::partAt<QComboBox>(*import, "studentCellBoxes", i)->currentText();
             QCOMPARE(studentCells, (QStringList { expected[2], "F52", "F53" }));
             // Every preset slot holds its cells.
             const std::optional<app::SchoolStage> named = app::stageOfWord(stage);
@@ -224,8 +230,10 @@ private Q_SLOTS:
             const auto presets = app::resultsPresetsFor(*named);
             QCOMPARE(presets.subjectCells.size(), presetSlots);
             for (int i = 0; i < presetSlots; ++i) {
-                QCOMPARE(import->subjectCellBoxes.at(i)->currentText(), presets.subjectCells.at(i));
-                QCOMPARE(import->gradeCellBoxes.at(i)->currentText(), presets.gradeCells.at(i));
+                QCOMPARE(testing::partAt<QComboBox>(*import, "subjectCellBoxes", i)->currentText(),
+                    presets.subjectCells.at(i));
+                QCOMPARE(testing::partAt<QComboBox>(*import, "gradeCellBoxes", i)->currentText(),
+                    presets.gradeCells.at(i));
             }
         }
         m_main->show();
@@ -307,7 +315,7 @@ private Q_SLOTS:
         QVERIFY(dateCorrection->isVisible());
         QVERIFY(!m_main->isVisible());
         QCOMPARE(m_session->calendarKind(), calendar::CalendarKind::Hijri);
-        QListWidget* dates = dateCorrection->datesList;
+        QListWidget* dates = testing::part<QListWidget>(*dateCorrection, "datesList");
         QCOMPARE(dates->count(), 13);
         QCOMPARE(dates->item(0)->text(), QString("1447/08/24")); // Sha'ban has 29 days
         QCOMPARE(dates->item(6)->text(), QString("1447/09/01"));
@@ -319,9 +327,11 @@ private Q_SLOTS:
         QTest::mouseClick(dates->viewport(), Qt::LeftButton, {}, cell.center());
         QCOMPARE(m_session->settings().dayCorrection, std::optional<int>(-4));
         m_main->refreshClock();
-        QCOMPARE(dateCorrection->currentDateLabel->text(), dates->item(2)->text());
+        QCOMPARE(testing::part<QLabel>(*dateCorrection, "currentDateLabel")->text(),
+            dates->item(2)->text());
         // Reopening lists the same dates again, none selected.
-        QTest::mouseClick(dateCorrection->backButton, Qt::LeftButton);
+        QTest::mouseClick(
+            testing::part<QPushButton>(*dateCorrection, "backButton"), Qt::LeftButton);
         QVERIFY(m_main->isVisible());
         m_main->dateCorrectionAction->trigger();
         QCOMPARE(dates->item(6)->text(), QString("1447/09/01"));
@@ -351,7 +361,7 @@ private Q_SLOTS:
         QSignalSpy exit(m_main, &app::MainWindow::exitRequested);
         m_main->close();
         QCOMPARE(hook.texts(), QStringList { "هل تريد بالفعل إنهاء البرنامج ؟" });
-        QCOMPARE(hook.shown().first().style, ui::MsgStyle::YesNoInfo);
+        QCOMPARE(hook.shown().first().style, ui::MsgStyle::YesNoWithIcon);
         QCOMPARE(exit.count(), answer == ui::MsgAnswer::Yes ? 1 : 0);
         QVERIFY(m_main->isVisible());
         db::Database check;

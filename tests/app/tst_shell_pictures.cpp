@@ -3,6 +3,7 @@
 #include "gui/app/login_window.h"
 #include "gui/app/main_window.h"
 #include "gui/calendar/date_correction_window.h"
+#include "support/find_part.h"
 #include "support/program_folder.h"
 #include "support/render_dir.h"
 
@@ -77,12 +78,13 @@ private Q_SLOTS:
         QCOMPARE(clippedTexts(login), QStringList());
         QVERIFY(testing::saveRender(login, "login"));
 
-        QTest::keyClicks(login->nameBox, "admin");
-        QTest::keyClicks(login->passwordBox, "nope");
-        QTest::mouseClick(login->okButton, Qt::LeftButton);
+        QTest::keyClicks(testing::part<QLineEdit>(*login, "nameBox"), "admin");
+        QTest::keyClicks(testing::part<QLineEdit>(*login, "passwordBox"), "nope");
+        QTest::mouseClick(testing::part<QPushButton>(*login, "okButton"), Qt::LeftButton);
         QCoreApplication::processEvents();
         // The refusal is read in full in both boxes.
-        for (QLineEdit* box : { login->nameBox, login->passwordBox }) {
+        for (QLineEdit* box : { testing::part<QLineEdit>(*login, "nameBox"),
+                 testing::part<QLineEdit>(*login, "passwordBox") }) {
             const int needed = box->fontMetrics().horizontalAdvance(box->text());
             QVERIFY2(needed < box->width() - 8, qPrintable(QString::number(box->width())));
         }
@@ -95,12 +97,15 @@ private Q_SLOTS:
         auto session = folder.session(false);
         auto* login = session->windows().load<app::LoginWindow>();
         settle(login);
-        QVERIFY(login->statusLabel->isVisible());
+        QVERIFY(testing::part<QLabel>(*login, "statusLabel")->isVisible());
         // The missing file is named, kept left to right inside the Arabic text.
-        QVERIFY(login->statusLabel->text().contains(
-            QChar(0x2066) + QDir::toNativeSeparators(folder.databasePath()) + QChar(0x2069)));
-        QVERIFY(login->statusLabel->height()
-            >= login->statusLabel->heightForWidth(login->statusLabel->width()));
+        QVERIFY(testing::part<QLabel>(*login, "statusLabel")
+                    ->text()
+                    .contains(QChar(0x2066) + QDir::toNativeSeparators(folder.databasePath())
+                        + QChar(0x2069)));
+        QVERIFY(testing::part<QLabel>(*login, "statusLabel")->height()
+            >= testing::part<QLabel>(*login, "statusLabel")
+                   ->heightForWidth(testing::part<QLabel>(*login, "statusLabel")->width()));
         QVERIFY(testing::saveRender(login, "login_no_database"));
     }
 
@@ -135,7 +140,7 @@ private Q_SLOTS:
         testing::ProgramFolder folder;
         auto session = folder.session();
         auto* instructions = session->windows().load<app::InstructionsWindow>();
-        instructions->blinkTimer->stop();
+        testing::part<QTimer>(*instructions, "blinkTimer")->stop();
         settle(instructions);
         QCOMPARE(clippedTexts(instructions), QStringList());
         QVERIFY(testing::saveRender(instructions, "instructions"));

@@ -112,7 +112,7 @@ void TestSingleInstance::secondStartIsToldTheProgramIsOpen()
         ui::MessageHook hook;
         QVERIFY(!app::lockProgramFolder(folder.path()));
         QCOMPARE(hook.texts(), QStringList { app::alreadyOpenMessage() });
-        QCOMPARE(hook.shown().first().style, ui::MsgStyle::Info);
+        QCOMPARE(hook.shown().first().style, ui::MsgStyle::Ok);
     }
 
     if (crash) {

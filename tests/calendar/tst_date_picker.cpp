@@ -6,6 +6,7 @@
 #include "gui/people/students_window.h"
 #include "gui/ui/message.h"
 #include "gui/ui/window_helpers.h"
+#include "support/find_part.h"
 #include "support/program_folder.h"
 #include "support/render_dir.h"
 
@@ -138,14 +139,14 @@ void TestDatePicker::opensOnThisMonth()
     QVERIFY(ui::isTopmost(picker));
     QVERIFY(!windows().find<people::StudentsWindow>()->isEnabled());
     QCOMPARE(picker->caller(), windows().find<people::StudentsWindow>());
-    QCOMPARE(picker->yearBox->count(), 141);
-    QCOMPARE(picker->yearBox->itemText(0), QStringLiteral("1376"));
-    QCOMPARE(picker->yearBox->currentText(), QStringLiteral("1446"));
-    QCOMPARE(picker->monthBox->currentText(), QStringLiteral("1"));
+    QCOMPARE(testing::part<QComboBox>(*picker, "yearBox")->count(), 141);
+    QCOMPARE(testing::part<QComboBox>(*picker, "yearBox")->itemText(0), QStringLiteral("1376"));
+    QCOMPARE(testing::part<QComboBox>(*picker, "yearBox")->currentText(), QStringLiteral("1446"));
+    QCOMPARE(testing::part<QComboBox>(*picker, "monthBox")->currentText(), QStringLiteral("1"));
     // Sunday: day 1 in column 1, today marked on it, cell 0 from 1445/12.
-    QCOMPARE(picker->dayButtons[1]->text(), QStringLiteral("1"));
+    QCOMPARE(testing::partAt<QPushButton>(*picker, "dayButtons", 1)->text(), QStringLiteral("1"));
     QCOMPARE(picker->backColor(1), QColor(255, 192, 192));
-    QCOMPARE(picker->dayButtons[0]->text(), QStringLiteral("30"));
+    QCOMPARE(testing::partAt<QPushButton>(*picker, "dayButtons", 0)->text(), QStringLiteral("30"));
     QCOMPARE(picker->backColor(0), QColor(255, 255, 192));
     QCOMPARE(picker->backColor(2), QColor(192, 192, 255));
 
@@ -154,8 +155,8 @@ void TestDatePicker::opensOnThisMonth()
     picker->showNextYear();
     picker->goBack();
     picker = openFromStudents();
-    QCOMPARE(picker->yearBox->count(), 141);
-    QCOMPARE(picker->yearBox->currentText(), QStringLiteral("1446"));
+    QCOMPARE(testing::part<QComboBox>(*picker, "yearBox")->count(), 141);
+    QCOMPARE(testing::part<QComboBox>(*picker, "yearBox")->currentText(), QStringLiteral("1446"));
 }
 
 void TestDatePicker::correctionMovesDayOne()
@@ -164,17 +165,17 @@ void TestDatePicker::correctionMovesDayOne()
     // today is the 2nd.
     storeDayCorrection(1);
     calendar::DatePicker* picker = openFromStudents();
-    QCOMPARE(picker->dayButtons[0]->text(), QStringLiteral("1"));
-    QCOMPARE(picker->dayButtons[1]->text(), QStringLiteral("2"));
+    QCOMPARE(testing::partAt<QPushButton>(*picker, "dayButtons", 0)->text(), QStringLiteral("1"));
+    QCOMPARE(testing::partAt<QPushButton>(*picker, "dayButtons", 1)->text(), QStringLiteral("2"));
     QCOMPARE(picker->backColor(1), QColor(255, 192, 192));
 
     storeDayCorrection(-1);
     picker->showMonth();
     // Today is 1445/12/30 under -1: day 30 of whatever month is shown, here a
     // trailing cell of the 29-day 1446/1 that starts on Monday.
-    QCOMPARE(picker->dayButtons[2]->text(), QStringLiteral("1"));
-    QCOMPARE(picker->dayButtons[1]->text(), QStringLiteral("30"));
-    QCOMPARE(picker->dayButtons[31]->text(), QStringLiteral("1"));
+    QCOMPARE(testing::partAt<QPushButton>(*picker, "dayButtons", 2)->text(), QStringLiteral("1"));
+    QCOMPARE(testing::partAt<QPushButton>(*picker, "dayButtons", 1)->text(), QStringLiteral("30"));
+    QCOMPARE(testing::partAt<QPushButton>(*picker, "dayButtons", 31)->text(), QStringLiteral("1"));
     QCOMPARE(picker->backColor(31), QColor(255, 192, 192));
 }
 
@@ -182,19 +183,19 @@ void TestDatePicker::navigationWrapsYear()
 {
     calendar::DatePicker* picker = openFromStudents();
     picker->showPreviousMonth();
-    QCOMPARE(picker->monthBox->currentText(), QStringLiteral("12"));
-    QCOMPARE(picker->yearBox->currentText(), QStringLiteral("1445"));
+    QCOMPARE(testing::part<QComboBox>(*picker, "monthBox")->currentText(), QStringLiteral("12"));
+    QCOMPARE(testing::part<QComboBox>(*picker, "yearBox")->currentText(), QStringLiteral("1445"));
     QCOMPARE(picker->layout().startColumn, 6); // 1445/12 starts on a Friday
     picker->showNextMonth();
-    QCOMPARE(picker->monthBox->currentText(), QStringLiteral("1"));
-    QCOMPARE(picker->yearBox->currentText(), QStringLiteral("1446"));
+    QCOMPARE(testing::part<QComboBox>(*picker, "monthBox")->currentText(), QStringLiteral("1"));
+    QCOMPARE(testing::part<QComboBox>(*picker, "yearBox")->currentText(), QStringLiteral("1446"));
     picker->showPreviousYear();
-    QCOMPARE(picker->yearBox->currentText(), QStringLiteral("1445"));
+    QCOMPARE(testing::part<QComboBox>(*picker, "yearBox")->currentText(), QStringLiteral("1445"));
     QCOMPARE(picker->layout().year, 1445);
     // A year outside the list is still shown.
-    picker->yearBox->setCurrentIndex(140);
+    testing::part<QComboBox>(*picker, "yearBox")->setCurrentIndex(140);
     picker->showNextYear();
-    QCOMPARE(picker->yearBox->currentText(), QStringLiteral("1517"));
+    QCOMPARE(testing::part<QComboBox>(*picker, "yearBox")->currentText(), QStringLiteral("1517"));
     QCOMPARE(picker->layout().year, 1517);
     QVERIFY(picker->layout().days >= 29);
 }
@@ -203,7 +204,7 @@ void TestDatePicker::dayClickWritesIntoCaller()
 {
     calendar::DatePicker* picker = openFromStudents("dat_melad");
     auto* students = windows().find<people::StudentsWindow>();
-    QTest::mouseClick(picker->dayButtons[15], Qt::LeftButton);
+    QTest::mouseClick(testing::partAt<QPushButton>(*picker, "dayButtons", 15), Qt::LeftButton);
     QCOMPARE(studentsBox(students, "dat_melad")->text(), QStringLiteral("1446/01/15"));
     QVERIFY(studentsBox(students, "id_dat")->text().isEmpty());
     QVERIFY(students->isEnabled());
@@ -308,13 +309,16 @@ void TestDatePicker::monthInSight()
     calendar::DatePicker* picker = openFromStudents();
     QVERIFY(QTest::qWaitForWindowExposed(picker));
     // Saturday's column stands at the right, Friday's at the left.
-    QVERIFY(picker->weekdayLabels[0]->x() > picker->weekdayLabels[6]->x());
-    QVERIFY(picker->dayButtons[0]->x() > picker->dayButtons[6]->x());
+    QVERIFY(testing::partAt<QLabel>(*picker, "weekdayLabels", 0)->x()
+        > testing::partAt<QLabel>(*picker, "weekdayLabels", 6)->x());
+    QVERIFY(testing::partAt<QPushButton>(*picker, "dayButtons", 0)->x()
+        > testing::partAt<QPushButton>(*picker, "dayButtons", 6)->x());
     // 1446/09/01 is a Saturday: the 12th is the Wednesday of the second week.
-    QCOMPARE(picker->dayButtons[11]->text(), QStringLiteral("12"));
+    QCOMPARE(testing::partAt<QPushButton>(*picker, "dayButtons", 11)->text(), QStringLiteral("12"));
     QCOMPARE(picker->backColor(11), QColor(255, 192, 192));
-    for (QPushButton* day : picker->dayButtons)
-        QVERIFY(picker->rect().contains(day->geometry()));
+    for (int i = 0; i < 42; ++i)
+        QVERIFY(picker->rect().contains(
+            testing::partAt<QPushButton>(*picker, "dayButtons", i)->geometry()));
     QVERIFY(testing::saveRender(picker, QStringLiteral("date_picker")));
 }
 
@@ -338,10 +342,18 @@ void TestDatePicker::arrowsPointTheWayTheyMove()
     calendar::DatePicker* picker = openFromStudents();
     QVERIFY(QTest::qWaitForWindowExposed(picker));
     const QHash<QString, QPair<QPushButton*, QComboBox*>> buttons {
-        { QStringLiteral("previousYear"), { picker->previousYearButton, picker->yearBox } },
-        { QStringLiteral("nextYear"), { picker->nextYearButton, picker->yearBox } },
-        { QStringLiteral("previousMonth"), { picker->previousMonthButton, picker->monthBox } },
-        { QStringLiteral("nextMonth"), { picker->nextMonthButton, picker->monthBox } },
+        { QStringLiteral("previousYear"),
+            { testing::part<QPushButton>(*picker, "previousYearButton"),
+                testing::part<QComboBox>(*picker, "yearBox") } },
+        { QStringLiteral("nextYear"),
+            { testing::part<QPushButton>(*picker, "nextYearButton"),
+                testing::part<QComboBox>(*picker, "yearBox") } },
+        { QStringLiteral("previousMonth"),
+            { testing::part<QPushButton>(*picker, "previousMonthButton"),
+                testing::part<QComboBox>(*picker, "monthBox") } },
+        { QStringLiteral("nextMonth"),
+            { testing::part<QPushButton>(*picker, "nextMonthButton"),
+                testing::part<QComboBox>(*picker, "monthBox") } },
     };
     const auto [arrow, box] = buttons.value(button);
     QCOMPARE(arrow->x() > box->x() ? 1 : -1, direction);

@@ -6,6 +6,7 @@
 #include "gui/calendar/date_picker.h"
 #include "gui/ui/message.h"
 #include "gui/ui/window_registry.h"
+#include "support/find_part.h"
 #include "support/laptop_screen.h"
 #include "support/program_folder.h"
 #include "support/render_dir.h"
@@ -41,7 +42,7 @@ private Q_SLOTS:
 
         QRect previous;
         for (int column = 0; column < 7; ++column) {
-            QLabel* name = picker->weekdayLabels[column];
+            QLabel* name = testing::partAt<QLabel>(*picker, "weekdayLabels", column);
             const QString text = name->text();
             // Where the name's letters lie, in the picker's coordinates.
             const int width = name->fontMetrics().horizontalAdvance(text);
@@ -50,7 +51,8 @@ private Q_SLOTS:
             const QRect letters(label.center().x() - width / 2, label.top(), width, label.height());
 
             for (int week = 0; week < 6; ++week) {
-                QPushButton* day = picker->dayButtons[week * 7 + column];
+                QPushButton* day
+                    = testing::partAt<QPushButton>(*picker, "dayButtons", week * 7 + column);
                 const QRect cell(day->mapTo(picker, QPoint(0, 0)), day->size());
                 QVERIFY2(std::abs(letters.center().x() - cell.center().x()) <= 2,
                     qPrintable(QStringLiteral("%1: %2 against %3")
@@ -68,7 +70,7 @@ private Q_SLOTS:
             if (column > 0)
                 QVERIFY2(letters.right() + gap <= previous.left(),
                     qPrintable(text + QStringLiteral(" runs into ")
-                        + picker->weekdayLabels[column - 1]->text()));
+                        + testing::partAt<QLabel>(*picker, "weekdayLabels", column - 1)->text()));
             previous = letters;
         }
         picker->goBack();

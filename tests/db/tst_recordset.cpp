@@ -40,11 +40,13 @@ private Q_SLOTS:
         QCOMPARE(rs.text("nam"), QString("Cid"));
         rs.moveNext();
         QVERIFY(rs.eof());
-        QCOMPARE(rs.absolutePosition(), Recordset::PosEOF);
+        QVERIFY(!rs.bof());
+        QCOMPARE(rs.absolutePosition(), std::nullopt);
         rs.moveFirst();
         rs.movePrevious();
         QVERIFY(rs.bof());
-        QCOMPARE(rs.absolutePosition(), Recordset::PosBOF);
+        QVERIFY(!rs.eof());
+        QCOMPARE(rs.absolutePosition(), std::nullopt);
         rs.setAbsolutePosition(3);
         QCOMPARE(rs.text("id_nom"), QString("3"));
     }

@@ -9,6 +9,7 @@
 #include "gui/db/repair_window.h"
 #include "gui/ui/message.h"
 #include "gui/ui/progress_window.h"
+#include "support/find_part.h"
 #include "support/lock_holder.h"
 #include "support/program_folder.h"
 #include "support/render_dir.h"
@@ -479,7 +480,7 @@ void TestRepair::windowSaysABusyRepairDidNotStart()
     const QString notStarted = QStringLiteral("تعذر بدء إصلاح قاعدة البيانات، وبقيت كما كانت.\n")
         + db::failureMessage(db::DbFailure::Busy);
     QCOMPARE(hook.last(), notStarted);
-    QCOMPARE(hook.shown().last().style, ui::MsgStyle::Info);
+    QCOMPARE(hook.shown().last().style, ui::MsgStyle::Ok);
     if (heldBefore) {
         QCOMPARE(hook.shown().size(), 1);
         QCOMPARE(closing.count(), 0);
@@ -499,7 +500,7 @@ void TestRepair::windowSaysABusyRepairDidNotStart()
     QCOMPARE(session->userRow().recordCount(), 1);
     QCOMPARE(session->user().name, testing::kAdminName);
     QVERIFY(main->clockTimer->isActive());
-    QVERIFY(w->sizeBeforeLabel->text().isEmpty());
+    QVERIFY(testing::part<QLabel>(*w, "sizeBeforeLabel")->text().isEmpty());
     if (!heldBefore) {
         const auto box = ui::buildMessageBox(
             hook.shown().first().text, hook.shown().first().style, ui::messageTitle(), nullptr);
@@ -518,7 +519,7 @@ void TestRepair::openedFromMainWindow()
     main->repairAction->trigger();
     auto* w = session->windows().find<db::RepairWindow>();
     QVERIFY(w);
-    QVERIFY(w->repairFrame->isVisible());
+    QVERIFY(testing::part<QWidget>(*w, "repairFrame")->isVisible());
     QCOMPARE(w->windowTitle(), QStringLiteral("اصلاح قاعدة البيانات"));
     QVERIFY(!main->isVisible());
     // Its close box brings the main window back.
@@ -545,7 +546,7 @@ void TestRepair::clockWaitsForTheRepair()
         [&] { clockRunning << main->clockTimer->isActive(); });
     connect(w, &db::RepairWindow::databaseReopened, this,
         [&] { clockRunning << main->clockTimer->isActive(); });
-    QTest::mouseClick(w->repairButton, Qt::LeftButton);
+    QTest::mouseClick(testing::part<QPushButton>(*w, "repairButton"), Qt::LeftButton);
     QCOMPARE(clockRunning, (QList<bool> { false, true }));
 }
 
@@ -561,18 +562,18 @@ void TestRepair::windowRepairs()
     auto* w = session->windows().load<db::RepairWindow>();
     w->show();
     w->showRepairFrame();
-    QVERIFY(w->repairFrame->isVisible());
-    QVERIFY(w->sizeBeforeLabel->text().isEmpty());
+    QVERIFY(testing::part<QWidget>(*w, "repairFrame")->isVisible());
+    QVERIFY(testing::part<QLabel>(*w, "sizeBeforeLabel")->text().isEmpty());
     const qint64 before = QFileInfo(folder.databasePath()).size();
 
-    QTest::mouseClick(w->repairButton, Qt::LeftButton);
+    QTest::mouseClick(testing::part<QPushButton>(*w, "repairButton"), Qt::LeftButton);
     const qint64 after = QFileInfo(folder.databasePath()).size();
     QVERIFY(after < before);
-    QCOMPARE(w->sizeBeforeLabel->text(),
+    QCOMPARE(testing::part<QLabel>(*w, "sizeBeforeLabel")->text(),
         db::DatabaseRepair::sizeText(db::DatabaseRepair::sizeUnits(before)));
-    QCOMPARE(w->sizeAfterLabel->text(),
+    QCOMPARE(testing::part<QLabel>(*w, "sizeAfterLabel")->text(),
         db::DatabaseRepair::sizeText(db::DatabaseRepair::sizeUnits(after)));
-    QCOMPARE(w->sizeSavedLabel->text(),
+    QCOMPARE(testing::part<QLabel>(*w, "sizeSavedLabel")->text(),
         db::DatabaseRepair::sizeText(
             db::DatabaseRepair::sizeUnits(before) - db::DatabaseRepair::sizeUnits(after)));
     // The session works on the new file, with the same user.
@@ -591,7 +592,7 @@ void TestRepair::windowRepairs()
     QTRY_VERIFY_WITH_TIMEOUT(!progress->isVisible(), 20000);
     QCOMPARE(progress->bar->value(), int(db::DatabaseRepair::sizeUnits(before)));
     QCOMPARE(hook.texts(), QStringList { kSuccess });
-    QCOMPARE(hook.shown().first().style, ui::MsgStyle::Info);
+    QCOMPARE(hook.shown().first().style, ui::MsgStyle::Ok);
     QVERIFY(w->isEnabled());
     QVERIFY(testing::saveRender(w, QStringLiteral("repair")));
 }
@@ -608,7 +609,7 @@ void TestRepair::windowRefusesWithoutRight()
     auto* w = session->windows().load<db::RepairWindow>();
     w->repair();
     QCOMPARE(hook.texts(), QStringList { users::Refusal::Repair });
-    QCOMPARE(hook.shown().first().style, ui::MsgStyle::Plain);
+    QCOMPARE(hook.shown().first().style, ui::MsgStyle::PlainOk);
     QVERIFY(main->clockTimer->isActive());
     QCOMPARE(fileHash(folder.databasePath()), original);
 }
@@ -629,7 +630,7 @@ void TestRepair::windowReportsFailure()
     QVERIFY2(
         hook.last().startsWith(QStringLiteral("تعذر بدء إصلاح قاعدة البيانات، وبقيت كما كانت.")),
         qPrintable(hook.last()));
-    QVERIFY(w->sizeBeforeLabel->text().isEmpty());
+    QVERIFY(testing::part<QLabel>(*w, "sizeBeforeLabel")->text().isEmpty());
     QCOMPARE(fileHash(folder.databasePath()), original);
     // Back at work on the old file.
     QVERIFY(session->isStarted());

@@ -10,6 +10,7 @@
 #include "gui/ui/file_chooser.h"
 #include "gui/ui/message.h"
 #include "import/workbook_writer.h"
+#include "support/find_part.h"
 #include "support/program_folder.h"
 #include "support/render_dir.h"
 
@@ -149,12 +150,14 @@ private Q_SLOTS:
         QVERIFY(form);
         ui::MessageHook hook;
         ui::FileChooser::setNextFileForTests(m_export);
-        QTest::mouseClick(form->chooseDocumentButton, Qt::LeftButton);
-        QCOMPARE(form->documentPathLabel->text(), m_export);
-        QTest::mouseClick(form->importStudentsButton, Qt::LeftButton);
+        QTest::mouseClick(
+            testing::part<QPushButton>(*form, "chooseDocumentButton"), Qt::LeftButton);
+        QCOMPARE(testing::part<QLabel>(*form, "documentPathLabel")->text(), m_export);
+        QTest::mouseClick(
+            testing::part<QPushButton>(*form, "importStudentsButton"), Qt::LeftButton);
 
         QCOMPARE(hook.texts(), QStringList { kDone + QStringLiteral("عدد الطلاب : 3") });
-        QCOMPARE(hook.shown().last().style, ui::MsgStyle::Info);
+        QCOMPARE(hook.shown().last().style, ui::MsgStyle::Ok);
         QCOMPARE(column(*s, QStringLiteral("SELECT id_nom FROM student ORDER BY rowid")),
             QStringList({ QStringLiteral("1012345678"), QStringLiteral("2000000002"),
                 QStringLiteral("3000000003") }));
@@ -199,8 +202,9 @@ private Q_SLOTS:
         auto s = folder.session();
         auto* form = s->windows().load<imports::StudentsTeachersImportWindow>();
         ui::MessageHook hook;
-        form->documentPathLabel->setText(m_export);
-        QTest::mouseClick(form->importStudentsButton, Qt::LeftButton);
+        testing::part<QLabel>(*form, "documentPathLabel")->setText(m_export);
+        QTest::mouseClick(
+            testing::part<QPushButton>(*form, "importStudentsButton"), Qt::LeftButton);
         QCOMPARE(hook.texts(), QStringList { kDone + QStringLiteral("عدد الطلاب : 3") });
         QCOMPARE(
             column(*s, QStringLiteral("SELECT id_nom || '|' || nam1 FROM student ORDER BY rowid")),
@@ -303,9 +307,11 @@ private Q_SLOTS:
         auto s = folder.session();
         auto* form = s->windows().load<imports::StudentsTeachersImportWindow>();
         ui::MessageHook hook;
-        form->documentPathLabel->setText(QStringLiteral(TEST_FIXTURES "/two_sheets.xls"));
-        form->studentsSheetBox->setText(QStringLiteral("1"));
-        QTest::mouseClick(form->importStudentsButton, Qt::LeftButton);
+        testing::part<QLabel>(*form, "documentPathLabel")
+            ->setText(QStringLiteral(TEST_FIXTURES "/two_sheets.xls"));
+        testing::part<QLineEdit>(*form, "studentsSheetBox")->setText(QStringLiteral("1"));
+        QTest::mouseClick(
+            testing::part<QPushButton>(*form, "importStudentsButton"), Qt::LeftButton);
         QCOMPARE(hook.last(), kDone + QStringLiteral("عدد الطلاب : 1"));
         QCOMPARE(
             column(*s, QStringLiteral("SELECT id_nom || '|' || nam1 || '|' || nam2 FROM student")),
@@ -352,12 +358,13 @@ private Q_SLOTS:
         auto s = folder.session();
         auto* form = s->windows().load<imports::StudentsTeachersImportWindow>();
         ui::MessageHook hook;
-        form->documentPathLabel->setText(m_export);
+        testing::part<QLabel>(*form, "documentPathLabel")->setText(m_export);
         auto* place = form->findChild<QLineEdit*>(box);
         QVERIFY(place);
         place->setText(text);
-        QTest::mouseClick(
-            command == 1 ? form->importStudentsButton : form->importTeachersButton, Qt::LeftButton);
+        QTest::mouseClick(command == 1 ? testing::part<QPushButton>(*form, "importStudentsButton")
+                                       : testing::part<QPushButton>(*form, "importTeachersButton"),
+            Qt::LeftButton);
         QCOMPARE(hook.texts(), QStringList { message });
         checkOnlyTheEarlierRows(*s);
     }
@@ -369,8 +376,9 @@ private Q_SLOTS:
         auto s = folder.session();
         auto* form = s->windows().load<imports::StudentsTeachersImportWindow>();
         ui::MessageHook hook;
-        form->documentPathLabel->setText(m_export);
-        QTest::mouseClick(form->importTeachersButton, Qt::LeftButton);
+        testing::part<QLabel>(*form, "documentPathLabel")->setText(m_export);
+        QTest::mouseClick(
+            testing::part<QPushButton>(*form, "importTeachersButton"), Qt::LeftButton);
         QCOMPARE(hook.texts(), QStringList { kDone + QStringLiteral("عدد المعلمين : 3") });
         QCOMPARE(
             column(*s, QStringLiteral("SELECT id_nom || '|' || nam FROM teacher ORDER BY rowid")),
@@ -411,9 +419,11 @@ private Q_SLOTS:
         auto s = folder.session();
         auto* form = s->windows().load<imports::StudentsTeachersImportWindow>();
         ui::MessageHook hook;
-        form->documentPathLabel->setText(path);
-        QTest::mouseClick(form->importStudentsButton, Qt::LeftButton);
-        QTest::mouseClick(form->importTeachersButton, Qt::LeftButton);
+        testing::part<QLabel>(*form, "documentPathLabel")->setText(path);
+        QTest::mouseClick(
+            testing::part<QPushButton>(*form, "importStudentsButton"), Qt::LeftButton);
+        QTest::mouseClick(
+            testing::part<QPushButton>(*form, "importTeachersButton"), Qt::LeftButton);
         QCOMPARE(hook.texts(), QStringList({ expected, expected }));
         checkOnlyTheEarlierRows(*s);
     }
@@ -470,9 +480,11 @@ private Q_SLOTS:
         auto s = folder.session();
         auto* form = s->windows().load<imports::StudentsTeachersImportWindow>();
         ui::MessageHook hook;
-        form->documentPathLabel->setText(path);
-        QTest::mouseClick(form->importStudentsButton, Qt::LeftButton);
-        QTest::mouseClick(form->importTeachersButton, Qt::LeftButton);
+        testing::part<QLabel>(*form, "documentPathLabel")->setText(path);
+        QTest::mouseClick(
+            testing::part<QPushButton>(*form, "importStudentsButton"), Qt::LeftButton);
+        QTest::mouseClick(
+            testing::part<QPushButton>(*form, "importTeachersButton"), Qt::LeftButton);
         const QString damaged = QStringLiteral("تعذر قراءة المصنف: الملف تالف أو غير مكتمل\n")
             + common::isolatedPath(path);
         QCOMPARE(hook.texts(), QStringList({ damaged, damaged }));
@@ -487,17 +499,21 @@ private Q_SLOTS:
         auto* form = s->windows().load<imports::StudentsTeachersImportWindow>();
         ui::MessageHook hook;
         ui::FileChooser::setNextFileForTests(QString()); // the user cancels
-        QTest::mouseClick(form->chooseDocumentButton, Qt::LeftButton);
-        QVERIFY(form->documentPathLabel->text().isEmpty());
-        QTest::mouseClick(form->importStudentsButton, Qt::LeftButton);
-        QTest::mouseClick(form->importTeachersButton, Qt::LeftButton);
+        QTest::mouseClick(
+            testing::part<QPushButton>(*form, "chooseDocumentButton"), Qt::LeftButton);
+        QVERIFY(testing::part<QLabel>(*form, "documentPathLabel")->text().isEmpty());
+        QTest::mouseClick(
+            testing::part<QPushButton>(*form, "importStudentsButton"), Qt::LeftButton);
+        QTest::mouseClick(
+            testing::part<QPushButton>(*form, "importTeachersButton"), Qt::LeftButton);
         const QString none = QStringLiteral("لم تقم بتحديد أي مستند إكسل");
         QCOMPARE(hook.texts(), QStringList({ none, none }));
 
-        form->documentPathLabel->setText(m_export);
+        testing::part<QLabel>(*form, "documentPathLabel")->setText(m_export);
         ui::FileChooser::setNextFileForTests(QString());
-        QTest::mouseClick(form->chooseDocumentButton, Qt::LeftButton);
-        QCOMPARE(form->documentPathLabel->text(), m_export);
+        QTest::mouseClick(
+            testing::part<QPushButton>(*form, "chooseDocumentButton"), Qt::LeftButton);
+        QCOMPARE(testing::part<QLabel>(*form, "documentPathLabel")->text(), m_export);
     }
 
     void deletesATableOnYes_data()
@@ -521,8 +537,9 @@ private Q_SLOTS:
         auto* form = s->windows().load<imports::StudentsTeachersImportWindow>();
         ui::MessageHook hook;
         hook.answerNext(yes ? ui::MsgAnswer::Yes : ui::MsgAnswer::No);
-        QTest::mouseClick(
-            students ? form->deleteStudentsButton : form->deleteTeachersButton, Qt::LeftButton);
+        QTest::mouseClick(students ? testing::part<QPushButton>(*form, "deleteStudentsButton")
+                                   : testing::part<QPushButton>(*form, "deleteTeachersButton"),
+            Qt::LeftButton);
         const QString who = students ? QStringLiteral("للطلاب") : QStringLiteral("للمعلمين");
         QStringList expected { QStringLiteral("هل تريد حذف البيانات السابقة ") + who };
         if (yes)
@@ -579,17 +596,26 @@ private Q_SLOTS:
         auto s = folder.session();
         auto* form = s->windows().load<imports::StudentsTeachersImportWindow>();
         form->show();
-        QTest::keyClicks(form->studentsSheetBox, QStringLiteral("a7b"));
-        QCOMPARE(form->studentsSheetBox->text(), QStringLiteral("37"));
-        QTest::keyClicks(form->columnBoxes[imports::StudentsTeachersImportWindow::StudentIdColumn],
+        QTest::keyClicks(
+            testing::part<QLineEdit>(*form, "studentsSheetBox"), QStringLiteral("a7b"));
+        QCOMPARE(testing::part<QLineEdit>(*form, "studentsSheetBox")->text(), QStringLiteral("37"));
+        QTest::keyClicks(testing::part<QComboBox>(*form,
+                             QStringLiteral("columnBox_%1")
+                                 .arg(imports::StudentsTeachersImportWindow::StudentIdColumn)),
             QStringLiteral("XYZ"));
-        QCOMPARE(form->columnBoxes[imports::StudentsTeachersImportWindow::StudentIdColumn]
+        QCOMPARE(testing::part<QComboBox>(*form,
+                     QStringLiteral("columnBox_%1")
+                         .arg(imports::StudentsTeachersImportWindow::StudentIdColumn))
                      ->currentText(),
             QStringLiteral("C"));
-        QCOMPARE(form->columnBoxes[imports::StudentsTeachersImportWindow::StudentNationalityColumn]
+        QCOMPARE(testing::part<QComboBox>(*form,
+                     QStringLiteral("columnBox_%1")
+                         .arg(imports::StudentsTeachersImportWindow::StudentNationalityColumn))
                      ->currentText(),
             QStringLiteral("H"));
-        QCOMPARE(form->columnBoxes[imports::StudentsTeachersImportWindow::TeacherIdColumn]
+        QCOMPARE(testing::part<QComboBox>(*form,
+                     QStringLiteral("columnBox_%1")
+                         .arg(imports::StudentsTeachersImportWindow::TeacherIdColumn))
                      ->currentText(),
             QStringLiteral("C"));
     }
@@ -653,12 +679,12 @@ private Q_SLOTS:
         auto s = folder.session();
         auto* form = s->windows().load<imports::StudentsTeachersImportWindow>();
         const QString path = QStringLiteral("/home/school/noor/students.xlsx");
-        form->documentPathLabel->setText(path);
+        testing::part<QLabel>(*form, "documentPathLabel")->setText(path);
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form));
         QCOMPARE(
             form->windowTitle(), QStringLiteral("استيراد بيانات الطلاب و المعلمين من مستند إكسل"));
-        QCOMPARE(form->documentPathLabel->text(), path);
+        QCOMPARE(testing::part<QLabel>(*form, "documentPathLabel")->text(), path);
         auto rectIn
             = [form](const QWidget* w) { return QRect(w->mapTo(form, QPoint(0, 0)), w->size()); };
         // Nothing the user must read or click lies outside the window.
@@ -689,8 +715,10 @@ private Q_SLOTS:
                 && l.center().y() <= b.bottom();
         };
         const QList<QLineEdit*> numberBoxes = atRight
-            ? QList<QLineEdit*> { form->studentsSheetBox, form->studentsFirstRowBox }
-            : QList<QLineEdit*> { form->teachersSheetBox, form->teachersFirstRowBox };
+            ? QList<QLineEdit*> { testing::part<QLineEdit>(*form, "studentsSheetBox"),
+                  testing::part<QLineEdit>(*form, "studentsFirstRowBox") }
+            : QList<QLineEdit*> { testing::part<QLineEdit>(*form, "teachersSheetBox"),
+                  testing::part<QLineEdit>(*form, "teachersFirstRowBox") };
         const QStringList stepNumbers { QStringLiteral("2 - حدد الورقة  :"),
             QStringLiteral("3 - حدد الصف  :") };
         for (int i = 0; i < 2; ++i) {

@@ -15,6 +15,7 @@
 #include "gui/ui/progress_scope.h"
 #include "gui/ui/progress_window.h"
 #include "import/workbook_writer.h"
+#include "support/find_part.h"
 #include "support/lock_holder.h"
 #include "support/program_folder.h"
 
@@ -161,15 +162,11 @@ Layout intermediateLayout()
 {
     Layout layout;
     layout.stage = Layout::Stage::IntermediateSecondary;
-    layout.studentCells
-        = { QStringLiteral("P32"), QStringLiteral("F52"), QStringLiteral("F53"), imports::kOff };
-    for (int slot = 1; slot <= 16; ++slot) {
-        if (slot <= 13)
-            layout.resultSlots << imports::ResultSlot { QStringLiteral("AO%1").arg(36 + slot),
-                QStringLiteral("U%1").arg(36 + slot) };
-        else
-            layout.resultSlots << imports::ResultSlot { imports::kOff, imports::kOff };
-    }
+    layout.studentCells = { QStringLiteral("P32"), QStringLiteral("F52"), QStringLiteral("F53") };
+    // The overall grade and slots 14 to 16 are switched off.
+    for (int slot = 1; slot <= 13; ++slot)
+        layout.resultSlots << imports::ResultSlot { QStringLiteral("AO%1").arg(36 + slot),
+            QStringLiteral("U%1").arg(36 + slot) };
     return layout;
 }
 
@@ -299,7 +296,7 @@ template <typename Window> Window* openWindow(testing::AppSession& s, const QStr
     auto* window = s.windows().load<Window>();
     if (window) {
         window->show();
-        window->documentPathLabel->setText(document);
+        testing::part<QLabel>(*window, "documentPathLabel")->setText(document);
     }
     return window;
 }
@@ -351,13 +348,14 @@ private Q_SLOTS:
         auto* form = s->windows().load<imports::PrimaryResultsImportWindow>();
         QVERIFY(form);
         form->show();
-        QCOMPARE(form->periodBox->currentText(), kFirstPrimaryPeriod);
-        QVERIFY(form->periodBox->isEnabled());
+        QCOMPARE(testing::part<QComboBox>(*form, "periodBox")->currentText(), kFirstPrimaryPeriod);
+        QVERIFY(testing::part<QComboBox>(*form, "periodBox")->isEnabled());
         ui::MessageHook hook;
         ui::FileChooser::setNextFileForTests(m_primary);
-        QTest::mouseClick(form->chooseDocumentButton, Qt::LeftButton);
-        QCOMPARE(form->documentPathLabel->text(), m_primary);
-        QTest::mouseClick(form->importButton, Qt::LeftButton);
+        QTest::mouseClick(
+            testing::part<QPushButton>(*form, "chooseDocumentButton"), Qt::LeftButton);
+        QCOMPARE(testing::part<QLabel>(*form, "documentPathLabel")->text(), m_primary);
+        QTest::mouseClick(testing::part<QPushButton>(*form, "importButton"), Qt::LeftButton);
 
         QCOMPARE(hook.texts(),
             QStringList({ announce(kFirstPrimaryPeriod),
@@ -368,7 +366,7 @@ private Q_SLOTS:
                                      "الفصل\r\n"),
                 done(4, 1) }));
         for (const auto& shown : hook.shown())
-            QCOMPARE(shown.style, ui::MsgStyle::Info);
+            QCOMPARE(shown.style, ui::MsgStyle::Ok);
         // The mapped subject under its short name, the other as printed; the
         // slot without level adds nothing; the repeated sheet adds nothing.
         QCOMPARE(rows(*s,
@@ -380,13 +378,13 @@ private Q_SLOTS:
                 QStringLiteral("1111111111|المهارات الحياتية|متفوق|") + kPrimaryClass
                     + QStringLiteral("|||NULL") }));
         QCOMPARE(s->settings().period, kFirstPrimaryPeriod);
-        QVERIFY(!form->periodBox->isEnabled());
+        QVERIFY(!testing::part<QComboBox>(*form, "periodBox")->isEnabled());
         QVERIFY(form->isEnabled());
         QVERIFY(!ui::ProgressWindow::instance(s->windows())->isVisible());
 
         // The same document again adds nothing.
         hook.clear();
-        QTest::mouseClick(form->importButton, Qt::LeftButton);
+        QTest::mouseClick(testing::part<QPushButton>(*form, "importButton"), Qt::LeftButton);
         QCOMPARE(hook.last(), done(4, 0));
         QCOMPARE(resultRowCount(*s), 2);
     }
@@ -411,15 +409,15 @@ private Q_SLOTS:
         addPrimaryStudents(folder);
         auto s = folder.session();
         auto* form = openWindow<imports::PrimaryResultsImportWindow>(*s, m_primary);
-        form->periodBox->setEditText(QStringLiteral("فترة تجريبية"));
-        form->subjectCellBoxes[2]->setEditText(box);
+        testing::part<QComboBox>(*form, "periodBox")->setEditText(QStringLiteral("فترة تجريبية"));
+        testing::partAt<QComboBox>(*form, "subjectCellBoxes", 2)->setEditText(box);
         ui::MessageHook hook;
-        QTest::mouseClick(form->importButton, Qt::LeftButton);
+        QTest::mouseClick(testing::part<QPushButton>(*form, "importButton"), Qt::LeftButton);
         QCOMPARE(hook.last(), fails ? kWrongCode : done(4, 1));
         QCOMPARE(rows(*s, QStringLiteral("SELECT subject_nam FROM student_results ORDER BY rowid")),
             QStringList({ QStringLiteral("العربي"), QStringLiteral("المهارات الحياتية") }));
         QCOMPARE(s->settings().period, QStringLiteral("فترة تجريبية"));
-        QVERIFY(!form->periodBox->isEnabled());
+        QVERIFY(!testing::part<QComboBox>(*form, "periodBox")->isEnabled());
         QVERIFY(form->isEnabled());
     }
 
@@ -429,9 +427,10 @@ private Q_SLOTS:
         addPrimaryStudents(folder);
         auto s = folder.session();
         auto* form = openWindow<imports::PrimaryResultsImportWindow>(*s, m_primary);
-        form->studentCellBoxes[Layout::NameCell]->setEditText(QStringLiteral("NO"));
+        testing::partAt<QComboBox>(*form, "studentCellBoxes", Layout::NameCell)
+            ->setEditText(QStringLiteral("NO"));
         ui::MessageHook hook;
-        QTest::mouseClick(form->importButton, Qt::LeftButton);
+        QTest::mouseClick(testing::part<QPushButton>(*form, "importButton"), Qt::LeftButton);
         QCOMPARE(hook.texts(), QStringList({ announce(kFirstPrimaryPeriod), kWrongCode }));
         QCOMPARE(resultRowCount(*s), 0);
     }
@@ -466,15 +465,15 @@ private Q_SLOTS:
         auto* form = openWindow<imports::PrimaryResultsImportWindow>(
             *s, chooseDocument ? m_primary : QString());
         QApplication::setActiveWindow(form);
-        form->periodBox->setEditText(period);
+        testing::part<QComboBox>(*form, "periodBox")->setEditText(period);
         ui::MessageHook hook;
-        QTest::mouseClick(form->importButton, Qt::LeftButton);
+        QTest::mouseClick(testing::part<QPushButton>(*form, "importButton"), Qt::LeftButton);
         QCOMPARE(hook.texts(), QStringList { message });
         QCOMPARE(s->settings().period, QString());
-        QVERIFY(form->periodBox->isEnabled());
+        QVERIFY(testing::part<QComboBox>(*form, "periodBox")->isEnabled());
         QCOMPARE(resultRowCount(*s), 0);
         if (period.isEmpty())
-            QVERIFY(form->periodBox->hasFocus());
+            QVERIFY(testing::part<QComboBox>(*form, "periodBox")->hasFocus());
     }
 
     void importsIntermediateResults_data()
@@ -493,11 +492,13 @@ private Q_SLOTS:
         addIntermediateStudents(folder);
         auto s = folder.session();
         auto* form = openWindow<imports::IntermediateResultsImportWindow>(*s, m_intermediate);
-        QCOMPARE(
-            form->studentCellBoxes[Layout::OverallGradeCell]->currentText(), QStringLiteral("NO"));
-        form->studentCellBoxes[Layout::OverallGradeCell]->setEditText(overallBox);
+        QCOMPARE(testing::partAt<QComboBox>(*form, "studentCellBoxes", Layout::OverallGradeCell)
+                     ->currentText(),
+            QStringLiteral("NO"));
+        testing::partAt<QComboBox>(*form, "studentCellBoxes", Layout::OverallGradeCell)
+            ->setEditText(overallBox);
         ui::MessageHook hook;
-        QTest::mouseClick(form->importButton, Qt::LeftButton);
+        QTest::mouseClick(testing::part<QPushButton>(*form, "importButton"), Qt::LeftButton);
         const QString period = QStringLiteral("الفصل الدراسي الأول الفترة الأولى");
         // An identity number no student carries is skipped without a word.
         QCOMPARE(hook.texts(), QStringList({ announce(period), done(3, 2) }));
@@ -524,9 +525,10 @@ private Q_SLOTS:
         addIntermediateStudents(folder);
         auto s = folder.session();
         auto* form = openWindow<imports::IntermediateResultsImportWindow>(*s, m_intermediate);
-        form->studentCellBoxes[Layout::ClassRankCell]->setEditText(QStringLiteral("NO"));
+        testing::partAt<QComboBox>(*form, "studentCellBoxes", Layout::ClassRankCell)
+            ->setEditText(QStringLiteral("NO"));
         ui::MessageHook hook;
-        QTest::mouseClick(form->importButton, Qt::LeftButton);
+        QTest::mouseClick(testing::part<QPushButton>(*form, "importButton"), Qt::LeftButton);
         QCOMPARE(hook.last(), kWrongCode);
         QCOMPARE(resultRowCount(*s), 0);
         QVERIFY(form->isEnabled());
@@ -574,20 +576,27 @@ private Q_SLOTS:
         QVERIFY(!main->isVisible());
         QStringList shownSubjects, shownGrades;
         for (int i = 0; i < 16; ++i) {
-            shownSubjects << form->subjectCellBoxes[i]->currentText();
-            shownGrades << form->gradeCellBoxes[i]->currentText();
+            shownSubjects
+                << testing::partAt<QComboBox>(*form, "subjectCellBoxes", i)->currentText();
+            shownGrades << testing::partAt<QComboBox>(*form, "gradeCellBoxes", i)->currentText();
         }
         QCOMPARE(shownSubjects, subjects);
         QCOMPARE(shownGrades, grades);
-        QCOMPARE(form->studentCellBoxes[Layout::IdentityCell]->currentText(), identity);
+        QCOMPARE(testing::partAt<QComboBox>(*form, "studentCellBoxes", Layout::IdentityCell)
+                     ->currentText(),
+            identity);
+        QCOMPARE(testing::partAt<QComboBox>(*form, "studentCellBoxes", Layout::ClassRankCell)
+                     ->currentText(),
+            QStringLiteral("F52"));
+        QCOMPARE(testing::partAt<QComboBox>(*form, "studentCellBoxes", Layout::SectionRankCell)
+                     ->currentText(),
+            QStringLiteral("F53"));
+        QCOMPARE(testing::partAt<QComboBox>(*form, "studentCellBoxes", Layout::OverallGradeCell)
+                     ->currentText(),
+            QStringLiteral("NO"));
         QCOMPARE(
-            form->studentCellBoxes[Layout::ClassRankCell]->currentText(), QStringLiteral("F52"));
-        QCOMPARE(
-            form->studentCellBoxes[Layout::SectionRankCell]->currentText(), QStringLiteral("F53"));
-        QCOMPARE(
-            form->studentCellBoxes[Layout::OverallGradeCell]->currentText(), QStringLiteral("NO"));
-        QCOMPARE(form->subjectCellBoxes[13]->count(), 2); // "NO", "AP47"
-        QCOMPARE(form->subjectCellBoxes[15]->count(), 1); // "NO"
+            testing::partAt<QComboBox>(*form, "subjectCellBoxes", 13)->count(), 2); // "NO", "AP47"
+        QCOMPARE(testing::partAt<QComboBox>(*form, "subjectCellBoxes", 15)->count(), 1); // "NO"
         form->close();
         QVERIFY(main->isVisible());
     }
@@ -603,9 +612,13 @@ private Q_SLOTS:
         QTest::mouseClick(main->resultsImportButton, Qt::LeftButton);
         auto* form = s->windows().find<imports::PrimaryResultsImportWindow>();
         QVERIFY(form);
-        QCOMPARE(form->subjectCellBoxes[1]->currentText(), QStringLiteral("G30"));
-        QCOMPARE(form->gradeCellBoxes[10]->currentText(), QStringLiteral("U35"));
-        QCOMPARE(form->studentCellBoxes[Layout::ClassCell]->currentText(), QStringLiteral("AA17"));
+        QCOMPARE(testing::partAt<QComboBox>(*form, "subjectCellBoxes", 1)->currentText(),
+            QStringLiteral("G30"));
+        QCOMPARE(testing::partAt<QComboBox>(*form, "gradeCellBoxes", 10)->currentText(),
+            QStringLiteral("U35"));
+        QCOMPARE(
+            testing::partAt<QComboBox>(*form, "studentCellBoxes", Layout::ClassCell)->currentText(),
+            QStringLiteral("AA17"));
         form->close();
         QVERIFY(main->isVisible());
     }
@@ -617,35 +630,38 @@ private Q_SLOTS:
         addPrimaryStudents(folder);
         auto s = folder.session();
         auto* primary = openWindow<imports::PrimaryResultsImportWindow>(*s, m_primary);
-        primary->periodBox->setEditText(QStringLiteral("فترة كتبها المستخدم"));
+        testing::part<QComboBox>(*primary, "periodBox")
+            ->setEditText(QStringLiteral("فترة كتبها المستخدم"));
         ui::MessageHook hook;
-        QTest::mouseClick(primary->importButton, Qt::LeftButton);
+        QTest::mouseClick(testing::part<QPushButton>(*primary, "importButton"), Qt::LeftButton);
         QCOMPARE(hook.last(), done(4, 1));
 
         auto* other = openWindow<imports::IntermediateResultsImportWindow>(*s, QString());
-        QVERIFY(!other->periodBox->isEnabled());
-        QCOMPARE(other->periodBox->currentText(), QStringLiteral("فترة كتبها المستخدم"));
+        QVERIFY(!testing::part<QComboBox>(*other, "periodBox")->isEnabled());
+        QCOMPARE(testing::part<QComboBox>(*other, "periodBox")->currentText(),
+            QStringLiteral("فترة كتبها المستخدم"));
         primary = openWindow<imports::PrimaryResultsImportWindow>(*s, QString());
-        QVERIFY(!primary->periodBox->isEnabled());
-        QCOMPARE(primary->periodBox->currentText(), QStringLiteral("فترة كتبها المستخدم"));
+        QVERIFY(!testing::part<QComboBox>(*primary, "periodBox")->isEnabled());
+        QCOMPARE(testing::part<QComboBox>(*primary, "periodBox")->currentText(),
+            QStringLiteral("فترة كتبها المستخدم"));
 
         // No keeps everything.
         hook.clear();
         hook.answerNext(ui::MsgAnswer::No);
-        QTest::mouseClick(other->deleteButton, Qt::LeftButton);
+        QTest::mouseClick(testing::part<QPushButton>(*other, "deleteButton"), Qt::LeftButton);
         QCOMPARE(hook.texts(), QStringList { QStringLiteral("هل تريد حذف بيانات الفترة السابقة") });
         QCOMPARE(hook.shown().first().style, ui::MsgStyle::YesNo);
         QCOMPARE(resultRowCount(*s), 2);
 
         hook.clear();
-        QTest::mouseClick(other->deleteButton, Qt::LeftButton);
+        QTest::mouseClick(testing::part<QPushButton>(*other, "deleteButton"), Qt::LeftButton);
         QCOMPARE(hook.texts(),
             QStringList({ QStringLiteral("هل تريد حذف بيانات الفترة السابقة"),
                 QStringLiteral("تم حذف النتائج الخاصة بالفترة السابقة بنجاح") }));
         QCOMPARE(resultRowCount(*s), 0);
         QCOMPARE(s->settings().period, QString());
-        QVERIFY(other->periodBox->isEnabled());
-        QCOMPARE(other->periodBox->currentText(), QString());
+        QVERIFY(testing::part<QComboBox>(*other, "periodBox")->isEnabled());
+        QCOMPARE(testing::part<QComboBox>(*other, "periodBox")->currentText(), QString());
         QVERIFY(other->isEnabled());
         // The deletion counted the three students on the progress window.
         auto* progress = s->windows().find<ui::ProgressWindow>();
@@ -662,8 +678,9 @@ private Q_SLOTS:
             QStringList { QStringLiteral("3") });
 
         primary = openWindow<imports::PrimaryResultsImportWindow>(*s, QString());
-        QVERIFY(primary->periodBox->isEnabled());
-        QCOMPARE(primary->periodBox->currentText(), kFirstPrimaryPeriod);
+        QVERIFY(testing::part<QComboBox>(*primary, "periodBox")->isEnabled());
+        QCOMPARE(
+            testing::part<QComboBox>(*primary, "periodBox")->currentText(), kFirstPrimaryPeriod);
     }
 
     void deletionWithoutStudents()
@@ -673,9 +690,9 @@ private Q_SLOTS:
         folder.exec(QStringLiteral("INSERT INTO student_results (id_nom) VALUES ('1')"));
         auto s = folder.session();
         auto* form = openWindow<imports::PrimaryResultsImportWindow>(*s, QString());
-        QVERIFY(!form->periodBox->isEnabled());
+        QVERIFY(!testing::part<QComboBox>(*form, "periodBox")->isEnabled());
         ui::MessageHook hook;
-        QTest::mouseClick(form->deleteButton, Qt::LeftButton);
+        QTest::mouseClick(testing::part<QPushButton>(*form, "deleteButton"), Qt::LeftButton);
         QCOMPARE(hook.last(), QStringLiteral("تم حذف النتائج الخاصة بالفترة السابقة بنجاح"));
         QCOMPARE(resultRowCount(*s), 0);
         QCOMPARE(s->settings().period, QString());
@@ -726,12 +743,12 @@ private Q_SLOTS:
         auto s = folder.session();
         auto* form = loadResultsWindow(*s, window);
         form->show();
-        form->documentPathLabel->setText(path);
+        testing::part<QLabel>(*form, "documentPathLabel")->setText(path);
         ui::MessageHook hook;
-        QTest::mouseClick(form->importButton, Qt::LeftButton);
+        QTest::mouseClick(testing::part<QPushButton>(*form, "importButton"), Qt::LeftButton);
         QCOMPARE(hook.texts(), QStringList { expected });
         QCOMPARE(s->settings().period, QString());
-        QVERIFY(form->periodBox->isEnabled());
+        QVERIFY(testing::part<QComboBox>(*form, "periodBox")->isEnabled());
         QVERIFY(form->isEnabled());
         QCOMPARE(resultRowCount(*s), 0);
     }
@@ -942,23 +959,23 @@ private Q_SLOTS:
         DatabaseFault databaseFault(QStringLiteral("full"), *s, folder.databasePath());
         databaseFault.arm();
         ui::MessageHook hook;
-        QTest::mouseClick(form->importButton, Qt::LeftButton);
+        QTest::mouseClick(testing::part<QPushButton>(*form, "importButton"), Qt::LeftButton);
         const QString period = QStringLiteral("الفصل الدراسي الأول الفترة الأولى");
         QCOMPARE(hook.texts(),
             QStringList({ announce(period), db::failureMessage(db::DbFailure::DiskFull) }));
         QCOMPARE(resultRowCount(*s), 0);
         QCOMPARE(s->settings().period, QString());
-        QVERIFY(form->periodBox->isEnabled());
+        QVERIFY(testing::part<QComboBox>(*form, "periodBox")->isEnabled());
         QVERIFY(form->isEnabled());
         QVERIFY(!ui::ProgressWindow::instance(s->windows())->isVisible());
 
         databaseFault.mend();
         hook.clear();
-        QTest::mouseClick(form->importButton, Qt::LeftButton);
+        QTest::mouseClick(testing::part<QPushButton>(*form, "importButton"), Qt::LeftButton);
         QCOMPARE(
             hook.texts(), QStringList({ announce(period), done(kManyStudents, kManyStudents) }));
         QCOMPARE(resultRowCount(*s), kManyStudents * kManySubjects);
-        QVERIFY(!form->periodBox->isEnabled());
+        QVERIFY(!testing::part<QComboBox>(*form, "periodBox")->isEnabled());
     }
 
     // The import drives the progress window's caption and bar while the
@@ -978,7 +995,7 @@ private Q_SLOTS:
                 values << value;
                 shownAsExpected = shownAsExpected && progress->isVisible() && !form->isEnabled();
             });
-        QTest::mouseClick(form->importButton, Qt::LeftButton);
+        QTest::mouseClick(testing::part<QPushButton>(*form, "importButton"), Qt::LeftButton);
         QCOMPARE(hook.last(), done(3, 2));
         QCOMPARE(progress->windowTitle(), QStringLiteral("استيراد النتائج"));
         QCOMPARE(progress->findChild<QProgressBar*>()->maximum(), 3);
@@ -1002,7 +1019,8 @@ private Q_SLOTS:
         testing::ProgramFolder folder;
         auto s = folder.session();
         auto* form = loadResultsWindow(*s, window);
-        form->documentPathLabel->setText(QStringLiteral("/home/school/noor/results.xlsx"));
+        testing::part<QLabel>(*form, "documentPathLabel")
+            ->setText(QStringLiteral("/home/school/noor/results.xlsx"));
         form->show();
         const QImage image = form->grab().toImage();
         QVERIFY(!image.isNull());

@@ -3,6 +3,7 @@
 #include "gui/app/main_window.h"
 #include "gui/letters/templates_window.h"
 #include "gui/ui/message.h"
+#include "support/find_part.h"
 #include "support/program_folder.h"
 #include "support/render_dir.h"
 
@@ -218,7 +219,8 @@ void TestHelpDocuments::showsItsDocument()
     QCOMPARE(window->windowTitle(), title);
     QCOMPARE(window->pageCount(), pagesOf(path));
     QCOMPARE(window->currentPage(), 0);
-    QCOMPARE(window->pageLabel->text(), QStringLiteral("الصفحة 1 من %1").arg(pagesOf(path)));
+    QCOMPARE(testing::part<QLabel>(*window, "pageLabel")->text(),
+        QStringLiteral("الصفحة 1 من %1").arg(pagesOf(path)));
     QVERIFY(m_handedToDesktop.isEmpty());
     // The command's own window stays on screen beside the help.
     QVERIFY(openerOf(command)->isVisible());
@@ -253,27 +255,29 @@ void TestHelpDocuments::pagesTurnAndZoom()
     QVERIFY(window);
     const int pages = window->pageCount();
     QVERIFY(pages >= 2);
-    QVERIFY(!window->previousPageButton->isEnabled());
+    QVERIFY(!testing::part<QPushButton>(*window, "previousPageButton")->isEnabled());
     for (int page = 1; page < pages; ++page) {
-        QTest::mouseClick(window->nextPageButton, Qt::LeftButton);
+        QTest::mouseClick(testing::part<QPushButton>(*window, "nextPageButton"), Qt::LeftButton);
         QCOMPARE(window->currentPage(), page);
     }
-    QCOMPARE(window->pageLabel->text(), QStringLiteral("الصفحة %1 من %1").arg(pages));
-    QVERIFY(!window->nextPageButton->isEnabled());
-    QTest::mouseClick(window->previousPageButton, Qt::LeftButton);
+    QCOMPARE(testing::part<QLabel>(*window, "pageLabel")->text(),
+        QStringLiteral("الصفحة %1 من %1").arg(pages));
+    QVERIFY(!testing::part<QPushButton>(*window, "nextPageButton")->isEnabled());
+    QTest::mouseClick(testing::part<QPushButton>(*window, "previousPageButton"), Qt::LeftButton);
     QCOMPARE(window->currentPage(), pages - 2);
 
-    const qreal fitted = window->pageView->zoomFactor();
-    QTest::mouseClick(window->zoomInButton, Qt::LeftButton);
-    QCOMPARE(window->pageView->zoomMode(), QPdfView::ZoomMode::Custom);
-    QVERIFY(window->pageView->zoomFactor() > fitted);
-    QTest::mouseClick(window->zoomOutButton, Qt::LeftButton);
-    QTest::mouseClick(window->zoomOutButton, Qt::LeftButton);
-    QVERIFY(window->pageView->zoomFactor() < fitted);
-    QTest::mouseClick(window->fitWidthButton, Qt::LeftButton);
-    QCOMPARE(window->pageView->zoomMode(), QPdfView::ZoomMode::FitToWidth);
+    const qreal fitted = testing::part<QPdfView>(*window, "pageView")->zoomFactor();
+    QTest::mouseClick(testing::part<QPushButton>(*window, "zoomInButton"), Qt::LeftButton);
+    QCOMPARE(testing::part<QPdfView>(*window, "pageView")->zoomMode(), QPdfView::ZoomMode::Custom);
+    QVERIFY(testing::part<QPdfView>(*window, "pageView")->zoomFactor() > fitted);
+    QTest::mouseClick(testing::part<QPushButton>(*window, "zoomOutButton"), Qt::LeftButton);
+    QTest::mouseClick(testing::part<QPushButton>(*window, "zoomOutButton"), Qt::LeftButton);
+    QVERIFY(testing::part<QPdfView>(*window, "pageView")->zoomFactor() < fitted);
+    QTest::mouseClick(testing::part<QPushButton>(*window, "fitWidthButton"), Qt::LeftButton);
+    QCOMPARE(
+        testing::part<QPdfView>(*window, "pageView")->zoomMode(), QPdfView::ZoomMode::FitToWidth);
 
-    QTest::mouseClick(window->closeButton, Qt::LeftButton);
+    QTest::mouseClick(testing::part<QPushButton>(*window, "closeButton"), Qt::LeftButton);
     QVERIFY(!window->isVisible());
 }
 

@@ -255,7 +255,7 @@ private slots:
                                   : part<QPushButton>(*window, "printButton"),
             Qt::LeftButton);
         QCOMPARE(hook.texts(), QStringList { message });
-        QCOMPARE(hook.shown().first().style, ui::MsgStyle::Info);
+        QCOMPARE(hook.shown().first().style, ui::MsgStyle::Ok);
         QVERIFY(m_opened.isEmpty());
         QVERIFY(!m_session->windows().find<ui::ProgressWindow>()
             || !m_session->windows().find<ui::ProgressWindow>()->isVisible());
@@ -514,7 +514,7 @@ private slots:
         QVERIFY(m_session->reloadUser());
         QTest::mouseClick(part<QPushButton>(*window, "templateButton"), Qt::LeftButton);
         QCOMPARE(hook.texts(), QStringList { QStringLiteral("لا تملك صلاحية الطباعة") });
-        QCOMPARE(hook.shown().first().style, ui::MsgStyle::Plain);
+        QCOMPARE(hook.shown().first().style, ui::MsgStyle::PlainOk);
         QCOMPARE(part<QLineEdit>(*window, "templateBox")->text(), QStringLiteral("نموذج"));
         QCOMPARE(window->templatePath(), m_template);
         QVERIFY(!m_session->windows().find<letters::TemplatesWindow>());

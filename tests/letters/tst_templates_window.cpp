@@ -359,7 +359,7 @@ void TestTemplatesWindow::tooLargeTemplateIsRefusedWithItsMessage()
     QCOMPARE(rowCount(), 0);
     QCOMPARE(storedFiles(), QStringList());
     QCOMPARE(window->templatesList->count(), 0);
-    const auto box = ui::buildMessageBox(hook.last(), ui::MsgStyle::Info, ui::messageTitle());
+    const auto box = ui::buildMessageBox(hook.last(), ui::MsgStyle::Ok, ui::messageTitle());
     // Shown, as a message box sets its width and wraps its text only then.
     box->show();
     QVERIFY(testing::saveRender(box.get(), QStringLiteral("template-too-large")));
@@ -677,7 +677,7 @@ void TestTemplatesWindow::rightsAreChecked()
     QCOMPARE(hook.texts(),
         (QStringList {
             QStringLiteral("لا تملك صلاحية الإضافة"), QStringLiteral("لا تملك صلاحية الحذف") }));
-    QCOMPARE(hook.shown().first().style, ui::MsgStyle::Plain);
+    QCOMPARE(hook.shown().first().style, ui::MsgStyle::PlainOk);
     QCOMPARE(rowCount(), 0);
     ui::FileChooser::setNextFileForTests(QString());
 }

@@ -434,7 +434,7 @@ void TestParentLettersWindow::checksInOrder()
                               : part<QPushButton>(*window, "printButton"),
         Qt::LeftButton);
     QCOMPARE(hook.texts(), QStringList { message });
-    QCOMPARE(hook.shown().first().style, ui::MsgStyle::Info);
+    QCOMPARE(hook.shown().first().style, ui::MsgStyle::Ok);
     QCOMPARE(hook.shown().first().title, QString("سنبراق"));
     QVERIFY(m_opened.isEmpty());
     auto* progress = m_session->windows().find<ui::ProgressWindow>();
@@ -454,7 +454,7 @@ void TestParentLettersWindow::templateButtonNeedsItsRight()
         ui::MessageHook hook;
         QTest::mouseClick(part<QPushButton>(*window, "templateButton"), Qt::LeftButton);
         QCOMPARE(hook.texts(), QStringList { "لا تملك صلاحية الطباعة" });
-        QCOMPARE(hook.shown().first().style, ui::MsgStyle::Plain);
+        QCOMPARE(hook.shown().first().style, ui::MsgStyle::PlainOk);
     }
     QCOMPARE(part<QLineEdit>(*window, "templateNameBox")->text(), QString("خطاب ولي الأمر"));
     QCOMPARE(window->templatePath(), m_template);
@@ -491,19 +491,19 @@ void TestParentLettersWindow::datePickerWritesDatesAndDay()
     QCOMPARE(picker->caller(), window);
     // Day 10 of the month shown, in whatever column it falls.
     int cell = 0;
-    while (picker->dayButtons[cell]->text() != "10")
+    while (testing::partAt<QPushButton>(*picker, "dayButtons", cell)->text() != "10")
         ++cell;
     picker->pickDay(cell);
     QVERIFY(window->isEnabled());
     QCOMPARE(part<QLineEdit>(*window, "attendanceDateBox")->text(), QString("1447/09/10"));
     QCOMPARE(part<QComboBox>(*window, "attendanceDayBox")->currentText(),
-        picker->weekdayLabels[cell % 7]->text());
+        testing::partAt<QLabel>(*picker, "weekdayLabels", cell % 7)->text());
     QCOMPARE(part<QLineEdit>(*window, "letterDateBox")->text(), QString("1447/09/02"));
 
     QTest::mouseClick(part<QPushButton>(*window, "letterDateButton"), Qt::LeftButton);
     QCOMPARE(picker->caller(), window);
     cell = 0;
-    while (picker->dayButtons[cell]->text() != "20")
+    while (testing::partAt<QPushButton>(*picker, "dayButtons", cell)->text() != "20")
         ++cell;
     picker->pickDay(cell);
     QCOMPARE(part<QLineEdit>(*window, "letterDateBox")->text(), QString("1447/09/20"));

@@ -161,7 +161,7 @@ void TestPhrasePicker::nothingChosenStaysOpen()
     ui::MessageHook hook;
     QTest::mouseClick(picker->okButton, Qt::LeftButton);
     QCOMPARE(hook.texts(), QStringList { kNothingChosen });
-    QCOMPARE(hook.shown().first().style, ui::MsgStyle::Info);
+    QCOMPARE(hook.shown().first().style, ui::MsgStyle::Ok);
     QVERIFY(picker->isVisible());
     QVERIFY(!m_letters->isEnabled());
     QCOMPARE(part<QPlainTextEdit>(*m_letters, "notesBox")->toPlainText(), QString("كما هي"));

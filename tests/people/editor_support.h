@@ -166,7 +166,7 @@ inline void checkRightRefused(db::Session& s, people::GridEditor* w, const QStri
     QVERIFY2(command, qPrintable(button));
     click(command);
     QCOMPARE(hook.texts(), QStringList { refusal });
-    QCOMPARE(hook.shown().first().style, ui::MsgStyle::Plain);
+    QCOMPARE(hook.shown().first().style, ui::MsgStyle::PlainOk);
     QVERIFY(w->browseView->isVisible());
 }
 

@@ -207,7 +207,7 @@ private Q_SLOTS:
             QCOMPARE(cell(w, violationsAfter.size() - 1, 0), text);
         } else {
             QCOMPARE(hook.texts(), QStringList { message });
-            QCOMPARE(hook.shown().first().style, ui::MsgStyle::Info);
+            QCOMPARE(hook.shown().first().style, ui::MsgStyle::Ok);
             QVERIFY(w->entryView->isVisible());
             QCOMPARE(w->focusWidget(), w->entryBoxes[0]);
         }

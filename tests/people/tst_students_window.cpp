@@ -2,6 +2,7 @@
 #include "gui/app/main_window.h"
 #include "gui/people/students_window.h"
 #include "gui/ui/message.h"
+#include "support/find_part.h"
 #include "support/grid_text.h"
 #include "support/program_folder.h"
 #include "support/render_dir.h"
@@ -250,7 +251,7 @@ private Q_SLOTS:
             QCOMPARE(students().size(), before.size() + (editing ? 0 : 1));
         } else {
             QCOMPARE(hook.texts(), QStringList { message });
-            QCOMPARE(hook.shown().first().style, ui::MsgStyle::Info);
+            QCOMPARE(hook.shown().first().style, ui::MsgStyle::Ok);
             QVERIFY(w->entryView->isVisible());
             QCOMPARE(w->focusWidget(), w->entryBoxes[focusBox]);
             QCOMPARE(students(), before);
@@ -492,7 +493,7 @@ private Q_SLOTS:
         const int cell = layout.startColumn;
         const auto picked = calendar::pickedDate(layout, cell);
         QVERIFY(picked.has_value());
-        click(picker->dayButtons[cell]);
+        click(testing::partAt<QPushButton>(*picker, "dayButtons", cell));
         QCOMPARE(w->findChild<QLineEdit*>(box)->text(), calendar::HijriCalendar::format(*picked));
         QVERIFY(w->findChild<QLineEdit*>(other)->text().isEmpty());
         QVERIFY(w->isEnabled());

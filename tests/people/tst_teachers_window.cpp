@@ -135,7 +135,7 @@ private Q_SLOTS:
             QVERIFY(w->browseView->isVisible());
         } else {
             QCOMPARE(hook.texts(), QStringList { message });
-            QCOMPARE(hook.shown().first().style, ui::MsgStyle::Info);
+            QCOMPARE(hook.shown().first().style, ui::MsgStyle::Ok);
             QVERIFY(w->entryView->isVisible());
             QCOMPARE(w->focusWidget(), w->entryBoxes[focusBox]);
             QCOMPARE(w->entryBoxes[0]->text(), id); // the boxes keep what was typed
@@ -255,7 +255,7 @@ private Q_SLOTS:
         QCOMPARE(gridRows(w), 0);
         click(w->editButton);
         QCOMPARE(hook.last(), QStringLiteral("لا يوجد بيانات ليتم التعديل عليها"));
-        QCOMPARE(hook.shown().last().style, ui::MsgStyle::Info);
+        QCOMPARE(hook.shown().last().style, ui::MsgStyle::Ok);
         QVERIFY(w->browseView->isVisible());
         click(w->deleteButton);
         QCOMPARE(hook.last(), QStringLiteral("لا يوجد بيانات ليتم حذفها"));

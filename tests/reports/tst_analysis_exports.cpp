@@ -230,7 +230,7 @@ private slots:
         ui::MessageHook hook;
         press(tab, button);
         QCOMPARE(hook.texts(), QStringList { reports::kNoData });
-        QCOMPARE(hook.shown().first().style, ui::MsgStyle::Info);
+        QCOMPARE(hook.shown().first().style, ui::MsgStyle::Ok);
 
         // The right comes first.
         m_folder->exec(QStringLiteral("UPDATE users SET Right_14 = 0"));
@@ -238,7 +238,7 @@ private slots:
         hook.clear();
         press(tab, button);
         QCOMPARE(hook.texts(), QStringList { users::Refusal::PrintData });
-        QCOMPARE(hook.shown().first().style, ui::MsgStyle::Plain);
+        QCOMPARE(hook.shown().first().style, ui::MsgStyle::PlainOk);
 
         QVERIFY(m_opened.isEmpty());
         QVERIFY(m_form->isEnabled());

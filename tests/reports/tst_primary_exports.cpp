@@ -270,7 +270,7 @@ private slots:
         ui::MessageHook hook;
         run(which, headerOnly);
         QCOMPARE(hook.texts(), QStringList { kNoData });
-        QCOMPARE(hook.shown().first().style, ui::MsgStyle::Info);
+        QCOMPARE(hook.shown().first().style, ui::MsgStyle::Ok);
 
         // The right comes first, even before the empty grid.
         m_folder->exec(QStringLiteral("UPDATE users SET Right_14 = 0"));
@@ -278,7 +278,7 @@ private slots:
         hook.clear();
         run(which, shown(which, 2));
         QCOMPARE(hook.texts(), QStringList { users::Refusal::PrintData });
-        QCOMPARE(hook.shown().first().style, ui::MsgStyle::Plain);
+        QCOMPARE(hook.shown().first().style, ui::MsgStyle::PlainOk);
         hook.clear();
         run(which, headerOnly);
         QCOMPARE(hook.texts(), QStringList { users::Refusal::PrintData });

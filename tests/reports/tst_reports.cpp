@@ -663,14 +663,14 @@ void TestReports::exportGuards_data()
     QTest::addColumn<ui::MsgStyle>("style");
 
     QTest::newRow("refused, even with an empty grid")
-        << QVariant(0) << 1 << false << users::Refusal::PrintData << ui::MsgStyle::Plain;
+        << QVariant(0) << 1 << false << users::Refusal::PrintData << ui::MsgStyle::PlainOk;
     QTest::newRow("refused with data")
-        << QVariant(0) << 3 << false << users::Refusal::PrintData << ui::MsgStyle::Plain;
-    QTest::newRow("header row only") << QVariant(1) << 1 << false << kNoData << ui::MsgStyle::Info;
+        << QVariant(0) << 3 << false << users::Refusal::PrintData << ui::MsgStyle::PlainOk;
+    QTest::newRow("header row only") << QVariant(1) << 1 << false << kNoData << ui::MsgStyle::Ok;
     QTest::newRow("null right and data")
-        << QVariant() << 2 << true << QString() << ui::MsgStyle::Plain;
+        << QVariant() << 2 << true << QString() << ui::MsgStyle::PlainOk;
     QTest::newRow("granted and data")
-        << QVariant(1) << 2 << true << QString() << ui::MsgStyle::Plain;
+        << QVariant(1) << 2 << true << QString() << ui::MsgStyle::PlainOk;
 }
 
 void TestReports::exportGuards()

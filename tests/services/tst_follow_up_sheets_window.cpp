@@ -200,7 +200,7 @@ private Q_SLOTS:
         click(m_window->layoutNextButton);
         if (accepted == 0) {
             QCOMPARE(hook.texts(), QStringList { kSectionCountWanted });
-            QCOMPARE(hook.shown().first().style, ui::MsgStyle::InfoIcon);
+            QCOMPARE(hook.shown().first().style, ui::MsgStyle::OkWithIcon);
             QCOMPARE(m_window->steps->currentIndex(), int(Window::LayoutStep));
             QCOMPARE(m_window->focusWidget(), m_window->sectionCountBox);
             return;
@@ -236,7 +236,7 @@ private Q_SLOTS:
         ui::MessageHook hook;
         click(m_window->namesNextButton);
         QCOMPARE(hook.texts(), QStringList { "يجب اختيار اسم القسم" });
-        QCOMPARE(hook.shown().first().style, ui::MsgStyle::InfoIcon);
+        QCOMPARE(hook.shown().first().style, ui::MsgStyle::OkWithIcon);
         QVERIFY(focusIsOn(m_window->sectionNameBoxes[1]));
         QCOMPARE(m_window->steps->currentIndex(), int(Window::NamesStep));
 
@@ -294,7 +294,7 @@ private Q_SLOTS:
             return;
         }
         QCOMPARE(hook.texts(), QStringList { message });
-        QCOMPARE(hook.shown().first().style, ui::MsgStyle::InfoIcon);
+        QCOMPARE(hook.shown().first().style, ui::MsgStyle::OkWithIcon);
         QCOMPARE(m_window->steps->currentIndex(), int(Window::CellsStep));
         const bool firstRefused = message.endsWith(QStringLiteral("الواجبات"));
         QCOMPARE(m_window->focusWidget(), m_window->cellCountBoxes[firstRefused ? 0 : 1]);
@@ -360,8 +360,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("section");
         QTest::addColumn<QString>("message");
         QTest::addColumn<int>("style");
-        const int plain = int(ui::MsgStyle::Plain);
-        const int info = int(ui::MsgStyle::Info);
+        const int plain = int(ui::MsgStyle::PlainOk);
+        const int info = int(ui::MsgStyle::Ok);
         QTest::newRow("right refused first") << QVariant(0) << ""
                                              << ""
                                              << "لا تملك صلاحية الطباعة" << plain;

@@ -397,7 +397,7 @@ private Q_SLOTS:
         const int cell = layout.startColumn + 9;
         const auto picked = calendar::pickedDate(layout, cell);
         QVERIFY(picked.has_value());
-        click(picker->dayButtons[cell]);
+        click(testing::partAt<QPushButton>(*picker, "dayButtons", cell));
         QVERIFY(m_window->isEnabled());
         for (int i = 0; i < 3; ++i)
             QCOMPARE(boxes[i]->text(),
@@ -429,14 +429,14 @@ private Q_SLOTS:
         for (QPushButton* button : buttonsOf(tab))
             click(button);
         QCOMPARE(hook.texts(), (QStringList { kRefused, kRefused }));
-        QCOMPARE(hook.shown().first().style, ui::MsgStyle::Plain);
+        QCOMPARE(hook.shown().first().style, ui::MsgStyle::PlainOk);
         // Another letter's right is not this one's.
         hook.clear();
         setRight(Right(right), QVariant());
         for (QPushButton* button : buttonsOf(tab))
             click(button);
         QCOMPARE(hook.texts(), (QStringList { kExactlyOne, kAtLeastOne }));
-        QCOMPARE(hook.shown().first().style, ui::MsgStyle::Info);
+        QCOMPARE(hook.shown().first().style, ui::MsgStyle::Ok);
     }
 
     void previewWantsExactlyOneStudent()

@@ -219,7 +219,7 @@ private Q_SLOTS:
             QVERIFY(m_main->isVisible());
         } else {
             QCOMPARE(hook.texts(), QStringList { "لا تملك صلاحية الدخول" });
-            QCOMPARE(hook.shown().first().style, ui::MsgStyle::Plain);
+            QCOMPARE(hook.shown().first().style, ui::MsgStyle::PlainOk);
         }
     }
 
@@ -270,7 +270,7 @@ private Q_SLOTS:
         ui::MessageHook hook;
         QTest::mouseClick(part<QPushButton>(*w, "saveButton"), Qt::LeftButton);
         QCOMPARE(hook.texts(), QStringList { kIncomplete });
-        QCOMPARE(hook.shown().first().style, ui::MsgStyle::Info);
+        QCOMPARE(hook.shown().first().style, ui::MsgStyle::Ok);
         QCOMPARE(hook.shown().first().title, QString("سنبراق"));
         QCOMPARE(QApplication::focusWidget(), controls[focus]);
         QVERIFY(w->isEditing());
@@ -483,7 +483,7 @@ private Q_SLOTS:
         ui::MessageHook hook;
         QTest::mouseDClick(part<QLabel>(*w, "logoImage"), Qt::LeftButton);
         QCOMPARE(hook.texts(), QStringList { "لا يوجد شعار ليتم فتحه" });
-        QCOMPARE(hook.shown().first().style, ui::MsgStyle::Plain);
+        QCOMPARE(hook.shown().first().style, ui::MsgStyle::PlainOk);
         QVERIFY(opened.isEmpty());
         closeWindow(w);
         // The main window's logo is left as it was.
@@ -508,7 +508,7 @@ private Q_SLOTS:
         ui::MessageHook hook;
         QTest::mouseClick(part<QPushButton>(*w, "editButton"), Qt::LeftButton);
         QCOMPARE(hook.texts(), QStringList { "لا تملك صلاحية التعديل" });
-        QCOMPARE(hook.shown().first().style, ui::MsgStyle::Plain);
+        QCOMPARE(hook.shown().first().style, ui::MsgStyle::PlainOk);
         QVERIFY(!w->isEditing());
         // Restoring the default fonts needs no right.
         hook.clear();
@@ -595,7 +595,7 @@ private Q_SLOTS:
         QTest::mouseClick(partAt<QPushButton>(*w, "fontButton", 2), Qt::LeftButton);
         QCOMPARE(hook.shown().size(), 1);
         QCOMPARE(hook.shown().first().title, QString()); // the one box without a title
-        QCOMPARE(hook.shown().first().style, ui::MsgStyle::Plain);
+        QCOMPARE(hook.shown().first().style, ui::MsgStyle::PlainOk);
         QVERIFY(hook.last().contains("12pt"));
         QCOMPARE(partAt<QLabel>(*w, "sizeLabel", 2)->text(), QString("12pt"));
         QCOMPARE(partAt<QLabel>(*w, "fontLabel", 2)->text(), QString("Amiri"));
@@ -649,7 +649,7 @@ private Q_SLOTS:
         ui::MessageHook hook;
         QTest::mouseClick(part<QPushButton>(*w, "saveButton"), Qt::LeftButton);
         QCOMPARE(hook.texts(), QStringList { message });
-        QCOMPARE(hook.shown().first().style, ui::MsgStyle::Info);
+        QCOMPARE(hook.shown().first().style, ui::MsgStyle::Ok);
         QWidget* focus = focusLine < 0
             ? static_cast<QWidget*>(part<QComboBox>(*w, "showEnglishBox"))
             : partAt<QLineEdit>(*w, "textBox", focusLine);

@@ -21,6 +21,8 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTextCursor>
+#include <QTextDocument>
+#include <QTextOption>
 #include <QTimer>
 
 namespace {
@@ -57,13 +59,13 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("buttons");
         const QStringList ok { QStringLiteral("موافق") };
         const QStringList yesNo { QStringLiteral("نعم"), QStringLiteral("لا") };
-        QTest::newRow("2,000 lines") << unmatchedSheets(2000) << int(ui::MsgStyle::Info) << ok;
-        QTest::newRow("40 lines") << unmatchedSheets(40) << int(ui::MsgStyle::Info) << ok;
+        QTest::newRow("2,000 lines") << unmatchedSheets(2000) << int(ui::MsgStyle::Ok) << ok;
+        QTest::newRow("40 lines") << unmatchedSheets(40) << int(ui::MsgStyle::Ok) << ok;
         QTest::newRow("one paragraph of 30,000 letters")
-            << QString(30000, QChar(0x0628)) << int(ui::MsgStyle::Info) << ok;
+            << QString(30000, QChar(0x0628)) << int(ui::MsgStyle::Ok) << ok;
         QTest::newRow("question") << unmatchedSheets(300) << int(ui::MsgStyle::YesNo) << yesNo;
         QTest::newRow("information icon")
-            << unmatchedSheets(300) << int(ui::MsgStyle::InfoIcon) << ok;
+            << unmatchedSheets(300) << int(ui::MsgStyle::OkWithIcon) << ok;
     }
 
     void tallTextScrolls()
@@ -101,10 +103,62 @@ private Q_SLOTS:
                 + QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_')));
     }
 
+    // Each style makes its own box: its buttons, its icon, and whether it is
+    // set to read right to left (a plain box keeps the program's direction,
+    // here left to right, and its scrolling text is not set to start at the
+    // right).
+    void styleMakesItsBox_data()
+    {
+        QTest::addColumn<int>("style");
+        QTest::addColumn<QStringList>("buttons");
+        QTest::addColumn<bool>("icon");
+        QTest::addColumn<bool>("rightToLeft");
+        const QStringList ok { QStringLiteral("موافق") };
+        const QStringList yesNo { QStringLiteral("نعم"), QStringLiteral("لا") };
+        QTest::newRow("OK") << int(ui::MsgStyle::Ok) << ok << false << true;
+        QTest::newRow("yes/no") << int(ui::MsgStyle::YesNo) << yesNo << false << true;
+        QTest::newRow("OK with icon") << int(ui::MsgStyle::OkWithIcon) << ok << true << true;
+        QTest::newRow("yes/no with icon")
+            << int(ui::MsgStyle::YesNoWithIcon) << yesNo << true << true;
+        QTest::newRow("plain OK") << int(ui::MsgStyle::PlainOk) << ok << false << false;
+        QTest::newRow("plain yes/no") << int(ui::MsgStyle::PlainYesNo) << yesNo << false << false;
+    }
+
+    void styleMakesItsBox()
+    {
+        QFETCH(int, style);
+        QFETCH(QStringList, buttons);
+        QFETCH(bool, icon);
+        QFETCH(bool, rightToLeft);
+        const Qt::LayoutDirection programDirection = QApplication::layoutDirection();
+        QApplication::setLayoutDirection(Qt::LeftToRight);
+        const auto restore = qScopeGuard(
+            [programDirection] { QApplication::setLayoutDirection(programDirection); });
+
+        const auto box = ui::buildMessageBox(
+            QStringLiteral("تم"), ui::MsgStyle(style), ui::messageTitle(), nullptr);
+        auto* messageBox = qobject_cast<QMessageBox*>(box.get());
+        QVERIFY(messageBox);
+        QCOMPARE(captions(*box), buttons);
+        QCOMPARE(messageBox->icon(), icon ? QMessageBox::Information : QMessageBox::NoIcon);
+        QCOMPARE(box->layoutDirection(), rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+        QCOMPARE(ui::asksYesNo(ui::MsgStyle(style)), buttons.size() == 2);
+
+        const auto tall = ui::buildMessageBox(
+            unmatchedSheets(300), ui::MsgStyle(style), ui::messageTitle(), nullptr);
+        QCOMPARE(captions(*tall), buttons);
+        const auto* shown = tall->findChild<QPlainTextEdit*>(QStringLiteral("messageText"));
+        QVERIFY(shown);
+        const QTextOption lines = shown->document()->defaultTextOption();
+        QCOMPARE(lines.alignment() == (Qt::AlignRight | Qt::AlignAbsolute), rightToLeft);
+        QCOMPARE(lines.textDirection() == Qt::RightToLeft, rightToLeft);
+        QCOMPARE(tall->findChildren<QLabel*>().size(), icon ? 1 : 0);
+    }
+
     void shortTextStaysAMessageBox()
     {
         const QString text = unmatchedSheets(3);
-        const auto box = ui::buildMessageBox(text, ui::MsgStyle::Info, ui::messageTitle());
+        const auto box = ui::buildMessageBox(text, ui::MsgStyle::Ok, ui::messageTitle());
         auto* messageBox = qobject_cast<QMessageBox*>(box.get());
         QVERIFY(messageBox);
         QCOMPARE(messageBox->text(), text);
@@ -124,15 +178,15 @@ private Q_SLOTS:
         for (int size : { 0, 9, 20 }) {
             const QByteArray font = size ? QByteArray::number(size) + "pt title" : "own title font";
             QTest::newRow("no data, " + font)
-                << QStringLiteral("لا يوجد بيانات") << int(ui::MsgStyle::Info) << size;
+                << QStringLiteral("لا يوجد بيانات") << int(ui::MsgStyle::Ok) << size;
             QTest::newRow("no subject, " + font)
-                << QStringLiteral("يرجى تحديد المادة") << int(ui::MsgStyle::Plain) << size;
+                << QStringLiteral("يرجى تحديد المادة") << int(ui::MsgStyle::PlainOk) << size;
             QTest::newRow("question, " + font)
                 << QStringLiteral("هل؟") << int(ui::MsgStyle::YesNo) << size;
             QTest::newRow("icon, " + font)
-                << QStringLiteral("تم") << int(ui::MsgStyle::InfoIcon) << size;
+                << QStringLiteral("تم") << int(ui::MsgStyle::OkWithIcon) << size;
         }
-        QTest::newRow("tall text") << unmatchedSheets(300) << int(ui::MsgStyle::Info) << 20;
+        QTest::newRow("tall text") << unmatchedSheets(300) << int(ui::MsgStyle::Ok) << 20;
     }
 
     void titleShowsWhole()
@@ -240,7 +294,7 @@ private Q_SLOTS:
         QFETCH(bool, path);
         const QString isolated = path ? common::isolatedPath(inserted) : common::isolated(inserted);
         const QString text = message.arg(isolated);
-        const auto box = ui::buildMessageBox(text, ui::MsgStyle::Info, ui::messageTitle());
+        const auto box = ui::buildMessageBox(text, ui::MsgStyle::Ok, ui::messageTitle());
         auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
         QVERIFY(label);
         QCOMPARE(label->text(), text);
@@ -270,8 +324,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("answer");
         for (int lines : { 2, 2000 }) {
             const QByteArray size = lines > 2 ? "long" : "short";
-            QTest::newRow(size + " OK") << lines << int(ui::MsgStyle::Info)
-                                        << QStringLiteral("موافق") << int(ui::MsgAnswer::Ok);
+            QTest::newRow(size + " OK") << lines << int(ui::MsgStyle::Ok) << QStringLiteral("موافق")
+                                        << int(ui::MsgAnswer::Ok);
             QTest::newRow(size + " yes") << lines << int(ui::MsgStyle::YesNo)
                                          << QStringLiteral("نعم") << int(ui::MsgAnswer::Yes);
             QTest::newRow(size + " no") << lines << int(ui::MsgStyle::YesNo) << QStringLiteral("لا")

@@ -173,7 +173,7 @@ void TestOpenFailures::failingHandlerIsTold()
     QVERIFY2(
         message.contains(QChar(0x2066) + m_handed.first() + QChar(0x2069)), qPrintable(message));
     QVERIFY(QFileInfo(m_handed.first()).isFile());
-    QCOMPARE(hook.shown().first().style, ui::MsgStyle::Info);
+    QCOMPARE(hook.shown().first().style, ui::MsgStyle::Ok);
 }
 
 QTEST_MAIN(TestOpenFailures)

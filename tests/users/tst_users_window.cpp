@@ -12,6 +12,7 @@
 #include "gui/ui/screen_fit.h"
 #include "gui/users/check_right.h"
 #include "gui/users/users_window.h"
+#include "support/find_part.h"
 #include "support/grid_text.h"
 #include "support/laptop_screen.h"
 #include "support/program_folder.h"
@@ -31,6 +32,16 @@
 #include <functional>
 
 namespace {
+
+// The window's right boxes, one per right it lets the user set, each named
+// for the right's field.
+const QList<QCheckBox*> rightBoxes(const users::UsersWindow& window)
+{
+    QList<QCheckBox*> boxes;
+    for (users::Right right : users::checkBoxRights())
+        boxes << testing::part<QCheckBox>(window, users::rightField(right));
+    return boxes;
+}
 
 // The texts a user sees on the visible widgets of type T inside `window`,
 // outside `skip`, row by row from the top and each row from the right.
@@ -145,13 +156,15 @@ users::UsersWindow* TestUsersWindow::open()
 
 void TestUsersWindow::selectRow(users::UsersWindow* w, int position)
 {
-    w->usersGrid->setCurrentIndex(w->usersGrid->model()->index(position - 1, 0));
+    testing::part<ui::DataGrid>(*w, "usersGrid")
+        ->setCurrentIndex(
+            testing::part<ui::DataGrid>(*w, "usersGrid")->model()->index(position - 1, 0));
 }
 
 void TestUsersWindow::adminSeesEveryUserWithoutPasswords()
 {
     users::UsersWindow* w = open();
-    QAbstractItemModel* grid = w->usersGrid->model();
+    QAbstractItemModel* grid = testing::part<ui::DataGrid>(*w, "usersGrid")->model();
     QCOMPARE(grid->rowCount(), 3);
     QCOMPARE(grid->headerData(2, Qt::Horizontal).toString(), QStringLiteral("رمز المرور"));
     const QString hash
@@ -165,31 +178,31 @@ void TestUsersWindow::adminSeesEveryUserWithoutPasswords()
     QCOMPARE(grid->index(1, 3).data().toString(), QStringLiteral("غير مسؤول"));
     QCOMPARE(grid->index(2, 3).data().toString(), QStringLiteral("مسؤول"));
     QVERIFY(QTest::qWaitForWindowExposed(w));
-    testing::checkTextAtRight(w->usersGrid, 1, 0);
-    testing::checkTextAtRight(w->usersGrid, 2, 3);
+    testing::checkTextAtRight(testing::part<ui::DataGrid>(*w, "usersGrid"), 1, 0);
+    testing::checkTextAtRight(testing::part<ui::DataGrid>(*w, "usersGrid"), 2, 3);
     // The last row is current.
     QCOMPARE(w->rows().absolutePosition(), 3);
-    QCOMPARE(w->usersGrid->currentIndex().row(), 2);
-    QVERIFY(w->newButton->isEnabled());
-    QVERIFY(w->deleteButton->isEnabled());
+    QCOMPARE(testing::part<ui::DataGrid>(*w, "usersGrid")->currentIndex().row(), 2);
+    QVERIFY(testing::part<QPushButton>(*w, "newButton")->isEnabled());
+    QVERIFY(testing::part<QPushButton>(*w, "deleteButton")->isEnabled());
 }
 
 void TestUsersWindow::newTicksEveryRightAndCancelStoresNothing()
 {
     users::UsersWindow* w = open();
     selectRow(w, 2);
-    QTest::mouseClick(w->newButton, Qt::LeftButton);
-    QVERIFY(w->entryView->isVisible());
-    QVERIFY(!w->browseView->isVisible());
+    QTest::mouseClick(testing::part<QPushButton>(*w, "newButton"), Qt::LeftButton);
+    QVERIFY(testing::part<QWidget>(*w, "entryView")->isVisible());
+    QVERIFY(!testing::part<QWidget>(*w, "browseView")->isVisible());
     QCOMPARE(w->editMode(), users::EditMode::NewUser);
-    QCOMPARE(w->rightBoxes.size(), users::checkBoxRights().size());
-    for (QCheckBox* box : std::as_const(w->rightBoxes))
+    QCOMPARE(rightBoxes(*w).size(), users::checkBoxRights().size());
+    for (QCheckBox* box : rightBoxes(*w))
         QVERIFY2(box->isChecked(), qPrintable(box->objectName()));
-    QVERIFY(w->nameBox->text().isEmpty());
-    QVERIFY(w->passwordBox->text().isEmpty());
+    QVERIFY(testing::part<QLineEdit>(*w, "nameBox")->text().isEmpty());
+    QVERIFY(testing::part<QLineEdit>(*w, "passwordBox")->text().isEmpty());
 
-    QTest::mouseClick(w->cancelButton, Qt::LeftButton);
-    QVERIFY(w->browseView->isVisible());
+    QTest::mouseClick(testing::part<QPushButton>(*w, "cancelButton"), Qt::LeftButton);
+    QVERIFY(testing::part<QWidget>(*w, "browseView")->isVisible());
     QCOMPARE(m_session->database()
                  .query(QStringLiteral("SELECT count(*) FROM users"))
                  .rows.first()
@@ -205,13 +218,13 @@ void TestUsersWindow::newUserIsStoredWithHash()
 {
     users::UsersWindow* w = open();
     w->addUser();
-    w->nameBox->setText(QStringLiteral("خالد"));
-    QTest::keyClicks(w->codeBox, QStringLiteral("7"));
-    QTest::keyClicks(w->passwordBox, QStringLiteral("k'1%"));
-    w->rightBoxes.value(users::Right::AddStudent)->setChecked(false);
-    QTest::mouseClick(w->saveButton, Qt::LeftButton);
+    testing::part<QLineEdit>(*w, "nameBox")->setText(QStringLiteral("خالد"));
+    QTest::keyClicks(testing::part<QLineEdit>(*w, "codeBox"), QStringLiteral("7"));
+    QTest::keyClicks(testing::part<QLineEdit>(*w, "passwordBox"), QStringLiteral("k'1%"));
+    testing::part<QCheckBox>(*w, users::rightField(users::Right::AddStudent))->setChecked(false);
+    QTest::mouseClick(testing::part<QPushButton>(*w, "saveButton"), Qt::LeftButton);
     QVERIFY2(m_hook->shown().isEmpty(), qPrintable(m_hook->last()));
-    QVERIFY(w->browseView->isVisible());
+    QVERIFY(testing::part<QWidget>(*w, "browseView")->isVisible());
 
     const auto row = userRow(QStringLiteral("7"),
         { QStringLiteral("user_nam"), QStringLiteral("user_pass"), QStringLiteral("Right_5"),
@@ -226,7 +239,7 @@ void TestUsersWindow::newUserIsStoredWithHash()
     QCOMPARE(row.at(5).toInt(), 1);
     QCOMPARE(w->rows().recordCount(), 4);
     QCOMPARE(w->rows().absolutePosition(), 4);
-    QCOMPARE(w->usersGrid->model()->rowCount(), 4);
+    QCOMPARE(testing::part<ui::DataGrid>(*w, "usersGrid")->model()->rowCount(), 4);
 }
 
 void TestUsersWindow::saveChecks_data()
@@ -289,21 +302,21 @@ void TestUsersWindow::saveChecks()
         w->editUser();
         QCOMPARE(w->editMode(), users::EditMode::AdministratorOtherRow);
     }
-    w->nameBox->setText(name);
-    w->codeBox->setText(code);
-    w->passwordBox->setText(password);
+    testing::part<QLineEdit>(*w, "nameBox")->setText(name);
+    testing::part<QLineEdit>(*w, "codeBox")->setText(code);
+    testing::part<QLineEdit>(*w, "passwordBox")->setText(password);
     w->saveUser();
 
     if (message.isEmpty()) {
         QVERIFY2(m_hook->shown().isEmpty(), qPrintable(m_hook->last()));
-        QVERIFY(w->browseView->isVisible());
+        QVERIFY(testing::part<QWidget>(*w, "browseView")->isVisible());
         QCOMPARE(userRow(code, { QStringLiteral("user_nam") }).value(0).toString(), name);
     } else {
         QCOMPARE(m_hook->texts(), QStringList { message });
-        QCOMPARE(m_hook->shown().first().style, ui::MsgStyle::Info);
+        QCOMPARE(m_hook->shown().first().style, ui::MsgStyle::Ok);
         // The entry view and what was typed stay; nothing was stored.
-        QVERIFY(w->entryView->isVisible());
-        QCOMPARE(w->nameBox->text(), name);
+        QVERIFY(testing::part<QWidget>(*w, "entryView")->isVisible());
+        QCOMPARE(testing::part<QLineEdit>(*w, "nameBox")->text(), name);
         QCOMPARE(m_session->database()
                      .query(QStringLiteral("SELECT count(*) FROM users"))
                      .rows.first()
@@ -322,15 +335,15 @@ void TestUsersWindow::editPasswordKeepsOrReplacesHash()
         = userRow(QStringLiteral("2"), { QStringLiteral("user_pass") }).first().toString();
     selectRow(w, 2);
     w->editUser();
-    QVERIFY(w->passwordBox->text().isEmpty());
-    QCOMPARE(w->nameBox->text(), QStringLiteral("omar"));
+    QVERIFY(testing::part<QLineEdit>(*w, "passwordBox")->text().isEmpty());
+    QCOMPARE(testing::part<QLineEdit>(*w, "nameBox")->text(), QStringLiteral("omar"));
     w->saveUser();
     QCOMPARE(
         userRow(QStringLiteral("2"), { QStringLiteral("user_pass") }).first().toString(), before);
     QCOMPARE(w->rows().absolutePosition(), 2);
 
     w->editUser();
-    w->passwordBox->setText(QStringLiteral("new-secret"));
+    testing::part<QLineEdit>(*w, "passwordBox")->setText(QStringLiteral("new-secret"));
     w->saveUser();
     const QString after
         = userRow(QStringLiteral("2"), { QStringLiteral("user_pass") }).first().toString();
@@ -348,20 +361,21 @@ void TestUsersWindow::nameLengthLimitsTypingOnly()
     users::UsersWindow* w = open();
     selectRow(w, 2);
     w->editUser();
-    QCOMPARE(w->nameBox->text(), longName);
+    QCOMPARE(testing::part<QLineEdit>(*w, "nameBox")->text(), longName);
     // Typing adds nothing to a name at or beyond the limit.
-    w->nameBox->setFocus();
-    w->nameBox->end(false);
-    QTest::keyClicks(w->nameBox, QStringLiteral("xy"));
-    QCOMPARE(w->nameBox->text(), longName);
+    testing::part<QLineEdit>(*w, "nameBox")->setFocus();
+    testing::part<QLineEdit>(*w, "nameBox")->end(false);
+    QTest::keyClicks(testing::part<QLineEdit>(*w, "nameBox"), QStringLiteral("xy"));
+    QCOMPARE(testing::part<QLineEdit>(*w, "nameBox")->text(), longName);
     w->saveUser();
     QCOMPARE(
         userRow(QStringLiteral("2"), { QStringLiteral("user_nam") }).first().toString(), longName);
 
     // A new name stops at 17 typed characters.
     w->addUser();
-    QTest::keyClicks(w->nameBox, QStringLiteral("abcdefghijklmnopqrstu"));
-    QCOMPARE(w->nameBox->text(), QStringLiteral("abcdefghijklmnopq"));
+    QTest::keyClicks(
+        testing::part<QLineEdit>(*w, "nameBox"), QStringLiteral("abcdefghijklmnopqrstu"));
+    QCOMPARE(testing::part<QLineEdit>(*w, "nameBox")->text(), QStringLiteral("abcdefghijklmnopq"));
     w->cancelEntry();
 }
 
@@ -372,13 +386,13 @@ void TestUsersWindow::passwordHintOnlyWhenEditing()
     const QString hint = QStringLiteral("اتركه فارغاً لإبقاء رمز المرور الحالي");
     users::UsersWindow* w = open();
     w->addUser();
-    QVERIFY(w->passwordBox->placeholderText().isEmpty());
+    QVERIFY(testing::part<QLineEdit>(*w, "passwordBox")->placeholderText().isEmpty());
     w->cancelEntry();
     w->editUser();
-    QCOMPARE(w->passwordBox->placeholderText(), hint);
+    QCOMPARE(testing::part<QLineEdit>(*w, "passwordBox")->placeholderText(), hint);
     w->cancelEntry();
     w->addUser();
-    QVERIFY(w->passwordBox->placeholderText().isEmpty());
+    QVERIFY(testing::part<QLineEdit>(*w, "passwordBox")->placeholderText().isEmpty());
 }
 
 // As the window opens on a laptop's screen, its frame on the screen, every
@@ -391,8 +405,8 @@ void TestUsersWindow::everyRightInSight()
     w->addUser();
     QApplication::processEvents();
     QVERIFY(QRect(QPoint(0, 0), testing::kLaptopScreen).contains(ui::framedGeometry(w)));
-    QCOMPARE(w->rightBoxes.size(), users::checkBoxRights().size());
-    for (QCheckBox* box : std::as_const(w->rightBoxes)) {
+    QCOMPARE(rightBoxes(*w).size(), users::checkBoxRights().size());
+    for (QCheckBox* box : rightBoxes(*w)) {
         const QString name = box->objectName();
         QVERIFY2(box->isVisible(), qPrintable(name));
         QVERIFY2(box->visibleRegion().boundingRect() == box->rect(), qPrintable(name));
@@ -409,8 +423,8 @@ void TestUsersWindow::adminEditsOwnRow()
     selectRow(w, 1);
     w->editUser();
     QCOMPARE(w->editMode(), users::EditMode::AdministratorOwnRow);
-    w->nameBox->setText(QStringLiteral("director"));
-    w->codeBox->setText(QStringLiteral("100"));
+    testing::part<QLineEdit>(*w, "nameBox")->setText(QStringLiteral("director"));
+    testing::part<QLineEdit>(*w, "codeBox")->setText(QStringLiteral("100"));
     w->saveUser();
     QVERIFY(m_hook->shown().isEmpty());
     // He goes on under his new name and code, and still sees every user.
@@ -428,17 +442,19 @@ void TestUsersWindow::nonAdministrator()
     QVERIFY(m_session->login(QStringLiteral("omar"), QStringLiteral("omar-pw")));
     QCOMPARE(m_session->user().role, QStringLiteral("unadmin"));
     users::UsersWindow* w = open();
-    QCOMPARE(w->usersGrid->model()->rowCount(), 1);
+    QCOMPARE(testing::part<ui::DataGrid>(*w, "usersGrid")->model()->rowCount(), 1);
     QCOMPARE(w->rows().recordCount(), 1);
-    QVERIFY(!w->newButton->isEnabled());
-    QVERIFY(!w->deleteButton->isEnabled());
+    QVERIFY(!testing::part<QPushButton>(*w, "newButton")->isEnabled());
+    QVERIFY(!testing::part<QPushButton>(*w, "deleteButton")->isEnabled());
 
     w->editUser();
     QCOMPARE(w->editMode(), users::EditMode::OwnPasswordOnly);
-    QVERIFY(!w->rightsFrame->isVisible());
+    QVERIFY(!testing::part<QGroupBox>(*w, "rightsFrame")->isVisible());
     // Without the rights each box still stands right under its label.
     QVERIFY(QTest::qWaitForWindowExposed(w));
-    for (QLineEdit* box : { w->nameBox, w->codeBox, w->passwordBox }) {
+    for (QLineEdit* box :
+        { testing::part<QLineEdit>(*w, "nameBox"), testing::part<QLineEdit>(*w, "codeBox"),
+            testing::part<QLineEdit>(*w, "passwordBox") }) {
         const auto* label = box->parentWidget()->findChild<QLabel*>();
         QVERIFY(label);
         const int labelBottom = label->mapTo(w, QPoint(0, label->height())).y();
@@ -448,11 +464,11 @@ void TestUsersWindow::nonAdministrator()
                 QStringLiteral("label ends at %1, box starts at %2").arg(labelBottom).arg(boxTop)));
     }
     QVERIFY(testing::saveRender(w, QStringLiteral("users_entry_own_password")));
-    QVERIFY(!w->nameBox->isEnabled());
-    QVERIFY(!w->codeBox->isEnabled());
+    QVERIFY(!testing::part<QLineEdit>(*w, "nameBox")->isEnabled());
+    QVERIFY(!testing::part<QLineEdit>(*w, "codeBox")->isEnabled());
     // Even a name typed past the disabled box is not stored: only the password is.
-    w->nameBox->setText(QStringLiteral("boss"));
-    w->passwordBox->setText(QStringLiteral("omar-new"));
+    testing::part<QLineEdit>(*w, "nameBox")->setText(QStringLiteral("boss"));
+    testing::part<QLineEdit>(*w, "passwordBox")->setText(QStringLiteral("omar-new"));
     w->saveUser();
     QVERIFY(m_hook->shown().isEmpty());
     const auto row
@@ -467,7 +483,7 @@ void TestUsersWindow::nonAdministrator()
     w->returnToMainWindow();
     QCOMPARE(m_hook->texts(), QStringList { kNoAdmin });
     QCOMPARE(w->rows().recordCount(), 1);
-    QCOMPARE(w->usersGrid->model()->rowCount(), 1);
+    QCOMPARE(testing::part<ui::DataGrid>(*w, "usersGrid")->model()->rowCount(), 1);
     QVERIFY(w->isVisible());
 }
 
@@ -492,7 +508,7 @@ void TestUsersWindow::deleteRules()
     QCOMPARE(w->rows().recordCount(), 2);
     QCOMPARE(w->rows().absolutePosition(), 2);
     QCOMPARE(w->rows().text(QStringLiteral("user_nam")), QStringLiteral("sara"));
-    QCOMPARE(w->usersGrid->model()->rowCount(), 2);
+    QCOMPARE(testing::part<ui::DataGrid>(*w, "usersGrid")->model()->rowCount(), 2);
 }
 
 void TestUsersWindow::lastAdministrator()
@@ -501,11 +517,11 @@ void TestUsersWindow::lastAdministrator()
     // sara loses the rights control, then the administrator removes his own.
     selectRow(w, 3);
     w->editUser();
-    w->rightBoxes.value(users::Right::ManageUsers)->setChecked(false);
+    testing::part<QCheckBox>(*w, users::rightField(users::Right::ManageUsers))->setChecked(false);
     w->saveUser();
     selectRow(w, 1);
     w->editUser();
-    w->rightBoxes.value(users::Right::ManageUsers)->setChecked(false);
+    testing::part<QCheckBox>(*w, users::rightField(users::Right::ManageUsers))->setChecked(false);
     w->saveUser();
     QVERIFY(m_hook->shown().isEmpty());
 
@@ -515,13 +531,14 @@ void TestUsersWindow::lastAdministrator()
     // Every user listed in key order, so one can be given the rights back.
     QCOMPARE(w->rows().recordCount(), 3);
     QCOMPARE(w->rows().absolutePosition(), 1);
-    QCOMPARE(w->usersGrid->model()->index(2, 0).data().toString(), QStringLiteral("sara"));
+    QCOMPARE(testing::part<ui::DataGrid>(*w, "usersGrid")->model()->index(2, 0).data().toString(),
+        QStringLiteral("sara"));
 
     // His role was read at login: he may still give the rights to sara.
     selectRow(w, 3);
     w->editUser();
-    QVERIFY(w->rightsFrame->isVisible());
-    w->rightBoxes.value(users::Right::ManageUsers)->setChecked(true);
+    QVERIFY(testing::part<QGroupBox>(*w, "rightsFrame")->isVisible());
+    testing::part<QCheckBox>(*w, users::rightField(users::Right::ManageUsers))->setChecked(true);
     w->saveUser();
     m_hook->clear();
     w->returnToMainWindow();
@@ -536,7 +553,8 @@ void TestUsersWindow::ownRightRemovedIsRefusedAtOnce()
     users::UsersWindow* w = open();
     selectRow(w, 1);
     w->editUser();
-    w->rightBoxes.value(users::Right::RepairDatabase)->setChecked(false);
+    testing::part<QCheckBox>(*w, users::rightField(users::Right::RepairDatabase))
+        ->setChecked(false);
     w->saveUser();
     w->returnToMainWindow();
     QVERIFY(!users::checkRight(*m_session, users::Right::RepairDatabase, users::Refusal::Repair));
@@ -557,7 +575,7 @@ void TestUsersWindow::openedFromMainWindowAndBack()
     // The rights checks go on reading the logged-in user's row alone.
     QCOMPARE(m_session->userRow().recordCount(), 1);
     QCOMPARE(m_session->userRow().text(QStringLiteral("user_cod")), QStringLiteral("1"));
-    QTest::mouseClick(w->backButton, Qt::LeftButton);
+    QTest::mouseClick(testing::part<QPushButton>(*w, "backButton"), Qt::LeftButton);
     QVERIFY(main->isVisible());
     QVERIFY(!w->isVisible());
     QCOMPARE(m_session->userRow().recordCount(), 1);
@@ -592,19 +610,19 @@ void TestUsersWindow::eachViewShowsItsCaptions()
     if (entry)
         w->editUser();
     QCOMPARE(w->windowTitle(), QStringLiteral("المستخدمون و الصلاحيات"));
-    QCOMPARE(w->browseView->isVisible(), !entry);
-    QCOMPARE(w->entryView->isVisible(), entry);
+    QCOMPARE(testing::part<QWidget>(*w, "browseView")->isVisible(), !entry);
+    QCOMPARE(testing::part<QWidget>(*w, "entryView")->isVisible(), entry);
     QCOMPARE(visibleTexts<QPushButton>(w, &QPushButton::text), buttons);
     // The back arrow of the list speaks through its tip.
-    QCOMPARE(w->backButton->isVisible(), !entry);
-    QCOMPARE(w->backButton->toolTip(), QStringLiteral("رجوع"));
+    QCOMPARE(testing::part<QPushButton>(*w, "backButton")->isVisible(), !entry);
+    QCOMPARE(testing::part<QPushButton>(*w, "backButton")->toolTip(), QStringLiteral("رجوع"));
     if (entry) {
         QCOMPARE(visibleTexts<QLabel>(
                      w,
                      [](const QLabel* label) {
                          return QTextDocumentFragment::fromHtml(label->text()).toPlainText();
                      },
-                     w->rightsFrame),
+                     testing::part<QGroupBox>(*w, "rightsFrame")),
             captions);
         // An empty box shows its hint.
         QCOMPARE(visibleTexts<QLineEdit>(w,
@@ -612,15 +630,24 @@ void TestUsersWindow::eachViewShowsItsCaptions()
                          return box->text().isEmpty() ? box->placeholderText() : box->text();
                      }),
             boxes);
-        QVERIFY(w->rightsFrame->isVisible());
-        QCOMPARE(w->programRightsFrame->title().trimmed(), QStringLiteral("البرنامج"));
+        QVERIFY(testing::part<QGroupBox>(*w, "rightsFrame")->isVisible());
+        QCOMPARE(testing::part<QGroupBox>(*w, "programRightsFrame")->title().trimmed(),
+            QStringLiteral("البرنامج"));
     } else {
         QStringList headers;
         QMap<int, QString> byPosition; // the first column stands at the right
-        for (int column = 0; column < w->usersGrid->model()->columnCount(); ++column)
+        for (int column = 0;
+             column < testing::part<ui::DataGrid>(*w, "usersGrid")->model()->columnCount();
+             ++column)
             byPosition.insert(
-                -w->usersGrid->visualRect(w->usersGrid->model()->index(0, column)).x(),
-                w->usersGrid->model()->headerData(column, Qt::Horizontal).toString());
+                -testing::part<ui::DataGrid>(*w, "usersGrid")
+                     ->visualRect(
+                         testing::part<ui::DataGrid>(*w, "usersGrid")->model()->index(0, column))
+                     .x(),
+                testing::part<ui::DataGrid>(*w, "usersGrid")
+                    ->model()
+                    ->headerData(column, Qt::Horizontal)
+                    .toString());
         QCOMPARE(byPosition.values(), captions);
     }
     QVERIFY(testing::saveRender(

@@ -104,14 +104,10 @@ void Recordset::requireWritable() const
         throw DbError(QStringLiteral("لا يمكن تعديل هذه السجلات"));
 }
 
-int Recordset::absolutePosition() const
+std::optional<int> Recordset::absolutePosition() const
 {
-    if (!m_open || m_rows.isEmpty())
-        return PosBOF;
-    if (m_index < 0)
-        return PosBOF;
-    if (m_index >= m_rows.size())
-        return PosEOF;
+    if (!m_open || m_index < 0 || m_index >= m_rows.size())
+        return std::nullopt;
     return m_index + 1;
 }
 

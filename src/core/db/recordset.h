@@ -6,13 +6,15 @@
 #include <QObject>
 #include <QStringList>
 
+#include <optional>
+
 namespace db {
 
 // The rows of one query held in memory in the query's order, with a current
 // row and the cursor behaviour the windows rely on:
 // - the record count is exact as soon as the set is open;
-// - the absolute position numbers the current row from 1 and is negative at
-//   the beginning (PosBOF) or end (PosEOF) of the set;
+// - the absolute position numbers the current row from 1; there is none
+//   before the first row (bof()) or after the last (eof());
 // - an open set with rows starts on its first row;
 // - add, update and delete reach the file at once;
 // - a field written without update() is stored when the cursor leaves the row.
@@ -24,9 +26,6 @@ class Recordset : public QObject
 {
     Q_OBJECT
 public:
-    static constexpr int PosBOF = -2;
-    static constexpr int PosEOF = -3;
-
     explicit Recordset(QObject* parent = nullptr);
 
     // Opening a set that is already open is an error, as callers must close first.
@@ -37,7 +36,8 @@ public:
     bool isOpen() const { return m_open; }
 
     int recordCount() const { return m_rows.size(); }
-    int absolutePosition() const;
+    // The current row's number from 1; none at either end of the set.
+    std::optional<int> absolutePosition() const;
     void setAbsolutePosition(int position);
     bool bof() const;
     bool eof() const;

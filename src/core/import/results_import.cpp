@@ -17,12 +17,6 @@ using platform::sheet::Workbook;
 
 namespace imports {
 
-bool ResultSlot::inUse() const
-{
-    return !subjectCell.isEmpty() && !gradeCell.isEmpty() && subjectCell != kOff
-        && gradeCell != kOff;
-}
-
 QString unmatchedLine(const QString& name)
 {
     return QStringLiteral("الطالب : ") + common::isolated(name)
@@ -134,9 +128,10 @@ ResultsDocument readResultsDocument(
     const Workbook& workbook, const ResultsLayout& layout, const common::Progress& progress)
 {
     QStringList addresses = layout.studentCells;
+    if (layout.overallGradeCell)
+        addresses << *layout.overallGradeCell;
     for (const ResultSlot& slot : layout.resultSlots)
-        if (slot.inUse())
-            addresses << slot.subjectCell << slot.gradeCell;
+        addresses << slot.subjectCell << slot.gradeCell;
     const auto cells = platform::sheet::CellSelection::ofCells(addresses);
     ResultsDocument document;
     const int count = workbook.sheetCount();
@@ -161,7 +156,6 @@ ResultsOutcome storeResults(db::Database& database, const ResultsDocument& docum
     const QString insertRanked = QStringLiteral(
         "INSERT INTO student_results (id_nom, order_class, Order_Section, takder_aam, "
         "subject_nam, subject_grade, s_class) VALUES (?, ?, ?, ?, ?, ?, ?)");
-    const QString overallBox = studentCell(layout, ResultsLayout::OverallGradeCell);
 
     ResultsOutcome outcome;
     outcome.sheetCount = int(document.sheets.size());
@@ -201,8 +195,6 @@ ResultsOutcome storeResults(db::Database& database, const ResultsDocument& docum
         }
 
         for (const ResultSlot& slot : layout.resultSlots) {
-            if (!slot.inUse())
-                continue;
             const auto subjectCell = sheet.cell(slot.subjectCell);
             const QString subject = lookups.subjectName(subjectCell.text());
             if (lookups.hasPair(student.idNom, subject))
@@ -214,8 +206,9 @@ ResultsOutcome storeResults(db::Database& database, const ResultsDocument& docum
                 insert.run({ student.idNom, QLatin1String(""), QLatin1String(""), subject,
                     gradeCell.text(), sheetClass });
             } else {
-                const QString overall
-                    = overallBox == kOff ? QLatin1String("") : sheet.cell(overallBox).text();
+                const QString overall = layout.overallGradeCell
+                    ? sheet.cell(*layout.overallGradeCell).text()
+                    : QLatin1String("");
                 insert.run({ sheet.cell(studentCell(layout, ResultsLayout::IdentityCell)).text(),
                     sheet.cell(studentCell(layout, ResultsLayout::ClassRankCell)).text(),
                     sheet.cell(studentCell(layout, ResultsLayout::SectionRankCell)).text(), overall,

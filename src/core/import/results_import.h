@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace db {
@@ -25,17 +26,12 @@ class Workbook;
 
 namespace imports {
 
-// The text of an address box that switches its datum off.
-inline const QString kOff = QStringLiteral("NO");
-
-// One subject of a notice: the boxes of its subject-name cell and of its
-// grade (or level) cell.
+// One subject of a notice: the cell of its name and the cell of its grade
+// (or level).
 struct ResultSlot
 {
     QString subjectCell;
     QString gradeCell;
-    // Neither box is empty nor holds exactly "NO"; the cells are not looked at.
-    bool inUse() const;
 };
 
 struct ResultsLayout
@@ -58,11 +54,16 @@ struct ResultsLayout
         IdentityCell,
         ClassRankCell,
         SectionRankCell,
-        OverallGradeCell, // "NO" leaves the overall grade out
+        OverallGradeCell, // taken as overallGradeCell, not in studentCells
         RankedStudentCellCount
     };
     Stage stage = Stage::Primary;
     QStringList studentCells;
+    // The cell of the notice's overall grade (intermediate and secondary);
+    // none leaves the overall grade out, stored empty.
+    std::optional<QString> overallGradeCell;
+    // The subjects read, in the notice's order; a slot the user switched off
+    // is not among them.
     QList<ResultSlot> resultSlots;
 };
 

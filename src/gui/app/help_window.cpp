@@ -165,7 +165,7 @@ void showHelpDocument(ui::WindowRegistry& windows, const QString& fileName)
         ui::msg(QStringLiteral("تعذر عرض ملف المساعدة: الملف تالف أو ليس ملف PDF.\nالملف موجود "
                                "في:\n%1")
                     .arg(common::isolatedPath(path)),
-            ui::MsgStyle::Info);
+            ui::MsgStyle::Ok);
         return;
     }
     window->show();

@@ -32,6 +32,14 @@ public:
     int pageCount() const;
     int currentPage() const;
 
+public Q_SLOTS:
+    void previousPage();
+    void nextPage();
+    void zoomIn();
+    void zoomOut();
+    void fitWidth();
+
+private:
     QPdfView* pageView = nullptr;
     QLabel* pageLabel = nullptr;
     QPushButton* previousPageButton = nullptr;
@@ -41,14 +49,6 @@ public:
     QPushButton* fitWidthButton = nullptr;
     QPushButton* closeButton = nullptr;
 
-public Q_SLOTS:
-    void previousPage();
-    void nextPage();
-    void zoomIn();
-    void zoomOut();
-    void fitWidth();
-
-private:
     void goToPage(int page);
     void showPageNumber();
 

@@ -28,11 +28,11 @@ std::unique_ptr<QLockFile> lockProgramFolder(const QString& programFolder)
     if (lock->tryLock(0))
         return lock;
     if (lock->error() == QLockFile::LockFailedError) {
-        ui::msg(alreadyOpenMessage(), ui::MsgStyle::Info);
+        ui::msg(alreadyOpenMessage(), ui::MsgStyle::Ok);
     } else {
         ui::msg(QStringLiteral("تعذر إنشاء ملف القفل في مجلد البرنامج:\n%1")
                     .arg(common::isolatedPath(lock->fileName())),
-            ui::MsgStyle::Info);
+            ui::MsgStyle::Ok);
     }
     return nullptr;
 }

@@ -45,7 +45,9 @@ InstructionsWindow::InstructionsWindow(
     const QColor green(0, 64, 0);
     const QColor red(192, 0, 0);
     warningLabel = coloured(QStringLiteral("يجب قراءة التعليمات بدقة"), QColor(255, 0, 0), true);
+    warningLabel->setObjectName(QStringLiteral("warningLabel"));
     warningIcon = new QLabel;
+    warningIcon->setObjectName(QStringLiteral("warningIcon"));
     warningIcon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(32, 32));
     // The blinking warning keeps its place while hidden, so that the lines
     // below it stay still.
@@ -86,7 +88,9 @@ InstructionsWindow::InstructionsWindow(
     lines->addWidget(coloured(QStringLiteral(" تحتاج استيراد بيانات الطلاب فقط"), green));
 
     dontShowAgainBox = new QCheckBox(QStringLiteral("عدم عرض هذه الشاشة مرة أخرى"));
+    dontShowAgainBox->setObjectName(QStringLiteral("dontShowAgainBox"));
     readButton = new QPushButton(QStringLiteral("نعم ! قرأت التعليمات "));
+    readButton->setObjectName(QStringLiteral("readButton"));
     readButton->setMinimumHeight(36);
 
     auto* layout = new QVBoxLayout(this);
@@ -97,6 +101,7 @@ InstructionsWindow::InstructionsWindow(
 
     connect(readButton, &QPushButton::clicked, this, &InstructionsWindow::confirmRead);
     blinkTimer = new QTimer(this);
+    blinkTimer->setObjectName(QStringLiteral("blinkTimer"));
     blinkTimer->setInterval(500);
     connect(blinkTimer, &QTimer::timeout, this, &InstructionsWindow::blink);
     blinkTimer->start();

@@ -23,18 +23,18 @@ public:
     explicit InstructionsWindow(
         db::Session& session, ui::WindowRegistry& windows, QWidget* parent = nullptr);
 
-    QLabel* warningLabel = nullptr; // blinks
-    QLabel* warningIcon = nullptr; // blinks with it
-    QCheckBox* dontShowAgainBox = nullptr;
-    QPushButton* readButton = nullptr;
-    QTimer* blinkTimer = nullptr;
-
     // One tick of the warning's blinking.
     void blink();
     // Remembers "do not show again" when ticked and gives the main window back.
     void confirmRead();
 
 private:
+    QLabel* warningLabel = nullptr; // blinks
+    QLabel* warningIcon = nullptr; // blinks with it
+    QCheckBox* dontShowAgainBox = nullptr;
+    QPushButton* readButton = nullptr;
+    QTimer* blinkTimer = nullptr;
+
     db::Session& m_session;
     ui::WindowRegistry& m_windows;
 };

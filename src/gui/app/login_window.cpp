@@ -8,7 +8,7 @@
 #include "core/platform/desktop/desktop.h"
 #include "gui/app/application.h"
 #include "gui/app/main_window.h"
-#include "gui/ui/keyboard.h"
+#include "gui/ui/entry_box.h"
 #include "gui/ui/window_registry.h"
 
 #include <QApplication>
@@ -34,6 +34,7 @@ LoginWindow::LoginWindow(db::Session& session, ui::WindowRegistry& windows, QWid
 {
 
     titleLabel = new QLabel(QStringLiteral("سنبراق"));
+    titleLabel->setObjectName(QStringLiteral("titleLabel"));
     QFont title = titleLabel->font();
     title.setPointSize(22);
     title.setBold(true);
@@ -41,28 +42,37 @@ LoginWindow::LoginWindow(db::Session& session, ui::WindowRegistry& windows, QWid
     titleLabel->setAlignment(Qt::AlignCenter);
 
     letterheadLabel = new QLabel(QStringLiteral("سنبراق"));
+    letterheadLabel->setObjectName(QStringLiteral("letterheadLabel"));
     letterheadLabel->setAlignment(Qt::AlignCenter);
     logoLabel = new QLabel;
+    logoLabel->setObjectName(QStringLiteral("logoLabel"));
     logoLabel->setFixedSize(110, 110);
     logoLabel->setScaledContents(true);
 
     nameBox = new QLineEdit;
+    nameBox->setObjectName(QStringLiteral("nameBox"));
     passwordBox = new QLineEdit;
+    passwordBox->setObjectName(QStringLiteral("passwordBox"));
     for (QLineEdit* box : { nameBox, passwordBox }) {
         box->setEchoMode(QLineEdit::Password);
         // Typed characters show as "*", not the style's bullet.
         box->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
+        ui::watchEntryBox(box);
         box->installEventFilter(this);
         box->setMinimumWidth(280);
     }
     okButton = new QPushButton(QStringLiteral("موافق"));
+    okButton->setObjectName(QStringLiteral("okButton"));
     okButton->setAutoDefault(true);
     exitButton = new QPushButton(QStringLiteral("خروج"));
+    exitButton->setObjectName(QStringLiteral("exitButton"));
     statusLabel = new QLabel;
+    statusLabel->setObjectName(QStringLiteral("statusLabel"));
     statusLabel->setWordWrap(true);
     statusLabel->setStyleSheet(QStringLiteral("color: #b00000;"));
     statusLabel->hide();
     retryButton = new QPushButton(QStringLiteral("إعادة المحاولة"));
+    retryButton->setObjectName(QStringLiteral("retryButton"));
     retryButton->hide();
 
     auto* head = new QHBoxLayout;
@@ -148,10 +158,6 @@ bool LoginWindow::eventFilter(QObject* watched, QEvent* event)
     case QEvent::MouseButtonPress:
         box->clear();
         box->setEchoMode(QLineEdit::Password);
-        break;
-    case QEvent::FocusIn:
-        ui::switchKeyboardLayout(QStringLiteral("a"));
-        QMetaObject::invokeMethod(box, &QLineEdit::selectAll, Qt::QueuedConnection);
         break;
     case QEvent::KeyPress: {
         const auto* keyEvent = static_cast<QKeyEvent*>(event);

@@ -28,16 +28,6 @@ public:
     bool start();
     QString startError() const { return m_startError; }
 
-    QLabel* titleLabel = nullptr;
-    QLabel* letterheadLabel = nullptr; // the letterhead lines a_1 … a_5
-    QLabel* logoLabel = nullptr;
-    QLabel* statusLabel = nullptr; // why the database did not open
-    QLineEdit* nameBox = nullptr;
-    QLineEdit* passwordBox = nullptr;
-    QPushButton* okButton = nullptr;
-    QPushButton* exitButton = nullptr;
-    QPushButton* retryButton = nullptr; // shown while the database did not open
-
 public Q_SLOTS:
     // Checks the name and password; on success opens the main window (and
     // the instructions, unless the user asked not to see them again).
@@ -51,6 +41,16 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    QLabel* titleLabel = nullptr;
+    QLabel* letterheadLabel = nullptr; // the letterhead lines a_1 … a_5
+    QLabel* logoLabel = nullptr;
+    QLabel* statusLabel = nullptr; // why the database did not open
+    QLineEdit* nameBox = nullptr;
+    QLineEdit* passwordBox = nullptr;
+    QPushButton* okButton = nullptr;
+    QPushButton* exitButton = nullptr;
+    QPushButton* retryButton = nullptr; // shown while the database did not open
+
     // Opens the session and shows the school's logo and letterhead.
     void prepare();
     void showSchool();

@@ -473,7 +473,7 @@ void MainWindow::resizeEvent(QResizeEvent* event)
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
-    if (ui::msg(QStringLiteral("هل تريد بالفعل إنهاء البرنامج ؟"), ui::MsgStyle::YesNoInfo)
+    if (ui::msg(QStringLiteral("هل تريد بالفعل إنهاء البرنامج ؟"), ui::MsgStyle::YesNoWithIcon)
         != ui::MsgAnswer::Yes) {
         event->ignore();
         return;

@@ -23,18 +23,22 @@ DateCorrectionWindow::DateCorrectionWindow(
     , m_windows(windows)
 {
     currentDateCaption = new QLabel(QStringLiteral("التاريخ الحالي"));
+    currentDateCaption->setObjectName(QStringLiteral("currentDateCaption"));
     currentDateCaption->setAlignment(Qt::AlignCenter);
     currentDateLabel = new QLabel;
+    currentDateLabel->setObjectName(QStringLiteral("currentDateLabel"));
     currentDateLabel->setAlignment(Qt::AlignCenter);
     QFont big = currentDateLabel->font();
     big.setPointSize(14);
     big.setBold(true);
     currentDateLabel->setFont(big);
     datesList = new QListWidget;
+    datesList->setObjectName(QStringLiteral("datesList"));
     QFont tahoma(QStringLiteral("Tahoma"));
     tahoma.setPointSize(12);
     datesList->setFont(tahoma);
     backButton = new QPushButton;
+    backButton->setObjectName(QStringLiteral("backButton"));
     backButton->setIcon(style()->standardIcon(QStyle::SP_ArrowForward));
     backButton->setToolTip(QStringLiteral("رجوع"));
     backButton->setFixedSize(36, 36);

@@ -23,11 +23,6 @@ public:
     explicit DateCorrectionWindow(
         db::Session& session, ui::WindowRegistry& windows, QWidget* parent = nullptr);
 
-    QLabel* currentDateCaption = nullptr;
-    QLabel* currentDateLabel = nullptr; // written by the main window's clock
-    QListWidget* datesList = nullptr;
-    QPushButton* backButton = nullptr;
-
     // Shows the program's current Hijri date above the list.
     void setCurrentDate(const QString& text);
     // Rebuilds the thirteen dates around today, none selected.
@@ -38,6 +33,11 @@ public:
     void goBack();
 
 private:
+    QLabel* currentDateCaption = nullptr;
+    QLabel* currentDateLabel = nullptr; // set through setCurrentDate
+    QListWidget* datesList = nullptr;
+    QPushButton* backButton = nullptr;
+
     db::Session& m_session;
     ui::WindowRegistry& m_windows;
 };

@@ -78,6 +78,10 @@ DatePicker::DatePicker(db::Session& session, ui::WindowRegistry& windows, QWidge
     nextYearButton->setToolTip(QStringLiteral("السنة التالية"));
     previousMonthButton->setToolTip(QStringLiteral("الشهر السابق"));
     nextMonthButton->setToolTip(QStringLiteral("الشهر التالي"));
+    previousYearButton->setObjectName(QStringLiteral("previousYearButton"));
+    nextYearButton->setObjectName(QStringLiteral("nextYearButton"));
+    previousMonthButton->setObjectName(QStringLiteral("previousMonthButton"));
+    nextMonthButton->setObjectName(QStringLiteral("nextMonthButton"));
 
     auto* top = new QHBoxLayout;
     top->addWidget(previousYearButton);
@@ -102,6 +106,7 @@ DatePicker::DatePicker(db::Session& session, ui::WindowRegistry& windows, QWidge
         widest = std::max(widest, metrics.horizontalAdvance(name));
     for (int c = 0; c < 7; ++c) {
         weekdayLabels[c] = new QLabel(weekdays.at(c));
+        weekdayLabels[c]->setObjectName(QStringLiteral("weekdayLabels_%1").arg(c));
         weekdayLabels[c]->setAlignment(Qt::AlignCenter);
         grid->addWidget(weekdayLabels[c], 0, c);
         grid->setColumnMinimumWidth(c, widest + metrics.height());
@@ -109,7 +114,7 @@ DatePicker::DatePicker(db::Session& session, ui::WindowRegistry& windows, QWidge
     }
     for (int i = 0; i < 42; ++i) {
         dayButtons[i] = new QPushButton;
-        dayButtons[i]->setObjectName(QStringLiteral("dayButton%1").arg(i));
+        dayButtons[i]->setObjectName(QStringLiteral("dayButtons_%1").arg(i));
         dayButtons[i]->setMinimumSize(48, 34);
         paintButton(dayButtons[i], calendar::dayCellColour(calendar::DayCellKind::Other));
         // Column 0 lies at the right: the layout runs right to left.
@@ -118,6 +123,7 @@ DatePicker::DatePicker(db::Session& session, ui::WindowRegistry& windows, QWidge
     }
 
     backButton = new QPushButton(QStringLiteral("رجـــــوع"));
+    backButton->setObjectName(QStringLiteral("backButton"));
     paintButton(backButton, QColor(255, 128, 128));
     backButton->setMinimumHeight(30);
 

@@ -46,16 +46,6 @@ public:
     // The window the picker works for, while it waits.
     QWidget* caller() const { return m_caller.caller(); }
 
-    QComboBox* yearBox = nullptr;
-    QComboBox* monthBox = nullptr;
-    QLabel* weekdayLabels[7] = {}; // column 0 (Saturday) at the right
-    QPushButton* dayButtons[42] = {}; // six weeks of seven days, row by row
-    QPushButton* previousYearButton = nullptr;
-    QPushButton* nextYearButton = nullptr;
-    QPushButton* previousMonthButton = nullptr;
-    QPushButton* nextMonthButton = nullptr;
-    QPushButton* backButton = nullptr;
-
     // Fills the year list around `hijriYear` and shows `month` of it.
     void showMonthOf(int hijriYear, int month);
     // Lays out the month named by the year and month boxes.
@@ -76,6 +66,16 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    QLabel* weekdayLabels[7] = {}; // column 0 (Saturday) at the right
+    QPushButton* dayButtons[42] = {}; // six weeks of seven days, row by row
+    QComboBox* yearBox = nullptr;
+    QComboBox* monthBox = nullptr;
+    QPushButton* previousYearButton = nullptr;
+    QPushButton* nextYearButton = nullptr;
+    QPushButton* previousMonthButton = nullptr;
+    QPushButton* nextMonthButton = nullptr;
+    QPushButton* backButton = nullptr;
+
     void setYear(int year);
     void setMonth(int month);
     int year() const;

@@ -35,11 +35,16 @@ RepairWindow::RepairWindow(db::Session& session, ui::WindowRegistry& windows, QW
         Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
     repairFrame = new QWidget;
+    repairFrame->setObjectName(QStringLiteral("repairFrame"));
     repairButton = new QPushButton(QStringLiteral("صيانة و اصلاح قاعدة البيانات"));
+    repairButton->setObjectName(QStringLiteral("repairButton"));
     repairButton->setMinimumHeight(40);
     sizeBeforeLabel = new QLabel;
+    sizeBeforeLabel->setObjectName(QStringLiteral("sizeBeforeLabel"));
     sizeAfterLabel = new QLabel;
+    sizeAfterLabel->setObjectName(QStringLiteral("sizeAfterLabel"));
     sizeSavedLabel = new QLabel;
+    sizeSavedLabel->setObjectName(QStringLiteral("sizeSavedLabel"));
     for (QLabel* value : { sizeBeforeLabel, sizeAfterLabel, sizeSavedLabel }) {
         value->setMinimumWidth(110);
         value->setStyleSheet(QStringLiteral("color: #00309a; font-weight: bold;"));
@@ -80,7 +85,7 @@ void RepairWindow::repair()
     // open: the program then goes on as it was.
     const QString obstacle = db::DatabaseRepair::startObstacle(m_session.database());
     if (!obstacle.isEmpty()) {
-        ui::msg(kNotStarted + obstacle, ui::MsgStyle::Info);
+        ui::msg(kNotStarted + obstacle, ui::MsgStyle::Ok);
         return;
     }
     Q_EMIT databaseClosing();
@@ -118,14 +123,14 @@ void RepairWindow::repair()
                    ui::MsgStyle::YesNo)
                 == ui::MsgAnswer::Yes)
             continue;
-        ui::msg(reopenFailure(startError) + QStringLiteral("يجب الخروج من البرنامج"),
-            ui::MsgStyle::Info);
+        ui::msg(
+            reopenFailure(startError) + QStringLiteral("يجب الخروج من البرنامج"), ui::MsgStyle::Ok);
         Q_EMIT exitRequested();
         QCoreApplication::exit(1);
         return;
     }
     if (!m_session.reloadUser()) {
-        ui::msg(QStringLiteral("يجب الخروج من البرنامج"), ui::MsgStyle::Info);
+        ui::msg(QStringLiteral("يجب الخروج من البرنامج"), ui::MsgStyle::Ok);
         Q_EMIT exitRequested();
         QCoreApplication::exit(0);
         return;
@@ -133,7 +138,7 @@ void RepairWindow::repair()
     Q_EMIT databaseReopened();
 
     if (!result.ok) {
-        ui::msg(outcome.chopped(1), ui::MsgStyle::Info);
+        ui::msg(outcome.chopped(1), ui::MsgStyle::Ok);
         return;
     }
 

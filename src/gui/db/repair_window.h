@@ -20,12 +20,6 @@ public:
     explicit RepairWindow(
         db::Session& session, ui::WindowRegistry& windows, QWidget* parent = nullptr);
 
-    QWidget* repairFrame = nullptr;
-    QPushButton* repairButton = nullptr;
-    QLabel* sizeBeforeLabel = nullptr;
-    QLabel* sizeAfterLabel = nullptr;
-    QLabel* sizeSavedLabel = nullptr; // before less after
-
     // The main window opens the window on its repair frame.
     void showRepairFrame();
 
@@ -46,6 +40,12 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    QWidget* repairFrame = nullptr;
+    QPushButton* repairButton = nullptr;
+    QLabel* sizeBeforeLabel = nullptr;
+    QLabel* sizeAfterLabel = nullptr;
+    QLabel* sizeSavedLabel = nullptr; // before less after
+
     db::Session& m_session;
     ui::WindowRegistry& m_windows;
 };

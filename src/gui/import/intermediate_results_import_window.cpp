@@ -27,7 +27,7 @@ const QString kInstructions = QStringLiteral(
 // rows 34 to 48 (slots 1 to 15).
 QStringList slotList(int slot, const char* intermediateColumn, const char* secondaryColumn)
 {
-    QStringList list { imports::kOff };
+    QStringList list { kSwitchedOff };
     if (slot <= 13)
         list << QString::fromLatin1(intermediateColumn) + QString::number(36 + slot);
     if (slot <= 15)
@@ -56,13 +56,12 @@ IntermediateResultsImportWindow::IntermediateResultsImportWindow(
             { QStringLiteral("P32"), QStringLiteral("Q29") } },
         { QStringLiteral("ترتيبه على الصف"), QStringLiteral("F52"), { QStringLiteral("F52") } },
         { QStringLiteral("ترتيبه على الفصل"), QStringLiteral("F53"), { QStringLiteral("F53") } },
-        { QStringLiteral("التقدير العام"), imports::kOff,
-            { imports::kOff, QStringLiteral("AM54") } },
+        { QStringLiteral("التقدير العام"), kSwitchedOff, { kSwitchedOff, QStringLiteral("AM54") } },
     };
     auto* students = new QGridLayout;
     for (int i = 0; i < Layout::RankedStudentCellCount; ++i) {
-        QComboBox* box = addressBox(
-            QStringLiteral("studentCellBox_%1").arg(i), studentBoxes[i].list, studentBoxes[i].text);
+        QComboBox* box = addressBox(QStringLiteral("studentCellBoxes_%1").arg(i),
+            studentBoxes[i].list, studentBoxes[i].text);
         box->setFixedWidth(90);
         studentCellBoxes << box;
         students->addWidget(new QLabel(studentBoxes[i].caption), i, 0);
@@ -78,10 +77,10 @@ IntermediateResultsImportWindow::IntermediateResultsImportWindow(
     for (int slot = 1; slot <= 16; ++slot) {
         const QStringList subjects = slotList(slot, "AO", "AP");
         const QStringList grades = slotList(slot, "U", "V");
-        subjectCellBoxes << addressBox(QStringLiteral("subjectCellBox_%1").arg(slot - 1), subjects,
-            slot <= 13 ? subjects.at(1) : imports::kOff);
-        gradeCellBoxes << addressBox(QStringLiteral("gradeCellBox_%1").arg(slot - 1), grades,
-            slot <= 13 ? grades.at(1) : imports::kOff);
+        subjectCellBoxes << addressBox(QStringLiteral("subjectCellBoxes_%1").arg(slot - 1),
+            subjects, slot <= 13 ? subjects.at(1) : kSwitchedOff);
+        gradeCellBoxes << addressBox(QStringLiteral("gradeCellBoxes_%1").arg(slot - 1), grades,
+            slot <= 13 ? grades.at(1) : kSwitchedOff);
     }
     finishLayout(students, resultSlotsGrid(QStringLiteral("التقدير")));
 }

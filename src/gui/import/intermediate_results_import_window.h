@@ -13,12 +13,13 @@ public:
     explicit IntermediateResultsImportWindow(
         db::Session& session, ui::WindowRegistry& windows, QWidget* parent = nullptr);
 
-    QLabel* overallGradeNote = nullptr;
-
     // The main window presets the cell boxes for the school's stage: the
     // subject and grade boxes of the first slots and the identity and rank
     // boxes of the student; the other boxes keep their texts.
     void applyPresets(QStringList subjectCells, QStringList gradeCells, QStringList studentCells);
+
+private:
+    QLabel* overallGradeNote = nullptr;
 };
 
 } // namespace imports

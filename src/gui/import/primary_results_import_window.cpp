@@ -54,17 +54,17 @@ PrimaryResultsImportWindow::PrimaryResultsImportWindow(
     auto* students = new QFormLayout;
     for (int i = 0; i < Layout::PrimaryStudentCellCount; ++i) {
         QComboBox* box
-            = addressBox(QStringLiteral("studentCellBox_%1").arg(i), {}, studentBoxes[i].text);
+            = addressBox(QStringLiteral("studentCellBoxes_%1").arg(i), {}, studentBoxes[i].text);
         box->setFixedWidth(90);
         studentCellBoxes << box;
         students->addRow(new QLabel(studentBoxes[i].caption), box);
     }
 
-    const QStringList off { imports::kOff };
+    const QStringList off { kSwitchedOff };
     for (int slot = 1; slot <= 11; ++slot) {
         subjectCellBoxes << addressBox(
-            QStringLiteral("subjectCellBox_%1").arg(slot - 1), off, subjectAtLoad(slot));
-        gradeCellBoxes << addressBox(QStringLiteral("gradeCellBox_%1").arg(slot - 1),
+            QStringLiteral("subjectCellBoxes_%1").arg(slot - 1), off, subjectAtLoad(slot));
+        gradeCellBoxes << addressBox(QStringLiteral("gradeCellBoxes_%1").arg(slot - 1),
             slot == 2 ? QStringList() : off, levelAtLoad(slot));
     }
     finishLayout(students, resultSlotsGrid(QStringLiteral("المستوى")));

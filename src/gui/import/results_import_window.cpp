@@ -131,13 +131,26 @@ QGridLayout* ResultsImportWindow::resultSlotsGrid(const QString& gradeCaption)
 
 imports::ResultsLayout ResultsImportWindow::resultsLayout() const
 {
-    imports::ResultsLayout layout;
+    using Layout = imports::ResultsLayout;
+    Layout layout;
     layout.stage = m_stage;
-    for (QComboBox* box : studentCellBoxes)
-        layout.studentCells << box->currentText();
-    for (int i = 0; i < subjectCellBoxes.size(); ++i)
-        layout.resultSlots << imports::ResultSlot { subjectCellBoxes[i]->currentText(),
-            gradeCellBoxes[i]->currentText() };
+    for (int i = 0; i < studentCellBoxes.size(); ++i) {
+        const QString cell = studentCellBoxes[i]->currentText();
+        if (m_stage == Layout::Stage::IntermediateSecondary && i == Layout::OverallGradeCell) {
+            if (cell != kSwitchedOff)
+                layout.overallGradeCell = cell;
+        } else {
+            layout.studentCells << cell;
+        }
+    }
+    for (int i = 0; i < subjectCellBoxes.size(); ++i) {
+        const QString subject = subjectCellBoxes[i]->currentText();
+        const QString grade = gradeCellBoxes[i]->currentText();
+        if (subject.isEmpty() || grade.isEmpty() || subject == kSwitchedOff
+            || grade == kSwitchedOff)
+            continue;
+        layout.resultSlots << imports::ResultSlot { subject, grade };
+    }
     return layout;
 }
 

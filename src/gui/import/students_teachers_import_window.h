@@ -50,19 +50,6 @@ public:
         ColumnCount
     };
 
-    QPushButton* chooseDocumentButton = nullptr;
-    QLabel* documentPathLabel = nullptr; // full path of the chosen document
-    // Sheet numbers and first rows, from 1, as the user types them.
-    QLineEdit* studentsSheetBox = nullptr;
-    QLineEdit* studentsFirstRowBox = nullptr;
-    QLineEdit* teachersSheetBox = nullptr;
-    QLineEdit* teachersFirstRowBox = nullptr;
-    QComboBox* columnBoxes[ColumnCount] = {};
-    QPushButton* importStudentsButton = nullptr;
-    QPushButton* importTeachersButton = nullptr;
-    QPushButton* deleteStudentsButton = nullptr;
-    QPushButton* deleteTeachersButton = nullptr;
-
 public Q_SLOTS:
     void chooseDocument();
     void importStudents();
@@ -74,6 +61,19 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    QPushButton* chooseDocumentButton = nullptr;
+    QLabel* documentPathLabel = nullptr; // full path of the chosen document
+    // Sheet numbers and first rows, from 1, as the user types them.
+    QLineEdit* studentsSheetBox = nullptr;
+    QLineEdit* studentsFirstRowBox = nullptr;
+    QLineEdit* teachersSheetBox = nullptr;
+    QLineEdit* teachersFirstRowBox = nullptr;
+    QComboBox* columnBoxes[ColumnCount] = {}; // named "columnBox_<column>"
+    QPushButton* importStudentsButton = nullptr;
+    QPushButton* importTeachersButton = nullptr;
+    QPushButton* deleteStudentsButton = nullptr;
+    QPushButton* deleteTeachersButton = nullptr;
+
     QString column(Column box) const;
     // Opens the chosen document, runs one import on it and shows `doneText`
     // with the number of rows added; a failure shows its reason instead.

@@ -138,11 +138,11 @@ bool LetterPanel::enoughTicked(LetterCommand command) const
 {
     const qsizetype count = ticked().size();
     if (command == LetterCommand::Preview && count != 1) {
-        ui::msg(QStringLiteral("حدد طالب واحد فقط"), ui::MsgStyle::Info);
+        ui::msg(QStringLiteral("حدد طالب واحد فقط"), ui::MsgStyle::Ok);
         return false;
     }
     if (command == LetterCommand::Print && count == 0) {
-        ui::msg(QStringLiteral("حدد طالب واحد على الأقل"), ui::MsgStyle::Info);
+        ui::msg(QStringLiteral("حدد طالب واحد على الأقل"), ui::MsgStyle::Ok);
         return false;
     }
     return true;
@@ -163,7 +163,7 @@ bool LetterPanel::preview(const LetterRunSetup& setup) const
             failure = error.message();
         }
     }
-    ui::msg(failure, ui::MsgStyle::Info);
+    ui::msg(failure, ui::MsgStyle::Ok);
     return false;
 }
 
@@ -174,7 +174,7 @@ std::optional<PrintOutcome> LetterPanel::print(
     try {
         run.emplace(setup);
     } catch (const common::Error& error) {
-        ui::msg(error.message(), ui::MsgStyle::Info);
+        ui::msg(error.message(), ui::MsgStyle::Ok);
         return std::nullopt;
     }
     const int count = listed();
@@ -184,7 +184,7 @@ std::optional<PrintOutcome> LetterPanel::print(
         ui::BusyCursor busy;
         outcome = run->print(ticked(), count, [&](int done, int) { progress.setValue(done); });
     }
-    ui::msg(outcome.message(), ui::MsgStyle::Info);
+    ui::msg(outcome.message(), ui::MsgStyle::Ok);
     return outcome;
 }
 
@@ -208,7 +208,7 @@ bool TemplateChoice::chosen() const
 {
     if (!m_path.isEmpty())
         return true;
-    ui::msg(QStringLiteral("حدد النموذج المستخدم للطباعة"), ui::MsgStyle::Info);
+    ui::msg(QStringLiteral("حدد النموذج المستخدم للطباعة"), ui::MsgStyle::Ok);
     return false;
 }
 

@@ -7,7 +7,7 @@
 #include "gui/calendar/date_picker.h"
 #include "gui/letters/letter_panel.h"
 #include "gui/letters/templates_window.h"
-#include "gui/ui/keyboard.h"
+#include "gui/ui/entry_box.h"
 #include "gui/ui/message.h"
 
 #include <QCloseEvent>
@@ -17,7 +17,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace letters {
@@ -106,8 +105,8 @@ StudentLettersWindow::StudentLettersWindow(
     setTabOrder(m_template->button(), m_previewButton);
     setTabOrder(m_previewButton, m_printButton);
 
-    m_letterDateBox->installEventFilter(this);
-    m_template->box()->installEventFilter(this);
+    ui::watchEntryBox(m_letterDateBox);
+    ui::watchEntryBox(m_template->box());
 
     connect(m_dateButton, &QPushButton::clicked, this, &StudentLettersWindow::pickDate);
     connect(m_previewButton, &QPushButton::clicked, this, &StudentLettersWindow::previewLetter);
@@ -159,7 +158,7 @@ std::optional<QString> StudentLettersWindow::letterDate() const
 {
     std::optional<QString> date = calendar::lettersDate(m_letterDateBox->text());
     if (!date)
-        ui::msg(kBadDate, ui::MsgStyle::Info);
+        ui::msg(kBadDate, ui::MsgStyle::Ok);
     return date;
 }
 
@@ -210,18 +209,6 @@ void StudentLettersWindow::closeEvent(QCloseEvent* event)
     // The close box unloads the window; the next hand-off loads it again.
     if (forgetSelf())
         deleteLater();
-}
-
-bool StudentLettersWindow::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::FocusIn) {
-        if (auto* box = qobject_cast<QLineEdit*>(watched)) {
-            ui::switchKeyboardLayout(QStringLiteral("a"));
-            // After the click that gave the focus has placed the cursor.
-            QTimer::singleShot(0, box, &QLineEdit::selectAll);
-        }
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 NoticesWindow::NoticesWindow(db::Session& session, ui::WindowRegistry& windows, QWidget* parent)

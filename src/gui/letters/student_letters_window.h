@@ -75,7 +75,6 @@ protected:
     StudentLettersWindow(
         StudentLetterKind kind, db::Session& session, ui::WindowRegistry& windows, QWidget* parent);
     void closeEvent(QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
     // Lets the registry go of this window when it closes itself; false when
     // the registry already did.
     virtual bool forgetSelf() = 0;

@@ -197,7 +197,7 @@ void TemplatesWindow::refill()
     try {
         stored = m_store->list(m_kindKey);
     } catch (const common::Error& error) {
-        ui::msg(error.message(), ui::MsgStyle::Info);
+        ui::msg(error.message(), ui::MsgStyle::Ok);
         return;
     }
     for (const StoredTemplate& item : stored) {
@@ -222,7 +222,7 @@ void TemplatesWindow::addTemplate()
         try {
             m_store->add(m_kindKey, file);
         } catch (const common::Error& error) {
-            ui::msg(error.message(), ui::MsgStyle::Info);
+            ui::msg(error.message(), ui::MsgStyle::Ok);
             return;
         }
         // The stamp is Gregorian, and so is the calendar from here on.
@@ -236,18 +236,18 @@ void TemplatesWindow::deleteTemplate()
     if (!users::checkRight(m_session, users::Right::DeleteTemplate, users::Refusal::Delete))
         return;
     if (templatesList->count() == 0) {
-        ui::msg(QStringLiteral("لا يوجد نموذج ليتم حذفه"), ui::MsgStyle::Info);
+        ui::msg(QStringLiteral("لا يوجد نموذج ليتم حذفه"), ui::MsgStyle::Ok);
         return;
     }
     QListWidgetItem* current = templatesList->currentItem();
     if (!current) {
-        ui::msg(QStringLiteral("حدد النموذج الذي ترغب بحذفه"), ui::MsgStyle::Info);
+        ui::msg(QStringLiteral("حدد النموذج الذي ترغب بحذفه"), ui::MsgStyle::Ok);
         return;
     }
     const QString stamp = current->data(kStampRole).toString();
     try {
         if (!m_store->contains(m_kindKey, stamp)) {
-            ui::msg(QStringLiteral("لم يتم العثور على النموذج"), ui::MsgStyle::Info);
+            ui::msg(QStringLiteral("لم يتم العثور على النموذج"), ui::MsgStyle::Ok);
             return;
         }
         if (ui::msg(QStringLiteral("هل تريد حذف النموذج  :  ") + common::isolated(current->text()),
@@ -257,7 +257,7 @@ void TemplatesWindow::deleteTemplate()
         ui::BusyCursor busy;
         m_store->remove(m_kindKey, stamp);
     } catch (const common::Error& error) {
-        ui::msg(error.message(), ui::MsgStyle::Info);
+        ui::msg(error.message(), ui::MsgStyle::Ok);
     }
     refill();
 }
@@ -265,19 +265,19 @@ void TemplatesWindow::deleteTemplate()
 void TemplatesWindow::previewTemplate()
 {
     if (templatesList->count() == 0) {
-        ui::msg(QStringLiteral("لا يوجد نموذج ليتم فتحه"), ui::MsgStyle::Info);
+        ui::msg(QStringLiteral("لا يوجد نموذج ليتم فتحه"), ui::MsgStyle::Ok);
         return;
     }
     QListWidgetItem* current = templatesList->currentItem();
     if (!current) {
-        ui::msg(QStringLiteral("حدد النموذج الذي ترغب بفتحه"), ui::MsgStyle::Info);
+        ui::msg(QStringLiteral("حدد النموذج الذي ترغب بفتحه"), ui::MsgStyle::Ok);
         return;
     }
     const QString path = m_store->storedPath({ current->text(),
         current->data(kExtensionRole).toString(), current->data(kStampRole).toString() });
     if (!platform::desktop::ordinaryFileExists(path)) {
-        ui::msg(QStringLiteral("النموذج غير موجود .. ربما تم حذفه من قبل المستخدم"),
-            ui::MsgStyle::Info);
+        ui::msg(
+            QStringLiteral("النموذج غير موجود .. ربما تم حذفه من قبل المستخدم"), ui::MsgStyle::Ok);
         return;
     }
     // The stored copy itself is never handed out: the user sees a new
@@ -290,9 +290,9 @@ void TemplatesWindow::previewTemplate()
         const platform::office::ShowResult result
             = platform::office::showDocumentBytes(shown, current->text());
         if (!result.ok)
-            ui::msg(result.message, ui::MsgStyle::Info);
+            ui::msg(result.message, ui::MsgStyle::Ok);
     } catch (const common::Error& error) {
-        ui::msg(error.message(), ui::MsgStyle::Info);
+        ui::msg(error.message(), ui::MsgStyle::Ok);
     }
 }
 

@@ -12,7 +12,7 @@
 #include "gui/letters/letter_panel.h"
 #include "gui/letters/templates_window.h"
 #include "gui/parents/phrase_picker.h"
-#include "gui/ui/keyboard.h"
+#include "gui/ui/entry_box.h"
 #include "gui/ui/message.h"
 #include "gui/ui/pick_only.h"
 #include "gui/ui/window_registry.h"
@@ -28,7 +28,6 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QTextDocument>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace parents {
@@ -237,7 +236,7 @@ QWidget* ParentLettersWindow::buildNotes()
         { static_cast<QWidget*>(m_letterDateBox), static_cast<QWidget*>(m_template->box()),
             static_cast<QWidget*>(m_notesBox), static_cast<QWidget*>(m_attendanceDateBox) }) {
         if (box)
-            box->installEventFilter(this);
+            ui::watchEntryBox(box);
     }
     return box;
 }
@@ -313,7 +312,7 @@ std::optional<letters::ParentRunValues> ParentLettersWindow::runValues() const
     run.notes = m_notesBox->toPlainText();
     const std::optional<QString> lettersDate = calendar::lettersDate(m_letterDateBox->text());
     if (!lettersDate) {
-        ui::msg(badDateMessage(QStringLiteral("تاريخ الخطابات")), ui::MsgStyle::Info);
+        ui::msg(badDateMessage(QStringLiteral("تاريخ الخطابات")), ui::MsgStyle::Ok);
         return std::nullopt;
     }
     run.lettersDate = *lettersDate;
@@ -368,19 +367,6 @@ void ParentLettersWindow::printLetters()
             ? QStringLiteral("جاري طباعة الاستدعاءات ...")
             : QStringLiteral("جاري طباعة الخطابات ..."),
         jobSetup(*run));
-}
-
-bool ParentLettersWindow::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::FocusIn) {
-        ui::switchKeyboardLayout(QStringLiteral("a"));
-        // After the click that gave the focus has placed the cursor.
-        if (auto* line = qobject_cast<QLineEdit*>(watched))
-            QTimer::singleShot(0, line, &QLineEdit::selectAll);
-        else if (auto* text = qobject_cast<QPlainTextEdit*>(watched))
-            QTimer::singleShot(0, text, &QPlainTextEdit::selectAll);
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void ParentLettersWindow::closeEvent(QCloseEvent* event)

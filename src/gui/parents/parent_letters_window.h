@@ -61,7 +61,6 @@ protected:
     ParentLettersWindow(letters::ParentLetterKind kind, db::Session& session,
         ui::WindowRegistry& windows, QWidget* parent);
     void closeEvent(QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QWidget* buildSelection();

@@ -97,7 +97,7 @@ void PhrasePicker::appendSelected()
             chosen << phrasesList->item(i)->text();
     }
     if (chosen.isEmpty()) {
-        ui::msg(kNothingChosen, ui::MsgStyle::Info);
+        ui::msg(kNothingChosen, ui::MsgStyle::Ok);
         return;
     }
     hide();

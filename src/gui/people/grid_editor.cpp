@@ -7,7 +7,7 @@
 #include "core/people/entry_rules.h"
 #include "gui/app/application.h"
 #include "gui/app/main_window.h"
-#include "gui/ui/keyboard.h"
+#include "gui/ui/entry_box.h"
 #include "gui/ui/message.h"
 #include "gui/ui/wheel_scroll.h"
 #include "gui/ui/window_registry.h"
@@ -22,7 +22,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace people {
@@ -115,6 +114,7 @@ void GridEditor::setUp(GridEditorSetup setup, bool placeEntryFields)
         auto* box = new QLineEdit;
         // Named for its field, so that helper windows (the date picker) find it.
         box->setObjectName(f.field);
+        ui::watchEntryBox(box);
         box->installEventFilter(this);
         box->setAlignment(Qt::AlignRight | Qt::AlignAbsolute);
         if (f.identity) {
@@ -188,8 +188,7 @@ void GridEditor::reloadRows()
 void GridEditor::showPosition()
 {
     const db::Recordset& rs = m_rows;
-    const int position = rs.isOpen() ? rs.absolutePosition() : -1;
-    positionLabel->setText(QString::number(position > 0 ? position : 0));
+    positionLabel->setText(QString::number(rs.absolutePosition().value_or(0)));
 }
 
 void GridEditor::showEntryView()
@@ -208,11 +207,13 @@ void GridEditor::beep()
     Q_EMIT beeped();
 }
 
-void GridEditor::returnTo(int position)
+void GridEditor::returnTo(std::optional<int> position)
 {
+    if (!position)
+        return;
     db::Recordset& rs = m_rows;
     // A position no longer there (the rows changed meanwhile) leaves the cursor where it is.
-    common::skipOnFailure([&rs, position] { rs.setAbsolutePosition(position); });
+    common::skipOnFailure([&rs, position] { rs.setAbsolutePosition(*position); });
 }
 
 // The moves go on past a step the recordset refuses (an empty or closed
@@ -271,7 +272,7 @@ void GridEditor::startEditing()
         return;
     db::Recordset& rs = m_rows;
     if (rs.recordCount() == 0) {
-        ui::msg(kNothingToEdit, ui::MsgStyle::Info);
+        ui::msg(kNothingToEdit, ui::MsgStyle::Ok);
         return;
     }
     for (QLineEdit* box : std::as_const(entryBoxes))
@@ -293,7 +294,7 @@ void GridEditor::save()
         return;
     for (int i = 0; i < entryBoxes.size(); ++i) {
         if (m_setup.fields.at(i).required && entryBoxes.at(i)->text().isEmpty()) {
-            ui::msg(kIncomplete, ui::MsgStyle::Info);
+            ui::msg(kIncomplete, ui::MsgStyle::Ok);
             entryBoxes.at(i)->setFocus();
             return;
         }
@@ -303,7 +304,7 @@ void GridEditor::save()
         storeEntry(adding ? std::nullopt : std::optional<QString>(m_keyBeforeEdit));
     } catch (const EntryRefused& e) {
         // The boxes keep what was typed; the one to mend takes the focus.
-        ui::msg(e.message(), ui::MsgStyle::Info);
+        ui::msg(e.message(), ui::MsgStyle::Ok);
         for (int i = 0; i < entryBoxes.size(); ++i)
             if (m_setup.fields.at(i).field == e.field())
                 entryBoxes.at(i)->setFocus();
@@ -311,7 +312,7 @@ void GridEditor::save()
     } catch (const common::Error& e) {
         // A database failure: nothing half-written stays behind, the window
         // stays in its entry view.
-        ui::msg(e.message(), ui::MsgStyle::Info);
+        ui::msg(e.message(), ui::MsgStyle::Ok);
         return;
     }
 
@@ -319,7 +320,7 @@ void GridEditor::save()
     showBrowseView();
     reloadRows();
     if (!adding && rs.recordCount() > 0) {
-        if (m_positionBeforeEntry < rs.recordCount())
+        if (!m_positionBeforeEntry || *m_positionBeforeEntry < rs.recordCount())
             returnTo(m_positionBeforeEntry);
         else
             common::skipOnFailure([&rs] { rs.moveLast(); });
@@ -343,7 +344,7 @@ void GridEditor::deleteCurrent()
         return;
     db::Recordset& rs = m_rows;
     if (rs.recordCount() == 0) {
-        ui::msg(kNothingToDelete, ui::MsgStyle::Info);
+        ui::msg(kNothingToDelete, ui::MsgStyle::Ok);
         return;
     }
     // A name or a delete the database refuses leaves the question blank or
@@ -378,11 +379,7 @@ bool GridEditor::eventFilter(QObject* watched, QEvent* event)
     const int index = box ? entryBoxes.indexOf(box) : -1;
     if (index < 0)
         return QWidget::eventFilter(watched, event);
-    if (event->type() == QEvent::FocusIn) {
-        ui::switchKeyboardLayout(QStringLiteral("a"));
-        // After the click that gave the focus has placed the cursor.
-        QTimer::singleShot(0, box, &QLineEdit::selectAll);
-    } else if (event->type() == QEvent::KeyPress && m_setup.fields.at(index).identity) {
+    if (event->type() == QEvent::KeyPress && m_setup.fields.at(index).identity) {
         auto* key = static_cast<QKeyEvent*>(event);
         switch (key->key()) {
         case Qt::Key_Backspace:

@@ -151,12 +151,13 @@ private:
     void showPosition();
     void showEntryView();
     void showBrowseView();
-    void returnTo(int position);
+    // Makes row `position` current again; none leaves the cursor where it is.
+    void returnTo(std::optional<int> position);
     void beep();
     bool identityKeyAccepted(QLineEdit* box, const QString& typed) const;
 
     EntryMode m_entryMode = EntryMode::None;
-    int m_positionBeforeEntry = -1;
+    std::optional<int> m_positionBeforeEntry;
     QString m_keyBeforeEdit;
     QStackedWidget* m_views = nullptr;
 };

@@ -25,7 +25,7 @@ bool exportAllowed(db::Session& session, const ReportGrid& grid)
     if (!users::checkRight(session, users::Right::Print, users::Refusal::PrintData))
         return false;
     if (grid.isEmpty()) {
-        ui::msg(kNoData, ui::MsgStyle::Info);
+        ui::msg(kNoData, ui::MsgStyle::Ok);
         return false;
     }
     return true;
@@ -70,7 +70,7 @@ bool showReport(const platform::docx::Document& document, const QString& baseNam
 {
     const platform::office::ShowResult shown = platform::office::showDocument(document, baseName);
     if (!shown.ok)
-        ui::msg(shown.message, ui::MsgStyle::Info);
+        ui::msg(shown.message, ui::MsgStyle::Ok);
     return shown.ok;
 }
 

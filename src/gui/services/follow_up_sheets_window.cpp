@@ -9,7 +9,7 @@
 #include "gui/app/application.h"
 #include "gui/db/student_boxes.h"
 #include "gui/ui/busy_cursor.h"
-#include "gui/ui/keyboard.h"
+#include "gui/ui/entry_box.h"
 #include "gui/ui/message.h"
 #include "gui/ui/pick_only.h"
 #include "gui/ui/progress_scope.h"
@@ -27,7 +27,6 @@
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QStackedWidget>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace services {
@@ -136,7 +135,7 @@ QWidget* FollowUpSheetsWindow::buildLayoutStep()
     welcome->setWordWrap(true);
 
     sectionCountBox = numberBox(QStringLiteral("sectionCountBox"), this);
-    sectionCountBox->installEventFilter(this);
+    ui::watchEntryBox(sectionCountBox);
 
     fontSizeBox = new QComboBox;
     fontSizeBox->setObjectName(QStringLiteral("fontSizeBox"));
@@ -275,12 +274,12 @@ void FollowUpSheetsWindow::acceptLayout()
     const QString text = sectionCountBox->text();
     const int count = text.toInt();
     if (text.isEmpty() || count < 2 || count > kMaxSections) {
-        ui::msg(kSectionCountWanted, ui::MsgStyle::InfoIcon);
+        ui::msg(kSectionCountWanted, ui::MsgStyle::OkWithIcon);
         sectionCountBox->setFocus();
         return;
     }
     if (fontSizeBox->currentText().isEmpty()) {
-        ui::msg(kFontSizeWanted, ui::MsgStyle::InfoIcon);
+        ui::msg(kFontSizeWanted, ui::MsgStyle::OkWithIcon);
         fontSizeBox->setFocus();
         return;
     }
@@ -302,7 +301,7 @@ void FollowUpSheetsWindow::acceptNames()
 {
     for (int i = 0; i < m_sectionCount; ++i) {
         if (sectionNameBoxes[i]->currentText().isEmpty()) {
-            ui::msg(kSectionNameWanted, ui::MsgStyle::InfoIcon);
+            ui::msg(kSectionNameWanted, ui::MsgStyle::OkWithIcon);
             sectionNameBoxes[i]->setFocus();
             return;
         }
@@ -317,13 +316,13 @@ void FollowUpSheetsWindow::acceptCells()
     for (int i = 0; i < m_sectionCount; ++i) {
         QLineEdit* box = cellCountBoxes[i];
         if (box->text().isEmpty()) {
-            ui::msg(kCellCountWanted + cellCountLabels[i]->text(), ui::MsgStyle::InfoIcon);
+            ui::msg(kCellCountWanted + cellCountLabels[i]->text(), ui::MsgStyle::OkWithIcon);
             box->setFocus();
             return;
         }
         // A section without cells would leave its name no column to stand in.
         if (box->text().toInt() < 1) {
-            ui::msg(kNoCells + cellCountLabels[i]->text(), ui::MsgStyle::InfoIcon);
+            ui::msg(kNoCells + cellCountLabels[i]->text(), ui::MsgStyle::OkWithIcon);
             box->setFocus();
             return;
         }
@@ -361,7 +360,7 @@ void FollowUpSheetsWindow::buildSheet()
         return;
     const services::FollowUpLayout layout = sheetLayout();
     if (layout.className.isEmpty() || layout.section.isEmpty()) {
-        ui::msg(kNoStudents, ui::MsgStyle::Info);
+        ui::msg(kNoStudents, ui::MsgStyle::Ok);
         return;
     }
 
@@ -369,12 +368,12 @@ void FollowUpSheetsWindow::buildSheet()
     try {
         students = db::studentNames(m_session.database(), layout.className, layout.section);
     } catch (const common::Error& error) {
-        ui::msg(error.message(), ui::MsgStyle::Info);
+        ui::msg(error.message(), ui::MsgStyle::Ok);
         return;
     }
     // A class and section typed by hand may match nobody: no empty sheet.
     if (students.isEmpty()) {
-        ui::msg(kNoStudents, ui::MsgStyle::Info);
+        ui::msg(kNoStudents, ui::MsgStyle::Ok);
         return;
     }
 
@@ -396,17 +395,7 @@ void FollowUpSheetsWindow::buildSheet()
         }
     }
     if (!failure.isEmpty())
-        ui::msg(failure, ui::MsgStyle::Info);
-}
-
-bool FollowUpSheetsWindow::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == sectionCountBox && event->type() == QEvent::FocusIn) {
-        ui::switchKeyboardLayout(QStringLiteral("a"));
-        // After the click that gave the focus has placed the cursor.
-        QTimer::singleShot(0, sectionCountBox, &QLineEdit::selectAll);
-    }
-    return QWidget::eventFilter(watched, event);
+        ui::msg(failure, ui::MsgStyle::Ok);
 }
 
 void FollowUpSheetsWindow::closeEvent(QCloseEvent* event)

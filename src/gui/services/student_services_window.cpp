@@ -12,7 +12,7 @@
 #include "gui/calendar/date_picker.h"
 #include "gui/db/student_boxes.h"
 #include "gui/letters/letter_panel.h"
-#include "gui/ui/keyboard.h"
+#include "gui/ui/entry_box.h"
 #include "gui/ui/message.h"
 #include "gui/ui/pick_only.h"
 #include "gui/users/check_right.h"
@@ -25,7 +25,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <optional>
@@ -191,7 +190,7 @@ QLineEdit* StudentServicesWindow::makeDateBox(const QString& name)
     box->setReadOnly(true);
     box->setAlignment(Qt::AlignCenter);
     box->setFixedWidth(130);
-    box->installEventFilter(this);
+    ui::watchEntryBox(box);
     return box;
 }
 
@@ -338,7 +337,7 @@ bool StudentServicesWindow::fieldsReady(Tab tab)
     const auto refuse = [](QComboBox* box, const QString& message) {
         if (!box->currentText().isEmpty())
             return false;
-        ui::msg(message, ui::MsgStyle::Info);
+        ui::msg(message, ui::MsgStyle::Ok);
         box->setFocus();
         return true;
     };
@@ -370,7 +369,7 @@ void StudentServicesWindow::makeLetters(Tab tab, Mode mode)
                                             : m_ticketDateBox;
     const std::optional<QString> date = calendar::lettersDate(dateBox->text());
     if (!date) {
-        ui::msg(kBadDate, ui::MsgStyle::Info);
+        ui::msg(kBadDate, ui::MsgStyle::Ok);
         return;
     }
 
@@ -434,22 +433,8 @@ void StudentServicesWindow::rememberEntries(Tab tab)
             break;
         }
     } catch (const common::Error& error) {
-        ui::msg(error.message(), ui::MsgStyle::Info);
+        ui::msg(error.message(), ui::MsgStyle::Ok);
     }
-}
-
-bool StudentServicesWindow::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::FocusIn) {
-        for (QLineEdit* box : { m_referralDateBox, m_certificateDateBox, m_ticketDateBox }) {
-            if (watched != box)
-                continue;
-            ui::switchKeyboardLayout(QStringLiteral("a"));
-            // After the click that gave the focus has placed the cursor.
-            QTimer::singleShot(0, box, &QLineEdit::selectAll);
-        }
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void StudentServicesWindow::closeEvent(QCloseEvent* event)

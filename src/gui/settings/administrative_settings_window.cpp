@@ -3,6 +3,7 @@
 #include "core/app/school_settings.h"
 #include "core/db/session.h"
 #include "gui/app/main_window.h"
+#include "gui/ui/entry_box.h"
 #include "gui/ui/message.h"
 #include "gui/ui/pick_only.h"
 
@@ -198,7 +199,7 @@ QWidget* AdministrativeSettingsWindow::buildEditPanel()
     QList<QWidget*> controls { m_ui.genderBox, m_ui.stageBox };
     for (int f = FirstTextField; f < FieldCount; ++f) {
         auto* box = new QLineEdit;
-        watchEntryBox(box, QStringLiteral("a"));
+        ui::watchEntryBox(box, QStringLiteral("a"));
         m_ui.textBoxes << box;
         controls << box;
     }
@@ -272,7 +273,7 @@ void AdministrativeSettingsWindow::saveSettings()
     // only an empty text fails, blanks are kept as typed.
     for (QComboBox* box : { m_ui.genderBox, m_ui.stageBox }) {
         if (box->currentText().isEmpty()) {
-            ui::msg(kIncomplete, ui::MsgStyle::Info);
+            ui::msg(kIncomplete, ui::MsgStyle::Ok);
             box->setFocus();
             return;
         }
@@ -280,7 +281,7 @@ void AdministrativeSettingsWindow::saveSettings()
     for (const FieldIndex f : kSaveOrder) {
         QLineEdit* box = m_ui.textBoxes.at(f - FirstTextField);
         if (box->text().isEmpty()) {
-            ui::msg(kIncomplete, ui::MsgStyle::Info);
+            ui::msg(kIncomplete, ui::MsgStyle::Ok);
             box->setFocus();
             return;
         }

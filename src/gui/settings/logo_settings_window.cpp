@@ -184,11 +184,11 @@ void LogoSettingsWindow::openLogo()
 {
     const QString logo = app::logoPath(m_session);
     if (!platform::desktop::ordinaryFileExists(logo)) {
-        ui::msg(QStringLiteral("لا يوجد شعار ليتم فتحه"), ui::MsgStyle::Plain);
+        ui::msg(QStringLiteral("لا يوجد شعار ليتم فتحه"), ui::MsgStyle::PlainOk);
         return;
     }
     if (const auto opened = platform::desktop::openWithHandler(logo); !opened)
-        ui::msg(opened.message, ui::MsgStyle::Info);
+        ui::msg(opened.message, ui::MsgStyle::Ok);
 }
 
 bool LogoSettingsWindow::eventFilter(QObject* watched, QEvent* event)

@@ -5,6 +5,7 @@
 #include "core/db/session.h"
 #include "gui/app/main_window.h"
 #include "gui/settings/font_chooser.h"
+#include "gui/ui/entry_box.h"
 #include "gui/ui/message.h"
 #include "gui/ui/pick_only.h"
 #include "gui/users/check_right.h"
@@ -167,7 +168,7 @@ QWidget* ReportSettingsWindow::buildPanel(bool edit)
             if (r != kBodyRow) {
                 row.textBox = named(new QLineEdit, "textBox", r);
                 row.textBox->setFixedHeight(kRowHeight);
-                watchEntryBox(row.textBox, r < 5 ? QStringLiteral("a") : QStringLiteral("e"));
+                ui::watchEntryBox(row.textBox, r < 5 ? QStringLiteral("a") : QStringLiteral("e"));
                 grid->addWidget(row.textBox, gridRow, TextColumn);
             }
             row.fontButton = named(new QPushButton(QStringLiteral("...")), "fontButton", r);
@@ -294,7 +295,7 @@ void ReportSettingsWindow::chooseFont(int r)
             // The one box of the program that bears no title.
             ui::msgTitled(QStringLiteral("عدم تطابق النوع: مقاس الخط \"%1\" ليس رقمًا")
                               .arg(common::isolated(row.sizeLabel->text())),
-                ui::MsgStyle::Plain, QString());
+                ui::MsgStyle::PlainOk, QString());
             return;
         }
         if (size > 0)
@@ -319,13 +320,13 @@ void ReportSettingsWindow::saveSettings()
             continue;
         }
         if (row.sizeLabel->text().isEmpty() || row.fontLabel->text().isEmpty()) {
-            ui::msg(QStringLiteral("يجب اختيار مقاس الخط و نوعه"), ui::MsgStyle::Info);
+            ui::msg(QStringLiteral("يجب اختيار مقاس الخط و نوعه"), ui::MsgStyle::Ok);
             row.textBox->setFocus();
             return;
         }
     }
     if (m_ui.showEnglishBox->currentText().isEmpty()) {
-        ui::msg(QStringLiteral("بعض البيانات غير مكتملة"), ui::MsgStyle::Info);
+        ui::msg(QStringLiteral("بعض البيانات غير مكتملة"), ui::MsgStyle::Ok);
         m_ui.showEnglishBox->setFocus();
         return;
     }

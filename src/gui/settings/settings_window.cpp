@@ -3,19 +3,12 @@
 #include "core/common/skip_on_failure.h"
 #include "core/db/session.h"
 #include "gui/app/main_window.h"
-#include "gui/ui/keyboard.h"
 #include "gui/ui/message.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QLineEdit>
-#include <QTimer>
 
 namespace settings {
-
-namespace {
-const char* const kLayoutProperty = "keyboardLayout";
-}
 
 SettingsWindow::SettingsWindow(
     const QString& title, db::Session& session, ui::WindowRegistry& windows, QWidget* parent)
@@ -53,12 +46,6 @@ bool SettingsWindow::store(const app::SchoolSettings& changed)
     }
 }
 
-void SettingsWindow::watchEntryBox(QLineEdit* box, const QString& layout)
-{
-    box->setProperty(kLayoutProperty, layout);
-    box->installEventFilter(this);
-}
-
 void SettingsWindow::showInBox(QComboBox* box, const QString& text)
 {
     const int index = text.isEmpty() ? -1 : box->findText(text, Qt::MatchExactly);
@@ -79,18 +66,6 @@ void SettingsWindow::closeEvent(QCloseEvent* event)
     // Closing unloads the window; the next opening loads it afresh. (When
     // the registry unloads it, it has already let go of it.)
     unregister();
-}
-
-bool SettingsWindow::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::FocusIn) {
-        if (auto* box = qobject_cast<QLineEdit*>(watched)) {
-            ui::switchKeyboardLayout(box->property(kLayoutProperty).toString());
-            // After the click that gave the focus has placed the cursor.
-            QTimer::singleShot(0, box, &QLineEdit::selectAll);
-        }
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace settings

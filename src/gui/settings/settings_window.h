@@ -5,7 +5,6 @@
 #include <QWidget>
 
 class QComboBox;
-class QLineEdit;
 
 namespace app {
 class MainWindow;
@@ -46,16 +45,11 @@ protected:
     // changes). On failure shows why and returns false; nothing is stored.
     bool store(const app::SchoolSettings& changed);
 
-    // A text box of the window: it switches the keyboard layout ("a" for
-    // Arabic, "e" for English) and selects its whole text when it gets the
-    // focus.
-    void watchEntryBox(QLineEdit* box, const QString& layout);
     // Shows `text` in a pick-only box, also a text its list lacks; empty text
     // empties it.
     static void showInBox(QComboBox* box, const QString& text);
 
     void closeEvent(QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
     db::Session& m_session;
     ui::WindowRegistry& m_windows;

@@ -145,8 +145,9 @@ void DataGrid::followRecordset()
         return;
     db::Recordset* rs = m_model->recordset();
     m_syncing = true;
-    if (rs && rs->isOpen() && rs->absolutePosition() > 0) {
-        const QModelIndex index = m_model->index(rs->absolutePosition() - 1, 0);
+    const std::optional<int> position = rs ? rs->absolutePosition() : std::nullopt;
+    if (position) {
+        const QModelIndex index = m_model->index(*position - 1, 0);
         setCurrentIndex(index);
         scrollTo(index);
     } else {

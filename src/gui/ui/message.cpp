@@ -28,11 +28,6 @@ constexpr const char* kQuestionProperty = "messageQuestion";
 constexpr int kWrapWidth = 500;
 constexpr int kChromeHeight = 160;
 
-bool isQuestion(int bits)
-{
-    return (bits & 0x7) == 4;
-}
-
 QRect screenArea(QWidget* parent)
 {
     QScreen* screen
@@ -80,15 +75,15 @@ QList<QPushButton*> answerButtons(QDialog* box, bool question)
     return { answerButton(box, QStringLiteral("موافق"), MsgAnswer::Ok) };
 }
 
-std::unique_ptr<QDialog> standardBox(const QString& text, int bits, QWidget* parent)
+std::unique_ptr<QDialog> standardBox(const QString& text, MsgStyle style, QWidget* parent)
 {
     auto box = std::make_unique<QMessageBox>(parent);
     box->setText(text);
-    if ((bits & 0x40) != 0)
+    if (showsInformationIcon(style))
         box->setIcon(QMessageBox::Information);
-    const QList<QPushButton*> buttons = answerButtons(box.get(), isQuestion(bits));
+    const QList<QPushButton*> buttons = answerButtons(box.get(), asksYesNo(style));
     box->addButton(
-        buttons.first(), isQuestion(bits) ? QMessageBox::YesRole : QMessageBox::AcceptRole);
+        buttons.first(), asksYesNo(style) ? QMessageBox::YesRole : QMessageBox::AcceptRole);
     if (buttons.size() > 1)
         box->addButton(buttons.at(1), QMessageBox::NoRole);
     return box;
@@ -96,11 +91,11 @@ std::unique_ptr<QDialog> standardBox(const QString& text, int bits, QWidget* par
 
 // The whole text in a read-only box that scrolls, so that the buttons stay
 // on the screen however long the text.
-std::unique_ptr<QDialog> scrollingBox(const QString& text, int bits, QWidget* parent)
+std::unique_ptr<QDialog> scrollingBox(const QString& text, MsgStyle style, QWidget* parent)
 {
     auto box = std::make_unique<QDialog>(parent);
     auto* row = new QHBoxLayout;
-    if ((bits & 0x40) != 0) {
+    if (showsInformationIcon(style)) {
         auto* icon = new QLabel;
         const int side = box->style()->pixelMetric(QStyle::PM_MessageBoxIconSize);
         icon->setPixmap(
@@ -110,7 +105,7 @@ std::unique_ptr<QDialog> scrollingBox(const QString& text, int bits, QWidget* pa
     auto* textBox = new QPlainTextEdit;
     textBox->setObjectName(QStringLiteral("messageText"));
     textBox->setReadOnly(true);
-    if ((bits & 0x100000) != 0) {
+    if (readsRightToLeft(style)) {
         // Each line starts at the right, as the message box would set it.
         QTextOption option = textBox->document()->defaultTextOption();
         option.setTextDirection(Qt::RightToLeft);
@@ -122,7 +117,7 @@ std::unique_ptr<QDialog> scrollingBox(const QString& text, int bits, QWidget* pa
 
     auto* buttonRow = new QHBoxLayout;
     buttonRow->addStretch();
-    const QList<QPushButton*> buttons = answerButtons(box.get(), isQuestion(bits));
+    const QList<QPushButton*> buttons = answerButtons(box.get(), asksYesNo(style));
     for (QPushButton* button : buttons) {
         QObject::connect(button, &QPushButton::clicked, box.get(), &QDialog::accept);
         buttonRow->addWidget(button);
@@ -158,6 +153,31 @@ int titleBarWidth(const QString& title)
 
 } // namespace
 
+bool asksYesNo(MsgStyle style)
+{
+    switch (style) {
+    case MsgStyle::YesNo:
+    case MsgStyle::YesNoWithIcon:
+    case MsgStyle::PlainYesNo:
+        return true;
+    case MsgStyle::Ok:
+    case MsgStyle::OkWithIcon:
+    case MsgStyle::PlainOk:
+        break;
+    }
+    return false;
+}
+
+bool showsInformationIcon(MsgStyle style)
+{
+    return style == MsgStyle::OkWithIcon || style == MsgStyle::YesNoWithIcon;
+}
+
+bool readsRightToLeft(MsgStyle style)
+{
+    return style != MsgStyle::PlainOk && style != MsgStyle::PlainYesNo;
+}
+
 QString messageTitle()
 {
     return QStringLiteral("سنبراق");
@@ -184,11 +204,10 @@ QStringList MessageHook::texts() const
 std::unique_ptr<QDialog> buildMessageBox(
     const QString& text, MsgStyle style, const QString& title, QWidget* parent)
 {
-    const int bits = static_cast<int>(style);
     const bool tall = tallerThan(
         text, parent ? parent->font() : QApplication::font(), screenArea(parent).height());
     std::unique_ptr<QDialog> box
-        = tall ? scrollingBox(text, bits, parent) : standardBox(text, bits, parent);
+        = tall ? scrollingBox(text, style, parent) : standardBox(text, style, parent);
     box->setWindowTitle(title);
     // A message box sets its own fixed width from its contents as it is
     // shown: the row of buttons, which spans the box, is held wide enough
@@ -199,8 +218,8 @@ std::unique_ptr<QDialog> buildMessageBox(
         buttonRow->setMinimumWidth(titleWidth - margins.left() - margins.right());
     }
     box->setMinimumWidth(titleWidth);
-    box->setProperty(kQuestionProperty, isQuestion(bits));
-    if (bits & 0x100000)
+    box->setProperty(kQuestionProperty, asksYesNo(style));
+    if (readsRightToLeft(style))
         box->setLayoutDirection(Qt::RightToLeft);
     return box;
 }
@@ -224,7 +243,7 @@ MsgAnswer msgTitled(const QString& text, MsgStyle style, const QString& title)
         g_hook->m_shown << ShownMessage { text, style, title };
         if (!g_hook->m_answers.isEmpty())
             return g_hook->m_answers.takeFirst();
-        return isQuestion(static_cast<int>(style)) ? MsgAnswer::Yes : MsgAnswer::Ok;
+        return asksYesNo(style) ? MsgAnswer::Yes : MsgAnswer::Ok;
     }
     const std::unique_ptr<QDialog> box
         = buildMessageBox(text, style, title, QApplication::activeWindow());

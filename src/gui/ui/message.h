@@ -10,33 +10,39 @@ class QWidget;
 
 namespace ui {
 
-// Styles of the program's message boxes. The values keep the bits of the
-// style codes they stand for: 4 asks Yes/No, 0x40 shows the information icon,
-// 0x180000 reads right to left, right-aligned.
-enum class MsgStyle : int
+// What a message box is: its buttons (OK, or Yes and No), whether it shows
+// the information icon, and how its text reads. Every box is set to read
+// right to left, each line starting at the right, except a plain one, which
+// keeps the direction it inherits.
+enum class MsgStyle
 {
-    Plain = 0, // refusals: plain OK box
-    PlainYesNo = 4,
-    Info = 0x180000, // right-aligned, right-to-left reading, OK
-    YesNo = 0x180004,
-    InfoIcon = 0x180040,
-    YesNoInfo = 0x180044,
+    Ok,
+    YesNo,
+    OkWithIcon,
+    YesNoWithIcon,
+    PlainOk, // refusals
+    PlainYesNo,
 };
 
 // The button a message box was closed with.
-enum class MsgAnswer : int
+enum class MsgAnswer
 {
-    Ok = 1,
-    Yes = 6,
-    No = 7
+    Ok,
+    Yes,
+    No
 };
+
+// What a box of a style is made of.
+bool asksYesNo(MsgStyle style);
+bool showsInformationIcon(MsgStyle style);
+bool readsRightToLeft(MsgStyle style);
 
 // Title of every message box of the program.
 QString messageTitle();
 
 // Shows a message box of the given style and returns the button pressed
 // Every message of the program goes through here.
-MsgAnswer msg(const QString& text, MsgStyle style = MsgStyle::Info);
+MsgAnswer msg(const QString& text, MsgStyle style = MsgStyle::Ok);
 // The rare box with another title (or none).
 MsgAnswer msgTitled(const QString& text, MsgStyle style, const QString& title);
 
@@ -52,7 +58,7 @@ MsgAnswer messageAnswer(const QDialog& box);
 struct ShownMessage
 {
     QString text;
-    MsgStyle style = MsgStyle::Plain;
+    MsgStyle style = MsgStyle::PlainOk;
     QString title;
 };
 

@@ -101,7 +101,7 @@ void ProgressWindow::fillStep()
     if (m_caller)
         m_caller->setEnabled(true);
     m_caller = nullptr;
-    ui::msg(QStringLiteral("تم اصلاح قاعدة البيانات بنجاح"), ui::MsgStyle::Info);
+    ui::msg(QStringLiteral("تم اصلاح قاعدة البيانات بنجاح"), ui::MsgStyle::Ok);
 }
 
 void ProgressWindow::closeEvent(QCloseEvent* event)

@@ -8,7 +8,7 @@ bool checkRight(const db::Session& session, Right right, const QString& refusal)
 {
     if (hasRight(session, right))
         return true;
-    ui::msg(refusal, ui::MsgStyle::Plain);
+    ui::msg(refusal, ui::MsgStyle::PlainOk);
     return false;
 }
 

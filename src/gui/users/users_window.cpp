@@ -6,7 +6,7 @@
 #include "gui/app/application.h"
 #include "gui/ui/buttonless_window.h"
 #include "gui/ui/data_grid.h"
-#include "gui/ui/keyboard.h"
+#include "gui/ui/entry_box.h"
 #include "gui/ui/message.h"
 #include "gui/ui/screen_fit.h"
 #include "gui/ui/window_registry.h"
@@ -24,7 +24,6 @@
 #include <QPushButton>
 #include <QStackedLayout>
 #include <QStyle>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace users {
@@ -74,6 +73,8 @@ UsersWindow::UsersWindow(db::Session& session, ui::WindowRegistry& windows, QWid
 
     browseView = buildBrowseView();
     entryView = buildEntryView();
+    browseView->setObjectName(QStringLiteral("browseView"));
+    entryView->setObjectName(QStringLiteral("entryView"));
     auto* views = new QStackedLayout(this);
     views->addWidget(browseView);
     views->addWidget(entryView);
@@ -94,9 +95,13 @@ QWidget* UsersWindow::buildBrowseView()
 {
     auto* view = new QWidget;
     newButton = new QPushButton(QStringLiteral("جديد"));
+    newButton->setObjectName(QStringLiteral("newButton"));
     deleteButton = new QPushButton(QStringLiteral("حذف"));
+    deleteButton->setObjectName(QStringLiteral("deleteButton"));
     editButton = new QPushButton(QStringLiteral("تعديل"));
+    editButton->setObjectName(QStringLiteral("editButton"));
     backButton = new QPushButton;
+    backButton->setObjectName(QStringLiteral("backButton"));
     backButton->setIcon(style()->standardIcon(QStyle::SP_ArrowForward));
     backButton->setToolTip(QStringLiteral("رجوع"));
     backButton->setFixedSize(40, 36);
@@ -127,15 +132,21 @@ QWidget* UsersWindow::buildEntryView()
 {
     auto* view = new QWidget;
     saveButton = new QPushButton(QStringLiteral("حفظ"));
+    saveButton->setObjectName(QStringLiteral("saveButton"));
     cancelButton = new QPushButton(QStringLiteral("رجوع"));
+    cancelButton->setObjectName(QStringLiteral("cancelButton"));
     nameBox = new QLineEdit;
+    nameBox->setObjectName(QStringLiteral("nameBox"));
     nameBox->setMaxLength(kNameLength);
     codeBox = new QLineEdit;
+    codeBox->setObjectName(QStringLiteral("codeBox"));
     passwordBox = new QLineEdit;
+    passwordBox->setObjectName(QStringLiteral("passwordBox"));
     // Shown while typed, hidden once the box is left; the stored one never shows.
     passwordBox->setEchoMode(QLineEdit::PasswordEchoOnEdit);
     for (QLineEdit* box : { nameBox, codeBox, passwordBox })
-        box->installEventFilter(this);
+        ui::watchEntryBox(box);
+    nameBox->installEventFilter(this);
 
     const QStringList captions = users::rightCaptions();
     const QList<Right>& rights = users::checkBoxRights();
@@ -154,6 +165,7 @@ QWidget* UsersWindow::buildEntryView()
     const QColor blue(0, 0, 192), green(0, 128, 0), darkRed(192, 0, 0);
 
     programRightsFrame = new QGroupBox(QStringLiteral("   البرنامج   "));
+    programRightsFrame->setObjectName(QStringLiteral("programRightsFrame"));
     auto* programLayout = new QHBoxLayout(programRightsFrame);
     programLayout->addWidget(rightBoxes.value(Right::ManageUsers));
     colour(rightBoxes.value(Right::ManageUsers), darkRed);
@@ -215,6 +227,7 @@ QWidget* UsersWindow::buildEntryView()
 
     // No scrolling: the window is never smaller than its rights.
     rightsFrame = new QGroupBox;
+    rightsFrame->setObjectName(QStringLiteral("rightsFrame"));
     auto* rightsLayout = new QVBoxLayout(rightsFrame);
     rightsLayout->addWidget(programRightsFrame);
     rightsLayout->addLayout(columns);
@@ -243,11 +256,11 @@ QWidget* UsersWindow::buildEntryView()
     return view;
 }
 
-void UsersWindow::moveToPosition(int position)
+void UsersWindow::moveToPosition(std::optional<int> position)
 {
     auto& rs = m_users;
-    if (position >= 1 && position <= rs.recordCount())
-        rs.setAbsolutePosition(position);
+    if (position && *position <= rs.recordCount())
+        rs.setAbsolutePosition(*position);
 }
 
 void UsersWindow::prepare()
@@ -342,7 +355,7 @@ void UsersWindow::editUser()
 {
     auto& rs = m_users;
     if (!rs.isOpen() || rs.recordCount() == 0) {
-        ui::msg(QStringLiteral("لا يوجد مستخدمين ليتم التعديل عليهم"), ui::MsgStyle::Info);
+        ui::msg(QStringLiteral("لا يوجد مستخدمين ليتم التعديل عليهم"), ui::MsgStyle::Ok);
         return;
     }
     if (rs.bof() || rs.eof())
@@ -362,7 +375,7 @@ void UsersWindow::saveUser()
     try {
         users::UserRules::checkComplete(m_editMode, entry);
     } catch (const users::RuleError& e) {
-        ui::msg(e.message(), ui::MsgStyle::Info);
+        ui::msg(e.message(), ui::MsgStyle::Ok);
         return;
     }
     auto& rs = m_users;
@@ -372,7 +385,7 @@ void UsersWindow::saveUser()
             rs.setValue(field, value);
         rs.update();
     } catch (const users::RuleError& e) {
-        ui::msg(e.message(), ui::MsgStyle::Info);
+        ui::msg(e.message(), ui::MsgStyle::Ok);
         codeBox->setFocus();
         return;
     } catch (const common::Error& e) {
@@ -405,7 +418,7 @@ void UsersWindow::deleteUser()
         return;
     auto& rs = m_users;
     if (!rs.isOpen() || rs.recordCount() == 0) {
-        ui::msg(QStringLiteral("لا يوجد مستخدمين ليتم حذفهم"), ui::MsgStyle::Info);
+        ui::msg(QStringLiteral("لا يوجد مستخدمين ليتم حذفهم"), ui::MsgStyle::Ok);
         return;
     }
     if (rs.bof() || rs.eof())
@@ -413,7 +426,7 @@ void UsersWindow::deleteUser()
     try {
         m_rules.checkDeletable(rs.value(QStringLiteral("nom")).toLongLong());
     } catch (const users::RuleError& e) {
-        ui::msg(e.message(), ui::MsgStyle::Info);
+        ui::msg(e.message(), ui::MsgStyle::Ok);
         return;
     }
     const QString question = QStringLiteral("هل تريد حذف المستخدم : ")
@@ -447,7 +460,7 @@ void UsersWindow::returnToMainWindow()
     try {
         m_rules.checkSomeoneManagesUsers();
     } catch (const users::RuleError& e) {
-        ui::msg(e.message(), ui::MsgStyle::Info);
+        ui::msg(e.message(), ui::MsgStyle::Ok);
         // Every user listed in key order, so that one can be given the rights
         // control back.
         try {
@@ -480,13 +493,7 @@ void UsersWindow::closeEvent(QCloseEvent* event)
 
 bool UsersWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::FocusIn) {
-        if (auto* box = qobject_cast<QLineEdit*>(watched)) {
-            ui::switchKeyboardLayout(QStringLiteral("a"));
-            // After the click that gave the focus has placed the cursor.
-            QTimer::singleShot(0, box, &QLineEdit::selectAll);
-        }
-    } else if (event->type() == QEvent::KeyPress && watched == nameBox) {
+    if (event->type() == QEvent::KeyPress && watched == nameBox) {
         limitNameLength(nameBox);
     } else if (event->type() == QEvent::KeyPress && qobject_cast<QPushButton*>(watched)) {
         const int key = static_cast<QKeyEvent*>(event)->key();

@@ -7,6 +7,7 @@
 
 #include <QMap>
 #include <QWidget>
+#include <optional>
 
 class QCheckBox;
 class QGroupBox;
@@ -35,25 +36,6 @@ public:
         db::Session& session, ui::WindowRegistry& windows, QWidget* parent = nullptr);
     ~UsersWindow() override;
 
-    // Browse view
-    QWidget* browseView = nullptr;
-    QPushButton* newButton = nullptr;
-    QPushButton* deleteButton = nullptr;
-    QPushButton* editButton = nullptr;
-    QPushButton* backButton = nullptr; // back to the main window
-    ui::DataGrid* usersGrid = nullptr;
-
-    // Entry view
-    QWidget* entryView = nullptr;
-    QPushButton* saveButton = nullptr;
-    QPushButton* cancelButton = nullptr;
-    QLineEdit* nameBox = nullptr;
-    QLineEdit* codeBox = nullptr;
-    QLineEdit* passwordBox = nullptr;
-    QGroupBox* rightsFrame = nullptr; // hidden for a non-administrator
-    QGroupBox* programRightsFrame = nullptr; // the rights control alone
-    QMap<users::Right, QCheckBox*> rightBoxes; // one per users::checkBoxRights()
-
     users::EditMode editMode() const { return m_editMode; }
     // The accounts the grid shows, the window's own rows; the current row is
     // the one Edit and Delete act on.
@@ -72,12 +54,29 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    QWidget* browseView = nullptr;
+    QPushButton* newButton = nullptr;
+    QPushButton* deleteButton = nullptr;
+    QPushButton* editButton = nullptr;
+    QPushButton* backButton = nullptr; // back to the main window
+    ui::DataGrid* usersGrid = nullptr;
+    QWidget* entryView = nullptr;
+    QPushButton* saveButton = nullptr;
+    QPushButton* cancelButton = nullptr;
+    QLineEdit* nameBox = nullptr;
+    QLineEdit* codeBox = nullptr;
+    QLineEdit* passwordBox = nullptr;
+    QGroupBox* rightsFrame = nullptr; // hidden for a non-administrator
+    QGroupBox* programRightsFrame = nullptr; // the rights control alone
+    // One per users::checkBoxRights(), named for the right's field.
+    QMap<users::Right, QCheckBox*> rightBoxes;
+
     void prepare();
     // Binds the grid (browse view) or fills the boxes from the current row
     // (entry view).
     void showCurrentRows();
     void showEntry(bool entry);
-    void moveToPosition(int position);
+    void moveToPosition(std::optional<int> position);
     users::UserEntry typedEntry() const;
     QWidget* buildBrowseView();
     QWidget* buildEntryView();
@@ -87,7 +86,7 @@ private:
     users::UserRules m_rules;
     db::Recordset m_users;
     users::EditMode m_editMode = users::EditMode::NewUser;
-    int m_posBeforeEdit = 0;
+    std::optional<int> m_posBeforeEdit;
     QString m_codeBeforeEdit;
     qint64 m_editedNom = 0;
 };
