@@ -70,6 +70,35 @@ inline TableLook lookOf(const analysis::ResultTable& table, const analysis::Grid
     return found;
 }
 
+// A result written as a grid of texts, row 0 its headings, as a test builds
+// one: the first four columns are the student's own (number, name, class,
+// section), each further column a subject's grades. Every cell is text.
+struct TextGrid
+{
+    QList<QStringList> rows; // rows[0] the headings
+
+    analysis::ResultTable table() const
+    {
+        using analysis::Column;
+        static const Column kStudentColumns[] { Column::Serial, Column::Name, Column::Class,
+            Column::Section };
+        analysis::ResultTable result;
+        const QStringList headings = rows.value(0);
+        for (int c = 0; c < headings.size(); ++c) {
+            const Column kind = c < 4 ? kStudentColumns[c] : Column::SubjectGrade;
+            result.columns << analysis::ResultColumn { kind, headings.at(c), headings.at(c) };
+        }
+        for (int r = 1; r < rows.size(); ++r) {
+            QList<analysis::Value> cells;
+            for (const QString& cell : rows.at(r))
+                cells << analysis::Value(cell);
+            result.rows << cells;
+        }
+        return result;
+    }
+    operator analysis::ResultTable() const { return table(); }
+};
+
 // A section or subject as a test's table of cases writes it: "الكل" for
 // every one.
 inline std::optional<QString> choiceOf(const QString& text)

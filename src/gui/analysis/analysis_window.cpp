@@ -113,7 +113,7 @@ void AnalysisWindow::showRanking()
 void AnalysisWindow::exportWeakStudents()
 {
     const analysis::WeakStudentsResult& shown = shownWeakStudents();
-    reports::exportWeakStudents(m_session, m_windows, this, { textRows(shown.table) },
+    reports::exportWeakStudents(m_session, m_windows, this, shown.table,
         shown.title.value_or(QString()), !shown.choice.subject);
 }
 
@@ -121,16 +121,15 @@ void AnalysisWindow::exportWeakStudentsDraft()
 {
     const analysis::WeakStudentsResult& shown = shownWeakStudents();
     reports::exportWeakStudentsDraft(
-        m_session, m_windows, this, { textRows(shown.table) }, shown.title.value_or(QString()));
+        m_session, m_windows, this, shown.table, shown.title.value_or(QString()));
 }
 
 void AnalysisWindow::noticeParents()
 {
-    const QList<QStringList> shown = textRows(shownWeakStudents().table);
-    if (!reports::exportAllowed(m_session, { shown }))
+    if (!reports::exportAllowed(m_session, shownWeakStudents().table))
         return;
     letters::StudentLettersWindow::handOver<letters::NoticesWindow>(
-        m_windows, this, letters::kIntermediateStage, shown);
+        m_windows, this, letters::kIntermediateStage, textRows(shownWeakStudents().table));
 }
 
 void AnalysisWindow::exportSubjects()
@@ -138,31 +137,28 @@ void AnalysisWindow::exportSubjects()
     const analysis::SubjectsResult& shown = shownSubjects();
     const auto mode = shown.choice.aggregate ? reports::SubjectsMode::Aggregate
                                              : reports::SubjectsMode::PerGrade;
-    reports::exportSubjects(
-        m_session, m_windows, this, { textRows(shown.table) }, shown.title, mode);
+    reports::exportSubjects(m_session, m_windows, this, shown.table, shown.title, mode);
 }
 
 void AnalysisWindow::exportChart()
 {
     const analysis::SubjectsResult& shown = shownSubjects();
     reports::exportChart(
-        m_session, m_windows, this, { textRows(shown.table) },
+        m_session, m_windows, this, shown.table,
         [this](QSize size) { return subjectsChart->renderChart(size); }, shown.titleOneLine);
 }
 
 void AnalysisWindow::exportRanking()
 {
-    reports::exportRanking(
-        m_session, m_windows, this, { textRows(m_ranking.table) }, m_ranking.title);
+    reports::exportRanking(m_session, m_windows, this, m_ranking.table, m_ranking.title);
 }
 
 void AnalysisWindow::thankStudents()
 {
-    const QList<QStringList> shown = textRows(m_ranking.table);
-    if (!reports::exportAllowed(m_session, { shown }))
+    if (!reports::exportAllowed(m_session, m_ranking.table))
         return;
     letters::StudentLettersWindow::handOver<letters::ThanksLettersWindow>(
-        m_windows, this, letters::kIntermediateStage, shown);
+        m_windows, this, letters::kIntermediateStage, textRows(m_ranking.table));
 }
 
 } // namespace analysis

@@ -107,7 +107,7 @@ void PrimaryAnalysisWindow::exportWeakStudents()
 {
     const analysis::WeakStudentsResult& result = shownWeakStudents();
     reports::PrimaryExport shown;
-    shown.grid = { textRows(result.table) };
+    shown.table = result.table;
     shown.title = result.title.value_or(QString());
     shown.allSubjects = !result.choice.subject;
     reports::exportStudentsByLevel(m_session, m_windows, this, shown);
@@ -117,25 +117,24 @@ void PrimaryAnalysisWindow::exportWeakStudentsDraft()
 {
     const analysis::WeakStudentsResult& result = shownWeakStudents();
     reports::PrimaryExport shown;
-    shown.grid = { textRows(result.table) };
+    shown.table = result.table;
     shown.title = result.title.value_or(QString());
     reports::exportStudentsByLevelDraft(m_session, m_windows, this, shown);
 }
 
 void PrimaryAnalysisWindow::noticeParents()
 {
-    const QList<QStringList> shown = textRows(shownWeakStudents().table);
-    if (!reports::exportAllowed(m_session, { shown }))
+    if (!reports::exportAllowed(m_session, shownWeakStudents().table))
         return;
     letters::StudentLettersWindow::handOver<letters::NoticesWindow>(
-        m_windows, this, letters::kPrimaryStage, shown);
+        m_windows, this, letters::kPrimaryStage, textRows(shownWeakStudents().table));
 }
 
 void PrimaryAnalysisWindow::exportSubjects()
 {
     const analysis::SubjectsResult& result = shownSubjects();
     reports::PrimaryExport shown;
-    shown.grid = { textRows(result.table) };
+    shown.table = result.table;
     shown.title = result.title;
     shown.subjectsMode = result.choice.aggregate ? reports::PrimarySubjectsMode::Aggregate
                                                  : reports::PrimarySubjectsMode::PerLevel;
@@ -148,7 +147,7 @@ void PrimaryAnalysisWindow::exportChart()
     reports::PrimaryExport shown;
     // The counts are filled and emptied with the chart: they tell whether
     // the chart holds an analysis.
-    shown.grid = { textRows(result.table) };
+    shown.table = result.table;
     shown.title = result.titleOneLine;
     shown.drawChart = [this](QSize size) { return subjectsChart->renderChart(size); };
     reports::exportPrimaryChart(m_session, m_windows, this, shown);
@@ -157,18 +156,17 @@ void PrimaryAnalysisWindow::exportChart()
 void PrimaryAnalysisWindow::exportOutstanding()
 {
     reports::PrimaryExport shown;
-    shown.grid = { textRows(m_outstanding.table) };
+    shown.table = m_outstanding.table;
     shown.title = m_outstanding.title;
     reports::exportOutstandingStudents(m_session, m_windows, this, shown);
 }
 
 void PrimaryAnalysisWindow::thankStudents()
 {
-    const QList<QStringList> shown = textRows(m_outstanding.table);
-    if (!reports::exportAllowed(m_session, { shown }))
+    if (!reports::exportAllowed(m_session, m_outstanding.table))
         return;
     letters::StudentLettersWindow::handOver<letters::ThanksLettersWindow>(
-        m_windows, this, letters::kPrimaryStage, shown);
+        m_windows, this, letters::kPrimaryStage, textRows(m_outstanding.table));
 }
 
 } // namespace analysis
