@@ -5,6 +5,7 @@
 // what a grid shows.
 
 #include "core/analysis/analysis_common.h"
+#include "core/analysis/ranking.h"
 #include "core/analysis/result_table.h"
 #include "gui/analysis/analysis_grid.h"
 #include "gui/analysis/grid_look.h"
@@ -71,11 +72,13 @@ inline TableLook lookOf(const analysis::ResultTable& table, const analysis::Grid
 }
 
 // A result written as a grid of texts, row 0 its headings, as a test builds
-// one: the first four columns are the student's own (number, name, class,
-// section), each further column a subject's grades. Every cell is text.
+// one: each column of the kind `kinds` gives it; past those, the first four
+// columns are the student's own (number, name, class, section), each further
+// column a subject's grades. Every cell is text.
 struct TextGrid
 {
     QList<QStringList> rows; // rows[0] the headings
+    QList<analysis::Column> kinds;
 
     analysis::ResultTable table() const
     {
@@ -85,7 +88,9 @@ struct TextGrid
         analysis::ResultTable result;
         const QStringList headings = rows.value(0);
         for (int c = 0; c < headings.size(); ++c) {
-            const Column kind = c < 4 ? kStudentColumns[c] : Column::SubjectGrade;
+            const Column kind = c < kinds.size() ? kinds.at(c)
+                : c < 4                          ? kStudentColumns[c]
+                                                 : Column::SubjectGrade;
             result.columns << analysis::ResultColumn { kind, headings.at(c), headings.at(c) };
         }
         for (int r = 1; r < rows.size(); ++r) {
@@ -98,6 +103,21 @@ struct TextGrid
     }
     operator analysis::ResultTable() const { return table(); }
 };
+
+inline analysis::ResultTable resultOf(
+    const QList<QStringList>& rows, const QList<analysis::Column>& kinds = {})
+{
+    return TextGrid { rows, kinds }.table();
+}
+
+// The kinds of the ranking's columns, in order.
+inline QList<analysis::Column> rankingKinds()
+{
+    QList<analysis::Column> kinds;
+    for (const analysis::ResultColumn& column : analysis::Ranking::emptyTable().columns)
+        kinds << column.kind;
+    return kinds;
+}
 
 // A section or subject as a test's table of cases writes it: "الكل" for
 // every one.

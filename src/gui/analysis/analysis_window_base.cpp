@@ -430,18 +430,6 @@ QStringList AnalysisWindowBase::classSubjects() const
     return subjects;
 }
 
-QList<QStringList> AnalysisWindowBase::textRows(const ResultTable& table)
-{
-    QList<QStringList> rows { table.headings() };
-    for (int r = 0; r < table.rowCount(); ++r) {
-        QStringList cells;
-        for (int c = 0; c < table.columnCount(); ++c)
-            cells << table.text(r, c);
-        rows << cells;
-    }
-    return rows;
-}
-
 void AnalysisWindowBase::classPicked()
 {
     fillSections();

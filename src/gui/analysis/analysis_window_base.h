@@ -172,8 +172,6 @@ protected:
     std::optional<QString> chosenSubject() const;
     // The class's subjects as the subject box lists them, without the choice of every one.
     QStringList classSubjects() const;
-    // A result's headings, then its rows, as texts.
-    static QList<QStringList> textRows(const analysis::ResultTable& table);
     // The view right, shown when refused.
     bool mayView();
     // The window's own bar, as the analyses drive it.

@@ -150,20 +150,20 @@ StudentLettersWindow::~StudentLettersWindow()
 }
 
 void StudentLettersWindow::receiveStudents(StudentLettersWindow* window, QWidget* analysisWindow,
-    const QString& stage, const GridRows& grid)
+    const QString& stage, const analysis::ResultTable& students)
 {
     window->m_analysisWindow = analysisWindow;
     if (analysisWindow)
         analysisWindow->setEnabled(false);
     window->show();
-    window->m_grid = grid;
+    window->m_students = students;
     QListWidget* list = window->studentsList;
     list->clear();
     {
         const QSignalBlocker quiet(list);
-        // Item i stands for grid row i + 1, whatever its name says.
-        for (int row = 1; row < grid.size(); ++row)
-            addTickItem(list, grid.at(row).value(1));
+        // Item i stands for the result's row i, whatever its name says.
+        for (int row = 0; row < students.rowCount(); ++row)
+            addTickItem(list, students.text(row, analysis::Column::Name));
     }
     ui::showFirstRows(list);
     window->totalCountLabel->setText(QString::number(list->count()));
@@ -211,11 +211,11 @@ std::optional<QString> StudentLettersWindow::letterDate() const
 LetterJobSetup StudentLettersWindow::jobSetup(AnalysisStage stage, const QString& date) const
 {
     const SchoolValues school = SchoolValues::fromSession(m_session);
-    // Item i of the list stands for grid row i + 1, whatever its name says.
-    const LetterContent content
-        = [kind = m_config.kind, stage, grid = m_grid, date, school](const TickedStudent& student) {
-              return studentLetter(kind, stage, grid, student.listRow, date, school);
-          };
+    // Item i of the list stands for the result's row i, whatever its name says.
+    const LetterContent content = [kind = m_config.kind, stage, students = m_students, date,
+                                      school](const TickedStudent& student) {
+        return studentLetter(kind, stage, students, student.listRow, date, school);
+    };
     return { m_templatePath, schoolLogo(m_session), content, kRowMissing, {} };
 }
 
