@@ -83,35 +83,38 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    const QString all = QStringLiteral("الكل");
     int listed = 0;
     const qint64 levels = timed([&] {
-        listed = int(analysis::StudentsByLevel::run(
-            session, { kClass, all, all, QStringLiteral("غير مجتاز و متمكن"), subjects })
+        listed = int(analysis::StudentsByLevel::run(session,
+            { kClass, analysis::kEvery, analysis::kEvery,
+                { analysis::Level::NotPassed, analysis::Level::Capable }, subjects })
                          .table.rows.size());
     });
     std::printf("primary analyses of %d students, %d subjects\n", studentCount, subjectCount);
     std::printf("  students by level (all subjects): %lld ms, %d listed\n",
         static_cast<long long>(levels), listed);
     const qint64 oneSubject = timed([&] {
-        listed = int(analysis::StudentsByLevel::run(
-            session, { kClass, all, subjects.first(), QStringLiteral("متمكن"), subjects })
+        listed = int(analysis::StudentsByLevel::run(session,
+            { kClass, analysis::kEvery, subjects.first(), { analysis::Level::Capable }, subjects })
                          .table.rows.size());
     });
     std::printf("  students by level (one subject):  %lld ms, %d listed\n",
         static_cast<long long>(oneSubject), listed);
     const qint64 perLevel = timed([&] {
-        analysis::PrimarySubjectsAnalysis::run(session, { kClass, all, false, {}, {}, subjects });
+        analysis::PrimarySubjectsAnalysis::run(
+            session, { kClass, analysis::kEvery, false, {}, {}, subjects });
     });
     std::printf("  subjects per level:               %lld ms\n", static_cast<long long>(perLevel));
     const qint64 aggregate = timed([&] {
         analysis::PrimarySubjectsAnalysis::run(session,
-            { kClass, all, true, QStringLiteral("غير مجتاز"), QStringLiteral("متفوق"), subjects });
+            { kClass, analysis::kEvery, true, { analysis::Level::NotPassed },
+                { analysis::Level::Outstanding }, subjects });
     });
     std::printf("  subjects aggregate:               %lld ms\n", static_cast<long long>(aggregate));
     const qint64 outstanding = timed([&] {
-        listed = int(analysis::OutstandingStudents::run(session, { kClass, all, subjectCount })
-                         .table.rows.size());
+        listed = int(
+            analysis::OutstandingStudents::run(session, { kClass, analysis::kEvery, subjectCount })
+                .table.rows.size());
     });
     std::printf("  outstanding students:             %lld ms, %d listed\n",
         static_cast<long long>(outstanding), listed);

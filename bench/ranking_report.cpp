@@ -4,6 +4,7 @@
 // Given a file name, it also keeps the document there, so that the documents
 // of two versions of the writer can be compared.
 
+#include "core/analysis/ranking.h"
 #include "core/reports/analysis_reports.h"
 
 #include <QCoreApplication>
@@ -16,25 +17,25 @@ namespace {
 
 constexpr int studentCount = 2000;
 
-reports::ReportGrid rankingGrid()
+// A ranking of the class as the analysis lists it.
+analysis::ResultTable rankingResult()
 {
-    reports::ReportGrid grid;
-    grid.rows << QStringList { QStringLiteral("م"), QStringLiteral("الاسم"), QStringLiteral("الصف"),
-        QStringLiteral("الفصل"), QStringLiteral("الترتيب على الصف"),
-        QStringLiteral("الترتيب على الفصل"), QStringLiteral("ضعيف"), QStringLiteral("مقبول"),
-        QStringLiteral("جيد"), QStringLiteral("جيد جداً"), QStringLiteral("ممتاز"),
-        QStringLiteral("التقدير العام") };
+    using analysis::Value;
+    analysis::ResultTable result = analysis::Ranking::emptyTable();
+    // The heading this benchmark has always printed, so that its documents
+    // compare with those of earlier versions.
+    result.columns.last().heading = QStringLiteral("التقدير العام");
     const QStringList grades { QStringLiteral("ممتاز"), QStringLiteral("جيد جداً"),
         QStringLiteral("جيد"), QStringLiteral("مقبول") };
     for (int i = 1; i <= studentCount; ++i) {
-        grid.rows << QStringList { QString::number(i),
-            QStringLiteral("عبدالرحمن بن محمد بن عبدالله آل سعود %1").arg(i),
-            QStringLiteral("الثالث المتوسط"), QString::number(1 + i % 6), QString::number(i),
-            QString::number(1 + i / 6), QString::number(i % 2), QString::number(i % 3),
-            QString::number(i % 4), QString::number(i % 5), QString::number(i % 7),
-            grades.at(i % grades.size()) };
+        result.rows << QList<Value> { Value(qint64(i)),
+            Value(QStringLiteral("عبدالرحمن بن محمد بن عبدالله آل سعود %1").arg(i)),
+            Value(QStringLiteral("الثالث المتوسط")), Value(QString::number(1 + i % 6)),
+            Value(qint64(i)), Value(qint64(1 + i / 6)), Value(qint64(i % 2)), Value(qint64(i % 3)),
+            Value(qint64(i % 4)), Value(qint64(i % 5)), Value(qint64(i % 7)),
+            Value(grades.at(i % grades.size())) };
     }
-    return grid;
+    return result;
 }
 
 } // namespace
@@ -53,7 +54,7 @@ int main(int argc, char** argv)
     settings.logoWidth = settings.logoHeight = app::Points(80);
     for (auto& line : settings.arabicLines)
         line = { QStringLiteral("وزارة التعليم"), { QStringLiteral("Amiri"), app::Points(12) } };
-    const reports::ReportGrid grid = rankingGrid();
+    const analysis::ResultTable grid = rankingResult();
     const QString title = QStringLiteral("الفترة الأولى للعام الدراسي 1446 هـ\r\nطلاب الصف");
 
     QElapsedTimer timer;

@@ -6,6 +6,7 @@
 #include "core/analysis/weak_students.h"
 #include "core/common/error.h"
 #include "school.h"
+#include "support/result_text.h"
 
 #include <QtTest>
 
@@ -49,7 +50,7 @@ private:
     WeakStudentsChoice weakChoice(const QString& subject, const QString& level,
         const QString& section = QStringLiteral("الكل"))
     {
-        return { kClass, section, subject, level, classSubjects() };
+        return { kClass, choiceOf(section), choiceOf(subject), levelsOf(level), classSubjects() };
     }
 
     QVariantList studentFields(const QString& id)
@@ -120,8 +121,12 @@ private Q_SLOTS:
             m_folder->exec(QStringLiteral("INSERT INTO student_results (id_nom, subject_nam, "
                                           "subject_grade, s_class) VALUES ('3001', ?, 'جيد', ?)"),
                 { subject, third });
-        const QStringList found
+        const QList<std::optional<QString>> offered
             = sections ? sectionChoices(*m_session, s_class) : subjectChoices(*m_session, s_class);
+        // Every section or subject is offered as no value, shown as "الكل".
+        QStringList found;
+        for (const std::optional<QString>& choice : offered)
+            found << choiceText(choice);
         m_folder->exec(QStringLiteral("DELETE FROM student WHERE id_nom = '3001'"));
         m_folder->exec(QStringLiteral("DELETE FROM student_results WHERE id_nom = '3001'"));
         QCOMPARE(found, choices);
@@ -211,13 +216,14 @@ private Q_SLOTS:
         QList<int> progress;
         const auto result = WeakStudents::run(*m_session, weakChoice(QStringLiteral("الكل"), level),
             [&](int value, int) { progress << value; });
-        const GridTable& t = result.table;
-        QCOMPARE(
-            t.headers, QStringList({ "م", "الاسم", "الصف", "الفصل", kMaths, kScience, kArabic }));
-        QCOMPARE(t.widths, QList<int>({ 27, 233, 100, 100, 87, 87, 87 }));
-        QCOMPARE(t.alignments, QList<CellAlign>({ C, L, C, C, C, C, C }));
-        QCOMPARE(t.shadedColumns, 4);
-        QCOMPARE(t.rows, rows);
+        const ResultTable& t = result.table;
+        const TableLook look = lookOf(t, studentListLook);
+        QCOMPARE(t.headings(),
+            QStringList({ "م", "الاسم", "الصف", "الفصل", kMaths, kScience, kArabic }));
+        QCOMPARE(look.widths, QList<int>({ 27, 233, 100, 100, 87, 87, 87 }));
+        QCOMPARE(look.alignments, QList<CellAlign>({ C, L, C, C, C, C, C }));
+        QCOMPARE(look.shadedColumns, 4);
+        QCOMPARE(rowTexts(t), rows);
         // The bar walks every student of the class and ends at 0.
         QCOMPARE(progress, QList<int>({ 0, 1, 2, 3, 4, 5, 0 }));
     }
@@ -226,10 +232,11 @@ private Q_SLOTS:
     {
         const auto result = WeakStudents::run(
             *m_session, weakChoice(kScience, QStringLiteral("مقبول"), QStringLiteral("أ")));
-        QCOMPARE(result.table.headers,
+        QCOMPARE(result.table.headings(),
             QStringList({ "م", "الاسم", "الصف", "الفصل", "المادة", "التقدير" }));
-        QCOMPARE(result.table.widths, QList<int>({ 27, 233, 100, 100, 133, 100 }));
-        QCOMPARE(result.table.rows,
+        QCOMPARE(lookOf(result.table, studentListLook).widths,
+            QList<int>({ 27, 233, 100, 100, 133, 100 }));
+        QCOMPARE(rowTexts(result.table),
             QList<QStringList>({ row({ "1", "أحمد علي", kClass, "أ", kScience, "مقبول" }) }));
         QVERIFY(result.title->endsWith(
             QStringLiteral("مقبول ) في مادة ( العلوم ) في الصف ( الأول متوسط ) الفصل ( أ )")));
@@ -267,7 +274,8 @@ private Q_SLOTS:
         QFETCH(QString, level);
         QFETCH(QString, message);
         QCOMPARE(stopMessage([&] {
-            WeakStudents::run(*m_session, { s_class, section, subject, level, {} });
+            WeakStudents::run(
+                *m_session, { s_class, choiceOf(section), choiceOf(subject), levelsOf(level), {} });
         }),
             message);
     }
@@ -275,19 +283,20 @@ private Q_SLOTS:
     void subjectsPerGrade()
     {
         const auto result = SubjectsAnalysis::run(
-            *m_session, { kClass, QStringLiteral("أ"), false, "", "", classSubjects() });
-        const GridTable& t = result.table;
-        QCOMPARE(t.headers,
+            *m_session, { kClass, QStringLiteral("أ"), false, {}, {}, classSubjects() });
+        const ResultTable& t = result.table;
+        const TableLook look = lookOf(t, subjectsLook);
+        QCOMPARE(t.headings(),
             QStringList({ "م", "المادة", "عدد الطلاب", "ضعيف", "نسبة", "مقبول", "نسبة", "جيد",
                 "نسبة", "جيد جدًا", "نسبة", "ممتاز", "نسبة" }));
         QCOMPARE(t.columnCount(), 13);
-        QCOMPARE(t.shadedColumns, 3);
-        QCOMPARE(t.widths.first(), 27);
-        QCOMPARE(t.widths.at(1), 167);
-        QCOMPARE(t.widths.at(12), 87);
-        QCOMPARE(t.alignments, QList<CellAlign>(13, CellAlign::Centre));
+        QCOMPARE(look.shadedColumns, 3);
+        QCOMPARE(look.widths.first(), 27);
+        QCOMPARE(look.widths.at(1), 167);
+        QCOMPARE(look.widths.at(12), 87);
+        QCOMPARE(look.alignments, QList<CellAlign>(13, CellAlign::Centre));
         // Three students in section "أ", one of them without results.
-        QCOMPARE(t.rows,
+        QCOMPARE(rowTexts(t),
             QList<QStringList>({
                 row({ "1", kMaths, "3", "1", "33.33 %", "0", "0 %", "0", "0 %", "0", "0 %", "1",
                     "33.33 %" }),
@@ -296,10 +305,10 @@ private Q_SLOTS:
                 row({ "3", kArabic, "3", "0", "0 %", "0", "0 %", "0", "0 %", "1", "33.33 %", "1",
                     "33.33 %" }),
             }));
-        QCOMPARE(
-            result.chart.columnLabels, QStringList({ "ضعيف", "مقبول", "جيد", "جيد جداً", "ممتاز" }));
-        QCOMPARE(result.chart.rowLabels, classSubjects());
-        QCOMPARE(result.chart.values.at(2), QVector<double>({ 0, 0, 0, 1, 1 }));
+        const ChartData chart = result.chart();
+        QCOMPARE(chart.columnLabels, QStringList({ "ضعيف", "مقبول", "جيد", "جيد جداً", "ممتاز" }));
+        QCOMPARE(chart.rowLabels, classSubjects());
+        QCOMPARE(chart.values.at(2), QVector<double>({ 0, 0, 0, 1, 1 }));
         QCOMPARE(result.title,
             kPeriodLine + QStringLiteral("\r\nمواد الضعف و التفوق في الصف ( ") + kClass
                 + QStringLiteral(" ) الفصل ( أ )"));
@@ -335,14 +344,15 @@ private Q_SLOTS:
         QFETCH(QString, excel);
         QFETCH(QList<QStringList>, rows);
         const auto result = SubjectsAnalysis::run(
-            *m_session, { kClass, QStringLiteral("الكل"), true, weak, excel, classSubjects() });
-        QCOMPARE(result.table.headers,
+            *m_session, { kClass, kEvery, true, levelsOf(weak), levelsOf(excel), classSubjects() });
+        QCOMPARE(result.table.headings(),
             QStringList({ "م", "المادة", "عدد الطلاب", "الضعف", "نسبة", "التفوق", "نسبة" }));
-        QCOMPARE(result.table.rows, rows);
-        QCOMPARE(result.chart.columnLabels, QStringList({ "الضعف", "التفوق" }));
+        QCOMPARE(rowTexts(result.table), rows);
+        const ChartData chart = result.chart();
+        QCOMPARE(chart.columnLabels, QStringList({ "الضعف", "التفوق" }));
         // The chart holds the counts, never the percentages.
         for (int r = 0; r < rows.size(); ++r)
-            QCOMPARE(result.chart.values.at(r),
+            QCOMPARE(chart.values.at(r),
                 QVector<double>({ rows.at(r).at(3).toDouble(), rows.at(r).at(5).toDouble() }));
         QVERIFY(result.title.endsWith(QStringLiteral(" ) مستوى الضعف ( ") + weak
             + QStringLiteral(" ) و مستوى التفوق ( ") + excel + QStringLiteral(" )")));
@@ -351,11 +361,11 @@ private Q_SLOTS:
     void subjectsAggregateChecks()
     {
         QCOMPARE(stopMessage([&] {
-            SubjectsAnalysis::run(*m_session, { kClass, "الكل", true, "", "", {} });
+            SubjectsAnalysis::run(*m_session, { kClass, kEvery, true, {}, {}, {} });
         }),
             QStringLiteral("يرجى تحديد مستوى الضعف"));
         QCOMPARE(stopMessage([&] {
-            SubjectsAnalysis::run(*m_session, { kClass, "الكل", true, "ضعيف", "", {} });
+            SubjectsAnalysis::run(*m_session, { kClass, kEvery, true, { Grade::Weak }, {}, {} });
         }),
             QStringLiteral("يرجى تحديد مستوى التفوق"));
     }
@@ -368,8 +378,7 @@ private Q_SLOTS:
         m_folder->exec(
             QStringLiteral("UPDATE student_results SET Order_Section = '' WHERE id_nom = '1005'"));
         Ranking::run(*m_session,
-            { kClass, QStringLiteral("الكل"), QStringLiteral("الترتيب على الصف"),
-                QStringLiteral("الكل") });
+            { kClass, kEvery, QStringLiteral("الترتيب على الصف"), QStringLiteral("الكل") });
         QCOMPARE(studentFields(QStringLiteral("1001")),
             QVariantList({ 3, 2, "1", "1", "0", "0", "1", "جيد" }));
         // The trailing-blank grade is counted in no column.
@@ -425,11 +434,11 @@ private Q_SLOTS:
         QFETCH(QString, basis);
         QFETCH(QString, howMany);
         QFETCH(QStringList, names);
-        const auto result = Ranking::run(*m_session, { kClass, section, basis, howMany });
+        const auto result = Ranking::run(*m_session, { kClass, choiceOf(section), basis, howMany });
         QStringList listed;
-        for (int i = 0; i < result.table.rows.size(); ++i) {
-            QCOMPARE(result.table.rows.at(i).at(0), QString::number(i + 1));
-            listed << result.table.rows.at(i).at(1);
+        for (int i = 0; i < result.table.rowCount(); ++i) {
+            QCOMPARE(result.table.text(i, 0), QString::number(i + 1));
+            listed << result.table.text(i, 1);
         }
         QCOMPARE(listed, names);
     }
@@ -437,20 +446,20 @@ private Q_SLOTS:
     void rankingGrid()
     {
         const auto result = Ranking::run(*m_session,
-            { kClass, QStringLiteral("الكل"), QStringLiteral("الترتيب على الصف"),
-                QStringLiteral("الكل") });
-        const GridTable& t = result.table;
-        QCOMPARE(t.headers,
+            { kClass, kEvery, QStringLiteral("الترتيب على الصف"), QStringLiteral("الكل") });
+        const ResultTable& t = result.table;
+        const TableLook look = lookOf(t, studentListLook);
+        QCOMPARE(t.headings(),
             QStringList({ "م", "الاسم", "الصف", "الفصل", "الترتيب على الصف", "الترتيب على الفصل",
                 "ضعيف", "مقبول", "جيد", "جيد جداً", "ممتاز", "القدير العام" }));
-        QCOMPARE(t.widths, QList<int>({ 27, 233, 100, 100, 133, 133, 87, 87, 87, 87, 87, 87 }));
-        QCOMPARE(t.alignments, QList<CellAlign>({ C, L, C, C, C, C, C, C, C, C, C, C }));
-        QCOMPARE(t.shadedColumns, 4);
-        QCOMPARE(t.rows.first(),
+        QCOMPARE(look.widths, QList<int>({ 27, 233, 100, 100, 133, 133, 87, 87, 87, 87, 87, 87 }));
+        QCOMPARE(look.alignments, QList<CellAlign>({ C, L, C, C, C, C, C, C, C, C, C, C }));
+        QCOMPARE(look.shadedColumns, 4);
+        QCOMPARE(rowText(t, 0),
             row({ "1", "بدر سالم", kClass, "أ", "1", "1", "0", "0", "0", "1", "2", "ممتاز" }));
         // The student never ranked shows empty counts.
-        QCOMPARE(
-            t.rows.last(), row({ "5", "خالد فهد", kClass, "أ", "0", "0", "", "", "", "", "", "" }));
+        QCOMPARE(rowText(t, t.rowCount() - 1),
+            row({ "5", "خالد فهد", kClass, "أ", "0", "0", "", "", "", "", "", "" }));
         QCOMPARE(result.title,
             kPeriodLine + QStringLiteral("\r\nطلاب الصف ( ") + kClass
                 + QStringLiteral(" ) الفصل ( الكل ) مرتبين حسب ( الترتيب على الصف )"));

@@ -3,11 +3,47 @@
 #include "gui/analysis/analysis_grid.h"
 #include "gui/app/application.h"
 #include "support/render_dir.h"
+#include "support/result_text.h"
 
 #include <QApplication>
 #include <QtTest>
 
 using namespace analysis;
+
+namespace {
+
+// A table of texts under the given headings: the first column the number,
+// the second the name, the others classes.
+ResultTable textTable(const QStringList& headings, const QList<QStringList>& rows)
+{
+    ResultTable t;
+    for (int c = 0; c < headings.size(); ++c) {
+        const Column kind = c == 0 ? Column::Serial : c == 1 ? Column::Name : Column::Class;
+        t.columns << ResultColumn { kind, headings.at(c) };
+    }
+    for (const QStringList& cells : rows) {
+        QList<Value> values;
+        for (const QString& cell : cells)
+            values << Value(cell);
+        t.rows << values;
+    }
+    return t;
+}
+
+// The number and the name shaded, the name at the reading start.
+ColumnLook twoShaded(Column kind)
+{
+    switch (kind) {
+    case Column::Serial:
+        return { 27, CellAlign::Centre, true };
+    case Column::Name:
+        return { 233, CellAlign::Leading, true };
+    default:
+        return { 100, CellAlign::Centre, false };
+    }
+}
+
+} // namespace
 
 class TestAnalysisGrid : public QObject
 {
@@ -18,15 +54,11 @@ private Q_SLOTS:
 
     void cellsAndHeaderRow()
     {
-        AnalysisGrid grid;
+        AnalysisGrid grid(twoShaded);
         QCOMPARE(grid.gridRowCount(), 1);
         QCOMPARE(grid.columnCount(), 4);
-        GridTable t;
-        t.headers = { "م", "الاسم", "الصف" };
-        t.widths = { 27, 233, 100 };
-        t.alignments = { CellAlign::Centre, CellAlign::Leading, CellAlign::Centre };
-        t.shadedColumns = 2;
-        t.rows = { { "1", "أحمد", "الأول" }, { "2", "بدر", "الأول" } };
+        const QStringList headings { "م", "الاسم", "الصف" };
+        ResultTable t = textTable(headings, { { "1", "أحمد", "الأول" }, { "2", "بدر", "الأول" } });
         grid.showTable(t);
         QCOMPARE(grid.gridRowCount(), 3);
         QCOMPARE(grid.columnCount(), 3);
@@ -34,30 +66,36 @@ private Q_SLOTS:
         QCOMPARE(grid.cellText(0, 1), QStringLiteral("الاسم"));
         QCOMPARE(grid.cellText(2, 1), QStringLiteral("بدر"));
         QCOMPARE(grid.currentGridRow(), 2); // the last added row is current
-        grid.setCellText(1, 2, QStringLiteral("الثاني"));
+        // A cell shows what the table holds.
+        t.rows[0][2] = Value(QStringLiteral("الثاني"));
+        grid.showTable(t);
         QCOMPARE(grid.cellText(1, 2), QStringLiteral("الثاني"));
         QCOMPARE(grid.columnAlignment(1), CellAlign::Leading);
-        QCOMPARE(grid.item(0, 1)->textAlignment(), int(Qt::AlignLeft | Qt::AlignVCenter));
-        QCOMPARE(grid.item(0, 0)->textAlignment(), int(Qt::AlignCenter));
-        QCOMPARE(grid.item(0, 1)->background().color(), QColor(0xe4, 0xe4, 0xe4));
-        QCOMPARE(grid.item(0, 2)->background().style(), Qt::NoBrush);
+        const auto cell = [&](int row, int column, int role) {
+            return grid.model()->index(row, column).data(role);
+        };
+        QCOMPARE(cell(0, 1, Qt::TextAlignmentRole).toInt(), int(Qt::AlignLeft | Qt::AlignVCenter));
+        QCOMPARE(cell(0, 0, Qt::TextAlignmentRole).toInt(), int(Qt::AlignCenter));
+        QCOMPARE(cell(0, 1, Qt::BackgroundRole).value<QBrush>().color(), QColor(0xe4, 0xe4, 0xe4));
+        QCOMPARE(cell(0, 2, Qt::BackgroundRole).value<QBrush>().style(), Qt::NoBrush);
         QCOMPARE(grid.columnWidth(1), 233);
 
         // Showing a shorter table replaces every row.
-        t.rows = { { "1", "سعد", "الثاني" } };
+        t = textTable(headings, { { "1", "سعد", "الثاني" } });
         grid.showTable(t);
-        QCOMPARE(grid.allRows(), QList<QStringList>({ t.headers, { "1", "سعد", "الثاني" } }));
+        QCOMPARE(
+            testing::gridRows(grid), QList<QStringList>({ headings, { "1", "سعد", "الثاني" } }));
 
         // Cleared: the header row alone, four columns; the header cells that
         // remain keep their text.
         grid.clearGrid();
         QCOMPARE(grid.gridRowCount(), 1);
         QCOMPARE(grid.columnCount(), 4);
-        QCOMPARE(grid.allRows(), QList<QStringList>({ { "م", "الاسم", "الصف", "" } }));
-        t.headers = { "م", "الاسم", "الصف", "الفصل", "الرياضيات", "العلوم" };
-        grid.showTable(t);
+        QCOMPARE(testing::gridRows(grid), QList<QStringList>({ { "م", "الاسم", "الصف", "" } }));
+        const QStringList wide { "م", "الاسم", "الصف", "الفصل", "الرياضيات", "العلوم" };
+        grid.showTable(textTable(wide, { { "1", "سعد", "الثاني" } }));
         grid.clearGrid();
-        QCOMPARE(grid.allRows(), QList<QStringList>({ t.headers.mid(0, 4) }));
+        QCOMPARE(testing::gridRows(grid), QList<QStringList>({ wide.mid(0, 4) }));
     }
 
     void filledGridOpensOnItsFirstRows_data()
@@ -70,17 +108,17 @@ private Q_SLOTS:
     {
         QFETCH(bool, shownWhileFilled);
         // 298 students, subjects enough to need the sideways scroll bar.
-        GridTable t;
-        t.headers = { "م", "الاسم", "الصف", "الفصل" };
+        QStringList headings { "م", "الاسم", "الصف", "الفصل" };
         for (int s = 0; s < 12; ++s)
-            t.headers << QStringLiteral("مادة %1").arg(s + 1);
-        t.widths = { 27, 233, 100, 60 };
+            headings << QStringLiteral("مادة %1").arg(s + 1);
+        QList<QStringList> rows;
         for (int i = 1; i <= 298; ++i)
-            t.rows << QStringList { QString::number(i), "طالب", "الأول", "أ" };
+            rows << QStringList { QString::number(i), "طالب", "الأول", "أ" };
+        const ResultTable t = textTable(headings, rows);
         QWidget window;
         window.setLayoutDirection(Qt::RightToLeft);
         window.resize(700, 400);
-        auto* grid = new AnalysisGrid(&window);
+        auto* grid = new AnalysisGrid(twoShaded, &window);
         grid->resize(700, 400);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -106,11 +144,10 @@ private Q_SLOTS:
     void wheelPagesTheGrid()
     {
         AnalysisGrid grid;
-        GridTable t;
-        t.headers = { "م", "الاسم", "الصف", "الفصل" };
+        QList<QStringList> rows;
         for (int i = 1; i <= 60; ++i)
-            t.rows << QStringList { QString::number(i), "طالب", "الأول", "أ" };
-        grid.showTable(t);
+            rows << QStringList { QString::number(i), "طالب", "الأول", "أ" };
+        grid.showTable(textTable({ "م", "الاسم", "الصف", "الفصل" }, rows));
         grid.resize(400, 300);
         grid.show();
         QVERIFY(QTest::qWaitForWindowExposed(&grid));

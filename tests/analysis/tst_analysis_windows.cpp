@@ -25,6 +25,7 @@
 #include "support/docx_readback.h"
 #include "support/find_part.h"
 #include "support/render_dir.h"
+#include "support/result_text.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -106,7 +107,7 @@ struct StageWindow
     std::unique_ptr<analysis::AnalysisWindowBase> (*make)(AppSession& session);
     void (*unload)(AppSession& session);
     void (*runTopAnalysis)(analysis::AnalysisWindowBase* form);
-    analysis::GridTable (*emptyTopTable)();
+    analysis::ResultTable (*emptyTopTable)();
 };
 
 const StageWindow& stageWindow(Stage stage)
@@ -353,7 +354,7 @@ private:
         const auto& chart = m_form->subjectsChart->data();
         return m_form->subjectsGrid->gridRowCount() == 1 && m_form->subjectsGrid->columnCount() == 4
             && m_form->chartTitleLabel->text().isEmpty()
-            && m_form->chartReportTitleLabel->text().isEmpty()
+            && m_form->shownSubjects().titleOneLine.isEmpty()
             && m_form->subjectsTitleLabel->text().isEmpty()
             && chart.rowLabels == QStringList { QStringLiteral("المادة") }
         && chart.columnLabels == QStringList { QStringLiteral("الضعف") };
@@ -619,7 +620,7 @@ private Q_SLOTS:
             topGrid() };
         std::array<QStringList, 3> headers;
         for (size_t i = 0; i < grids.size(); ++i)
-            headers[i] = grids[i]->allRows().first().mid(0, 4);
+            headers[i] = testing::gridRows(*grids[i]).first().mid(0, 4);
         if (auto* option = child<QRadioButton>(box)) {
             clickTab(m_form->analysisTabs, analysis::AnalysisWindowBase::SubjectsTab);
             clickOption(option);
@@ -633,7 +634,8 @@ private Q_SLOTS:
         QCOMPARE(topTabEmpty(), tab3);
         // A cleared grid keeps the text of the header cells that remain.
         for (size_t i = 0; i < grids.size(); ++i)
-            QCOMPARE(grids[i]->allRows().first(), headers[i] + grids[i]->allRows().first().mid(4));
+            QCOMPARE(testing::gridRows(*grids[i]).first(),
+                headers[i] + testing::gridRows(*grids[i]).first().mid(4));
     }
 
     void chartTypes_data()
@@ -725,7 +727,7 @@ private Q_SLOTS:
             testing::saveRender(m_form, words().renderPrefix + QStringLiteral("_aggregate_1100")));
         QTest::mouseClick(m_form->showSubjectsButton, Qt::LeftButton);
         QCOMPARE(m_form->subjectsGrid->columnCount(), 7);
-        QVERIFY(m_form->chartReportTitleLabel->text().contains(
+        QVERIFY(m_form->shownSubjects().titleOneLine.contains(
             QStringLiteral(" ) و مستوى التفوق ( %1 )").arg(words().subjectsExcelLevels.first())));
         clickOption(m_form->perGradeButton);
         QVERIFY(!m_form->subjectsLevelsFrame->isVisible());
@@ -857,9 +859,10 @@ private Q_SLOTS:
     {
         QFETCH(Stage, stage);
         QVERIFY(open(stage));
-        analysis::GridTable t = words().emptyTopTable();
+        analysis::ResultTable t = words().emptyTopTable();
         for (int i = 1; i <= 80; ++i)
-            t.rows << QStringList { QString::number(i), QStringLiteral("طالب") };
+            t.rows << QList<analysis::Value> { analysis::Value(qint64(i)),
+                analysis::Value(QStringLiteral("طالب")) };
         m_form->weakGrid->showTable(t);
         topGrid()->showTable(t);
         m_form->weakGrid->setTopGridRow(1);
@@ -1142,7 +1145,7 @@ private Q_SLOTS:
         QCOMPARE(m_form->subjectsGrid->cellText(2, 10), QStringLiteral("66.67 %"));
         QCOMPARE(m_form->subjectsChart->data().columnLabels.size(), 4);
         QCOMPARE(m_form->chartTitleLabel->text(), m_form->subjectsTitleLabel->text());
-        QVERIFY(!m_form->chartReportTitleLabel->text().contains(QStringLiteral("\r\n")));
+        QVERIFY(!m_form->shownSubjects().titleOneLine.contains(QStringLiteral("\r\n")));
 
         press(analysis::AnalysisWindowBase::TopStudentsTab, showTopButton());
         QCOMPARE(topGrid()->gridRowCount(), 3);
@@ -1214,7 +1217,7 @@ private Q_SLOTS:
         const std::array<QLabel*, 3> titles { m_form->weakTitleLabel, m_form->chartTitleLabel,
             topTitle() };
         QTest::mouseClick(showButtons[tab], Qt::LeftButton);
-        const QList<QStringList> shown = grids[tab]->allRows();
+        const QList<QStringList> shown = testing::gridRows(*grids[tab]);
         QVERIFY(shown.size() > 1);
 
         ui::MessageHook hook;
@@ -1290,7 +1293,7 @@ private Q_SLOTS:
                                 .convertToFormat(QImage::Format_RGB32);
         const Report first(m_opened.first());
         QVERIFY(first.landscape);
-        QCOMPARE(first.row(1, 0), QStringList { m_form->chartReportTitleLabel->text() });
+        QCOMPARE(first.row(1, 0), QStringList { m_form->shownSubjects().titleOneLine });
         QCOMPARE(first.pictures(), QList<QImage> { bars });
         QCOMPARE(QImage(chartFile).convertToFormat(QImage::Format_RGB32), bars);
 

@@ -9,6 +9,7 @@
 #include "gui/ui/message.h"
 #include "school.h"
 #include "support/find_part.h"
+#include "support/result_text.h"
 #include "support/word_template.h"
 
 #include <QApplication>
@@ -99,7 +100,7 @@ private slots:
     void noticesTakeTheWeakStudents()
     {
         press(0, m_form->showWeakButton);
-        const QList<QStringList> rows = m_form->weakGrid->allRows();
+        const QList<QStringList> rows = testing::gridRows(*m_form->weakGrid);
         QVERIFY(rows.size() > 2);
         ui::MessageHook hook;
         press(0, m_form->parentNoticeButton);
@@ -114,12 +115,12 @@ private slots:
 
         notices->close();
         QVERIFY(m_form->isEnabled());
-        QCOMPARE(m_form->weakGrid->allRows(), rows);
+        QCOMPARE(testing::gridRows(*m_form->weakGrid), rows);
         QTRY_VERIFY(!m_session->windows().find<NoticesWindow>());
 
         // The thanks letters can follow at once, on the ranking.
         press(2, m_form->showRankingButton);
-        const QList<QStringList> ranking = m_form->rankingGrid->allRows();
+        const QList<QStringList> ranking = testing::gridRows(*m_form->rankingGrid);
         QVERIFY(ranking.size() > 2);
         press(2, m_form->thanksLettersButton);
         QVERIFY(hook.shown().isEmpty());
@@ -135,7 +136,7 @@ private slots:
     void twoStudentsOfOneNameReadTheirOwnRows()
     {
         press(0, m_form->showWeakButton);
-        const QList<QStringList> rows = m_form->weakGrid->allRows();
+        const QList<QStringList> rows = testing::gridRows(*m_form->weakGrid);
         const QStringList names = column(rows, 1);
         const int first = int(names.indexOf(QStringLiteral("أحمد علي")));
         const int second = int(names.lastIndexOf(QStringLiteral("أحمد علي")));

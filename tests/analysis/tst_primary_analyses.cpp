@@ -5,6 +5,7 @@
 #include "core/analysis/students_by_level.h"
 #include "core/common/error.h"
 #include "primary_school.h"
+#include "support/result_text.h"
 
 #include <QtTest>
 
@@ -34,6 +35,17 @@ QStringList row(std::initializer_list<QString> cells)
     return QStringList(cells);
 }
 
+// The levels of the level box's choice that reads `text`; none when the box
+// offers no such choice.
+QStringList levelsOfChoice(const QString& text)
+{
+    for (const QStringList& levels : StudentsByLevel::choices()) {
+        if (levelsText(levels) == text)
+            return levels;
+    }
+    return {};
+}
+
 } // namespace
 
 class TestPrimaryAnalyses : public QObject
@@ -47,13 +59,14 @@ private:
     WeakStudentsChoice levelChoice(const QString& subject, const QString& level,
         const QString& section = QStringLiteral("الكل"))
     {
-        return { kClass, section, subject, level, classSubjects() };
+        return { kClass, choiceOf(section), choiceOf(subject), levelsOf(level), classSubjects() };
     }
 
     SubjectsChoice subjectsChoice(bool aggregate, const QString& weak = QString(),
         const QString& excel = QString(), const QString& section = QStringLiteral("الكل"))
     {
-        return { kClass, section, aggregate, weak, excel, classSubjects() };
+        return { kClass, choiceOf(section), aggregate, levelsOf(weak), levelsOf(excel),
+            classSubjects() };
     }
 
     QMap<QString, QString> storedCounts()
@@ -131,18 +144,19 @@ private Q_SLOTS:
         QFETCH(QString, subject);
         QFETCH(QString, level);
         QFETCH(QString, message);
-        const WeakStudentsChoice choice { s_class, section, subject, level, classSubjects() };
+        const WeakStudentsChoice choice { s_class, choiceOf(section), choiceOf(subject),
+            levelsOf(level), classSubjects() };
         QCOMPARE(stopMessage([&] { StudentsByLevel::run(*m_session, choice); }), message);
     }
 
     void levelsOfEachChoice()
     {
         QCOMPARE(StudentsByLevel::choices().size(), 5);
-        QCOMPARE(StudentsByLevel::levelsOf(QStringLiteral("غير مجتاز و متمكن و متقدم")),
+        QCOMPARE(levelsOfChoice(QStringLiteral("غير مجتاز و متمكن و متقدم")),
             QStringList({ kNotPassed, kCapable, kAdvanced }));
-        QCOMPARE(StudentsByLevel::levelsOf(kCapable), QStringList { kCapable });
-        QVERIFY(StudentsByLevel::levelsOf(kOutstanding).isEmpty());
-        QVERIFY(StudentsByLevel::levelsOf(QStringLiteral("ضعيف")).isEmpty());
+        QCOMPARE(levelsOfChoice(kCapable), QStringList { kCapable });
+        QVERIFY(levelsOfChoice(kOutstanding).isEmpty());
+        QVERIFY(levelsOfChoice(QStringLiteral("ضعيف")).isEmpty());
     }
 
     void levelUnionInAllSubjects()
@@ -153,15 +167,16 @@ private Q_SLOTS:
             [&](int v, int m) {
                 steps << std::pair { v, m };
             });
-        const GridTable& t = result.table;
-        QCOMPARE(
-            t.headers, QStringList({ "م", "الاسم", "الصف", "الفصل", kMaths, kScience, kArabic }));
-        QCOMPARE(t.widths, QList<int>({ 27, 233, 100, 100, 87, 87, 87 }));
-        QCOMPARE(t.alignments.at(1), CellAlign::Leading);
-        QCOMPARE(t.shadedColumns, 4);
+        const ResultTable& t = result.table;
+        const TableLook look = lookOf(t, studentListLook);
+        QCOMPARE(t.headings(),
+            QStringList({ "م", "الاسم", "الصف", "الفصل", kMaths, kScience, kArabic }));
+        QCOMPARE(look.widths, QList<int>({ 27, 233, 100, 100, 87, 87, 87 }));
+        QCOMPARE(look.alignments.at(1), CellAlign::Leading);
+        QCOMPARE(look.shadedColumns, 4);
         // By section, then name; one row holds two levels of the union; the
         // ordinal counts listed students only.
-        QCOMPARE(t.rows,
+        QCOMPARE(rowTexts(t),
             QList<QStringList>({ row({ "1", "بدر سالم", kClass, "أ", kNotPassed, kCapable, "" }),
                 row({ "2", "عمر يوسف", kClass, "ب", "", "", kNotPassed }) }));
         QCOMPARE(*result.title,
@@ -178,14 +193,19 @@ private Q_SLOTS:
     {
         const auto result = StudentsByLevel::run(
             *m_session, levelChoice(kScience, kCapable, QStringLiteral("أ")));
-        QCOMPARE(result.table.headers,
+        QCOMPARE(result.table.headings(),
             QStringList({ "م", "الاسم", "الصف", "الفصل", "المادة", "المستوى" }));
-        QCOMPARE(result.table.widths, QList<int>({ 27, 233, 100, 100, 133, 100 }));
-        QCOMPARE(result.table.rows,
+        QCOMPARE(lookOf(result.table, studentListLook).widths,
+            QList<int>({ 27, 233, 100, 100, 133, 100 }));
+        QCOMPARE(rowTexts(result.table),
             QList<QStringList> { row({ "1", "بدر سالم", kClass, "أ", kScience, kCapable }) });
-        // A level stored with a trailing blank is no match.
-        QVERIFY(StudentsByLevel::run(*m_session, levelChoice(kMaths, kOutstanding))
-                    .table.rows.isEmpty());
+        // A level stored with a trailing blank is no match: Saad's maths
+        // level reads "متفوق " and he is not listed with those at "متفوق".
+        const auto outstanding
+            = StudentsByLevel::run(*m_session, levelChoice(kMaths, kOutstanding));
+        QVERIFY(!outstanding.table.isEmpty());
+        for (int r = 0; r < outstanding.table.rowCount(); ++r)
+            QVERIFY(outstanding.table.text(r, Column::Name) != QStringLiteral("سعد ناصر"));
     }
 
     void levelTitleByGender_data()
@@ -262,23 +282,25 @@ private Q_SLOTS:
     void subjectsPerLevel()
     {
         const auto result = PrimarySubjectsAnalysis::run(*m_session, subjectsChoice(false));
-        QCOMPARE(result.table.headers,
+        QCOMPARE(result.table.headings(),
             QStringList({ "م", "المادة", "عدد الطلاب", kNotPassed, "نسبة", kCapable, "نسبة",
                 kAdvanced, "نسبة", kOutstanding, "نسبة" }));
-        QCOMPARE(result.table.widths, QList<int>({ 27, 167, 87, 87, 87, 87, 87, 87, 87, 87, 87 }));
-        QCOMPARE(result.table.shadedColumns, 3);
+        const TableLook look = lookOf(result.table, subjectsLook);
+        QCOMPARE(look.widths, QList<int>({ 27, 167, 87, 87, 87, 87, 87, 87, 87, 87, 87 }));
+        QCOMPARE(look.shadedColumns, 3);
         // Six students; the one without results counts in the total only, and
         // "متفوق " with a blank nowhere.
-        QCOMPARE(result.table.rows,
+        QCOMPARE(rowTexts(result.table),
             QList<QStringList>({ row({ "1", kMaths, "6", "1", "16.67 %", "0", "0 %", "1", "16.67 %",
                                      "2", "33.33 %" }),
                 row({ "2", kScience, "6", "0", "0 %", "1", "16.67 %", "0", "0 %", "4", "66.67 %" }),
                 row({ "3", kArabic, "6", "1", "16.67 %", "0", "0 %", "0", "0 %", "4",
                     "66.67 %" }) }));
-        QCOMPARE(result.chart.rowLabels, classSubjects());
-        QCOMPARE(result.chart.columnLabels,
-            QStringList({ kNotPassed, kCapable, kAdvanced, kOutstanding }));
-        QCOMPARE(result.chart.values,
+        const ChartData chart = result.chart();
+        QCOMPARE(chart.rowLabels, classSubjects());
+        QCOMPARE(
+            chart.columnLabels, QStringList({ kNotPassed, kCapable, kAdvanced, kOutstanding }));
+        QCOMPARE(chart.values,
             QVector<QVector<double>>({ { 1, 0, 1, 2 }, { 0, 1, 0, 4 }, { 1, 0, 0, 4 } }));
         const QString line = "مواد الضعف و التفوق في الصف ( " + kClass + " ) الفصل ( الكل )";
         QCOMPARE(result.title, kPeriodLine + "\r\n" + line);
@@ -292,11 +314,11 @@ private Q_SLOTS:
         const auto result = PrimarySubjectsAnalysis::run(*m_session,
             subjectsChoice(true, QStringLiteral("غير مجتاز و متمكن و متقدم"),
                 QStringLiteral("متفوق و متقدم و متمكن")));
-        QCOMPARE(result.table.headers,
+        QCOMPARE(result.table.headings(),
             QStringList({ "م", "المادة", "عدد الطلاب", "الضعف", "نسبة", "التفوق", "نسبة" }));
-        QCOMPARE(result.table.rows.first(), row({ "1", kMaths, "6", "2", "33.33 %", "3", "50 %" }));
-        QCOMPARE(result.chart.columnLabels, QStringList({ "الضعف", "التفوق" }));
-        QCOMPARE(result.chart.values.first(), QVector<double>({ 2, 3 }));
+        QCOMPARE(rowText(result.table, 0), row({ "1", kMaths, "6", "2", "33.33 %", "3", "50 %" }));
+        QCOMPARE(result.chart().columnLabels, QStringList({ "الضعف", "التفوق" }));
+        QCOMPARE(result.chart().values.first(), QVector<double>({ 2, 3 }));
         QCOMPARE(result.titleOneLine,
             kPeriodLine + " - مواد الضعف و التفوق في الصف ( " + kClass
                 + " ) الفصل ( الكل ) مستوى الضعف ( غير مجتاز و متمكن و متقدم ) و مستوى التفوق ( "
@@ -305,7 +327,7 @@ private Q_SLOTS:
         const auto narrow = PrimarySubjectsAnalysis::run(
             *m_session, subjectsChoice(true, kNotPassed, kOutstanding));
         QCOMPARE(
-            narrow.table.rows.first(), row({ "1", kMaths, "6", "1", "16.67 %", "2", "33.33 %" }));
+            rowText(narrow.table, 0), row({ "1", kMaths, "6", "1", "16.67 %", "2", "33.33 %" }));
     }
 
     void percentagesOfThirtyTwo()
@@ -320,9 +342,9 @@ private Q_SLOTS:
             addResults(folder, id, third, { level });
         }
         auto session = folder.session();
-        const auto result = PrimarySubjectsAnalysis::run(
-            *session, { third, QStringLiteral("الكل"), false, {}, {}, { kMaths } });
-        QCOMPARE(result.table.rows,
+        const auto result
+            = PrimarySubjectsAnalysis::run(*session, { third, kEvery, false, {}, {}, { kMaths } });
+        QCOMPARE(rowTexts(result.table),
             QList<QStringList> { row(
                 { "1", kMaths, "32", "1", "3.12 %", "3", "9.38 %", "0", "0 %", "28", "87.5 %" }) });
     }
@@ -342,7 +364,7 @@ private Q_SLOTS:
         const QStringList subjects { kMaths, kScience };
 
         const auto outstanding = OutstandingStudents::run(*session, { fifth, section, 2 });
-        QCOMPARE(outstanding.table.rows,
+        QCOMPARE(rowTexts(outstanding.table),
             QList<QStringList> {
                 row({ "1", QStringLiteral("رامي"), fifth, section, "متفوق في جميع المواد" }) });
         QMap<QString, QString> counts;
@@ -352,16 +374,16 @@ private Q_SLOTS:
             counts.insert(r.at(0).toString(), r.at(1).toString());
         QCOMPARE(counts, (QMap<QString, QString> { { "AB12", "1" }, { "1", "2" } }));
 
-        const auto weak = StudentsByLevel::run(
-            *session, { fifth, section, QStringLiteral("الكل"), kNotPassed, subjects });
-        QCOMPARE(weak.table.rows,
+        const auto weak
+            = StudentsByLevel::run(*session, { fifth, section, kEvery, { kNotPassed }, subjects });
+        QCOMPARE(rowTexts(weak.table),
             QList<QStringList> {
                 row({ "1", QStringLiteral("سامي"), fifth, section, "", kNotPassed }) });
 
         const auto perLevel
             = PrimarySubjectsAnalysis::run(*session, { fifth, section, false, {}, {}, subjects });
         QCOMPARE(
-            perLevel.chart.values, QVector<QVector<double>>({ { 0, 0, 0, 2 }, { 1, 0, 0, 1 } }));
+            perLevel.chart().values, QVector<QVector<double>>({ { 0, 0, 0, 2 }, { 1, 0, 0, 1 } }));
     }
 
     // ---- outstanding students ----
@@ -386,7 +408,7 @@ private Q_SLOTS:
         QFETCH(QString, message);
         const auto before = storedCounts();
         QCOMPARE(stopMessage([&] {
-            OutstandingStudents::run(*m_session, { s_class, section, 3 });
+            OutstandingStudents::run(*m_session, { s_class, choiceOf(section), 3 });
         }),
             message);
         QCOMPARE(storedCounts(), before);
@@ -395,18 +417,19 @@ private Q_SLOTS:
     void outstandingListAndCounts()
     {
         QList<std::pair<int, int>> steps;
-        const auto result = OutstandingStudents::run(
-            *m_session, { kClass, QStringLiteral("الكل"), 3 }, [&](int v, int m) {
-                steps << std::pair { v, m };
-            });
-        QCOMPARE(
-            result.table.headers, QStringList({ "م", "الاسم", "الصف", "الفصل", "المستوى العام" }));
-        QCOMPARE(result.table.widths, QList<int>({ 27, 233, 100, 100, 200 }));
-        QCOMPARE(result.table.alignments, QList<CellAlign>({ C, L, C, C, C }));
-        QCOMPARE(result.table.shadedColumns, 4);
+        const auto result
+            = OutstandingStudents::run(*m_session, { kClass, kEvery, 3 }, [&](int v, int m) {
+                  steps << std::pair { v, m };
+              });
+        QCOMPARE(result.table.headings(),
+            QStringList({ "م", "الاسم", "الصف", "الفصل", "المستوى العام" }));
+        const TableLook look = lookOf(result.table, studentListLook);
+        QCOMPARE(look.widths, QList<int>({ 27, 233, 100, 100, 200 }));
+        QCOMPARE(look.alignments, QList<CellAlign>({ C, L, C, C, C }));
+        QCOMPARE(look.shadedColumns, 4);
         // By name alone, across sections. The student without results holds a
         // stale count of 3 and is not listed.
-        QCOMPARE(result.table.rows,
+        QCOMPARE(rowTexts(result.table),
             QList<QStringList>({ row({ "1", "باسل خالد", kClass, "ب", "متفوق في جميع المواد" }),
                 row({ "2", "حسن علي", kClass, "أ", "متفوق في جميع المواد" }) }));
         QCOMPARE(result.title,
@@ -426,9 +449,8 @@ private Q_SLOTS:
         QVERIFY(steps.contains(std::pair(2, 2)));
         QCOMPARE(steps.last(), std::pair(0, 2));
         // A second run stores the same and lists the same.
-        const auto again
-            = OutstandingStudents::run(*m_session, { kClass, QStringLiteral("الكل"), 3 });
-        QCOMPARE(again.table.rows, result.table.rows);
+        const auto again = OutstandingStudents::run(*m_session, { kClass, kEvery, 3 });
+        QCOMPARE(rowTexts(again.table), rowTexts(result.table));
         QCOMPARE(storedCounts(), counts);
     }
 
@@ -460,9 +482,10 @@ private Q_SLOTS:
         QFETCH(int, subjects);
         m_folder->exec(QStringLiteral("UPDATE student SET count_momtaz = ? WHERE id_nom = '1003'"),
             { QString::number(subjects) });
-        const auto result = OutstandingStudents::run(*m_session, { kClass, section, subjects });
-        for (const QStringList& r : result.table.rows)
-            QVERIFY(r.at(1) != QStringLiteral("خالد فهد"));
+        const auto result
+            = OutstandingStudents::run(*m_session, { kClass, choiceOf(section), subjects });
+        for (int r = 0; r < result.table.rowCount(); ++r)
+            QVERIFY(result.table.text(r, 1) != QStringLiteral("خالد فهد"));
         QCOMPARE(storedCounts().value("1003"), QString::number(subjects));
         m_folder->exec(
             QStringLiteral("UPDATE student SET count_momtaz = '3' WHERE id_nom = '1003'"));
@@ -475,7 +498,7 @@ private Q_SLOTS:
         const QString other = kOtherClass;
         auto one = OutstandingStudents::run(*m_session, { other, QStringLiteral("أ"), 1 });
         QCOMPARE(one.table.rows.size(), 1);
-        QCOMPARE(one.table.rows.first().at(1), QStringLiteral("فيصل حمد"));
+        QCOMPARE(one.table.text(0, 1), QStringLiteral("فيصل حمد"));
         auto three = OutstandingStudents::run(*m_session, { other, QStringLiteral("أ"), 3 });
         QVERIFY(three.table.rows.isEmpty());
         QCOMPARE(three.table.columnCount(), 5);

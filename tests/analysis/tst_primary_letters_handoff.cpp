@@ -11,6 +11,7 @@
 #include "gui/ui/message.h"
 #include "primary_school.h"
 #include "support/find_part.h"
+#include "support/result_text.h"
 #include "support/word_template.h"
 
 #include <QApplication>
@@ -222,7 +223,7 @@ private slots:
 
         runAllThree();
         const Source from = source(which);
-        const QList<QStringList> rows = from.grid->allRows();
+        const QList<QStringList> rows = testing::gridRows(*from.grid);
         QVERIFY(rows.size() > 3);
 
         ui::MessageHook hook;
@@ -265,7 +266,7 @@ private slots:
             break;
         }
         QVERIFY(m_form->isEnabled());
-        QCOMPARE(from.grid->allRows(), rows);
+        QCOMPARE(testing::gridRows(*from.grid), rows);
         QTRY_VERIFY(!lettersWindow(which));
     }
 
@@ -313,7 +314,7 @@ private slots:
         m_form->sectionBox->setCurrentIndex(1);
         Q_EMIT m_form->sectionBox->activated(1);
         press(analysis::PrimaryAnalysisWindow::TopStudentsTab, m_form->showOutstandingButton);
-        const QList<QStringList> rows = m_form->outstandingGrid->allRows();
+        const QList<QStringList> rows = testing::gridRows(*m_form->outstandingGrid);
         QCOMPARE(names(rows), QStringList { QStringLiteral("حسن علي") });
         press(analysis::PrimaryAnalysisWindow::TopStudentsTab, m_form->thanksLettersButton);
         StudentLettersWindow* window = lettersWindow(Letters::Thanks);

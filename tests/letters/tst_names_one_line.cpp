@@ -11,6 +11,7 @@
 #include "core/people/students.h"
 #include "core/platform/docx/template_fill.h"
 #include "support/render_dir.h"
+#include "support/result_text.h"
 #include "support/word_template.h"
 
 #include <QTest>
@@ -26,12 +27,13 @@ namespace {
 const QString kOneLine = QStringLiteral("عبدالله محمد سعد الدوسري");
 
 // The grid an analysis hands over: headers, then one student.
-letters::GridRows gridWith(const QString& name)
+analysis::ResultTable gridWith(const QString& name)
 {
-    return { { QStringLiteral("م"), QStringLiteral("الاسم"), QStringLiteral("الصف"),
-                 QStringLiteral("الفصل"), QStringLiteral("رياضيات") },
-        { QStringLiteral("1"), name, QStringLiteral("الأول"), QStringLiteral("1"),
-            QStringLiteral("ضعيف") } };
+    return testing::resultOf(
+        { { QStringLiteral("م"), QStringLiteral("الاسم"), QStringLiteral("الصف"),
+              QStringLiteral("الفصل"), QStringLiteral("رياضيات") },
+            { QStringLiteral("1"), name, QStringLiteral("الأول"), QStringLiteral("1"),
+                QStringLiteral("ضعيف") } });
 }
 
 people::StudentRecord serviceStudent(const QString& name)

@@ -1,13 +1,14 @@
 // What the notices of academic delay and the letters of thanks say, from the
 // analysis grid handed over.
 
+#include "core/analysis/weak_students.h"
 #include "core/app/school_settings.h"
 #include "core/letters/student_letters.h"
+#include "support/result_text.h"
 
 #include <QtTest>
 
 using letters::AnalysisStage;
-using letters::GridRows;
 using letters::StudentLetterKind;
 using platform::docx::Replacement;
 
@@ -15,6 +16,17 @@ Q_DECLARE_METATYPE(letters::StudentLetterKind)
 Q_DECLARE_METATYPE(letters::AnalysisStage)
 
 namespace {
+
+// An analysis grid as a test writes it: row 0 the headings.
+using GridRows = QList<QStringList>;
+
+// The grid as the analysis hands it over: the ranking's columns for the
+// ranking grid, else the student's own columns and then his subjects.
+analysis::ResultTable handed(const GridRows& grid)
+{
+    const bool ranking = grid.value(0).value(4) == QStringLiteral("ترتيب الصف");
+    return testing::resultOf(grid, ranking ? testing::rankingKinds() : QList<analysis::Column> {});
+}
 
 app::SchoolSettings school()
 {
@@ -98,7 +110,8 @@ private slots:
         QFETCH(AnalysisStage, stage);
         QFETCH(QStringList, own);
         const GridRows grid = kind == StudentLetterKind::Notice ? weakGrid() : rankingGrid();
-        const auto entries = letters::studentLetter(kind, stage, grid, 0, "07/05/1434", school());
+        const auto entries
+            = letters::studentLetter(kind, stage, handed(grid), 0, "07/05/1434", school());
         QVERIFY(entries);
         const QStringList expected
             = QStringList { "%الاسم%", "%الصف%", "%الفصل%", "%العام%", "%الفترة%", "%التاريخ%" }
@@ -140,9 +153,9 @@ private slots:
         QFETCH(GridRows, grid);
         QFETCH(int, row);
         QFETCH(QString, text);
-        QCOMPARE(letters::weakSubjects(grid, row), text);
-        const auto entries = letters::studentLetter(
-            StudentLetterKind::Notice, AnalysisStage::Intermediate, grid, row - 1, "", school());
+        QCOMPARE(analysis::weakSubjects(handed(grid), row - 1), text);
+        const auto entries = letters::studentLetter(StudentLetterKind::Notice,
+            AnalysisStage::Intermediate, handed(grid), row - 1, "", school());
         QVERIFY(entries);
         QCOMPARE(valueOf(*entries, "%مواد الضعف%"), text);
         QCOMPARE(valueOf(*entries, "%التاريخ%"), QString());
@@ -150,15 +163,15 @@ private slots:
 
     void thanksLettersReadRanksOnlyForTheIntermediateStage()
     {
-        const auto intermediate = letters::studentLetter(
-            StudentLetterKind::Thanks, AnalysisStage::Intermediate, rankingGrid(), 1, "", school());
+        const auto intermediate = letters::studentLetter(StudentLetterKind::Thanks,
+            AnalysisStage::Intermediate, handed(rankingGrid()), 1, "", school());
         QVERIFY(intermediate);
         QCOMPARE(valueOf(*intermediate, "%الترتيب على الصف%"), QStringLiteral("2"));
         QCOMPARE(valueOf(*intermediate, "%الترتيب على الفصل%"), QStringLiteral("1"));
         // An empty overall-grade cell gives an empty value.
         QCOMPARE(valueOf(*intermediate, "%التقدير العام%"), QString());
-        const auto primary = letters::studentLetter(
-            StudentLetterKind::Thanks, AnalysisStage::Primary, rankingGrid(), 1, "", school());
+        const auto primary = letters::studentLetter(StudentLetterKind::Thanks,
+            AnalysisStage::Primary, handed(rankingGrid()), 1, "", school());
         QVERIFY(primary);
         QCOMPARE(valueOf(*primary, "%الترتيب على الصف%"), QStringLiteral("<absent>"));
         QVERIFY(!placeholders(*primary).contains("%مواد الضعف%"));
@@ -169,7 +182,7 @@ private slots:
         // Both rows name "محمد سعد": the item's position picks the row.
         for (int item : { 0, 1 }) {
             const auto entries = letters::studentLetter(StudentLetterKind::Thanks,
-                AnalysisStage::Intermediate, rankingGrid(), item, "", school());
+                AnalysisStage::Intermediate, handed(rankingGrid()), item, "", school());
             QVERIFY(entries);
             QCOMPARE(valueOf(*entries, "%الاسم%"), QStringLiteral("محمد سعد"));
             QCOMPARE(valueOf(*entries, "%الفصل%"), rankingGrid().at(item + 1).at(3));
@@ -181,11 +194,11 @@ private slots:
     {
         for (int item : { -1, 2, 10 }) {
             QVERIFY(!letters::studentLetter(StudentLetterKind::Thanks, AnalysisStage::Intermediate,
-                rankingGrid(), item, "", school()));
+                handed(rankingGrid()), item, "", school()));
         }
-        QVERIFY(!letters::studentLetter(
-            StudentLetterKind::Notice, AnalysisStage::Primary, GridRows {}, 0, "", school()));
-        QCOMPARE(letters::weakSubjects(weakGrid(), 9), QString());
+        QVERIFY(!letters::studentLetter(StudentLetterKind::Notice, AnalysisStage::Primary,
+            handed(GridRows {}), 0, "", school()));
+        QCOMPARE(analysis::weakSubjects(handed(weakGrid()), 8), QString());
     }
 
     void stagesByName()

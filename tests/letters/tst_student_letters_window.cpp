@@ -14,6 +14,7 @@
 #include "support/private_cups.h"
 #include "support/program_folder.h"
 #include "support/render_dir.h"
+#include "support/result_text.h"
 #include "support/visual_order.h"
 #include "support/word_template.h"
 
@@ -28,14 +29,23 @@
 #include <QPushButton>
 #include <QtTest>
 
-using testing::part;
-
-using letters::GridRows;
 using letters::NoticesWindow;
 using letters::StudentLettersWindow;
 using letters::ThanksLettersWindow;
+using testing::part;
 
 namespace {
+
+// An analysis grid as a test writes it: row 0 the headings.
+using GridRows = QList<QStringList>;
+
+// The grid as the analysis hands it over: the ranking's columns for the
+// ranking grid, else the student's own columns and then his subjects.
+analysis::ResultTable handed(const GridRows& grid)
+{
+    const bool ranking = grid.value(0).value(4) == QStringLiteral("ترتيب الصف");
+    return testing::resultOf(grid, ranking ? testing::rankingKinds() : QList<analysis::Column> {});
+}
 
 const QString kSuccess = QStringLiteral("تم إرسال جميع أوامر الطباعة");
 const QString kOnlyOne = QStringLiteral("حدد طالب واحد فقط");
@@ -115,7 +125,7 @@ private:
     template <typename W> W* handOver(const GridRows& grid, const QString& stage = "متوسط")
     {
         auto* window = StudentLettersWindow::handOver<W>(
-            m_session->windows(), m_analysis.get(), stage, grid);
+            m_session->windows(), m_analysis.get(), stage, handed(grid));
         if (window)
             window->receiveTemplate(QStringLiteral("نموذج"), m_template);
         return window;

@@ -271,7 +271,7 @@ private slots:
 
         const auto opened = readBack(m_opened.first());
         QVERIFY(opened->landscape);
-        QCOMPARE(cellText(opened->tables.at(1), 0, 0), m_form->chartReportTitleLabel->text());
+        QCOMPARE(cellText(opened->tables.at(1), 0, 0), m_form->shownSubjects().titleOneLine);
         QList<QSize> pictures;
         for (const QString& part : platform::docx::partNames(m_opened.first()))
             if (part.startsWith(QStringLiteral("word/media/")))

@@ -11,6 +11,7 @@
 #include "gui/ui/message.h"
 #include "gui/ui/progress_window.h"
 #include "support/program_folder.h"
+#include "support/result_text.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -40,9 +41,9 @@ const QStringList kStudentColumns { QStringLiteral("م"), QStringLiteral("الا
 
 // The grid each export reads, as the primary analysis fills it, with `rows`
 // data rows below the header row.
-ReportGrid gridFor(Export which, int rows)
+testing::TextGrid gridFor(Export which, int rows)
 {
-    ReportGrid grid;
+    testing::TextGrid grid;
     QStringList header;
     QStringList row;
     switch (which) {
@@ -101,7 +102,7 @@ class TestPrimaryExports : public QObject
     PrimaryExport shown(Export which, int rows)
     {
         PrimaryExport values;
-        values.grid = gridFor(which, rows);
+        values.table = gridFor(which, rows);
         values.title = QStringLiteral("الفترة الأولى للعام الدراسي 1446\r\nعنوان التحليل");
         values.allSubjects = which != Export::LevelsOneSubject;
         values.subjectsMode = which == Export::SubjectsAggregate ? PrimarySubjectsMode::Aggregate
@@ -204,7 +205,7 @@ private slots:
         QVERIFY(m_window->isEnabled());
         QVERIFY(!progress()->isVisible());
         QCOMPARE(progress()->windowTitle(), kExportCaption);
-        QCOMPARE(progress()->bar->value(), values.grid.rowCount());
+        QCOMPARE(progress()->bar->value(), (values.table.rowCount() + 1));
 
         const auto opened = readBack(m_opened.first());
         QCOMPARE(int(opened->tables.size()), 2);
@@ -212,7 +213,7 @@ private slots:
         const pugi::xml_node table = opened->tables.at(1);
         QCOMPARE(countOf(table.child("w:tblGrid"), "w:gridCol"), columns);
         // One row per grid row, then the row that holds the signatures.
-        QCOMPARE(countOf(table, "w:tr"), values.grid.rowCount() + 1);
+        QCOMPARE(countOf(table, "w:tr"), (values.table.rowCount() + 1) + 1);
         QCOMPARE(textOf(table.child("w:tr").next_sibling("w:tr")).left(1), QStringLiteral("1"));
         QCOMPARE(countOf(testing::signaturesOf(table).child("w:tblGrid"), "w:gridCol"),
             signatureColumns);

@@ -9,6 +9,7 @@
 #include "core/platform/docx/document.h"
 #include "core/platform/office/pdf_converter.h"
 #include "support/render_dir.h"
+#include "support/result_text.h"
 
 #include <QPainter>
 #include <QProcess>
@@ -71,9 +72,9 @@ const QStringList kStudentColumns { QStringLiteral("م"), QStringLiteral("الا
 
 // The students-by-level grid of all subjects: a level word where the
 // student's result is at the chosen level, else nothing.
-ReportGrid levelsGrid(int subjects, int students)
+testing::TextGrid levelsGrid(int subjects, int students)
 {
-    ReportGrid grid;
+    testing::TextGrid grid;
     grid.rows << kStudentColumns + kSubjects.mid(0, subjects);
     for (int i = 1; i <= students; ++i) {
         QStringList row { QString::number(i), QStringLiteral("طالب رقم %1").arg(i),
@@ -85,9 +86,9 @@ ReportGrid levelsGrid(int subjects, int students)
     return grid;
 }
 
-ReportGrid oneSubjectGrid(int students)
+testing::TextGrid oneSubjectGrid(int students)
 {
-    ReportGrid grid;
+    testing::TextGrid grid;
     grid.rows << kStudentColumns
             + QStringList { QStringLiteral("المادة"), QStringLiteral("المستوى") };
     for (int i = 1; i <= students; ++i)
@@ -97,9 +98,9 @@ ReportGrid oneSubjectGrid(int students)
     return grid;
 }
 
-ReportGrid subjectsGrid(PrimarySubjectsMode mode, int subjects)
+testing::TextGrid subjectsGrid(PrimarySubjectsMode mode, int subjects)
 {
-    ReportGrid grid;
+    testing::TextGrid grid;
     QStringList header { QStringLiteral("م"), QStringLiteral("المادة"),
         QStringLiteral("عدد الطلاب") };
     const QStringList measured = mode == PrimarySubjectsMode::Aggregate
@@ -120,9 +121,9 @@ ReportGrid subjectsGrid(PrimarySubjectsMode mode, int subjects)
 }
 
 // The subjects grid of the intermediate stage, each of its five grades apart.
-ReportGrid gradesGrid(int subjects)
+testing::TextGrid gradesGrid(int subjects)
 {
-    ReportGrid grid;
+    testing::TextGrid grid;
     QStringList header { QStringLiteral("م"), QStringLiteral("المادة"),
         QStringLiteral("عدد الطلاب") };
     for (const QString& grade : { QStringLiteral("ضعيف"), QStringLiteral("مقبول"),
@@ -140,9 +141,9 @@ ReportGrid gradesGrid(int subjects)
     return grid;
 }
 
-ReportGrid outstandingGrid(int students)
+testing::TextGrid outstandingGrid(int students)
 {
-    ReportGrid grid;
+    testing::TextGrid grid;
     grid.rows << kStudentColumns + QStringList { QStringLiteral("المستوى العام") };
     for (int i = 1; i <= students; ++i)
         grid.rows << QStringList { QString::number(i), QStringLiteral("طالب متفوق %1").arg(i),
@@ -451,7 +452,7 @@ void TestPrimaryReports::oneSubjectAddsTheNotesColumn()
 
 void TestPrimaryReports::draftGathersEachStudentsSubjects()
 {
-    ReportGrid grid;
+    testing::TextGrid grid;
     grid.rows << kStudentColumns + QStringList { "لغتي", "الرياضيات", "العلوم" }
               << QStringList { "1", "سعد", "الرابع", "2", "غير مجتاز", "", "متمكن" }
               << QStringList { "2", "فهد", "الرابع", "1", "", "", "" }
@@ -609,9 +610,9 @@ void TestPrimaryReports::pdfKeepsTheSignaturesWithTheTable()
     const QString lastRow = QStringLiteral("الصف الأخير");
     QStringList documents;
     for (int rows = fewest; rows <= most; ++rows) {
-        ReportGrid grid = report == "grades" ? gradesGrid(rows)
-            : report == "levels"             ? levelsGrid(8, rows)
-                                             : oneSubjectGrid(rows);
+        testing::TextGrid grid = report == "grades" ? gradesGrid(rows)
+            : report == "levels"                    ? levelsGrid(8, rows)
+                                                    : oneSubjectGrid(rows);
         grid.rows.last()[1] = lastRow;
         const Document document = report == "grades"
             ? subjectsReport(settings, grid, kSubjectsTitle, SubjectsMode::PerGrade)
@@ -650,7 +651,7 @@ void TestPrimaryReports::pdfRepeatsTheHeaderRowAndKeepsRowsWhole()
     const int students = 40;
     const QString top = QStringLiteral("مطلع");
     const QString bottom = QStringLiteral("ختام");
-    ReportGrid grid = levelsGrid(3, students);
+    testing::TextGrid grid = levelsGrid(3, students);
     for (int r = 1; r <= students; ++r)
         grid.rows[r][1] = top + QStringLiteral("\nطالب\n") + bottom;
     const auto saved = save(studentsByLevelReport(schoolSettings(), grid, kLevelsTitle, true),

@@ -5,12 +5,14 @@
 #include "gui/reports/report_export.h"
 #include "support/docx_readback.h"
 
+#include "core/analysis/weak_students.h"
 #include "core/platform/docx/document.h"
 #include "core/platform/office/pdf_converter.h"
 #include "core/platform/office/show_document.h"
 #include "core/users/rights.h"
 #include "gui/ui/message.h"
 #include "support/program_folder.h"
+#include "support/result_text.h"
 
 #include <QPainter>
 #include <QProcess>
@@ -59,9 +61,9 @@ app::SchoolSettings sampleSettings()
     return s;
 }
 
-ReportGrid weakGrid(int subjects, int students)
+testing::TextGrid weakGrid(int subjects, int students)
 {
-    ReportGrid grid;
+    testing::TextGrid grid;
     QStringList header { QStringLiteral("م"), QStringLiteral("الاسم"), QStringLiteral("الصف"),
         QStringLiteral("الفصل") };
     for (int s = 0; s < subjects; ++s)
@@ -77,9 +79,9 @@ ReportGrid weakGrid(int subjects, int students)
     return grid;
 }
 
-ReportGrid plainGrid(int columns, int students)
+testing::TextGrid plainGrid(int columns, int students)
 {
-    ReportGrid grid;
+    testing::TextGrid grid;
     for (int r = 0; r <= students; ++r) {
         QStringList row;
         for (int c = 0; c < columns; ++c)
@@ -467,7 +469,7 @@ void TestReports::reportLayouts()
 
 void TestReports::oneSubjectNotesColumn()
 {
-    ReportGrid grid;
+    testing::TextGrid grid;
     grid.rows << QStringList { "م", "الاسم", "الصف", "الفصل", "المادة", "التقدير" }
               << QStringList { "1", "سعد", "الأول", "2", "الرياضيات", "ضعيف" }
               << QStringList { "2", "فهد", "الأول", "1", "الرياضيات", "مقبول" };
@@ -482,7 +484,7 @@ void TestReports::oneSubjectNotesColumn()
 
 void TestReports::draftHeadersAndWeakSubjects()
 {
-    ReportGrid grid;
+    testing::TextGrid grid;
     grid.rows << QStringList { "#", "name", "class", "section", "الرياضيات", "العلوم", "الفقه" }
               << QStringList { "1", "سعد", "الأول", "2", "ضعيف", "", "مقبول" }
               << QStringList { "2", "فهد", "الأول", "1", "", "", "" };
@@ -528,9 +530,9 @@ void TestReports::weakSubjects()
     QFETCH(QStringList, header);
     QFETCH(QStringList, row);
     QFETCH(QString, expected);
-    ReportGrid grid;
+    testing::TextGrid grid;
     grid.rows << header << row;
-    QCOMPARE(weak_subjects(grid, 1), expected);
+    QCOMPARE(analysis::weakSubjects(grid.table(), 0), expected);
 }
 
 void TestReports::signatures_data()
@@ -685,7 +687,7 @@ void TestReports::exportGuards()
     auto session = folder.session();
     folder.exec(QStringLiteral("UPDATE users SET Right_14 = ?"), { right });
     QVERIFY(session->reloadUser());
-    ReportGrid grid;
+    testing::TextGrid grid;
     for (int r = 0; r < rows; ++r)
         grid.rows << QStringList { QStringLiteral("م"), QString::number(r) };
     ui::MessageHook hook;

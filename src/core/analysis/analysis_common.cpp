@@ -1,12 +1,12 @@
 #include "core/analysis/analysis_common.h"
 
+#include "core/analysis/result_table.h"
 #include "core/common/error.h"
 #include "core/db/arabic_collation.h"
 #include "core/db/session.h"
 
 #include <QHash>
 #include <algorithm>
-#include <cmath>
 #include <tuple>
 #include <vector>
 
@@ -14,19 +14,17 @@ namespace analysis {
 
 QString percentText(int count, int total)
 {
-    if (total <= 0)
-        return QStringLiteral("0 %");
-    const double percent = count * 100.0 / total;
-    // nearbyint rounds a tie to the even neighbour in the default rounding mode.
-    const double hundredths = std::nearbyint(percent * 100.0);
-    QString text = QString::number(hundredths / 100.0, 'f', 2);
-    while (text.endsWith(QLatin1Char('0')))
-        text.chop(1);
-    if (text.endsWith(QLatin1Char('.')))
-        text.chop(1);
-    if (text == QLatin1String("-0"))
-        text = QStringLiteral("0");
-    return text + QStringLiteral(" %");
+    return Value::share(count, total).text();
+}
+
+QString choiceText(const std::optional<QString>& choice)
+{
+    return choice.value_or(kAll);
+}
+
+QString levelsText(const QStringList& levels)
+{
+    return levels.join(QStringLiteral(" و "));
 }
 
 QString periodLine(const db::Session& session)
@@ -35,14 +33,15 @@ QString periodLine(const db::Session& session)
         + session.settings().schoolYear;
 }
 
-QList<StudentRow> studentsOf(db::Session& session, const QString& s_class, const QString& section)
+QList<StudentRow> studentsOf(
+    db::Session& session, const QString& s_class, const std::optional<QString>& section)
 {
     QString sql = QStringLiteral(
         "SELECT rowid, id_nom, nam, s_class, s_section FROM student WHERE s_class = ?");
     QVariantList params { s_class };
-    if (section != kAll) {
+    if (section) {
         sql += QStringLiteral(" AND s_section = ?");
-        params << section;
+        params << *section;
     }
     sql += QStringLiteral(" ORDER BY rowid");
     // Ordered by class, section and name in the Arabic order (a NULL first),
@@ -85,7 +84,7 @@ QList<StudentRow> studentsOf(db::Session& session, const QString& s_class, const
 }
 
 QList<StudentRow> studentsOrStop(
-    db::Session& session, const QString& s_class, const QString& section)
+    db::Session& session, const QString& s_class, const std::optional<QString>& section)
 {
     const QList<StudentRow> students = studentsOf(session, s_class, section);
     stopIf(students.isEmpty(), QStringLiteral("لا يوجد طلاب"));
@@ -113,12 +112,13 @@ QHash<qint64, int> positionsByRowid(const QList<StudentRow>& students)
     return positions;
 }
 
-QString studentsJoinCondition(const QString& s_class, const QString& section, QVariantList& params)
+QString studentsJoinCondition(
+    const QString& s_class, const std::optional<QString>& section, QVariantList& params)
 {
     params << s_class;
-    if (section == kAll)
+    if (!section)
         return QStringLiteral("s.s_class = ?");
-    params << section;
+    params << *section;
     return QStringLiteral("s.s_class = ? AND s.s_section = ?");
 }
 
@@ -133,10 +133,10 @@ void walkRows(int total, const common::Progress& progress, const std::function<v
     }
 }
 
-void requireClassAndSection(const QString& s_class, const QString& section)
+void requireClassAndSection(const QString& s_class, const std::optional<QString>& section)
 {
     stopIf(s_class.isEmpty(), QStringLiteral("يرجى تحديد الصف"));
-    stopIf(section.isEmpty(), QStringLiteral("يرجى تحديد الفصل"));
+    stopIf(section && section->isEmpty(), QStringLiteral("يرجى تحديد الفصل"));
 }
 
 void stopIf(bool missing, const QString& message)

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QVariantList>
 #include <functional>
+#include <optional>
 
 namespace db {
 class Session;
@@ -34,8 +35,18 @@ inline const QString Outstanding = QStringLiteral("متفوق");
 inline const QStringList all { NotPassed, Capable, Advanced, Outstanding };
 }
 
-// The item that stands for every section or every subject.
+// A section or a subject as chosen: one of the class's (an empty text is
+// none chosen), or no value for every one.
+inline constexpr std::nullopt_t kEvery = std::nullopt;
+
+// How a choice of every section or subject reads: in the boxes and the titles.
 inline const QString kAll = QStringLiteral("الكل");
+
+// The text of a section or subject choice: its value, or "الكل" for every one.
+QString choiceText(const std::optional<QString>& choice);
+
+// How a choice of one or more grades or levels reads: "ضعيف و مقبول".
+QString levelsText(const QStringList& levels);
 
 // Line break of the two-line titles (reports copy the titles as they stand).
 inline const QString kTitleBreak = QStringLiteral("\r\n");
@@ -47,8 +58,8 @@ QString percentText(int count, int total);
 // First line of every analysis title: the period and the school year.
 QString periodLine(const db::Session& session);
 
-// The students of a class, or of one section of it ("الكل" for all sections),
-// ordered by section and name: rowid, id_nom, nam, s_class, s_section.
+// The students of a class, or of one section of it (no value for all
+// sections), ordered by section and name: rowid, id_nom, nam, s_class, s_section.
 struct StudentRow
 {
     qint64 rowid = 0;
@@ -57,11 +68,12 @@ struct StudentRow
     QString s_class;
     QString s_section;
 };
-QList<StudentRow> studentsOf(db::Session& session, const QString& s_class, const QString& section);
+QList<StudentRow> studentsOf(
+    db::Session& session, const QString& s_class, const std::optional<QString>& section);
 // The same students; when there are none the analysis stops with
 // common::Error "لا يوجد طلاب".
 QList<StudentRow> studentsOrStop(
-    db::Session& session, const QString& s_class, const QString& section);
+    db::Session& session, const QString& s_class, const std::optional<QString>& section);
 
 // Whether two UTF-8 texts are equal as the database compares them: Latin
 // letters without regard to case.
@@ -70,10 +82,11 @@ bool sameText(QByteArrayView a, QByteArrayView b);
 // The positions of the students in `students`, by rowid.
 QHash<qint64, int> positionsByRowid(const QList<StudentRow>& students);
 
-// The join of the class's students (or one section's, "الكل" for all) with
+// The join of the class's students (or one section's) with
 // their result rows, as a condition for "FROM student s JOIN student_results
 // r ON r.id_nom = s.id_nom WHERE ...", its values added to `params`.
-QString studentsJoinCondition(const QString& s_class, const QString& section, QVariantList& params);
+QString studentsJoinCondition(
+    const QString& s_class, const std::optional<QString>& section, QVariantList& params);
 
 // Runs `step` on rows 0 to total - 1: the bar starts at 0 of `total` and
 // moves on after each row.
@@ -82,7 +95,7 @@ void walkRows(
 
 // The choices every analysis starts with, in order: a class, then a section.
 // Stops with common::Error carrying the message of the first one missing.
-void requireClassAndSection(const QString& s_class, const QString& section);
+void requireClassAndSection(const QString& s_class, const std::optional<QString>& section);
 
 // Stops the analysis with common::Error carrying `message` when `missing`.
 void stopIf(bool missing, const QString& message);

@@ -8,28 +8,31 @@ namespace analysis {
 
 namespace {
 
-// A class whose rows all lack the value still offers "الكل".
-QStringList withAll(QStringList values, bool anyRow)
+// A class whose rows all lack the value still offers every one.
+QList<std::optional<QString>> withEvery(const QStringList& values, bool anyRow)
 {
+    QList<std::optional<QString>> choices;
     if (anyRow)
-        values.prepend(kAll);
-    return values;
+        choices << kEvery;
+    for (const QString& value : values)
+        choices << value;
+    return choices;
 }
 
 } // namespace
 
-QStringList sectionChoices(db::Session& session, const QString& s_class)
+QList<std::optional<QString>> sectionChoices(db::Session& session, const QString& s_class)
 {
     bool anyRow = false;
-    QStringList sections = db::studentSections(session.database(), s_class, &anyRow);
-    return withAll(std::move(sections), anyRow);
+    const QStringList sections = db::studentSections(session.database(), s_class, &anyRow);
+    return withEvery(sections, anyRow);
 }
 
-QStringList subjectChoices(db::Session& session, const QString& s_class)
+QList<std::optional<QString>> subjectChoices(db::Session& session, const QString& s_class)
 {
     bool anyRow = false;
-    QStringList subjects = db::resultSubjects(session.database(), s_class, &anyRow);
-    return withAll(std::move(subjects), anyRow);
+    const QStringList subjects = db::resultSubjects(session.database(), s_class, &anyRow);
+    return withEvery(subjects, anyRow);
 }
 
 } // namespace analysis

@@ -59,19 +59,17 @@ QHash<int, int> storeCounts(db::Session& session, const QList<StudentRow>& stude
 QString OutstandingStudents::title(const QString& periodLine, const OutstandingChoice& choice)
 {
     return periodLine + kTitleBreak + QStringLiteral("طلاب الصف ( ") + choice.s_class
-        + QStringLiteral(" ) الفصل ( ") + choice.section
+        + QStringLiteral(" ) الفصل ( ") + choiceText(choice.section)
         + QStringLiteral(" ) الحاصلين على مستوى متفوق في جميع المواد");
 }
 
-GridTable OutstandingStudents::emptyTable()
+ResultTable OutstandingStudents::emptyTable()
 {
-    GridTable t;
-    t.headers = { QStringLiteral("م"), QStringLiteral("الاسم"), QStringLiteral("الصف"),
-        QStringLiteral("الفصل"), QStringLiteral("المستوى العام") };
-    t.widths = { 27, 233, 100, 100, 200 };
-    for (int c = 0; c < t.columnCount(); ++c)
-        t.alignments << (c == 1 ? CellAlign::Leading : CellAlign::Centre);
-    t.shadedColumns = 4;
+    ResultTable t;
+    t.columns = { { Column::Serial, QStringLiteral("م") },
+        { Column::Name, QStringLiteral("الاسم") }, { Column::Class, QStringLiteral("الصف") },
+        { Column::Section, QStringLiteral("الفصل") },
+        { Column::OverallLevel, QStringLiteral("المستوى العام") } };
     return t;
 }
 
@@ -81,6 +79,7 @@ OutstandingResult OutstandingStudents::run(
     requireClassAndSection(choice.s_class, choice.section);
     const QList<StudentRow> students = studentsOrStop(session, choice.s_class, choice.section);
     OutstandingResult result;
+    result.choice = choice;
     result.title = title(periodLine(session), choice);
     result.table = emptyTable();
 
@@ -107,8 +106,8 @@ OutstandingResult OutstandingStudents::run(
     const int total = int(listed.size());
     walkRows(total, progress, [&](int i) {
         const StudentRow& student = *listed.at(i).second;
-        result.table.rows << QStringList { QString::number(i + 1), student.nam, student.s_class,
-            student.s_section, kAllSubjects };
+        result.table.rows << QList<Value> { Value(qint64(i + 1)), Value(student.nam),
+            Value(student.s_class), Value(student.s_section), Value(kAllSubjects) };
     });
     if (progress)
         progress(0, total);

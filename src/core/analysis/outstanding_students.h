@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/analysis/analysis_common.h"
-#include "core/analysis/grid_table.h"
+#include "core/analysis/result_table.h"
 
 namespace analysis {
 
@@ -9,7 +9,7 @@ namespace analysis {
 struct OutstandingChoice
 {
     QString s_class;
-    QString section; // "الكل" for every section
+    std::optional<QString> section; // no value for every section
     // The number of the class's subjects: the subject list's entries after
     // "الكل", -1 when the list is empty (a class without results).
     int subjectCount = -1;
@@ -17,7 +17,9 @@ struct OutstandingChoice
 
 struct OutstandingResult
 {
-    GridTable table;
+    OutstandingChoice choice;
+    // Serial, name, class, section and the overall level.
+    ResultTable table;
     QString title;
 };
 
@@ -38,8 +40,8 @@ public:
         const common::Progress& progress = {});
 
     static QString title(const QString& periodLine, const OutstandingChoice& choice);
-    // The grid's layout with no student listed.
-    static GridTable emptyTable();
+    // The table's columns with no student listed.
+    static ResultTable emptyTable();
 };
 
 } // namespace analysis

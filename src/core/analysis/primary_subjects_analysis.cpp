@@ -2,36 +2,21 @@
 
 namespace analysis {
 
-QStringList PrimarySubjectsAnalysis::weakChoices()
+QList<QStringList> PrimarySubjectsAnalysis::weakChoices()
 {
-    return { Level::NotPassed, QStringLiteral("غير مجتاز و متمكن"),
-        QStringLiteral("غير مجتاز و متمكن و متقدم") };
-}
-
-QStringList PrimarySubjectsAnalysis::excelChoices()
-{
-    return { Level::Outstanding, QStringLiteral("متفوق و متقدم"),
-        QStringLiteral("متفوق و متقدم و متمكن") };
-}
-
-QStringList PrimarySubjectsAnalysis::weakLevels(const QString& choice)
-{
-    const QList<QStringList> sets { { Level::NotPassed }, { Level::NotPassed, Level::Capable },
+    return { { Level::NotPassed }, { Level::NotPassed, Level::Capable },
         { Level::NotPassed, Level::Capable, Level::Advanced } };
-    return sets.value(int(weakChoices().indexOf(choice)));
 }
 
-QStringList PrimarySubjectsAnalysis::excelLevels(const QString& choice)
+QList<QStringList> PrimarySubjectsAnalysis::excelChoices()
 {
-    const QList<QStringList> sets { { Level::Outstanding }, { Level::Outstanding, Level::Advanced },
+    return { { Level::Outstanding }, { Level::Outstanding, Level::Advanced },
         { Level::Outstanding, Level::Advanced, Level::Capable } };
-    return sets.value(int(excelChoices().indexOf(choice)));
 }
 
 const SubjectsScale& PrimarySubjectsAnalysis::levelScale()
 {
-    static const SubjectsScale scale { Level::all, Level::all, &PrimarySubjectsAnalysis::weakLevels,
-        &PrimarySubjectsAnalysis::excelLevels };
+    static const SubjectsScale scale { Level::all, Level::all };
     return scale;
 }
 

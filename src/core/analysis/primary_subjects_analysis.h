@@ -17,12 +17,10 @@ public:
     static SubjectsResult run(
         db::Session& session, const SubjectsChoice& choice, const common::Progress& progress = {});
 
-    // The levels of a weakness or an excellence choice; none for any other text.
-    static QStringList weakLevels(const QString& choice);
-    static QStringList excelLevels(const QString& choice);
-    // The choices of the weakness and the excellence boxes, in list order.
-    static QStringList weakChoices();
-    static QStringList excelChoices();
+    // The choices of the weakness and the excellence boxes, in list order:
+    // the levels each counts.
+    static QList<QStringList> weakChoices();
+    static QList<QStringList> excelChoices();
 
     static const SubjectsScale& levelScale();
 };

@@ -88,21 +88,20 @@ QString Ranking::title(const QString& periodLine, const RankingChoice& choice)
         ? QStringLiteral("طلاب الصف ( ")
         : choice.howMany + QStringLiteral(" من طلاب الصف ( ");
     return periodLine + kTitleBreak + prefix + choice.s_class + QStringLiteral(" ) الفصل ( ")
-        + choice.section + QStringLiteral(" ) مرتبين حسب ( ") + choice.basis + QStringLiteral(" )");
+        + choiceText(choice.section) + QStringLiteral(" ) مرتبين حسب ( ") + choice.basis
+        + QStringLiteral(" )");
 }
 
-GridTable Ranking::emptyTable()
+ResultTable Ranking::emptyTable()
 {
-    GridTable t;
-    t.headers = { QStringLiteral("م"), QStringLiteral("الاسم"), QStringLiteral("الصف"),
-        QStringLiteral("الفصل"), kByClass, kBySection, Grade::Weak, Grade::Pass, Grade::Good,
-        Grade::VeryGood, Grade::Excellent, QStringLiteral("القدير العام") };
-    t.widths = { 27, 233, 100, 100, 133, 133 };
-    while (t.widths.size() < t.headers.size())
-        t.widths << 87;
-    for (int c = 0; c < t.columnCount(); ++c)
-        t.alignments << (c == 1 ? CellAlign::Leading : CellAlign::Centre);
-    t.shadedColumns = 4;
+    ResultTable t;
+    t.columns = { { Column::Serial, QStringLiteral("م") },
+        { Column::Name, QStringLiteral("الاسم") }, { Column::Class, QStringLiteral("الصف") },
+        { Column::Section, QStringLiteral("الفصل") }, { Column::ClassRank, kByClass },
+        { Column::SectionRank, kBySection } };
+    for (const QString& grade : Grade::all)
+        t.columns << ResultColumn { Column::ResultsAtGrade, grade, grade };
+    t.columns << ResultColumn { Column::OverallGrade, QStringLiteral("القدير العام") };
     return t;
 }
 
@@ -112,6 +111,7 @@ RankingResult Ranking::run(
     requireClassAndSection(choice.s_class, choice.section);
     const QList<StudentRow> students = studentsOrStop(session, choice.s_class, choice.section);
     RankingResult result;
+    result.choice = choice;
     result.title = title(periodLine(session), choice);
     result.table = emptyTable();
 
@@ -122,9 +122,9 @@ RankingResult Ranking::run(
         "count_jaeed, count_jaeedjedan, count_momtaz, takder_aam");
     QString sql = QStringLiteral("SELECT %1 FROM student WHERE s_class = ?").arg(fields);
     QVariantList params { choice.s_class };
-    if (choice.section != kAll) {
+    if (choice.section) {
         sql += QStringLiteral(" AND s_section = ?");
-        params << choice.section;
+        params << *choice.section;
     }
     const int limit = limitOf(choice.howMany);
     const bool known = (choice.basis == kByClass || choice.basis == kBySection) && limit >= 0;
@@ -152,9 +152,14 @@ RankingResult Ranking::run(
 
     const int total = int(rows.size());
     walkRows(total, progress, [&](int i) {
-        QStringList cells { QString::number(i + 1) };
-        for (const QVariant& v : rows.at(i))
-            cells << cellText(v);
+        const auto& fields = rows.at(i);
+        // Name, class, section and the overall grade are text; the ranks and
+        // the counts numbers.
+        QList<Value> cells { Value(qint64(i + 1)), Value(cellText(fields.at(0))),
+            Value(cellText(fields.at(1))), Value(cellText(fields.at(2))) };
+        for (int f = 3; f < 10; ++f)
+            cells << Value::stored(fields.at(f));
+        cells << Value(cellText(fields.at(10)));
         result.table.rows << cells;
     });
     if (progress)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/analysis/analysis_common.h"
-#include "core/analysis/grid_table.h"
+#include "core/analysis/result_table.h"
 
 namespace analysis {
 
@@ -9,14 +9,17 @@ namespace analysis {
 struct RankingChoice
 {
     QString s_class;
-    QString section; // "الكل" for every section
+    std::optional<QString> section; // no value for every section
     QString basis; // "الترتيب على الصف" or "الترتيب على الفصل"
     QString howMany; // "الكل", "العشرة الأوائل", "الخمسة الأوائل", "الثلاثة الأوائل"
 };
 
 struct RankingResult
 {
-    GridTable table;
+    RankingChoice choice;
+    // Serial, name, class, section, the two ranks, the student's results at
+    // each grade (ResultsAtGrade) and his overall grade, as stored on him.
+    ResultTable table;
     QString title;
 };
 
@@ -35,7 +38,8 @@ public:
     static QString title(const QString& periodLine, const RankingChoice& choice);
     // The limit of a how-many text: 10, 5, 3; 0 for "الكل"; -1 for any other text.
     static int limitOf(const QString& howMany);
-    static GridTable emptyTable();
+    // The table's columns with no student listed.
+    static ResultTable emptyTable();
 };
 
 } // namespace analysis

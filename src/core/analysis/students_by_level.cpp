@@ -2,27 +2,16 @@
 
 namespace analysis {
 
-QStringList StudentsByLevel::choices()
+QList<QStringList> StudentsByLevel::choices()
 {
-    return { Level::NotPassed, Level::Capable, Level::Advanced, QStringLiteral("غير مجتاز و متمكن"),
-        QStringLiteral("غير مجتاز و متمكن و متقدم") };
-}
-
-QStringList StudentsByLevel::levelsOf(const QString& choice)
-{
-    if (choice == Level::NotPassed || choice == Level::Capable || choice == Level::Advanced)
-        return { choice };
-    if (choice == QStringLiteral("غير مجتاز و متمكن"))
-        return { Level::NotPassed, Level::Capable };
-    if (choice == QStringLiteral("غير مجتاز و متمكن و متقدم"))
-        return { Level::NotPassed, Level::Capable, Level::Advanced };
-    return {};
+    return { { Level::NotPassed }, { Level::Capable }, { Level::Advanced },
+        { Level::NotPassed, Level::Capable },
+        { Level::NotPassed, Level::Capable, Level::Advanced } };
 }
 
 const LevelWording& StudentsByLevel::wording()
 {
-    static const LevelWording wording { &StudentsByLevel::levelsOf,
-        QStringLiteral("الطلاب الحاصلين على مستوى ( "),
+    static const LevelWording wording { QStringLiteral("الطلاب الحاصلين على مستوى ( "),
         QStringLiteral("الطالبات الحاصلات على مستوى ( "), QStringLiteral("المستوى") };
     return wording;
 }

@@ -12,18 +12,16 @@ namespace analysis {
 class StudentsByLevel
 {
 public:
-    // Checks the choices (class, section, subject, level, in that order) and
+    // Checks the choices (class, section, subject, levels, in that order) and
     // lists the students; a missing choice or a class without students stops
     // it with common::Error carrying the message to show. The view right is
     // the caller's to check first. Writes nothing.
     static WeakStudentsResult run(db::Session& session, const WeakStudentsChoice& choice,
         const common::Progress& progress = {});
 
-    // The levels a choice of the level box stands for, in query order; none
-    // for any other text.
-    static QStringList levelsOf(const QString& choice);
-    // The five choices of the level box, in list order.
-    static QStringList choices();
+    // The five choices of the level box, in list order: the levels each
+    // lists, in query order.
+    static QList<QStringList> choices();
 
     static const LevelWording& wording();
 };

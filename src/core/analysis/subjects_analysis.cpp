@@ -17,34 +17,50 @@ ChartData ChartData::empty()
     return d;
 }
 
-QStringList SubjectsAnalysis::weakGrades(const QString& level)
+QList<QStringList> SubjectsAnalysis::weakChoices()
 {
-    if (level == Grade::Weak)
-        return { Grade::Weak };
-    if (level == QStringLiteral("ضعيف و مقبول"))
-        return { Grade::Weak, Grade::Pass };
-    return {};
+    return { { Grade::Weak }, { Grade::Weak, Grade::Pass } };
 }
 
-QStringList SubjectsAnalysis::excelGrades(const QString& level)
+QList<QStringList> SubjectsAnalysis::excelChoices()
 {
-    if (level == Grade::Excellent)
-        return { Grade::Excellent };
-    if (level == QStringLiteral("ممتاز و جيد جداً"))
-        return { Grade::Excellent, Grade::VeryGood };
-    if (level == QStringLiteral("ممتاز و جيد جداً و جيد"))
-        return { Grade::Excellent, Grade::VeryGood, Grade::Good };
-    return {};
+    return { { Grade::Excellent }, { Grade::Excellent, Grade::VeryGood },
+        { Grade::Excellent, Grade::VeryGood, Grade::Good } };
+}
+
+ChartData SubjectsResult::chart() const
+{
+    ChartData data;
+    QList<int> counts;
+    for (int c = 0; c < table.columnCount(); ++c) {
+        const ResultColumn& column = table.columns.at(c);
+        if (column.kind == Column::GradeCount)
+            data.columnLabels << column.about;
+        else if (column.kind == Column::WeakCount || column.kind == Column::ExcelCount)
+            data.columnLabels << column.heading;
+        else
+            continue;
+        counts << c;
+    }
+    const int subject = table.columnOf(Column::Subject);
+    for (int r = 0; r < table.rowCount(); ++r) {
+        data.rowLabels << table.text(r, subject);
+        QVector<double> values;
+        for (int c : counts)
+            values << double(table.rows.at(r).value(c).number().value_or(0));
+        data.values << values;
+    }
+    return data;
 }
 
 QString SubjectsAnalysis::title(
     const QString& periodLine, const SubjectsChoice& choice, const QString& lineBreak)
 {
     QString t = periodLine + lineBreak + QStringLiteral("مواد الضعف و التفوق في الصف ( ")
-        + choice.s_class + QStringLiteral(" ) الفصل ( ") + choice.section;
+        + choice.s_class + QStringLiteral(" ) الفصل ( ") + choiceText(choice.section);
     if (choice.aggregate)
-        t += QStringLiteral(" ) مستوى الضعف ( ") + choice.weakLevel
-            + QStringLiteral(" ) و مستوى التفوق ( ") + choice.excelLevel;
+        t += QStringLiteral(" ) مستوى الضعف ( ") + levelsText(choice.weakLevels)
+            + QStringLiteral(" ) و مستوى التفوق ( ") + levelsText(choice.excelLevels);
     return t + QStringLiteral(" )");
 }
 
@@ -53,8 +69,7 @@ const SubjectsScale& SubjectsAnalysis::gradeScale()
     // The header of the "very good" column is spelt with the tanween before
     // the alef; the column counts the stored word all the same.
     static const SubjectsScale scale { Grade::all,
-        { Grade::Weak, Grade::Pass, Grade::Good, QStringLiteral("جيد جدًا"), Grade::Excellent },
-        &SubjectsAnalysis::weakGrades, &SubjectsAnalysis::excelGrades };
+        { Grade::Weak, Grade::Pass, Grade::Good, QStringLiteral("جيد جدًا"), Grade::Excellent } };
     return scale;
 }
 
@@ -69,37 +84,37 @@ SubjectsResult SubjectsAnalysis::count(db::Session& session, const SubjectsChoic
 {
     requireClassAndSection(choice.s_class, choice.section);
     if (choice.aggregate) {
-        stopIf(choice.weakLevel.isEmpty(), QStringLiteral("يرجى تحديد مستوى الضعف"));
-        stopIf(choice.excelLevel.isEmpty(), QStringLiteral("يرجى تحديد مستوى التفوق"));
+        stopIf(choice.weakLevels.isEmpty(), QStringLiteral("يرجى تحديد مستوى الضعف"));
+        stopIf(choice.excelLevels.isEmpty(), QStringLiteral("يرجى تحديد مستوى التفوق"));
     }
     const QList<StudentRow> students = studentsOrStop(session, choice.s_class, choice.section);
     const int n = int(students.size());
 
     SubjectsResult result;
+    result.choice = choice;
     const QString period = periodLine(session);
     result.title = title(period, choice, kTitleBreak);
     result.titleOneLine = title(period, choice, QStringLiteral(" - "));
 
-    GridTable& t = result.table;
-    t.headers = { QStringLiteral("م"), QStringLiteral("المادة"), QStringLiteral("عدد الطلاب") };
+    ResultTable& t = result.table;
+    t.columns
+        = { { Column::Serial, QStringLiteral("م") }, { Column::Subject, QStringLiteral("المادة") },
+              { Column::Students, QStringLiteral("عدد الطلاب") } };
     if (choice.aggregate) {
-        t.headers << QStringLiteral("الضعف") << QStringLiteral("نسبة") << QStringLiteral("التفوق")
-                  << QStringLiteral("نسبة");
-        result.chart.columnLabels = { QStringLiteral("الضعف"), QStringLiteral("التفوق") };
+        t.columns << ResultColumn { Column::WeakCount, QStringLiteral("الضعف") }
+                  << ResultColumn { Column::WeakShare, QStringLiteral("نسبة") }
+                  << ResultColumn { Column::ExcelCount, QStringLiteral("التفوق") }
+                  << ResultColumn { Column::ExcelShare, QStringLiteral("نسبة") };
     } else {
-        for (const QString& h : scale.headers)
-            t.headers << h << QStringLiteral("نسبة");
-        result.chart.columnLabels = scale.grades;
+        for (int g = 0; g < scale.grades.size(); ++g) {
+            const QString& grade = scale.grades.at(g);
+            t.columns << ResultColumn { Column::GradeCount, scale.headers.at(g), grade }
+                      << ResultColumn { Column::GradeShare, QStringLiteral("نسبة"), grade };
+        }
     }
-    t.widths = { 27, 167 };
-    while (t.widths.size() < t.headers.size())
-        t.widths << 87;
-    for (int c = 0; c < t.columnCount(); ++c)
-        t.alignments << CellAlign::Centre;
-    t.shadedColumns = 3;
 
-    const QStringList weak = scale.weakSet(choice.weakLevel);
-    const QStringList excel = scale.excelSet(choice.excelLevel);
+    const QStringList weak = choice.aggregate ? choice.weakLevels : QStringList();
+    const QStringList excel = choice.aggregate ? choice.excelLevels : QStringList();
     // Each student (each row of the class list) counts with the first result
     // row stored for the subject. The class's rows are read once; subjects
     // and grade words, few, are compared as the database compares text and
@@ -183,15 +198,10 @@ SubjectsResult SubjectsAnalysis::count(db::Session& session, const SubjectsChoic
         }
         if (progress)
             progress(n, n);
-        QStringList cells { QString::number(i + 1), subject, QString::number(n) };
-        QVector<double> values;
-        for (int count : counts) {
-            cells << QString::number(count) << percentText(count, n);
-            values << count;
-        }
+        QList<Value> cells { Value(qint64(i + 1)), Value(subject), Value(qint64(n)) };
+        for (int count : counts)
+            cells << Value(qint64(count)) << Value::share(count, n);
         t.rows << cells;
-        result.chart.rowLabels << subject;
-        result.chart.values << values;
         if (progress)
             progress(0, n);
     }

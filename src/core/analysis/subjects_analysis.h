@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/analysis/analysis_common.h"
-#include "core/analysis/grid_table.h"
+#include "core/analysis/result_table.h"
 
 #include <QVector>
 
@@ -26,30 +26,34 @@ struct ChartData
 struct SubjectsChoice
 {
     QString s_class;
-    QString section; // "الكل" for every section
+    std::optional<QString> section; // no value for every section
     bool aggregate = false; // weak and excelling counts, else a count per grade
-    QString weakLevel; // the weakness choice (aggregate only)
-    QString excelLevel; // the excellence choice (aggregate only)
+    QStringList weakLevels; // the grades of the weakness choice (aggregate only)
+    QStringList excelLevels; // the grades of the excellence choice (aggregate only)
     QStringList subjects; // the class's subjects, in list order
 };
 
 // The scale one stage counts on: the stored words counted one by one in the
-// per-grade layout (low to high) with their column headers, and the words a
-// weakness or an excellence choice stands for (none for any other text).
+// per-grade layout (low to high) with their column headers.
 struct SubjectsScale
 {
     QStringList grades;
     QStringList headers;
-    QStringList (*weakSet)(const QString& choice) = nullptr;
-    QStringList (*excelSet)(const QString& choice) = nullptr;
 };
 
 struct SubjectsResult
 {
-    GridTable table;
-    ChartData chart;
+    SubjectsChoice choice;
+    // Serial, subject, the students counted, then a count and a share for
+    // each grade (GradeCount, GradeShare) or for the weakness and the
+    // excellence choice (WeakCount, WeakShare, ExcelCount, ExcelShare).
+    ResultTable table;
     QString title; // two lines: above the grid and the chart, title of the subjects report
     QString titleOneLine; // title of the chart report
+
+    // What the chart draws: a row per subject, a column per count (never the
+    // shares), labelled by the grade word or by "الضعف" and "التفوق".
+    ChartData chart() const;
 };
 
 class SubjectsAnalysis
@@ -69,8 +73,10 @@ public:
     static QString title(
         const QString& periodLine, const SubjectsChoice& choice, const QString& lineBreak);
 
-    static QStringList weakGrades(const QString& level);
-    static QStringList excelGrades(const QString& level);
+    // The choices of the weakness and the excellence boxes, in list order:
+    // the grades each counts.
+    static QList<QStringList> weakChoices();
+    static QList<QStringList> excelChoices();
     // The intermediate and secondary grade scale.
     static const SubjectsScale& gradeScale();
 };

@@ -6,21 +6,14 @@
 
 namespace analysis {
 
-QStringList WeakStudents::gradesOf(const QString& level)
+QList<QStringList> WeakStudents::levelChoices()
 {
-    if (level == Grade::Weak)
-        return { Grade::Weak };
-    if (level == Grade::Pass)
-        return { Grade::Pass };
-    if (level == QStringLiteral("ضعيف و مقبول"))
-        return { Grade::Weak, Grade::Pass };
-    return {};
+    return { { Grade::Weak }, { Grade::Pass }, { Grade::Weak, Grade::Pass } };
 }
 
 const LevelWording& WeakStudents::gradeWording()
 {
-    static const LevelWording wording { &WeakStudents::gradesOf,
-        QStringLiteral("الطلاب الحاصلين على تقدير ( "),
+    static const LevelWording wording { QStringLiteral("الطلاب الحاصلين على تقدير ( "),
         QStringLiteral("الطالبات الحاصلات على تقدير ( "), QStringLiteral("التقدير") };
     return wording;
 }
@@ -35,9 +28,10 @@ std::optional<QString> WeakStudents::title(const QString& periodLine, const QStr
         heading = wording.girlsHeading;
     else
         return std::nullopt;
-    return periodLine + kTitleBreak + heading + choice.level + QStringLiteral(" ) في مادة ( ")
-        + choice.subject + QStringLiteral(" ) في الصف ( ") + choice.s_class
-        + QStringLiteral(" ) الفصل ( ") + choice.section + QStringLiteral(" )");
+    return periodLine + kTitleBreak + heading + levelsText(choice.levels)
+        + QStringLiteral(" ) في مادة ( ") + choiceText(choice.subject)
+        + QStringLiteral(" ) في الصف ( ") + choice.s_class + QStringLiteral(" ) الفصل ( ")
+        + choiceText(choice.section) + QStringLiteral(" )");
 }
 
 WeakStudentsResult WeakStudents::run(
@@ -50,52 +44,53 @@ WeakStudentsResult WeakStudents::list(db::Session& session, const WeakStudentsCh
     const LevelWording& wording, const common::Progress& progress)
 {
     requireClassAndSection(choice.s_class, choice.section);
-    stopIf(choice.subject.isEmpty(), QStringLiteral("يرجى تحديد المادة"));
-    stopIf(choice.level.isEmpty(), QStringLiteral("يرجى تحديد مستوى الضعف"));
+    stopIf(choice.subject && choice.subject->isEmpty(), QStringLiteral("يرجى تحديد المادة"));
+    stopIf(choice.levels.isEmpty(), QStringLiteral("يرجى تحديد مستوى الضعف"));
     const QList<StudentRow> students = studentsOrStop(session, choice.s_class, choice.section);
 
     WeakStudentsResult result;
+    result.choice = choice;
     result.title = title(periodLine(session), session.settings().gender, choice, wording);
 
-    const bool allSubjects = choice.subject == kAll;
-    GridTable& t = result.table;
-    t.headers = QStringList { QStringLiteral("م"), QStringLiteral("الاسم"), QStringLiteral("الصف"),
-        QStringLiteral("الفصل") };
-    t.widths = { 27, 233, 100, 100 };
-    t.alignments = { CellAlign::Centre, CellAlign::Leading, CellAlign::Centre, CellAlign::Centre };
-    t.shadedColumns = 4;
+    const bool allSubjects = !choice.subject;
+    ResultTable& t = result.table;
+    t.columns = { { Column::Serial, QStringLiteral("م") },
+        { Column::Name, QStringLiteral("الاسم") }, { Column::Class, QStringLiteral("الصف") },
+        { Column::Section, QStringLiteral("الفصل") } };
+    const int firstSubjectColumn = t.columnCount();
     if (allSubjects) {
-        for (const QString& s : choice.subjects) {
-            t.headers << s;
-            t.widths << 87;
-            t.alignments << CellAlign::Centre;
-        }
+        for (const QString& s : choice.subjects)
+            t.columns << ResultColumn { Column::SubjectGrade, s, s };
     } else {
-        t.headers << QStringLiteral("المادة") << wording.levelHeader;
-        t.widths << 133 << 100;
-        t.alignments << CellAlign::Centre << CellAlign::Centre;
+        t.columns << ResultColumn { Column::Subject, QStringLiteral("المادة") }
+                  << ResultColumn { Column::Grade, wording.levelHeader };
+    }
+    // The subject columns by subject, the first of a subject named twice.
+    QHash<QString, int> subjectColumns;
+    for (int c = t.columnCount() - 1; c >= firstSubjectColumn; --c) {
+        if (t.columns.at(c).kind == Column::SubjectGrade)
+            subjectColumns.insert(t.columns.at(c).about, c);
     }
 
-    // The grade words are fixed words, never the box's text; an unknown level
-    // counts nothing. The matching rows of the whole class are read at once,
-    // each student's in the order they were stored.
-    const QStringList grades = wording.levelsOf(choice.level);
+    // The grade words are fixed words, never the box's text. The matching
+    // rows of the whole class are read at once, each student's in the order
+    // they were stored.
     QHash<int, QList<std::pair<QString, QString>>> matches; // by position: subject, grade
-    if (!grades.isEmpty()) {
+    {
         QVariantList params;
         QString sql
             = QStringLiteral("SELECT s.rowid, r.subject_nam, r.subject_grade FROM student s "
                              "JOIN student_results r ON r.id_nom = s.id_nom WHERE ")
             + studentsJoinCondition(choice.s_class, choice.section, params)
             + QStringLiteral(" AND r.subject_grade IN (");
-        for (int i = 0; i < grades.size(); ++i) {
+        for (int i = 0; i < choice.levels.size(); ++i) {
             sql += i ? QStringLiteral(", ?") : QStringLiteral("?");
-            params << grades.at(i);
+            params << choice.levels.at(i);
         }
         sql += QLatin1Char(')');
         if (!allSubjects) {
             sql += QStringLiteral(" AND r.subject_nam = ?");
-            params << choice.subject;
+            params << *choice.subject;
         }
         sql += QStringLiteral(" ORDER BY s.rowid, r.rowid");
         const QHash<qint64, int> positions = positionsByRowid(students);
@@ -110,33 +105,54 @@ WeakStudentsResult WeakStudents::list(db::Session& session, const WeakStudentsCh
     }
 
     const int total = int(students.size());
-    int serial = 0;
+    qint64 serial = 0;
     walkRows(total, progress, [&](int i) {
         const StudentRow& student = students.at(i);
         const auto found = matches.constFind(i);
         if (found == matches.constEnd())
             return;
         const auto& results = found.value();
-        QStringList cells(t.columnCount());
-        cells[0] = QString::number(++serial);
-        cells[1] = student.nam;
-        cells[2] = student.s_class;
-        cells[3] = student.s_section;
+        QList<Value> cells(t.columnCount());
+        cells[0] = Value(++serial);
+        cells[1] = Value(student.nam);
+        cells[2] = Value(student.s_class);
+        cells[3] = Value(student.s_section);
         if (allSubjects) {
             for (const auto& [subject, grade] : results) {
-                const int col = int(t.headers.indexOf(subject, 4));
-                if (col >= 4)
-                    cells[col] = grade;
+                const auto col = subjectColumns.constFind(subject);
+                if (col != subjectColumns.constEnd())
+                    cells[col.value()] = Value(grade);
             }
         } else {
-            cells[4] = results.first().first;
-            cells[5] = results.first().second;
+            cells[firstSubjectColumn] = Value(results.first().first);
+            cells[firstSubjectColumn + 1] = Value(results.first().second);
         }
         t.rows << cells;
     });
     if (progress)
         progress(0, total);
     return result;
+}
+
+bool isStudentColumn(Column kind)
+{
+    return kind == Column::Serial || kind == Column::Name || kind == Column::Class
+        || kind == Column::Section;
+}
+
+QString weakSubjects(const ResultTable& table, int row)
+{
+    QString text;
+    for (int c = 0; c < table.columnCount(); ++c) {
+        if (isStudentColumn(table.columns.at(c).kind))
+            continue;
+        const QString grade = table.text(row, c);
+        if (grade.isEmpty())
+            continue;
+        text += QStringLiteral("( ") + table.columns.at(c).heading + QStringLiteral(" / ") + grade
+            + QStringLiteral(" ) ");
+    }
+    return text;
 }
 
 } // namespace analysis

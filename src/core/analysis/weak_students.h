@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/analysis/analysis_common.h"
-#include "core/analysis/grid_table.h"
+#include "core/analysis/result_table.h"
 
 #include <optional>
 
@@ -12,26 +12,28 @@ namespace analysis {
 struct WeakStudentsChoice
 {
     QString s_class;
-    QString section; // "الكل" for every section
-    QString subject; // "الكل" for every subject
-    QString level; // a grade or level, or a union of them joined by " و "
+    std::optional<QString> section; // no value for every section
+    std::optional<QString> subject; // no value for every subject
+    QStringList levels; // the grades or levels listed, as stored
     QStringList subjects; // the class's subjects, the subject columns in the all-subjects layout
 };
 
 struct WeakStudentsResult
 {
-    GridTable table;
-    // Absent when the school's gender is neither "بنين" nor "بنات": the title
-    // label then keeps what it showed.
+    WeakStudentsChoice choice;
+    // Serial, name, class, section, then a SubjectGrade column per subject of
+    // the class, or (one subject) the Subject and the Grade found.
+    ResultTable table;
+    // Absent when the school's gender is neither "بنين" nor "بنات": the
+    // window then keeps the title it showed.
     std::optional<QString> title;
 };
 
-// How one stage's scale words the listing: the stored words a level choice
-// stands for, the title's heading for a boys' and a girls' school, and the
-// header of the level column in the one-subject layout.
+// How one stage's scale words the listing: the title's heading for a boys'
+// and a girls' school, and the header of the level column in the
+// one-subject layout.
 struct LevelWording
 {
-    QStringList (*levelsOf)(const QString& choice) = nullptr;
     QString boysHeading;
     QString girlsHeading;
     QString levelHeader;
@@ -55,10 +57,20 @@ public:
     static std::optional<QString> title(const QString& periodLine, const QString& boyGirl,
         const WeakStudentsChoice& choice, const LevelWording& wording = gradeWording());
 
-    // The grades a weakness level counts.
-    static QStringList gradesOf(const QString& level);
+    // The choices of the weakness box, in list order: the grades each lists.
+    static QList<QStringList> levelChoices();
 
     static const LevelWording& gradeWording();
 };
+
+// Whether a column of a weak-students list is one of the student's own:
+// number, name, class, section.
+bool isStudentColumn(Column kind);
+
+// The weak subjects of listed student `row`: for each column past the
+// student's own whose cell is not empty (a blank counts as filled),
+// "( heading / cell ) ", one after another in column order. Empty for a row
+// outside the table.
+QString weakSubjects(const ResultTable& table, int row);
 
 } // namespace analysis

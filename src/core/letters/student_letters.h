@@ -4,11 +4,11 @@
 // notices of academic delay (to the guardians of weak students) and the
 // letters and certificates of thanks (for ranked or outstanding students).
 //
-// The analysis window hands its grid over as it shows it: row 0 the column
-// headers, then one row per student. Item i of the letter window's list
-// stands for grid row i + 1, so two students of one name each keep their own
-// row.
+// The analysis window hands over the result it shows, one row per listed
+// student. Item i of the letter window's list stands for the result's row i,
+// so two students of one name each keep their own row.
 
+#include "core/analysis/result_table.h"
 #include "core/platform/docx/template_fill.h"
 
 #include <QList>
@@ -43,19 +43,14 @@ inline const QString kPrimaryStage = QStringLiteral("ابتدائي");
 // The stage named by `text`; nothing for any other text.
 std::optional<AnalysisStage> analysisStageOf(const QString& text);
 
-using GridRows = QList<QStringList>;
-
-// A student's weak subjects, from grid row `row`: for each column from 4 on
-// whose cell is not empty (a blank counts as filled), "( header / cell ) ",
-// the pieces one after another in column order.
-QString weakSubjects(const GridRows& grid, int row);
-
 // The placeholder list of the letter of list item `item`, in the order the
-// letter fills them, the school's letterhead values then the logo last. `date` is the letter date
-// as printed
-// ("07/05/1434" or empty). Nothing when the grid holds no row for the item.
+// letter fills them, the school's letterhead values then the logo last: the
+// student's name, class and section, and his weak subjects (notices) or his
+// ranks and overall grade (thanks of the intermediate stage). `date` is the
+// letter date as printed ("07/05/1434" or empty). Nothing when the result
+// holds no row for the item.
 std::optional<QList<platform::docx::Replacement>> studentLetter(StudentLetterKind kind,
-    AnalysisStage stage, const GridRows& grid, int item, const QString& date,
+    AnalysisStage stage, const analysis::ResultTable& students, int item, const QString& date,
     const app::SchoolSettings& school);
 
 } // namespace letters

@@ -1,5 +1,6 @@
 #include "core/reports/analysis_reports.h"
 
+#include "core/analysis/weak_students.h"
 #include "core/reports/report_letterhead.h"
 #include "core/reports/word_report.h"
 
@@ -13,8 +14,6 @@ namespace reports {
 using namespace platform::docx;
 
 namespace {
-
-constexpr int kFirstSubjectColumn = 4;
 
 // The space a table cell keeps between its side borders and its text.
 constexpr double kCellSideMargin = 5.4;
@@ -62,26 +61,15 @@ double chartPictureHeight(const app::SchoolSettings& settings, const QString& ti
 
 } // namespace
 
-QString weak_subjects(const ReportGrid& grid, int row)
-{
-    QString text;
-    for (int c = kFirstSubjectColumn; c < grid.columnCount(); ++c) {
-        const QString grade = grid.cellText(row, c);
-        if (grade.isEmpty())
-            continue;
-        text += QStringLiteral("( ") + grid.cellText(0, c) + QStringLiteral(" / ") + grade
-            + QStringLiteral(" ) ");
-    }
-    return text;
-}
-
-Document weakStudentsReport(const app::SchoolSettings& settings, const ReportGrid& grid,
+Document weakStudentsReport(const app::SchoolSettings& settings, const analysis::ResultTable& grid,
     const QString& title, bool allSubjects, const common::Progress& progress)
 {
     ReportLayout layout;
     layout.title = title;
     if (allSubjects) {
-        const int subjects = std::max(0, grid.columnCount() - kFirstSubjectColumn);
+        int subjects = 0;
+        for (const analysis::ResultColumn& column : grid.columns)
+            subjects += column.kind == analysis::Column::SubjectGrade ? 1 : 0;
         layout.orientation = Orientation::Landscape;
         layout.signatures = SignatureLayout::Landscape;
         layout.table.columns = grid.columnCount();
@@ -98,8 +86,8 @@ Document weakStudentsReport(const app::SchoolSettings& settings, const ReportGri
     return wordReport(settings, grid, layout, progress);
 }
 
-Document weakStudentsDraftReport(const app::SchoolSettings& settings, const ReportGrid& grid,
-    const QString& title, const common::Progress& progress)
+Document weakStudentsDraftReport(const app::SchoolSettings& settings,
+    const analysis::ResultTable& grid, const QString& title, const common::Progress& progress)
 {
     ReportLayout layout;
     layout.title = title;
@@ -110,14 +98,16 @@ Document weakStudentsDraftReport(const app::SchoolSettings& settings, const Repo
     layout.table.fixedHeaders = { QStringLiteral("م"), QStringLiteral("الاسم"),
         QStringLiteral("الصف"), QStringLiteral("الفصل"), QStringLiteral("مواد الصعف") };
     layout.table.copyGridHeader = false;
-    layout.table.rowCells = [](const ReportGrid& g, int row) {
-        return QStringList { g.cellText(row, 0), g.cellText(row, 1), g.cellText(row, 2),
-            g.cellText(row, 3), weak_subjects(g, row) };
+    layout.table.rowCells = [](const analysis::ResultTable& result, int row) {
+        using analysis::Column;
+        return QStringList { result.text(row, Column::Serial), result.text(row, Column::Name),
+            result.text(row, Column::Class), result.text(row, Column::Section),
+            analysis::weakSubjects(result, row) };
     };
     return wordReport(settings, grid, layout, progress);
 }
 
-Document subjectsReport(const app::SchoolSettings& settings, const ReportGrid& grid,
+Document subjectsReport(const app::SchoolSettings& settings, const analysis::ResultTable& grid,
     const QString& title, SubjectsMode mode, const common::Progress& progress)
 {
     ReportLayout layout;
@@ -135,7 +125,7 @@ Document subjectsReport(const app::SchoolSettings& settings, const ReportGrid& g
     return wordReport(settings, grid, layout, progress);
 }
 
-Document rankingReport(const app::SchoolSettings& settings, const ReportGrid& grid,
+Document rankingReport(const app::SchoolSettings& settings, const analysis::ResultTable& grid,
     const QString& title, const common::Progress& progress)
 {
     ReportLayout layout;

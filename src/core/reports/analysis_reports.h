@@ -2,11 +2,11 @@
 
 // The reports of the intermediate and secondary analysis: weak students (in
 // full and as a draft), subjects, the subjects chart and the ranking. Each
-// takes what the analysis window shows (grid contents, title, mode) and the
+// takes the result the analysis window shows (its table, title, mode) and the
 // settings, and returns the document; showing it is the caller's business.
 
+#include "core/analysis/result_table.h"
 #include "core/app/school_settings.h"
-#include "core/reports/report_grid.h"
 
 #include "core/common/progress.h"
 #include "core/platform/docx/document.h"
@@ -25,19 +25,15 @@ inline const QString kChartExportCaption
 // picture, so that the signatures keep their room on the chart's page.
 constexpr double kChartHeight = 350;
 
-// The weak subjects of one student row of the weak-students grid: for each
-// subject column (from column 4) whose cell is not empty, "( subject / grade ) ".
-QString weak_subjects(const ReportGrid& grid, int row);
-
 // The weak-students grid: landscape with one column per subject when the
 // subject list showed "الكل", else portrait with a notes column.
 platform::docx::Document weakStudentsReport(const app::SchoolSettings& settings,
-    const ReportGrid& grid, const QString& title, bool allSubjects,
+    const analysis::ResultTable& grid, const QString& title, bool allSubjects,
     const common::Progress& progress = {});
 
 // The weak-students grid of all subjects, each student's weak subjects in one column.
 platform::docx::Document weakStudentsDraftReport(const app::SchoolSettings& settings,
-    const ReportGrid& grid, const QString& title, const common::Progress& progress = {});
+    const analysis::ResultTable& grid, const QString& title, const common::Progress& progress = {});
 
 enum class SubjectsMode
 {
@@ -45,12 +41,13 @@ enum class SubjectsMode
     PerGrade // each grade apart: 13 columns, landscape
 };
 
-platform::docx::Document subjectsReport(const app::SchoolSettings& settings, const ReportGrid& grid,
-    const QString& title, SubjectsMode mode, const common::Progress& progress = {});
+platform::docx::Document subjectsReport(const app::SchoolSettings& settings,
+    const analysis::ResultTable& grid, const QString& title, SubjectsMode mode,
+    const common::Progress& progress = {});
 
 // The ranking grid of twelve columns, landscape.
-platform::docx::Document rankingReport(const app::SchoolSettings& settings, const ReportGrid& grid,
-    const QString& title, const common::Progress& progress = {});
+platform::docx::Document rankingReport(const app::SchoolSettings& settings,
+    const analysis::ResultTable& grid, const QString& title, const common::Progress& progress = {});
 
 // The subjects chart under its title, with a one-row signature block. A null
 // image leaves the picture row empty.

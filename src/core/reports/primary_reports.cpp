@@ -9,20 +9,22 @@ using namespace platform::docx;
 // The students-by-level reports are laid out as the weak-students reports of
 // the other stages: the same columns, shares, pages and signatures.
 
-Document studentsByLevelReport(const app::SchoolSettings& settings, const ReportGrid& grid,
-    const QString& title, bool allSubjects, const common::Progress& progress)
+Document studentsByLevelReport(const app::SchoolSettings& settings,
+    const analysis::ResultTable& grid, const QString& title, bool allSubjects,
+    const common::Progress& progress)
 {
     return weakStudentsReport(settings, grid, title, allSubjects, progress);
 }
 
-Document studentsByLevelDraftReport(const app::SchoolSettings& settings, const ReportGrid& grid,
-    const QString& title, const common::Progress& progress)
+Document studentsByLevelDraftReport(const app::SchoolSettings& settings,
+    const analysis::ResultTable& grid, const QString& title, const common::Progress& progress)
 {
     return weakStudentsDraftReport(settings, grid, title, progress);
 }
 
-Document primarySubjectsReport(const app::SchoolSettings& settings, const ReportGrid& grid,
-    const QString& title, PrimarySubjectsMode mode, const common::Progress& progress)
+Document primarySubjectsReport(const app::SchoolSettings& settings,
+    const analysis::ResultTable& grid, const QString& title, PrimarySubjectsMode mode,
+    const common::Progress& progress)
 {
     if (mode == PrimarySubjectsMode::Aggregate)
         return subjectsReport(settings, grid, title, SubjectsMode::Aggregate, progress);
@@ -44,8 +46,8 @@ Document primaryChartReport(
     return chartReport(settings, chart, title);
 }
 
-Document outstandingStudentsReport(const app::SchoolSettings& settings, const ReportGrid& grid,
-    const QString& title, const common::Progress& progress)
+Document outstandingStudentsReport(const app::SchoolSettings& settings,
+    const analysis::ResultTable& grid, const QString& title, const common::Progress& progress)
 {
     ReportLayout layout;
     layout.title = title;

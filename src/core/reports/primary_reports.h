@@ -6,9 +6,9 @@
 // title, form) and the settings, and returns the document; showing it is the
 // caller's business.
 
+#include "core/analysis/result_table.h"
 #include "core/app/school_settings.h"
 #include "core/reports/analysis_reports.h"
-#include "core/reports/report_grid.h"
 
 #include "core/common/progress.h"
 #include "core/platform/docx/document.h"
@@ -20,13 +20,13 @@ namespace reports {
 // The students-by-level grid: landscape with one column per subject when the
 // subject list showed "الكل", else portrait with an empty notes column.
 platform::docx::Document studentsByLevelReport(const app::SchoolSettings& settings,
-    const ReportGrid& grid, const QString& title, bool allSubjects,
+    const analysis::ResultTable& grid, const QString& title, bool allSubjects,
     const common::Progress& progress = {});
 
 // The students-by-level grid of all subjects, each student's subjects at the
 // chosen levels gathered in one column.
 platform::docx::Document studentsByLevelDraftReport(const app::SchoolSettings& settings,
-    const ReportGrid& grid, const QString& title, const common::Progress& progress = {});
+    const analysis::ResultTable& grid, const QString& title, const common::Progress& progress = {});
 
 enum class PrimarySubjectsMode
 {
@@ -35,7 +35,7 @@ enum class PrimarySubjectsMode
 };
 
 platform::docx::Document primarySubjectsReport(const app::SchoolSettings& settings,
-    const ReportGrid& grid, const QString& title, PrimarySubjectsMode mode,
+    const analysis::ResultTable& grid, const QString& title, PrimarySubjectsMode mode,
     const common::Progress& progress = {});
 
 // The subjects chart under its one-line title, as in the other stages.
@@ -44,6 +44,6 @@ platform::docx::Document primaryChartReport(
 
 // The students outstanding in every subject: five columns, portrait.
 platform::docx::Document outstandingStudentsReport(const app::SchoolSettings& settings,
-    const ReportGrid& grid, const QString& title, const common::Progress& progress = {});
+    const analysis::ResultTable& grid, const QString& title, const common::Progress& progress = {});
 
 } // namespace reports

@@ -14,11 +14,12 @@ QList<double> sharedPercents(double percent, int count)
     return percents;
 }
 
-Table reportTable(Document& document, const ReportGrid& grid, const ReportTableLayout& layout,
-    double letterheadWidth, const common::Progress& progress)
+Table reportTable(Document& document, const analysis::ResultTable& result,
+    const ReportTableLayout& layout, double letterheadWidth, const common::Progress& progress)
 {
     const int columns = std::max(1, layout.columns);
-    const int rows = grid.rowCount();
+    // The header row, then the result's rows.
+    const int rows = result.rowCount() + 1;
     const auto report = [&](int value) {
         if (progress)
             progress(value, rows);
@@ -41,13 +42,18 @@ Table reportTable(Document& document, const ReportGrid& grid, const ReportTableL
     for (int r = 0; r < rows; ++r) {
         QStringList cells;
         if (r == 0) {
-            cells = layout.copyGridHeader ? grid.rows.value(0) : QStringList();
+            cells = layout.copyGridHeader ? result.headings() : QStringList();
         } else {
             table.addRow();
-            cells = layout.rowCells ? layout.rowCells(grid, r) : grid.rows.value(r);
+            if (layout.rowCells) {
+                cells = layout.rowCells(result, r - 1);
+            } else {
+                for (int c = 0; c < result.columnCount(); ++c)
+                    cells << result.text(r - 1, c);
+            }
         }
         for (int c = 0; c < columns && c < cells.size(); ++c) {
-            // An empty grid cell leaves its table cell empty.
+            // An empty cell of the result leaves its table cell empty.
             if (!cells.at(c).isEmpty())
                 table.cell(r, c).addText(cells.at(c));
         }

@@ -36,7 +36,7 @@ void reportTitle(Document& document, const QString& title)
         document.addParagraph(line);
 }
 
-Document wordReport(const app::SchoolSettings& settings, const ReportGrid& grid,
+Document wordReport(const app::SchoolSettings& settings, const analysis::ResultTable& grid,
     const ReportLayout& layout, const common::Progress& progress)
 {
     Document document = newReportDocument(settings, layout.orientation);

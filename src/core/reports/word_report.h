@@ -4,9 +4,9 @@
 // set-up and body font of every report, the school's letterhead, the
 // analysis title, the analysis table and the signatures.
 
+#include "core/analysis/result_table.h"
 #include "core/app/school_settings.h"
 #include "core/common/progress.h"
-#include "core/reports/report_grid.h"
 #include "core/reports/report_signatures.h"
 #include "core/reports/report_table.h"
 
@@ -41,8 +41,9 @@ QStringList titleLines(const QString& title);
 // paragraph per line of the title.
 void reportTitle(platform::docx::Document& document, const QString& title);
 
-// The whole report of one grid.
-platform::docx::Document wordReport(const app::SchoolSettings& settings, const ReportGrid& grid,
-    const ReportLayout& layout, const common::Progress& progress = {});
+// The whole report of one analysis result.
+platform::docx::Document wordReport(const app::SchoolSettings& settings,
+    const analysis::ResultTable& grid, const ReportLayout& layout,
+    const common::Progress& progress = {});
 
 } // namespace reports

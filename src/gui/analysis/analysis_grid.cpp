@@ -1,5 +1,6 @@
 #include "gui/analysis/analysis_grid.h"
 
+#include "gui/analysis/result_model.h"
 #include "gui/ui/first_rows.h"
 #include "gui/ui/wheel_scroll.h"
 
@@ -9,26 +10,11 @@
 
 namespace analysis {
 
-namespace {
-
-// Width of a column the table gives no width, in pixels.
-constexpr int kDefaultColumnWidth = 87;
-
-Qt::Alignment qtAlignment(CellAlign align)
+AnalysisGrid::AnalysisGrid(const GridLook& look, QWidget* parent)
+    : QTableView(parent)
+    , m_model(new ResultModel(look, this))
 {
-    // Qt mirrors AlignLeft in a right-to-left grid, so leading text starts
-    // at the right as Arabic text does.
-    return align == CellAlign::Leading ? (Qt::AlignLeft | Qt::AlignVCenter)
-                                       : Qt::Alignment(Qt::AlignCenter);
-}
-
-const QColor kShade(0xe4, 0xe4, 0xe4);
-
-} // namespace
-
-AnalysisGrid::AnalysisGrid(QWidget* parent)
-    : QTableWidget(parent)
-{
+    setModel(m_model);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -39,98 +25,43 @@ AnalysisGrid::AnalysisGrid(QWidget* parent)
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
     setWordWrap(false);
-    clearGrid();
 }
 
-void AnalysisGrid::setGridRowCount(int rows)
+int AnalysisGrid::gridRowCount() const
 {
-    setRowCount(std::max(rows, 1) - 1);
+    return m_model->rowCount() + 1;
 }
 
-void AnalysisGrid::setColumns(int count)
+int AnalysisGrid::columnCount() const
 {
-    const int old = columnCount();
-    setColumnCount(std::max(count, 0));
-    m_alignments.resize(columnCount());
-    for (int c = old; c < columnCount(); ++c) {
-        m_alignments[c] = CellAlign::Leading;
-        setHorizontalHeaderItem(c, new QTableWidgetItem);
-        applyColumnLook(c);
-    }
-}
-
-void AnalysisGrid::setShadedColumnCount(int count)
-{
-    m_shadedColumns = std::clamp(count, 0, columnCount());
-    for (int c = 0; c < columnCount(); ++c)
-        applyColumnLook(c);
+    return m_model->columnCount();
 }
 
 QString AnalysisGrid::cellText(int row, int column) const
 {
-    if (column < 0 || column >= columnCount())
+    if (column < 0 || column >= m_model->columnCount() || row < 0 || row >= gridRowCount())
         return {};
-    if (row == 0) {
-        const QTableWidgetItem* h = horizontalHeaderItem(column);
-        return h ? h->text() : QString();
-    }
-    const QTableWidgetItem* it = item(row - 1, column);
-    return it ? it->text() : QString();
+    if (row == 0)
+        return m_model->headerData(column, Qt::Horizontal).toString();
+    return m_model->index(row - 1, column).data().toString();
 }
 
-void AnalysisGrid::setCellText(int row, int column, const QString& text)
+int AnalysisGrid::shadedColumnCount() const
 {
-    if (QTableWidgetItem* it = cellItem(row, column))
-        it->setText(text);
-}
-
-QTableWidgetItem* AnalysisGrid::cellItem(int row, int column)
-{
-    if (column < 0 || column >= columnCount() || row < 0 || row >= gridRowCount())
-        return nullptr;
-    if (row == 0) {
-        if (!horizontalHeaderItem(column))
-            setHorizontalHeaderItem(column, new QTableWidgetItem);
-        return horizontalHeaderItem(column);
-    }
-    QTableWidgetItem* it = item(row - 1, column);
-    if (!it) {
-        it = new QTableWidgetItem;
-        it->setTextAlignment(qtAlignment(m_alignments.value(column)));
-        if (column < m_shadedColumns)
-            it->setBackground(kShade);
-        setItem(row - 1, column, it);
-    }
-    return it;
+    int shaded = 0;
+    while (shaded < m_model->columnCount() && m_model->columnLook(shaded).shaded)
+        ++shaded;
+    return shaded;
 }
 
 CellAlign AnalysisGrid::columnAlignment(int column) const
 {
-    return m_alignments.value(column);
-}
-
-void AnalysisGrid::setColumnAlignment(int column, CellAlign align)
-{
-    if (column < 0 || column >= columnCount())
-        return;
-    m_alignments[column] = align;
-    applyColumnLook(column);
-}
-
-void AnalysisGrid::applyColumnLook(int column)
-{
-    const Qt::Alignment align = qtAlignment(m_alignments.value(column));
-    for (int r = 0; r < rowCount(); ++r) {
-        if (QTableWidgetItem* it = item(r, column)) {
-            it->setTextAlignment(align);
-            it->setBackground(column < m_shadedColumns ? QBrush(kShade) : QBrush());
-        }
-    }
+    return m_model->columnLook(column).align;
 }
 
 int AnalysisGrid::currentGridRow() const
 {
-    return currentRow() < 0 ? 0 : currentRow() + 1;
+    return currentIndex().isValid() ? currentIndex().row() + 1 : 0;
 }
 
 void AnalysisGrid::setCurrentGridRow(int row)
@@ -142,8 +73,8 @@ void AnalysisGrid::setCurrentGridRow(int row)
     // it is next shown: a filled grid opens on its first rows.
     const bool autoScroll = hasAutoScroll();
     setAutoScroll(false);
-    selectionModel()->setCurrentIndex(
-        model()->index(row - 1, std::max(currentColumn(), 0)), QItemSelectionModel::NoUpdate);
+    selectionModel()->setCurrentIndex(model()->index(row - 1, std::max(currentIndex().column(), 0)),
+        QItemSelectionModel::NoUpdate);
     setAutoScroll(autoScroll);
 }
 
@@ -186,45 +117,16 @@ int AnalysisGrid::gridRowHeight(int row) const
 
 void AnalysisGrid::clearGrid()
 {
-    setGridRowCount(1);
-    setColumns(4);
+    m_model->clear();
 }
 
-void AnalysisGrid::showTable(const GridTable& table)
+void AnalysisGrid::showTable(const ResultTable& table)
 {
-    setGridRowCount(1);
-    setColumns(table.columnCount());
-    for (int c = 0; c < table.columnCount(); ++c)
-        setCellText(0, c, table.headers.at(c));
-    setShadedColumnCount(table.shadedColumns);
-    for (int c = 0; c < table.columnCount(); ++c) {
-        setColumnWidth(c, table.widths.value(c, kDefaultColumnWidth));
-        setColumnAlignment(c, table.alignments.value(c, CellAlign::Centre));
-    }
-    for (const QStringList& cells : table.rows)
-        addRow(cells);
+    m_model->showTable(table);
+    for (int c = 0; c < m_model->columnCount(); ++c)
+        setColumnWidth(c, m_model->columnLook(c).width);
+    setCurrentGridRow(gridRowCount() - 1);
     ui::showFirstRows(this);
-}
-
-void AnalysisGrid::addRow(const QStringList& cells)
-{
-    setGridRowCount(gridRowCount() + 1);
-    const int row = gridRowCount() - 1;
-    for (int c = 0; c < columnCount(); ++c)
-        setCellText(row, c, cells.value(c));
-    setCurrentGridRow(row);
-}
-
-QList<QStringList> AnalysisGrid::allRows() const
-{
-    QList<QStringList> rows;
-    for (int r = 0; r < gridRowCount(); ++r) {
-        QStringList cells;
-        for (int c = 0; c < columnCount(); ++c)
-            cells << cellText(r, c);
-        rows << cells;
-    }
-    return rows;
 }
 
 void AnalysisGrid::pageScroll(int rotation)

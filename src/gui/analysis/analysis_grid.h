@@ -1,36 +1,37 @@
 #pragma once
 
-#include "core/analysis/grid_table.h"
+#include "core/analysis/result_table.h"
+#include "gui/analysis/grid_look.h"
 
-#include <QStringList>
-#include <QTableWidget>
+#include <QTableView>
 
 namespace analysis {
 
-// The grid of an analysis: a header row over the analysis's rows. Reports
-// and letters read what the window shows from here, never from the
-// database, so a document always matches the screen.
+class ResultModel;
+
+// The grid of an analysis: a header row over the result's rows, shown
+// through a ResultModel in the grid's look.
 //
 // The header row is drawn as the table's header so that it stays in view
 // while the rows scroll. The grid's own functions number rows as the grid
-// shows them, the header row being row 0 and the first data row row 1 (the
-// numbering of the rows that reports and letters read); the table's inherited
-// functions number the data rows alone from 0. The leading columns that
-// label a row (number, name) are shaded like the header row.
-class AnalysisGrid : public QTableWidget
+// shows them, the header row being row 0 and the first data row row 1; the
+// view's inherited functions number the data rows alone from 0. The leading
+// columns that label a row (number, name) are shaded like the header row.
+class AnalysisGrid : public QTableView
 {
     Q_OBJECT
 public:
-    explicit AnalysisGrid(QWidget* parent = nullptr);
+    explicit AnalysisGrid(const GridLook& look = studentListLook, QWidget* parent = nullptr);
 
     // Rows, the header row included (at least 1).
-    int gridRowCount() const { return rowCount() + 1; }
+    int gridRowCount() const;
+    int columnCount() const;
 
-    // The text of a cell; row 0 is the header row. Empty outside the grid.
+    // The text of a cell as shown; row 0 is the header row. Empty outside the grid.
     QString cellText(int row, int column) const;
-    void setCellText(int row, int column, const QString& text);
 
-    int shadedColumnCount() const { return m_shadedColumns; }
+    // The leading columns shaded like the header row.
+    int shadedColumnCount() const;
     CellAlign columnAlignment(int column) const;
 
     // The current row (0 when no data row is current).
@@ -41,33 +42,22 @@ public:
     void setTopGridRow(int row);
 
     // Back to the cleared state: the header row only, cut to four columns;
-    // the header cells that remain keep their text.
+    // the header cells that remain keep their text and their width.
     void clearGrid();
-    // Cuts back to the header row and lays out the table's columns and rows,
-    // the first rows in view.
-    void showTable(const GridTable& table);
-    // Appends one data row and makes it the current row.
-    void addRow(const QStringList& cells);
-    // Everything the grid shows, the header row first, for reports and letters.
-    QList<QStringList> allRows() const;
+    // Shows the table's columns and rows in the grid's look, the first rows
+    // in view; the last row is current, without being selected.
+    void showTable(const ResultTable& table);
 
     // Moves one page for one wheel event: towards the first row when
     // rotation > 0, towards the last otherwise.
     void pageScroll(int rotation);
 
 private:
-    void setGridRowCount(int rows);
-    void setColumns(int count);
-    void setShadedColumnCount(int count);
-    void setColumnAlignment(int column, CellAlign align);
     void setCurrentGridRow(int row);
     bool isGridRowVisible(int row) const;
     int gridRowHeight(int row) const;
-    QTableWidgetItem* cellItem(int row, int column);
-    void applyColumnLook(int column);
 
-    int m_shadedColumns = 0;
-    QList<CellAlign> m_alignments;
+    ResultModel* m_model = nullptr;
 };
 
 } // namespace analysis

@@ -1,6 +1,5 @@
 #include "gui/analysis/analysis_window.h"
 
-#include "core/analysis/ranking.h"
 #include "core/analysis/weak_students.h"
 #include "core/db/session.h"
 #include "gui/analysis/analysis_grid.h"
@@ -25,11 +24,8 @@ namespace {
 AnalysisWindowWords intermediateWords()
 {
     return { QStringLiteral("سنبراق ( متوسط - ثانوي )"),
-        QStringLiteral("الطلاب حسب الترتيب و التقدير"),
-        { QStringLiteral("ضعيف"), QStringLiteral("مقبول"), QStringLiteral("ضعيف و مقبول") },
-        { QStringLiteral("ضعيف"), QStringLiteral("ضعيف و مقبول") },
-        { QStringLiteral("ممتاز"), QStringLiteral("ممتاز و جيد جداً"),
-            QStringLiteral("ممتاز و جيد جداً و جيد") } };
+        QStringLiteral("الطلاب حسب الترتيب و التقدير"), analysis::WeakStudents::levelChoices(),
+        analysis::SubjectsAnalysis::weakChoices(), analysis::SubjectsAnalysis::excelChoices() };
 }
 
 } // namespace
@@ -87,6 +83,7 @@ analysis::SubjectsResult AnalysisWindow::countSubjects(const analysis::SubjectsC
 
 void AnalysisWindow::clearTopStudents()
 {
+    m_ranking = {};
     rankingTitleLabel->setText(QString());
     rankingGrid->clearGrid();
 }
@@ -97,71 +94,71 @@ void AnalysisWindow::showRanking()
         return;
     analysis::RankingChoice choice;
     choice.s_class = classBox->currentText();
-    choice.section = sectionBox->currentText();
+    choice.section = chosenSection();
     choice.basis = rankingBasisBox->currentText();
     choice.howMany = rankingCountBox->currentText();
     try {
-        const auto result = analysis::Ranking::run(m_session, choice, progress());
-        rankingTitleLabel->setText(result.title);
-        rankingGrid->showTable(result.table);
+        m_ranking = analysis::Ranking::run(m_session, choice, progress());
+        rankingTitleLabel->setText(m_ranking.title);
+        rankingGrid->showTable(m_ranking.table);
     } catch (const common::Error& e) {
         ui::msg(e.message());
     }
 }
 
-// The reports and the letters are built from what the window shows: the
-// letters windows take the grid's rows as they stand, and this window stays
-// disabled until they close, so the grid cannot change under them.
+// The reports and the letters are built from the results the window shows:
+// the letters windows take the listed students as they stand, and this
+// window stays disabled until they close, so the results cannot change under
+// them.
 void AnalysisWindow::exportWeakStudents()
 {
-    reports::exportWeakStudents(m_session, m_windows, this, { weakGrid->allRows() },
-        weakTitleLabel->text(), subjectBox->currentText() == analysis::kAll);
+    const analysis::WeakStudentsResult& shown = shownWeakStudents();
+    reports::exportWeakStudents(m_session, m_windows, this, shown.table,
+        shown.title.value_or(QString()), !shown.choice.subject);
 }
 
 void AnalysisWindow::exportWeakStudentsDraft()
 {
+    const analysis::WeakStudentsResult& shown = shownWeakStudents();
     reports::exportWeakStudentsDraft(
-        m_session, m_windows, this, { weakGrid->allRows() }, weakTitleLabel->text());
+        m_session, m_windows, this, shown.table, shown.title.value_or(QString()));
 }
 
 void AnalysisWindow::noticeParents()
 {
-    const QList<QStringList> shown = weakGrid->allRows();
-    if (!reports::exportAllowed(m_session, { shown }))
+    if (!reports::exportAllowed(m_session, shownWeakStudents().table))
         return;
     letters::StudentLettersWindow::handOver<letters::NoticesWindow>(
-        m_windows, this, letters::kIntermediateStage, shown);
+        m_windows, this, letters::kIntermediateStage, shownWeakStudents().table);
 }
 
 void AnalysisWindow::exportSubjects()
 {
-    const auto mode = aggregateButton->isChecked() ? reports::SubjectsMode::Aggregate
-                                                   : reports::SubjectsMode::PerGrade;
-    reports::exportSubjects(
-        m_session, m_windows, this, { subjectsGrid->allRows() }, subjectsTitleLabel->text(), mode);
+    const analysis::SubjectsResult& shown = shownSubjects();
+    const auto mode = shown.choice.aggregate ? reports::SubjectsMode::Aggregate
+                                             : reports::SubjectsMode::PerGrade;
+    reports::exportSubjects(m_session, m_windows, this, shown.table, shown.title, mode);
 }
 
 void AnalysisWindow::exportChart()
 {
+    const analysis::SubjectsResult& shown = shownSubjects();
     reports::exportChart(
-        m_session, m_windows, this, { subjectsGrid->allRows() },
-        [this](QSize size) { return subjectsChart->renderChart(size); },
-        chartReportTitleLabel->text());
+        m_session, m_windows, this, shown.table,
+        [this](QSize size) { return subjectsChart->renderChart(size); }, shown.titleOneLine);
 }
 
 void AnalysisWindow::exportRanking()
 {
-    reports::exportRanking(
-        m_session, m_windows, this, { rankingGrid->allRows() }, rankingTitleLabel->text());
+    reports::exportRanking(m_session, m_windows, this, m_ranking.table, m_ranking.title);
 }
 
 void AnalysisWindow::thankStudents()
 {
-    const QList<QStringList> shown = rankingGrid->allRows();
-    if (!reports::exportAllowed(m_session, { shown }))
+    if (!reports::exportAllowed(m_session, m_ranking.table))
         return;
     letters::StudentLettersWindow::handOver<letters::ThanksLettersWindow>(
-        m_windows, this, letters::kIntermediateStage, shown);
+        m_windows, this, letters::kIntermediateStage, m_ranking.table);
 }
 
 } // namespace analysis

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/analysis/ranking.h"
 #include "gui/analysis/analysis_window_base.h"
 
 namespace analysis {
@@ -42,11 +43,17 @@ public:
     void clearTopStudents() override;
     void clearRanking() { clearTopStudents(); }
 
+    // The ranking the third tab shows; empty (no rows) when cleared.
+    const analysis::RankingResult& shownRanking() const { return m_ranking; }
+
 protected:
     analysis::WeakStudentsResult listWeakStudents(
         const analysis::WeakStudentsChoice& choice) override;
     analysis::SubjectsResult countSubjects(const analysis::SubjectsChoice& choice) override;
     analysis::AnalysisGrid* topStudentsGrid() const override { return rankingGrid; }
+
+private:
+    analysis::RankingResult m_ranking;
 };
 
 } // namespace analysis

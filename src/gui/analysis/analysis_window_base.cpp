@@ -61,6 +61,33 @@ QFont bodyFont()
     return windowFont(QStringLiteral("Tahoma"), 9.75, QFont::Normal);
 }
 
+// Marks the item of a section or subject box that stands for every one.
+constexpr int kEveryRole = Qt::UserRole;
+
+// Lists section or subject choices in a box: every one as "الكل".
+void addChoices(QComboBox* box, const QList<std::optional<QString>>& choices)
+{
+    for (const std::optional<QString>& choice : choices) {
+        box->addItem(analysis::choiceText(choice));
+        if (!choice)
+            box->setItemData(box->count() - 1, true, kEveryRole);
+    }
+}
+
+bool isEvery(const QComboBox* box, int item)
+{
+    return box->itemData(item, kEveryRole).toBool();
+}
+
+// A box's choice: no value for its item of every one, else the item's text
+// (empty when the box lists nothing).
+std::optional<QString> choiceIn(const QComboBox* box)
+{
+    if (box->currentIndex() >= 0 && isEvery(box, box->currentIndex()))
+        return analysis::kEvery;
+    return box->currentText();
+}
+
 } // namespace
 
 AnalysisWindowBase::AnalysisWindowBase(db::Session& session, ui::WindowRegistry& windows,
@@ -99,6 +126,14 @@ QComboBox* AnalysisWindowBase::makeBox(const QString& name, const QStringList& i
     return c;
 }
 
+QComboBox* AnalysisWindowBase::makeLevelBox(const QString& name, const QList<QStringList>& choices)
+{
+    QComboBox* box = makeBox(name, {});
+    for (const QStringList& levels : choices)
+        box->addItem(analysis::levelsText(levels), levels);
+    return box;
+}
+
 QPushButton* AnalysisWindowBase::makeCommand(const QString& name, const QString& caption)
 {
     auto* b = new QPushButton(caption);
@@ -107,9 +142,9 @@ QPushButton* AnalysisWindowBase::makeCommand(const QString& name, const QString&
     return b;
 }
 
-AnalysisGrid* AnalysisWindowBase::makeGrid(const QString& name)
+AnalysisGrid* AnalysisWindowBase::makeGrid(const QString& name, const GridLook& look)
 {
-    auto* g = new AnalysisGrid;
+    auto* g = new AnalysisGrid(look);
     g->setObjectName(name);
     return g;
 }
@@ -164,7 +199,7 @@ void AnalysisWindowBase::buildControls(const AnalysisWindowWords& words)
     // Weak students.
     tabPages[WeakTab] = frame(QStringLiteral("weakPage"));
     subjectBox = makeBox(QStringLiteral("subjectBox"), {});
-    weakLevelBox = makeBox(QStringLiteral("weakLevelBox"), words.weakLevels);
+    weakLevelBox = makeLevelBox(QStringLiteral("weakLevelBox"), words.weakLevels);
     showWeakButton = makeCommand(QStringLiteral("showWeakButton"), QStringLiteral("موافق"));
     exportWeakButton = makeCommand(QStringLiteral("exportWeakButton"), QStringLiteral("تصدير"));
     exportWeakDraftButton
@@ -210,9 +245,9 @@ void AnalysisWindowBase::buildControls(const AnalysisWindowWords& words)
     perGradeButton->setObjectName(QStringLiteral("perGradeButton"));
     perGradeButton->setChecked(true);
     subjectsWeakLevelBox
-        = makeBox(QStringLiteral("subjectsWeakLevelBox"), words.subjectsWeakLevels);
+        = makeLevelBox(QStringLiteral("subjectsWeakLevelBox"), words.subjectsWeakLevels);
     subjectsExcelLevelBox
-        = makeBox(QStringLiteral("subjectsExcelLevelBox"), words.subjectsExcelLevels);
+        = makeLevelBox(QStringLiteral("subjectsExcelLevelBox"), words.subjectsExcelLevels);
     chartTypeBox = makeBox(QStringLiteral("chartTypeBox"), analysis::SubjectsChart::typeCaptions());
     showSubjectsButton = makeCommand(QStringLiteral("showSubjectsButton"), QStringLiteral("موافق"));
     exportSubjectsButton
@@ -257,14 +292,11 @@ void AnalysisWindowBase::buildControls(const AnalysisWindowWords& words)
         subjectsViewTabs->setFont(analysisTabs->font());
         subjectsViewPages[CountsView] = frame(QStringLiteral("countsPage"));
         subjectsViewPages[ChartView] = frame(QStringLiteral("chartPage"));
-        subjectsGrid = makeGrid(QStringLiteral("subjectsGrid"));
+        subjectsGrid = makeGrid(QStringLiteral("subjectsGrid"), analysis::subjectsLook);
         subjectsChart = new analysis::SubjectsChart;
         subjectsChart->setObjectName(QStringLiteral("subjectsChart"));
         subjectsTitleLabel = makeTitle(QStringLiteral("subjectsTitleLabel"));
         chartTitleLabel = makeTitle(QStringLiteral("chartTitleLabel"));
-        chartReportTitleLabel = new QLabel;
-        chartReportTitleLabel->setObjectName(QStringLiteral("chartReportTitleLabel"));
-        chartReportTitleLabel->setVisible(false);
         auto* countsPage = new QVBoxLayout(subjectsViewPages[CountsView]);
         countsPage->setContentsMargins(0, 0, 0, 0);
         countsPage->addWidget(subjectsTitleLabel);
@@ -272,7 +304,6 @@ void AnalysisWindowBase::buildControls(const AnalysisWindowWords& words)
         auto* chartPage = new QVBoxLayout(subjectsViewPages[ChartView]);
         chartPage->setContentsMargins(0, 0, 0, 0);
         chartPage->addWidget(chartTitleLabel);
-        chartPage->addWidget(chartReportTitleLabel);
         chartPage->addWidget(subjectsChart, 1);
         auto* pages = new QGridLayout;
         pages->addWidget(subjectsViewPages[CountsView], 0, 0);
@@ -358,7 +389,7 @@ void AnalysisWindowBase::fillSections()
     sectionBox->clear();
     // A failed list stays empty; the analyses then ask for a section.
     common::skipOnFailure([this] {
-        sectionBox->addItems(analysis::sectionChoices(m_session, classBox->currentText()));
+        addChoices(sectionBox, analysis::sectionChoices(m_session, classBox->currentText()));
     });
     if (sectionBox->count() > 0) {
         sectionBox->setCurrentIndex(0);
@@ -371,7 +402,7 @@ void AnalysisWindowBase::fillSubjects()
     subjectBox->clear();
     // A failed list stays empty; the first analysis then asks for a subject.
     common::skipOnFailure([this] {
-        subjectBox->addItems(analysis::subjectChoices(m_session, classBox->currentText()));
+        addChoices(subjectBox, analysis::subjectChoices(m_session, classBox->currentText()));
     });
     if (subjectBox->count() > 0) {
         subjectBox->setCurrentIndex(0);
@@ -379,11 +410,23 @@ void AnalysisWindowBase::fillSubjects()
     }
 }
 
+std::optional<QString> AnalysisWindowBase::chosenSection() const
+{
+    return choiceIn(sectionBox);
+}
+
+std::optional<QString> AnalysisWindowBase::chosenSubject() const
+{
+    return choiceIn(subjectBox);
+}
+
 QStringList AnalysisWindowBase::classSubjects() const
 {
     QStringList subjects;
-    for (int i = 1; i < subjectBox->count(); ++i)
-        subjects << subjectBox->itemText(i);
+    for (int i = 0; i < subjectBox->count(); ++i) {
+        if (!isEvery(subjectBox, i))
+            subjects << subjectBox->itemText(i);
+    }
     return subjects;
 }
 
@@ -408,7 +451,7 @@ void AnalysisWindowBase::subjectPicked()
     clearWeakStudents();
     // The draft lists each student's weak subjects from the subject columns,
     // which only the all-subjects layout has.
-    exportWeakDraftButton->setEnabled(subjectBox->currentText() == analysis::kAll);
+    exportWeakDraftButton->setEnabled(!chosenSubject());
 }
 
 void AnalysisWindowBase::chartTypePicked()
@@ -418,14 +461,15 @@ void AnalysisWindowBase::chartTypePicked()
 
 void AnalysisWindowBase::clearWeakStudents()
 {
+    m_weakStudents = {};
     weakTitleLabel->setText(QString());
     weakGrid->clearGrid();
 }
 
 void AnalysisWindowBase::clearSubjects()
 {
+    m_subjects = {};
     chartTitleLabel->setText(QString());
-    chartReportTitleLabel->setText(QString());
     subjectsTitleLabel->setText(QString());
     subjectsGrid->clearGrid();
     subjectsChart->clearChart();
@@ -483,14 +527,17 @@ void AnalysisWindowBase::showWeakStudents()
         return;
     analysis::WeakStudentsChoice choice;
     choice.s_class = classBox->currentText();
-    choice.section = sectionBox->currentText();
-    choice.subject = subjectBox->currentText();
-    choice.level = weakLevelBox->currentText();
+    choice.section = chosenSection();
+    choice.subject = chosenSubject();
+    choice.levels = weakLevelBox->currentData().toStringList();
     choice.subjects = classSubjects();
     try {
-        const auto result = listWeakStudents(choice);
-        if (result.title)
-            weakTitleLabel->setText(*result.title);
+        analysis::WeakStudentsResult result = listWeakStudents(choice);
+        // Without a title of its own the list keeps the one shown.
+        if (!result.title)
+            result.title = m_weakStudents.title.value_or(QString());
+        m_weakStudents = result;
+        weakTitleLabel->setText(*result.title);
         weakGrid->showTable(result.table);
     } catch (const common::Error& e) {
         ui::msg(e.message());
@@ -503,18 +550,19 @@ void AnalysisWindowBase::showSubjects()
         return;
     analysis::SubjectsChoice choice;
     choice.s_class = classBox->currentText();
-    choice.section = sectionBox->currentText();
+    choice.section = chosenSection();
     choice.aggregate = aggregateButton->isChecked();
-    choice.weakLevel = subjectsWeakLevelBox->currentText();
-    choice.excelLevel = subjectsExcelLevelBox->currentText();
+    if (choice.aggregate) {
+        choice.weakLevels = subjectsWeakLevelBox->currentData().toStringList();
+        choice.excelLevels = subjectsExcelLevelBox->currentData().toStringList();
+    }
     choice.subjects = classSubjects();
     try {
-        const auto result = countSubjects(choice);
-        chartTitleLabel->setText(result.title);
-        chartReportTitleLabel->setText(result.titleOneLine);
-        subjectsTitleLabel->setText(result.title);
-        subjectsGrid->showTable(result.table);
-        subjectsChart->setData(result.chart);
+        m_subjects = countSubjects(choice);
+        chartTitleLabel->setText(m_subjects.title);
+        subjectsTitleLabel->setText(m_subjects.title);
+        subjectsGrid->showTable(m_subjects.table);
+        subjectsChart->showResult(m_subjects);
     } catch (const common::Error& e) {
         ui::msg(e.message());
     }

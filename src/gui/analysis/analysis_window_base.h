@@ -4,6 +4,7 @@
 
 #include "core/analysis/subjects_analysis.h"
 #include "core/analysis/weak_students.h"
+#include "gui/analysis/grid_look.h"
 #include "gui/ui/window_registry.h"
 
 #include <QWidget>
@@ -32,17 +33,19 @@ struct AnalysisWindowWords
 {
     QString caption;
     QString topStudentsTabCaption;
-    QStringList weakLevels; // the level box of the first tab
-    QStringList subjectsWeakLevels; // the weakness box of the subjects tab
-    QStringList subjectsExcelLevels; // the excellence box of the subjects tab
+    // The grades or levels of each choice of a box, in list order.
+    QList<QStringList> weakLevels; // the level box of the first tab
+    QList<QStringList> subjectsWeakLevels; // the weakness box of the subjects tab
+    QList<QStringList> subjectsExcelLevels; // the excellence box of the subjects tab
 };
 
 // What the analysis windows of both stages share: three tabs over the class
 // and section picked in the top bar (with the window's own progress bar); the
 // first lists weak students in one subject or all, the second counts each
 // subject's students by grade or level, as a grid and as a chart; the third,
-// the best students, is each stage's own. Each analysis fills its grid and
-// title; reports and letters read them from here.
+// the best students, is each stage's own. Each analysis's result is kept as
+// the window shows it (grid, title, chart); reports and letters read that
+// result, never the controls.
 class AnalysisWindowBase : public QWidget, public ui::WheelTarget
 {
     Q_OBJECT
@@ -97,8 +100,11 @@ public:
     QLabel* subjectsTitleLabel = nullptr; // above the counts
     analysis::AnalysisGrid* subjectsGrid = nullptr;
     QLabel* chartTitleLabel = nullptr; // above the chart
-    QLabel* chartReportTitleLabel = nullptr; // the one-line title of the chart report; never shown
     analysis::SubjectsChart* subjectsChart = nullptr;
+
+    // The results the first two tabs show; empty (no rows) when cleared.
+    const analysis::WeakStudentsResult& shownWeakStudents() const { return m_weakStudents; }
+    const analysis::SubjectsResult& shownSubjects() const { return m_subjects; }
 
     // What a pick in a box does, by the user or by code.
     void classPicked();
@@ -153,11 +159,18 @@ protected:
 
     // Controls in the window's look.
     static QComboBox* makeBox(const QString& name, const QStringList& items);
+    // A box of grade or level choices, each shown as levelsText() writes it.
+    static QComboBox* makeLevelBox(const QString& name, const QList<QStringList>& choices);
     static QPushButton* makeCommand(const QString& name, const QString& caption);
-    static analysis::AnalysisGrid* makeGrid(const QString& name);
+    static analysis::AnalysisGrid* makeGrid(
+        const QString& name, const analysis::GridLook& look = analysis::studentListLook);
     static QLabel* makeTitle(const QString& name);
 
-    // The class's subjects as the subject box lists them, without "الكل".
+    // The section picked: no value for every section, an empty text for none.
+    std::optional<QString> chosenSection() const;
+    // The subject picked: no value for every subject, an empty text for none.
+    std::optional<QString> chosenSubject() const;
+    // The class's subjects as the subject box lists them, without the choice of every one.
     QStringList classSubjects() const;
     // The view right, shown when refused.
     bool mayView();
@@ -179,6 +192,8 @@ private:
     void setProgress(int value, int maximum);
 
     QVBoxLayout* m_topStudentsLayout = nullptr;
+    analysis::WeakStudentsResult m_weakStudents;
+    analysis::SubjectsResult m_subjects;
 };
 
 } // namespace analysis

@@ -1,6 +1,5 @@
 #include "gui/analysis/primary_analysis_window.h"
 
-#include "core/analysis/outstanding_students.h"
 #include "core/analysis/primary_subjects_analysis.h"
 #include "core/analysis/students_by_level.h"
 #include "gui/analysis/analysis_grid.h"
@@ -76,6 +75,7 @@ analysis::SubjectsResult PrimaryAnalysisWindow::countSubjects(
 
 void PrimaryAnalysisWindow::clearTopStudents()
 {
+    m_outstanding = {};
     outstandingTitleLabel->setText(QString());
     outstandingGrid->clearGrid();
 }
@@ -86,64 +86,69 @@ void PrimaryAnalysisWindow::showOutstanding()
         return;
     analysis::OutstandingChoice choice;
     choice.s_class = classBox->currentText();
-    choice.section = sectionBox->currentText();
-    choice.subjectCount = subjectBox->count() - 1;
+    choice.section = chosenSection();
+    // -1 when the class has no results: its subject list is empty.
+    const QStringList subjects = classSubjects();
+    choice.subjectCount = subjects.isEmpty() ? -1 : int(subjects.size());
     try {
-        const auto result = analysis::OutstandingStudents::run(m_session, choice, progress());
-        outstandingTitleLabel->setText(result.title);
-        outstandingGrid->showTable(result.table);
+        m_outstanding = analysis::OutstandingStudents::run(m_session, choice, progress());
+        outstandingTitleLabel->setText(m_outstanding.title);
+        outstandingGrid->showTable(m_outstanding.table);
     } catch (const common::Error& e) {
         ui::msg(e.message());
     }
 }
 
-// The reports and the letters are built from what the window shows: the
-// letters windows take the grid's rows as they stand, and this window stays
-// disabled until they close, so the grid cannot change under them.
+// The reports and the letters are built from the results the window shows:
+// the letters windows take the listed students as they stand, and this
+// window stays disabled until they close, so the results cannot change under
+// them.
 void PrimaryAnalysisWindow::exportWeakStudents()
 {
+    const analysis::WeakStudentsResult& result = shownWeakStudents();
     reports::PrimaryExport shown;
-    shown.grid = { weakGrid->allRows() };
-    shown.title = weakTitleLabel->text();
-    shown.allSubjects = subjectBox->currentText() == analysis::kAll;
+    shown.table = result.table;
+    shown.title = result.title.value_or(QString());
+    shown.allSubjects = !result.choice.subject;
     reports::exportStudentsByLevel(m_session, m_windows, this, shown);
 }
 
 void PrimaryAnalysisWindow::exportWeakStudentsDraft()
 {
+    const analysis::WeakStudentsResult& result = shownWeakStudents();
     reports::PrimaryExport shown;
-    shown.grid = { weakGrid->allRows() };
-    shown.title = weakTitleLabel->text();
+    shown.table = result.table;
+    shown.title = result.title.value_or(QString());
     reports::exportStudentsByLevelDraft(m_session, m_windows, this, shown);
 }
 
 void PrimaryAnalysisWindow::noticeParents()
 {
-    const QList<QStringList> shown = weakGrid->allRows();
-    if (!reports::exportAllowed(m_session, { shown }))
+    if (!reports::exportAllowed(m_session, shownWeakStudents().table))
         return;
     letters::StudentLettersWindow::handOver<letters::NoticesWindow>(
-        m_windows, this, letters::kPrimaryStage, shown);
+        m_windows, this, letters::kPrimaryStage, shownWeakStudents().table);
 }
 
 void PrimaryAnalysisWindow::exportSubjects()
 {
+    const analysis::SubjectsResult& result = shownSubjects();
     reports::PrimaryExport shown;
-    shown.grid = { subjectsGrid->allRows() };
-    // The title above the chart; the one above the counts reads alike.
-    shown.title = chartTitleLabel->text();
-    shown.subjectsMode = aggregateButton->isChecked() ? reports::PrimarySubjectsMode::Aggregate
-                                                      : reports::PrimarySubjectsMode::PerLevel;
+    shown.table = result.table;
+    shown.title = result.title;
+    shown.subjectsMode = result.choice.aggregate ? reports::PrimarySubjectsMode::Aggregate
+                                                 : reports::PrimarySubjectsMode::PerLevel;
     reports::exportPrimarySubjects(m_session, m_windows, this, shown);
 }
 
 void PrimaryAnalysisWindow::exportChart()
 {
+    const analysis::SubjectsResult& result = shownSubjects();
     reports::PrimaryExport shown;
-    // The grid is filled and emptied with the chart: it tells whether the
-    // chart holds an analysis.
-    shown.grid = { subjectsGrid->allRows() };
-    shown.title = chartReportTitleLabel->text();
+    // The counts are filled and emptied with the chart: they tell whether
+    // the chart holds an analysis.
+    shown.table = result.table;
+    shown.title = result.titleOneLine;
     shown.drawChart = [this](QSize size) { return subjectsChart->renderChart(size); };
     reports::exportPrimaryChart(m_session, m_windows, this, shown);
 }
@@ -151,18 +156,17 @@ void PrimaryAnalysisWindow::exportChart()
 void PrimaryAnalysisWindow::exportOutstanding()
 {
     reports::PrimaryExport shown;
-    shown.grid = { outstandingGrid->allRows() };
-    shown.title = outstandingTitleLabel->text();
+    shown.table = m_outstanding.table;
+    shown.title = m_outstanding.title;
     reports::exportOutstandingStudents(m_session, m_windows, this, shown);
 }
 
 void PrimaryAnalysisWindow::thankStudents()
 {
-    const QList<QStringList> shown = outstandingGrid->allRows();
-    if (!reports::exportAllowed(m_session, { shown }))
+    if (!reports::exportAllowed(m_session, m_outstanding.table))
         return;
     letters::StudentLettersWindow::handOver<letters::ThanksLettersWindow>(
-        m_windows, this, letters::kPrimaryStage, shown);
+        m_windows, this, letters::kPrimaryStage, m_outstanding.table);
 }
 
 } // namespace analysis

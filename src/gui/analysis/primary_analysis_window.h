@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/analysis/outstanding_students.h"
 #include "gui/analysis/analysis_window_base.h"
 
 namespace analysis {
@@ -40,11 +41,17 @@ public:
 
     void clearTopStudents() override;
 
+    // The students the third tab lists; empty (no rows) when cleared.
+    const analysis::OutstandingResult& shownOutstanding() const { return m_outstanding; }
+
 protected:
     analysis::WeakStudentsResult listWeakStudents(
         const analysis::WeakStudentsChoice& choice) override;
     analysis::SubjectsResult countSubjects(const analysis::SubjectsChoice& choice) override;
     analysis::AnalysisGrid* topStudentsGrid() const override { return outstandingGrid; }
+
+private:
+    analysis::OutstandingResult m_outstanding;
 };
 
 } // namespace analysis

@@ -592,6 +592,11 @@ void SubjectsChart::setData(const ChartData& data)
     rebuild();
 }
 
+void SubjectsChart::showResult(const SubjectsResult& result)
+{
+    setData(result.chart());
+}
+
 void SubjectsChart::clearChart()
 {
     setData(ChartData::empty());

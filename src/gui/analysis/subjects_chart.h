@@ -53,6 +53,8 @@ public:
 
     const ChartData& data() const { return m_data; }
     void setData(const ChartData& data);
+    // Draws the counts of the subjects analysis.
+    void showResult(const SubjectsResult& result);
     // The cleared chart: one point "المادة" / "الضعف" = 100. The type stays.
     void clearChart();
 

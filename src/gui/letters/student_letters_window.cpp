@@ -123,18 +123,18 @@ StudentLettersWindow::~StudentLettersWindow()
 }
 
 void StudentLettersWindow::receiveStudents(StudentLettersWindow* window, QWidget* analysisWindow,
-    const QString& stage, const GridRows& grid)
+    const QString& stage, const analysis::ResultTable& students)
 {
     window->m_analysisWindow = analysisWindow;
     if (analysisWindow)
         analysisWindow->setEnabled(false);
     window->show();
-    window->m_grid = grid;
-    // Item i stands for grid row i + 1, whatever its name says.
-    QList<people::ListedStudent> students;
-    for (int row = 1; row < grid.size(); ++row)
-        students.append({ grid.at(row).value(1), {} });
-    window->m_panel->showStudents(students);
+    window->m_students = students;
+    // Item i stands for the result's row i, whatever its name says.
+    QList<people::ListedStudent> listed;
+    for (int row = 0; row < students.rowCount(); ++row)
+        listed.append({ students.text(row, analysis::Column::Name), {} });
+    window->m_panel->showStudents(listed);
     // Last: the letters read it when they are made and when the window closes.
     window->m_analysisStage = stage;
 }
@@ -165,11 +165,11 @@ std::optional<QString> StudentLettersWindow::letterDate() const
 LetterRunSetup StudentLettersWindow::jobSetup(AnalysisStage stage, const QString& date) const
 {
     const app::SchoolSettings school = m_session.settings();
-    // Item i of the list stands for grid row i + 1, whatever its name says.
-    const LetterContent content
-        = [kind = m_config.kind, stage, grid = m_grid, date, school](const TickedStudent& student) {
-              return studentLetter(kind, stage, grid, student.listRow, date, school);
-          };
+    // Item i of the list stands for the result's row i, whatever its name says.
+    const LetterContent content = [kind = m_config.kind, stage, students = m_students, date,
+                                      school](const TickedStudent& student) {
+        return studentLetter(kind, stage, students, student.listRow, date, school);
+    };
     return { m_template->path(), schoolLogo(m_session), content, kRowMissing, {} };
 }
 

@@ -26,7 +26,7 @@ class TemplateChoice;
 // of all of them. The notices of academic delay and the letters of thanks are
 // this window in two configurations (NoticesWindow, ThanksLettersWindow).
 //
-// The analysis window hands its grid over (handOver) and stays disabled while
+// The analysis window hands its result over (handOver) and stays disabled while
 // this window is open, so what the letters say is what it shows; closing this
 // window, however it happens, enables it again.
 class StudentLettersWindow : public QWidget
@@ -44,16 +44,16 @@ public:
 
     ~StudentLettersWindow() override;
 
-    // What an analysis window's hand-off does once its right and its grid are
-    // checked: opens W afresh listing the grid's students, disables
+    // What an analysis window's hand-off does once its right and its result
+    // are checked: opens W afresh listing the result's students, disables
     // `analysisWindow` until W closes and keeps `stage` for its letters.
     template <typename W>
     static W* handOver(ui::WindowRegistry& windows, QWidget* analysisWindow, const QString& stage,
-        const GridRows& grid)
+        const analysis::ResultTable& students)
     {
         W* window = windows.load<W>();
         if (window)
-            receiveStudents(window, analysisWindow, stage, grid);
+            receiveStudents(window, analysisWindow, stage, students);
         return window;
     }
 
@@ -83,12 +83,12 @@ protected:
     ui::WindowRegistry& m_windows;
 
 private:
-    // Lists the grid's students in the freshly loaded `window` and shows it.
+    // Lists the result's students in the freshly loaded `window` and shows it.
     static void receiveStudents(StudentLettersWindow* window, QWidget* analysisWindow,
-        const QString& stage, const GridRows& grid);
+        const QString& stage, const analysis::ResultTable& students);
     // The date printed on the letters, or nothing after a message.
     std::optional<QString> letterDate() const;
-    // How the letters of this run are filled: from the handed grid's rows.
+    // How the letters of this run are filled: from the handed result's rows.
     LetterRunSetup jobSetup(AnalysisStage stage, const QString& date) const;
     void releaseAnalysisWindow();
 
@@ -99,7 +99,7 @@ private:
     QPushButton* m_dateButton = nullptr;
     QPushButton* m_previewButton = nullptr;
     QPushButton* m_printButton = nullptr;
-    GridRows m_grid;
+    analysis::ResultTable m_students;
     QPointer<QWidget> m_analysisWindow;
     QString m_analysisStage;
 };

@@ -3,7 +3,7 @@
 namespace reports {
 
 void exportWeakStudents(db::Session& session, ui::WindowRegistry& windows, QWidget* owner,
-    const ReportGrid& grid, const QString& title, bool allSubjects)
+    const analysis::ResultTable& grid, const QString& title, bool allSubjects)
 {
     if (!exportAllowed(session, grid))
         return;
@@ -14,7 +14,7 @@ void exportWeakStudents(db::Session& session, ui::WindowRegistry& windows, QWidg
 }
 
 void exportWeakStudentsDraft(db::Session& session, ui::WindowRegistry& windows, QWidget* owner,
-    const ReportGrid& grid, const QString& title)
+    const analysis::ResultTable& grid, const QString& title)
 {
     if (!exportAllowed(session, grid))
         return;
@@ -25,7 +25,7 @@ void exportWeakStudentsDraft(db::Session& session, ui::WindowRegistry& windows, 
 }
 
 void exportSubjects(db::Session& session, ui::WindowRegistry& windows, QWidget* owner,
-    const ReportGrid& grid, const QString& title, SubjectsMode mode)
+    const analysis::ResultTable& grid, const QString& title, SubjectsMode mode)
 {
     if (!exportAllowed(session, grid))
         return;
@@ -36,7 +36,7 @@ void exportSubjects(db::Session& session, ui::WindowRegistry& windows, QWidget* 
 }
 
 void exportChart(db::Session& session, ui::WindowRegistry& windows, QWidget* owner,
-    const ReportGrid& grid, const ChartPainter& drawChart, const QString& title)
+    const analysis::ResultTable& grid, const ChartPainter& drawChart, const QString& title)
 {
     if (!exportAllowed(session, grid))
         return;
@@ -48,7 +48,7 @@ void exportChart(db::Session& session, ui::WindowRegistry& windows, QWidget* own
 }
 
 void exportRanking(db::Session& session, ui::WindowRegistry& windows, QWidget* owner,
-    const ReportGrid& grid, const QString& title)
+    const analysis::ResultTable& grid, const QString& title)
 {
     if (!exportAllowed(session, grid))
         return;

@@ -5,35 +5,35 @@ namespace reports {
 void exportStudentsByLevel(
     db::Session& session, ui::WindowRegistry& windows, QWidget* owner, const PrimaryExport& shown)
 {
-    if (!exportAllowed(session, shown.grid))
+    if (!exportAllowed(session, shown.table))
         return;
     runExport(session, windows, owner, kExportCaption, QStringLiteral("تقرير الطلاب حسب المستوى"),
         [&](const app::SchoolSettings& settings, const common::Progress& progress) {
             return studentsByLevelReport(
-                settings, shown.grid, shown.title, shown.allSubjects, progress);
+                settings, shown.table, shown.title, shown.allSubjects, progress);
         });
 }
 
 void exportStudentsByLevelDraft(
     db::Session& session, ui::WindowRegistry& windows, QWidget* owner, const PrimaryExport& shown)
 {
-    if (!exportAllowed(session, shown.grid))
+    if (!exportAllowed(session, shown.table))
         return;
     runExport(session, windows, owner, kExportCaption, QStringLiteral("مسودة الطلاب حسب المستوى"),
         [&](const app::SchoolSettings& settings, const common::Progress& progress) {
-            return studentsByLevelDraftReport(settings, shown.grid, shown.title, progress);
+            return studentsByLevelDraftReport(settings, shown.table, shown.title, progress);
         });
 }
 
 void exportPrimarySubjects(
     db::Session& session, ui::WindowRegistry& windows, QWidget* owner, const PrimaryExport& shown)
 {
-    if (!exportAllowed(session, shown.grid))
+    if (!exportAllowed(session, shown.table))
         return;
     runExport(session, windows, owner, kExportCaption, QStringLiteral("تقرير مواد الضعف و التفوق"),
         [&](const app::SchoolSettings& settings, const common::Progress& progress) {
             return primarySubjectsReport(
-                settings, shown.grid, shown.title, shown.subjectsMode, progress);
+                settings, shown.table, shown.title, shown.subjectsMode, progress);
         });
 }
 
@@ -42,7 +42,7 @@ void exportPrimaryChart(
 {
     // The grid and the chart are filled and emptied together: a grid of its
     // header row alone stands for an empty chart.
-    if (!exportAllowed(session, shown.grid))
+    if (!exportAllowed(session, shown.table))
         return;
     const QImage chart = chartPicture(session, shown.drawChart);
     runExport(session, windows, owner, kChartExportCaption, QStringLiteral("الرسم البياني"),
@@ -54,11 +54,11 @@ void exportPrimaryChart(
 void exportOutstandingStudents(
     db::Session& session, ui::WindowRegistry& windows, QWidget* owner, const PrimaryExport& shown)
 {
-    if (!exportAllowed(session, shown.grid))
+    if (!exportAllowed(session, shown.table))
         return;
     runExport(session, windows, owner, kExportCaption, QStringLiteral("تقرير الطلاب المتفوقين"),
         [&](const app::SchoolSettings& settings, const common::Progress& progress) {
-            return outstandingStudentsReport(settings, shown.grid, shown.title, progress);
+            return outstandingStudentsReport(settings, shown.table, shown.title, progress);
         });
 }
 

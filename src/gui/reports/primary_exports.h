@@ -5,8 +5,8 @@
 // progress window runs over the owner window, and shows the document. The
 // owner is always given back at the end.
 
+#include "core/analysis/result_table.h"
 #include "core/reports/primary_reports.h"
-#include "core/reports/report_grid.h"
 #include "gui/reports/report_export.h"
 
 #include <QString>
@@ -25,10 +25,10 @@ namespace reports {
 // What the primary analysis window shows for one export.
 struct PrimaryExport
 {
-    // The analysis grid as shown, row 0 its headers: the students-by-level
-    // grid, the subjects grid (also for the chart) or the outstanding grid.
-    ReportGrid grid;
-    // The caption of the analysis's title label; the chart's one-line title.
+    // The analysis result as shown: the students by level, the subjects
+    // counted (also for the chart) or the outstanding students.
+    analysis::ResultTable table;
+    // The analysis's title; the chart's one-line title.
     QString title;
     // Students by level: the subject list read "الكل".
     bool allSubjects = true;

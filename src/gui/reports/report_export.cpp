@@ -20,11 +20,11 @@ const QString kBuildFailed = QStringLiteral("تعذر إنشاء التقرير"
 
 } // namespace
 
-bool exportAllowed(db::Session& session, const ReportGrid& grid)
+bool exportAllowed(db::Session& session, const analysis::ResultTable& result)
 {
     if (!users::checkRight(session, users::Right::Print, users::Refusal::PrintData))
         return false;
-    if (grid.isEmpty()) {
+    if (result.isEmpty()) {
         ui::msg(kNoData, ui::MsgStyle::Ok);
         return false;
     }

@@ -4,9 +4,9 @@
 // right and the check for data before anything is built, the progress window
 // while it is built, and showing the finished document to the user.
 
+#include "core/analysis/result_table.h"
 #include "core/app/school_settings.h"
 #include "core/common/progress.h"
-#include "core/reports/report_grid.h"
 
 #include <QImage>
 #include <QSize>
@@ -45,9 +45,9 @@ using ChartPainter = std::function<QImage(QSize size)>;
 using ReportBuilder = std::function<platform::docx::Document(
     const app::SchoolSettings& settings, const common::Progress& progress)>;
 
-// The print right (Right_14), then a grid that holds more than its header
-// row. Says why and returns false when the export may not go on.
-bool exportAllowed(db::Session& session, const ReportGrid& grid);
+// The print right (Right_14), then a result that lists a row. Says why and returns false when the
+// export may not go on.
+bool exportAllowed(db::Session& session, const analysis::ResultTable& result);
 
 // Builds the document under the progress window, which shows the caption
 // over the disabled owner, then shows it; a document that could not be built
