@@ -173,10 +173,14 @@ StudentServicesWindow::StudentServicesWindow(
     auto* choice = new QFormLayout;
     choice->addRow(QStringLiteral("الصف"), classBox);
     choice->addRow(QStringLiteral("الفصل"), sectionBox);
+    // The ids take the width of their digits; the names, which run to four
+    // parts and about 60 letters, take the rest.
+    idList->setFixedWidth(idList->fontMetrics().horizontalAdvance(QStringLiteral("000000000000"))
+        + 2 * idList->frameWidth() + 12);
     auto* lists = new QHBoxLayout;
     lists->setSpacing(0);
-    lists->addWidget(studentList, 56);
-    lists->addWidget(idList, 44);
+    lists->addWidget(studentList, 1);
+    lists->addWidget(idList);
     auto* counts = new QHBoxLayout;
     counts->addWidget(selectAllBox);
     counts->addStretch(1);
@@ -197,8 +201,8 @@ StudentServicesWindow::StudentServicesWindow(
     connect(tabs, &QTabWidget::currentChanged, this, &StudentServicesWindow::showTab);
 
     auto* layout = new QHBoxLayout(this);
-    layout->addLayout(studentsPanel, 2);
-    layout->addWidget(tabs, 3);
+    layout->addLayout(studentsPanel, 1);
+    layout->addWidget(tabs, 1);
 
     if (db::listClasses(classBox, m_session.database()))
         showClass();
@@ -210,7 +214,7 @@ StudentServicesWindow::StudentServicesWindow(
 
     fillReferenceLists();
 
-    resize(1000, 600);
+    resize(1300, 600);
     ui::centreOnScreen(this);
 }
 
