@@ -232,12 +232,16 @@ private Q_SLOTS:
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
     }
 
-    // The chart on its own at the least size it asks for with these names.
+    // The chart on its own at the least size it asks for with these names,
+    // for the types that stand the names along an axis (the pies share the
+    // chart's height between rows of pies and are checked in the window).
     void everyNameWholeInTheLeastChart_data()
     {
         QTest::addColumn<ChartType>("type");
         for (int item = 0; item < analysis::SubjectsChart::typeCaptions().size(); ++item) {
             const QString caption = analysis::SubjectsChart::typeCaptions().at(item);
+            if (analysis::SubjectsChart::typeForCaption(caption) == ChartType::Pie2D)
+                continue;
             QTest::addRow("%s", qPrintable(caption))
                 << *analysis::SubjectsChart::typeForCaption(caption);
         }

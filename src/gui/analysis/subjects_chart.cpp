@@ -195,17 +195,10 @@ QList<PieCell> pieCells(const QRectF& area, const QStringList& names, const QFon
             h = std::max(h, wrappedHeight(name, metrics, cellWidth));
         return h + 4;
     };
-    double longestWord = 0;
-    for (const QString& name : names)
-        for (const QString& word : name.split(QLatin1Char(' '), Qt::SkipEmptyParts))
-            longestWord = std::max(longestWord, metrics.horizontalAdvance(word));
-    // As many columns as give the largest pies, each wide enough for every
-    // word of the names, so that no name runs into the next one.
+    // As many columns as give the largest pies.
     int across = 1;
     double best = -1;
     for (int a = 1; a <= count; ++a) {
-        if (a > 1 && area.width() / a < longestWord + 4)
-            break;
         const int down = (count + a - 1) / a;
         const double r
             = std::min(area.width() / a, area.height() / down - nameRoom(area.width() / a)) / 2;
