@@ -24,8 +24,10 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyleOptionComboBox>
 #include <QTabBar>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace analysis {
 
@@ -249,6 +251,20 @@ void AnalysisWindowBase::buildControls(const AnalysisWindowWords& words)
     subjectsExcelLevelBox
         = makeLevelBox(QStringLiteral("subjectsExcelLevelBox"), words.subjectsExcelLevels);
     chartTypeBox = makeBox(QStringLiteral("chartTypeBox"), analysis::SubjectsChart::typeCaptions());
+    {
+        // The longest type reads whole in the box however narrow its row.
+        QStyleOptionComboBox option;
+        option.initFrom(chartTypeBox);
+        option.rect = QRect(0, 0, 1000, chartTypeBox->sizeHint().height());
+        const int field = chartTypeBox->style()
+                              ->subControlRect(QStyle::CC_ComboBox, &option,
+                                  QStyle::SC_ComboBoxEditField, chartTypeBox)
+                              .width();
+        int longest = 0;
+        for (const QString& caption : analysis::SubjectsChart::typeCaptions())
+            longest = std::max(longest, chartTypeBox->fontMetrics().horizontalAdvance(caption));
+        chartTypeBox->setMinimumWidth(longest + 2 + option.rect.width() - field);
+    }
     showSubjectsButton = makeCommand(QStringLiteral("showSubjectsButton"), QStringLiteral("موافق"));
     exportSubjectsButton
         = makeCommand(QStringLiteral("exportSubjectsButton"), QStringLiteral("تصدير"));

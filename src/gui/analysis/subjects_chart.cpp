@@ -20,6 +20,7 @@
 #include <QValueAxis>
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 namespace analysis {
 
@@ -36,6 +37,28 @@ QFont chartFont(int pointSize, bool bold = false)
 QFont legendFont()
 {
     return chartFont(10);
+}
+
+// The size below which axis labels no longer read.
+constexpr double kSmallestLabelSize = 7;
+
+// The axis labels' font at its usual size, or smaller until every word of
+// every name fits `width`, so that no word runs into the next subject's place.
+QFont fittedLabelFont(const QStringList& names, double width, QPaintDevice* device)
+{
+    QFont font = chartFont(9);
+    for (double size = 9; size >= kSmallestLabelSize; size -= 0.5) {
+        font.setPointSizeF(size);
+        const QFontMetricsF metrics(font, device);
+        const bool fits = std::all_of(names.begin(), names.end(), [&](const QString& name) {
+            const QStringList words = name.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            return std::all_of(words.begin(), words.end(),
+                [&](const QString& word) { return metrics.horizontalAdvance(word) <= width; });
+        });
+        if (fits)
+            break;
+    }
+    return font;
 }
 
 bool isDepthType(ChartType type)
@@ -292,7 +315,10 @@ QChart* buildFlatChart(const ChartData& data, ChartType type)
     QObject::connect(
         chart, &QChart::plotAreaChanged, categories, [categories, labels](const QRectF& area) {
             const double room = labels.isEmpty() ? area.width() : area.width() / labels.size();
-            const QFontMetricsF metrics(categories->labelsFont());
+            const QFont font = fittedLabelFont(labels, room - 6, nullptr);
+            if (font != categories->labelsFont())
+                categories->setLabelsFont(font);
+            const QFontMetricsF metrics(font);
             QStringList wrapped;
             for (const QString& label : labels)
                 wrapped << QStringLiteral("<div align=\"center\">%1</div>")
@@ -337,44 +363,101 @@ QChart* buildFlatChart(const ChartData& data, ChartType type)
     return chart;
 }
 
+namespace {
+
+// Where the parts of a three-dimensional chart stand in its rect.
+struct DepthLayout
+{
+    QFont labelFont;
+    QRectF front; // the front plane, where every value is read
+    QPointF depth; // from the front plane to the back wall
+    double cell = 0; // the width of each subject's place
+    double valueRoom = 0;
+    double top = 1;
+    double step = 1;
+    QFont nameFont;
+    double nameWidth = 0;
+    double namesHeight = 0;
+};
+
+DepthLayout depthLayout(
+    const QRectF& rect, const ChartData& data, ChartType type, QPaintDevice* device)
+{
+    DepthLayout l;
+    l.labelFont = chartFont(9);
+    const QFontMetricsF fm(l.labelFont, device);
+    const int rows = data.rowCount();
+    const int series = std::max(1, data.columnCount());
+    std::tie(l.top, l.step) = niceScale(maxValue(data));
+
+    // The value labels stand at the right of the axis.
+    l.valueRoom = fm.horizontalAdvance(QString::number(l.top)) + kTickLength + 10;
+    // Boxes of a subject stand side by side: 3-D bars in a group with room
+    // around it, steps filling the subject's whole width. A ribbon is as
+    // deep as a box would be.
+    const double groupShare = type == ChartType::Steps3D ? 1.0 : 0.72;
+    const int boxesPerSubject = type == ChartType::Lines3D ? 1 : series;
+    const double roughCell = (rect.width() - l.valueRoom) / std::max(rows, 1);
+    const double depthX
+        = std::clamp(std::floor(roughCell * groupShare / boxesPerSubject * 0.6), 4.0, 16.0);
+    // From the front plane to the back wall: up and to the left, so that the
+    // left faces show, on the side the boxes that follow stand.
+    l.depth = QPointF(-depthX, -std::round(depthX * 0.7));
+
+    l.front = QRectF(QPointF(std::round(rect.left() + 8 + depthX),
+                         std::round(rect.top() + 8 - l.depth.y() + fm.height() / 2)),
+        QPointF(std::round(rect.right() - l.valueRoom), rect.bottom()));
+    l.cell = rows > 0 ? l.front.width() / rows : l.front.width();
+    l.nameWidth = l.cell - 4;
+    l.nameFont = fittedLabelFont(data.rowLabels, l.nameWidth, device);
+    // Measured as drawn: Arabic glyphs come from a font whose lines are
+    // taller than the label font's own.
+    const QFontMetricsF nameMetrics(l.nameFont, device);
+    l.namesHeight = nameMetrics.height();
+    for (const QString& name : data.rowLabels)
+        l.namesHeight = std::max(l.namesHeight, wrappedHeight(name, nameMetrics, l.nameWidth));
+    l.front.setBottom(std::round(rect.bottom() - l.namesHeight - 10));
+    return l;
+}
+
+// The subject names under the front edge; the first subject at the right.
+QList<NamePlace> namePlaces(const DepthLayout& l, const ChartData& data)
+{
+    QList<NamePlace> places;
+    for (int r = 0; r < data.rowCount(); ++r)
+        places.append({ data.rowLabels.at(r),
+            QRectF(l.front.right() - (r + 1) * l.cell + 2, l.front.bottom() + 6, l.nameWidth,
+                l.namesHeight),
+            l.nameFont });
+    return places;
+}
+
+} // namespace
+
+QList<NamePlace> depthChartNames(
+    const QRectF& rect, const ChartData& data, ChartType type, QPaintDevice* device)
+{
+    return namePlaces(depthLayout(rect, data, type, device), data);
+}
+
 void paintDepthChart(QPainter& painter, const QRectF& rect, const ChartData& data, ChartType type)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.fillRect(rect, Qt::white);
 
-    const QFont labelFont = chartFont(9);
-    const QFontMetricsF fm(labelFont, painter.device());
-    painter.setFont(labelFont);
+    const DepthLayout layout = depthLayout(rect, data, type, painter.device());
+    const QFontMetricsF fm(layout.labelFont, painter.device());
+    painter.setFont(layout.labelFont);
     const int rows = data.rowCount();
     const int series = std::max(1, data.columnCount());
-    const auto [top, step] = niceScale(maxValue(data));
-
-    // The value labels stand at the right of the axis.
-    const double valueRoom = fm.horizontalAdvance(QString::number(top)) + kTickLength + 10;
-    // Boxes of a subject stand side by side: 3-D bars in a group with room
-    // around it, steps filling the subject's whole width. A ribbon is as
-    // deep as a box would be.
+    const double top = layout.top;
+    const double step = layout.step;
+    const double valueRoom = layout.valueRoom;
     const double groupShare = type == ChartType::Steps3D ? 1.0 : 0.72;
-    const int boxesPerSubject = type == ChartType::Lines3D ? 1 : series;
-    const double roughCell = (rect.width() - valueRoom) / std::max(rows, 1);
-    const double depthX
-        = std::clamp(std::floor(roughCell * groupShare / boxesPerSubject * 0.6), 4.0, 16.0);
-    // From the front plane to the back wall: up and to the left, so that the
-    // left faces show, on the side the boxes that follow stand.
-    const QPointF depth(-depthX, -std::round(depthX * 0.7));
-
-    QRectF front(QPointF(std::round(rect.left() + 8 + depthX),
-                     std::round(rect.top() + 8 - depth.y() + fm.height() / 2)),
-        QPointF(std::round(rect.right() - valueRoom), rect.bottom()));
-    const double cell = rows > 0 ? front.width() / rows : front.width();
-    // Measured as drawn: Arabic glyphs come from a font whose lines are
-    // taller than the label font's own.
-    const double nameWidth = cell - 4;
-    double namesHeight = fm.height();
-    for (const QString& name : data.rowLabels)
-        namesHeight = std::max(namesHeight, wrappedHeight(name, fm, nameWidth));
-    front.setBottom(std::round(rect.bottom() - namesHeight - 10));
+    const QPointF depth = layout.depth;
+    const QRectF front = layout.front;
+    const double cell = layout.cell;
     if (front.width() < 20 || front.height() < 20) {
         painter.restore();
         return;
@@ -477,11 +560,10 @@ void paintDepthChart(QPainter& painter, const QRectF& rect, const ChartData& dat
         }
     }
 
-    // Subject names under the front edge.
     painter.setPen(kAxisColour);
-    for (int r = 0; r < rows; ++r)
-        painter.drawText(QRectF(placeLeft(r) + 2, front.bottom() + 6, nameWidth, namesHeight),
-            kWrappedNameFlags, data.rowLabels.at(r));
+    painter.setFont(layout.nameFont);
+    for (const NamePlace& place : namePlaces(layout, data))
+        painter.drawText(place.rect, kWrappedNameFlags, place.text);
     painter.restore();
 }
 
@@ -538,6 +620,7 @@ SubjectsChart::SubjectsChart(QWidget* parent)
     // The chart places its subjects and axis itself; Qt must not mirror them.
     m_flatView->setLayoutDirection(Qt::LeftToRight);
     m_depthView = new DepthChartView(this);
+    m_depthView->setObjectName(QStringLiteral("depthView"));
     m_stack->addWidget(m_flatView);
     m_stack->addWidget(m_depthView);
     m_legendView = new LegendView(this);
@@ -551,7 +634,18 @@ SubjectsChart::SubjectsChart(QWidget* parent)
 
 QSize SubjectsChart::minimumSizeHint() const
 {
-    return { 520, 300 };
+    // Room under each subject for the longest word of any name in the
+    // smallest label font, besides the value axis and the margins; never
+    // more than a laptop screen's width can give.
+    QFont smallest = chartFont(9);
+    smallest.setPointSizeF(kSmallestLabelSize);
+    const QFontMetricsF metrics(smallest);
+    double longestWord = 0;
+    for (const QString& name : m_data.rowLabels)
+        for (const QString& word : name.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            longestWord = std::max(longestWord, metrics.horizontalAdvance(word));
+    const double needed = m_data.rowCount() * (longestWord + 10) + 80;
+    return { int(std::clamp(std::ceil(needed), 520.0, 1100.0)), 300 };
 }
 
 QStringList SubjectsChart::typeCaptions()
@@ -589,6 +683,7 @@ void SubjectsChart::setChartType(ChartType type)
 void SubjectsChart::setData(const ChartData& data)
 {
     m_data = data;
+    updateGeometry();
     rebuild();
 }
 

@@ -83,6 +83,17 @@ QChart* buildFlatChart(const ChartData& data, ChartType type);
 // its legend.
 void paintDepthChart(QPainter& painter, const QRectF& rect, const ChartData& data, ChartType type);
 
+// Where the three-dimensional types draw a subject's name: the place its
+// wrapped lines stand in and the font they are drawn in.
+struct NamePlace
+{
+    QString text;
+    QRectF rect;
+    QFont font;
+};
+QList<NamePlace> depthChartNames(
+    const QRectF& rect, const ChartData& data, ChartType type, QPaintDevice* device);
+
 // The legend under every type: one swatch and name per counted quantity, the
 // first at the right, each swatch at the right of its name.
 double legendHeight();

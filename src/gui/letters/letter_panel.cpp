@@ -58,8 +58,13 @@ LetterPanel::LetterPanel(const PartNames& names, ui::WindowRegistry& windows, QW
             [this](int row) { m_keyList->setCurrentRow(row); });
         auto* lists = new QHBoxLayout;
         lists->setSpacing(0);
-        lists->addWidget(m_list, 56);
-        lists->addWidget(m_keyList, 44);
+        // The keys (identity numbers) take the width of their digits; the
+        // names, which run to four parts and about 60 letters, take the rest.
+        m_keyList->setFixedWidth(
+            m_keyList->fontMetrics().horizontalAdvance(QStringLiteral("000000000000"))
+            + 2 * m_keyList->frameWidth() + 12);
+        lists->addWidget(m_list, 1);
+        lists->addWidget(m_keyList);
         layout->addLayout(lists, 1);
     }
     layout->addLayout(counters);

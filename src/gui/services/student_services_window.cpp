@@ -165,8 +165,8 @@ StudentServicesWindow::StudentServicesWindow(
     connect(m_tabs, &QTabWidget::currentChanged, this, &StudentServicesWindow::showTab);
 
     auto* layout = new QHBoxLayout(this);
-    layout->addLayout(studentsPanel, 2);
-    layout->addWidget(m_tabs, 3);
+    layout->addLayout(studentsPanel, 1);
+    layout->addWidget(m_tabs, 1);
 
     if (db::listClasses(m_classBox, m_session.database()))
         showClass();
@@ -178,7 +178,7 @@ StudentServicesWindow::StudentServicesWindow(
 
     fillReferenceLists();
 
-    resize(1000, 600);
+    resize(1300, 600);
     ui::centreOnScreen(this);
 }
 
