@@ -7,6 +7,7 @@
 #include "gui/app/application.h"
 #include "gui/ui/message.h"
 #include "gui/ui/window_registry.h"
+#include "support/every_window.h"
 #include "support/laptop_screen.h"
 #include "support/program_folder.h"
 
@@ -24,37 +25,6 @@
 namespace {
 
 constexpr int kLeastRoom = 6;
-
-QByteArray className(const ui::WindowRegistry::Key& key)
-{
-    int status = 0;
-    char* name = abi::__cxa_demangle(key.name(), nullptr, nullptr, &status);
-    const QByteArray result = status == 0 ? QByteArray(name) : QByteArray(key.name());
-    std::free(name);
-    return result;
-}
-
-// Every page of every stack and tab widget of the window, one at a time.
-QList<std::function<void()>> viewSwitches(QWidget* window)
-{
-    QList<std::function<void()>> switches;
-    for (QTabWidget* tabs : window->findChildren<QTabWidget*>())
-        for (int i = 0; i < tabs->count(); ++i)
-            switches << [tabs, i] { tabs->setCurrentIndex(i); };
-    for (QStackedWidget* stack : window->findChildren<QStackedWidget*>()) {
-        if (qobject_cast<QTabWidget*>(stack->parentWidget()))
-            continue;
-        for (int i = 0; i < stack->count(); ++i)
-            switches << [stack, i] { stack->setCurrentIndex(i); };
-    }
-    for (QStackedLayout* stack : window->findChildren<QStackedLayout*>()) {
-        if (qobject_cast<QStackedWidget*>(stack->parentWidget()))
-            continue;
-        for (int i = 0; i < stack->count(); ++i)
-            switches << [stack, i] { stack->setCurrentIndex(i); };
-    }
-    return switches;
-}
 
 // The room between the caption (with its icon) and the nearer edge of the
 // button, the caption centred in the style's contents rectangle as the
@@ -105,33 +75,13 @@ private Q_SLOTS:
         m_hook.reset();
     }
 
-    void captionsStandClearOfTheEdges_data()
-    {
-        QTest::addColumn<int>("index");
-        const QList<ui::WindowRegistry::Key> keys = m_session->windows().registered();
-        QVERIFY(keys.size() >= 16);
-        for (int i = 0; i < keys.size(); ++i)
-            QTest::newRow(className(keys.at(i)).constData()) << i;
-    }
+    void captionsStandClearOfTheEdges_data() { testing::addWindowRows(m_session->windows()); }
 
     void captionsStandClearOfTheEdges()
     {
         QFETCH(int, index);
-        ui::WindowRegistry& windows = m_session->windows();
-        const ui::WindowRegistry::Key key = windows.registered().at(index);
-        QWidget* window = windows.load(key);
-        QVERIFY(window);
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window));
-        const QString name = QString::fromLatin1(window->metaObject()->className());
-        checkButtons(window, name);
-        const auto switches = viewSwitches(window);
-        for (int i = 0; i < switches.size() && !QTest::currentTestFailed(); ++i) {
-            switches.at(i)();
-            QApplication::processEvents();
-            checkButtons(window, QStringLiteral("%1 view %2").arg(name).arg(i + 1));
-        }
-        windows.unload(key);
+        testing::checkEveryView(m_session->windows(), index,
+            [this](QWidget* window, const QString& view) { checkButtons(window, view); });
     }
 
     // The rule holds for a caption longer than any a window has today.

@@ -10,6 +10,7 @@
 #include "gui/services/follow_up_sheets_window.h"
 #include "gui/ui/message.h"
 #include "gui/ui/window_registry.h"
+#include "support/every_window.h"
 #include "support/laptop_screen.h"
 #include "support/program_folder.h"
 
@@ -26,36 +27,6 @@
 #include <cxxabi.h>
 
 namespace {
-
-QByteArray className(const ui::WindowRegistry::Key& key)
-{
-    int status = 0;
-    char* name = abi::__cxa_demangle(key.name(), nullptr, nullptr, &status);
-    const QByteArray result = status == 0 ? QByteArray(name) : QByteArray(key.name());
-    std::free(name);
-    return result;
-}
-
-QList<std::function<void()>> viewSwitches(QWidget* window)
-{
-    QList<std::function<void()>> switches;
-    for (QTabWidget* tabs : window->findChildren<QTabWidget*>())
-        for (int i = 0; i < tabs->count(); ++i)
-            switches << [tabs, i] { tabs->setCurrentIndex(i); };
-    for (QStackedWidget* stack : window->findChildren<QStackedWidget*>()) {
-        if (qobject_cast<QTabWidget*>(stack->parentWidget()))
-            continue;
-        for (int i = 0; i < stack->count(); ++i)
-            switches << [stack, i] { stack->setCurrentIndex(i); };
-    }
-    for (QStackedLayout* stack : window->findChildren<QStackedLayout*>()) {
-        if (qobject_cast<QStackedWidget*>(stack->parentWidget()))
-            continue;
-        for (int i = 0; i < stack->count(); ++i)
-            switches << [stack, i] { stack->setCurrentIndex(i); };
-    }
-    return switches;
-}
 
 // Where the box sets a number: as QLineEdit paints, the alignment taken in
 // the direction of the text, and a number's direction is left to right.
@@ -93,33 +64,13 @@ private Q_SLOTS:
         m_hook.reset();
     }
 
-    void numbersReadFromTheRight_data()
-    {
-        QTest::addColumn<int>("index");
-        const QList<ui::WindowRegistry::Key> keys = m_session->windows().registered();
-        QVERIFY(keys.size() >= 16);
-        for (int i = 0; i < keys.size(); ++i)
-            QTest::newRow(className(keys.at(i)).constData()) << i;
-    }
+    void numbersReadFromTheRight_data() { testing::addWindowRows(m_session->windows()); }
 
     void numbersReadFromTheRight()
     {
         QFETCH(int, index);
-        ui::WindowRegistry& windows = m_session->windows();
-        const ui::WindowRegistry::Key key = windows.registered().at(index);
-        QWidget* window = windows.load(key);
-        QVERIFY(window);
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window));
-        const QString name = QString::fromLatin1(window->metaObject()->className());
-        checkBoxes(window, name);
-        const auto switches = viewSwitches(window);
-        for (int i = 0; i < switches.size() && !QTest::currentTestFailed(); ++i) {
-            switches.at(i)();
-            QApplication::processEvents();
-            checkBoxes(window, QStringLiteral("%1 view %2").arg(name).arg(i + 1));
-        }
-        windows.unload(key);
+        testing::checkEveryView(m_session->windows(), index,
+            [this](QWidget* window, const QString& view) { checkBoxes(window, view); });
     }
 
     // The follow-up wizard's section, as a user picks or types it.

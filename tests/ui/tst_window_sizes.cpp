@@ -10,6 +10,7 @@
 #include "gui/ui/message.h"
 #include "gui/ui/screen_fit.h"
 #include "gui/ui/window_registry.h"
+#include "support/every_window.h"
 #include "support/laptop_screen.h"
 #include "support/program_folder.h"
 #include "support/render_dir.h"
@@ -36,39 +37,6 @@ QString describe(const QSize& size)
 QString describe(const QRect& rect)
 {
     return QStringLiteral("%1,%2 ").arg(rect.x()).arg(rect.y()) + describe(rect.size());
-}
-
-QByteArray className(const ui::WindowRegistry::Key& key)
-{
-    int status = 0;
-    char* name = abi::__cxa_demangle(key.name(), nullptr, nullptr, &status);
-    const QByteArray result = status == 0 ? QByteArray(name) : QByteArray(key.name());
-    std::free(name);
-    return result;
-}
-
-// Each way the window's views can be turned to: every page of every stack and
-// tab widget, one at a time.
-QList<std::function<void()>> viewSwitches(QWidget* window)
-{
-    QList<std::function<void()>> switches;
-    for (QTabWidget* tabs : window->findChildren<QTabWidget*>())
-        for (int i = 0; i < tabs->count(); ++i)
-            switches << [tabs, i] { tabs->setCurrentIndex(i); };
-    for (QStackedWidget* stack : window->findChildren<QStackedWidget*>()) {
-        // A tab widget's own stack is turned through its tabs.
-        if (qobject_cast<QTabWidget*>(stack->parentWidget()))
-            continue;
-        for (int i = 0; i < stack->count(); ++i)
-            switches << [stack, i] { stack->setCurrentIndex(i); };
-    }
-    for (QStackedLayout* stack : window->findChildren<QStackedLayout*>()) {
-        if (qobject_cast<QStackedWidget*>(stack->parentWidget()))
-            continue;
-        for (int i = 0; i < stack->count(); ++i)
-            switches << [stack, i] { stack->setCurrentIndex(i); };
-    }
-    return switches;
 }
 
 } // namespace
@@ -111,12 +79,7 @@ void TestWindowSizes::cleanupTestCase()
 
 void TestWindowSizes::everyWindowFits_data()
 {
-    QTest::addColumn<int>("index");
-    ui::WindowRegistry& windows = m_session->windows();
-    const QList<ui::WindowRegistry::Key> keys = windows.registered();
-    QVERIFY(keys.size() >= 16);
-    for (int i = 0; i < keys.size(); ++i)
-        QTest::newRow(className(keys.at(i)).constData()) << i;
+    testing::addWindowRows(m_session->windows());
 }
 
 void TestWindowSizes::everyWindowFits()
@@ -138,7 +101,7 @@ void TestWindowSizes::everyWindowFits()
         qPrintable(name + QStringLiteral(" opens off centre at ") + describe(opened)));
     if (!testing::renderDir().isEmpty())
         QVERIFY(testing::saveRender(window, QStringLiteral("size_") + name));
-    const auto switches = viewSwitches(window);
+    const auto switches = testing::viewSwitches(window);
     for (int i = 0; i < switches.size(); ++i) {
         switches.at(i)();
         QApplication::processEvents();
