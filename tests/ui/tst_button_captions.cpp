@@ -19,9 +19,6 @@
 #include <QTabWidget>
 #include <QTest>
 
-#include <cstdlib>
-#include <cxxabi.h>
-
 namespace {
 
 constexpr int kLeastRoom = 6;

@@ -23,9 +23,6 @@
 #include <QTabWidget>
 #include <QTest>
 
-#include <cstdlib>
-#include <cxxabi.h>
-
 namespace {
 
 // Where the box sets a number: as QLineEdit paints, the alignment taken in

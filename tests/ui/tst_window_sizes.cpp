@@ -22,9 +22,6 @@
 #include <QTabWidget>
 #include <QTest>
 
-#include <cstdlib>
-#include <cxxabi.h>
-
 namespace {
 
 const QSize kScreen = testing::kLaptopScreen;
