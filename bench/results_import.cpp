@@ -99,7 +99,7 @@ int main(int argc, char** argv)
     database.commit();
 
     imports::ResultsLayout layout;
-    layout.stage = imports::ResultsLayout::Stage::IntermediateSecondary;
+    layout.stage = app::SchoolStage::Intermediate;
     const auto presets = app::resultsPresetsFor(app::SchoolStage::Intermediate);
     layout.studentCells = presets.studentCells;
     for (int i = 0; i < presets.subjectCells.size(); ++i)

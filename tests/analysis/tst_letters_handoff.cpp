@@ -111,7 +111,7 @@ private slots:
         QCOMPARE(
             part<QLabel>(*notices, "totalCountLabel")->text(), QString::number(rows.size() - 1));
         QVERIFY(!m_form->isEnabled());
-        QCOMPARE(notices->analysisStage(), QStringLiteral("متوسط"));
+        QCOMPARE(notices->analysisStage(), std::optional(app::SchoolStage::Intermediate));
 
         notices->close();
         QVERIFY(m_form->isEnabled());

@@ -238,7 +238,7 @@ private slots:
                 part<QListWidget>(*window, "studentsList")->item(i)->checkState(), Qt::Unchecked);
         QCOMPARE(
             part<QLabel>(*window, "totalCountLabel")->text(), QString::number(rows.size() - 1));
-        QCOMPARE(window->analysisStage(), QStringLiteral("ابتدائي"));
+        QCOMPARE(window->analysisStage(), std::optional(app::SchoolStage::Primary));
         QVERIFY(!m_form->isEnabled());
 
         // Two students of one name: each letter reads its own grid row.

@@ -161,7 +161,7 @@ void addManyStudents(const testing::ProgramFolder& folder)
 Layout intermediateLayout()
 {
     Layout layout;
-    layout.stage = Layout::Stage::IntermediateSecondary;
+    layout.stage = app::SchoolStage::Intermediate;
     layout.studentCells = { QStringLiteral("P32"), QStringLiteral("F52"), QStringLiteral("F53") };
     // The overall grade and slots 14 to 16 are switched off.
     for (int slot = 1; slot <= 13; ++slot)

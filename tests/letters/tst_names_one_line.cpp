@@ -86,12 +86,10 @@ private Q_SLOTS:
 
         for (auto kind :
             { letters::StudentLetterKind::Notice, letters::StudentLetterKind::Thanks }) {
-            for (auto stage :
-                { letters::AnalysisStage::Intermediate, letters::AnalysisStage::Primary }) {
+            for (auto stage : { app::SchoolStage::Intermediate, app::SchoolStage::Primary }) {
                 const QByteArray tag
                     = QByteArray(kind == letters::StudentLetterKind::Notice ? "notice" : "thanks")
-                    + (stage == letters::AnalysisStage::Intermediate ? " intermediate"
-                                                                     : " primary");
+                    + (stage == app::SchoolStage::Intermediate ? " intermediate" : " primary");
                 QTest::newRow(tag.constData()) << Builder([kind, stage](const QString& name) {
                     return *letters::studentLetter(
                         kind, stage, gridWith(name), 0, QString(), app::SchoolSettings {});

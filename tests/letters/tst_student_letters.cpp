@@ -8,12 +8,12 @@
 
 #include <QtTest>
 
-using letters::AnalysisStage;
+using app::SchoolStage;
 using letters::StudentLetterKind;
 using platform::docx::Replacement;
 
 Q_DECLARE_METATYPE(letters::StudentLetterKind)
-Q_DECLARE_METATYPE(letters::AnalysisStage)
+Q_DECLARE_METATYPE(app::SchoolStage)
 
 namespace {
 
@@ -91,23 +91,27 @@ private slots:
     void placeholdersInTheLettersOrder_data()
     {
         QTest::addColumn<StudentLetterKind>("kind");
-        QTest::addColumn<AnalysisStage>("stage");
+        QTest::addColumn<SchoolStage>("stage");
         QTest::addColumn<QStringList>("own");
         const QStringList ranks { "%الترتيب على الصف%", "%الترتيب على الفصل%", "%التقدير العام%" };
         QTest::newRow("notice, intermediate")
-            << StudentLetterKind::Notice << AnalysisStage::Intermediate
+            << StudentLetterKind::Notice << SchoolStage::Intermediate
             << QStringList { "%مواد الضعف%" };
-        QTest::newRow("notice, primary") << StudentLetterKind::Notice << AnalysisStage::Primary
-                                         << QStringList { "%مواد الضعف%" };
+        QTest::newRow("notice, primary")
+            << StudentLetterKind::Notice << SchoolStage::Primary << QStringList { "%مواد الضعف%" };
         QTest::newRow("thanks, intermediate")
-            << StudentLetterKind::Thanks << AnalysisStage::Intermediate << ranks;
+            << StudentLetterKind::Thanks << SchoolStage::Intermediate << ranks;
         QTest::newRow("thanks, primary")
-            << StudentLetterKind::Thanks << AnalysisStage::Primary << QStringList {};
+            << StudentLetterKind::Thanks << SchoolStage::Primary << QStringList {};
+        // A secondary school's analysis lists its students as the intermediate
+        // one does, ranks and overall grade included.
+        QTest::newRow("thanks, secondary")
+            << StudentLetterKind::Thanks << SchoolStage::Secondary << ranks;
     }
     void placeholdersInTheLettersOrder()
     {
         QFETCH(StudentLetterKind, kind);
-        QFETCH(AnalysisStage, stage);
+        QFETCH(SchoolStage, stage);
         QFETCH(QStringList, own);
         const GridRows grid = kind == StudentLetterKind::Notice ? weakGrid() : rankingGrid();
         const auto entries
@@ -155,7 +159,7 @@ private slots:
         QFETCH(QString, text);
         QCOMPARE(analysis::weakSubjects(handed(grid), row - 1), text);
         const auto entries = letters::studentLetter(StudentLetterKind::Notice,
-            AnalysisStage::Intermediate, handed(grid), row - 1, "", school());
+            SchoolStage::Intermediate, handed(grid), row - 1, "", school());
         QVERIFY(entries);
         QCOMPARE(valueOf(*entries, "%مواد الضعف%"), text);
         QCOMPARE(valueOf(*entries, "%التاريخ%"), QString());
@@ -164,14 +168,14 @@ private slots:
     void thanksLettersReadRanksOnlyForTheIntermediateStage()
     {
         const auto intermediate = letters::studentLetter(StudentLetterKind::Thanks,
-            AnalysisStage::Intermediate, handed(rankingGrid()), 1, "", school());
+            SchoolStage::Intermediate, handed(rankingGrid()), 1, "", school());
         QVERIFY(intermediate);
         QCOMPARE(valueOf(*intermediate, "%الترتيب على الصف%"), QStringLiteral("2"));
         QCOMPARE(valueOf(*intermediate, "%الترتيب على الفصل%"), QStringLiteral("1"));
         // An empty overall-grade cell gives an empty value.
         QCOMPARE(valueOf(*intermediate, "%التقدير العام%"), QString());
-        const auto primary = letters::studentLetter(StudentLetterKind::Thanks,
-            AnalysisStage::Primary, handed(rankingGrid()), 1, "", school());
+        const auto primary = letters::studentLetter(StudentLetterKind::Thanks, SchoolStage::Primary,
+            handed(rankingGrid()), 1, "", school());
         QVERIFY(primary);
         QCOMPARE(valueOf(*primary, "%الترتيب على الصف%"), QStringLiteral("<absent>"));
         QVERIFY(!placeholders(*primary).contains("%مواد الضعف%"));
@@ -182,7 +186,7 @@ private slots:
         // Both rows name "محمد سعد": the item's position picks the row.
         for (int item : { 0, 1 }) {
             const auto entries = letters::studentLetter(StudentLetterKind::Thanks,
-                AnalysisStage::Intermediate, handed(rankingGrid()), item, "", school());
+                SchoolStage::Intermediate, handed(rankingGrid()), item, "", school());
             QVERIFY(entries);
             QCOMPARE(valueOf(*entries, "%الاسم%"), QStringLiteral("محمد سعد"));
             QCOMPARE(valueOf(*entries, "%الفصل%"), rankingGrid().at(item + 1).at(3));
@@ -193,20 +197,24 @@ private slots:
     void aMissingRowGivesNoLetter()
     {
         for (int item : { -1, 2, 10 }) {
-            QVERIFY(!letters::studentLetter(StudentLetterKind::Thanks, AnalysisStage::Intermediate,
+            QVERIFY(!letters::studentLetter(StudentLetterKind::Thanks, SchoolStage::Intermediate,
                 handed(rankingGrid()), item, "", school()));
         }
-        QVERIFY(!letters::studentLetter(StudentLetterKind::Notice, AnalysisStage::Primary,
-            handed(GridRows {}), 0, "", school()));
+        QVERIFY(!letters::studentLetter(
+            StudentLetterKind::Notice, SchoolStage::Primary, handed(GridRows {}), 0, "", school()));
         QCOMPARE(analysis::weakSubjects(handed(weakGrid()), 8), QString());
     }
 
+    // The settings row stores the stage as its word; only the three words
+    // name a stage, exactly as written.
     void stagesByName()
     {
-        QCOMPARE(letters::analysisStageOf(QStringLiteral("متوسط")), AnalysisStage::Intermediate);
-        QCOMPARE(letters::analysisStageOf(QStringLiteral("ابتدائي")), AnalysisStage::Primary);
-        QVERIFY(!letters::analysisStageOf(QString()));
-        QVERIFY(!letters::analysisStageOf(QStringLiteral("ثانوي")));
+        QCOMPARE(app::stageOfWord(QStringLiteral("متوسط")), SchoolStage::Intermediate);
+        QCOMPARE(app::stageOfWord(QStringLiteral("ابتدائي")), SchoolStage::Primary);
+        QCOMPARE(app::stageOfWord(QStringLiteral("ثانوي")), SchoolStage::Secondary);
+        QVERIFY(!app::stageOfWord(QString()));
+        QVERIFY(!app::stageOfWord(QStringLiteral("متوسط ")));
+        QVERIFY(!app::stageOfWord(QStringLiteral("المتوسطة")));
     }
 };
 

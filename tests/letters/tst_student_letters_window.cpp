@@ -122,7 +122,9 @@ private:
     QStringList m_opened;
     QString m_template;
 
-    template <typename W> W* handOver(const GridRows& grid, const QString& stage = "متوسط")
+    template <typename W>
+    W* handOver(const GridRows& grid,
+        std::optional<app::SchoolStage> stage = app::SchoolStage::Intermediate)
     {
         auto* window = StudentLettersWindow::handOver<W>(
             m_session->windows(), m_analysis.get(), stage, handed(grid));
@@ -187,17 +189,17 @@ private slots:
         QCOMPARE(part<QLabel>(*window, "totalCountLabel")->text(), QStringLiteral("10"));
         QCOMPARE(part<QLabel>(*window, "tickedCountLabel")->text(), QStringLiteral("0"));
         QVERIFY(!m_analysis->isEnabled());
-        QCOMPARE(window->analysisStage(), QStringLiteral("متوسط"));
+        QCOMPARE(window->analysisStage(), std::optional(app::SchoolStage::Intermediate));
 
         // A second hand-off starts afresh: only its names remain.
         window->close();
         QVERIFY(m_analysis->isEnabled());
         GridRows two = rankingGrid().mid(0, 3);
-        auto* thanks = handOver<ThanksLettersWindow>(two, QStringLiteral("ابتدائي"));
+        auto* thanks = handOver<ThanksLettersWindow>(two, app::SchoolStage::Primary);
         QCOMPARE(thanks->windowTitle(), QStringLiteral("خطابات و شهادات شكر"));
         QCOMPARE(part<QListWidget>(*thanks, "studentsList")->count(), 2);
         QCOMPARE(part<QLabel>(*thanks, "totalCountLabel")->text(), QStringLiteral("2"));
-        QCOMPARE(thanks->analysisStage(), QStringLiteral("ابتدائي"));
+        QCOMPARE(thanks->analysisStage(), std::optional(app::SchoolStage::Primary));
         QVERIFY(!m_analysis->isEnabled());
     }
 
@@ -277,7 +279,7 @@ private slots:
 
     void withoutAStageNothingHappens()
     {
-        StudentLettersWindow* window = handOver<NoticesWindow>(weakGrid(), QStringLiteral("ثانوي"));
+        StudentLettersWindow* window = handOver<NoticesWindow>(weakGrid(), std::nullopt);
         ui::MessageHook hook;
         QTest::mouseClick(part<QPushButton>(*window, "previewButton"), Qt::LeftButton);
         QTest::mouseClick(part<QPushButton>(*window, "printButton"), Qt::LeftButton);
@@ -351,8 +353,9 @@ private slots:
         QFETCH(QStringList, shown);
         QFETCH(QStringList, notShown);
         StudentLettersWindow* window = notices
-            ? static_cast<StudentLettersWindow*>(handOver<NoticesWindow>(weakGrid(), stage))
-            : handOver<ThanksLettersWindow>(rankingGrid(), stage);
+            ? static_cast<StudentLettersWindow*>(
+                handOver<NoticesWindow>(weakGrid(), app::stageOfWord(stage)))
+            : handOver<ThanksLettersWindow>(rankingGrid(), app::stageOfWord(stage));
         tick(part<QListWidget>(*window, "studentsList"), 8);
         part<QLineEdit>(*window, "letterDateBox")->setText(QStringLiteral("1434/05/07"));
         ui::MessageHook hook;
@@ -584,7 +587,7 @@ private slots:
         // The primary stage hands over: its window comes back, no other.
         QWidget other;
         other.setEnabled(false);
-        auto* window = handOver<ThanksLettersWindow>(rankingGrid(), QStringLiteral("ابتدائي"));
+        auto* window = handOver<ThanksLettersWindow>(rankingGrid(), app::SchoolStage::Primary);
         QVERIFY(!m_analysis->isEnabled());
         if (how == 0) {
             window->close();

@@ -52,7 +52,7 @@ QString joinKey(std::initializer_list<QString> parts)
 class Lookups
 {
 public:
-    Lookups(db::Database& database, ResultsLayout::Stage stage)
+    Lookups(db::Database& database, app::SchoolStage stage)
     {
         for (const auto& row :
             database
@@ -75,7 +75,7 @@ public:
             QStringLiteral("SELECT id_nom, nam, s_class, s_section FROM student ORDER BY rowid"));
         for (const auto& row : students.rows) {
             const StoredStudent s { row[0].toString(), row[2].toString() };
-            if (stage == ResultsLayout::Stage::Primary) {
+            if (stage == app::SchoolStage::Primary) {
                 if (row[1].isNull() || row[2].isNull() || row[3].isNull())
                     continue;
                 m_byName[joinKey({ row[1].toString(), row[2].toString(), row[3].toString() })] << s;
@@ -149,7 +149,7 @@ ResultsDocument readResultsDocument(
 ResultsOutcome storeResults(db::Database& database, const ResultsDocument& document,
     const ResultsLayout& layout, const common::Progress& progress)
 {
-    const bool primary = layout.stage == ResultsLayout::Stage::Primary;
+    const bool primary = layout.stage == app::SchoolStage::Primary;
     const QString insertPrimary = QStringLiteral(
         "INSERT INTO student_results (id_nom, order_class, Order_Section, subject_nam, "
         "subject_grade, s_class) VALUES (?, ?, ?, ?, ?, ?)");

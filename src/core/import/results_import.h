@@ -4,6 +4,7 @@
 // the loaded period. The primary notice finds its student by name, class
 // and section; the intermediate and secondary notice by identity number.
 
+#include "core/app/school_stage.h"
 #include "core/common/progress.h"
 #include "core/import/import_common.h"
 
@@ -36,11 +37,6 @@ struct ResultSlot
 
 struct ResultsLayout
 {
-    enum class Stage
-    {
-        Primary,
-        IntermediateSecondary,
-    };
     // Where each student cell stands in studentCells, by stage.
     enum PrimaryStudentCell
     {
@@ -57,7 +53,9 @@ struct ResultsLayout
         OverallGradeCell, // taken as overallGradeCell, not in studentCells
         RankedStudentCellCount
     };
-    Stage stage = Stage::Primary;
+    // Which notice the document holds. The intermediate and the secondary
+    // notices are read alike; only the primary one finds its student by name.
+    app::SchoolStage stage = app::SchoolStage::Primary;
     QStringList studentCells;
     // The cell of the notice's overall grade (intermediate and secondary);
     // none leaves the overall grade out, stored empty.

@@ -8,16 +8,7 @@ namespace letters {
 
 using platform::docx::Replacement;
 
-std::optional<AnalysisStage> analysisStageOf(const QString& text)
-{
-    if (text == kIntermediateStage)
-        return AnalysisStage::Intermediate;
-    if (text == kPrimaryStage)
-        return AnalysisStage::Primary;
-    return std::nullopt;
-}
-
-std::optional<QList<Replacement>> studentLetter(StudentLetterKind kind, AnalysisStage stage,
+std::optional<QList<Replacement>> studentLetter(StudentLetterKind kind, app::SchoolStage stage,
     const analysis::ResultTable& students, int item, const QString& date,
     const app::SchoolSettings& school)
 {
@@ -37,7 +28,7 @@ std::optional<QList<Replacement>> studentLetter(StudentLetterKind kind, Analysis
     if (kind == StudentLetterKind::Notice) {
         entries << Replacement::text(
             QStringLiteral("%مواد الضعف%"), analysis::weakSubjects(students, item));
-    } else if (stage == AnalysisStage::Intermediate) {
+    } else if (stage != app::SchoolStage::Primary) {
         // The primary list of outstanding students holds no ranks or grade:
         // its letters leave these placeholders as they are.
         entries << Replacement::text(QStringLiteral("%الترتيب على الصف%"), cell(Column::ClassRank));

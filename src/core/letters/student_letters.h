@@ -9,6 +9,7 @@
 // so two students of one name each keep their own row.
 
 #include "core/analysis/result_table.h"
+#include "core/app/school_stage.h"
 #include "core/platform/docx/template_fill.h"
 
 #include <QList>
@@ -29,28 +30,15 @@ enum class StudentLetterKind
     Thanks, // خطابات و شهادات شكر
 };
 
-// The analysis window that handed the students over, as the hand-over names
-// it.
-enum class AnalysisStage
-{
-    Intermediate, // "متوسط": the intermediate and secondary analysis
-    Primary, // "ابتدائي": the primary analysis
-};
-
-inline const QString kIntermediateStage = QStringLiteral("متوسط");
-inline const QString kPrimaryStage = QStringLiteral("ابتدائي");
-
-// The stage named by `text`; nothing for any other text.
-std::optional<AnalysisStage> analysisStageOf(const QString& text);
-
 // The placeholder list of the letter of list item `item`, in the order the
 // letter fills them, the school's letterhead values then the logo last: the
 // student's name, class and section, and his weak subjects (notices) or his
-// ranks and overall grade (thanks of the intermediate stage). `date` is the
+// ranks and overall grade (thanks of the intermediate and secondary stages;
+// `stage` is that of the analysis that listed the students). `date` is the
 // letter date as printed ("07/05/1434" or empty). Nothing when the result
 // holds no row for the item.
 std::optional<QList<platform::docx::Replacement>> studentLetter(StudentLetterKind kind,
-    AnalysisStage stage, const analysis::ResultTable& students, int item, const QString& date,
+    app::SchoolStage stage, const analysis::ResultTable& students, int item, const QString& date,
     const app::SchoolSettings& school);
 
 } // namespace letters

@@ -129,7 +129,7 @@ void AnalysisWindow::noticeParents()
     if (!reports::exportAllowed(m_session, shownWeakStudents().table))
         return;
     letters::StudentLettersWindow::handOver<letters::NoticesWindow>(
-        m_windows, this, letters::kIntermediateStage, shownWeakStudents().table);
+        m_windows, this, app::SchoolStage::Intermediate, shownWeakStudents().table);
 }
 
 void AnalysisWindow::exportSubjects()
@@ -158,7 +158,7 @@ void AnalysisWindow::thankStudents()
     if (!reports::exportAllowed(m_session, m_ranking.table))
         return;
     letters::StudentLettersWindow::handOver<letters::ThanksLettersWindow>(
-        m_windows, this, letters::kIntermediateStage, m_ranking.table);
+        m_windows, this, app::SchoolStage::Intermediate, m_ranking.table);
 }
 
 } // namespace analysis

@@ -127,7 +127,7 @@ void PrimaryAnalysisWindow::noticeParents()
     if (!reports::exportAllowed(m_session, shownWeakStudents().table))
         return;
     letters::StudentLettersWindow::handOver<letters::NoticesWindow>(
-        m_windows, this, letters::kPrimaryStage, shownWeakStudents().table);
+        m_windows, this, app::SchoolStage::Primary, shownWeakStudents().table);
 }
 
 void PrimaryAnalysisWindow::exportSubjects()
@@ -166,7 +166,7 @@ void PrimaryAnalysisWindow::thankStudents()
     if (!reports::exportAllowed(m_session, m_outstanding.table))
         return;
     letters::StudentLettersWindow::handOver<letters::ThanksLettersWindow>(
-        m_windows, this, letters::kPrimaryStage, m_outstanding.table);
+        m_windows, this, app::SchoolStage::Primary, m_outstanding.table);
 }
 
 } // namespace analysis

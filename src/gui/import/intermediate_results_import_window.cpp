@@ -39,7 +39,7 @@ QStringList slotList(int slot, const char* intermediateColumn, const char* secon
 
 IntermediateResultsImportWindow::IntermediateResultsImportWindow(
     db::Session& session, ui::WindowRegistry& windows, QWidget* parent)
-    : ResultsImportWindow(session, windows, imports::ResultsLayout::Stage::IntermediateSecondary,
+    : ResultsImportWindow(session, windows, app::SchoolStage::Intermediate,
         QStringLiteral("استيراد نتائج الطلاب من مستند إكسل ( متوسط - ثانوي )"), kPeriods,
         kInstructions, parent)
 {

@@ -35,7 +35,7 @@ QString levelAtLoad(int slot)
 
 PrimaryResultsImportWindow::PrimaryResultsImportWindow(
     db::Session& session, ui::WindowRegistry& windows, QWidget* parent)
-    : ResultsImportWindow(session, windows, imports::ResultsLayout::Stage::Primary,
+    : ResultsImportWindow(session, windows, app::SchoolStage::Primary,
         QStringLiteral("استيراد نتائج الطلاب من مستند إكسل ( ابتدائي )"), kPeriods, kInstructions,
         parent)
 {

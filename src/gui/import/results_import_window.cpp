@@ -53,7 +53,7 @@ QLabel* stepLabel(const QString& text)
 } // namespace
 
 ResultsImportWindow::ResultsImportWindow(db::Session& session, ui::WindowRegistry& windows,
-    imports::ResultsLayout::Stage stage, const QString& caption, const QStringList& periods,
+    app::SchoolStage stage, const QString& caption, const QStringList& periods,
     const QString& instructions, QWidget* parent)
     : QWidget(parent)
     , m_session(session)
@@ -136,7 +136,7 @@ imports::ResultsLayout ResultsImportWindow::resultsLayout() const
     layout.stage = m_stage;
     for (int i = 0; i < studentCellBoxes.size(); ++i) {
         const QString cell = studentCellBoxes[i]->currentText();
-        if (m_stage == Layout::Stage::IntermediateSecondary && i == Layout::OverallGradeCell) {
+        if (m_stage != app::SchoolStage::Primary && i == Layout::OverallGradeCell) {
             if (cell != kSwitchedOff)
                 layout.overallGradeCell = cell;
         } else {

@@ -36,9 +36,9 @@ public Q_SLOTS:
     void chooseDocument();
 
 protected:
-    ResultsImportWindow(db::Session& session, ui::WindowRegistry& windows,
-        imports::ResultsLayout::Stage stage, const QString& caption, const QStringList& periods,
-        const QString& instructions, QWidget* parent);
+    ResultsImportWindow(db::Session& session, ui::WindowRegistry& windows, app::SchoolStage stage,
+        const QString& caption, const QStringList& periods, const QString& instructions,
+        QWidget* parent);
 
     // Lays the subject and grade boxes the subclass made out two slots to a
     // row, each grade box under `gradeCaption`.
@@ -80,7 +80,9 @@ private:
 
     void applyLoadedPeriod();
 
-    imports::ResultsLayout::Stage m_stage;
+    // The notice the window reads: the intermediate and the secondary schools
+    // share one window, which stands as the intermediate stage.
+    app::SchoolStage m_stage;
     // The four steps the window walks the user through, and their notes.
     QLabel* m_periodStepLabel = nullptr;
     QLabel* m_documentStepLabel = nullptr;

@@ -123,7 +123,7 @@ StudentLettersWindow::~StudentLettersWindow()
 }
 
 void StudentLettersWindow::receiveStudents(StudentLettersWindow* window, QWidget* analysisWindow,
-    const QString& stage, const analysis::ResultTable& students)
+    std::optional<app::SchoolStage> stage, const analysis::ResultTable& students)
 {
     window->m_analysisWindow = analysisWindow;
     if (analysisWindow)
@@ -162,7 +162,7 @@ std::optional<QString> StudentLettersWindow::letterDate() const
     return date;
 }
 
-LetterRunSetup StudentLettersWindow::jobSetup(AnalysisStage stage, const QString& date) const
+LetterRunSetup StudentLettersWindow::jobSetup(app::SchoolStage stage, const QString& date) const
 {
     const app::SchoolSettings school = m_session.settings();
     // Item i of the list stands for the result's row i, whatever its name says.
@@ -175,29 +175,27 @@ LetterRunSetup StudentLettersWindow::jobSetup(AnalysisStage stage, const QString
 
 void StudentLettersWindow::previewLetter()
 {
-    const std::optional<AnalysisStage> stage = analysisStageOf(m_analysisStage);
-    if (!stage)
+    if (!m_analysisStage)
         return;
     if (!m_panel->enoughTicked(LetterCommand::Preview) || !m_template->chosen())
         return;
     if (const std::optional<QString> date = letterDate())
-        m_panel->preview(jobSetup(*stage, *date));
+        m_panel->preview(jobSetup(*m_analysisStage, *date));
 }
 
 void StudentLettersWindow::printLetters()
 {
-    const std::optional<AnalysisStage> stage = analysisStageOf(m_analysisStage);
-    if (!stage)
+    if (!m_analysisStage)
         return;
     if (!m_panel->enoughTicked(LetterCommand::Print) || !m_template->chosen())
         return;
     if (const std::optional<QString> date = letterDate())
-        m_panel->print(m_config.progressCaption, jobSetup(*stage, *date));
+        m_panel->print(m_config.progressCaption, jobSetup(*m_analysisStage, *date));
 }
 
 void StudentLettersWindow::releaseAnalysisWindow()
 {
-    if (analysisStageOf(m_analysisStage) && m_analysisWindow)
+    if (m_analysisStage && m_analysisWindow)
         m_analysisWindow->setEnabled(true);
     m_analysisWindow.clear();
 }

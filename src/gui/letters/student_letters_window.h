@@ -47,9 +47,11 @@ public:
     // What an analysis window's hand-off does once its right and its result
     // are checked: opens W afresh listing the result's students, disables
     // `analysisWindow` until W closes and keeps `stage` for its letters.
+    // Handed no stage, the window lists the students but makes no letter and
+    // leaves the analysis window as it finds it on closing.
     template <typename W>
-    static W* handOver(ui::WindowRegistry& windows, QWidget* analysisWindow, const QString& stage,
-        const analysis::ResultTable& students)
+    static W* handOver(ui::WindowRegistry& windows, QWidget* analysisWindow,
+        std::optional<app::SchoolStage> stage, const analysis::ResultTable& students)
     {
         W* window = windows.load<W>();
         if (window)
@@ -58,9 +60,8 @@ public:
     }
 
     StudentLetterKind kind() const { return m_config.kind; }
-    // The stage of the analysis window that handed the students over, as the
-    // hand-over named it.
-    QString analysisStage() const { return m_analysisStage; }
+    // The stage of the analysis window that handed the students over.
+    std::optional<app::SchoolStage> analysisStage() const { return m_analysisStage; }
     QString templatePath() const;
 
     // The template chosen in the templates window; an empty path means none.
@@ -85,11 +86,11 @@ protected:
 private:
     // Lists the result's students in the freshly loaded `window` and shows it.
     static void receiveStudents(StudentLettersWindow* window, QWidget* analysisWindow,
-        const QString& stage, const analysis::ResultTable& students);
+        std::optional<app::SchoolStage> stage, const analysis::ResultTable& students);
     // The date printed on the letters, or nothing after a message.
     std::optional<QString> letterDate() const;
     // How the letters of this run are filled: from the handed result's rows.
-    LetterRunSetup jobSetup(AnalysisStage stage, const QString& date) const;
+    LetterRunSetup jobSetup(app::SchoolStage stage, const QString& date) const;
     void releaseAnalysisWindow();
 
     const Configuration& m_config;
@@ -101,7 +102,7 @@ private:
     QPushButton* m_printButton = nullptr;
     analysis::ResultTable m_students;
     QPointer<QWidget> m_analysisWindow;
-    QString m_analysisStage;
+    std::optional<app::SchoolStage> m_analysisStage;
 };
 
 // "إشعار تأخر دراسي": notices of academic delay for the weak students.
