@@ -7,6 +7,7 @@
 #include "core/users/rights.h"
 #include "gui/people/grid_editor.h"
 #include "gui/ui/screen_fit.h"
+#include "support/find_part.h"
 #include "support/program_folder.h"
 
 #include <QAbstractItemModel>
@@ -66,18 +67,18 @@ inline void typeInto(QLineEdit* box, const QString& text)
 
 inline QString cell(const people::GridEditor* w, int row, int column)
 {
-    const QAbstractItemModel* model = w->rowsGrid->model();
+    const QAbstractItemModel* model = part<ui::DataGrid>(*w, "rowsGrid")->model();
     return model->index(row, column).data().toString();
 }
 
 inline int gridRows(const people::GridEditor* w)
 {
-    return w->rowsGrid->model()->rowCount();
+    return part<ui::DataGrid>(*w, "rowsGrid")->model()->rowCount();
 }
 
 inline QString position(const people::GridEditor* w)
 {
-    return w->positionLabel->text();
+    return part<QLabel>(*w, "positionLabel")->text();
 }
 
 // The window and its frame fit a 1366×768 screen less a taskbar.
@@ -108,8 +109,8 @@ inline void checkCentred(const QWidget* w)
 // the right, as a right-to-left grid reads.
 inline void checkRowsInSight(const people::GridEditor* w)
 {
-    QVERIFY(w->browseView->isVisible());
-    const ui::DataGrid* grid = w->rowsGrid;
+    QVERIFY(part<QWidget>(*w, "browseView")->isVisible());
+    const ui::DataGrid* grid = part<ui::DataGrid>(*w, "rowsGrid");
     const QRect viewport = grid->viewport()->rect();
     for (int row = 0; row < gridRows(w); ++row) {
         const QRect shown = grid->visualRect(grid->model()->index(row, 0));
@@ -120,13 +121,15 @@ inline void checkRowsInSight(const people::GridEditor* w)
         QVERIFY(grid->columnViewportPosition(0) > grid->columnViewportPosition(1));
 }
 
-// The entry view shows every box with its caption at its right.
-inline void checkEntryBoxesLabelled(const people::GridEditor* w)
+// The entry view shows every box with its caption at its right. `fields`
+// names the window's boxes in the order of its setup, the order of their
+// captions ("entryLabels_0", …).
+inline void checkEntryBoxesLabelled(const people::GridEditor* w, const QStringList& fields)
 {
-    QVERIFY(w->entryView->isVisible());
-    for (int i = 0; i < w->entryBoxes.size(); ++i) {
-        const QLineEdit* box = w->entryBoxes.at(i);
-        const QLabel* label = w->entryLabels.at(i);
+    QVERIFY(part<QWidget>(*w, "entryView")->isVisible());
+    for (int i = 0; i < fields.size(); ++i) {
+        const QLineEdit* box = part<QLineEdit>(*w, fields.at(i));
+        const QLabel* label = partAt<QLabel>(*w, "entryLabels", i);
         QVERIFY2(box->isVisible() && label->isVisible(), qPrintable(box->objectName()));
         QVERIFY2(!label->text().isEmpty(), qPrintable(box->objectName()));
         const int boxCentre = box->mapTo(w, box->rect().center()).x();
@@ -167,7 +170,7 @@ inline void checkRightRefused(db::Session& s, people::GridEditor* w, const QStri
     click(command);
     QCOMPARE(hook.texts(), QStringList { refusal });
     QCOMPARE(hook.shown().first().style, ui::MsgStyle::PlainOk);
-    QVERIFY(w->browseView->isVisible());
+    QVERIFY(part<QWidget>(*w, "browseView")->isVisible());
 }
 
 // The table of the refused-right test of an editor window: its New, Edit and

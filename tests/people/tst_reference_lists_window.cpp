@@ -1,7 +1,9 @@
 #include "core/common/bidi.h"
 #include "gui/app/main_window.h"
 #include "gui/people/reference_lists_window.h"
+#include "gui/ui/data_grid.h"
 #include "gui/ui/message.h"
+#include "support/find_part.h"
 #include "support/grid_text.h"
 #include "support/program_folder.h"
 #include "support/render_dir.h"
@@ -10,6 +12,9 @@
 
 #include <QAction>
 #include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 
 using namespace testing;
@@ -111,21 +116,25 @@ private Q_SLOTS:
         QVERIFY(!main->isVisible());
         checkCentred(w);
         QCOMPARE(w->windowTitle(), caption);
-        QCOMPARE(w->entryLabels.at(0)->text(), itemCaption);
-        QCOMPARE(w->rowsGrid->model()->headerData(0, Qt::Horizontal).toString(), itemCaption);
+        QCOMPARE(partAt<QLabel>(*w, "entryLabels", 0)->text(), itemCaption);
+        QCOMPARE(
+            part<ui::DataGrid>(*w, "rowsGrid")->model()->headerData(0, Qt::Horizontal).toString(),
+            itemCaption);
         QCOMPARE(gridRows(w), 2);
         QCOMPARE(cell(w, 0, 0), QStringLiteral("الأولى"));
         QCOMPARE(cell(w, 1, 0), QStringLiteral("الثانية"));
         QCOMPARE(position(w), QStringLiteral("2"));
-        checkTextAtRight(w->rowsGrid, 0, 0);
+        checkTextAtRight(part<ui::DataGrid>(*w, "rowsGrid"), 0, 0);
 
         // The grid is refilled after a save; its caption stays.
-        click(w->newButton);
-        typeInto(w->entryBoxes.at(0), QStringLiteral("الثالثة"));
-        click(w->saveButton);
+        click(part<QPushButton>(*w, "newButton"));
+        typeInto(part<QLineEdit>(*w, "info"), QStringLiteral("الثالثة"));
+        click(part<QPushButton>(*w, "saveButton"));
         QCOMPARE(gridRows(w), 3);
-        QCOMPARE(w->rowsGrid->model()->headerData(0, Qt::Horizontal).toString(), itemCaption);
-        QCOMPARE(w->entryLabels.at(0)->text(), itemCaption);
+        QCOMPARE(
+            part<ui::DataGrid>(*w, "rowsGrid")->model()->headerData(0, Qt::Horizontal).toString(),
+            itemCaption);
+        QCOMPARE(partAt<QLabel>(*w, "entryLabels", 0)->text(), itemCaption);
 
         // Closing shows the main window again without handing it this window's state.
         w->setWindowState(Qt::WindowMaximized);
@@ -143,13 +152,13 @@ private Q_SLOTS:
         w->setListCaptions(
             QStringLiteral("جهات السفر لطلب تذاكر مخفضة"), QStringLiteral("جهة السفر"));
         QVERIFY(QTest::qWaitForWindowExposed(w));
-        click(w->newButton);
-        typeInto(w->entryBoxes[0], QStringLiteral("أبها"));
-        click(w->saveButton);
-        QVERIFY(w->rowsGrid->selectionModel()->isRowSelected(1, {}));
-        QHeaderView* header = w->rowsGrid->horizontalHeader();
+        click(part<QPushButton>(*w, "newButton"));
+        typeInto(part<QLineEdit>(*w, "info"), QStringLiteral("أبها"));
+        click(part<QPushButton>(*w, "saveButton"));
+        QVERIFY(part<ui::DataGrid>(*w, "rowsGrid")->selectionModel()->isRowSelected(1, {}));
+        QHeaderView* header = part<ui::DataGrid>(*w, "rowsGrid")->horizontalHeader();
         const QImage afterSave = header->grab().toImage();
-        w->rowsGrid->clearSelection();
+        part<ui::DataGrid>(*w, "rowsGrid")->clearSelection();
         QCOMPARE(header->grab().toImage(), afterSave);
     }
 
@@ -194,13 +203,13 @@ private Q_SLOTS:
         addEntry(kTravel, QStringLiteral("جدة"));
         auto* w = open(kViolations);
         ui::MessageHook hook;
-        click(editing ? w->editButton : w->newButton);
-        typeInto(w->entryBoxes[0], text);
-        click(w->saveButton);
+        click(editing ? part<QPushButton>(*w, "editButton") : part<QPushButton>(*w, "newButton"));
+        typeInto(part<QLineEdit>(*w, "info"), text);
+        click(part<QPushButton>(*w, "saveButton"));
 
         if (message.isEmpty()) {
             QVERIFY2(hook.shown().isEmpty(), qPrintable(hook.last()));
-            QVERIFY(w->browseView->isVisible());
+            QVERIFY(part<QWidget>(*w, "browseView")->isVisible());
             // The saved entry is current: a new one comes last in entry order.
             QCOMPARE(w->rows().text(QStringLiteral("info")), text);
             QCOMPARE(position(w), QString::number(violationsAfter.size()));
@@ -208,8 +217,8 @@ private Q_SLOTS:
         } else {
             QCOMPARE(hook.texts(), QStringList { message });
             QCOMPARE(hook.shown().first().style, ui::MsgStyle::Ok);
-            QVERIFY(w->entryView->isVisible());
-            QCOMPARE(w->focusWidget(), w->entryBoxes[0]);
+            QVERIFY(part<QWidget>(*w, "entryView")->isVisible());
+            QCOMPARE(w->focusWidget(), part<QLineEdit>(*w, "info"));
         }
         QCOMPARE(entries(kViolations), violationsAfter);
         QCOMPARE(entries(kTravel), QStringList { QStringLiteral("جدة") });
@@ -222,10 +231,10 @@ private Q_SLOTS:
         auto* w = open(kTravel);
         ui::MessageHook hook;
         w->rows().setAbsolutePosition(2);
-        click(w->editButton);
-        QCOMPARE(w->entryBoxes[0]->text(), QStringLiteral("ب"));
-        typeInto(w->entryBoxes[0], QStringLiteral("الرياض"));
-        click(w->saveButton);
+        click(part<QPushButton>(*w, "editButton"));
+        QCOMPARE(part<QLineEdit>(*w, "info")->text(), QStringLiteral("ب"));
+        typeInto(part<QLineEdit>(*w, "info"), QStringLiteral("الرياض"));
+        click(part<QPushButton>(*w, "saveButton"));
         QVERIFY(hook.shown().isEmpty());
         QCOMPARE(position(w), QStringLiteral("2"));
         QCOMPARE(cell(w, 1, 0), QStringLiteral("الرياض"));
@@ -238,7 +247,7 @@ private Q_SLOTS:
         addEntry(kTravel, QStringLiteral("أبها"));
         auto* w = open(kTravel);
         ui::MessageHook hook;
-        click(w->deleteButton);
+        click(part<QPushButton>(*w, "deleteButton"));
         QCOMPARE(hook.texts(), QStringList { "هل تريد حذف  : " + common::isolated("أبها") });
         QCOMPARE(hook.shown().first().style, ui::MsgStyle::YesNo);
         QCOMPARE(entries(kTravel), QStringList { QStringLiteral("الدمام") });
@@ -252,8 +261,8 @@ private Q_SLOTS:
         ui::MessageHook hook;
         QCOMPARE(gridRows(w), 0);
         QCOMPARE(position(w), QStringLiteral("0"));
-        click(w->editButton);
-        click(w->deleteButton);
+        click(part<QPushButton>(*w, "editButton"));
+        click(part<QPushButton>(*w, "deleteButton"));
         QCOMPARE(hook.texts(),
             (QStringList { QStringLiteral("لا يوجد بيانات ليتم التعديل عليها"),
                 QStringLiteral("لا يوجد بيانات ليتم حذفها") }));
@@ -269,14 +278,14 @@ private Q_SLOTS:
             refuseRight(*m_session, QString::fromLatin1(right));
         auto* w = open(kTravel);
         ui::MessageHook hook;
-        click(w->editButton);
-        QVERIFY(w->entryView->isVisible());
-        click(w->backButton);
-        click(w->deleteButton);
+        click(part<QPushButton>(*w, "editButton"));
+        QVERIFY(part<QWidget>(*w, "entryView")->isVisible());
+        click(part<QPushButton>(*w, "backButton"));
+        click(part<QPushButton>(*w, "deleteButton"));
         QCOMPARE(hook.texts(), QStringList { "هل تريد حذف  : " + common::isolated("تبوك") });
-        click(w->newButton);
-        typeInto(w->entryBoxes[0], QStringLiteral("أبها"));
-        click(w->saveButton);
+        click(part<QPushButton>(*w, "newButton"));
+        typeInto(part<QLineEdit>(*w, "info"), QStringLiteral("أبها"));
+        click(part<QPushButton>(*w, "saveButton"));
         QCOMPARE(entries(kTravel), (QStringList { QStringLiteral("جدة"), QStringLiteral("أبها") }));
     }
 
@@ -293,10 +302,11 @@ private Q_SLOTS:
         checkRowsInSight(w);
         QCOMPARE(cell(w, 1, 0), QStringLiteral("غياب بدون عذر"));
         QVERIFY(saveRender(w, QStringLiteral("lists_browse")));
-        click(w->editButton);
-        checkEntryBoxesLabelled(w);
-        QCOMPARE(w->entryLabels[0]->text(), QStringLiteral("المخالفة أو الملاحظة"));
-        QCOMPARE(w->entryBoxes[0]->text(), QStringLiteral("غياب بدون عذر"));
+        click(part<QPushButton>(*w, "editButton"));
+        checkEntryBoxesLabelled(w, { QStringLiteral("info") });
+        QCOMPARE(
+            partAt<QLabel>(*w, "entryLabels", 0)->text(), QStringLiteral("المخالفة أو الملاحظة"));
+        QCOMPARE(part<QLineEdit>(*w, "info")->text(), QStringLiteral("غياب بدون عذر"));
         QVERIFY(saveRender(w, QStringLiteral("lists_entry")));
     }
 };

@@ -1,6 +1,7 @@
 #include "core/common/bidi.h"
 #include "gui/app/main_window.h"
 #include "gui/people/students_window.h"
+#include "gui/ui/data_grid.h"
 #include "gui/ui/message.h"
 #include "support/find_part.h"
 #include "support/grid_text.h"
@@ -14,12 +15,19 @@
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 
 using namespace testing;
 
 namespace {
+// The entry boxes, each named for its field, in the order of the window's setup.
+const QStringList kEntryBoxes = { QStringLiteral("id_nom"), QStringLiteral("nam"),
+    QStringLiteral("nationality"), QStringLiteral("manteka"), QStringLiteral("madena"),
+    QStringLiteral("id_dat"), QStringLiteral("id_from"), QStringLiteral("dat_melad") };
+
 const QString kIncomplete = QStringLiteral("بعض البيانات غير مكتملة");
 
 struct Student
@@ -114,14 +122,15 @@ private Q_SLOTS:
     {
         auto* w = open(kSchool);
         QCOMPARE(w->windowTitle(), QStringLiteral("الطلاب"));
-        QCOMPARE(itemsOf(w->classBox),
+        QCOMPARE(itemsOf(part<QComboBox>(*w, "classBox")),
             (QStringList { QStringLiteral("الأول"), QStringLiteral("الثاني") }));
-        QCOMPARE(
-            itemsOf(w->sectionBox), (QStringList { QStringLiteral("أ"), QStringLiteral("ب") }));
-        QCOMPARE(w->sectionBox->currentText(), QStringLiteral("أ"));
+        QCOMPARE(itemsOf(part<QComboBox>(*w, "sectionBox")),
+            (QStringList { QStringLiteral("أ"), QStringLiteral("ب") }));
+        QCOMPARE(part<QComboBox>(*w, "sectionBox")->currentText(), QStringLiteral("أ"));
         QCOMPARE(gridRows(w), 3);
-        QCOMPARE(w->rowsGrid->model()->columnCount(), 10);
-        QCOMPARE(w->rowsGrid->model()->headerData(7, Qt::Horizontal).toString(),
+        QCOMPARE(part<ui::DataGrid>(*w, "rowsGrid")->model()->columnCount(), 10);
+        QCOMPARE(
+            part<ui::DataGrid>(*w, "rowsGrid")->model()->headerData(7, Qt::Horizontal).toString(),
             QStringLiteral("تاريخ الميلاد"));
         QCOMPARE(cell(w, 0, 1), QStringLiteral("بدر"));
         QCOMPARE(cell(w, 2, 1), QStringLiteral("سعد"));
@@ -133,12 +142,12 @@ private Q_SLOTS:
     void pickingClassShowsItsFirstSection()
     {
         auto* w = open(kSchool);
-        pick(w->classBox, QStringLiteral("الثاني"));
-        QCOMPARE(itemsOf(w->sectionBox), QStringList { QStringLiteral("أ") });
+        pick(part<QComboBox>(*w, "classBox"), QStringLiteral("الثاني"));
+        QCOMPARE(itemsOf(part<QComboBox>(*w, "sectionBox")), QStringList { QStringLiteral("أ") });
         QCOMPARE(gridRows(w), 1);
         QCOMPARE(cell(w, 0, 1), QStringLiteral("ماجد"));
-        pick(w->classBox, QStringLiteral("الأول"));
-        pick(w->sectionBox, QStringLiteral("ب"));
+        pick(part<QComboBox>(*w, "classBox"), QStringLiteral("الأول"));
+        pick(part<QComboBox>(*w, "sectionBox"), QStringLiteral("ب"));
         QCOMPARE(gridRows(w), 1);
         QCOMPARE(cell(w, 0, 1), QStringLiteral("فهد"));
         QCOMPARE(position(w), QStringLiteral("1"));
@@ -147,11 +156,11 @@ private Q_SLOTS:
     void boxesArePickOnly()
     {
         auto* w = open(kSchool);
-        w->classBox->setFocus();
-        typeKeys(w->classBox, QStringLiteral("ال"));
-        QTest::keyClick(w->classBox, Qt::Key_Down);
-        QTest::keyClick(w->classBox, Qt::Key_End);
-        QCOMPARE(w->classBox->currentText(), QStringLiteral("الأول"));
+        part<QComboBox>(*w, "classBox")->setFocus();
+        typeKeys(part<QComboBox>(*w, "classBox"), QStringLiteral("ال"));
+        QTest::keyClick(part<QComboBox>(*w, "classBox"), Qt::Key_Down);
+        QTest::keyClick(part<QComboBox>(*w, "classBox"), Qt::Key_End);
+        QCOMPARE(part<QComboBox>(*w, "classBox")->currentText(), QStringLiteral("الأول"));
         QCOMPARE(gridRows(w), 3);
     }
 
@@ -170,11 +179,11 @@ private Q_SLOTS:
             { QStringLiteral("1000000015"), QStringLiteral("علي"), QStringLiteral("ثالث"),
                 QStringLiteral("A") },
         });
-        QCOMPARE(
-            itemsOf(w->classBox), (QStringList { QStringLiteral("ثالث"), QStringLiteral("Art") }));
-        QCOMPARE(
-            itemsOf(w->sectionBox), (QStringList { QStringLiteral("ج"), QStringLiteral("A") }));
-        pick(w->classBox, QStringLiteral("Art"));
+        QCOMPARE(itemsOf(part<QComboBox>(*w, "classBox")),
+            (QStringList { QStringLiteral("ثالث"), QStringLiteral("Art") }));
+        QCOMPARE(itemsOf(part<QComboBox>(*w, "sectionBox")),
+            (QStringList { QStringLiteral("ج"), QStringLiteral("A") }));
+        pick(part<QComboBox>(*w, "classBox"), QStringLiteral("Art"));
         QCOMPARE(cell(w, 0, 1), QStringLiteral("أحمد"));
         QCOMPARE(cell(w, 1, 1), QStringLiteral("يوسف"));
         QCOMPARE(cell(w, 2, 1), QStringLiteral("Zaid"));
@@ -237,23 +246,23 @@ private Q_SLOTS:
         auto* w = open(kSchool);
         const QStringList before = students();
         ui::MessageHook hook;
-        click(editing ? w->editButton : w->newButton);
-        QVERIFY(w->entryView->isVisible());
-        QVERIFY(!w->classBox->isVisible());
+        click(editing ? part<QPushButton>(*w, "editButton") : part<QPushButton>(*w, "newButton"));
+        QVERIFY(part<QWidget>(*w, "entryView")->isVisible());
+        QVERIFY(!part<QComboBox>(*w, "classBox")->isVisible());
         for (int i = 0; i < 8; ++i)
-            typeInto(w->entryBoxes[i], boxes.at(i));
-        click(w->saveButton);
+            typeInto(part<QLineEdit>(*w, kEntryBoxes.at(i)), boxes.at(i));
+        click(part<QPushButton>(*w, "saveButton"));
 
         if (message.isEmpty()) {
             QVERIFY2(hook.shown().isEmpty(), qPrintable(hook.last()));
-            QVERIFY(w->browseView->isVisible());
+            QVERIFY(part<QWidget>(*w, "browseView")->isVisible());
             QVERIFY(students().contains(storedRow));
             QCOMPARE(students().size(), before.size() + (editing ? 0 : 1));
         } else {
             QCOMPARE(hook.texts(), QStringList { message });
             QCOMPARE(hook.shown().first().style, ui::MsgStyle::Ok);
-            QVERIFY(w->entryView->isVisible());
-            QCOMPARE(w->focusWidget(), w->entryBoxes[focusBox]);
+            QVERIFY(part<QWidget>(*w, "entryView")->isVisible());
+            QCOMPARE(w->focusWidget(), part<QLineEdit>(*w, kEntryBoxes.at(focusBox)));
             QCOMPARE(students(), before);
         }
     }
@@ -270,15 +279,15 @@ private Q_SLOTS:
         auto* w = open(kSchool);
         const QStringList before = students();
         ui::MessageHook hook;
-        click(w->newButton);
-        QLineEdit* box = w->entryBoxes[0];
+        click(part<QPushButton>(*w, "newButton"));
+        QLineEdit* box = part<QLineEdit>(*w, "id_nom");
         putPastTheKeyFilter(box, hostile, paste);
         QCOMPARE(box->text(), hostile);
-        typeInto(w->entryBoxes[1], QStringLiteral("نايف"));
-        typeInto(w->entryBoxes[2], QStringLiteral("سعودي"));
-        click(w->saveButton);
+        typeInto(part<QLineEdit>(*w, "nam"), QStringLiteral("نايف"));
+        typeInto(part<QLineEdit>(*w, "nationality"), QStringLiteral("سعودي"));
+        click(part<QPushButton>(*w, "saveButton"));
         QCOMPARE(hook.texts(), QStringList { QStringLiteral("تحقق من كتابة رقم الهوية") });
-        QVERIFY(w->entryView->isVisible());
+        QVERIFY(part<QWidget>(*w, "entryView")->isVisible());
         QCOMPARE(w->focusWidget(), box);
         QCOMPARE(students(), before);
     }
@@ -291,18 +300,20 @@ private Q_SLOTS:
                            "dat_melad = NULL WHERE id_nom = ?"),
             { QStringLiteral("مكة"), QStringLiteral("جدة"), QStringLiteral("1441/02/03"),
                 QStringLiteral("جدة"), QStringLiteral("1000000002") });
-        pick(w->sectionBox, QStringLiteral("أ"));
+        pick(part<QComboBox>(*w, "sectionBox"), QStringLiteral("أ"));
         w->rows().setAbsolutePosition(1);
-        click(w->editButton);
-        const QStringList shown = { w->entryBoxes[0]->text(), w->entryBoxes[1]->text(),
-            w->entryBoxes[2]->text(), w->entryBoxes[3]->text(), w->entryBoxes[4]->text(),
-            w->entryBoxes[5]->text(), w->entryBoxes[6]->text(), w->entryBoxes[7]->text() };
+        click(part<QPushButton>(*w, "editButton"));
+        const QStringList shown = { part<QLineEdit>(*w, "id_nom")->text(),
+            part<QLineEdit>(*w, "nam")->text(), part<QLineEdit>(*w, "nationality")->text(),
+            part<QLineEdit>(*w, "manteka")->text(), part<QLineEdit>(*w, "madena")->text(),
+            part<QLineEdit>(*w, "id_dat")->text(), part<QLineEdit>(*w, "id_from")->text(),
+            part<QLineEdit>(*w, "dat_melad")->text() };
         QCOMPARE(shown,
             (QStringList { QStringLiteral("1000000002"), QStringLiteral("بدر"),
                 QStringLiteral("سعودي"), QStringLiteral("مكة"), QStringLiteral("جدة"),
                 QStringLiteral("1441/02/03"), QStringLiteral("جدة"), QString() }));
-        typeInto(w->entryBoxes[1], QStringLiteral("بدر محمد"));
-        click(w->saveButton);
+        typeInto(part<QLineEdit>(*w, "nam"), QStringLiteral("بدر محمد"));
+        click(part<QPushButton>(*w, "saveButton"));
         QCOMPARE(position(w), QStringLiteral("1"));
         QCOMPARE(current("nam"), QStringLiteral("بدر محمد"));
         QCOMPARE(current("s_class"), QStringLiteral("الأول"));
@@ -313,40 +324,40 @@ private Q_SLOTS:
     {
         auto* w = open(kSchool);
         ui::MessageHook hook;
-        pick(w->sectionBox, QStringLiteral("ب"));
-        click(w->newButton);
-        typeInto(w->entryBoxes[0], QStringLiteral("1000000010"));
-        typeInto(w->entryBoxes[1], QStringLiteral("أنس"));
-        typeInto(w->entryBoxes[2], QStringLiteral("سعودي"));
-        click(w->saveButton);
+        pick(part<QComboBox>(*w, "sectionBox"), QStringLiteral("ب"));
+        click(part<QPushButton>(*w, "newButton"));
+        typeInto(part<QLineEdit>(*w, "id_nom"), QStringLiteral("1000000010"));
+        typeInto(part<QLineEdit>(*w, "nam"), QStringLiteral("أنس"));
+        typeInto(part<QLineEdit>(*w, "nationality"), QStringLiteral("سعودي"));
+        click(part<QPushButton>(*w, "saveButton"));
         QVERIFY(hook.shown().isEmpty());
         QCOMPARE(gridRows(w), 2);
         QCOMPARE(cell(w, 0, 1), QStringLiteral("أنس"));
         QCOMPARE(cell(w, 0, 4), QStringLiteral("ب"));
         QCOMPARE(position(w), QStringLiteral("2"));
         QCOMPARE(current("nam"), QStringLiteral("فهد"));
-        QCOMPARE(w->focusWidget(), w->rowsGrid);
+        QCOMPARE(w->focusWidget(), part<ui::DataGrid>(*w, "rowsGrid"));
     }
 
     void emptyTableAddsAStudentWithoutClass()
     {
         auto* w = open({});
         ui::MessageHook hook;
-        QCOMPARE(w->classBox->count(), 0);
-        QCOMPARE(w->sectionBox->count(), 0);
+        QCOMPARE(part<QComboBox>(*w, "classBox")->count(), 0);
+        QCOMPARE(part<QComboBox>(*w, "sectionBox")->count(), 0);
         QCOMPARE(gridRows(w), 0);
         QCOMPARE(position(w), QStringLiteral("0"));
-        click(w->editButton);
-        click(w->deleteButton);
+        click(part<QPushButton>(*w, "editButton"));
+        click(part<QPushButton>(*w, "deleteButton"));
         QCOMPARE(hook.texts(),
             (QStringList { QStringLiteral("لا يوجد بيانات ليتم التعديل عليها"),
                 QStringLiteral("لا يوجد بيانات ليتم حذفها") }));
         hook.clear();
-        click(w->newButton);
-        typeInto(w->entryBoxes[0], QStringLiteral("1000000001"));
-        typeInto(w->entryBoxes[1], QStringLiteral("أحمد"));
-        typeInto(w->entryBoxes[2], QStringLiteral("سعودي"));
-        click(w->saveButton);
+        click(part<QPushButton>(*w, "newButton"));
+        typeInto(part<QLineEdit>(*w, "id_nom"), QStringLiteral("1000000001"));
+        typeInto(part<QLineEdit>(*w, "nam"), QStringLiteral("أحمد"));
+        typeInto(part<QLineEdit>(*w, "nationality"), QStringLiteral("سعودي"));
+        click(part<QPushButton>(*w, "saveButton"));
         QVERIFY(hook.shown().isEmpty());
         QCOMPARE(students(), QStringList { QStringLiteral("1000000001|أحمد|سعودي|||||||") });
         QCOMPARE(gridRows(w), 1);
@@ -377,19 +388,19 @@ private Q_SLOTS:
         ui::MessageHook hook;
         const QString shownClass = cls == QLatin1String("<null>") ? QString() : cls;
         const QString shownSection = section == QLatin1String("<null>") ? QString() : section;
-        pick(w->classBox, shownClass);
-        pick(w->sectionBox, shownSection);
+        pick(part<QComboBox>(*w, "classBox"), shownClass);
+        pick(part<QComboBox>(*w, "sectionBox"), shownSection);
         QCOMPARE(gridRows(w), 2);
         QCOMPARE(cell(w, 0, 1), QStringLiteral("طلال"));
         QCOMPARE(current("nam"), QStringLiteral("نادر"));
 
-        click(w->editButton);
-        typeInto(w->entryBoxes[1], QStringLiteral("نادر سالم"));
-        click(w->saveButton);
+        click(part<QPushButton>(*w, "editButton"));
+        typeInto(part<QLineEdit>(*w, "nam"), QStringLiteral("نادر سالم"));
+        click(part<QPushButton>(*w, "saveButton"));
         QVERIFY(hook.shown().isEmpty());
         QCOMPARE(cell(w, 1, 1), QStringLiteral("نادر سالم"));
 
-        click(w->deleteButton);
+        click(part<QPushButton>(*w, "deleteButton"));
         QCOMPARE(hook.last(), "هل تريد حذف بيانات الطالب  : " + common::isolated("نادر سالم"));
         QCOMPARE(gridRows(w), 1);
         QVERIFY(!students().join(QLatin1Char('\n')).contains(QStringLiteral("2000000002")));
@@ -406,7 +417,7 @@ private Q_SLOTS:
         QSignalSpy beeps(w, &people::GridEditor::beeped);
         ui::MessageHook hook;
         w->rows().setAbsolutePosition(2); // خالد
-        click(w->deleteButton);
+        click(part<QPushButton>(*w, "deleteButton"));
         QCOMPARE(hook.texts(),
             QStringList { "هل تريد حذف بيانات الطالب  : " + common::isolated("خالد") });
         QCOMPARE(hook.shown().first().style, ui::MsgStyle::YesNo);
@@ -446,15 +457,15 @@ private Q_SLOTS:
             { QStringLiteral("3000000002"), QStringLiteral("سامي"), cls, QStringLiteral("50xyA") },
         });
         ui::MessageHook hook;
-        QCOMPARE(w->classBox->currentText(), cls);
-        pick(w->sectionBox, section);
+        QCOMPARE(part<QComboBox>(*w, "classBox")->currentText(), cls);
+        pick(part<QComboBox>(*w, "sectionBox"), section);
         QCOMPARE(gridRows(w), 1);
         QCOMPARE(cell(w, 0, 1), QStringLiteral("O'Hara عمر"));
-        click(w->newButton);
-        typeInto(w->entryBoxes[0], QStringLiteral("3000000003"));
-        typeInto(w->entryBoxes[1], QStringLiteral("عبد الله 'الصغير' 100%"));
-        typeInto(w->entryBoxes[2], QStringLiteral("سعودي"));
-        click(w->saveButton);
+        click(part<QPushButton>(*w, "newButton"));
+        typeInto(part<QLineEdit>(*w, "id_nom"), QStringLiteral("3000000003"));
+        typeInto(part<QLineEdit>(*w, "nam"), QStringLiteral("عبد الله 'الصغير' 100%"));
+        typeInto(part<QLineEdit>(*w, "nationality"), QStringLiteral("سعودي"));
+        click(part<QPushButton>(*w, "saveButton"));
         QVERIFY(hook.shown().isEmpty());
         QCOMPARE(gridRows(w), 2);
         QVERIFY(students().contains(QStringLiteral("3000000003|عبد الله 'الصغير' 100%|سعودي|") + cls
@@ -479,7 +490,7 @@ private Q_SLOTS:
         QFETCH(QString, other);
 
         auto* w = open(kSchool);
-        click(w->newButton);
+        click(part<QPushButton>(*w, "newButton"));
         m_session->setCalendarKind(calendar::CalendarKind::Gregorian);
         click(w->findChild<QPushButton*>(button));
         QVERIFY(m_session->calendarKind() == calendar::CalendarKind::Hijri);
@@ -504,14 +515,14 @@ private Q_SLOTS:
         auto* w = open(kSchool);
         w->resize(1200, 760);
         QCoreApplication::processEvents();
-        const int height = w->classBox->height();
-        click(w->editButton);
+        const int height = part<QComboBox>(*w, "classBox")->height();
+        click(part<QPushButton>(*w, "editButton"));
         w->resize(900, 520);
         QCoreApplication::processEvents();
-        for (QLineEdit* box : std::as_const(w->entryBoxes))
-            QCOMPARE(box->height(), height);
-        QCOMPARE(w->identityDateButton->height(), height);
-        QCOMPARE(w->birthDateButton->height(), height);
+        for (const QString& box : kEntryBoxes)
+            QCOMPARE(part<QLineEdit>(*w, box)->height(), height);
+        QCOMPARE(part<QPushButton>(*w, "identityDateButton")->height(), height);
+        QCOMPARE(part<QPushButton>(*w, "birthDateButton")->height(), height);
     }
 
     void closingShowsMainWindowWithThisWindowsState()
@@ -544,7 +555,7 @@ private Q_SLOTS:
         w->resize(1366, 728);
         QVERIFY(QTest::qWaitForWindowExposed(w));
         QApplication::processEvents();
-        const ui::DataGrid* grid = w->rowsGrid;
+        const ui::DataGrid* grid = part<ui::DataGrid>(*w, "rowsGrid");
         const int columns = grid->model()->columnCount();
         QCOMPARE(columns, 10);
         int used = 0;
@@ -563,15 +574,15 @@ private Q_SLOTS:
         QCOMPARE(used, grid->viewport()->width());
         const int nameRow = cell(w, 0, 1) == longName ? 0 : 1;
         QCOMPARE(cell(w, nameRow, 1), longName);
-        checkTextAtRight(w->rowsGrid, 1 - nameRow, 1);
-        checkTextAtRight(w->rowsGrid, nameRow, 3);
+        checkTextAtRight(part<ui::DataGrid>(*w, "rowsGrid"), 1 - nameRow, 1);
+        checkTextAtRight(part<ui::DataGrid>(*w, "rowsGrid"), nameRow, 3);
         QVERIFY(saveRender(w, QStringLiteral("students_columns")));
 
         // A narrower window keeps every column whole and lets the grid scroll.
         w->resize(800, 600);
         QApplication::processEvents();
         for (int c = 0; c < columns; ++c)
-            QVERIFY(w->rowsGrid->columnWidth(c)
+            QVERIFY(part<ui::DataGrid>(*w, "rowsGrid")->columnWidth(c)
                 >= static_cast<const QAbstractItemView*>(grid)->sizeHintForColumn(c));
     }
 
@@ -583,14 +594,16 @@ private Q_SLOTS:
         checkFitsScreen(w);
         checkRowsInSight(w);
         // Ten columns share the width: the last one is in sight too.
-        const int lastColumn = w->rowsGrid->model()->columnCount() - 1;
-        QVERIFY(w->rowsGrid->columnViewportPosition(lastColumn) >= 0);
-        QVERIFY(w->classBox->isVisible() && w->sectionBox->isVisible());
+        const int lastColumn = part<ui::DataGrid>(*w, "rowsGrid")->model()->columnCount() - 1;
+        QVERIFY(part<ui::DataGrid>(*w, "rowsGrid")->columnViewportPosition(lastColumn) >= 0);
+        QVERIFY(part<QComboBox>(*w, "classBox")->isVisible()
+            && part<QComboBox>(*w, "sectionBox")->isVisible());
         QVERIFY(saveRender(w, QStringLiteral("students_browse")));
-        click(w->editButton);
-        checkEntryBoxesLabelled(w);
-        QVERIFY(w->identityDateButton->isVisible() && w->birthDateButton->isVisible());
-        QCOMPARE(w->entryBoxes[1]->text(), QStringLiteral("سعد"));
+        click(part<QPushButton>(*w, "editButton"));
+        checkEntryBoxesLabelled(w, kEntryBoxes);
+        QVERIFY(part<QPushButton>(*w, "identityDateButton")->isVisible()
+            && part<QPushButton>(*w, "birthDateButton")->isVisible());
+        QCOMPARE(part<QLineEdit>(*w, "nam")->text(), QStringLiteral("سعد"));
         QVERIFY(saveRender(w, QStringLiteral("students_entry")));
     }
 };

@@ -1,19 +1,26 @@
 #include "core/common/bidi.h"
 #include "gui/app/main_window.h"
 #include "gui/people/teachers_window.h"
+#include "gui/ui/data_grid.h"
 #include "gui/ui/message.h"
+#include "support/find_part.h"
 #include "support/grid_text.h"
 #include "support/program_folder.h"
 #include "support/render_dir.h"
 
 #include "editor_support.h"
 
+#include <QLineEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 
 using namespace testing;
 
 namespace {
+// The entry boxes, each named for its field, in the order of the window's setup.
+const QStringList kEntryBoxes = { QStringLiteral("id_nom"), QStringLiteral("nam") };
+
 const QString kIncomplete = QStringLiteral("بعض البيانات غير مكتملة");
 const QString kCheckIdentity = QStringLiteral("تحقق من كتابة رقم الهوية");
 
@@ -71,8 +78,8 @@ private Q_SLOTS:
         QCOMPARE(cell(w, 4, 0), QStringLiteral("1000000005"));
         QCOMPARE(cell(w, 4, 1), QStringLiteral("فهد"));
         QCOMPARE(position(w), QStringLiteral("5"));
-        QVERIFY(w->browseView->isVisible());
-        QVERIFY(!w->entryView->isVisible());
+        QVERIFY(part<QWidget>(*w, "browseView")->isVisible());
+        QVERIFY(!part<QWidget>(*w, "entryView")->isVisible());
     }
 
     void saveChecks_data()
@@ -124,22 +131,22 @@ private Q_SLOTS:
 
         auto* w = open({ QStringLiteral("1111111111|أحمد"), QStringLiteral("2222222222|بدر") });
         ui::MessageHook hook;
-        click(editing ? w->editButton : w->newButton);
-        QVERIFY(w->entryView->isVisible());
-        typeInto(w->entryBoxes[0], id);
-        typeInto(w->entryBoxes[1], name);
-        click(w->saveButton);
+        click(editing ? part<QPushButton>(*w, "editButton") : part<QPushButton>(*w, "newButton"));
+        QVERIFY(part<QWidget>(*w, "entryView")->isVisible());
+        typeInto(part<QLineEdit>(*w, "id_nom"), id);
+        typeInto(part<QLineEdit>(*w, "nam"), name);
+        click(part<QPushButton>(*w, "saveButton"));
 
         if (message.isEmpty()) {
             QVERIFY2(hook.shown().isEmpty(), qPrintable(hook.last()));
-            QVERIFY(w->browseView->isVisible());
+            QVERIFY(part<QWidget>(*w, "browseView")->isVisible());
         } else {
             QCOMPARE(hook.texts(), QStringList { message });
             QCOMPARE(hook.shown().first().style, ui::MsgStyle::Ok);
-            QVERIFY(w->entryView->isVisible());
-            QCOMPARE(w->focusWidget(), w->entryBoxes[focusBox]);
-            QCOMPARE(w->entryBoxes[0]->text(), id); // the boxes keep what was typed
-            QCOMPARE(w->entryBoxes[1]->text(), name);
+            QVERIFY(part<QWidget>(*w, "entryView")->isVisible());
+            QCOMPARE(w->focusWidget(), part<QLineEdit>(*w, kEntryBoxes.at(focusBox)));
+            QCOMPARE(part<QLineEdit>(*w, "id_nom")->text(), id); // the boxes keep what was typed
+            QCOMPARE(part<QLineEdit>(*w, "nam")->text(), name);
         }
         QCOMPARE(teachers(), rowsAfter);
     }
@@ -147,8 +154,8 @@ private Q_SLOTS:
     void identityBoxTakesTenDigitsOnly()
     {
         auto* w = open({});
-        click(w->newButton);
-        QLineEdit* box = w->entryBoxes[0];
+        click(part<QPushButton>(*w, "newButton"));
+        QLineEdit* box = part<QLineEdit>(*w, "id_nom");
         box->setFocus();
         QTest::keyClicks(box, QStringLiteral("12a3b"));
         QCOMPARE(box->text(), QStringLiteral("123"));
@@ -159,9 +166,9 @@ private Q_SLOTS:
         QTest::keyClicks(box, QStringLiteral("5"));
         QCOMPARE(box->text(), QStringLiteral("1234567890"));
         // The name box takes anything.
-        w->entryBoxes[1]->setFocus();
-        typeKeys(w->entryBoxes[1], QStringLiteral("a1 ب"));
-        QCOMPARE(w->entryBoxes[1]->text(), QStringLiteral("a1 ب"));
+        part<QLineEdit>(*w, "nam")->setFocus();
+        typeKeys(part<QLineEdit>(*w, "nam"), QStringLiteral("a1 ب"));
+        QCOMPARE(part<QLineEdit>(*w, "nam")->text(), QStringLiteral("a1 ب"));
     }
 
     // Whatever way a text reaches the identity box past its key filter
@@ -175,14 +182,14 @@ private Q_SLOTS:
         const QString hostile = QStringLiteral("' OR ''='A");
         auto* w = open({ QStringLiteral("1111111111|أحمد") });
         ui::MessageHook hook;
-        click(w->newButton);
-        QLineEdit* box = w->entryBoxes[0];
+        click(part<QPushButton>(*w, "newButton"));
+        QLineEdit* box = part<QLineEdit>(*w, "id_nom");
         putPastTheKeyFilter(box, hostile, paste);
         QCOMPARE(box->text(), hostile);
-        typeInto(w->entryBoxes[1], QStringLiteral("جاسم"));
-        click(w->saveButton);
+        typeInto(part<QLineEdit>(*w, "nam"), QStringLiteral("جاسم"));
+        click(part<QPushButton>(*w, "saveButton"));
         QCOMPARE(hook.texts(), QStringList { kCheckIdentity });
-        QVERIFY(w->entryView->isVisible());
+        QVERIFY(part<QWidget>(*w, "entryView")->isVisible());
         QCOMPARE(w->focusWidget(), box);
         QCOMPARE(box->text(), hostile);
         QCOMPARE(teachers(), QStringList { QStringLiteral("1111111111|أحمد") });
@@ -192,18 +199,18 @@ private Q_SLOTS:
     {
         auto* w = open({ QStringLiteral("123456789012|سالم") });
         ui::MessageHook hook;
-        click(w->editButton);
-        QCOMPARE(w->entryBoxes[0]->text(), QStringLiteral("123456789012"));
-        click(w->saveButton);
+        click(part<QPushButton>(*w, "editButton"));
+        QCOMPARE(part<QLineEdit>(*w, "id_nom")->text(), QStringLiteral("123456789012"));
+        click(part<QPushButton>(*w, "saveButton"));
         QCOMPARE(hook.last(), kCheckIdentity);
         // Shortening it works from the end of the box.
-        w->entryBoxes[0]->setFocus();
-        w->entryBoxes[0]->end(false);
-        QTest::keyClick(w->entryBoxes[0], Qt::Key_Backspace);
-        QTest::keyClick(w->entryBoxes[0], Qt::Key_Backspace);
-        QCOMPARE(w->entryBoxes[0]->text(), QStringLiteral("1234567890"));
+        part<QLineEdit>(*w, "id_nom")->setFocus();
+        part<QLineEdit>(*w, "id_nom")->end(false);
+        QTest::keyClick(part<QLineEdit>(*w, "id_nom"), Qt::Key_Backspace);
+        QTest::keyClick(part<QLineEdit>(*w, "id_nom"), Qt::Key_Backspace);
+        QCOMPARE(part<QLineEdit>(*w, "id_nom")->text(), QStringLiteral("1234567890"));
         hook.clear();
-        click(w->saveButton);
+        click(part<QPushButton>(*w, "saveButton"));
         QVERIFY(hook.shown().isEmpty());
         QCOMPARE(teachers(), QStringList { QStringLiteral("1234567890|سالم") });
     }
@@ -213,11 +220,11 @@ private Q_SLOTS:
         auto* w = open({ QStringLiteral("1000000001|أحمد بن علي") });
         w->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(w));
-        click(w->editButton);
-        QTest::mouseClick(w->entryBoxes[1], Qt::LeftButton);
+        click(part<QPushButton>(*w, "editButton"));
+        QTest::mouseClick(part<QLineEdit>(*w, "nam"), Qt::LeftButton);
         QCoreApplication::processEvents();
-        QCOMPARE(w->focusWidget(), w->entryBoxes[1]);
-        QCOMPARE(w->entryBoxes[1]->selectedText(), QStringLiteral("أحمد بن علي"));
+        QCOMPARE(w->focusWidget(), part<QLineEdit>(*w, "nam"));
+        QCOMPARE(part<QLineEdit>(*w, "nam")->selectedText(), QStringLiteral("أحمد بن علي"));
     }
 
     void refusedWriteKeepsTheEntryViewAndWritesNothing()
@@ -227,22 +234,22 @@ private Q_SLOTS:
             QStringLiteral("CREATE TEMP TRIGGER refuse BEFORE INSERT ON teacher "
                            "BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
         ui::MessageHook hook;
-        click(w->newButton);
-        typeInto(w->entryBoxes[0], QStringLiteral("1000000006"));
-        typeInto(w->entryBoxes[1], QStringLiteral("تركي"));
-        click(w->saveButton);
+        click(part<QPushButton>(*w, "newButton"));
+        typeInto(part<QLineEdit>(*w, "id_nom"), QStringLiteral("1000000006"));
+        typeInto(part<QLineEdit>(*w, "nam"), QStringLiteral("تركي"));
+        click(part<QPushButton>(*w, "saveButton"));
         m_session->database().exec(QStringLiteral("DROP TRIGGER refuse"));
         QCOMPARE(hook.shown().size(), 1);
         // The database's own words stay out of the message.
         QCOMPARE(hook.last(), db::failureMessage(db::DbFailure::Other));
-        QVERIFY(w->entryView->isVisible());
-        QCOMPARE(w->entryBoxes[1]->text(), QStringLiteral("تركي"));
+        QVERIFY(part<QWidget>(*w, "entryView")->isVisible());
+        QCOMPARE(part<QLineEdit>(*w, "nam")->text(), QStringLiteral("تركي"));
         QCOMPARE(teachers().size(), 5);
         QCOMPARE(gridRows(w), 5);
         // The window is still usable: Back returns to the row current before New.
-        click(w->backButton);
+        click(part<QPushButton>(*w, "backButton"));
         QCOMPARE(position(w), QStringLiteral("5"));
-        click(w->previousButton);
+        click(part<QPushButton>(*w, "previousButton"));
         QCOMPARE(w->rows().text(QStringLiteral("nam")), QStringLiteral("سعد"));
         QCOMPARE(teachers().size(), 5);
     }
@@ -253,20 +260,22 @@ private Q_SLOTS:
         ui::MessageHook hook;
         QCOMPARE(position(w), QStringLiteral("0"));
         QCOMPARE(gridRows(w), 0);
-        click(w->editButton);
+        click(part<QPushButton>(*w, "editButton"));
         QCOMPARE(hook.last(), QStringLiteral("لا يوجد بيانات ليتم التعديل عليها"));
         QCOMPARE(hook.shown().last().style, ui::MsgStyle::Ok);
-        QVERIFY(w->browseView->isVisible());
-        click(w->deleteButton);
+        QVERIFY(part<QWidget>(*w, "browseView")->isVisible());
+        click(part<QPushButton>(*w, "deleteButton"));
         QCOMPARE(hook.last(), QStringLiteral("لا يوجد بيانات ليتم حذفها"));
         QCOMPARE(hook.shown().size(), 2);
-        click(w->newButton);
-        click(w->backButton);
-        QVERIFY(w->browseView->isVisible());
+        click(part<QPushButton>(*w, "newButton"));
+        click(part<QPushButton>(*w, "backButton"));
+        QVERIFY(part<QWidget>(*w, "browseView")->isVisible());
         QCOMPARE(position(w), QStringLiteral("0"));
         QVERIFY(teachers().isEmpty());
         // Navigation on an empty table stays at "0".
-        for (QPushButton* b : { w->firstButton, w->previousButton, w->nextButton, w->lastButton }) {
+        for (QPushButton* b :
+            { part<QPushButton>(*w, "firstButton"), part<QPushButton>(*w, "previousButton"),
+                part<QPushButton>(*w, "nextButton"), part<QPushButton>(*w, "lastButton") }) {
             click(b);
             QCOMPARE(position(w), QStringLiteral("0"));
         }
@@ -276,29 +285,29 @@ private Q_SLOTS:
     {
         auto* w = open(kFiveTeachers);
         QSignalSpy beeps(w, &people::GridEditor::beeped);
-        click(w->firstButton);
+        click(part<QPushButton>(*w, "firstButton"));
         QCOMPARE(position(w), QStringLiteral("1"));
-        QCOMPARE(w->rowsGrid->currentIndex().row(), 0);
-        click(w->previousButton);
+        QCOMPARE(part<ui::DataGrid>(*w, "rowsGrid")->currentIndex().row(), 0);
+        click(part<QPushButton>(*w, "previousButton"));
         QCOMPARE(position(w), QStringLiteral("1"));
         QCOMPARE(beeps.count(), 1);
-        click(w->nextButton);
-        click(w->nextButton);
+        click(part<QPushButton>(*w, "nextButton"));
+        click(part<QPushButton>(*w, "nextButton"));
         QCOMPARE(position(w), QStringLiteral("3"));
         QCOMPARE(w->rows().text(QStringLiteral("nam")), QStringLiteral("خالد"));
-        click(w->lastButton);
+        click(part<QPushButton>(*w, "lastButton"));
         QCOMPARE(position(w), QStringLiteral("5"));
-        click(w->nextButton);
+        click(part<QPushButton>(*w, "nextButton"));
         QCOMPARE(position(w), QStringLiteral("5"));
         QCOMPARE(beeps.count(), 2);
-        click(w->previousButton);
+        click(part<QPushButton>(*w, "previousButton"));
         QCOMPARE(position(w), QStringLiteral("4"));
         QCOMPARE(beeps.count(), 2);
 
         // A row picked in the grid becomes current and the label follows.
-        const QModelIndex second = w->rowsGrid->model()->index(1, 1);
-        QTest::mouseClick(
-            w->rowsGrid->viewport(), Qt::LeftButton, {}, w->rowsGrid->visualRect(second).center());
+        const QModelIndex second = part<ui::DataGrid>(*w, "rowsGrid")->model()->index(1, 1);
+        QTest::mouseClick(part<ui::DataGrid>(*w, "rowsGrid")->viewport(), Qt::LeftButton, {},
+            part<ui::DataGrid>(*w, "rowsGrid")->visualRect(second).center());
         QCOMPARE(position(w), QStringLiteral("2"));
         QCOMPARE(w->rows().text(QStringLiteral("nam")), QStringLiteral("بدر"));
     }
@@ -331,24 +340,25 @@ private Q_SLOTS:
         auto* w = open(kFiveTeachers);
         ui::MessageHook hook;
         w->rows().setAbsolutePosition(row);
-        click(w->editButton);
-        typeInto(w->entryBoxes[1], newName);
-        click(w->saveButton);
+        click(part<QPushButton>(*w, "editButton"));
+        typeInto(part<QLineEdit>(*w, "nam"), newName);
+        click(part<QPushButton>(*w, "saveButton"));
         QVERIFY(hook.shown().isEmpty());
         QCOMPARE(position(w), positionAfter);
         QCOMPARE(w->rows().text(QStringLiteral("nam")), currentNameAfter);
-        QCOMPARE(w->rowsGrid->currentIndex().row(), positionAfter.toInt() - 1);
-        QCOMPARE(w->focusWidget(), w->rowsGrid);
+        QCOMPARE(
+            part<ui::DataGrid>(*w, "rowsGrid")->currentIndex().row(), positionAfter.toInt() - 1);
+        QCOMPARE(w->focusWidget(), part<ui::DataGrid>(*w, "rowsGrid"));
     }
 
     void addLeavesCursorOnLastRow()
     {
         auto* w = open(kFiveTeachers);
         ui::MessageHook hook;
-        click(w->newButton);
-        typeInto(w->entryBoxes[0], QStringLiteral("1000000006"));
-        typeInto(w->entryBoxes[1], QStringLiteral("تركي"));
-        click(w->saveButton);
+        click(part<QPushButton>(*w, "newButton"));
+        typeInto(part<QLineEdit>(*w, "id_nom"), QStringLiteral("1000000006"));
+        typeInto(part<QLineEdit>(*w, "nam"), QStringLiteral("تركي"));
+        click(part<QPushButton>(*w, "saveButton"));
         QVERIFY(hook.shown().isEmpty());
         QCOMPARE(gridRows(w), 6);
         QCOMPARE(position(w), QStringLiteral("6"));
@@ -360,16 +370,16 @@ private Q_SLOTS:
     {
         auto* w = open(kFiveTeachers);
         w->rows().setAbsolutePosition(2);
-        click(w->newButton);
-        typeInto(w->entryBoxes[0], QStringLiteral("1000000009"));
-        click(w->backButton);
-        QVERIFY(w->browseView->isVisible());
+        click(part<QPushButton>(*w, "newButton"));
+        typeInto(part<QLineEdit>(*w, "id_nom"), QStringLiteral("1000000009"));
+        click(part<QPushButton>(*w, "backButton"));
+        QVERIFY(part<QWidget>(*w, "browseView")->isVisible());
         QCOMPARE(position(w), QStringLiteral("2"));
         QCOMPARE(teachers().size(), 5);
         // The boxes keep their text until the next New or Edit clears them.
-        QCOMPARE(w->entryBoxes[0]->text(), QStringLiteral("1000000009"));
-        click(w->newButton);
-        QVERIFY(w->entryBoxes[0]->text().isEmpty());
+        QCOMPARE(part<QLineEdit>(*w, "id_nom")->text(), QStringLiteral("1000000009"));
+        click(part<QPushButton>(*w, "newButton"));
+        QVERIFY(part<QLineEdit>(*w, "id_nom")->text().isEmpty());
     }
 
     void deleteMovesCursor_data()
@@ -408,7 +418,7 @@ private Q_SLOTS:
         QSignalSpy beepSpy(w, &people::GridEditor::beeped);
         ui::MessageHook hook;
         w->rows().setAbsolutePosition(row);
-        click(w->deleteButton);
+        click(part<QPushButton>(*w, "deleteButton"));
         QCOMPARE(hook.texts(), QStringList { question });
         QCOMPARE(hook.shown().first().style, ui::MsgStyle::YesNo);
         QCOMPARE(teachers().size(), preset.size() - 1);
@@ -417,7 +427,8 @@ private Q_SLOTS:
         QCOMPARE(beepSpy.count(), beeps);
         if (!currentNameAfter.isEmpty()) {
             QCOMPARE(w->rows().text(QStringLiteral("nam")), currentNameAfter);
-            QCOMPARE(w->rowsGrid->currentIndex().row(), positionAfter.toInt() - 1);
+            QCOMPARE(part<ui::DataGrid>(*w, "rowsGrid")->currentIndex().row(),
+                positionAfter.toInt() - 1);
         }
     }
 
@@ -426,7 +437,7 @@ private Q_SLOTS:
         auto* w = open(kFiveTeachers);
         ui::MessageHook hook;
         hook.answerNext(ui::MsgAnswer::No);
-        click(w->deleteButton);
+        click(part<QPushButton>(*w, "deleteButton"));
         QCOMPARE(teachers().size(), 5);
         QCOMPARE(position(w), QStringLiteral("5"));
     }
@@ -453,18 +464,18 @@ private Q_SLOTS:
         auto* w = open({});
         ui::MessageHook hook;
         const QString name = QStringLiteral("عبد الله O'Neil 100%");
-        click(w->newButton);
-        typeInto(w->entryBoxes[0], QStringLiteral("1234567890"));
-        typeInto(w->entryBoxes[1], name);
-        click(w->saveButton);
+        click(part<QPushButton>(*w, "newButton"));
+        typeInto(part<QLineEdit>(*w, "id_nom"), QStringLiteral("1234567890"));
+        typeInto(part<QLineEdit>(*w, "nam"), name);
+        click(part<QPushButton>(*w, "saveButton"));
         QVERIFY(hook.shown().isEmpty());
         QCOMPARE(teachers(), QStringList { QStringLiteral("1234567890|") + name });
         QCOMPARE(cell(w, 0, 1), name);
         // The stored row is found by its number again.
-        click(w->newButton);
-        typeInto(w->entryBoxes[0], QStringLiteral("1234567890"));
-        typeInto(w->entryBoxes[1], QStringLiteral("x"));
-        click(w->saveButton);
+        click(part<QPushButton>(*w, "newButton"));
+        typeInto(part<QLineEdit>(*w, "id_nom"), QStringLiteral("1234567890"));
+        typeInto(part<QLineEdit>(*w, "nam"), QStringLiteral("x"));
+        click(part<QPushButton>(*w, "saveButton"));
         QCOMPARE(hook.last(), QStringLiteral("رقم الهوية :1234567890 موجود من قبل"));
     }
 
@@ -496,12 +507,12 @@ private Q_SLOTS:
         QCOMPARE(cell(w, 0, 1), QStringLiteral("أحمد"));
         QCOMPARE(cell(w, 4, 1), QStringLiteral("فهد"));
         // Text starts at the right of its cell, on the current row and off it.
-        checkTextAtRight(w->rowsGrid, 0, 1);
-        checkTextAtRight(w->rowsGrid, 4, 0);
+        checkTextAtRight(part<ui::DataGrid>(*w, "rowsGrid"), 0, 1);
+        checkTextAtRight(part<ui::DataGrid>(*w, "rowsGrid"), 4, 0);
         QVERIFY(saveRender(w, QStringLiteral("teachers_browse")));
-        click(w->editButton);
-        checkEntryBoxesLabelled(w);
-        QCOMPARE(w->entryBoxes[1]->text(), QStringLiteral("فهد"));
+        click(part<QPushButton>(*w, "editButton"));
+        checkEntryBoxesLabelled(w, kEntryBoxes);
+        QCOMPARE(part<QLineEdit>(*w, "nam")->text(), QStringLiteral("فهد"));
         QVERIFY(saveRender(w, QStringLiteral("teachers_entry")));
     }
 };

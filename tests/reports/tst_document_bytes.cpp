@@ -447,11 +447,11 @@ class TestDocumentBytes : public QObject
         QVERIFY(wizard);
         QVERIFY(typeInto(*wizard, "sectionCountBox", QStringLiteral("2")));
         QVERIFY(click(*wizard, "layoutNextButton"));
-        QVERIFY(typeInto(*wizard, "sectionNameBox_0", QStringLiteral("الواجبات")));
-        QVERIFY(typeInto(*wizard, "sectionNameBox_1", QStringLiteral("الغياب")));
+        QVERIFY(typeInto(*wizard, "sectionNameBoxes_0", QStringLiteral("الواجبات")));
+        QVERIFY(typeInto(*wizard, "sectionNameBoxes_1", QStringLiteral("الغياب")));
         QVERIFY(click(*wizard, "namesNextButton"));
-        QVERIFY(typeInto(*wizard, "cellCountBox_0", QStringLiteral("4")));
-        QVERIFY(typeInto(*wizard, "cellCountBox_1", QStringLiteral("2")));
+        QVERIFY(typeInto(*wizard, "cellCountBoxes_0", QStringLiteral("4")));
+        QVERIFY(typeInto(*wizard, "cellCountBoxes_1", QStringLiteral("2")));
         QVERIFY(click(*wizard, "cellsNextButton"));
         QVERIFY(pick(*wizard, "subjectBox", testing::kMaths));
         QVERIFY(pick(*wizard, "classBox", testing::kClass));

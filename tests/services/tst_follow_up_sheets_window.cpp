@@ -9,6 +9,7 @@
 #include "gui/ui/message.h"
 #include "gui/ui/progress_window.h"
 #include "services/sheet_reader.h"
+#include "support/find_part.h"
 #include "support/program_folder.h"
 #include "support/render_dir.h"
 
@@ -74,19 +75,27 @@ class TestFollowUpSheetsWindow : public QObject
         QVERIFY(m_session->reloadUser());
     }
 
+    // The step the wizard shows.
+    int shownStep() const
+    {
+        return testing::part<QStackedWidget>(*m_window, "steps")->currentIndex();
+    }
+
     // Steps 1 to 3 filled and accepted: two sections, homework of 4 cells and
     // absence of 2.
     void reachClassStep()
     {
-        type(m_window->sectionCountBox, QStringLiteral("2"));
-        click(m_window->layoutNextButton);
-        m_window->sectionNameBoxes[0]->setCurrentText(QStringLiteral("الواجبات"));
-        m_window->sectionNameBoxes[1]->setCurrentText(QStringLiteral("الغياب"));
-        click(m_window->namesNextButton);
-        type(m_window->cellCountBoxes[0], QStringLiteral("4"));
-        type(m_window->cellCountBoxes[1], QStringLiteral("2"));
-        click(m_window->cellsNextButton);
-        QCOMPARE(m_window->steps->currentIndex(), int(Window::ClassStep));
+        type(testing::part<QLineEdit>(*m_window, "sectionCountBox"), QStringLiteral("2"));
+        click(testing::part<QPushButton>(*m_window, "layoutNextButton"));
+        testing::partAt<QComboBox>(*m_window, "sectionNameBoxes", 0)
+            ->setCurrentText(QStringLiteral("الواجبات"));
+        testing::partAt<QComboBox>(*m_window, "sectionNameBoxes", 1)
+            ->setCurrentText(QStringLiteral("الغياب"));
+        click(testing::part<QPushButton>(*m_window, "namesNextButton"));
+        type(testing::partAt<QLineEdit>(*m_window, "cellCountBoxes", 0), QStringLiteral("4"));
+        type(testing::partAt<QLineEdit>(*m_window, "cellCountBoxes", 1), QStringLiteral("2"));
+        click(testing::part<QPushButton>(*m_window, "cellsNextButton"));
+        QCOMPARE(shownStep(), int(Window::ClassStep));
     }
 
 private Q_SLOTS:
@@ -158,22 +167,26 @@ private Q_SLOTS:
 
     void loadsItsLists()
     {
-        QCOMPARE(m_window->steps->currentIndex(), int(Window::LayoutStep));
-        QCOMPARE(m_window->sectionCountBox->text(), QString());
-        QCOMPARE(m_window->fontSizeBox->currentText(), QStringLiteral("8"));
-        QVERIFY(m_window->portraitButton->isChecked());
-        QVERIFY(!m_window->layoutBackButton->isEnabled());
-        QCOMPARE(m_window->classBox->count(), 2);
-        QCOMPARE(m_window->classBox->currentText(), kClass);
-        QCOMPARE(m_window->sectionBox->count(), 2);
-        QCOMPARE(m_window->sectionBox->currentText(), QStringLiteral("أ"));
-        QCOMPARE(m_window->subjectBox->count(), 2);
-        QCOMPARE(m_window->subjectBox->currentText(), QStringLiteral("الرياضيات"));
+        QCOMPARE(shownStep(), int(Window::LayoutStep));
+        QCOMPARE(testing::part<QLineEdit>(*m_window, "sectionCountBox")->text(), QString());
+        QCOMPARE(
+            testing::part<QComboBox>(*m_window, "fontSizeBox")->currentText(), QStringLiteral("8"));
+        QVERIFY(testing::part<QRadioButton>(*m_window, "portraitButton")->isChecked());
+        QVERIFY(!testing::part<QPushButton>(*m_window, "layoutBackButton")->isEnabled());
+        QCOMPARE(testing::part<QComboBox>(*m_window, "classBox")->count(), 2);
+        QCOMPARE(testing::part<QComboBox>(*m_window, "classBox")->currentText(), kClass);
+        QCOMPARE(testing::part<QComboBox>(*m_window, "sectionBox")->count(), 2);
+        QCOMPARE(
+            testing::part<QComboBox>(*m_window, "sectionBox")->currentText(), QStringLiteral("أ"));
+        QCOMPARE(testing::part<QComboBox>(*m_window, "subjectBox")->count(), 2);
+        QCOMPARE(testing::part<QComboBox>(*m_window, "subjectBox")->currentText(),
+            QStringLiteral("الرياضيات"));
         // Picking the other class lists its sections only.
-        m_window->classBox->setCurrentIndex(1);
-        emit m_window->classBox->activated(1);
-        QCOMPARE(m_window->sectionBox->count(), 1);
-        QCOMPARE(m_window->sectionBox->currentText(), QStringLiteral("ج"));
+        testing::part<QComboBox>(*m_window, "classBox")->setCurrentIndex(1);
+        emit testing::part<QComboBox>(*m_window, "classBox")->activated(1);
+        QCOMPARE(testing::part<QComboBox>(*m_window, "sectionBox")->count(), 1);
+        QCOMPARE(
+            testing::part<QComboBox>(*m_window, "sectionBox")->currentText(), QStringLiteral("ج"));
         QVERIFY(testing::saveRender(m_window, QStringLiteral("follow-up-step1")));
     }
 
@@ -196,59 +209,67 @@ private Q_SLOTS:
         QFETCH(QString, typed);
         QFETCH(int, accepted);
         ui::MessageHook hook;
-        type(m_window->sectionCountBox, typed);
-        click(m_window->layoutNextButton);
+        type(testing::part<QLineEdit>(*m_window, "sectionCountBox"), typed);
+        click(testing::part<QPushButton>(*m_window, "layoutNextButton"));
         if (accepted == 0) {
             QCOMPARE(hook.texts(), QStringList { kSectionCountWanted });
             QCOMPARE(hook.shown().first().style, ui::MsgStyle::OkWithIcon);
-            QCOMPARE(m_window->steps->currentIndex(), int(Window::LayoutStep));
-            QCOMPARE(m_window->focusWidget(), m_window->sectionCountBox);
+            QCOMPARE(shownStep(), int(Window::LayoutStep));
+            QCOMPARE(
+                m_window->focusWidget(), testing::part<QLineEdit>(*m_window, "sectionCountBox"));
             return;
         }
         QVERIFY(hook.shown().isEmpty());
         QCOMPARE(m_window->sectionCount(), accepted);
-        QCOMPARE(m_window->steps->currentIndex(), int(Window::NamesStep));
+        QCOMPARE(shownStep(), int(Window::NamesStep));
         for (int i = 0; i < Window::kMaxSections; ++i) {
-            QCOMPARE(m_window->sectionNameBoxes[i]->isVisibleTo(m_window), i < accepted);
-            QCOMPARE(m_window->sectionNameLabels[i]->text(), QStringLiteral("القسم %1").arg(i + 1));
+            QCOMPARE(
+                testing::partAt<QComboBox>(*m_window, "sectionNameBoxes", i)->isVisibleTo(m_window),
+                i < accepted);
+            QCOMPARE(testing::partAt<QLabel>(*m_window, "sectionNameLabels", i)->text(),
+                QStringLiteral("القسم %1").arg(i + 1));
         }
     }
 
     void countIsCheckedBeforeFontSize()
     {
         ui::MessageHook hook;
-        m_window->fontSizeBox->setCurrentText(QString());
-        click(m_window->layoutNextButton);
-        type(m_window->sectionCountBox, QStringLiteral("3"));
-        click(m_window->layoutNextButton);
+        testing::part<QComboBox>(*m_window, "fontSizeBox")->setCurrentText(QString());
+        click(testing::part<QPushButton>(*m_window, "layoutNextButton"));
+        type(testing::part<QLineEdit>(*m_window, "sectionCountBox"), QStringLiteral("3"));
+        click(testing::part<QPushButton>(*m_window, "layoutNextButton"));
         QCOMPARE(hook.texts(),
             (QStringList { kSectionCountWanted, QStringLiteral("فضلاً قم باختيار حجم الخط") }));
-        QCOMPARE(m_window->steps->currentIndex(), int(Window::LayoutStep));
+        QCOMPARE(shownStep(), int(Window::LayoutStep));
     }
 
     void firstEmptyNameReported()
     {
-        type(m_window->sectionCountBox, QStringLiteral("3"));
-        click(m_window->layoutNextButton);
-        m_window->sectionNameBoxes[0]->setCurrentText(QStringLiteral("الواجبات"));
+        type(testing::part<QLineEdit>(*m_window, "sectionCountBox"), QStringLiteral("3"));
+        click(testing::part<QPushButton>(*m_window, "layoutNextButton"));
+        testing::partAt<QComboBox>(*m_window, "sectionNameBoxes", 0)
+            ->setCurrentText(QStringLiteral("الواجبات"));
         // A hidden box left empty takes no part.
-        m_window->sectionNameBoxes[5]->setCurrentText(QString());
+        testing::partAt<QComboBox>(*m_window, "sectionNameBoxes", 5)->setCurrentText(QString());
         ui::MessageHook hook;
-        click(m_window->namesNextButton);
+        click(testing::part<QPushButton>(*m_window, "namesNextButton"));
         QCOMPARE(hook.texts(), QStringList { "يجب اختيار اسم القسم" });
         QCOMPARE(hook.shown().first().style, ui::MsgStyle::OkWithIcon);
-        QVERIFY(focusIsOn(m_window->sectionNameBoxes[1]));
-        QCOMPARE(m_window->steps->currentIndex(), int(Window::NamesStep));
+        QVERIFY(focusIsOn(testing::partAt<QComboBox>(*m_window, "sectionNameBoxes", 1)));
+        QCOMPARE(shownStep(), int(Window::NamesStep));
 
         // Blanks pass: only an empty name is refused.
-        m_window->sectionNameBoxes[1]->setCurrentText(QStringLiteral(" "));
-        m_window->sectionNameBoxes[2]->setCurrentText(QStringLiteral("الغياب"));
+        testing::partAt<QComboBox>(*m_window, "sectionNameBoxes", 1)
+            ->setCurrentText(QStringLiteral(" "));
+        testing::partAt<QComboBox>(*m_window, "sectionNameBoxes", 2)
+            ->setCurrentText(QStringLiteral("الغياب"));
         hook.clear();
-        click(m_window->namesNextButton);
+        click(testing::part<QPushButton>(*m_window, "namesNextButton"));
         QVERIFY(hook.shown().isEmpty());
-        QCOMPARE(m_window->steps->currentIndex(), int(Window::CellsStep));
-        QCOMPARE(m_window->cellCountLabels[2]->text(), QStringLiteral("الغياب"));
-        QVERIFY(!m_window->cellCountBoxes[3]->isVisibleTo(m_window));
+        QCOMPARE(shownStep(), int(Window::CellsStep));
+        QCOMPARE(testing::partAt<QLabel>(*m_window, "cellCountLabels", 2)->text(),
+            QStringLiteral("الغياب"));
+        QVERIFY(!testing::partAt<QLineEdit>(*m_window, "cellCountBoxes", 3)->isVisibleTo(m_window));
     }
 
     void cellsChecked_data()
@@ -278,56 +299,64 @@ private Q_SLOTS:
         QFETCH(QString, first);
         QFETCH(QString, second);
         QFETCH(QString, message);
-        type(m_window->sectionCountBox, QStringLiteral("2"));
-        click(m_window->layoutNextButton);
-        m_window->sectionNameBoxes[0]->setCurrentText(QStringLiteral("الواجبات"));
-        m_window->sectionNameBoxes[1]->setCurrentText(QStringLiteral("الغياب"));
-        click(m_window->namesNextButton);
-        type(m_window->cellCountBoxes[0], first);
-        type(m_window->cellCountBoxes[1], second);
+        type(testing::part<QLineEdit>(*m_window, "sectionCountBox"), QStringLiteral("2"));
+        click(testing::part<QPushButton>(*m_window, "layoutNextButton"));
+        testing::partAt<QComboBox>(*m_window, "sectionNameBoxes", 0)
+            ->setCurrentText(QStringLiteral("الواجبات"));
+        testing::partAt<QComboBox>(*m_window, "sectionNameBoxes", 1)
+            ->setCurrentText(QStringLiteral("الغياب"));
+        click(testing::part<QPushButton>(*m_window, "namesNextButton"));
+        type(testing::partAt<QLineEdit>(*m_window, "cellCountBoxes", 0), first);
+        type(testing::partAt<QLineEdit>(*m_window, "cellCountBoxes", 1), second);
         ui::MessageHook hook;
-        click(m_window->cellsNextButton);
+        click(testing::part<QPushButton>(*m_window, "cellsNextButton"));
         if (message.isEmpty()) {
             QVERIFY(hook.shown().isEmpty());
             QCOMPARE(m_window->totalCells(), 6);
-            QCOMPARE(m_window->steps->currentIndex(), int(Window::ClassStep));
+            QCOMPARE(shownStep(), int(Window::ClassStep));
             return;
         }
         QCOMPARE(hook.texts(), QStringList { message });
         QCOMPARE(hook.shown().first().style, ui::MsgStyle::OkWithIcon);
-        QCOMPARE(m_window->steps->currentIndex(), int(Window::CellsStep));
+        QCOMPARE(shownStep(), int(Window::CellsStep));
         const bool firstRefused = message.endsWith(QStringLiteral("الواجبات"));
-        QCOMPARE(m_window->focusWidget(), m_window->cellCountBoxes[firstRefused ? 0 : 1]);
+        QCOMPARE(m_window->focusWidget(),
+            testing::partAt<QLineEdit>(*m_window, "cellCountBoxes", firstRefused ? 0 : 1));
     }
 
     void backKeepsTextsAndFewerSectionsHideBoxes()
     {
         reachClassStep();
-        click(m_window->classBackButton);
-        QCOMPARE(m_window->steps->currentIndex(), int(Window::CellsStep));
-        click(m_window->cellsBackButton);
-        click(m_window->namesBackButton);
-        QCOMPARE(m_window->steps->currentIndex(), int(Window::LayoutStep));
-        QCOMPARE(m_window->sectionCountBox->text(), QStringLiteral("2"));
-        type(m_window->sectionCountBox, QStringLiteral("3"));
-        click(m_window->layoutNextButton);
-        QCOMPARE(m_window->sectionNameBoxes[1]->currentText(), QStringLiteral("الغياب"));
-        QVERIFY(m_window->sectionNameBoxes[2]->isVisibleTo(m_window));
-        click(m_window->namesBackButton);
-        type(m_window->sectionCountBox, QStringLiteral("2"));
-        click(m_window->layoutNextButton);
-        QVERIFY(!m_window->sectionNameBoxes[2]->isVisibleTo(m_window));
-        QVERIFY(!m_window->cellCountBoxes[2]->isVisibleTo(m_window));
+        click(testing::part<QPushButton>(*m_window, "classBackButton"));
+        QCOMPARE(shownStep(), int(Window::CellsStep));
+        click(testing::part<QPushButton>(*m_window, "cellsBackButton"));
+        click(testing::part<QPushButton>(*m_window, "namesBackButton"));
+        QCOMPARE(shownStep(), int(Window::LayoutStep));
+        QCOMPARE(
+            testing::part<QLineEdit>(*m_window, "sectionCountBox")->text(), QStringLiteral("2"));
+        type(testing::part<QLineEdit>(*m_window, "sectionCountBox"), QStringLiteral("3"));
+        click(testing::part<QPushButton>(*m_window, "layoutNextButton"));
+        QCOMPARE(testing::partAt<QComboBox>(*m_window, "sectionNameBoxes", 1)->currentText(),
+            QStringLiteral("الغياب"));
+        QVERIFY(
+            testing::partAt<QComboBox>(*m_window, "sectionNameBoxes", 2)->isVisibleTo(m_window));
+        click(testing::part<QPushButton>(*m_window, "namesBackButton"));
+        type(testing::part<QLineEdit>(*m_window, "sectionCountBox"), QStringLiteral("2"));
+        click(testing::part<QPushButton>(*m_window, "layoutNextButton"));
+        QVERIFY(
+            !testing::partAt<QComboBox>(*m_window, "sectionNameBoxes", 2)->isVisibleTo(m_window));
+        QVERIFY(!testing::partAt<QLineEdit>(*m_window, "cellCountBoxes", 2)->isVisibleTo(m_window));
     }
 
     void buildsTheSheet()
     {
-        m_window->landscapeButton->click();
-        m_window->fontSizeBox->setCurrentIndex(m_window->fontSizeBox->findText("12"));
+        testing::part<QRadioButton>(*m_window, "landscapeButton")->click();
+        testing::part<QComboBox>(*m_window, "fontSizeBox")
+            ->setCurrentIndex(testing::part<QComboBox>(*m_window, "fontSizeBox")->findText("12"));
         reachClassStep();
         QVERIFY(testing::saveRender(m_window, QStringLiteral("follow-up-step4")));
         ui::MessageHook hook;
-        click(m_window->buildButton);
+        click(testing::part<QPushButton>(*m_window, "buildButton"));
         QVERIFY(hook.shown().isEmpty());
         QCOMPARE(m_opened.size(), 1);
         QVERIFY(m_window->isEnabled());
@@ -348,7 +377,7 @@ private Q_SLOTS:
             QStringLiteral("المادة : الرياضيات      الصف : الأول متوسط  أ")));
 
         // The wizard stays on its last step and builds again.
-        click(m_window->buildButton);
+        click(testing::part<QPushButton>(*m_window, "buildButton"));
         QCOMPARE(m_opened.size(), 2);
         QVERIFY(m_opened[0] != m_opened[1]);
     }
@@ -381,10 +410,10 @@ private Q_SLOTS:
         QFETCH(int, style);
         setRight(Right::BuildFollowUpSheet, right);
         reachClassStep();
-        m_window->classBox->setCurrentText(className);
-        m_window->sectionBox->setCurrentText(section);
+        testing::part<QComboBox>(*m_window, "classBox")->setCurrentText(className);
+        testing::part<QComboBox>(*m_window, "sectionBox")->setCurrentText(section);
         ui::MessageHook hook;
-        click(m_window->buildButton);
+        click(testing::part<QPushButton>(*m_window, "buildButton"));
         QCOMPARE(hook.texts(), QStringList { message });
         QCOMPARE(int(hook.shown().first().style), style);
         QVERIFY(m_opened.isEmpty());
@@ -396,12 +425,12 @@ private Q_SLOTS:
         if (testing::renderDir().isEmpty())
             QSKIP("RENDER_DIR not set");
         m_window->resize(1366, 768);
-        type(m_window->sectionCountBox, QStringLiteral("4"));
-        click(m_window->layoutNextButton);
+        type(testing::part<QLineEdit>(*m_window, "sectionCountBox"), QStringLiteral("4"));
+        click(testing::part<QPushButton>(*m_window, "layoutNextButton"));
         QVERIFY(testing::saveRender(m_window, QStringLiteral("follow-up-step2")));
         for (int i = 0; i < 4; ++i)
-            m_window->sectionNameBoxes[i]->setCurrentIndex(i);
-        click(m_window->namesNextButton);
+            testing::partAt<QComboBox>(*m_window, "sectionNameBoxes", i)->setCurrentIndex(i);
+        click(testing::part<QPushButton>(*m_window, "namesNextButton"));
         QVERIFY(testing::saveRender(m_window, QStringLiteral("follow-up-step3")));
     }
 };

@@ -112,7 +112,6 @@ void GridEditor::setUp(GridEditorSetup setup, bool placeEntryFields)
     for (int i = 0; i < m_setup.fields.size(); ++i) {
         const EntryField& f = m_setup.fields.at(i);
         auto* box = new QLineEdit;
-        // Named for its field, so that helper windows (the date picker) find it.
         box->setObjectName(f.field);
         ui::watchEntryBox(box);
         box->installEventFilter(this);
@@ -123,9 +122,11 @@ void GridEditor::setUp(GridEditorSetup setup, bool placeEntryFields)
             box->setAcceptDrops(false);
         }
         auto* label = new QLabel(f.caption);
+        label->setObjectName(QStringLiteral("entryLabels_%1").arg(i));
         QLabel* mark = nullptr;
         if (f.required) {
             mark = new QLabel(QStringLiteral("*"));
+            mark->setObjectName(QStringLiteral("requiredMarks_%1").arg(i));
             mark->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
         }
         entryBoxes << box;
@@ -153,6 +154,7 @@ void GridEditor::setUp(GridEditorSetup setup, bool placeEntryFields)
     entry->addLayout(entryButtons);
 
     m_views = new QStackedWidget;
+    m_views->setObjectName(QStringLiteral("views"));
     m_views->addWidget(browseView);
     m_views->addWidget(entryView);
     auto* layout = new QVBoxLayout(this);

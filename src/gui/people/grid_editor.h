@@ -68,25 +68,6 @@ public:
         Editing
     };
 
-    // Browse view
-    QWidget* browseView = nullptr;
-    ui::DataGrid* rowsGrid = nullptr;
-    QLabel* positionLabel = nullptr; // position of the current row
-    QPushButton* firstButton = nullptr;
-    QPushButton* previousButton = nullptr;
-    QPushButton* nextButton = nullptr;
-    QPushButton* lastButton = nullptr;
-    QPushButton* newButton = nullptr;
-    QPushButton* editButton = nullptr;
-    QPushButton* deleteButton = nullptr;
-    // Entry view
-    QWidget* entryView = nullptr;
-    QList<QLineEdit*> entryBoxes; // one per setup field, named for its field
-    QList<QLabel*> entryLabels; // caption of each box, same order as entryBoxes
-    QList<QLabel*> requiredMarks; // red "*" of each required box, null otherwise
-    QPushButton* saveButton = nullptr;
-    QPushButton* backButton = nullptr;
-
     ~GridEditor() override;
 
     EntryMode entryMode() const { return m_entryMode; }
@@ -139,6 +120,14 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
+    // The parts a window of its own places or reads: the entry box of setup
+    // field `index`, its caption, its red mark (null for a box not required),
+    // and the grid.
+    QLineEdit* entryBox(int index) const { return entryBoxes.at(index); }
+    QLabel* entryLabel(int index) const { return entryLabels.at(index); }
+    QLabel* requiredMark(int index) const { return requiredMarks.at(index); }
+    ui::DataGrid* grid() const { return rowsGrid; }
+
     db::Session& m_session;
     ui::WindowRegistry& m_windows;
     ui::WheelGrid m_wheelGrid; // the run-long remainder of this window's grid wheel
@@ -148,6 +137,28 @@ protected:
     QGridLayout* entryLayout = nullptr;
 
 private:
+    // Browse view
+    QWidget* browseView = nullptr;
+    ui::DataGrid* rowsGrid = nullptr;
+    QLabel* positionLabel = nullptr; // position of the current row
+    QPushButton* firstButton = nullptr;
+    QPushButton* previousButton = nullptr;
+    QPushButton* nextButton = nullptr;
+    QPushButton* lastButton = nullptr;
+    QPushButton* newButton = nullptr;
+    QPushButton* editButton = nullptr;
+    QPushButton* deleteButton = nullptr;
+    // Entry view
+    QWidget* entryView = nullptr;
+    // One per setup field, named for its field ("id_nom").
+    QList<QLineEdit*> entryBoxes;
+    // Caption of each box, same order as entryBoxes ("entryLabels_1").
+    QList<QLabel*> entryLabels;
+    // Red "*" of each required box ("requiredMarks_0"), null otherwise.
+    QList<QLabel*> requiredMarks;
+    QPushButton* saveButton = nullptr;
+    QPushButton* backButton = nullptr;
+
     void showPosition();
     void showEntryView();
     void showBrowseView();

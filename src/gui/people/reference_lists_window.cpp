@@ -36,10 +36,10 @@ void ReferenceListsWindow::showList(const QString& kind)
 void ReferenceListsWindow::setListCaptions(QString windowCaption, QString itemCaption)
 {
     setWindowTitle(windowCaption);
-    entryLabels.at(0)->setText(itemCaption);
+    entryLabel(0)->setText(itemCaption);
     // Kept in the setup too: every refill after a save binds the grid anew.
     m_setup.columns[0].caption = itemCaption;
-    rowsGrid->setColumnCaption(0, itemCaption);
+    grid()->setColumnCaption(0, itemCaption);
 }
 
 void ReferenceListsWindow::openGridQuery()
@@ -50,7 +50,7 @@ void ReferenceListsWindow::openGridQuery()
 void ReferenceListsWindow::storeEntry(const std::optional<QString>& infoBeforeEdit)
 {
     people::saveReferenceEntry(
-        m_session.database(), m_rows, m_kind, entryBoxes.at(0)->text(), infoBeforeEdit);
+        m_session.database(), m_rows, m_kind, entryBox(0)->text(), infoBeforeEdit);
 }
 
 } // namespace people

@@ -97,7 +97,7 @@ StudentsWindow::StudentsWindow(db::Session& session, ui::WindowRegistry& windows
     matchEntryHeights();
     // Ten columns, most of them short: each as wide as what it holds, the
     // name taking what is left.
-    rowsGrid->fitColumnsToContents(1);
+    grid()->fitColumnsToContents(1);
 
     resize(1000, 600);
     ui::centreOnScreen(this);
@@ -109,10 +109,10 @@ StudentsWindow::StudentsWindow(db::Session& session, ui::WindowRegistry& windows
 void StudentsWindow::placeEntryFields()
 {
     auto place = [this](int row, int box) {
-        entryLayout->addWidget(entryLabels.at(box), row, 0);
-        entryLayout->addWidget(entryBoxes.at(box), row, 1, 1, 4);
-        if (requiredMarks.at(box))
-            entryLayout->addWidget(requiredMarks.at(box), row, 5);
+        entryLayout->addWidget(entryLabel(box), row, 0);
+        entryLayout->addWidget(entryBox(box), row, 1, 1, 4);
+        if (requiredMark(box))
+            entryLayout->addWidget(requiredMark(box), row, 5);
     };
     place(0, IdNom);
     place(1, Nam);
@@ -126,10 +126,10 @@ void StudentsWindow::placeEntryFields()
     // The address row: region and city side by side.
     auto* address = new QLabel(QStringLiteral("العنوان"));
     entryLayout->addWidget(address, 6, 0);
-    entryLayout->addWidget(entryLabels.at(Manteka), 6, 1);
-    entryLayout->addWidget(entryBoxes.at(Manteka), 6, 2);
-    entryLayout->addWidget(entryLabels.at(Madena), 6, 3);
-    entryLayout->addWidget(entryBoxes.at(Madena), 6, 4);
+    entryLayout->addWidget(entryLabel(Manteka), 6, 1);
+    entryLayout->addWidget(entryBox(Manteka), 6, 2);
+    entryLayout->addWidget(entryLabel(Madena), 6, 3);
+    entryLayout->addWidget(entryBox(Madena), 6, 4);
     entryLayout->setColumnStretch(2, 1);
     entryLayout->setColumnStretch(4, 1);
 }
@@ -164,14 +164,13 @@ void StudentsWindow::fillAndPickFirst(QComboBox* box, const std::function<QStrin
 
 void StudentsWindow::pickIdentityDate()
 {
-    calendar::DatePicker::openFor(
-        m_windows, this, calendar::DatePicker::intoBox(entryBoxes[IdDat]));
+    calendar::DatePicker::openFor(m_windows, this, calendar::DatePicker::intoBox(entryBox(IdDat)));
 }
 
 void StudentsWindow::pickBirthDate()
 {
     calendar::DatePicker::openFor(
-        m_windows, this, calendar::DatePicker::intoBox(entryBoxes[DatMelad]));
+        m_windows, this, calendar::DatePicker::intoBox(entryBox(DatMelad)));
 }
 
 void StudentsWindow::openGridQuery()
@@ -184,7 +183,7 @@ void StudentsWindow::openGridQuery()
 
 void StudentsWindow::storeEntry(const std::optional<QString>& idBeforeEdit)
 {
-    auto box = [this](Box b) { return entryBoxes.at(b)->text(); };
+    auto box = [this](Box b) { return entryBox(b)->text(); };
     people::saveStudent(m_session.database(), m_rows,
         { box(IdNom), box(Nam), box(Nationality), box(Manteka), box(Madena), box(IdDat),
             box(IdFrom), box(DatMelad), classBox->currentText(), sectionBox->currentText() },
@@ -195,8 +194,8 @@ void StudentsWindow::matchEntryHeights()
 {
     // The entry boxes and the date buttons stand as tall as the class box.
     const int height = classBox->sizeHint().height();
-    for (QLineEdit* box : std::as_const(entryBoxes))
-        box->setFixedHeight(height);
+    for (int box = 0; box < m_setup.fields.size(); ++box)
+        entryBox(box)->setFixedHeight(height);
     identityDateButton->setFixedHeight(height);
     birthDateButton->setFixedHeight(height);
 }

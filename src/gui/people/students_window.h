@@ -19,11 +19,6 @@ public:
     explicit StudentsWindow(
         db::Session& session, ui::WindowRegistry& windows, QWidget* parent = nullptr);
 
-    QComboBox* classBox = nullptr;
-    QComboBox* sectionBox = nullptr;
-    QPushButton* identityDateButton = nullptr; // "..." beside the identity date
-    QPushButton* birthDateButton = nullptr; // "..." beside the birth date
-
     // Lists the picked class's sections and shows the first.
     void showClass();
     // Shows the students of the picked class and section.
@@ -38,6 +33,11 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    QComboBox* classBox = nullptr;
+    QComboBox* sectionBox = nullptr;
+    QPushButton* identityDateButton = nullptr; // "..." beside the identity date
+    QPushButton* birthDateButton = nullptr; // "..." beside the birth date
+
     void placeEntryFields();
     void matchEntryHeights();
     // Fills `box` with `list` and picks its first item; with nothing to

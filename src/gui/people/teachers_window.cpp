@@ -50,7 +50,7 @@ void TeachersWindow::openGridQuery()
 void TeachersWindow::storeEntry(const std::optional<QString>& idBeforeEdit)
 {
     people::saveTeacher(m_session.database(), m_rows,
-        { entryBoxes.at(IdNom)->text(), entryBoxes.at(Nam)->text() }, idBeforeEdit);
+        { entryBox(IdNom)->text(), entryBox(Nam)->text() }, idBeforeEdit);
 }
 
 } // namespace people

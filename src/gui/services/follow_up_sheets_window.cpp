@@ -109,6 +109,7 @@ FollowUpSheetsWindow::FollowUpSheetsWindow(
     setLayoutDirection(Qt::RightToLeft);
 
     steps = new QStackedWidget;
+    steps->setObjectName(QStringLiteral("steps"));
     steps->addWidget(buildLayoutStep());
     steps->addWidget(buildNamesStep());
     steps->addWidget(buildCellsStep());
@@ -183,8 +184,9 @@ QWidget* FollowUpSheetsWindow::buildNamesStep()
     auto* grid = new QGridLayout;
     for (int i = 0; i < kMaxSections; ++i) {
         sectionNameLabels[i] = new QLabel;
+        sectionNameLabels[i]->setObjectName(QStringLiteral("sectionNameLabels_%1").arg(i));
         auto* box = new QComboBox;
-        box->setObjectName(QStringLiteral("sectionNameBox_%1").arg(i));
+        box->setObjectName(QStringLiteral("sectionNameBoxes_%1").arg(i));
         box->setEditable(true);
         box->addItems(names);
         box->setCurrentIndex(-1);
@@ -207,8 +209,9 @@ QWidget* FollowUpSheetsWindow::buildCellsStep()
     auto* grid = new QGridLayout;
     for (int i = 0; i < kMaxSections; ++i) {
         cellCountLabels[i] = new QLabel;
+        cellCountLabels[i]->setObjectName(QStringLiteral("cellCountLabels_%1").arg(i));
         cellCountLabels[i]->setMinimumWidth(160);
-        cellCountBoxes[i] = numberBox(QStringLiteral("cellCountBox_%1").arg(i), this);
+        cellCountBoxes[i] = numberBox(QStringLiteral("cellCountBoxes_%1").arg(i), this);
         grid->addWidget(cellCountLabels[i], i, 0);
         grid->addWidget(cellCountBoxes[i], i, 1);
     }

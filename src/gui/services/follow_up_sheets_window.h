@@ -39,6 +39,22 @@ public:
         ClassStep
     };
 
+    // Taken when steps 1 and 3 are accepted.
+    int sectionCount() const { return m_sectionCount; }
+    int totalCells() const { return m_totalCells; }
+
+public Q_SLOTS:
+    void acceptLayout();
+    void acceptNames();
+    void acceptCells();
+    void goBack();
+    void classPicked();
+    void buildSheet();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
     QStackedWidget* steps = nullptr;
 
     // Step 1: number of sections, font size, paper.
@@ -69,22 +85,6 @@ public:
     QPushButton* classBackButton = nullptr;
     QPushButton* classNextButton = nullptr; // there is no step after
 
-    // Taken when steps 1 and 3 are accepted.
-    int sectionCount() const { return m_sectionCount; }
-    int totalCells() const { return m_totalCells; }
-
-public Q_SLOTS:
-    void acceptLayout();
-    void acceptNames();
-    void acceptCells();
-    void goBack();
-    void classPicked();
-    void buildSheet();
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
-
-private:
     QWidget* buildLayoutStep();
     QWidget* buildNamesStep();
     QWidget* buildCellsStep();
