@@ -123,10 +123,13 @@ inline void checkRowsInSight(const people::GridEditor* w)
 
 // The entry view shows every box with its caption at its right. `fields`
 // names the window's boxes in the order of its setup, the order of their
-// captions ("entryLabels_0", …).
+// captions ("entryLabels_0", …); the window has no caption beyond them, so
+// a box added to the window without its field in `fields` fails the check.
 inline void checkEntryBoxesLabelled(const people::GridEditor* w, const QStringList& fields)
 {
     QVERIFY(part<QWidget>(*w, "entryView")->isVisible());
+    QVERIFY2(!w->findChild<QLabel*>(QStringLiteral("entryLabels_%1").arg(fields.size())),
+        "the window has more captions than the fields listed");
     for (int i = 0; i < fields.size(); ++i) {
         const QLineEdit* box = part<QLineEdit>(*w, fields.at(i));
         const QLabel* label = partAt<QLabel>(*w, "entryLabels", i);
