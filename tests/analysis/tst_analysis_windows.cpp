@@ -346,16 +346,18 @@ private:
 
     bool weakTabEmpty() const
     {
-        return m_form->weakGrid->gridRowCount() == 1 && m_form->weakGrid->columnCount() == 4
-            && m_form->weakTitleLabel->text().isEmpty();
+        return part<AnalysisGrid>(*m_form, "weakGrid")->gridRowCount() == 1
+            && part<AnalysisGrid>(*m_form, "weakGrid")->columnCount() == 4
+            && part<QLabel>(*m_form, "weakTitleLabel")->text().isEmpty();
     }
     bool subjectsTabEmpty() const
     {
-        const auto& chart = m_form->subjectsChart->data();
-        return m_form->subjectsGrid->gridRowCount() == 1 && m_form->subjectsGrid->columnCount() == 4
-            && m_form->chartTitleLabel->text().isEmpty()
+        const auto& chart = part<analysis::SubjectsChart>(*m_form, "subjectsChart")->data();
+        return part<AnalysisGrid>(*m_form, "subjectsGrid")->gridRowCount() == 1
+            && part<AnalysisGrid>(*m_form, "subjectsGrid")->columnCount() == 4
+            && part<QLabel>(*m_form, "chartTitleLabel")->text().isEmpty()
             && m_form->shownSubjects().titleOneLine.isEmpty()
-            && m_form->subjectsTitleLabel->text().isEmpty()
+            && part<QLabel>(*m_form, "subjectsTitleLabel")->text().isEmpty()
             && chart.rowLabels == QStringList { QStringLiteral("المادة") }
         && chart.columnLabels == QStringList { QStringLiteral("الضعف") };
     }
@@ -368,17 +370,18 @@ private:
     // Presses a command on its own tab, as a user has to.
     void press(int tab, QPushButton* command)
     {
-        clickTab(m_form->analysisTabs, tab);
+        clickTab(part<QTabBar>(*m_form, "analysisTabs"), tab);
         QTest::mouseClick(command, Qt::LeftButton);
     }
 
     // Every tab's analysis, the first on a level that lists students.
     void runAllThree()
     {
-        pick(m_form->weakLevelBox, words().weakLevelWithRows);
-        press(analysis::AnalysisWindowBase::SubjectsTab, m_form->showSubjectsButton);
+        pick(part<QComboBox>(*m_form, "weakLevelBox"), words().weakLevelWithRows);
+        press(analysis::AnalysisWindowBase::SubjectsTab,
+            part<QPushButton>(*m_form, "showSubjectsButton"));
         press(analysis::AnalysisWindowBase::TopStudentsTab, showTopButton());
-        press(analysis::AnalysisWindowBase::WeakTab, m_form->showWeakButton);
+        press(analysis::AnalysisWindowBase::WeakTab, part<QPushButton>(*m_form, "showWeakButton"));
         QVERIFY(!weakTabEmpty());
         QVERIFY(!subjectsTabEmpty());
         QVERIFY(!topTabEmpty());
@@ -455,25 +458,28 @@ private Q_SLOTS:
         const StageWindow& w = words();
         QCOMPARE(m_form->windowTitle(), w.caption);
         QStringList tabs;
-        for (int i = 0; i < m_form->analysisTabs->count(); ++i)
-            tabs << m_form->analysisTabs->tabText(i);
+        for (int i = 0; i < part<QTabBar>(*m_form, "analysisTabs")->count(); ++i)
+            tabs << part<QTabBar>(*m_form, "analysisTabs")->tabText(i);
         QCOMPARE(tabs, w.tabCaptions);
-        QCOMPARE(items(m_form->classBox), QStringList({ w.firstClass, w.otherClass }));
-        QCOMPARE(m_form->classBox->currentText(), w.firstClass);
-        QCOMPARE(items(m_form->sectionBox), QStringList({ "الكل", "أ", "ب" }));
-        QCOMPARE(m_form->sectionBox->currentText(), QStringLiteral("الكل"));
-        QCOMPARE(items(m_form->subjectBox), QStringList { "الكل" } + w.subjects);
-        QCOMPARE(m_form->subjectBox->currentText(), QStringLiteral("الكل"));
-        QVERIFY(m_form->exportWeakDraftButton->isEnabled());
-        QCOMPARE(items(m_form->weakLevelBox), w.weakLevels);
-        QCOMPARE(items(m_form->subjectsWeakLevelBox), w.subjectsWeakLevels);
-        QCOMPARE(items(m_form->subjectsExcelLevelBox), w.subjectsExcelLevels);
-        QCOMPARE(items(m_form->chartTypeBox), analysis::SubjectsChart::typeCaptions());
+        QCOMPARE(items(part<QComboBox>(*m_form, "classBox")),
+            QStringList({ w.firstClass, w.otherClass }));
+        QCOMPARE(part<QComboBox>(*m_form, "classBox")->currentText(), w.firstClass);
+        QCOMPARE(items(part<QComboBox>(*m_form, "sectionBox")), QStringList({ "الكل", "أ", "ب" }));
+        QCOMPARE(part<QComboBox>(*m_form, "sectionBox")->currentText(), QStringLiteral("الكل"));
+        QCOMPARE(
+            items(part<QComboBox>(*m_form, "subjectBox")), QStringList { "الكل" } + w.subjects);
+        QCOMPARE(part<QComboBox>(*m_form, "subjectBox")->currentText(), QStringLiteral("الكل"));
+        QVERIFY(part<QPushButton>(*m_form, "exportWeakDraftButton")->isEnabled());
+        QCOMPARE(items(part<QComboBox>(*m_form, "weakLevelBox")), w.weakLevels);
+        QCOMPARE(items(part<QComboBox>(*m_form, "subjectsWeakLevelBox")), w.subjectsWeakLevels);
+        QCOMPARE(items(part<QComboBox>(*m_form, "subjectsExcelLevelBox")), w.subjectsExcelLevels);
+        QCOMPARE(items(part<QComboBox>(*m_form, "chartTypeBox")),
+            analysis::SubjectsChart::typeCaptions());
         QList<std::pair<QComboBox*, QString>> firstTexts {
-            { m_form->weakLevelBox, w.weakLevels.first() },
-            { m_form->subjectsWeakLevelBox, w.subjectsWeakLevels.first() },
-            { m_form->subjectsExcelLevelBox, w.subjectsExcelLevels.first() },
-            { m_form->chartTypeBox, QStringLiteral("رسم بياني مسطح") },
+            { part<QComboBox>(*m_form, "weakLevelBox"), w.weakLevels.first() },
+            { part<QComboBox>(*m_form, "subjectsWeakLevelBox"), w.subjectsWeakLevels.first() },
+            { part<QComboBox>(*m_form, "subjectsExcelLevelBox"), w.subjectsExcelLevels.first() },
+            { part<QComboBox>(*m_form, "chartTypeBox"), QStringLiteral("رسم بياني مسطح") },
         };
         for (const auto& [name, text] : w.topBoxes)
             firstTexts.append({ child<QComboBox>(name), text });
@@ -481,11 +487,14 @@ private Q_SLOTS:
             QVERIFY(box);
             QCOMPARE(box->currentText(), text);
         }
-        QVERIFY(m_form->perGradeButton->isChecked());
-        QVERIFY(!m_form->subjectsLevelsFrame->isVisible());
-        QVERIFY(m_form->tabPages[analysis::AnalysisWindowBase::WeakTab]->isVisible());
-        QVERIFY(!m_form->tabPages[analysis::AnalysisWindowBase::SubjectsTab]->isVisible());
-        QVERIFY(!m_form->tabPages[analysis::AnalysisWindowBase::TopStudentsTab]->isVisible());
+        QVERIFY(part<QRadioButton>(*m_form, "perGradeButton")->isChecked());
+        QVERIFY(!part<QFrame>(*m_form, "subjectsLevelsFrame")->isVisible());
+        QVERIFY(partAt<QFrame>(*m_form, "tabPages", analysis::AnalysisWindowBase::WeakTab)
+                    ->isVisible());
+        QVERIFY(!partAt<QFrame>(*m_form, "tabPages", analysis::AnalysisWindowBase::SubjectsTab)
+                     ->isVisible());
+        QVERIFY(!partAt<QFrame>(*m_form, "tabPages", analysis::AnalysisWindowBase::TopStudentsTab)
+                     ->isVisible());
         QVERIFY(weakTabEmpty());
         QVERIFY(subjectsTabEmpty());
         QVERIFY(topTabEmpty());
@@ -503,11 +512,11 @@ private Q_SLOTS:
         ProgramFolder empty;
         auto session = empty.session();
         const auto form = w.make(*session);
-        QCOMPARE(form->classBox->count(), 0);
-        QCOMPARE(form->sectionBox->count(), 0);
-        QCOMPARE(form->subjectBox->count(), 0);
-        QCOMPARE(form->weakGrid->gridRowCount(), 1);
-        QVERIFY(form->exportWeakDraftButton->isEnabled());
+        QCOMPARE(part<QComboBox>(*form, "classBox")->count(), 0);
+        QCOMPARE(part<QComboBox>(*form, "sectionBox")->count(), 0);
+        QCOMPARE(part<QComboBox>(*form, "subjectBox")->count(), 0);
+        QCOMPARE(part<AnalysisGrid>(*form, "weakGrid")->gridRowCount(), 1);
+        QVERIFY(part<QPushButton>(*form, "exportWeakDraftButton")->isEnabled());
         ui::MessageHook hook;
         form->showWeakStudents();
         w.runTopAnalysis(form.get());
@@ -541,20 +550,20 @@ private Q_SLOTS:
         }
         auto session = folder.session();
         const auto form = w.make(*session);
-        QCOMPARE(items(form->classBox),
+        QCOMPARE(items(part<QComboBox>(*form, "classBox")),
             QStringList({ w.firstClass, w.classWithoutResults, w.otherClass }));
         // A subject disables the draft; a class without subjects leaves it so.
-        pick(form->subjectBox, 1);
-        QVERIFY(!form->exportWeakDraftButton->isEnabled());
-        pick(form->classBox, 1);
-        QCOMPARE(form->classBox->currentText(), w.classWithoutResults);
-        QCOMPARE(items(form->sectionBox), QStringList({ "الكل", "" }));
-        QCOMPARE(form->subjectBox->count(), 0);
-        QVERIFY(!form->exportWeakDraftButton->isEnabled());
+        pick(part<QComboBox>(*form, "subjectBox"), 1);
+        QVERIFY(!part<QPushButton>(*form, "exportWeakDraftButton")->isEnabled());
+        pick(part<QComboBox>(*form, "classBox"), 1);
+        QCOMPARE(part<QComboBox>(*form, "classBox")->currentText(), w.classWithoutResults);
+        QCOMPARE(items(part<QComboBox>(*form, "sectionBox")), QStringList({ "الكل", "" }));
+        QCOMPARE(part<QComboBox>(*form, "subjectBox")->count(), 0);
+        QVERIFY(!part<QPushButton>(*form, "exportWeakDraftButton")->isEnabled());
         ui::MessageHook hook;
         form->showWeakStudents();
         QCOMPARE(hook.texts(), QStringList { QStringLiteral("يرجى تحديد المادة") });
-        QCOMPARE(form->weakGrid->gridRowCount(), 1);
+        QCOMPARE(part<AnalysisGrid>(*form, "weakGrid")->gridRowCount(), 1);
     }
 
     void pickingAClassRefillsItsLists_data() { opensOnTheFirstClass_data(); }
@@ -562,10 +571,11 @@ private Q_SLOTS:
     {
         QFETCH(Stage, stage);
         QVERIFY(open(stage));
-        pick(m_form->classBox, 1);
-        QCOMPARE(items(m_form->sectionBox), QStringList({ "الكل", "أ" }));
-        QCOMPARE(items(m_form->subjectBox), QStringList({ "الكل", words().subjects.first() }));
-        QCOMPARE(m_form->subjectBox->currentText(), QStringLiteral("الكل"));
+        pick(part<QComboBox>(*m_form, "classBox"), 1);
+        QCOMPARE(items(part<QComboBox>(*m_form, "sectionBox")), QStringList({ "الكل", "أ" }));
+        QCOMPARE(items(part<QComboBox>(*m_form, "subjectBox")),
+            QStringList({ "الكل", words().subjects.first() }));
+        QCOMPARE(part<QComboBox>(*m_form, "subjectBox")->currentText(), QStringLiteral("الكل"));
     }
 
     void draftOnlyForAllSubjects_data() { opensOnTheFirstClass_data(); }
@@ -573,10 +583,10 @@ private Q_SLOTS:
     {
         QFETCH(Stage, stage);
         QVERIFY(open(stage));
-        pick(m_form->subjectBox, 1);
-        QVERIFY(!m_form->exportWeakDraftButton->isEnabled());
-        pick(m_form->subjectBox, 0);
-        QVERIFY(m_form->exportWeakDraftButton->isEnabled());
+        pick(part<QComboBox>(*m_form, "subjectBox"), 1);
+        QVERIFY(!part<QPushButton>(*m_form, "exportWeakDraftButton")->isEnabled());
+        pick(part<QComboBox>(*m_form, "subjectBox"), 0);
+        QVERIFY(part<QPushButton>(*m_form, "exportWeakDraftButton")->isEnabled());
     }
 
     void clearingRules_data()
@@ -616,13 +626,14 @@ private Q_SLOTS:
         QFETCH(bool, tab3);
         QVERIFY(open(stage));
         runAllThree();
-        const std::array<AnalysisGrid*, 3> grids { m_form->weakGrid, m_form->subjectsGrid,
-            topGrid() };
+        const std::array<AnalysisGrid*, 3> grids { part<AnalysisGrid>(*m_form, "weakGrid"),
+            part<AnalysisGrid>(*m_form, "subjectsGrid"), topGrid() };
         std::array<QStringList, 3> headers;
         for (size_t i = 0; i < grids.size(); ++i)
             headers[i] = testing::gridRows(*grids[i]).first().mid(0, 4);
         if (auto* option = child<QRadioButton>(box)) {
-            clickTab(m_form->analysisTabs, analysis::AnalysisWindowBase::SubjectsTab);
+            clickTab(
+                part<QTabBar>(*m_form, "analysisTabs"), analysis::AnalysisWindowBase::SubjectsTab);
             clickOption(option);
         } else {
             auto* picked = child<QComboBox>(box);
@@ -660,17 +671,21 @@ private Q_SLOTS:
         QFETCH(ChartType, type);
         QFETCH(QString, name);
         QVERIFY(open(stage));
-        press(analysis::AnalysisWindowBase::SubjectsTab, m_form->showSubjectsButton);
-        clickTab(m_form->subjectsViewTabs, analysis::AnalysisWindowBase::ChartView);
-        pick(m_form->chartTypeBox, item);
-        QCOMPARE(m_form->subjectsChart->chartType(), type);
-        QCOMPARE(m_form->subjectsChart->data().rowLabels, words().subjects);
+        press(analysis::AnalysisWindowBase::SubjectsTab,
+            part<QPushButton>(*m_form, "showSubjectsButton"));
+        clickTab(
+            part<QTabBar>(*m_form, "subjectsViewTabs"), analysis::AnalysisWindowBase::ChartView);
+        pick(part<QComboBox>(*m_form, "chartTypeBox"), item);
+        QCOMPARE(part<analysis::SubjectsChart>(*m_form, "subjectsChart")->chartType(), type);
+        QCOMPARE(part<analysis::SubjectsChart>(*m_form, "subjectsChart")->data().rowLabels,
+            words().subjects);
         QVERIFY(testing::saveRender(
             m_form, QStringLiteral("%1_chart_%2").arg(words().renderPrefix, name)));
         // A new analysis keeps the type.
-        QTest::mouseClick(m_form->showSubjectsButton, Qt::LeftButton);
-        QCOMPARE(m_form->subjectsChart->chartType(), type);
-        QCOMPARE(m_form->subjectsChart->data().rowLabels, words().subjects);
+        QTest::mouseClick(part<QPushButton>(*m_form, "showSubjectsButton"), Qt::LeftButton);
+        QCOMPARE(part<analysis::SubjectsChart>(*m_form, "subjectsChart")->chartType(), type);
+        QCOMPARE(part<analysis::SubjectsChart>(*m_form, "subjectsChart")->data().rowLabels,
+            words().subjects);
     }
 
     void typedKeysChangeNothing_data() { opensOnTheFirstClass_data(); }
@@ -684,8 +699,8 @@ private Q_SLOTS:
         for (QComboBox* box : boxes) {
             // Each box is typed into on its own tab.
             for (int tab = 0; tab < 3; ++tab)
-                if (m_form->tabPages[tab]->isAncestorOf(box))
-                    clickTab(m_form->analysisTabs, tab);
+                if (partAt<QFrame>(*m_form, "tabPages", tab)->isAncestorOf(box))
+                    clickTab(part<QTabBar>(*m_form, "analysisTabs"), tab);
             const QString text = box->currentText();
             box->setFocus();
             // An Arabic letter that starts another item, then Latin letters and keys.
@@ -710,11 +725,12 @@ private Q_SLOTS:
         runAllThree();
         m_form->resize(1100, 680);
         QTest::qWait(20);
-        clickTab(m_form->analysisTabs, analysis::AnalysisWindowBase::SubjectsTab);
-        QVERIFY(m_form->tabPages[analysis::AnalysisWindowBase::SubjectsTab]->isVisible());
-        clickOption(m_form->aggregateButton);
-        QVERIFY(m_form->aggregateButton->isChecked());
-        QVERIFY(m_form->subjectsLevelsFrame->isVisible());
+        clickTab(part<QTabBar>(*m_form, "analysisTabs"), analysis::AnalysisWindowBase::SubjectsTab);
+        QVERIFY(partAt<QFrame>(*m_form, "tabPages", analysis::AnalysisWindowBase::SubjectsTab)
+                    ->isVisible());
+        clickOption(part<QRadioButton>(*m_form, "aggregateButton"));
+        QVERIFY(part<QRadioButton>(*m_form, "aggregateButton")->isChecked());
+        QVERIFY(part<QFrame>(*m_form, "subjectsLevelsFrame")->isVisible());
         QVERIFY(subjectsTabEmpty());
         QVERIFY(!weakTabEmpty());
         QVERIFY(!topTabEmpty());
@@ -722,15 +738,16 @@ private Q_SLOTS:
         QCOMPARE(m_form->width(), 1100);
         QVERIFY(m_form->minimumSizeHint().width() <= 1100);
         // The chart-type box shows its longest caption whole.
-        QVERIFY(m_form->chartTypeBox->width() >= m_form->chartTypeBox->sizeHint().width());
+        QVERIFY(part<QComboBox>(*m_form, "chartTypeBox")->width()
+            >= part<QComboBox>(*m_form, "chartTypeBox")->sizeHint().width());
         QVERIFY(
             testing::saveRender(m_form, words().renderPrefix + QStringLiteral("_aggregate_1100")));
-        QTest::mouseClick(m_form->showSubjectsButton, Qt::LeftButton);
-        QCOMPARE(m_form->subjectsGrid->columnCount(), 7);
+        QTest::mouseClick(part<QPushButton>(*m_form, "showSubjectsButton"), Qt::LeftButton);
+        QCOMPARE(part<AnalysisGrid>(*m_form, "subjectsGrid")->columnCount(), 7);
         QVERIFY(m_form->shownSubjects().titleOneLine.contains(
             QStringLiteral(" ) و مستوى التفوق ( %1 )").arg(words().subjectsExcelLevels.first())));
-        clickOption(m_form->perGradeButton);
-        QVERIFY(!m_form->subjectsLevelsFrame->isVisible());
+        clickOption(part<QRadioButton>(*m_form, "perGradeButton"));
+        QVERIFY(!part<QFrame>(*m_form, "subjectsLevelsFrame")->isVisible());
         QVERIFY(subjectsTabEmpty());
         QCOMPARE(m_form->width(), 1100);
     }
@@ -741,17 +758,24 @@ private Q_SLOTS:
         QFETCH(Stage, stage);
         QVERIFY(open(stage));
         // In a right-to-left tab strip the left arrow moves to the next tab.
-        m_form->analysisTabs->setFocus();
-        QTest::keyClick(m_form->analysisTabs, Qt::Key_Left);
-        QCOMPARE(m_form->analysisTabs->currentIndex(), 1);
-        QVERIFY(m_form->tabPages[analysis::AnalysisWindowBase::SubjectsTab]->isVisible());
-        QVERIFY(m_form->tabPages[analysis::AnalysisWindowBase::SubjectsTab]->isEnabled());
-        QVERIFY(!m_form->tabPages[analysis::AnalysisWindowBase::WeakTab]->isVisible());
-        m_form->subjectsViewTabs->setFocus();
-        QTest::keyClick(m_form->subjectsViewTabs, Qt::Key_Left);
-        QCOMPARE(m_form->subjectsViewTabs->currentIndex(), 1);
-        QVERIFY(m_form->subjectsViewPages[analysis::AnalysisWindowBase::ChartView]->isVisible());
-        QVERIFY(!m_form->subjectsViewPages[analysis::AnalysisWindowBase::CountsView]->isVisible());
+        part<QTabBar>(*m_form, "analysisTabs")->setFocus();
+        QTest::keyClick(part<QTabBar>(*m_form, "analysisTabs"), Qt::Key_Left);
+        QCOMPARE(part<QTabBar>(*m_form, "analysisTabs")->currentIndex(), 1);
+        QVERIFY(partAt<QFrame>(*m_form, "tabPages", analysis::AnalysisWindowBase::SubjectsTab)
+                    ->isVisible());
+        QVERIFY(partAt<QFrame>(*m_form, "tabPages", analysis::AnalysisWindowBase::SubjectsTab)
+                    ->isEnabled());
+        QVERIFY(!partAt<QFrame>(*m_form, "tabPages", analysis::AnalysisWindowBase::WeakTab)
+                     ->isVisible());
+        part<QTabBar>(*m_form, "subjectsViewTabs")->setFocus();
+        QTest::keyClick(part<QTabBar>(*m_form, "subjectsViewTabs"), Qt::Key_Left);
+        QCOMPARE(part<QTabBar>(*m_form, "subjectsViewTabs")->currentIndex(), 1);
+        QVERIFY(
+            partAt<QFrame>(*m_form, "subjectsViewPages", analysis::AnalysisWindowBase::ChartView)
+                ->isVisible());
+        QVERIFY(
+            !partAt<QFrame>(*m_form, "subjectsViewPages", analysis::AnalysisWindowBase::CountsView)
+                 ->isVisible());
     }
 
     void viewRightOnTheOkCommands_data()
@@ -774,10 +798,11 @@ private Q_SLOTS:
         setRight(QStringLiteral("Right_9"), right);
         // The third analysis stores a count on each student it reads.
         folder().exec(QStringLiteral("UPDATE student SET count_momtaz = 'x'"));
-        pick(m_form->weakLevelBox, words().weakLevelWithRows);
+        pick(part<QComboBox>(*m_form, "weakLevelBox"), words().weakLevelWithRows);
         ui::MessageHook hook;
-        press(analysis::AnalysisWindowBase::WeakTab, m_form->showWeakButton);
-        press(analysis::AnalysisWindowBase::SubjectsTab, m_form->showSubjectsButton);
+        press(analysis::AnalysisWindowBase::WeakTab, part<QPushButton>(*m_form, "showWeakButton"));
+        press(analysis::AnalysisWindowBase::SubjectsTab,
+            part<QPushButton>(*m_form, "showSubjectsButton"));
         press(analysis::AnalysisWindowBase::TopStudentsTab, showTopButton());
         QCOMPARE(weakTabEmpty(), !runs);
         QCOMPARE(subjectsTabEmpty(), !runs);
@@ -863,30 +888,32 @@ private Q_SLOTS:
         for (int i = 1; i <= 80; ++i)
             t.rows << QList<analysis::Value> { analysis::Value(qint64(i)),
                 analysis::Value(QStringLiteral("طالب")) };
-        m_form->weakGrid->showTable(t);
+        part<AnalysisGrid>(*m_form, "weakGrid")->showTable(t);
         topGrid()->showTable(t);
-        m_form->weakGrid->setTopGridRow(1);
+        part<AnalysisGrid>(*m_form, "weakGrid")->setTopGridRow(1);
         topGrid()->setTopGridRow(1);
         // Outside every grid: nothing moves.
-        const QPoint bar = m_form->selectionBar->mapToGlobal(QPoint(5, 5));
+        const QPoint bar = part<QWidget>(*m_form, "selectionBar")->mapToGlobal(QPoint(5, 5));
         m_form->wheelTurned(0, -120, bar.x(), bar.y());
-        QCOMPARE(m_form->weakGrid->topGridRow(), 1);
+        QCOMPARE(part<AnalysisGrid>(*m_form, "weakGrid")->topGridRow(), 1);
         QCOMPARE(topGrid()->topGridRow(), 1);
         // Over the first tab's grid: it pages down, and so does the hidden
         // third tab's grid lying at the same place.
-        const QPoint centre = m_form->weakGrid->mapToGlobal(m_form->weakGrid->rect().center());
+        const QPoint centre
+            = part<AnalysisGrid>(*m_form, "weakGrid")
+                  ->mapToGlobal(part<AnalysisGrid>(*m_form, "weakGrid")->rect().center());
         m_form->wheelTurned(0, -120, centre.x(), centre.y());
-        QVERIFY(m_form->weakGrid->topGridRow() > 5);
+        QVERIFY(part<AnalysisGrid>(*m_form, "weakGrid")->topGridRow() > 5);
         QVERIFY(topGrid()->topGridRow() > 5);
         m_form->wheelTurned(0, 120, centre.x(), centre.y());
-        QCOMPARE(m_form->weakGrid->topGridRow(), 1);
+        QCOMPARE(part<AnalysisGrid>(*m_form, "weakGrid")->topGridRow(), 1);
         // A real wheel turn over the grid reaches wheelTurned through the window's hook.
-        QWidget* viewport = m_form->weakGrid->viewport();
+        QWidget* viewport = part<AnalysisGrid>(*m_form, "weakGrid")->viewport();
         const QPointF local = viewport->rect().center();
         QWheelEvent turn(local, viewport->mapToGlobal(local), QPoint(), QPoint(0, -120),
             Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(viewport, &turn);
-        QVERIFY(m_form->weakGrid->topGridRow() > 5);
+        QVERIFY(part<AnalysisGrid>(*m_form, "weakGrid")->topGridRow() > 5);
     }
 
     void wheelOverABoxKeepsItsPick_data() { opensOnTheFirstClass_data(); }
@@ -894,12 +921,13 @@ private Q_SLOTS:
     {
         QFETCH(Stage, stage);
         QVERIFY(open(stage));
-        QList<std::pair<QComboBox*, int>> boxes { { m_form->classBox, 0 },
-            { m_form->sectionBox, 0 }, { m_form->weakLevelBox, 0 } };
+        QList<std::pair<QComboBox*, int>> boxes { { part<QComboBox>(*m_form, "classBox"), 0 },
+            { part<QComboBox>(*m_form, "sectionBox"), 0 },
+            { part<QComboBox>(*m_form, "weakLevelBox"), 0 } };
         for (const auto& [name, text] : words().topBoxes)
             boxes.append({ child<QComboBox>(name), 2 });
         for (const auto& [box, tab] : boxes) {
-            clickTab(m_form->analysisTabs, tab);
+            clickTab(part<QTabBar>(*m_form, "analysisTabs"), tab);
             const int picked = box->currentIndex();
             QVERIFY(box->count() > picked + 1);
             const QPointF local = box->rect().center();
@@ -931,33 +959,41 @@ private Q_SLOTS:
         QFETCH(Stage, stage);
         QVERIFY(open(stage));
         const QString prefix = words().renderPrefix + QLatin1Char('_');
-        pick(m_form->weakLevelBox, words().weakLevelWithRows);
-        QTest::mouseClick(m_form->showWeakButton, Qt::LeftButton);
+        pick(part<QComboBox>(*m_form, "weakLevelBox"), words().weakLevelWithRows);
+        QTest::mouseClick(part<QPushButton>(*m_form, "showWeakButton"), Qt::LeftButton);
         QVERIFY(testing::saveRender(m_form, prefix + QStringLiteral("tab1")));
 
-        clickTab(m_form->analysisTabs, analysis::AnalysisWindowBase::SubjectsTab);
-        QTest::mouseClick(m_form->showSubjectsButton, Qt::LeftButton);
+        clickTab(part<QTabBar>(*m_form, "analysisTabs"), analysis::AnalysisWindowBase::SubjectsTab);
+        QTest::mouseClick(part<QPushButton>(*m_form, "showSubjectsButton"), Qt::LeftButton);
         QVERIFY(testing::saveRender(m_form, prefix + QStringLiteral("tab2_counts")));
-        clickOption(m_form->aggregateButton);
-        QTest::mouseClick(m_form->showSubjectsButton, Qt::LeftButton);
+        clickOption(part<QRadioButton>(*m_form, "aggregateButton"));
+        QTest::mouseClick(part<QPushButton>(*m_form, "showSubjectsButton"), Qt::LeftButton);
         QVERIFY(testing::saveRender(m_form, prefix + QStringLiteral("tab2_aggregate")));
-        clickTab(m_form->subjectsViewTabs, analysis::AnalysisWindowBase::ChartView);
-        QVERIFY(m_form->subjectsViewPages[analysis::AnalysisWindowBase::ChartView]->isVisible());
-        QVERIFY(!m_form->subjectsViewPages[analysis::AnalysisWindowBase::CountsView]->isVisible());
+        clickTab(
+            part<QTabBar>(*m_form, "subjectsViewTabs"), analysis::AnalysisWindowBase::ChartView);
+        QVERIFY(
+            partAt<QFrame>(*m_form, "subjectsViewPages", analysis::AnalysisWindowBase::ChartView)
+                ->isVisible());
+        QVERIFY(
+            !partAt<QFrame>(*m_form, "subjectsViewPages", analysis::AnalysisWindowBase::CountsView)
+                 ->isVisible());
         QVERIFY(testing::saveRender(m_form, prefix + QStringLiteral("tab2_chart")));
-        pick(m_form->chartTypeBox, 1);
+        pick(part<QComboBox>(*m_form, "chartTypeBox"), 1);
         QVERIFY(testing::saveRender(m_form, prefix + QStringLiteral("tab2_chart3d")));
 
-        clickTab(m_form->analysisTabs, analysis::AnalysisWindowBase::TopStudentsTab);
+        clickTab(
+            part<QTabBar>(*m_form, "analysisTabs"), analysis::AnalysisWindowBase::TopStudentsTab);
         QTest::mouseClick(showTopButton(), Qt::LeftButton);
-        QVERIFY(m_form->tabPages[analysis::AnalysisWindowBase::TopStudentsTab]->isVisible());
-        QVERIFY(!m_form->tabPages[analysis::AnalysisWindowBase::WeakTab]->isVisible());
+        QVERIFY(partAt<QFrame>(*m_form, "tabPages", analysis::AnalysisWindowBase::TopStudentsTab)
+                    ->isVisible());
+        QVERIFY(!partAt<QFrame>(*m_form, "tabPages", analysis::AnalysisWindowBase::WeakTab)
+                     ->isVisible());
         QVERIFY(testing::saveRender(m_form, prefix + QStringLiteral("tab3")));
         // Switching back shows the same results.
-        clickTab(m_form->analysisTabs, analysis::AnalysisWindowBase::SubjectsTab);
-        QCOMPARE(m_form->subjectsGrid->gridRowCount(), 4);
-        clickTab(m_form->analysisTabs, analysis::AnalysisWindowBase::WeakTab);
-        QCOMPARE(m_form->weakGrid->gridRowCount(), 3);
+        clickTab(part<QTabBar>(*m_form, "analysisTabs"), analysis::AnalysisWindowBase::SubjectsTab);
+        QCOMPARE(part<AnalysisGrid>(*m_form, "subjectsGrid")->gridRowCount(), 4);
+        clickTab(part<QTabBar>(*m_form, "analysisTabs"), analysis::AnalysisWindowBase::WeakTab);
+        QCOMPARE(part<AnalysisGrid>(*m_form, "weakGrid")->gridRowCount(), 3);
     }
 
     void titlesAreBorderedAcrossTheirPage_data() { opensOnTheFirstClass_data(); }
@@ -967,16 +1003,18 @@ private Q_SLOTS:
         QVERIFY(open(stage));
         runAllThree();
         const QList<std::pair<int, QLabel*>> titles {
-            { analysis::AnalysisWindowBase::WeakTab, m_form->weakTitleLabel },
-            { analysis::AnalysisWindowBase::SubjectsTab, m_form->subjectsTitleLabel },
-            { analysis::AnalysisWindowBase::SubjectsTab, m_form->chartTitleLabel },
+            { analysis::AnalysisWindowBase::WeakTab, part<QLabel>(*m_form, "weakTitleLabel") },
+            { analysis::AnalysisWindowBase::SubjectsTab,
+                part<QLabel>(*m_form, "subjectsTitleLabel") },
+            { analysis::AnalysisWindowBase::SubjectsTab, part<QLabel>(*m_form, "chartTitleLabel") },
             { analysis::AnalysisWindowBase::TopStudentsTab, topTitle() },
         };
         for (const auto& [tab, title] : titles) {
-            clickTab(m_form->analysisTabs, tab);
-            clickTab(m_form->subjectsViewTabs,
-                title == m_form->chartTitleLabel ? analysis::AnalysisWindowBase::ChartView
-                                                 : analysis::AnalysisWindowBase::CountsView);
+            clickTab(part<QTabBar>(*m_form, "analysisTabs"), tab);
+            clickTab(part<QTabBar>(*m_form, "subjectsViewTabs"),
+                title == part<QLabel>(*m_form, "chartTitleLabel")
+                    ? analysis::AnalysisWindowBase::ChartView
+                    : analysis::AnalysisWindowBase::CountsView);
             QApplication::processEvents();
             QVERIFY(title->isVisible());
             QVERIFY(title->text().contains(QStringLiteral("\r\n")));
@@ -1007,10 +1045,10 @@ private Q_SLOTS:
         const int twoLowest
             = int(w.weakLevels.indexOf(grades[0] + QStringLiteral(" و ") + grades[1]));
         QVERIFY(twoLowest >= 0);
-        pick(form->weakLevelBox, twoLowest);
-        QTest::mouseClick(form->showWeakButton, Qt::LeftButton);
+        pick(part<QComboBox>(*form, "weakLevelBox"), twoLowest);
+        QTest::mouseClick(part<QPushButton>(*form, "showWeakButton"), Qt::LeftButton);
         QApplication::processEvents();
-        AnalysisGrid* grid = form->weakGrid;
+        AnalysisGrid* grid = part<AnalysisGrid>(*form, "weakGrid");
         QCOMPARE(grid->gridRowCount(), 31);
         QVERIFY(grid->verticalScrollBar()->maximum() > 0); // longer than the grid
         QCOMPARE(grid->topGridRow(), 1);
@@ -1018,7 +1056,7 @@ private Q_SLOTS:
         QVERIFY(testing::saveRender(form, w.renderPrefix + QStringLiteral("_long_list")));
 
         // The notices list the same students from its first.
-        QTest::mouseClick(form->parentNoticeButton, Qt::LeftButton);
+        QTest::mouseClick(part<QPushButton>(*form, "parentNoticeButton"), Qt::LeftButton);
         auto* notices = m_largeSession->windows().find<letters::NoticesWindow>();
         QVERIFY(notices && notices->isVisible());
         QApplication::processEvents();
@@ -1037,10 +1075,11 @@ private Q_SLOTS:
         const StageWindow& w = stageWindow(stage);
         analysis::AnalysisWindowBase* form = openLargeClass(stage);
         QVERIFY(form);
-        clickTab(form->analysisTabs, analysis::AnalysisWindowBase::SubjectsTab);
-        QTest::mouseClick(form->showSubjectsButton, Qt::LeftButton);
-        clickTab(form->subjectsViewTabs, analysis::AnalysisWindowBase::ChartView);
-        const analysis::ChartData data = form->subjectsChart->data();
+        clickTab(part<QTabBar>(*form, "analysisTabs"), analysis::AnalysisWindowBase::SubjectsTab);
+        QTest::mouseClick(part<QPushButton>(*form, "showSubjectsButton"), Qt::LeftButton);
+        clickTab(part<QTabBar>(*form, "subjectsViewTabs"), analysis::AnalysisWindowBase::ChartView);
+        const analysis::ChartData data
+            = part<analysis::SubjectsChart>(*form, "subjectsChart")->data();
         QCOMPARE(data.rowCount(), 8);
         QList<QColor> colours;
         for (int c = 0; c < data.columnCount(); ++c)
@@ -1055,19 +1094,21 @@ private Q_SLOTS:
             QApplication::processEvents();
             QCOMPARE(form->size(), size);
             const QString sizeName = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
-            for (int item = 0; item < form->chartTypeBox->count(); ++item) {
-                pick(form->chartTypeBox, item);
+            for (int item = 0; item < part<QComboBox>(*form, "chartTypeBox")->count(); ++item) {
+                pick(part<QComboBox>(*form, "chartTypeBox"), item);
                 QApplication::processEvents();
                 QVERIFY(testing::saveRender(form,
                     QStringLiteral("%1_chart_%2_type%3").arg(w.renderPrefix, sizeName).arg(item)));
-                const auto type = form->subjectsChart->chartType();
+                const auto type
+                    = part<analysis::SubjectsChart>(*form, "subjectsChart")->chartType();
                 if (type != ChartType::Bars2D && type != ChartType::Bars3D
                     && type != ChartType::Steps3D)
                     continue;
                 // Every bar in sight, reading as its count, on an axis of
                 // at least 120 pixels from 0 to 15.
-                const testing::ChartReading reading
-                    = testing::readChart(form->subjectsChart->grab().toImage(), colours, 5);
+                const testing::ChartReading reading = testing::readChart(
+                    part<analysis::SubjectsChart>(*form, "subjectsChart")->grab().toImage(),
+                    colours, 5);
                 QCOMPARE(reading.tickRows.size(), 4);
                 QVERIFY2(reading.pixelsPerStep * 3 >= 120,
                     qPrintable(QStringLiteral("%1, type %2: %3 pixels from 0 to 15")
@@ -1094,19 +1135,21 @@ private Q_SLOTS:
     void weakStudentsOnScreen()
     {
         QVERIFY(open(Stage::Intermediate));
-        QTest::mouseClick(m_form->showWeakButton, Qt::LeftButton);
-        QCOMPARE(m_form->weakGrid->gridRowCount(), 3);
-        QCOMPARE(m_form->weakGrid->cellText(1, 1), QStringLiteral("أحمد علي"));
-        QCOMPARE(m_form->weakGrid->cellText(0, 4), kMaths);
-        QVERIFY(m_form->weakTitleLabel->text().contains(QStringLiteral("\r\n")));
-        QCOMPARE(m_form->progressBar->value(), 0);
+        QTest::mouseClick(part<QPushButton>(*m_form, "showWeakButton"), Qt::LeftButton);
+        QCOMPARE(part<AnalysisGrid>(*m_form, "weakGrid")->gridRowCount(), 3);
+        QCOMPARE(
+            part<AnalysisGrid>(*m_form, "weakGrid")->cellText(1, 1), QStringLiteral("أحمد علي"));
+        QCOMPARE(part<AnalysisGrid>(*m_form, "weakGrid")->cellText(0, 4), kMaths);
+        QVERIFY(part<QLabel>(*m_form, "weakTitleLabel")->text().contains(QStringLiteral("\r\n")));
+        QCOMPARE(part<QProgressBar>(*m_form, "progressBar")->value(), 0);
 
         // A subject: the one-subject layout.
-        pick(m_form->subjectBox, 2);
-        QTest::mouseClick(m_form->showWeakButton, Qt::LeftButton);
-        QCOMPARE(m_form->weakGrid->columnCount(), 6);
-        QCOMPARE(m_form->weakGrid->cellText(1, 1), QStringLiteral("سعد ناصر"));
-        QCOMPARE(m_form->weakGrid->cellText(1, 4), kScience);
+        pick(part<QComboBox>(*m_form, "subjectBox"), 2);
+        QTest::mouseClick(part<QPushButton>(*m_form, "showWeakButton"), Qt::LeftButton);
+        QCOMPARE(part<AnalysisGrid>(*m_form, "weakGrid")->columnCount(), 6);
+        QCOMPARE(
+            part<AnalysisGrid>(*m_form, "weakGrid")->cellText(1, 1), QStringLiteral("سعد ناصر"));
+        QCOMPARE(part<AnalysisGrid>(*m_form, "weakGrid")->cellText(1, 4), kScience);
     }
 
     // ---- The primary window ----
@@ -1119,43 +1162,51 @@ private Q_SLOTS:
             QStringLiteral("الثالث الابتدائي"), QString());
         auto session = folder.session();
         analysis::PrimaryAnalysisWindow form(*session, session->windows());
-        pick(form.classBox, 1);
+        pick(part<QComboBox>(form, "classBox"), 1);
         // Nobody is outstanding in a class without subjects; the title is written.
         ui::MessageHook hook;
         form.showOutstanding();
         QVERIFY(hook.shown().isEmpty());
-        QCOMPARE(form.outstandingGrid->gridRowCount(), 1);
-        QCOMPARE(form.outstandingGrid->columnCount(), 5);
-        QVERIFY(form.outstandingTitleLabel->text().contains(QStringLiteral("الثالث الابتدائي")));
-        QCOMPARE(form.progressBar->value(), form.progressBar->maximum());
+        QCOMPARE(part<AnalysisGrid>(form, "outstandingGrid")->gridRowCount(), 1);
+        QCOMPARE(part<AnalysisGrid>(form, "outstandingGrid")->columnCount(), 5);
+        QVERIFY(part<QLabel>(form, "outstandingTitleLabel")
+                    ->text()
+                    .contains(QStringLiteral("الثالث الابتدائي")));
+        QCOMPARE(part<QProgressBar>(form, "progressBar")->value(),
+            part<QProgressBar>(form, "progressBar")->maximum());
     }
 
     void primaryAnalysesOnScreen()
     {
         QVERIFY(open(Stage::Primary));
-        pick(m_form->weakLevelBox, 3);
-        QTest::mouseClick(m_form->showWeakButton, Qt::LeftButton);
-        QCOMPARE(m_form->weakGrid->gridRowCount(), 3);
-        QCOMPARE(m_form->weakGrid->cellText(1, 1), QStringLiteral("بدر سالم"));
-        QCOMPARE(m_form->weakGrid->cellText(1, 5), primary::kCapable);
-        QCOMPARE(m_form->progressBar->value(), 0);
+        pick(part<QComboBox>(*m_form, "weakLevelBox"), 3);
+        QTest::mouseClick(part<QPushButton>(*m_form, "showWeakButton"), Qt::LeftButton);
+        QCOMPARE(part<AnalysisGrid>(*m_form, "weakGrid")->gridRowCount(), 3);
+        QCOMPARE(
+            part<AnalysisGrid>(*m_form, "weakGrid")->cellText(1, 1), QStringLiteral("بدر سالم"));
+        QCOMPARE(part<AnalysisGrid>(*m_form, "weakGrid")->cellText(1, 5), primary::kCapable);
+        QCOMPARE(part<QProgressBar>(*m_form, "progressBar")->value(), 0);
 
-        press(analysis::AnalysisWindowBase::SubjectsTab, m_form->showSubjectsButton);
-        QCOMPARE(m_form->subjectsGrid->gridRowCount(), 4);
-        QCOMPARE(m_form->subjectsGrid->cellText(2, 10), QStringLiteral("66.67 %"));
-        QCOMPARE(m_form->subjectsChart->data().columnLabels.size(), 4);
-        QCOMPARE(m_form->chartTitleLabel->text(), m_form->subjectsTitleLabel->text());
+        press(analysis::AnalysisWindowBase::SubjectsTab,
+            part<QPushButton>(*m_form, "showSubjectsButton"));
+        QCOMPARE(part<AnalysisGrid>(*m_form, "subjectsGrid")->gridRowCount(), 4);
+        QCOMPARE(part<AnalysisGrid>(*m_form, "subjectsGrid")->cellText(2, 10),
+            QStringLiteral("66.67 %"));
+        QCOMPARE(
+            part<analysis::SubjectsChart>(*m_form, "subjectsChart")->data().columnLabels.size(), 4);
+        QCOMPARE(part<QLabel>(*m_form, "chartTitleLabel")->text(),
+            part<QLabel>(*m_form, "subjectsTitleLabel")->text());
         QVERIFY(!m_form->shownSubjects().titleOneLine.contains(QStringLiteral("\r\n")));
 
         press(analysis::AnalysisWindowBase::TopStudentsTab, showTopButton());
         QCOMPARE(topGrid()->gridRowCount(), 3);
         QCOMPARE(topGrid()->cellText(1, 1), QStringLiteral("باسل خالد"));
         QCOMPARE(topGrid()->cellText(2, 4), QStringLiteral("متفوق في جميع المواد"));
-        QCOMPARE(m_form->progressBar->value(), 0);
+        QCOMPARE(part<QProgressBar>(*m_form, "progressBar")->value(), 0);
         // A class and section without students keeps what the tab shows.
         ui::MessageHook hook;
         folder().exec(QStringLiteral("UPDATE student SET s_section = 'ج' WHERE s_section = 'ب'"));
-        pick(m_form->sectionBox, 2);
+        pick(part<QComboBox>(*m_form, "sectionBox"), 2);
         QTest::mouseClick(showTopButton(), Qt::LeftButton);
         folder().exec(QStringLiteral("UPDATE student SET s_section = 'ب' WHERE s_section = 'ج'"));
         QCOMPARE(hook.texts(), QStringList { QStringLiteral("لا يوجد طلاب") });
@@ -1206,16 +1257,17 @@ private Q_SLOTS:
         QVERIFY(open(Stage::Primary));
 
         // The analysis of the button's tab, with the choices of the row.
-        pick(m_form->subjectBox, subject);
-        clickTab(m_form->analysisTabs, tab);
+        pick(part<QComboBox>(*m_form, "subjectBox"), subject);
+        clickTab(part<QTabBar>(*m_form, "analysisTabs"), tab);
         if (aggregate)
-            clickOption(m_form->aggregateButton);
-        const std::array<QPushButton*, 3> showButtons { m_form->showWeakButton,
-            m_form->showSubjectsButton, showTopButton() };
-        const std::array<AnalysisGrid*, 3> grids { m_form->weakGrid, m_form->subjectsGrid,
-            topGrid() };
-        const std::array<QLabel*, 3> titles { m_form->weakTitleLabel, m_form->chartTitleLabel,
-            topTitle() };
+            clickOption(part<QRadioButton>(*m_form, "aggregateButton"));
+        const std::array<QPushButton*, 3> showButtons { part<QPushButton>(
+                                                            *m_form, "showWeakButton"),
+            part<QPushButton>(*m_form, "showSubjectsButton"), showTopButton() };
+        const std::array<AnalysisGrid*, 3> grids { part<AnalysisGrid>(*m_form, "weakGrid"),
+            part<AnalysisGrid>(*m_form, "subjectsGrid"), topGrid() };
+        const std::array<QLabel*, 3> titles { part<QLabel>(*m_form, "weakTitleLabel"),
+            part<QLabel>(*m_form, "chartTitleLabel"), topTitle() };
         QTest::mouseClick(showButtons[tab], Qt::LeftButton);
         const QList<QStringList> shown = testing::gridRows(*grids[tab]);
         QVERIFY(shown.size() > 1);
@@ -1263,10 +1315,11 @@ private Q_SLOTS:
     void primaryDraftGathersTheLevelsOfEachStudent()
     {
         QVERIFY(open(Stage::Primary));
-        pick(m_form->weakLevelBox, 3); // "غير مجتاز و متمكن"
-        QTest::mouseClick(m_form->showWeakButton, Qt::LeftButton);
-        QCOMPARE(m_form->weakGrid->cellText(1, 1), QStringLiteral("بدر سالم"));
-        QTest::mouseClick(m_form->exportWeakDraftButton, Qt::LeftButton);
+        pick(part<QComboBox>(*m_form, "weakLevelBox"), 3); // "غير مجتاز و متمكن"
+        QTest::mouseClick(part<QPushButton>(*m_form, "showWeakButton"), Qt::LeftButton);
+        QCOMPARE(
+            part<AnalysisGrid>(*m_form, "weakGrid")->cellText(1, 1), QStringLiteral("بدر سالم"));
+        QTest::mouseClick(part<QPushButton>(*m_form, "exportWeakDraftButton"), Qt::LeftButton);
         QCOMPARE(m_opened.size(), 1);
         const Report report(m_opened.first());
         QCOMPARE(report.row(1, 1).value(4),
@@ -1283,13 +1336,15 @@ private Q_SLOTS:
         stale.fill(Qt::red);
         QVERIFY(stale.save(chartFile, "BMP"));
 
-        press(analysis::AnalysisWindowBase::SubjectsTab, m_form->showSubjectsButton);
+        press(analysis::AnalysisWindowBase::SubjectsTab,
+            part<QPushButton>(*m_form, "showSubjectsButton"));
         ui::MessageHook hook;
-        QTest::mouseClick(m_form->exportChartButton, Qt::LeftButton);
+        QTest::mouseClick(part<QPushButton>(*m_form, "exportChartButton"), Qt::LeftButton);
         QVERIFY2(hook.shown().isEmpty(), qPrintable(hook.last()));
         QCOMPARE(m_opened.size(), 1);
         QVERIFY(m_form->isEnabled());
-        const QImage bars = m_form->subjectsChart->renderChart(reports::kChartPictureSize)
+        const QImage bars = part<analysis::SubjectsChart>(*m_form, "subjectsChart")
+                                ->renderChart(reports::kChartPictureSize)
                                 .convertToFormat(QImage::Format_RGB32);
         const Report first(m_opened.first());
         QVERIFY(first.landscape);
@@ -1298,10 +1353,11 @@ private Q_SLOTS:
         QCOMPARE(QImage(chartFile).convertToFormat(QImage::Format_RGB32), bars);
 
         // Another chart type: the next report shows the pie, the first keeps the bars.
-        pick(m_form->chartTypeBox, 2);
-        QTest::mouseClick(m_form->exportChartButton, Qt::LeftButton);
+        pick(part<QComboBox>(*m_form, "chartTypeBox"), 2);
+        QTest::mouseClick(part<QPushButton>(*m_form, "exportChartButton"), Qt::LeftButton);
         QCOMPARE(m_opened.size(), 2);
-        const QImage pie = m_form->subjectsChart->renderChart(reports::kChartPictureSize)
+        const QImage pie = part<analysis::SubjectsChart>(*m_form, "subjectsChart")
+                               ->renderChart(reports::kChartPictureSize)
                                .convertToFormat(QImage::Format_RGB32);
         QVERIFY(pie != bars);
         QCOMPARE(Report(m_opened.at(1)).pictures(), QList<QImage> { pie });

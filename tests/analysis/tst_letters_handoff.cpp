@@ -59,7 +59,7 @@ private:
 
     void press(int tab, QPushButton* command)
     {
-        clickTab(m_form->analysisTabs, tab);
+        clickTab(part<QTabBar>(*m_form, "analysisTabs"), tab);
         QTest::mouseClick(command, Qt::LeftButton);
     }
 
@@ -99,11 +99,12 @@ private slots:
 
     void noticesTakeTheWeakStudents()
     {
-        press(0, m_form->showWeakButton);
-        const QList<QStringList> rows = testing::gridRows(*m_form->weakGrid);
+        press(0, part<QPushButton>(*m_form, "showWeakButton"));
+        const QList<QStringList> rows
+            = testing::gridRows(*part<analysis::AnalysisGrid>(*m_form, "weakGrid"));
         QVERIFY(rows.size() > 2);
         ui::MessageHook hook;
-        press(0, m_form->parentNoticeButton);
+        press(0, part<QPushButton>(*m_form, "parentNoticeButton"));
         QVERIFY(hook.shown().isEmpty());
         auto* notices = m_session->windows().find<NoticesWindow>();
         QVERIFY(notices && notices->isVisible());
@@ -115,14 +116,15 @@ private slots:
 
         notices->close();
         QVERIFY(m_form->isEnabled());
-        QCOMPARE(testing::gridRows(*m_form->weakGrid), rows);
+        QCOMPARE(testing::gridRows(*part<analysis::AnalysisGrid>(*m_form, "weakGrid")), rows);
         QTRY_VERIFY(!m_session->windows().find<NoticesWindow>());
 
         // The thanks letters can follow at once, on the ranking.
-        press(2, m_form->showRankingButton);
-        const QList<QStringList> ranking = testing::gridRows(*m_form->rankingGrid);
+        press(2, part<QPushButton>(*m_form, "showRankingButton"));
+        const QList<QStringList> ranking
+            = testing::gridRows(*part<analysis::AnalysisGrid>(*m_form, "rankingGrid"));
         QVERIFY(ranking.size() > 2);
-        press(2, m_form->thanksLettersButton);
+        press(2, part<QPushButton>(*m_form, "thanksLettersButton"));
         QVERIFY(hook.shown().isEmpty());
         auto* thanks = m_session->windows().find<ThanksLettersWindow>();
         QVERIFY(thanks && thanks->isVisible());
@@ -135,15 +137,16 @@ private slots:
 
     void twoStudentsOfOneNameReadTheirOwnRows()
     {
-        press(0, m_form->showWeakButton);
-        const QList<QStringList> rows = testing::gridRows(*m_form->weakGrid);
+        press(0, part<QPushButton>(*m_form, "showWeakButton"));
+        const QList<QStringList> rows
+            = testing::gridRows(*part<analysis::AnalysisGrid>(*m_form, "weakGrid"));
         const QStringList names = column(rows, 1);
         const int first = int(names.indexOf(QStringLiteral("أحمد علي")));
         const int second = int(names.lastIndexOf(QStringLiteral("أحمد علي")));
         QVERIFY(first >= 0 && second > first);
         QCOMPARE(rows[second + 1][3], QStringLiteral("ب"));
 
-        press(0, m_form->parentNoticeButton);
+        press(0, part<QPushButton>(*m_form, "parentNoticeButton"));
         auto* notices = m_session->windows().find<NoticesWindow>();
         QVERIFY(notices);
         testing::WordTemplate word;
@@ -173,15 +176,15 @@ private slots:
     void refusalsOpenNothing()
     {
         ui::MessageHook hook;
-        press(0, m_form->parentNoticeButton);
+        press(0, part<QPushButton>(*m_form, "parentNoticeButton"));
         QCOMPARE(hook.texts(), QStringList { QStringLiteral("لا يوجد بيانات") });
         QVERIFY(!m_session->windows().find<NoticesWindow>());
         QVERIFY(m_form->isEnabled());
-        press(2, m_form->showRankingButton);
+        press(2, part<QPushButton>(*m_form, "showRankingButton"));
         m_folder->exec(QStringLiteral("UPDATE users SET Right_14 = 0"));
         QVERIFY(m_session->reloadUser());
         hook.clear();
-        press(2, m_form->thanksLettersButton);
+        press(2, part<QPushButton>(*m_form, "thanksLettersButton"));
         m_folder->exec(QStringLiteral("UPDATE users SET Right_14 = 1"));
         QVERIFY(m_session->reloadUser());
         QCOMPARE(hook.texts(), QStringList { QStringLiteral("لا تملك صلاحية طباعة البيانات") });

@@ -90,10 +90,14 @@ private:
     Source source(Letters which) const
     {
         if (which == Letters::Notices)
-            return { m_form->parentNoticeButton, analysis::PrimaryAnalysisWindow::WeakTab,
-                m_form->showWeakButton, m_form->weakGrid };
-        return { m_form->thanksLettersButton, analysis::PrimaryAnalysisWindow::TopStudentsTab,
-            m_form->showOutstandingButton, m_form->outstandingGrid };
+            return { part<QPushButton>(*m_form, "parentNoticeButton"),
+                analysis::PrimaryAnalysisWindow::WeakTab,
+                part<QPushButton>(*m_form, "showWeakButton"),
+                part<analysis::AnalysisGrid>(*m_form, "weakGrid") };
+        return { part<QPushButton>(*m_form, "thanksLettersButton"),
+            analysis::PrimaryAnalysisWindow::TopStudentsTab,
+            part<QPushButton>(*m_form, "showOutstandingButton"),
+            part<analysis::AnalysisGrid>(*m_form, "outstandingGrid") };
     }
     StudentLettersWindow* lettersWindow(Letters which) const
     {
@@ -104,16 +108,19 @@ private:
 
     void press(int tab, QPushButton* command)
     {
-        clickTab(m_form->analysisTabs, tab);
+        clickTab(part<QTabBar>(*m_form, "analysisTabs"), tab);
         QTest::mouseClick(command, Qt::LeftButton);
     }
 
     // Every tab's analysis, so that each hand-off must pick its own grid.
     void runAllThree()
     {
-        press(analysis::PrimaryAnalysisWindow::SubjectsTab, m_form->showSubjectsButton);
-        press(analysis::PrimaryAnalysisWindow::TopStudentsTab, m_form->showOutstandingButton);
-        press(analysis::PrimaryAnalysisWindow::WeakTab, m_form->showWeakButton);
+        press(analysis::PrimaryAnalysisWindow::SubjectsTab,
+            part<QPushButton>(*m_form, "showSubjectsButton"));
+        press(analysis::PrimaryAnalysisWindow::TopStudentsTab,
+            part<QPushButton>(*m_form, "showOutstandingButton"));
+        press(
+            analysis::PrimaryAnalysisWindow::WeakTab, part<QPushButton>(*m_form, "showWeakButton"));
     }
 
     // The text of the letter previewed for list item `item`.
@@ -281,10 +288,12 @@ private slots:
         QFETCH(Letters, which);
         const Source from = source(which);
         // The other tabs hold results; the button's own grid does not.
-        press(analysis::PrimaryAnalysisWindow::SubjectsTab, m_form->showSubjectsButton);
+        press(analysis::PrimaryAnalysisWindow::SubjectsTab,
+            part<QPushButton>(*m_form, "showSubjectsButton"));
         press(which == Letters::Notices ? analysis::PrimaryAnalysisWindow::TopStudentsTab
                                         : analysis::PrimaryAnalysisWindow::WeakTab,
-            which == Letters::Notices ? m_form->showOutstandingButton : m_form->showWeakButton);
+            which == Letters::Notices ? part<QPushButton>(*m_form, "showOutstandingButton")
+                                      : part<QPushButton>(*m_form, "showWeakButton"));
         QCOMPARE(from.grid->gridRowCount(), 1);
         ui::MessageHook hook;
         press(from.tab, from.handOver);
@@ -306,17 +315,22 @@ private slots:
 
     void handingOverAgainListsTheGridAsItStands()
     {
-        press(analysis::PrimaryAnalysisWindow::TopStudentsTab, m_form->showOutstandingButton);
-        press(analysis::PrimaryAnalysisWindow::TopStudentsTab, m_form->thanksLettersButton);
+        press(analysis::PrimaryAnalysisWindow::TopStudentsTab,
+            part<QPushButton>(*m_form, "showOutstandingButton"));
+        press(analysis::PrimaryAnalysisWindow::TopStudentsTab,
+            part<QPushButton>(*m_form, "thanksLettersButton"));
         lettersWindow(Letters::Thanks)->close();
         QVERIFY(m_form->isEnabled());
         // Section "أ" alone: fewer outstanding students.
-        m_form->sectionBox->setCurrentIndex(1);
-        Q_EMIT m_form->sectionBox->activated(1);
-        press(analysis::PrimaryAnalysisWindow::TopStudentsTab, m_form->showOutstandingButton);
-        const QList<QStringList> rows = testing::gridRows(*m_form->outstandingGrid);
+        part<QComboBox>(*m_form, "sectionBox")->setCurrentIndex(1);
+        Q_EMIT part<QComboBox>(*m_form, "sectionBox")->activated(1);
+        press(analysis::PrimaryAnalysisWindow::TopStudentsTab,
+            part<QPushButton>(*m_form, "showOutstandingButton"));
+        const QList<QStringList> rows
+            = testing::gridRows(*part<analysis::AnalysisGrid>(*m_form, "outstandingGrid"));
         QCOMPARE(names(rows), QStringList { QStringLiteral("حسن علي") });
-        press(analysis::PrimaryAnalysisWindow::TopStudentsTab, m_form->thanksLettersButton);
+        press(analysis::PrimaryAnalysisWindow::TopStudentsTab,
+            part<QPushButton>(*m_form, "thanksLettersButton"));
         StudentLettersWindow* window = lettersWindow(Letters::Thanks);
         QVERIFY(window);
         QCOMPARE(listed(part<QListWidget>(*window, "studentsList")), names(rows));

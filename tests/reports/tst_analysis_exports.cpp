@@ -15,6 +15,7 @@
 #include "gui/ui/message.h"
 #include "gui/ui/progress_window.h"
 #include "support/docx_readback.h"
+#include "support/find_part.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -74,7 +75,7 @@ class TestAnalysisExports : public QObject
 
     void press(int tab, QPushButton* command)
     {
-        clickTab(m_form->analysisTabs, tab);
+        clickTab(part<QTabBar>(*m_form, "analysisTabs"), tab);
         QTest::mouseClick(command, Qt::LeftButton);
     }
 
@@ -140,13 +141,14 @@ private slots:
         QFETCH(bool, copiesGrid);
 
         press(tab, m_form->findChild<QPushButton*>(analysis));
-        const analysis::AnalysisGrid* grid = tab == 0 ? m_form->weakGrid
-            : tab == 1                                ? m_form->subjectsGrid
-                                                      : m_form->rankingGrid;
+        const analysis::AnalysisGrid* grid = tab == 0
+            ? part<analysis::AnalysisGrid>(*m_form, "weakGrid")
+            : tab == 1 ? part<analysis::AnalysisGrid>(*m_form, "subjectsGrid")
+                       : part<analysis::AnalysisGrid>(*m_form, "rankingGrid");
         QVERIFY(grid->gridRowCount() > 1);
-        const QString title = (tab == 0 ? m_form->weakTitleLabel
-                : tab == 1              ? m_form->chartTitleLabel
-                                        : m_form->rankingTitleLabel)
+        const QString title = (tab == 0 ? part<QLabel>(*m_form, "weakTitleLabel")
+                : tab == 1              ? part<QLabel>(*m_form, "chartTitleLabel")
+                                        : part<QLabel>(*m_form, "rankingTitleLabel"))
                                   ->text();
 
         ui::MessageHook hook;
@@ -179,12 +181,12 @@ private slots:
 
     void oneSubjectIsPortrait()
     {
-        m_form->subjectBox->setCurrentIndex(1);
+        part<QComboBox>(*m_form, "subjectBox")->setCurrentIndex(1);
         m_form->subjectPicked();
-        press(0, m_form->showWeakButton);
-        QCOMPARE(m_form->weakGrid->columnCount(), 6);
+        press(0, part<QPushButton>(*m_form, "showWeakButton"));
+        QCOMPARE(part<analysis::AnalysisGrid>(*m_form, "weakGrid")->columnCount(), 6);
         ui::MessageHook hook;
-        press(0, m_form->exportWeakButton);
+        press(0, part<QPushButton>(*m_form, "exportWeakButton"));
         QCOMPARE(m_opened.size(), 1);
         const auto opened = readBack(m_opened.first());
         QVERIFY(!opened->landscape);
@@ -196,13 +198,13 @@ private slots:
 
     void aggregateSubjectsArePortrait()
     {
-        clickTab(m_form->analysisTabs, 1);
-        m_form->aggregateButton->setChecked(true);
+        clickTab(part<QTabBar>(*m_form, "analysisTabs"), 1);
+        part<QRadioButton>(*m_form, "aggregateButton")->setChecked(true);
         m_form->subjectsModeChanged();
-        press(1, m_form->showSubjectsButton);
-        QCOMPARE(m_form->subjectsGrid->columnCount(), 7);
+        press(1, part<QPushButton>(*m_form, "showSubjectsButton"));
+        QCOMPARE(part<analysis::AnalysisGrid>(*m_form, "subjectsGrid")->columnCount(), 7);
         ui::MessageHook hook;
-        press(1, m_form->exportSubjectsButton);
+        press(1, part<QPushButton>(*m_form, "exportSubjectsButton"));
         QCOMPARE(m_opened.size(), 1);
         const auto opened = readBack(m_opened.first());
         QVERIFY(!opened->landscape);
@@ -252,9 +254,9 @@ private slots:
         stale.fill(Qt::red);
         QVERIFY(stale.save(m_session->path(reports::kChartFileName), "BMP"));
 
-        press(1, m_form->showSubjectsButton);
+        press(1, part<QPushButton>(*m_form, "showSubjectsButton"));
         ui::MessageHook hook;
-        press(1, m_form->exportChartButton);
+        press(1, part<QPushButton>(*m_form, "exportChartButton"));
         QVERIFY2(hook.shown().isEmpty(), qPrintable(hook.last()));
         QCOMPARE(m_opened.size(), 1);
         QVERIFY(m_form->isEnabled());
@@ -283,10 +285,10 @@ private slots:
 
     void aDocumentThatCannotBeOpenedIsReported()
     {
-        press(2, m_form->showRankingButton);
+        press(2, part<QPushButton>(*m_form, "showRankingButton"));
         m_openSucceeds = false;
         ui::MessageHook hook;
-        press(2, m_form->exportRankingButton);
+        press(2, part<QPushButton>(*m_form, "exportRankingButton"));
         QCOMPARE(hook.shown().size(), 1);
         QVERIFY(hook.last().contains(QStringLiteral("تعذر")));
         QVERIFY(m_form->isEnabled());

@@ -93,7 +93,7 @@ void AnalysisWindow::showRanking()
     if (!mayView())
         return;
     analysis::RankingChoice choice;
-    choice.s_class = classBox->currentText();
+    choice.s_class = chosenClass();
     choice.section = chosenSection();
     choice.basis = rankingBasisBox->currentText();
     choice.howMany = rankingCountBox->currentText();
@@ -144,8 +144,8 @@ void AnalysisWindow::exportChart()
 {
     const analysis::SubjectsResult& shown = shownSubjects();
     reports::exportChart(
-        m_session, m_windows, this, shown.table,
-        [this](QSize size) { return subjectsChart->renderChart(size); }, shown.titleOneLine);
+        m_session, m_windows, this, shown.table, [this](QSize size) { return drawChart(size); },
+        shown.titleOneLine);
 }
 
 void AnalysisWindow::exportRanking()

@@ -17,15 +17,6 @@ public:
         db::Session& session, ui::WindowRegistry& windows, QWidget* parent = nullptr);
     ~AnalysisWindow() override;
 
-    // Ranking.
-    QComboBox* rankingBasisBox = nullptr;
-    QComboBox* rankingCountBox = nullptr;
-    QPushButton* showRankingButton = nullptr;
-    QPushButton* exportRankingButton = nullptr;
-    QPushButton* thanksLettersButton = nullptr;
-    QLabel* rankingTitleLabel = nullptr;
-    analysis::AnalysisGrid* rankingGrid = nullptr;
-
     void showRanking();
 
     // Reports and hand-offs. They check the print right and that their grid
@@ -53,6 +44,15 @@ protected:
     analysis::AnalysisGrid* topStudentsGrid() const override { return rankingGrid; }
 
 private:
+    // Ranking, each named for its member.
+    QComboBox* rankingBasisBox = nullptr;
+    QComboBox* rankingCountBox = nullptr;
+    QPushButton* showRankingButton = nullptr;
+    QPushButton* exportRankingButton = nullptr;
+    QPushButton* thanksLettersButton = nullptr;
+    QLabel* rankingTitleLabel = nullptr;
+    analysis::AnalysisGrid* rankingGrid = nullptr;
+
     analysis::RankingResult m_ranking;
 };
 

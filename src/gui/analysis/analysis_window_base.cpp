@@ -33,6 +33,12 @@ namespace analysis {
 
 namespace {
 
+// The object name of a row's widget at `index` ("tabPages_1").
+QString rowName(const char* row, int index)
+{
+    return QStringLiteral("%1_%2").arg(QLatin1String(row)).arg(index);
+}
+
 QFrame* frame(const QString& name)
 {
     auto* f = new QFrame;
@@ -199,7 +205,7 @@ void AnalysisWindowBase::buildControls(const AnalysisWindowWords& words)
     bar->addWidget(progressBar, 1);
 
     // Weak students.
-    tabPages[WeakTab] = frame(QStringLiteral("weakPage"));
+    tabPages[WeakTab] = frame(rowName("tabPages", WeakTab));
     subjectBox = makeBox(QStringLiteral("subjectBox"), {});
     weakLevelBox = makeLevelBox(QStringLiteral("weakLevelBox"), words.weakLevels);
     showWeakButton = makeCommand(QStringLiteral("showWeakButton"), QStringLiteral("موافق"));
@@ -230,7 +236,7 @@ void AnalysisWindowBase::buildControls(const AnalysisWindowWords& words)
     }
 
     // Subjects: counts and chart.
-    tabPages[SubjectsTab] = frame(QStringLiteral("subjectsPage"));
+    tabPages[SubjectsTab] = frame(rowName("tabPages", SubjectsTab));
     subjectsSettingsFrame = new QFrame;
     subjectsSettingsFrame->setObjectName(QStringLiteral("subjectsSettingsFrame"));
     subjectsSettingsFrame->setFrameShape(QFrame::StyledPanel);
@@ -306,8 +312,8 @@ void AnalysisWindowBase::buildControls(const AnalysisWindowWords& words)
         subjectsViewTabs->addTab(QStringLiteral("الرسم البياني"));
         subjectsViewTabs->setExpanding(false);
         subjectsViewTabs->setFont(analysisTabs->font());
-        subjectsViewPages[CountsView] = frame(QStringLiteral("countsPage"));
-        subjectsViewPages[ChartView] = frame(QStringLiteral("chartPage"));
+        subjectsViewPages[CountsView] = frame(rowName("subjectsViewPages", CountsView));
+        subjectsViewPages[ChartView] = frame(rowName("subjectsViewPages", ChartView));
         subjectsGrid = makeGrid(QStringLiteral("subjectsGrid"), analysis::subjectsLook);
         subjectsChart = new analysis::SubjectsChart;
         subjectsChart->setObjectName(QStringLiteral("subjectsChart"));
@@ -339,7 +345,7 @@ void AnalysisWindowBase::buildControls(const AnalysisWindowWords& words)
     }
 
     // The best students: the stage's window fills the page.
-    tabPages[TopStudentsTab] = frame(QStringLiteral("topStudentsPage"));
+    tabPages[TopStudentsTab] = frame(rowName("tabPages", TopStudentsTab));
     m_topStudentsLayout = new QVBoxLayout(tabPages[TopStudentsTab]);
 
     auto* pages = new QGridLayout;
@@ -424,6 +430,11 @@ void AnalysisWindowBase::fillSubjects()
         subjectBox->setCurrentIndex(0);
         subjectPicked();
     }
+}
+
+QString AnalysisWindowBase::chosenClass() const
+{
+    return classBox->currentText();
 }
 
 std::optional<QString> AnalysisWindowBase::chosenSection() const
@@ -530,6 +541,11 @@ common::Progress AnalysisWindowBase::progress()
     return [this](int value, int maximum) { setProgress(value, maximum); };
 }
 
+QImage AnalysisWindowBase::drawChart(QSize size) const
+{
+    return subjectsChart->renderChart(size);
+}
+
 bool AnalysisWindowBase::mayView()
 {
     return users::checkRight(m_session, users::Right::ViewAnalysis, users::Refusal::View);
@@ -542,7 +558,7 @@ void AnalysisWindowBase::showWeakStudents()
     if (!mayView())
         return;
     analysis::WeakStudentsChoice choice;
-    choice.s_class = classBox->currentText();
+    choice.s_class = chosenClass();
     choice.section = chosenSection();
     choice.subject = chosenSubject();
     choice.levels = weakLevelBox->currentData().toStringList();
@@ -565,7 +581,7 @@ void AnalysisWindowBase::showSubjects()
     if (!mayView())
         return;
     analysis::SubjectsChoice choice;
-    choice.s_class = classBox->currentText();
+    choice.s_class = chosenClass();
     choice.section = chosenSection();
     choice.aggregate = aggregateButton->isChecked();
     if (choice.aggregate) {

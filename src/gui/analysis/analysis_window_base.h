@@ -7,6 +7,8 @@
 #include "gui/analysis/grid_look.h"
 #include "gui/ui/window_registry.h"
 
+#include <QImage>
+#include <QSize>
 #include <QWidget>
 #include <array>
 
@@ -64,43 +66,6 @@ public:
         CountsView,
         ChartView
     };
-
-    QTabBar* analysisTabs = nullptr;
-    std::array<QFrame*, 3> tabPages {}; // by AnalysisTab
-    QWidget* selectionBar = nullptr;
-    QComboBox* classBox = nullptr;
-    QComboBox* sectionBox = nullptr;
-    QProgressBar* progressBar = nullptr;
-
-    // Weak students.
-    QComboBox* subjectBox = nullptr;
-    QComboBox* weakLevelBox = nullptr;
-    QPushButton* showWeakButton = nullptr;
-    QPushButton* exportWeakButton = nullptr;
-    QPushButton* exportWeakDraftButton = nullptr;
-    QPushButton* parentNoticeButton = nullptr;
-    QLabel* weakTitleLabel = nullptr;
-    analysis::AnalysisGrid* weakGrid = nullptr;
-
-    // Subjects.
-    QFrame* subjectsSettingsFrame = nullptr;
-    QRadioButton* aggregateButton = nullptr;
-    QRadioButton* perGradeButton = nullptr;
-    QFrame* subjectsLevelsFrame = nullptr; // the two levels, shown for the aggregate only
-    QComboBox* subjectsWeakLevelBox = nullptr;
-    QComboBox* subjectsExcelLevelBox = nullptr;
-    QPushButton* showSubjectsButton = nullptr;
-    QPushButton* exportSubjectsButton = nullptr;
-    QFrame* chartTypeFrame = nullptr;
-    QComboBox* chartTypeBox = nullptr;
-    QPushButton* exportChartButton = nullptr;
-    QFrame* subjectsResultsFrame = nullptr;
-    QTabBar* subjectsViewTabs = nullptr;
-    std::array<QFrame*, 2> subjectsViewPages {}; // by SubjectsView
-    QLabel* subjectsTitleLabel = nullptr; // above the counts
-    analysis::AnalysisGrid* subjectsGrid = nullptr;
-    QLabel* chartTitleLabel = nullptr; // above the chart
-    analysis::SubjectsChart* subjectsChart = nullptr;
 
     // The results the first two tabs show; empty (no rows) when cleared.
     const analysis::WeakStudentsResult& shownWeakStudents() const { return m_weakStudents; }
@@ -166,6 +131,8 @@ protected:
         const QString& name, const analysis::GridLook& look = analysis::studentListLook);
     static QLabel* makeTitle(const QString& name);
 
+    // The class picked (empty when the school lists none).
+    QString chosenClass() const;
     // The section picked: no value for every section, an empty text for none.
     std::optional<QString> chosenSection() const;
     // The subject picked: no value for every subject, an empty text for none.
@@ -176,6 +143,8 @@ protected:
     bool mayView();
     // The window's own bar, as the analyses drive it.
     common::Progress progress();
+    // The subjects chart as it stands, drawn at the given size.
+    QImage drawChart(QSize size) const;
 
     db::Session& m_session;
     ui::WindowRegistry& m_windows;
@@ -184,6 +153,44 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // Each named for its member; a row by its index ("tabPages_1").
+    QTabBar* analysisTabs = nullptr;
+    std::array<QFrame*, 3> tabPages {}; // by AnalysisTab
+    QWidget* selectionBar = nullptr;
+    QComboBox* classBox = nullptr;
+    QComboBox* sectionBox = nullptr;
+    QProgressBar* progressBar = nullptr;
+
+    // Weak students.
+    QComboBox* subjectBox = nullptr;
+    QComboBox* weakLevelBox = nullptr;
+    QPushButton* showWeakButton = nullptr;
+    QPushButton* exportWeakButton = nullptr;
+    QPushButton* exportWeakDraftButton = nullptr;
+    QPushButton* parentNoticeButton = nullptr;
+    QLabel* weakTitleLabel = nullptr;
+    analysis::AnalysisGrid* weakGrid = nullptr;
+
+    // Subjects.
+    QFrame* subjectsSettingsFrame = nullptr;
+    QRadioButton* aggregateButton = nullptr;
+    QRadioButton* perGradeButton = nullptr;
+    QFrame* subjectsLevelsFrame = nullptr; // the two levels, shown for the aggregate only
+    QComboBox* subjectsWeakLevelBox = nullptr;
+    QComboBox* subjectsExcelLevelBox = nullptr;
+    QPushButton* showSubjectsButton = nullptr;
+    QPushButton* exportSubjectsButton = nullptr;
+    QFrame* chartTypeFrame = nullptr;
+    QComboBox* chartTypeBox = nullptr;
+    QPushButton* exportChartButton = nullptr;
+    QFrame* subjectsResultsFrame = nullptr;
+    QTabBar* subjectsViewTabs = nullptr;
+    std::array<QFrame*, 2> subjectsViewPages {}; // by SubjectsView
+    QLabel* subjectsTitleLabel = nullptr; // above the counts
+    analysis::AnalysisGrid* subjectsGrid = nullptr;
+    QLabel* chartTitleLabel = nullptr; // above the chart
+    analysis::SubjectsChart* subjectsChart = nullptr;
+
     void buildControls(const AnalysisWindowWords& words);
     void prepare();
     void fillClasses();

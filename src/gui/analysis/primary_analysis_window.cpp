@@ -85,7 +85,7 @@ void PrimaryAnalysisWindow::showOutstanding()
     if (!mayView())
         return;
     analysis::OutstandingChoice choice;
-    choice.s_class = classBox->currentText();
+    choice.s_class = chosenClass();
     choice.section = chosenSection();
     // -1 when the class has no results: its subject list is empty.
     const QStringList subjects = classSubjects();
@@ -149,7 +149,7 @@ void PrimaryAnalysisWindow::exportChart()
     // the chart holds an analysis.
     shown.table = result.table;
     shown.title = result.titleOneLine;
-    shown.drawChart = [this](QSize size) { return subjectsChart->renderChart(size); };
+    shown.drawChart = [this](QSize size) { return drawChart(size); };
     reports::exportPrimaryChart(m_session, m_windows, this, shown);
 }
 

@@ -17,13 +17,6 @@ public:
         db::Session& session, ui::WindowRegistry& windows, QWidget* parent = nullptr);
     ~PrimaryAnalysisWindow() override;
 
-    // Outstanding students.
-    QPushButton* showOutstandingButton = nullptr;
-    QPushButton* exportOutstandingButton = nullptr;
-    QPushButton* thanksLettersButton = nullptr;
-    QLabel* outstandingTitleLabel = nullptr;
-    analysis::AnalysisGrid* outstandingGrid = nullptr;
-
     // Stores each student's count of "متفوق" and lists those outstanding in
     // every subject of the class.
     void showOutstanding();
@@ -51,6 +44,13 @@ protected:
     analysis::AnalysisGrid* topStudentsGrid() const override { return outstandingGrid; }
 
 private:
+    // Outstanding students, each named for its member.
+    QPushButton* showOutstandingButton = nullptr;
+    QPushButton* exportOutstandingButton = nullptr;
+    QPushButton* thanksLettersButton = nullptr;
+    QLabel* outstandingTitleLabel = nullptr;
+    analysis::AnalysisGrid* outstandingGrid = nullptr;
+
     analysis::OutstandingResult m_outstanding;
 };
 
