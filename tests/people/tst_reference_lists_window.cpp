@@ -2,6 +2,7 @@
 #include "gui/app/main_window.h"
 #include "gui/people/reference_lists_window.h"
 #include "gui/ui/message.h"
+#include "support/find_part.h"
 #include "support/grid_text.h"
 #include "support/program_folder.h"
 #include "support/render_dir.h"
@@ -20,13 +21,7 @@ const QString kTravel = QStringLiteral("السفر");
 
 QAction* listAction(const app::MainWindow* main, const QString& name)
 {
-    const QHash<QString, QAction*> actions {
-        { QStringLiteral("enrolmentListAction"), main->enrolmentListAction },
-        { QStringLiteral("violationsListAction"), main->violationsListAction },
-        { QStringLiteral("healthReferralListAction"), main->healthReferralListAction },
-        { QStringLiteral("travelListAction"), main->travelListAction },
-    };
-    return actions.value(name);
+    return testing::part<QAction>(*main, name);
 }
 }
 

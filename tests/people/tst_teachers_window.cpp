@@ -2,6 +2,7 @@
 #include "gui/app/main_window.h"
 #include "gui/people/teachers_window.h"
 #include "gui/ui/message.h"
+#include "support/find_part.h"
 #include "support/grid_text.h"
 #include "support/program_folder.h"
 #include "support/render_dir.h"
@@ -474,7 +475,7 @@ private Q_SLOTS:
     {
         auto* main = m_session->windows().load<app::MainWindow>();
         main->show();
-        click(main->teachersButton);
+        click(testing::part<QPushButton>(*main, "teachersButton"));
         auto* w = m_session->windows().find<people::TeachersWindow>();
         QVERIFY(w);
         QVERIFY(QTest::qWaitForWindowExposed(w));

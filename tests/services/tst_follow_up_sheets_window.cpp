@@ -9,6 +9,7 @@
 #include "gui/ui/message.h"
 #include "gui/ui/progress_window.h"
 #include "services/sheet_reader.h"
+#include "support/find_part.h"
 #include "support/program_folder.h"
 #include "support/render_dir.h"
 
@@ -144,7 +145,7 @@ private Q_SLOTS:
         setRight(Right::FollowUpSheets, value);
         auto* main = m_session->windows().show<app::MainWindow>();
         ui::MessageHook hook;
-        click(main->followUpSheetsButton);
+        click(testing::part<QPushButton>(*main, "followUpSheetsButton"));
         auto* wizard = m_session->windows().find<Window>();
         QCOMPARE(bool(wizard && wizard->isVisible()), opens);
         QCOMPARE(main->isVisible(), !opens);
