@@ -1280,7 +1280,7 @@ private Q_SLOTS:
         auto* progress = ui::ProgressWindow::instance(session().windows());
         QVERIFY(!progress->isVisible());
         QCOMPARE(progress->windowTitle(), reports::kExportCaption);
-        QCOMPARE(progress->bar->value(), int(shown.size()));
+        QCOMPARE(testing::part<QProgressBar>(*progress, "bar")->value(), int(shown.size()));
 
         // Letterhead, the analysis as shown under its title, signatures.
         // Kept for a person to look at, converted to PDF.

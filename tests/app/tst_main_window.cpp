@@ -68,16 +68,19 @@ private Q_SLOTS:
 
     void showsIdentityAndClock()
     {
-        QCOMPARE(m_main->titleLabel->text(), QString("سنبراق"));
-        QCOMPARE(m_main->letterheadLabels[0]->text(), QString("المملكة العربية السعودية"));
-        QCOMPARE(m_main->letterheadLabels[4]->text(), QString("شؤون الطلاب"));
+        QCOMPARE(testing::part<QLabel>(*m_main, "titleLabel")->text(), QString("سنبراق"));
+        QCOMPARE(testing::partAt<QLabel>(*m_main, "letterheadLabels", 0)->text(),
+            QString("المملكة العربية السعودية"));
+        QCOMPARE(testing::partAt<QLabel>(*m_main, "letterheadLabels", 4)->text(),
+            QString("شؤون الطلاب"));
         calendar::setTodayForTests(QDate(2026, 2, 18)); // 1 Ramadan 1447
         m_folder->exec("UPDATE optionform SET sins = 2");
         m_session->reloadSettings();
         m_main->refreshClock();
-        QCOMPARE(m_main->dateLabel->text(), QString("1447/09/03"));
-        QVERIFY(
-            QRegularExpression("^\\d\\d:\\d\\d .+$").match(m_main->timeLabel->text()).hasMatch());
+        QCOMPARE(testing::part<QLabel>(*m_main, "dateLabel")->text(), QString("1447/09/03"));
+        QVERIFY(QRegularExpression("^\\d\\d:\\d\\d .+$")
+                    .match(testing::part<QLabel>(*m_main, "timeLabel")->text())
+                    .hasMatch());
         auto* dateCorrection = m_session->windows().find<calendar::DateCorrectionWindow>();
         QVERIFY(dateCorrection && !dateCorrection->isVisible()); // loaded hidden by the clock
         QCOMPARE(testing::part<QLabel>(*dateCorrection, "currentDateLabel")->text(),
@@ -85,7 +88,7 @@ private Q_SLOTS:
         // Under the Gregorian calendar the date shows without correction.
         m_session->setCalendarKind(calendar::CalendarKind::Gregorian);
         m_main->refreshClock();
-        QCOMPARE(m_main->dateLabel->text(), QString("2026/02/18"));
+        QCOMPARE(testing::part<QLabel>(*m_main, "dateLabel")->text(), QString("2026/02/18"));
         // The date correction window's label stays a corrected Hijri date.
         QCOMPARE(testing::part<QLabel>(*dateCorrection, "currentDateLabel")->text(),
             QString("1447/09/03"));
@@ -101,11 +104,17 @@ private Q_SLOTS:
             m_folder->file(QStringLiteral("data_folder/shear.gif"))));
         m_main->refreshIdentity();
         QWidget* area = m_main->centralWidget();
-        const QList<QWidget*> scaled { m_main->peopleImportButton, m_main->teachersButton,
-            m_main->analysisButton, m_main->followUpSheetsButton, m_main->logoLabel };
+        const QList<QWidget*> scaled { testing::part<QPushButton>(*m_main, "peopleImportButton"),
+            testing::part<QPushButton>(*m_main, "teachersButton"),
+            testing::part<QPushButton>(*m_main, "analysisButton"),
+            testing::part<QPushButton>(*m_main, "followUpSheetsButton"),
+            testing::part<QLabel>(*m_main, "logoLabel") };
         const QList<QWidget*> placed = scaled
-            + QList<QWidget*> { m_main->titleLabel, m_main->letterheadLabels[0],
-                  m_main->letterheadLabels[4], m_main->dateLabel, m_main->timeLabel };
+            + QList<QWidget*> { testing::part<QLabel>(*m_main, "titleLabel"),
+                  testing::partAt<QLabel>(*m_main, "letterheadLabels", 0),
+                  testing::partAt<QLabel>(*m_main, "letterheadLabels", 4),
+                  testing::part<QLabel>(*m_main, "dateLabel"),
+                  testing::part<QLabel>(*m_main, "timeLabel") };
         auto share = [area](QWidget* control) {
             const QRectF r(control->mapTo(area, QPoint()), control->size());
             return QRectF(r.x() / area->width(), r.y() / area->height(), r.width() / area->width(),
@@ -145,9 +154,10 @@ private Q_SLOTS:
         m_folder->exec("UPDATE optionform SET a_2 = NULL, a_3 = '', label_program = NULL");
         m_session->reloadSettings();
         m_main->refreshIdentity();
-        QCOMPARE(m_main->letterheadLabels[1]->text(), QString("وزارة التعليم"));
-        QCOMPARE(m_main->letterheadLabels[2]->text(), QString());
-        QCOMPARE(m_main->titleLabel->text(), QString("سنبراق"));
+        QCOMPARE(testing::partAt<QLabel>(*m_main, "letterheadLabels", 1)->text(),
+            QString("وزارة التعليم"));
+        QCOMPARE(testing::partAt<QLabel>(*m_main, "letterheadLabels", 2)->text(), QString());
+        QCOMPARE(testing::part<QLabel>(*m_main, "titleLabel")->text(), QString("سنبراق"));
     }
 
     void rightsGateCommands_data()
@@ -165,7 +175,7 @@ private Q_SLOTS:
         QFETCH(bool, opens);
         setRight(Right::OpenStudents, value);
         ui::MessageHook hook;
-        QTest::mouseClick(m_main->studentsButton, Qt::LeftButton);
+        QTest::mouseClick(testing::part<QPushButton>(*m_main, "studentsButton"), Qt::LeftButton);
         QCOMPARE(bool(m_session->windows().find<people::StudentsWindow>()), opens);
         QCOMPARE(m_main->isVisible(), !opens);
         if (opens) {
@@ -207,7 +217,8 @@ private Q_SLOTS:
         setStage(stage);
         ui::MessageHook hook;
 
-        QTest::mouseClick(m_main->resultsImportButton, Qt::LeftButton);
+        QTest::mouseClick(
+            testing::part<QPushButton>(*m_main, "resultsImportButton"), Qt::LeftButton);
         QCOMPARE(bool(m_session->windows().find<imports::PrimaryResultsImportWindow>()),
             results == "primary");
         auto* import = m_session->windows().find<imports::IntermediateResultsImportWindow>();
@@ -237,7 +248,7 @@ private Q_SLOTS:
             }
         }
         m_main->show();
-        QTest::mouseClick(m_main->analysisButton, Qt::LeftButton);
+        QTest::mouseClick(testing::part<QPushButton>(*m_main, "analysisButton"), Qt::LeftButton);
         QCOMPARE(bool(m_session->windows().find<analysis::AnalysisWindow>()), analysis);
         QCOMPARE(bool(m_session->windows().find<analysis::PrimaryAnalysisWindow>()),
             results == "primary");
@@ -251,14 +262,15 @@ private Q_SLOTS:
         setRight(Right::ImportResults, 0);
         setRight(Right::OpenAnalysis, 0);
         ui::MessageHook hook;
-        QTest::mouseClick(m_main->resultsImportButton, Qt::LeftButton);
-        QTest::mouseClick(m_main->analysisButton, Qt::LeftButton);
+        QTest::mouseClick(
+            testing::part<QPushButton>(*m_main, "resultsImportButton"), Qt::LeftButton);
+        QTest::mouseClick(testing::part<QPushButton>(*m_main, "analysisButton"), Qt::LeftButton);
         QCOMPARE(hook.texts(), QStringList({ "لا تملك صلاحية الدخول", "لا تملك صلاحية الدخول" }));
         QVERIFY(!m_session->windows().find<imports::IntermediateResultsImportWindow>());
         QVERIFY(!m_session->windows().find<analysis::AnalysisWindow>());
         setStage(QStringLiteral("ابتدائي"));
         hook.clear();
-        QTest::mouseClick(m_main->analysisButton, Qt::LeftButton);
+        QTest::mouseClick(testing::part<QPushButton>(*m_main, "analysisButton"), Qt::LeftButton);
         QCOMPARE(hook.texts(), QStringList { "لا تملك صلاحية الدخول" });
         QVERIFY(!m_session->windows().find<analysis::PrimaryAnalysisWindow>());
         QVERIFY(m_main->isVisible());
@@ -268,13 +280,15 @@ private Q_SLOTS:
     {
         setRight(Right::OpenStudentServices, 0);
         ui::MessageHook hook;
-        QTest::mouseClick(m_main->studentServicesButton, Qt::LeftButton);
+        QTest::mouseClick(
+            testing::part<QPushButton>(*m_main, "studentServicesButton"), Qt::LeftButton);
         QCOMPARE(hook.texts(), QStringList { QStringLiteral("لا تملك صلاحية الدخول") });
         QVERIFY(!m_session->windows().find<services::StudentServicesWindow>());
         QVERIFY(m_main->isVisible());
 
         setRight(Right::OpenStudentServices, QVariant());
-        QTest::mouseClick(m_main->studentServicesButton, Qt::LeftButton);
+        QTest::mouseClick(
+            testing::part<QPushButton>(*m_main, "studentServicesButton"), Qt::LeftButton);
         auto* services = m_session->windows().find<services::StudentServicesWindow>();
         QVERIFY(services && services->isVisible());
         QVERIFY(!m_main->isVisible());
@@ -284,7 +298,7 @@ private Q_SLOTS:
 
     void referenceListsGetKindAndCaptions()
     {
-        m_main->violationsListAction->trigger();
+        testing::part<QAction>(*m_main, "violationsListAction")->trigger();
         auto* list = m_session->windows().find<people::ReferenceListsWindow>();
         QVERIFY(list && list->isVisible());
         QVERIFY(!m_main->isVisible());
@@ -300,8 +314,8 @@ private Q_SLOTS:
     {
         setRight(Right::AdministrativeSettings, 0);
         ui::MessageHook hook;
-        m_main->dateCorrectionAction->trigger();
-        m_main->administrativeSettingsAction->trigger();
+        testing::part<QAction>(*m_main, "dateCorrectionAction")->trigger();
+        testing::part<QAction>(*m_main, "administrativeSettingsAction")->trigger();
         QCOMPARE(hook.texts(),
             QStringList({ "لا تملك صلاحية ضبط التاريخ الهجري", "لا تملك صلاحية الدخول" }));
     }
@@ -310,7 +324,7 @@ private Q_SLOTS:
     {
         calendar::setTodayForTests(QDate(2026, 2, 18)); // 1447/09/01
         m_session->setCalendarKind(calendar::CalendarKind::Gregorian);
-        m_main->dateCorrectionAction->trigger();
+        testing::part<QAction>(*m_main, "dateCorrectionAction")->trigger();
         auto* dateCorrection = m_session->windows().find<calendar::DateCorrectionWindow>();
         QVERIFY(dateCorrection->isVisible());
         QVERIFY(!m_main->isVisible());
@@ -333,7 +347,7 @@ private Q_SLOTS:
         QTest::mouseClick(
             testing::part<QPushButton>(*dateCorrection, "backButton"), Qt::LeftButton);
         QVERIFY(m_main->isVisible());
-        m_main->dateCorrectionAction->trigger();
+        testing::part<QAction>(*m_main, "dateCorrectionAction")->trigger();
         QCOMPARE(dates->item(6)->text(), QString("1447/09/01"));
         QCOMPARE(dates->currentRow(), -1);
         calendar::setTodayForTests({});
@@ -374,7 +388,7 @@ private Q_SLOTS:
         m_main->setWindowState(Qt::WindowMaximized);
         ui::MessageHook hook;
         QSignalSpy exit(m_main, &app::MainWindow::exitRequested);
-        m_main->exitAction->trigger();
+        testing::part<QAction>(*m_main, "exitAction")->trigger();
         QCOMPARE(exit.count(), 1);
         QVERIFY(hook.shown().isEmpty());
         QCOMPARE(m_session->settings().mainWindowState, std::optional<int>(0));
@@ -382,12 +396,12 @@ private Q_SLOTS:
 
     void aboutOpensOverTheMainWindow()
     {
-        QTest::mouseClick(m_main->aboutButton, Qt::LeftButton);
+        QTest::mouseClick(testing::part<QPushButton>(*m_main, "aboutButton"), Qt::LeftButton);
         QWidget* first = m_session->windows().find<app::AboutWindow>();
         QVERIFY(first && first->isVisible());
         QVERIFY(m_main->isVisible());
         QPointer<QWidget> old = first;
-        QTest::mouseClick(m_main->aboutButton, Qt::LeftButton);
+        QTest::mouseClick(testing::part<QPushButton>(*m_main, "aboutButton"), Qt::LeftButton);
         QVERIFY(!old); // replaced by a new one
         QVERIFY(m_session->windows().find<app::AboutWindow>()->isVisible());
     }

@@ -115,14 +115,14 @@ private Q_SLOTS:
         writeLogo(folder);
         auto session = folder.session();
         auto* main = session->windows().load<app::MainWindow>();
-        QVERIFY(!main->logoLabel->pixmap().isNull());
+        QVERIFY(!testing::part<QLabel>(*main, "logoLabel")->pixmap().isNull());
         settle(main);
         QCOMPARE(clippedTexts(main), QStringList());
         // Right to left: the commands stand on the right, the logo on the left.
-        QVERIFY(
-            main->peopleGroup->geometry().center().x() > main->logoLabel->geometry().center().x());
-        QVERIFY(main->dateLabel->mapTo(main, QPoint()).x()
-            > main->timeLabel->mapTo(main, QPoint()).x());
+        QVERIFY(testing::part<QGroupBox>(*main, "peopleGroup")->geometry().center().x()
+            > testing::part<QLabel>(*main, "logoLabel")->geometry().center().x());
+        QVERIFY(testing::part<QLabel>(*main, "dateLabel")->mapTo(main, QPoint()).x()
+            > testing::part<QLabel>(*main, "timeLabel")->mapTo(main, QPoint()).x());
         QVERIFY(testing::saveRender(main, "main"));
         int index = 0;
         for (QAction* bar : main->menuBar()->actions()) {

@@ -459,7 +459,7 @@ void TestRepair::windowSaysABusyRepairDidNotStart()
     auto session = folder.session();
     ui::MessageHook hook; // answers Yes: try again
     auto* main = session->windows().load<app::MainWindow>();
-    main->clockTimer->start();
+    testing::part<QTimer>(*main, "clockTimer")->start();
     auto* w = session->windows().load<db::RepairWindow>();
     QSignalSpy exit(w, &db::RepairWindow::exitRequested);
     QSignalSpy closing(w, &db::RepairWindow::databaseClosing);
@@ -499,7 +499,7 @@ void TestRepair::windowSaysABusyRepairDidNotStart()
     QVERIFY(session->isStarted());
     QCOMPARE(session->userRow().recordCount(), 1);
     QCOMPARE(session->user().name, testing::kAdminName);
-    QVERIFY(main->clockTimer->isActive());
+    QVERIFY(testing::part<QTimer>(*main, "clockTimer")->isActive());
     QVERIFY(testing::part<QLabel>(*w, "sizeBeforeLabel")->text().isEmpty());
     if (!heldBefore) {
         const auto box = ui::buildMessageBox(
@@ -516,7 +516,7 @@ void TestRepair::openedFromMainWindow()
     auto session = folder.session();
     auto* main = session->windows().load<app::MainWindow>();
     main->show();
-    main->repairAction->trigger();
+    testing::part<QAction>(*main, "repairAction")->trigger();
     auto* w = session->windows().find<db::RepairWindow>();
     QVERIFY(w);
     QVERIFY(testing::part<QWidget>(*w, "repairFrame")->isVisible());
@@ -537,15 +537,15 @@ void TestRepair::clockWaitsForTheRepair()
     ui::MessageHook hook;
     auto* main = session->windows().load<app::MainWindow>();
     main->show();
-    main->clockTimer->start();
-    main->repairAction->trigger();
+    testing::part<QTimer>(*main, "clockTimer")->start();
+    testing::part<QAction>(*main, "repairAction")->trigger();
     auto* w = session->windows().find<db::RepairWindow>();
     QVERIFY(w);
     QList<bool> clockRunning;
     connect(w, &db::RepairWindow::databaseClosing, this,
-        [&] { clockRunning << main->clockTimer->isActive(); });
+        [&] { clockRunning << testing::part<QTimer>(*main, "clockTimer")->isActive(); });
     connect(w, &db::RepairWindow::databaseReopened, this,
-        [&] { clockRunning << main->clockTimer->isActive(); });
+        [&] { clockRunning << testing::part<QTimer>(*main, "clockTimer")->isActive(); });
     QTest::mouseClick(testing::part<QPushButton>(*w, "repairButton"), Qt::LeftButton);
     QCOMPARE(clockRunning, (QList<bool> { false, true }));
 }
@@ -558,7 +558,7 @@ void TestRepair::windowRepairs()
     ui::MessageHook hook;
     auto* main = session->windows().load<app::MainWindow>();
     QVERIFY(main);
-    main->clockTimer->start();
+    testing::part<QTimer>(*main, "clockTimer")->start();
     auto* w = session->windows().load<db::RepairWindow>();
     w->show();
     w->showRepairFrame();
@@ -581,7 +581,7 @@ void TestRepair::windowRepairs()
     QCOMPARE(session->userRow().recordCount(), 1);
     QCOMPARE(session->user().name, testing::kAdminName);
     QCOMPARE(session->settings().stage.word(), QStringLiteral("متوسط"));
-    QVERIFY(main->clockTimer->isActive());
+    QVERIFY(testing::part<QTimer>(*main, "clockTimer")->isActive());
 
     // The bar fills on its own; the success message comes at its end.
     ui::ProgressWindow* progress = ui::ProgressWindow::instance(session->windows());
@@ -590,7 +590,8 @@ void TestRepair::windowRepairs()
     QVERIFY(!w->isEnabled());
     QVERIFY(hook.shown().isEmpty());
     QTRY_VERIFY_WITH_TIMEOUT(!progress->isVisible(), 20000);
-    QCOMPARE(progress->bar->value(), int(db::DatabaseRepair::sizeUnits(before)));
+    QCOMPARE(testing::part<QProgressBar>(*progress, "bar")->value(),
+        int(db::DatabaseRepair::sizeUnits(before)));
     QCOMPARE(hook.texts(), QStringList { kSuccess });
     QCOMPARE(hook.shown().first().style, ui::MsgStyle::Ok);
     QVERIFY(w->isEnabled());
@@ -604,13 +605,13 @@ void TestRepair::windowRefusesWithoutRight()
     auto session = folder.session();
     ui::MessageHook hook;
     auto* main = session->windows().load<app::MainWindow>();
-    main->clockTimer->start();
+    testing::part<QTimer>(*main, "clockTimer")->start();
     const QByteArray original = fileHash(folder.databasePath());
     auto* w = session->windows().load<db::RepairWindow>();
     w->repair();
     QCOMPARE(hook.texts(), QStringList { users::Refusal::Repair });
     QCOMPARE(hook.shown().first().style, ui::MsgStyle::PlainOk);
-    QVERIFY(main->clockTimer->isActive());
+    QVERIFY(testing::part<QTimer>(*main, "clockTimer")->isActive());
     QCOMPARE(fileHash(folder.databasePath()), original);
 }
 
@@ -620,7 +621,7 @@ void TestRepair::windowReportsFailure()
     auto session = folder.session();
     ui::MessageHook hook;
     auto* main = session->windows().load<app::MainWindow>();
-    main->clockTimer->start();
+    testing::part<QTimer>(*main, "clockTimer")->start();
     const QByteArray original = fileHash(folder.databasePath());
     QVERIFY(QDir().mkpath(folder.file(QStringLiteral("data_folder/Temp.db"))));
     auto* w = session->windows().load<db::RepairWindow>();
@@ -635,7 +636,7 @@ void TestRepair::windowReportsFailure()
     // Back at work on the old file.
     QVERIFY(session->isStarted());
     QCOMPARE(session->userRow().recordCount(), 1);
-    QVERIFY(main->clockTimer->isActive());
+    QVERIFY(testing::part<QTimer>(*main, "clockTimer")->isActive());
     QVERIFY(w->isEnabled());
     QTest::qWait(50);
     QVERIFY(!hook.texts().contains(kSuccess));

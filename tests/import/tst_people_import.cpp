@@ -627,7 +627,7 @@ private Q_SLOTS:
         auto* main = s->windows().load<app::MainWindow>();
         main->show();
         ui::MessageHook hook;
-        QTest::mouseClick(main->peopleImportButton, Qt::LeftButton);
+        QTest::mouseClick(testing::part<QPushButton>(*main, "peopleImportButton"), Qt::LeftButton);
         auto* form = s->windows().find<imports::StudentsTeachersImportWindow>();
         QVERIFY(form);
         QVERIFY(form->isVisible());

@@ -314,7 +314,7 @@ imports::ResultsImportWindow* loadResultsWindow(testing::AppSession& s, const QS
 // The progress window's bar, found whatever the window calls it.
 QProgressBar* progressBar(testing::AppSession& s)
 {
-    return ui::ProgressWindow::instance(s.windows())->findChild<QProgressBar*>();
+    return testing::part<QProgressBar>(*ui::ProgressWindow::instance(s.windows()), "bar");
 }
 
 } // namespace
@@ -569,7 +569,7 @@ private Q_SLOTS:
         auto s = folder.session();
         auto* main = s->windows().load<app::MainWindow>();
         main->show();
-        QTest::mouseClick(main->resultsImportButton, Qt::LeftButton);
+        QTest::mouseClick(testing::part<QPushButton>(*main, "resultsImportButton"), Qt::LeftButton);
         auto* form = s->windows().find<imports::IntermediateResultsImportWindow>();
         QVERIFY(form);
         QVERIFY(form->isVisible());
@@ -609,7 +609,7 @@ private Q_SLOTS:
         auto s = folder.session();
         auto* main = s->windows().load<app::MainWindow>();
         main->show();
-        QTest::mouseClick(main->resultsImportButton, Qt::LeftButton);
+        QTest::mouseClick(testing::part<QPushButton>(*main, "resultsImportButton"), Qt::LeftButton);
         auto* form = s->windows().find<imports::PrimaryResultsImportWindow>();
         QVERIFY(form);
         QCOMPARE(testing::partAt<QComboBox>(*form, "subjectCellBoxes", 1)->currentText(),

@@ -164,10 +164,10 @@ void TestHelpDocuments::run(HelpCommand command)
 {
     switch (command) {
     case HelpCommand::MainDesign:
-        m_main->formDesignHelpAction->trigger();
+        testing::part<QAction>(*m_main, "formDesignHelpAction")->trigger();
         break;
     case HelpCommand::MainGeneralCodes:
-        m_main->placeholderListAction->trigger();
+        testing::part<QAction>(*m_main, "placeholderListAction")->trigger();
         break;
     case HelpCommand::TemplatesDesign:
         QTest::mouseClick(m_templates->designHelpButton, Qt::LeftButton);

@@ -396,21 +396,23 @@ private slots:
 
         ui::ProgressWindow* progress = ui::ProgressWindow::instance(m_session->windows());
         QList<int> values;
-        connect(progress->bar, &QProgressBar::valueChanged, this, [&](int v) { values << v; });
+        connect(testing::part<QProgressBar>(*progress, "bar"), &QProgressBar::valueChanged, this,
+            [&](int v) { values << v; });
         QStringList captions;
         bool disabledWhilePrinting = false;
-        connect(progress->bar, &QProgressBar::valueChanged, this, [&] {
-            captions << progress->windowTitle();
-            disabledWhilePrinting = disabledWhilePrinting || !window->isEnabled();
-        });
+        connect(
+            testing::part<QProgressBar>(*progress, "bar"), &QProgressBar::valueChanged, this, [&] {
+                captions << progress->windowTitle();
+                disabledWhilePrinting = disabledWhilePrinting || !window->isEnabled();
+            });
         ui::MessageHook hook;
         QTest::mouseClick(part<QPushButton>(*window, "printButton"), Qt::LeftButton);
         QCOMPARE(hook.texts(), QStringList { kSuccess });
         QCOMPARE(cups.jobTitles(),
             (QStringList { QStringLiteral("الطالب 2"), QStringLiteral("الطالب 5"),
                 QStringLiteral("محمد سعد") }));
-        QCOMPARE(progress->bar->maximum(), 10);
-        QCOMPARE(progress->bar->value(), 10);
+        QCOMPARE(testing::part<QProgressBar>(*progress, "bar")->maximum(), 10);
+        QCOMPARE(testing::part<QProgressBar>(*progress, "bar")->value(), 10);
         QVERIFY(!values.isEmpty());
         QVERIFY(std::is_sorted(values.begin(), values.end()));
         QCOMPARE(captions.first(), caption);

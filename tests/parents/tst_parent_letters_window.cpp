@@ -602,9 +602,9 @@ void TestParentLettersWindow::printsOneJobPerTickedStudent()
     auto* progress = ui::ProgressWindow::instance(m_session->windows());
     int maximumSeen = 0;
     bool enabledWhilePrinting = false;
-    connect(progress->bar, &QProgressBar::valueChanged, this, [&] {
+    connect(testing::part<QProgressBar>(*progress, "bar"), &QProgressBar::valueChanged, this, [&] {
         captionSeen = progress->windowTitle();
-        maximumSeen = progress->bar->maximum();
+        maximumSeen = testing::part<QProgressBar>(*progress, "bar")->maximum();
         enabledWhilePrinting = enabledWhilePrinting || window->isEnabled();
     });
     ui::MessageHook hook;
@@ -618,7 +618,7 @@ void TestParentLettersWindow::printsOneJobPerTickedStudent()
         summons ? QString("جاري طباعة الاستدعاءات ...") : QString("جاري طباعة الخطابات ..."));
     QCOMPARE(maximumSeen, listed);
     QVERIFY(!enabledWhilePrinting);
-    QCOMPARE(progress->bar->value(), listed);
+    QCOMPARE(testing::part<QProgressBar>(*progress, "bar")->value(), listed);
     QVERIFY(!progress->isVisible());
     QVERIFY(window->isEnabled());
     QCOMPARE(part<QLabel>(*window, "tickedCountLabel")->text(), QString("3"));
@@ -730,7 +730,9 @@ void TestParentLettersWindow::openedFromTheMainWindow()
     m_session = m_folder->session();
     auto* main = m_session->windows().show<app::MainWindow>();
     ui::MessageHook hook;
-    QTest::mouseClick(summons ? main->summonsesButton : main->parentLettersButton, Qt::LeftButton);
+    QTest::mouseClick(summons ? testing::part<QPushButton>(*main, "summonsesButton")
+                              : testing::part<QPushButton>(*main, "parentLettersButton"),
+        Qt::LeftButton);
     QWidget* window = summons
         ? static_cast<QWidget*>(m_session->windows().find<SummonsesWindow>())
         : static_cast<QWidget*>(m_session->windows().find<LettersToParentsWindow>());

@@ -25,13 +25,7 @@ const QString kTravel = QStringLiteral("السفر");
 
 QAction* listAction(const app::MainWindow* main, const QString& name)
 {
-    const QHash<QString, QAction*> actions {
-        { QStringLiteral("enrolmentListAction"), main->enrolmentListAction },
-        { QStringLiteral("violationsListAction"), main->violationsListAction },
-        { QStringLiteral("healthReferralListAction"), main->healthReferralListAction },
-        { QStringLiteral("travelListAction"), main->travelListAction },
-    };
-    return actions.value(name);
+    return testing::part<QAction>(*main, name);
 }
 }
 

@@ -530,7 +530,7 @@ private Q_SLOTS:
         addStudents(kSchool);
         auto* main = m_session->windows().load<app::MainWindow>();
         main->showMaximized();
-        click(main->studentsButton);
+        click(testing::part<QPushButton>(*main, "studentsButton"));
         auto* w = m_session->windows().find<people::StudentsWindow>();
         QVERIFY(w);
         QVERIFY(w->isVisible());

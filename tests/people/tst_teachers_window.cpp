@@ -485,7 +485,7 @@ private Q_SLOTS:
     {
         auto* main = m_session->windows().load<app::MainWindow>();
         main->show();
-        click(main->teachersButton);
+        click(testing::part<QPushButton>(*main, "teachersButton"));
         auto* w = m_session->windows().find<people::TeachersWindow>();
         QVERIFY(w);
         QVERIFY(QTest::qWaitForWindowExposed(w));

@@ -158,7 +158,9 @@ private slots:
         QVERIFY(m_form->isEnabled());
         QVERIFY(!ui::ProgressWindow::instance(m_session->windows())->isVisible());
         QCOMPARE(
-            ui::ProgressWindow::instance(m_session->windows())->bar->value(), grid->gridRowCount());
+            testing::part<QProgressBar>(*ui::ProgressWindow::instance(m_session->windows()), "bar")
+                ->value(),
+            grid->gridRowCount());
         QCOMPARE(ui::ProgressWindow::instance(m_session->windows())->windowTitle(),
             reports::kExportCaption);
 
@@ -264,8 +266,8 @@ private slots:
         const ui::ProgressWindow* progress = ui::ProgressWindow::instance(m_session->windows());
         QCOMPARE(progress->windowTitle(), reports::kChartExportCaption);
         QVERIFY(!progress->isVisible());
-        QVERIFY(progress->bar->maximum() > 0);
-        QCOMPARE(progress->bar->value(), 0);
+        QVERIFY(testing::part<QProgressBar>(*progress, "bar")->maximum() > 0);
+        QCOMPARE(testing::part<QProgressBar>(*progress, "bar")->value(), 0);
 
         const QImage saved(m_session->path(reports::kChartFileName));
         QCOMPARE(saved.size(), reports::kChartPictureSize);

@@ -4,6 +4,7 @@
 
 #include "gui/reports/primary_exports.h"
 #include "support/docx_readback.h"
+#include "support/find_part.h"
 
 #include "core/platform/desktop/desktop.h"
 #include "core/platform/docx/document.h"
@@ -205,7 +206,8 @@ private slots:
         QVERIFY(m_window->isEnabled());
         QVERIFY(!progress()->isVisible());
         QCOMPARE(progress()->windowTitle(), kExportCaption);
-        QCOMPARE(progress()->bar->value(), (values.table.rowCount() + 1));
+        QCOMPARE(testing::part<QProgressBar>(*progress(), "bar")->value(),
+            (values.table.rowCount() + 1));
 
         const auto opened = readBack(m_opened.first());
         QCOMPARE(int(opened->tables.size()), 2);

@@ -153,7 +153,7 @@ private Q_SLOTS:
         setRight(Right::FollowUpSheets, value);
         auto* main = m_session->windows().show<app::MainWindow>();
         ui::MessageHook hook;
-        click(main->followUpSheetsButton);
+        click(testing::part<QPushButton>(*main, "followUpSheetsButton"));
         auto* wizard = m_session->windows().find<Window>();
         QCOMPARE(bool(wizard && wizard->isVisible()), opens);
         QCOMPARE(main->isVisible(), !opens);

@@ -547,8 +547,10 @@ private Q_SLOTS:
         QVERIFY(m_window->isEnabled());
         auto* progress = m_session->windows().find<ui::ProgressWindow>();
         QVERIFY(progress && !progress->isVisible());
-        QCOMPARE(progress->bar->maximum(), part<QListWidget>(*m_window, "studentList")->count());
-        QCOMPARE(progress->bar->value(), part<QListWidget>(*m_window, "studentList")->count());
+        QCOMPARE(testing::part<QProgressBar>(*progress, "bar")->maximum(),
+            part<QListWidget>(*m_window, "studentList")->count());
+        QCOMPARE(testing::part<QProgressBar>(*progress, "bar")->value(),
+            part<QListWidget>(*m_window, "studentList")->count());
         QCOMPARE(firstDataRows(kind), entries);
 
         // The same entries again add nothing.

@@ -115,9 +115,9 @@ class TestSettingsWindows : public QObject
             .toString();
     }
 
-    template <typename W> W* open(QAction* app::MainWindow::*action)
+    template <typename W> W* open(const char* actionName)
     {
-        (m_main->*action)->trigger();
+        testing::part<QAction>(*m_main, actionName)->trigger();
         W* window = m_session->windows().find<W>();
         // Focus checks need the window active; one that never gets there fails them.
         if (window && !QTest::qWaitForWindowActive(window))
@@ -127,16 +127,15 @@ class TestSettingsWindows : public QObject
 
     settings::AdministrativeSettingsWindow* openAdministrative()
     {
-        return open<settings::AdministrativeSettingsWindow>(
-            &app::MainWindow::administrativeSettingsAction);
+        return open<settings::AdministrativeSettingsWindow>("administrativeSettingsAction");
     }
     settings::LogoSettingsWindow* openLogo()
     {
-        return open<settings::LogoSettingsWindow>(&app::MainWindow::logoSettingsAction);
+        return open<settings::LogoSettingsWindow>("logoSettingsAction");
     }
     settings::ReportSettingsWindow* openReport()
     {
-        return open<settings::ReportSettingsWindow>(&app::MainWindow::reportSettingsAction);
+        return open<settings::ReportSettingsWindow>("reportSettingsAction");
     }
 
     // Closes a window as its close box does; it goes with its closing.
@@ -308,9 +307,9 @@ private Q_SLOTS:
         QCOMPARE(part<QLabel>(*w, "storedGender")->text(), QString("بنات"));
         QCOMPARE(part<QLabel>(*w, "storedProgramTitle")->text(), QString("مدرسة الأمل"));
         // The main window's title follows only when the window closes.
-        QCOMPARE(m_main->titleLabel->text(), QString("سنبراق"));
+        QCOMPARE(testing::part<QLabel>(*m_main, "titleLabel")->text(), QString("سنبراق"));
         closeWindow(w);
-        QCOMPARE(m_main->titleLabel->text(), QString("مدرسة الأمل"));
+        QCOMPARE(testing::part<QLabel>(*m_main, "titleLabel")->text(), QString("مدرسة الأمل"));
         QVERIFY(m_main->isVisible());
     }
 
@@ -332,7 +331,7 @@ private Q_SLOTS:
         m_session->storeSettings(elsewhere);
         closeWindow(w);
         QCOMPARE(stored("label_program"), QString("من مكان آخر"));
-        QCOMPARE(m_main->titleLabel->text(), QString("من مكان آخر"));
+        QCOMPARE(testing::part<QLabel>(*m_main, "titleLabel")->text(), QString("من مكان آخر"));
     }
 
     void pickBoxesIgnoreTypedKeys()
@@ -431,9 +430,9 @@ private Q_SLOTS:
         QCOMPARE(shown.blue() > 200, replaced);
         QCOMPARE(shown.red() > 200, !replaced);
         // The main window shows the logo from the window's closing on.
-        QCOMPARE(shownColour(m_main->logoLabel), QColor(Qt::red));
+        QCOMPARE(shownColour(testing::part<QLabel>(*m_main, "logoLabel")), QColor(Qt::red));
         closeWindow(w);
-        QCOMPARE(shownColour(m_main->logoLabel).blue() > 200, replaced);
+        QCOMPARE(shownColour(testing::part<QLabel>(*m_main, "logoLabel")).blue() > 200, replaced);
     }
 
     void readyMadeLogoByDoubleClick()
@@ -452,7 +451,7 @@ private Q_SLOTS:
         const QColor readyMade = shownColour(part<QLabel>(*w, "readyMadeImage"));
         QCOMPARE(shownColour(part<QLabel>(*w, "logoImage")), readyMade);
         closeWindow(w);
-        QCOMPARE(shownColour(m_main->logoLabel), readyMade);
+        QCOMPARE(shownColour(testing::part<QLabel>(*m_main, "logoLabel")), readyMade);
     }
 
     void missingReadyMadeLogoKeepsTheLogo()
@@ -471,8 +470,8 @@ private Q_SLOTS:
 
     void withoutLogoFile()
     {
-        m_main->logoLabel->setPixmap(
-            QPixmap::fromImage(QImage::fromData(pictureBytes("BMP", Qt::red))));
+        testing::part<QLabel>(*m_main, "logoLabel")
+            ->setPixmap(QPixmap::fromImage(QImage::fromData(pictureBytes("BMP", Qt::red))));
         QStringList opened;
         platform::desktop::setOpenHook([&](const QString& p) {
             opened << p;
@@ -487,7 +486,7 @@ private Q_SLOTS:
         QVERIFY(opened.isEmpty());
         closeWindow(w);
         // The main window's logo is left as it was.
-        QCOMPARE(shownColour(m_main->logoLabel), QColor(Qt::red));
+        QCOMPARE(shownColour(testing::part<QLabel>(*m_main, "logoLabel")), QColor(Qt::red));
 
         writeFile(m_folder->file("data_folder/shear.gif"), pictureBytes("BMP", Qt::blue));
         w = openLogo();
@@ -688,7 +687,8 @@ private Q_SLOTS:
         partAt<QLineEdit>(*w, "textBox", 3)->setText("مدرسة الأمل المتوسطة");
         QTest::mouseClick(part<QPushButton>(*w, "saveButton"), Qt::LeftButton);
         QCOMPARE(stored("a_4"), QString("مدرسة الأمل المتوسطة"));
-        QCOMPARE(m_main->letterheadLabels[3]->text(), QString("المدرسة المتوسطة"));
+        QCOMPARE(testing::partAt<QLabel>(*m_main, "letterheadLabels", 3)->text(),
+            QString("المدرسة المتوسطة"));
         // Unsaved edits are dropped on close, without a question.
         QTest::mouseClick(part<QPushButton>(*w, "editButton"), Qt::LeftButton);
         partAt<QLineEdit>(*w, "textBox", 1)->setText("لن يحفظ");
@@ -696,9 +696,11 @@ private Q_SLOTS:
         closeWindow(w);
         QVERIFY(hook.shown().isEmpty());
         QVERIFY(m_main->isVisible());
-        QCOMPARE(m_main->letterheadLabels[0]->text(), QString("دولة"));
-        QCOMPARE(m_main->letterheadLabels[1]->text(), QString("وزارة التعليم"));
-        QCOMPARE(m_main->letterheadLabels[3]->text(), QString("مدرسة الأمل المتوسطة"));
+        QCOMPARE(testing::partAt<QLabel>(*m_main, "letterheadLabels", 0)->text(), QString("دولة"));
+        QCOMPARE(testing::partAt<QLabel>(*m_main, "letterheadLabels", 1)->text(),
+            QString("وزارة التعليم"));
+        QCOMPARE(testing::partAt<QLabel>(*m_main, "letterheadLabels", 3)->text(),
+            QString("مدرسة الأمل المتوسطة"));
     }
 
     void englishLinesSwitchToEnglishLayout()

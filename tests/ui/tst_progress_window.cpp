@@ -3,6 +3,7 @@
 
 #include "gui/ui/message.h"
 #include "gui/ui/progress_window.h"
+#include "support/find_part.h"
 #include "support/program_folder.h"
 
 #include <QApplication>
@@ -45,9 +46,10 @@ void TestProgressWindow::loadsHiddenOnFirstUse()
     ui::ProgressWindow* progress = ui::ProgressWindow::instance(m_session->windows());
     QVERIFY(progress);
     QVERIFY(!progress->isVisible());
-    QCOMPARE(progress->bar->value(), 0);
-    QCOMPARE(progress->captionLabel->text(), QStringLiteral("يرجى الانتظار ...."));
-    QVERIFY(!progress->fillTimer->isActive());
+    QCOMPARE(testing::part<QProgressBar>(*progress, "bar")->value(), 0);
+    QCOMPARE(testing::part<QLabel>(*progress, "captionLabel")->text(),
+        QStringLiteral("يرجى الانتظار ...."));
+    QVERIFY(!testing::part<QTimer>(*progress, "fillTimer")->isActive());
     QCOMPARE(ui::ProgressWindow::instance(m_session->windows()), progress);
 }
 
@@ -62,15 +64,15 @@ void TestProgressWindow::callerDrivenJobs()
     QCOMPARE(progress->windowTitle(), QStringLiteral("استيراد النتائج"));
     for (int i = 0; i < 5; ++i)
         progress->step();
-    QCOMPARE(progress->bar->value(), 3); // never beyond the maximum
+    QCOMPARE(testing::part<QProgressBar>(*progress, "bar")->value(), 3); // never beyond the maximum
     progress->endJob();
     QVERIFY(!progress->isVisible());
     QVERIFY(caller.isEnabled());
 
     // The next job finds the window loaded and hidden and starts afresh.
     progress->beginJob(QStringLiteral("جاري حذف نتائج الفترة السابقة"), 10, &caller);
-    QCOMPARE(progress->bar->value(), 0);
-    QCOMPARE(progress->bar->maximum(), 10);
+    QCOMPARE(testing::part<QProgressBar>(*progress, "bar")->value(), 0);
+    QCOMPARE(testing::part<QProgressBar>(*progress, "bar")->maximum(), 10);
     QCOMPARE(progress->windowTitle(), QStringLiteral("جاري حذف نتائج الفترة السابقة"));
     progress->endJob();
 }
@@ -89,8 +91,8 @@ void TestProgressWindow::timerModeFillsThenAnnounces()
     QVERIFY(hook.shown().isEmpty());
     QTRY_VERIFY(!progress->isVisible());
     QCOMPARE(progress->fillCount(), 25);
-    QCOMPARE(progress->bar->value(), 25);
-    QVERIFY(!progress->fillTimer->isActive());
+    QCOMPARE(testing::part<QProgressBar>(*progress, "bar")->value(), 25);
+    QVERIFY(!testing::part<QTimer>(*progress, "fillTimer")->isActive());
     QVERIFY(repair.isEnabled());
     QCOMPARE(hook.texts(), QStringList { QStringLiteral("تم اصلاح قاعدة البيانات بنجاح") });
 }
@@ -102,7 +104,7 @@ void TestProgressWindow::timerModeWithNothingToShow()
     progress->startTimerMode(QStringLiteral("x"), 0, nullptr);
     progress->fillStep();
     QVERIFY(!progress->isVisible());
-    QVERIFY(!progress->fillTimer->isActive());
+    QVERIFY(!testing::part<QTimer>(*progress, "fillTimer")->isActive());
     QCOMPARE(hook.texts(), QStringList { QStringLiteral("تم اصلاح قاعدة البيانات بنجاح") });
 }
 

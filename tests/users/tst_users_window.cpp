@@ -566,7 +566,7 @@ void TestUsersWindow::openedFromMainWindowAndBack()
 {
     auto* main = m_session->windows().load<app::MainWindow>();
     main->show();
-    main->usersAction->trigger();
+    testing::part<QAction>(*main, "usersAction")->trigger();
     auto* w = m_session->windows().find<users::UsersWindow>();
     QVERIFY(w);
     QVERIFY(w->isVisible());

@@ -39,6 +39,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace app {
 
@@ -65,7 +66,9 @@ MainWindow::MainWindow(db::Session& session, ui::WindowRegistry& windows, QWidge
     setCentralWidget(central);
 
     dateLabel = new QLabel;
+    dateLabel->setObjectName(QStringLiteral("dateLabel"));
     timeLabel = new QLabel;
+    timeLabel->setObjectName(QStringLiteral("timeLabel"));
     QFont clockFont = dateLabel->font();
     clockFont.setPointSize(13);
     clockFont.setBold(true);
@@ -74,6 +77,7 @@ MainWindow::MainWindow(db::Session& session, ui::WindowRegistry& windows, QWidge
         label->setFont(clockFont);
     }
     titleLabel = new QLabel;
+    titleLabel->setObjectName(QStringLiteral("titleLabel"));
     titleLabel->setAlignment(Qt::AlignCenter);
     QFont titleFont = titleLabel->font();
     titleFont.setPointSize(26);
@@ -83,16 +87,20 @@ MainWindow::MainWindow(db::Session& session, ui::WindowRegistry& windows, QWidge
     QFont headFont = titleLabel->font();
     headFont.setPointSize(14);
     headFont.setBold(false);
-    for (QLabel*& line : letterheadLabels) {
+    for (int i = 0; i < app::kLetterheadLines; ++i) {
+        QLabel*& line = letterheadLabels[i];
         line = new QLabel;
+        line->setObjectName(QStringLiteral("letterheadLabels_%1").arg(i));
         line->setAlignment(Qt::AlignCenter);
         line->setFont(headFont);
     }
 
     logoLabel = new QLabel;
+    logoLabel->setObjectName(QStringLiteral("logoLabel"));
     logoLabel->setFixedSize(kLogoSide, kLogoSide);
     logoLabel->setScaledContents(true);
     aboutButton = new QPushButton;
+    aboutButton->setObjectName(QStringLiteral("aboutButton"));
     aboutButton->setFlat(true);
     aboutButton->setIcon(style()->standardIcon(QStyle::SP_MessageBoxInformation));
     aboutButton->setIconSize(QSize(32, 32));
@@ -145,6 +153,7 @@ MainWindow::MainWindow(db::Session& session, ui::WindowRegistry& windows, QWidge
     connect(aboutButton, &QPushButton::clicked, this, &MainWindow::openAbout);
 
     clockTimer = new QTimer(this);
+    clockTimer->setObjectName(QStringLiteral("clockTimer"));
     // The clock shows minutes; four ticks a second keep it current.
     clockTimer->setInterval(250);
     connect(clockTimer, &QTimer::timeout, this, &MainWindow::refreshClock);
@@ -161,34 +170,43 @@ void MainWindow::buildMenus()
     QMenu* services = menuBar()->addMenu(QStringLiteral("خدمات البرنامج"));
     QMenu* formDesign = services->addMenu(QStringLiteral("تصميم نموذج"));
     formDesignMenuAction = formDesign->menuAction();
+    formDesignMenuAction->setObjectName(QStringLiteral("formDesignMenuAction"));
     formDesignHelpAction = formDesign->addAction(QStringLiteral("شرح تصميم نموذج"));
+    formDesignHelpAction->setObjectName(QStringLiteral("formDesignHelpAction"));
     connect(formDesignHelpAction, &QAction::triggered, this,
         [this] { openHelp(QStringLiteral("Help1.pdf")); });
     formDesign->addSeparator();
     placeholderListAction = formDesign->addAction(QStringLiteral("قائمة الرموز العامة"));
+    placeholderListAction->setObjectName(QStringLiteral("placeholderListAction"));
     connect(placeholderListAction, &QAction::triggered, this,
         [this] { openHelp(QStringLiteral("Help3.pdf")); });
     services->addSeparator();
     dateCorrectionAction = services->addAction(QStringLiteral("ضبط التاريخ الهجري"));
+    dateCorrectionAction->setObjectName(QStringLiteral("dateCorrectionAction"));
     connect(dateCorrectionAction, &QAction::triggered, this, &MainWindow::openDateCorrection);
     services->addSeparator();
     exitAction = services->addAction(QStringLiteral("إنهاء البرنامج"));
+    exitAction->setObjectName(QStringLiteral("exitAction"));
     connect(exitAction, &QAction::triggered, this, &MainWindow::exitRequested);
 
     QMenu* settings = menuBar()->addMenu(QStringLiteral("إعدادات البرنامج"));
     usersAction = settings->addAction(QStringLiteral("المستخدمون و الصلاحيات"));
+    usersAction->setObjectName(QStringLiteral("usersAction"));
     connect(usersAction, &QAction::triggered, this, [this] { openTool<users::UsersWindow>(); });
     settings->addSeparator();
     administrativeSettingsAction = settings->addAction(QStringLiteral("إعدادات إدارية"));
+    administrativeSettingsAction->setObjectName(QStringLiteral("administrativeSettingsAction"));
     connect(administrativeSettingsAction, &QAction::triggered, this, [this] {
         openSettings<settings::AdministrativeSettingsWindow>(users::Right::AdministrativeSettings);
     });
     settings->addSeparator();
     reportSettingsAction = settings->addAction(QStringLiteral("إعدادات التقارير و المطبوعات"));
+    reportSettingsAction->setObjectName(QStringLiteral("reportSettingsAction"));
     connect(reportSettingsAction, &QAction::triggered, this,
         [this] { openSettings<settings::ReportSettingsWindow>(users::Right::ReportSettings); });
     settings->addSeparator();
     logoSettingsAction = settings->addAction(QStringLiteral("إعدادات شعار البرنامج"));
+    logoSettingsAction->setObjectName(QStringLiteral("logoSettingsAction"));
     connect(logoSettingsAction, &QAction::triggered, this,
         [this] { openSettings<settings::LogoSettingsWindow>(users::Right::LogoSettings); });
 
@@ -196,21 +214,24 @@ void MainWindow::buildMenus()
     struct ListItem
     {
         QAction** action;
+        const char* name;
         users::Right right;
         QString kind;
         QString caption;
         QString itemCaption;
     };
     const ListItem listItems[] = {
-        { &healthReferralListAction, users::Right::HealthReferralAddressees,
-            QStringLiteral("جهات التحويل"), QStringLiteral("جهات التحويل الصحي"),
-            QStringLiteral("جهة التحويل") },
-        { &enrolmentListAction, users::Right::EnrolmentAddressees, QStringLiteral("جهات التعريف"),
-            QStringLiteral("الجهات المقدم لها شهادة التعريف"), QStringLiteral("جهة التعريف") },
-        { &travelListAction, users::Right::TravelAddressees, QStringLiteral("السفر"),
-            QStringLiteral("جهات السفر لطلب تذاكر مخفضة"), QStringLiteral("جهة السفر") },
-        { &violationsListAction, users::Right::Violations, QStringLiteral("المخالفات"),
-            QStringLiteral("المخالفات و الملاحظات على الطلاب"),
+        { &healthReferralListAction, "healthReferralListAction",
+            users::Right::HealthReferralAddressees, QStringLiteral("جهات التحويل"),
+            QStringLiteral("جهات التحويل الصحي"), QStringLiteral("جهة التحويل") },
+        { &enrolmentListAction, "enrolmentListAction", users::Right::EnrolmentAddressees,
+            QStringLiteral("جهات التعريف"), QStringLiteral("الجهات المقدم لها شهادة التعريف"),
+            QStringLiteral("جهة التعريف") },
+        { &travelListAction, "travelListAction", users::Right::TravelAddressees,
+            QStringLiteral("السفر"), QStringLiteral("جهات السفر لطلب تذاكر مخفضة"),
+            QStringLiteral("جهة السفر") },
+        { &violationsListAction, "violationsListAction", users::Right::Violations,
+            QStringLiteral("المخالفات"), QStringLiteral("المخالفات و الملاحظات على الطلاب"),
             QStringLiteral("المخالفة أو الملاحظة") },
     };
     bool first = true;
@@ -219,12 +240,14 @@ void MainWindow::buildMenus()
             lists->addSeparator();
         first = false;
         *l.action = lists->addAction(l.caption);
+        (*l.action)->setObjectName(QLatin1String(l.name));
         connect(*l.action, &QAction::triggered, this,
             [this, l] { openReferenceList(l.right, l.kind, l.caption, l.itemCaption); });
     }
 
     QMenu* database = menuBar()->addMenu(QStringLiteral("قاعدة البيانات"));
     repairAction = database->addAction(QStringLiteral("إصلاح قاعدة البيانات"));
+    repairAction->setObjectName(QStringLiteral("repairAction"));
     connect(repairAction, &QAction::triggered, this, &MainWindow::openRepair);
 }
 
@@ -262,8 +285,11 @@ QPushButton* MainWindow::addOpener(
 
 void MainWindow::buildCommands()
 {
-    for (QGroupBox** group : { &peopleGroup, &resultsGroup, &servicesGroup }) {
+    const std::pair<QGroupBox**, const char*> groups[] = { { &peopleGroup, "peopleGroup" },
+        { &resultsGroup, "resultsGroup" }, { &servicesGroup, "servicesGroup" } };
+    for (const auto& [group, name] : groups) {
         *group = new QGroupBox;
+        (*group)->setObjectName(QLatin1String(name));
         (*group)->setLayout(new QVBoxLayout);
     }
     peopleImportButton = addOpener<imports::StudentsTeachersImportWindow>(peopleGroup,
@@ -285,6 +311,19 @@ void MainWindow::buildCommands()
         QStringLiteral("استدعاءات أولياء الأمور"), users::Right::OpenSummonses, false);
     followUpSheetsButton = addOpener<services::FollowUpSheetsWindow>(
         servicesGroup, QStringLiteral("طباعة كشوف المتابعة"), users::Right::FollowUpSheets, false);
+    const std::pair<QPushButton*, const char*> commands[] = {
+        { peopleImportButton, "peopleImportButton" },
+        { studentsButton, "studentsButton" },
+        { teachersButton, "teachersButton" },
+        { resultsImportButton, "resultsImportButton" },
+        { analysisButton, "analysisButton" },
+        { studentServicesButton, "studentServicesButton" },
+        { parentLettersButton, "parentLettersButton" },
+        { summonsesButton, "summonsesButton" },
+        { followUpSheetsButton, "followUpSheetsButton" },
+    };
+    for (const auto& [button, name] : commands)
+        button->setObjectName(QLatin1String(name));
 }
 
 void MainWindow::prepare()

@@ -26,6 +26,43 @@ public:
     explicit MainWindow(
         db::Session& session, ui::WindowRegistry& windows, QWidget* parent = nullptr);
 
+    // Reads the logo, title and letterhead again (after the settings change).
+    void refreshIdentity();
+    // Each part of it alone, as the settings window that changes it closes. A
+    // missing logo file, or a field without a value, leaves what is shown.
+    void refreshLogo();
+    void refreshTitle();
+    void refreshLetterhead();
+    // Shows the current date and time, and the corrected Hijri date in the
+    // date correction window.
+    void refreshClock();
+    // The clock stands still while the database file is replaced under it.
+    void pauseClock();
+    void resumeClock();
+
+    // Opens a tool window by the common sequence: unload and reload, hide
+    // this window, (beforeShow), show the target. Returns the shown window.
+    template <typename W> W* openTool(const std::function<void(W*)>& beforeShow = {})
+    {
+        W* target = m_windows.load<W>();
+        if (!target)
+            return nullptr;
+        hide();
+        if (beforeShow)
+            beforeShow(target);
+        target->show();
+        return target;
+    }
+
+Q_SIGNALS:
+    // The process must end now (confirmed close or the exit menu item).
+    void exitRequested();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
     QLabel* titleLabel = nullptr; // the program's title, or the school's own
     QLabel* dateLabel = nullptr;
     QLabel* timeLabel = nullptr;
@@ -65,43 +102,6 @@ public:
     QAction* violationsListAction = nullptr;
     QAction* repairAction = nullptr;
 
-    // Reads the logo, title and letterhead again (after the settings change).
-    void refreshIdentity();
-    // Each part of it alone, as the settings window that changes it closes. A
-    // missing logo file, or a field without a value, leaves what is shown.
-    void refreshLogo();
-    void refreshTitle();
-    void refreshLetterhead();
-    // Shows the current date and time, and the corrected Hijri date in the
-    // date correction window.
-    void refreshClock();
-    // The clock stands still while the database file is replaced under it.
-    void pauseClock();
-    void resumeClock();
-
-    // Opens a tool window by the common sequence: unload and reload, hide
-    // this window, (beforeShow), show the target. Returns the shown window.
-    template <typename W> W* openTool(const std::function<void(W*)>& beforeShow = {})
-    {
-        W* target = m_windows.load<W>();
-        if (!target)
-            return nullptr;
-        hide();
-        if (beforeShow)
-            beforeShow(target);
-        target->show();
-        return target;
-    }
-
-Q_SIGNALS:
-    // The process must end now (confirmed close or the exit menu item).
-    void exitRequested();
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-
-private:
     // The first state: Hijri calendar, identity, centred, clock shown.
     void prepare();
     void buildMenus();

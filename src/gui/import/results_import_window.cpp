@@ -17,7 +17,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QProgressBar> // ui::ProgressScope::bar() needs the whole class
 #include <QPushButton>
 #include <QVBoxLayout>
 

@@ -4,7 +4,6 @@
 #include "gui/ui/window_registry.h"
 
 #include <QCoreApplication>
-#include <QProgressBar>
 #include <QWidget>
 
 namespace ui {
@@ -16,7 +15,6 @@ ProgressScope::ProgressScope(
 {
     if (m_progressWindow) {
         m_progressWindow->beginJob(caption, steps, owner);
-        m_bar = m_progressWindow->bar;
     } else if (m_owner) {
         m_owner->setEnabled(false);
     }
@@ -31,25 +29,25 @@ ProgressScope::~ProgressScope()
 
 void ProgressScope::setMaximum(int maximum)
 {
-    if (m_bar)
-        m_bar->setMaximum(maximum);
+    if (m_progressWindow)
+        m_progressWindow->setMaximum(maximum);
 }
 
 void ProgressScope::setValue(int value)
 {
-    if (!m_bar)
+    if (!m_progressWindow)
         return;
-    m_bar->setValue(qMin(value, m_bar->maximum()));
+    m_progressWindow->setValue(qMin(value, m_progressWindow->maximum()));
     // The job runs on the one thread: repaint now and then so the bar moves,
     // and at the last step so the bar is seen full.
-    if (value >= m_bar->maximum() || m_sinceRepaint.elapsed() > 50)
+    if (value >= m_progressWindow->maximum() || m_sinceRepaint.elapsed() > 50)
         repaintNow();
 }
 
 common::Progress ProgressScope::callback()
 {
     return [this](int done, int total) {
-        if (m_bar && m_bar->maximum() != total)
+        if (m_progressWindow && m_progressWindow->maximum() != total)
             setMaximum(total);
         setValue(done);
     };
@@ -75,8 +73,6 @@ void ProgressScope::repaintNow()
     m_sinceRepaint.restart();
     if (m_progressWindow)
         m_progressWindow->repaint();
-    else if (m_bar)
-        m_bar->repaint();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 

@@ -9,7 +9,6 @@
 
 #include <QElapsedTimer>
 #include <QPointer>
-#include <QProgressBar>
 #include <QString>
 
 class QWidget;
@@ -37,15 +36,11 @@ public:
     // not called.
     void finish();
 
-    // The bar in use, for tests.
-    QProgressBar* bar() const { return m_bar; }
-
 private:
     void repaintNow();
 
     QPointer<QWidget> m_owner;
     QPointer<ProgressWindow> m_progressWindow;
-    QPointer<QProgressBar> m_bar;
     QElapsedTimer m_sinceRepaint;
     bool m_finished = false;
 };

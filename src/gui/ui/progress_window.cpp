@@ -24,12 +24,15 @@ ProgressWindow::ProgressWindow(db::Session&, ui::WindowRegistry&, QWidget* paren
     ui::makeButtonless(this);
 
     captionLabel = new QLabel(QStringLiteral("يرجى الانتظار ...."));
+    captionLabel->setObjectName(QStringLiteral("captionLabel"));
     captionLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     bar = new QProgressBar;
+    bar->setObjectName(QStringLiteral("bar"));
     bar->setRange(0, 100);
     bar->setValue(0);
     bar->setTextVisible(false);
     fillTimer = new QTimer(this);
+    fillTimer->setObjectName(QStringLiteral("fillTimer"));
     fillTimer->setInterval(1);
     connect(fillTimer, &QTimer::timeout, this, &ProgressWindow::fillStep);
 
@@ -72,6 +75,26 @@ void ProgressWindow::endJob()
     if (m_caller)
         m_caller->setEnabled(true);
     m_caller = nullptr;
+}
+
+int ProgressWindow::maximum() const
+{
+    return bar->maximum();
+}
+
+void ProgressWindow::setMaximum(int maximum)
+{
+    bar->setMaximum(maximum);
+}
+
+int ProgressWindow::value() const
+{
+    return bar->value();
+}
+
+void ProgressWindow::setValue(int value)
+{
+    bar->setValue(value);
 }
 
 void ProgressWindow::startTimerMode(const QString& caption, int steps, QWidget* repairWindow)

@@ -28,10 +28,6 @@ public:
     // The loaded progress window, loading it hidden on first use.
     static ProgressWindow* instance(ui::WindowRegistry& windows);
 
-    QLabel* captionLabel = nullptr;
-    QProgressBar* bar = nullptr;
-    QTimer* fillTimer = nullptr; // drives the bar in timer mode
-
     // Caller-driven mode: caption, shown, caller disabled, bar at 0 of `steps`.
     void beginJob(const QString& caption, int steps, QWidget* caller);
     // One step done: the bar moves by one, never beyond its maximum, and the
@@ -39,6 +35,12 @@ public:
     void step();
     // The job is over: hidden (it stays loaded) and the caller enabled again.
     void endJob();
+    // The bar, for a job that counts its own steps: its end and how far it
+    // has come.
+    int maximum() const;
+    void setMaximum(int maximum);
+    int value() const;
+    void setValue(int value);
 
     // Timer mode of the repair: the bar fills one step per tick up to
     // `steps`; the last tick hides the window, enables `repairWindow` and
@@ -54,6 +56,10 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    QLabel* captionLabel = nullptr;
+    QProgressBar* bar = nullptr;
+    QTimer* fillTimer = nullptr; // drives the bar in timer mode
+
     QPointer<QWidget> m_caller;
     int m_fillSteps = 0;
     int m_fillCount = 0;
