@@ -170,10 +170,12 @@ void TestHelpDocuments::run(HelpCommand command)
         testing::part<QAction>(*m_main, "placeholderListAction")->trigger();
         break;
     case HelpCommand::TemplatesDesign:
-        QTest::mouseClick(m_templates->designHelpButton, Qt::LeftButton);
+        QTest::mouseClick(
+            testing::part<QPushButton>(*m_templates, "designHelpButton"), Qt::LeftButton);
         break;
     case HelpCommand::TemplatesCodes:
-        QTest::mouseClick(m_templates->placeholdersHelpButton, Qt::LeftButton);
+        QTest::mouseClick(
+            testing::part<QPushButton>(*m_templates, "placeholdersHelpButton"), Qt::LeftButton);
         break;
     }
 }

@@ -543,8 +543,8 @@ private slots:
         auto* templates = m_session->windows().find<letters::TemplatesWindow>();
         QVERIFY(templates && templates->isVisible());
         QCOMPARE(templates->opener(), window);
-        QCOMPARE(
-            templates->titleLabel->text(), QStringLiteral("قائمة نماذج إشعارات التأخر الدراسي"));
+        QCOMPARE(testing::part<QLabel>(*templates, "titleLabel")->text(),
+            QStringLiteral("قائمة نماذج إشعارات التأخر الدراسي"));
         QVERIFY(!window->isEnabled());
         QVERIFY(part<QLineEdit>(*window, "templateBox")->text().isEmpty());
         QVERIFY(window->templatePath().isEmpty());

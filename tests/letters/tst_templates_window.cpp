@@ -7,6 +7,7 @@
 #include "gui/letters/templates_window.h"
 #include "gui/ui/file_chooser.h"
 #include "gui/ui/message.h"
+#include "support/find_part.h"
 #include "support/program_folder.h"
 #include "support/render_dir.h"
 #include "support/word_template.h"
@@ -194,13 +195,13 @@ void TestTemplatesWindow::opensOnTheOpenersKind()
     TemplatesWindow* window = openFrom(opener);
     QVERIFY(window && window->isVisible());
     QCOMPARE(window->windowTitle(), QStringLiteral("طباعة النماذج"));
-    QCOMPARE(window->titleLabel->text(), title);
+    QCOMPARE(testing::part<QLabel>(*window, "titleLabel")->text(), title);
     QStringList shown;
-    for (int i = 0; i < window->templatesList->count(); ++i)
-        shown << window->templatesList->item(i)->text();
+    for (int i = 0; i < testing::part<QListWidget>(*window, "templatesList")->count(); ++i)
+        shown << testing::part<QListWidget>(*window, "templatesList")->item(i)->text();
     QCOMPARE(shown, names);
     // The newest template of the kind is selected.
-    QCOMPARE(window->templatesList->currentRow(), names.size() - 1);
+    QCOMPARE(testing::part<QListWidget>(*window, "templatesList")->currentRow(), names.size() - 1);
     // The opener waits, without a template, until this window lets it go.
     QVERIFY(!m_openers[opener]->isEnabled());
     QVERIFY(m_openers[opener]->templateName.isEmpty());
@@ -233,7 +234,7 @@ void TestTemplatesWindow::addStoresAByteIdenticalCopy()
     m_session->setCalendarKind(calendar::CalendarKind::Hijri);
     ui::MessageHook hook;
     ui::FileChooser::setNextFileForTests(source);
-    QTest::mouseClick(window->addButton, Qt::LeftButton);
+    QTest::mouseClick(testing::part<QPushButton>(*window, "addButton"), Qt::LeftButton);
     QCOMPARE(hook.texts(), QStringList());
 
     const auto rows = m_session->database().query(QStringLiteral(
@@ -251,12 +252,12 @@ void TestTemplatesWindow::addStoresAByteIdenticalCopy()
     QCOMPARE(storedFiles(), QStringList { stamp + extension });
     QCOMPARE(bytesOf(m_folder->file(QStringLiteral("data_folder/") + stamp + extension)),
         bytesOf(source));
-    QCOMPARE(window->templatesList->currentItem()->text(), name);
+    QCOMPARE(testing::part<QListWidget>(*window, "templatesList")->currentItem()->text(), name);
     QCOMPARE(m_session->calendarKind(), calendar::CalendarKind::Gregorian);
 
     // A cancelled dialog changes nothing.
     ui::FileChooser::setNextFileForTests(QString());
-    QTest::mouseClick(window->addButton, Qt::LeftButton);
+    QTest::mouseClick(testing::part<QPushButton>(*window, "addButton"), Qt::LeftButton);
     QCOMPARE(rowCount(), 1);
 }
 
@@ -336,12 +337,12 @@ void TestTemplatesWindow::badFilesStoreNothing()
     TemplatesWindow* window = openFrom(0);
     ui::MessageHook hook;
     ui::FileChooser::setNextFileForTests(path);
-    QTest::mouseClick(window->addButton, Qt::LeftButton);
+    QTest::mouseClick(testing::part<QPushButton>(*window, "addButton"), Qt::LeftButton);
     QCOMPARE(hook.shown().size(), 1);
     QVERIFY(!hook.last().isEmpty());
     QCOMPARE(rowCount(), 0);
     QCOMPARE(storedFiles(), QStringList());
-    QCOMPARE(window->templatesList->count(), 0);
+    QCOMPARE(testing::part<QListWidget>(*window, "templatesList")->count(), 0);
 }
 
 void TestTemplatesWindow::tooLargeTemplateIsRefusedWithItsMessage()
@@ -352,13 +353,13 @@ void TestTemplatesWindow::tooLargeTemplateIsRefusedWithItsMessage()
     TemplatesWindow* window = openFrom(1);
     ui::MessageHook hook;
     ui::FileChooser::setNextFileForTests(path);
-    QTest::mouseClick(window->addButton, Qt::LeftButton);
+    QTest::mouseClick(testing::part<QPushButton>(*window, "addButton"), Qt::LeftButton);
     QCOMPARE(hook.texts(),
         QStringList { QStringLiteral("تعذر استعمال النموذج لأنه كبير جدًا: في نص المستند مقطع متصل "
                                      "أطول من 4 ميغابايت، وهو أطول ما يقبله البرنامج") });
     QCOMPARE(rowCount(), 0);
     QCOMPARE(storedFiles(), QStringList());
-    QCOMPARE(window->templatesList->count(), 0);
+    QCOMPARE(testing::part<QListWidget>(*window, "templatesList")->count(), 0);
     const auto box = ui::buildMessageBox(hook.last(), ui::MsgStyle::Ok, ui::messageTitle());
     // Shown, as a message box sets its width and wraps its text only then.
     box->show();
@@ -399,7 +400,7 @@ void TestTemplatesWindow::olderFormsAreConvertedOnce()
     TemplatesWindow* window = openFrom(2);
     ui::MessageHook hook;
     ui::FileChooser::setNextFileForTests(made.pdfs[0]);
-    QTest::mouseClick(window->addButton, Qt::LeftButton);
+    QTest::mouseClick(testing::part<QPushButton>(*window, "addButton"), Qt::LeftButton);
     QCOMPARE(hook.texts(), QStringList());
     const auto rows = m_session->database().query(
         QStringLiteral("select nam_template, typ_template, code_template from forms_templates"));
@@ -450,10 +451,10 @@ void TestTemplatesWindow::storedDocumentFillsAsATemplate()
     // document made from a template, never the stored copy itself.
     letters::LetterRun(store.storedPath(asDocument)).preview(QStringLiteral("سعد"), values);
     TemplatesWindow* window = openFrom(2);
-    QCOMPARE(window->templatesList->count(), 2);
-    window->templatesList->setCurrentRow(1);
+    QCOMPARE(testing::part<QListWidget>(*window, "templatesList")->count(), 2);
+    testing::part<QListWidget>(*window, "templatesList")->setCurrentRow(1);
     ui::MessageHook hook;
-    QTest::mouseClick(window->previewButton, Qt::LeftButton);
+    QTest::mouseClick(testing::part<QPushButton>(*window, "previewButton"), Qt::LeftButton);
     QCOMPARE(hook.texts(), QStringList());
     QCOMPARE(m_opened.size(), 2);
     for (const QString& opened : m_opened) {
@@ -470,7 +471,7 @@ void TestTemplatesWindow::storedDocumentFillsAsATemplate()
                 .contains(text));
 
     // Chosen for a letter window, its path is the stored .docx.
-    QTest::mouseClick(window->chooseButton, Qt::LeftButton);
+    QTest::mouseClick(testing::part<QPushButton>(*window, "chooseButton"), Qt::LeftButton);
     QCOMPARE(m_openers[2]->templatePath, store.storedPath(asDocument));
     QVERIFY(m_openers[2]->templatePath.endsWith(QStringLiteral(".docx")));
 }
@@ -485,33 +486,34 @@ void TestTemplatesWindow::deleteAsksThenRemovesRowAndCopy()
     const letters::StoredTemplate second = store.add(
         kParents, templateFile(m_files.path(), QStringLiteral("ثان.dotx"), QStringLiteral("ج")));
     TemplatesWindow* window = openFrom(2);
-    QCOMPARE(window->templatesList->count(), 2);
+    QCOMPARE(testing::part<QListWidget>(*window, "templatesList")->count(), 2);
 
     ui::MessageHook hook;
     hook.answerNext(ui::MsgAnswer::No);
-    QTest::mouseClick(window->deleteButton, Qt::LeftButton);
+    QTest::mouseClick(testing::part<QPushButton>(*window, "deleteButton"), Qt::LeftButton);
     QCOMPARE(hook.last(), QStringLiteral("هل تريد حذف النموذج  :  ") + common::isolated("ثان"));
     QCOMPARE(hook.shown().last().style, ui::MsgStyle::YesNo);
     QCOMPARE(rowCount(), 3);
 
     hook.answerNext(ui::MsgAnswer::Yes);
-    QTest::mouseClick(window->deleteButton, Qt::LeftButton);
+    QTest::mouseClick(testing::part<QPushButton>(*window, "deleteButton"), Qt::LeftButton);
     QCOMPARE(rowCount(), 2);
     QVERIFY(!QFile::exists(store.storedPath(second)));
     QVERIFY(QFile::exists(store.storedPath(first)));
     QVERIFY(QFile::exists(store.storedPath(other)));
-    QCOMPARE(window->templatesList->count(), 1);
-    QCOMPARE(window->templatesList->currentItem()->text(), QStringLiteral("أول"));
+    QCOMPARE(testing::part<QListWidget>(*window, "templatesList")->count(), 1);
+    QCOMPARE(testing::part<QListWidget>(*window, "templatesList")->currentItem()->text(),
+        QStringLiteral("أول"));
 
     // A copy removed by hand: the row still goes.
     QFile::remove(store.storedPath(first));
     hook.answerNext(ui::MsgAnswer::Yes);
-    QTest::mouseClick(window->deleteButton, Qt::LeftButton);
+    QTest::mouseClick(testing::part<QPushButton>(*window, "deleteButton"), Qt::LeftButton);
     QCOMPARE(rowCount(), 1);
-    QCOMPARE(window->templatesList->count(), 0);
+    QCOMPARE(testing::part<QListWidget>(*window, "templatesList")->count(), 0);
 
     hook.clear();
-    QTest::mouseClick(window->deleteButton, Qt::LeftButton);
+    QTest::mouseClick(testing::part<QPushButton>(*window, "deleteButton"), Qt::LeftButton);
     QCOMPARE(hook.texts(), QStringList { QStringLiteral("لا يوجد نموذج ليتم حذفه") });
 }
 
@@ -524,7 +526,7 @@ void TestTemplatesWindow::previewShowsANewDocument()
     const QByteArray before = bytesOf(store.storedPath(stored));
     TemplatesWindow* window = openFrom(1);
     ui::MessageHook hook;
-    QTest::mouseClick(window->previewButton, Qt::LeftButton);
+    QTest::mouseClick(testing::part<QPushButton>(*window, "previewButton"), Qt::LeftButton);
     QCOMPARE(hook.texts(), QStringList());
     QCOMPARE(m_opened.size(), 1);
     // A template outside the store, with the template's text, so the word
@@ -537,15 +539,15 @@ void TestTemplatesWindow::previewShowsANewDocument()
     QCOMPARE(bytesOf(store.storedPath(stored)), before);
 
     QFile::remove(store.storedPath(stored));
-    QTest::mouseClick(window->previewButton, Qt::LeftButton);
+    QTest::mouseClick(testing::part<QPushButton>(*window, "previewButton"), Qt::LeftButton);
     QCOMPARE(hook.texts(),
         QStringList { QStringLiteral("النموذج غير موجود .. ربما تم حذفه من قبل المستخدم") });
     QCOMPARE(m_opened.size(), 1);
 
-    window->templatesList->clearSelection();
-    window->templatesList->setCurrentItem(nullptr);
+    testing::part<QListWidget>(*window, "templatesList")->clearSelection();
+    testing::part<QListWidget>(*window, "templatesList")->setCurrentItem(nullptr);
     hook.clear();
-    QTest::mouseClick(window->previewButton, Qt::LeftButton);
+    QTest::mouseClick(testing::part<QPushButton>(*window, "previewButton"), Qt::LeftButton);
     QCOMPARE(hook.texts(), QStringList { QStringLiteral("حدد النموذج الذي ترغب بفتحه") });
 }
 
@@ -565,7 +567,7 @@ void TestTemplatesWindow::previewRefusesAnOversizedCopyUnread()
     ui::MessageHook hook;
     rusage before {};
     getrusage(RUSAGE_SELF, &before);
-    QTest::mouseClick(window->previewButton, Qt::LeftButton);
+    QTest::mouseClick(testing::part<QPushButton>(*window, "previewButton"), Qt::LeftButton);
     rusage after {};
     getrusage(RUSAGE_SELF, &after);
     QCOMPARE(hook.texts(),
@@ -588,8 +590,8 @@ void TestTemplatesWindow::chooseWritesIntoTheOpener()
 
     // By the button.
     TemplatesWindow* window = openFrom(3);
-    window->templatesList->setCurrentRow(0);
-    QTest::mouseClick(window->chooseButton, Qt::LeftButton);
+    testing::part<QListWidget>(*window, "templatesList")->setCurrentRow(0);
+    QTest::mouseClick(testing::part<QPushButton>(*window, "chooseButton"), Qt::LeftButton);
     QCOMPARE(m_openers[3]->templateName, QStringLiteral("استدعاء أ"));
     QCOMPARE(m_openers[3]->templatePath,
         m_folder->file(QStringLiteral("data_folder/") + a.stamp + QStringLiteral(".dotx")));
@@ -603,17 +605,19 @@ void TestTemplatesWindow::chooseWritesIntoTheOpener()
     window = openFrom(3);
     QVERIFY(m_openers[3]->templatePath.isEmpty());
     QVERIFY(QTest::qWaitForWindowExposed(window));
-    QListWidgetItem* item = window->templatesList->item(1);
-    const QRect rect = window->templatesList->visualItemRect(item);
+    QListWidgetItem* item = testing::part<QListWidget>(*window, "templatesList")->item(1);
+    const QRect rect = testing::part<QListWidget>(*window, "templatesList")->visualItemRect(item);
     // A double click follows a first press, as a user's does.
-    QTest::mouseClick(window->templatesList->viewport(), Qt::LeftButton, {}, rect.center());
-    QTest::mouseDClick(window->templatesList->viewport(), Qt::LeftButton, {}, rect.center());
+    QTest::mouseClick(testing::part<QListWidget>(*window, "templatesList")->viewport(),
+        Qt::LeftButton, {}, rect.center());
+    QTest::mouseDClick(testing::part<QListWidget>(*window, "templatesList")->viewport(),
+        Qt::LeftButton, {}, rect.center());
     QCOMPARE(m_openers[3]->templateName, QStringLiteral("استدعاء ب"));
     QVERIFY(m_openers[3]->isEnabled());
 
     // An empty kind: the opener is left without a template.
     window = openFrom(2);
-    QTest::mouseClick(window->chooseButton, Qt::LeftButton);
+    QTest::mouseClick(testing::part<QPushButton>(*window, "chooseButton"), Qt::LeftButton);
     QVERIFY(m_openers[2]->templateName.isEmpty());
     QVERIFY(m_openers[2]->templatePath.isEmpty());
     QVERIFY(m_openers[2]->isEnabled());
@@ -623,7 +627,7 @@ void TestTemplatesWindow::backAndCloseEnableTheOpener()
 {
     TemplatesWindow* window = openFrom(0);
     QVERIFY(!m_openers[0]->isEnabled());
-    QTest::mouseClick(window->backButton, Qt::LeftButton);
+    QTest::mouseClick(testing::part<QPushButton>(*window, "backButton"), Qt::LeftButton);
     QVERIFY(m_openers[0]->isEnabled());
     QVERIFY(!window->isVisible());
     QVERIFY(m_openers[0]->templatePath.isEmpty());
@@ -638,8 +642,8 @@ void TestTemplatesWindow::backAndCloseEnableTheOpener()
 void TestTemplatesWindow::withoutAnOpenerNothingIsChosen()
 {
     auto* window = m_session->windows().show<TemplatesWindow>();
-    QCOMPARE(window->titleLabel->text(), QStringLiteral("قائمة النماذج"));
-    QTest::mouseClick(window->chooseButton, Qt::LeftButton);
+    QCOMPARE(testing::part<QLabel>(*window, "titleLabel")->text(), QStringLiteral("قائمة النماذج"));
+    QTest::mouseClick(testing::part<QPushButton>(*window, "chooseButton"), Qt::LeftButton);
     QVERIFY(window->isVisible());
     for (FakeLetterWindow* opener : m_openers)
         QCOMPARE(opener->received, 0);
@@ -652,9 +656,9 @@ void TestTemplatesWindow::withoutAnOpenerNothingIsChosen()
     QCOMPARE(m_openers[0]->received, 1); // the choice dropped as the window opened
     m_session->windows().unload<LetterWindow<0>>();
     QVERIFY(!window->opener());
-    QTest::mouseClick(window->chooseButton, Qt::LeftButton);
+    QTest::mouseClick(testing::part<QPushButton>(*window, "chooseButton"), Qt::LeftButton);
     QVERIFY(window->isVisible());
-    QTest::mouseClick(window->backButton, Qt::LeftButton);
+    QTest::mouseClick(testing::part<QPushButton>(*window, "backButton"), Qt::LeftButton);
     QVERIFY(!window->isVisible());
 }
 
@@ -672,8 +676,8 @@ void TestTemplatesWindow::rightsAreChecked()
     hook.clear();
     ui::FileChooser::setNextFileForTests(
         templateFile(m_files.path(), QStringLiteral("x.dotx"), QStringLiteral("x")));
-    QTest::mouseClick(window->addButton, Qt::LeftButton);
-    QTest::mouseClick(window->deleteButton, Qt::LeftButton);
+    QTest::mouseClick(testing::part<QPushButton>(*window, "addButton"), Qt::LeftButton);
+    QTest::mouseClick(testing::part<QPushButton>(*window, "deleteButton"), Qt::LeftButton);
     QCOMPARE(hook.texts(),
         (QStringList {
             QStringLiteral("لا تملك صلاحية الإضافة"), QStringLiteral("لا تملك صلاحية الحذف") }));

@@ -468,7 +468,8 @@ void TestParentLettersWindow::templateButtonNeedsItsRight()
     auto* templates = m_session->windows().find<letters::TemplatesWindow>();
     QVERIFY(templates && templates->isVisible());
     QCOMPARE(templates->opener(), window);
-    QCOMPARE(templates->titleLabel->text(), QString("قائمة نماذج مخاطبات أولياء الأمور"));
+    QCOMPARE(testing::part<QLabel>(*templates, "titleLabel")->text(),
+        QString("قائمة نماذج مخاطبات أولياء الأمور"));
     QVERIFY(!window->isEnabled());
     QVERIFY(part<QLineEdit>(*window, "templateNameBox")->text().isEmpty()
         && window->templatePath().isEmpty());

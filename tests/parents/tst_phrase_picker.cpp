@@ -78,9 +78,11 @@ void TestPhrasePicker::select(PhrasePicker* picker, const QList<int>& rows)
 {
     // Each click selects or deselects one phrase.
     for (int row : rows) {
-        const QRect place = picker->phrasesList->visualItemRect(picker->phrasesList->item(row));
-        QTest::mouseClick(
-            picker->phrasesList->viewport(), Qt::LeftButton, Qt::NoModifier, place.center());
+        const QRect place
+            = testing::part<QListWidget>(*picker, "phrasesList")
+                  ->visualItemRect(testing::part<QListWidget>(*picker, "phrasesList")->item(row));
+        QTest::mouseClick(testing::part<QListWidget>(*picker, "phrasesList")->viewport(),
+            Qt::LeftButton, Qt::NoModifier, place.center());
     }
 }
 
@@ -90,12 +92,12 @@ void TestPhrasePicker::listsTheStoredPhrases()
     QVERIFY(picker && picker->isVisible());
     QCOMPARE(picker->windowTitle(), QString("إضافة ملاحظة على الطالب"));
     QStringList phrases;
-    for (int i = 0; i < picker->phrasesList->count(); ++i)
-        phrases << picker->phrasesList->item(i)->text();
+    for (int i = 0; i < testing::part<QListWidget>(*picker, "phrasesList")->count(); ++i)
+        phrases << testing::part<QListWidget>(*picker, "phrasesList")->item(i)->text();
     QCOMPARE(
         phrases, (QStringList { "تأخر صباحي متكرر", "كثير الغياب", "لا يحضر الكتب المدرسية" }));
-    QCOMPARE(picker->phrasesList->currentRow(), 0);
-    QVERIFY(picker->phrasesList->selectedItems().isEmpty());
+    QCOMPARE(testing::part<QListWidget>(*picker, "phrasesList")->currentRow(), 0);
+    QVERIFY(testing::part<QListWidget>(*picker, "phrasesList")->selectedItems().isEmpty());
     QCOMPARE(picker->opener(), m_letters);
     QVERIFY(!m_letters->isEnabled());
     // Each opening lists afresh, without the selections of the last.
@@ -103,9 +105,9 @@ void TestPhrasePicker::listsTheStoredPhrases()
     picker->goBack();
     m_folder->exec("INSERT INTO first_data (kind_data, info) VALUES ('المخالفات', 'أخرى')");
     picker = openFrom(m_letters);
-    QCOMPARE(picker->phrasesList->count(), 4);
-    QCOMPARE(picker->phrasesList->item(0)->text(), QString("أخرى"));
-    QVERIFY(picker->phrasesList->selectedItems().isEmpty());
+    QCOMPARE(testing::part<QListWidget>(*picker, "phrasesList")->count(), 4);
+    QCOMPARE(testing::part<QListWidget>(*picker, "phrasesList")->item(0)->text(), QString("أخرى"));
+    QVERIFY(testing::part<QListWidget>(*picker, "phrasesList")->selectedItems().isEmpty());
 }
 
 void TestPhrasePicker::appendsTheChosenPhrases_data()
@@ -131,7 +133,7 @@ void TestPhrasePicker::appendsTheChosenPhrases()
     PhrasePicker* picker = openFrom(m_letters);
     select(picker, clicked);
     ui::MessageHook hook;
-    QTest::mouseClick(picker->okButton, Qt::LeftButton);
+    QTest::mouseClick(testing::part<QPushButton>(*picker, "okButton"), Qt::LeftButton);
     QVERIFY(hook.shown().isEmpty());
     QCOMPARE(part<QPlainTextEdit>(*m_letters, "notesBox")->toPlainText(), expected);
     QVERIFY(!picker->isVisible());
@@ -155,11 +157,11 @@ void TestPhrasePicker::nothingChosenStaysOpen()
         m_folder->exec("DELETE FROM first_data WHERE kind_data = 'المخالفات' AND info <> ''");
     part<QPlainTextEdit>(*m_letters, "notesBox")->setPlainText("كما هي");
     PhrasePicker* picker = openFrom(m_letters);
-    QCOMPARE(picker->phrasesList->count(), emptyList ? 0 : 3);
+    QCOMPARE(testing::part<QListWidget>(*picker, "phrasesList")->count(), emptyList ? 0 : 3);
     QVERIFY(picker->isVisible());
     select(picker, clicked);
     ui::MessageHook hook;
-    QTest::mouseClick(picker->okButton, Qt::LeftButton);
+    QTest::mouseClick(testing::part<QPushButton>(*picker, "okButton"), Qt::LeftButton);
     QCOMPARE(hook.texts(), QStringList { kNothingChosen });
     QCOMPARE(hook.shown().first().style, ui::MsgStyle::Ok);
     QVERIFY(picker->isVisible());
@@ -172,7 +174,7 @@ void TestPhrasePicker::backAndCloseGiveTheWindowBack()
     part<QPlainTextEdit>(*m_letters, "notesBox")->setPlainText("كما هي");
     PhrasePicker* picker = openFrom(m_letters);
     select(picker, { 0 });
-    QTest::mouseClick(picker->backButton, Qt::LeftButton);
+    QTest::mouseClick(testing::part<QPushButton>(*picker, "backButton"), Qt::LeftButton);
     QVERIFY(!picker->isVisible());
     QVERIFY(m_letters->isEnabled());
     QCOMPARE(m_session->windows().find<PhrasePicker>(), picker); // only hidden
@@ -194,7 +196,7 @@ void TestPhrasePicker::writesIntoTheWindowThatOpenedIt()
     QVERIFY(m_letters->isEnabled());
     QVERIFY(!summonses->isEnabled());
     select(picker, { 1 });
-    QTest::mouseClick(picker->okButton, Qt::LeftButton);
+    QTest::mouseClick(testing::part<QPushButton>(*picker, "okButton"), Qt::LeftButton);
     QCOMPARE(part<QPlainTextEdit>(*summonses, "notesBox")->toPlainText(), QString("كثير الغياب"));
     QVERIFY(part<QPlainTextEdit>(*m_letters, "notesBox")->toPlainText().isEmpty());
     QVERIFY(summonses->isEnabled());
@@ -207,7 +209,7 @@ void TestPhrasePicker::openerClosedMeanwhile()
     m_session->windows().unload<LettersToParentsWindow>();
     QVERIFY(!m_session->windows().find<LettersToParentsWindow>());
     ui::MessageHook hook;
-    QTest::mouseClick(picker->okButton, Qt::LeftButton);
+    QTest::mouseClick(testing::part<QPushButton>(*picker, "okButton"), Qt::LeftButton);
     QVERIFY(hook.shown().isEmpty());
     QVERIFY(!picker->isVisible());
     // The window opened afresh starts without notes.
@@ -218,7 +220,7 @@ void TestPhrasePicker::openerClosedMeanwhile()
     // Back and the close box with the opener gone do nothing harmful either.
     picker = openFrom(reopened);
     m_session->windows().unload<LettersToParentsWindow>();
-    QTest::mouseClick(picker->backButton, Qt::LeftButton);
+    QTest::mouseClick(testing::part<QPushButton>(*picker, "backButton"), Qt::LeftButton);
     picker = openFrom(m_session->windows().show<LettersToParentsWindow>());
     m_session->windows().unload<LettersToParentsWindow>();
     picker->close();

@@ -132,7 +132,7 @@ void TestOpenFailures::open(OpenPath path)
         auto* window = letters::TemplatesWindow::openFor(
             windows, opener, letters::TemplateKind::Notice, [](const letters::ChosenTemplate&) {});
         QVERIFY(window);
-        QTest::mouseClick(window->previewButton, Qt::LeftButton);
+        QTest::mouseClick(testing::part<QPushButton>(*window, "previewButton"), Qt::LeftButton);
         break;
     }
     case OpenPath::Logo: {

@@ -55,16 +55,6 @@ public:
     // The window it works for, while it waits.
     QWidget* opener() const { return m_opener.caller(); }
 
-    QLabel* titleLabel = nullptr;
-    QListWidget* templatesList = nullptr;
-    QPushButton* addButton = nullptr;
-    QPushButton* deleteButton = nullptr;
-    QPushButton* previewButton = nullptr;
-    QPushButton* designHelpButton = nullptr;
-    QPushButton* placeholdersHelpButton = nullptr;
-    QPushButton* chooseButton = nullptr;
-    QPushButton* backButton = nullptr;
-
 public slots:
     // Lists the templates of the kind, the newest one selected.
     void refill();
@@ -78,6 +68,16 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    QLabel* titleLabel = nullptr;
+    QListWidget* templatesList = nullptr;
+    QPushButton* addButton = nullptr;
+    QPushButton* deleteButton = nullptr;
+    QPushButton* previewButton = nullptr;
+    QPushButton* designHelpButton = nullptr;
+    QPushButton* placeholdersHelpButton = nullptr;
+    QPushButton* chooseButton = nullptr;
+    QPushButton* backButton = nullptr;
+
     void openHelp(const QString& fileName);
 
     db::Session& m_session;

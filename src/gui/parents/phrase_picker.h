@@ -41,10 +41,6 @@ public:
     // their text; the first one becomes the current phrase, unselected.
     void fillPhrases();
 
-    QListWidget* phrasesList = nullptr;
-    QPushButton* okButton = nullptr;
-    QPushButton* backButton = nullptr;
-
 public slots:
     // Hands the selected phrases to the opener and gives it back; with
     // nothing selected, says so and stays open.
@@ -55,6 +51,10 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    QListWidget* phrasesList = nullptr;
+    QPushButton* okButton = nullptr;
+    QPushButton* backButton = nullptr;
+
     db::Session& m_session;
     ui::WindowRegistry& m_windows;
     ui::HelperCaller<QStringList> m_opener;
