@@ -336,6 +336,16 @@ private:
         return stageWindow(stage).show(*m_largeSession);
     }
 
+    // The page of a tab, and the page of a view of the subjects tab.
+    QFrame* tabPage(analysis::AnalysisWindowBase::AnalysisTab tab) const
+    {
+        return partAt<QFrame>(*m_form, "tabPages", tab);
+    }
+    QFrame* subjectsViewPage(analysis::AnalysisWindowBase::SubjectsView view) const
+    {
+        return partAt<QFrame>(*m_form, "subjectsViewPages", view);
+    }
+
     // Loads the stage's window afresh over its school and shows it.
     bool open(Stage stage)
     {
@@ -489,12 +499,9 @@ private Q_SLOTS:
         }
         QVERIFY(part<QRadioButton>(*m_form, "perGradeButton")->isChecked());
         QVERIFY(!part<QFrame>(*m_form, "subjectsLevelsFrame")->isVisible());
-        QVERIFY(partAt<QFrame>(*m_form, "tabPages", analysis::AnalysisWindowBase::WeakTab)
-                    ->isVisible());
-        QVERIFY(!partAt<QFrame>(*m_form, "tabPages", analysis::AnalysisWindowBase::SubjectsTab)
-                     ->isVisible());
-        QVERIFY(!partAt<QFrame>(*m_form, "tabPages", analysis::AnalysisWindowBase::TopStudentsTab)
-                     ->isVisible());
+        QVERIFY(tabPage(analysis::AnalysisWindowBase::WeakTab)->isVisible());
+        QVERIFY(!tabPage(analysis::AnalysisWindowBase::SubjectsTab)->isVisible());
+        QVERIFY(!tabPage(analysis::AnalysisWindowBase::TopStudentsTab)->isVisible());
         QVERIFY(weakTabEmpty());
         QVERIFY(subjectsTabEmpty());
         QVERIFY(topTabEmpty());
@@ -726,8 +733,7 @@ private Q_SLOTS:
         m_form->resize(1100, 680);
         QTest::qWait(20);
         clickTab(part<QTabBar>(*m_form, "analysisTabs"), analysis::AnalysisWindowBase::SubjectsTab);
-        QVERIFY(partAt<QFrame>(*m_form, "tabPages", analysis::AnalysisWindowBase::SubjectsTab)
-                    ->isVisible());
+        QVERIFY(tabPage(analysis::AnalysisWindowBase::SubjectsTab)->isVisible());
         clickOption(part<QRadioButton>(*m_form, "aggregateButton"));
         QVERIFY(part<QRadioButton>(*m_form, "aggregateButton")->isChecked());
         QVERIFY(part<QFrame>(*m_form, "subjectsLevelsFrame")->isVisible());
@@ -761,21 +767,14 @@ private Q_SLOTS:
         part<QTabBar>(*m_form, "analysisTabs")->setFocus();
         QTest::keyClick(part<QTabBar>(*m_form, "analysisTabs"), Qt::Key_Left);
         QCOMPARE(part<QTabBar>(*m_form, "analysisTabs")->currentIndex(), 1);
-        QVERIFY(partAt<QFrame>(*m_form, "tabPages", analysis::AnalysisWindowBase::SubjectsTab)
-                    ->isVisible());
-        QVERIFY(partAt<QFrame>(*m_form, "tabPages", analysis::AnalysisWindowBase::SubjectsTab)
-                    ->isEnabled());
-        QVERIFY(!partAt<QFrame>(*m_form, "tabPages", analysis::AnalysisWindowBase::WeakTab)
-                     ->isVisible());
+        QVERIFY(tabPage(analysis::AnalysisWindowBase::SubjectsTab)->isVisible());
+        QVERIFY(tabPage(analysis::AnalysisWindowBase::SubjectsTab)->isEnabled());
+        QVERIFY(!tabPage(analysis::AnalysisWindowBase::WeakTab)->isVisible());
         part<QTabBar>(*m_form, "subjectsViewTabs")->setFocus();
         QTest::keyClick(part<QTabBar>(*m_form, "subjectsViewTabs"), Qt::Key_Left);
         QCOMPARE(part<QTabBar>(*m_form, "subjectsViewTabs")->currentIndex(), 1);
-        QVERIFY(
-            partAt<QFrame>(*m_form, "subjectsViewPages", analysis::AnalysisWindowBase::ChartView)
-                ->isVisible());
-        QVERIFY(
-            !partAt<QFrame>(*m_form, "subjectsViewPages", analysis::AnalysisWindowBase::CountsView)
-                 ->isVisible());
+        QVERIFY(subjectsViewPage(analysis::AnalysisWindowBase::ChartView)->isVisible());
+        QVERIFY(!subjectsViewPage(analysis::AnalysisWindowBase::CountsView)->isVisible());
     }
 
     void viewRightOnTheOkCommands_data()
@@ -971,12 +970,8 @@ private Q_SLOTS:
         QVERIFY(testing::saveRender(m_form, prefix + QStringLiteral("tab2_aggregate")));
         clickTab(
             part<QTabBar>(*m_form, "subjectsViewTabs"), analysis::AnalysisWindowBase::ChartView);
-        QVERIFY(
-            partAt<QFrame>(*m_form, "subjectsViewPages", analysis::AnalysisWindowBase::ChartView)
-                ->isVisible());
-        QVERIFY(
-            !partAt<QFrame>(*m_form, "subjectsViewPages", analysis::AnalysisWindowBase::CountsView)
-                 ->isVisible());
+        QVERIFY(subjectsViewPage(analysis::AnalysisWindowBase::ChartView)->isVisible());
+        QVERIFY(!subjectsViewPage(analysis::AnalysisWindowBase::CountsView)->isVisible());
         QVERIFY(testing::saveRender(m_form, prefix + QStringLiteral("tab2_chart")));
         pick(part<QComboBox>(*m_form, "chartTypeBox"), 1);
         QVERIFY(testing::saveRender(m_form, prefix + QStringLiteral("tab2_chart3d")));
@@ -984,10 +979,8 @@ private Q_SLOTS:
         clickTab(
             part<QTabBar>(*m_form, "analysisTabs"), analysis::AnalysisWindowBase::TopStudentsTab);
         QTest::mouseClick(showTopButton(), Qt::LeftButton);
-        QVERIFY(partAt<QFrame>(*m_form, "tabPages", analysis::AnalysisWindowBase::TopStudentsTab)
-                    ->isVisible());
-        QVERIFY(!partAt<QFrame>(*m_form, "tabPages", analysis::AnalysisWindowBase::WeakTab)
-                     ->isVisible());
+        QVERIFY(tabPage(analysis::AnalysisWindowBase::TopStudentsTab)->isVisible());
+        QVERIFY(!tabPage(analysis::AnalysisWindowBase::WeakTab)->isVisible());
         QVERIFY(testing::saveRender(m_form, prefix + QStringLiteral("tab3")));
         // Switching back shows the same results.
         clickTab(part<QTabBar>(*m_form, "analysisTabs"), analysis::AnalysisWindowBase::SubjectsTab);

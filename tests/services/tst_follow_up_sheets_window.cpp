@@ -81,9 +81,9 @@ class TestFollowUpSheetsWindow : public QObject
         return testing::part<QStackedWidget>(*m_window, "steps")->currentIndex();
     }
 
-    // Steps 1 to 3 filled and accepted: two sections, homework of 4 cells and
-    // absence of 2.
-    void reachClassStep()
+    // Steps 1 and 2 accepted, two sections (homework and absence), and their
+    // cell counts typed in step 3.
+    void typeCellCounts(const QString& homework, const QString& absence)
     {
         type(testing::part<QLineEdit>(*m_window, "sectionCountBox"), QStringLiteral("2"));
         click(testing::part<QPushButton>(*m_window, "layoutNextButton"));
@@ -92,8 +92,15 @@ class TestFollowUpSheetsWindow : public QObject
         testing::partAt<QComboBox>(*m_window, "sectionNameBoxes", 1)
             ->setCurrentText(QStringLiteral("الغياب"));
         click(testing::part<QPushButton>(*m_window, "namesNextButton"));
-        type(testing::partAt<QLineEdit>(*m_window, "cellCountBoxes", 0), QStringLiteral("4"));
-        type(testing::partAt<QLineEdit>(*m_window, "cellCountBoxes", 1), QStringLiteral("2"));
+        type(testing::partAt<QLineEdit>(*m_window, "cellCountBoxes", 0), homework);
+        type(testing::partAt<QLineEdit>(*m_window, "cellCountBoxes", 1), absence);
+    }
+
+    // Steps 1 to 3 filled and accepted: two sections, homework of 4 cells and
+    // absence of 2.
+    void reachClassStep()
+    {
+        typeCellCounts(QStringLiteral("4"), QStringLiteral("2"));
         click(testing::part<QPushButton>(*m_window, "cellsNextButton"));
         QCOMPARE(shownStep(), int(Window::ClassStep));
     }
@@ -299,15 +306,7 @@ private Q_SLOTS:
         QFETCH(QString, first);
         QFETCH(QString, second);
         QFETCH(QString, message);
-        type(testing::part<QLineEdit>(*m_window, "sectionCountBox"), QStringLiteral("2"));
-        click(testing::part<QPushButton>(*m_window, "layoutNextButton"));
-        testing::partAt<QComboBox>(*m_window, "sectionNameBoxes", 0)
-            ->setCurrentText(QStringLiteral("الواجبات"));
-        testing::partAt<QComboBox>(*m_window, "sectionNameBoxes", 1)
-            ->setCurrentText(QStringLiteral("الغياب"));
-        click(testing::part<QPushButton>(*m_window, "namesNextButton"));
-        type(testing::partAt<QLineEdit>(*m_window, "cellCountBoxes", 0), first);
-        type(testing::partAt<QLineEdit>(*m_window, "cellCountBoxes", 1), second);
+        typeCellCounts(first, second);
         ui::MessageHook hook;
         click(testing::part<QPushButton>(*m_window, "cellsNextButton"));
         if (message.isEmpty()) {
