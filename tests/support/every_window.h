@@ -4,7 +4,9 @@
 // hold a rule over all the program's windows take the windows from the
 // registry, so a window added later is checked without touching them.
 
+#include "gui/ui/message.h"
 #include "gui/ui/window_registry.h"
+#include "support/program_folder.h"
 
 #include <QApplication>
 #include <QStackedLayout>
@@ -16,8 +18,31 @@
 #include <cstdlib>
 #include <cxxabi.h>
 #include <functional>
+#include <memory>
 
 namespace testing {
+
+// The school the tests over every window open the windows on: an
+// intermediate school, its administrator logged in, its messages caught
+// rather than shown. Made once the application is set up.
+class EveryWindowSchool
+{
+public:
+    EveryWindowSchool()
+    {
+        m_folder.exec(
+            QStringLiteral("UPDATE optionform SET marhala = ?"), { QStringLiteral("متوسط") });
+        m_session = m_folder.session();
+    }
+
+    AppSession& session() { return *m_session; }
+    ui::WindowRegistry& windows() { return m_session->windows(); }
+
+private:
+    ui::MessageHook m_hook;
+    ProgramFolder m_folder;
+    std::unique_ptr<AppSession> m_session;
+};
 
 // The window class a registry key stands for, readable in a test's row name.
 inline QByteArray className(const ui::WindowRegistry::Key& key)

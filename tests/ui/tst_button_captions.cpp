@@ -5,11 +5,9 @@
 // without touching this test.
 
 #include "gui/app/application.h"
-#include "gui/ui/message.h"
 #include "gui/ui/window_registry.h"
 #include "support/every_window.h"
 #include "support/laptop_screen.h"
-#include "support/program_folder.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -59,25 +57,17 @@ private Q_SLOTS:
     void initTestCase()
     {
         app::setupApplication(*qApp);
-        m_hook = std::make_unique<ui::MessageHook>();
-        m_folder = std::make_unique<testing::ProgramFolder>();
-        m_folder->exec(
-            QStringLiteral("UPDATE optionform SET marhala = ?"), { QStringLiteral("متوسط") });
-        m_session = m_folder->session();
+        m_school = std::make_unique<testing::EveryWindowSchool>();
     }
 
-    void cleanupTestCase()
-    {
-        m_session.reset();
-        m_hook.reset();
-    }
+    void cleanupTestCase() { m_school.reset(); }
 
-    void captionsStandClearOfTheEdges_data() { testing::addWindowRows(m_session->windows()); }
+    void captionsStandClearOfTheEdges_data() { testing::addWindowRows(m_school->windows()); }
 
     void captionsStandClearOfTheEdges()
     {
         QFETCH(int, index);
-        testing::checkEveryView(m_session->windows(), index,
+        testing::checkEveryView(m_school->windows(), index,
             [this](QWidget* window, const QString& view) { checkButtons(window, view); });
     }
 
@@ -108,9 +98,7 @@ private:
         }
     }
 
-    std::unique_ptr<testing::ProgramFolder> m_folder;
-    std::unique_ptr<testing::AppSession> m_session;
-    std::unique_ptr<ui::MessageHook> m_hook;
+    std::unique_ptr<testing::EveryWindowSchool> m_school;
 };
 
 TEST_MAIN_ON_LAPTOP_SCREEN(TestButtonCaptions)

@@ -8,11 +8,9 @@
 
 #include "gui/app/application.h"
 #include "gui/services/follow_up_sheets_window.h"
-#include "gui/ui/message.h"
 #include "gui/ui/window_registry.h"
 #include "support/every_window.h"
 #include "support/laptop_screen.h"
-#include "support/program_folder.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -48,32 +46,24 @@ private Q_SLOTS:
     void initTestCase()
     {
         app::setupApplication(*qApp);
-        m_hook = std::make_unique<ui::MessageHook>();
-        m_folder = std::make_unique<testing::ProgramFolder>();
-        m_folder->exec(
-            QStringLiteral("UPDATE optionform SET marhala = ?"), { QStringLiteral("متوسط") });
-        m_session = m_folder->session();
+        m_school = std::make_unique<testing::EveryWindowSchool>();
     }
 
-    void cleanupTestCase()
-    {
-        m_session.reset();
-        m_hook.reset();
-    }
+    void cleanupTestCase() { m_school.reset(); }
 
-    void numbersReadFromTheRight_data() { testing::addWindowRows(m_session->windows()); }
+    void numbersReadFromTheRight_data() { testing::addWindowRows(m_school->windows()); }
 
     void numbersReadFromTheRight()
     {
         QFETCH(int, index);
-        testing::checkEveryView(m_session->windows(), index,
+        testing::checkEveryView(m_school->windows(), index,
             [this](QWidget* window, const QString& view) { checkBoxes(window, view); });
     }
 
     // The follow-up wizard's section, as a user picks or types it.
     void sectionNumberReadsFromTheRight()
     {
-        ui::WindowRegistry& windows = m_session->windows();
+        ui::WindowRegistry& windows = m_school->windows();
         auto* window = windows.load<services::FollowUpSheetsWindow>();
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window));
@@ -136,9 +126,7 @@ private:
         }
     }
 
-    std::unique_ptr<testing::ProgramFolder> m_folder;
-    std::unique_ptr<testing::AppSession> m_session;
-    std::unique_ptr<ui::MessageHook> m_hook;
+    std::unique_ptr<testing::EveryWindowSchool> m_school;
 };
 
 TEST_MAIN_ON_LAPTOP_SCREEN(TestNumberBoxes)

@@ -7,12 +7,10 @@
 // is checked without touching this test.
 
 #include "gui/app/application.h"
-#include "gui/ui/message.h"
 #include "gui/ui/screen_fit.h"
 #include "gui/ui/window_registry.h"
 #include "support/every_window.h"
 #include "support/laptop_screen.h"
-#include "support/program_folder.h"
 #include "support/render_dir.h"
 
 #include <QApplication>
@@ -51,38 +49,31 @@ private:
     void checkFits(QWidget* window, const QString& view);
     void checkOnScreen(QWidget* window, const QString& view);
 
-    std::unique_ptr<testing::ProgramFolder> m_folder;
-    std::unique_ptr<testing::AppSession> m_session;
-    std::unique_ptr<ui::MessageHook> m_hook;
+    std::unique_ptr<testing::EveryWindowSchool> m_school;
 };
 
 void TestWindowSizes::initTestCase()
 {
     app::setupApplication(*qApp);
     QCOMPARE(QGuiApplication::primaryScreen()->availableGeometry().size(), kScreen);
-    m_hook = std::make_unique<ui::MessageHook>();
-    m_folder = std::make_unique<testing::ProgramFolder>();
-    m_folder->exec(
-        QStringLiteral("UPDATE optionform SET marhala = ?"), { QStringLiteral("متوسط") });
-    m_session = m_folder->session();
-    QCOMPARE(m_session->user().role, QStringLiteral("admin"));
+    m_school = std::make_unique<testing::EveryWindowSchool>();
+    QCOMPARE(m_school->session().user().role, QStringLiteral("admin"));
 }
 
 void TestWindowSizes::cleanupTestCase()
 {
-    m_session.reset();
-    m_hook.reset();
+    m_school.reset();
 }
 
 void TestWindowSizes::everyWindowFits_data()
 {
-    testing::addWindowRows(m_session->windows());
+    testing::addWindowRows(m_school->windows());
 }
 
 void TestWindowSizes::everyWindowFits()
 {
     QFETCH(int, index);
-    ui::WindowRegistry& windows = m_session->windows();
+    ui::WindowRegistry& windows = m_school->windows();
     const ui::WindowRegistry::Key key = windows.registered().at(index);
     QWidget* window = windows.load(key);
     QVERIFY(window);
