@@ -3,6 +3,7 @@
 // subjects, a student without results, a grade with a trailing blank, two
 // students tied in class rank, and a second class that must never show.
 
+#include "core/db/database.h"
 #include "gui/analysis/analysis_window.h"
 #include "support/program_folder.h"
 
@@ -40,6 +41,20 @@ inline void addResults(const ProgramFolder& folder, const QString& id, const QSt
                                    "subject_grade, s_class, order_class, Order_Section, "
                                    "takder_aam) VALUES (?, ?, ?, ?, ?, ?, ?)"),
             { id, subjects.at(i), grades.at(i), s_class, orderClass, orderSection, overall });
+}
+
+// In the transaction `database` holds open: the first period of 1446, and a
+// class of `count` students of `s_class` named "طالب رقم 1" onwards, their
+// ids counting from `firstId`, in sections أ and ب by turns.
+inline void addNumberedClass(db::Database& database, const QString& s_class, int firstId, int count)
+{
+    database.exec(QStringLiteral("UPDATE optionform SET fatra = ?, school_year = ?"),
+        { kPeriod, QStringLiteral("1446 هـ") });
+    for (int i = 0; i < count; ++i)
+        database.exec(QStringLiteral("INSERT INTO student (id_nom, nam, s_class, s_section) "
+                                     "VALUES (?, ?, ?, ?)"),
+            { QString::number(firstId + i), QStringLiteral("طالب رقم %1").arg(i + 1), s_class,
+                i % 2 ? QStringLiteral("ب") : QStringLiteral("أ") });
 }
 
 inline void buildSchool(const ProgramFolder& folder)

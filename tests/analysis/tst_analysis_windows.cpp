@@ -225,13 +225,7 @@ void buildLargeClass(const ProgramFolder& folder, Stage stage)
     db::Database database;
     database.open(folder.databasePath(), app::databaseKey());
     database.begin();
-    database.exec(QStringLiteral("UPDATE optionform SET fatra = ?, school_year = ?"),
-        { QStringLiteral("الفترة الأولى"), QStringLiteral("1446 هـ") });
-    for (int i = 0; i < kStudents; ++i)
-        database.exec(QStringLiteral("INSERT INTO student (id_nom, nam, s_class, s_section) "
-                                     "VALUES (?, ?, ?, ?)"),
-            { QString::number(7000 + i), QStringLiteral("طالب رقم %1").arg(i + 1), s_class,
-                i % 2 ? QStringLiteral("ب") : QStringLiteral("أ") });
+    addNumberedClass(database, s_class, 7000, kStudents);
     for (int s = 0; s < subjects.size(); ++s) {
         int student = s * 4;
         for (int g = 0; g < grades.size(); ++g)

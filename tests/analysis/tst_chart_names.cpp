@@ -47,13 +47,7 @@ void buildThirteenSubjects(const testing::ProgramFolder& folder)
     db::Database database;
     database.open(folder.databasePath(), app::databaseKey());
     database.begin();
-    database.exec(QStringLiteral("UPDATE optionform SET fatra = ?, school_year = ?"),
-        { QStringLiteral("الفترة الأولى"), QStringLiteral("1446 هـ") });
-    for (int i = 0; i < kStudents; ++i)
-        database.exec(QStringLiteral("INSERT INTO student (id_nom, nam, s_class, s_section) "
-                                     "VALUES (?, ?, ?, ?)"),
-            { QString::number(8000 + i), QStringLiteral("طالب رقم %1").arg(i + 1), testing::kClass,
-                i % 2 ? QStringLiteral("ب") : QStringLiteral("أ") });
+    testing::addNumberedClass(database, testing::kClass, 8000, kStudents);
     for (int s = 0; s < kSubjects.size(); ++s) {
         int student = 0;
         for (int g = 0; g < grades.size(); ++g)

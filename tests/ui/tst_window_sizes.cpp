@@ -73,34 +73,20 @@ void TestWindowSizes::everyWindowFits_data()
 void TestWindowSizes::everyWindowFits()
 {
     QFETCH(int, index);
-    ui::WindowRegistry& windows = m_school->windows();
-    const ui::WindowRegistry::Key key = windows.registered().at(index);
-    QWidget* window = windows.load(key);
-    QVERIFY(window);
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window));
-    const QString name = QString::fromLatin1(window->metaObject()->className());
-
-    checkFits(window, name);
-    // The place and size it opens with are what the user first sees.
-    checkOnScreen(window, name);
-    const QRect opened = ui::framedGeometry(window);
-    QVERIFY2((opened.center() - QRect(QPoint(0, 0), kScreen).center()).manhattanLength() <= 1,
-        qPrintable(name + QStringLiteral(" opens off centre at ") + describe(opened)));
-    if (!testing::renderDir().isEmpty())
-        QVERIFY(testing::saveRender(window, QStringLiteral("size_") + name));
-    const auto switches = testing::viewSwitches(window);
-    for (int i = 0; i < switches.size(); ++i) {
-        switches.at(i)();
-        QApplication::processEvents();
-        const QString view = QStringLiteral("%1 view %2").arg(name).arg(i + 1);
-        checkFits(window, view);
-        checkOnScreen(window, view);
-        if (QTest::currentTestFailed())
-            break;
-    }
-    // Its close steps may ask a question; the hook answers it.
-    windows.unload(key);
+    testing::checkEveryView(
+        m_school->windows(), index, [this](QWidget* window, const QString& view) {
+            checkFits(window, view);
+            checkOnScreen(window, view);
+            // The place and size it opens with are what the user first sees.
+            if (view != QString::fromLatin1(window->metaObject()->className()))
+                return;
+            const QRect opened = ui::framedGeometry(window);
+            QVERIFY2(
+                (opened.center() - QRect(QPoint(0, 0), kScreen).center()).manhattanLength() <= 1,
+                qPrintable(view + QStringLiteral(" opens off centre at ") + describe(opened)));
+            if (!testing::renderDir().isEmpty())
+                QVERIFY(testing::saveRender(window, QStringLiteral("size_") + view));
+        });
 }
 
 // The least the window lets itself be made still fits with its frame.
