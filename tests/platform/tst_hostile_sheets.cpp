@@ -257,6 +257,8 @@ private slots:
     void biffRootEntryWithAnotherName();
     void biffFaults_data();
     void biffFaults();
+    void refusedAfterItsCodePageWasOpened_data();
+    void refusedAfterItsCodePageWasOpened();
 
     void hostileXlsx_data();
     void hostileXlsx();
@@ -353,6 +355,38 @@ void TestHostileSheets::biffFaults()
     } catch (const SheetError& error) {
         QCOMPARE(error.reason(), reason);
         QCOMPARE(error.message().split('\n').value(1), common::isolatedPath(path));
+    }
+}
+
+// A BIFF5 workbook names its sheets in its code page, so the reader opens
+// its code-page converter while it reads the globals, before it has
+// accepted the file. A file refused after that must not keep the converter:
+// under the sanitizers' build a converter left open fails the test as a leak.
+void TestHostileSheets::refusedAfterItsCodePageWasOpened_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<Reason>("reason");
+
+    BiffStream s;
+    s.record(Bof, bytes16(0x0500) + bytes16(0x0005) + QByteArray(4, '\0'));
+    s.record(0x0042, bytes16(1256)); // CODEPAGE: Arabic
+    s.record(BoundSheet, bytes32(0) + QByteArray(2, '\0') + char(6) + QByteArray("Sheet1"));
+    s.record(BoundSheet, bytes32(0)); // too short to name a sheet
+    QTest::newRow("sheet record cut short")
+        << xls(s.bytes(), QStringLiteral("Book")) << Reason::Damaged;
+    QTest::newRow("file found by fuzzing")
+        << QStringLiteral(TEST_FIXTURES "/fuzz/xls/xls-converter-leak.xls") << Reason::Damaged;
+}
+
+void TestHostileSheets::refusedAfterItsCodePageWasOpened()
+{
+    QFETCH(QString, path);
+    QFETCH(Reason, reason);
+    try {
+        readWhole(path);
+        QFAIL("a damaged .xls was read");
+    } catch (const SheetError& error) {
+        QCOMPARE(error.reason(), reason);
     }
 }
 

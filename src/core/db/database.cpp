@@ -16,6 +16,30 @@
 namespace db {
 namespace {
 
+// Owners of the engine's handles for the checks that open their own: closed
+// or finalized however the check ends.
+struct ConnectionClose
+{
+    void operator()(sqlite3* handle) const { sqlite3_close(handle); }
+};
+using Connection = std::unique_ptr<sqlite3, ConnectionClose>;
+struct StatementFinalize
+{
+    void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+};
+using PreparedStatement = std::unique_ptr<sqlite3_stmt, StatementFinalize>;
+
+// Nothing when the statement cannot be prepared.
+PreparedStatement prepare(sqlite3* handle, const char* sql)
+{
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(handle, sql, -1, &statement, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(statement);
+        return {};
+    }
+    return PreparedStatement(statement);
+}
+
 // Arabic ordering of lists: classes, sections, subjects, names.
 int arabicCompare(void* arg, int lenA, const void* a, int lenB, const void* b)
 {
@@ -145,15 +169,19 @@ bool keyOpensThirdPage(const QString& path, const QByteArray& key, int bytesPerP
     const QByteArray spill = QByteArray::number(bytesPerPage);
     const QByteArray create = "CREATE TABLE t(x); INSERT INTO t VALUES (zeroblob(" + spill + "));";
     const QByteArray read = "SELECT x != zeroblob(" + spill + ") FROM t;";
-    auto keyed = [&](sqlite3** handle) {
-        if (sqlite3_open_v2(QFile::encodeName(probePath).constData(), handle,
-                SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr)
-            != SQLITE_OK)
-            return false;
-        sqlite3_key(*handle, key.constData(), int(key.size()));
-        return sqlite3_exec(*handle, pageSize.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    // The probe's connection and statement are closed however the check ends.
+    auto keyed = [&] {
+        sqlite3* handle = nullptr;
+        const int opened = sqlite3_open_v2(QFile::encodeName(probePath).constData(), &handle,
+            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        Connection probe(handle);
+        if (opened != SQLITE_OK)
+            return Connection();
+        sqlite3_key(probe.get(), key.constData(), int(key.size()));
+        if (sqlite3_exec(probe.get(), pageSize.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+            return Connection();
+        return probe;
     };
-    sqlite3* probe = nullptr;
     {
         QFile file(probePath);
         if (!file.open(QIODevice::WriteOnly) || file.write(salt) != kSaltBytes)
@@ -161,27 +189,27 @@ bool keyOpensThirdPage(const QString& path, const QByteArray& key, int bytesPerP
     }
     // A value of one page: its first part in the table's page (the second),
     // the rest in one page after it (the third).
-    const bool made = keyed(&probe) && QFile::resize(probePath, 0)
-        && sqlite3_exec(probe, create.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
-    sqlite3_close(probe);
-    probe = nullptr;
+    {
+        const Connection probe = keyed();
+        if (!probe || !QFile::resize(probePath, 0)
+            || sqlite3_exec(probe.get(), create.constData(), nullptr, nullptr, nullptr)
+                != SQLITE_OK)
+            return false;
+    }
     {
         // The probe must have kept the file's salt and be three pages long.
         QFile file(probePath);
-        if (!made || !file.open(QIODevice::ReadWrite) || file.size() != kPage * bytesPerPage
+        if (!file.open(QIODevice::ReadWrite) || file.size() != kPage * bytesPerPage
             || file.read(kSaltBytes) != salt || !file.seek(qint64(kPage - 1) * bytesPerPage)
             || file.write(page) != bytesPerPage)
             return false;
     }
-    bool opened = false;
-    sqlite3_stmt* statement = nullptr;
-    if (keyed(&probe)
-        && sqlite3_prepare_v2(probe, read.constData(), -1, &statement, nullptr) == SQLITE_OK
-        && sqlite3_step(statement) == SQLITE_ROW)
-        opened = sqlite3_column_int(statement, 0) == 1;
-    sqlite3_finalize(statement);
-    sqlite3_close(probe);
-    return opened;
+    const Connection probe = keyed();
+    if (!probe)
+        return false;
+    const PreparedStatement statement = prepare(probe.get(), read.constData());
+    return statement && sqlite3_step(statement.get()) == SQLITE_ROW
+        && sqlite3_column_int(statement.get(), 0) == 1;
 }
 
 // Settings of the engine as a whole, made once before its first connection:
@@ -394,15 +422,12 @@ int Database::checkKey(int bytesPerPage)
 
 int Database::filePageSize() const
 {
-    sqlite3_stmt* statement = nullptr;
-    int bytes = 0;
-    if (m_db
-        && sqlite3_prepare_v2(m_db, "PRAGMA cipher_page_size;", -1, &statement, nullptr)
-            == SQLITE_OK
-        && sqlite3_step(statement) == SQLITE_ROW)
-        bytes = sqlite3_column_int(statement, 0);
-    sqlite3_finalize(statement);
-    return bytes;
+    if (!m_db)
+        return 0;
+    const PreparedStatement statement = prepare(m_db, "PRAGMA cipher_page_size;");
+    return statement && sqlite3_step(statement.get()) == SQLITE_ROW
+        ? sqlite3_column_int(statement.get(), 0)
+        : 0;
 }
 
 void Database::close()

@@ -54,6 +54,15 @@ struct GObjectUnref
 };
 template <typename T> using GPtr = std::unique_ptr<T, GObjectUnref>;
 
+struct ConverterClose
+{
+    void operator()(UConverter* converter) const { ucnv_close(converter); }
+};
+// The code-page converter is opened at the first byte string, which can be
+// while the workbook's globals are read, inside the reader's constructor: an
+// owner closes it also when that constructor is left by a refusal.
+using ConverterPtr = std::unique_ptr<UConverter, ConverterClose>;
+
 std::uint16_t u16(const std::uint8_t* p)
 {
     return std::uint16_t(p[0] | (p[1] << 8));
@@ -258,12 +267,6 @@ public:
         readGlobals();
     }
 
-    ~XlsReader() override
-    {
-        if (m_converter)
-            ucnv_close(m_converter);
-    }
-
     int sheetCount() const override { return int(m_sheets.size()); }
     QString sheetName(int index) const override { return m_sheets[std::size_t(index)].name; }
 
@@ -283,7 +286,7 @@ private:
     std::vector<std::uint8_t> m_stream;
     bool m_biff8 = true;
     int m_codePage = 1252;
-    UConverter* m_converter = nullptr;
+    ConverterPtr m_converter;
     std::vector<SheetEntry> m_sheets;
     SharedStrings m_strings;
 };
@@ -330,17 +333,17 @@ QString XlsReader::byteText(const std::uint8_t* bytes, std::size_t size)
             ? "windows-" + std::to_string(m_codePage)
             : "cp" + std::to_string(m_codePage);
         UErrorCode status = U_ZERO_ERROR;
-        m_converter = ucnv_open(name.c_str(), &status);
+        m_converter.reset(ucnv_open(name.c_str(), &status));
         if (U_FAILURE(status) || !m_converter) {
             status = U_ZERO_ERROR;
-            m_converter = ucnv_open("windows-1252", &status);
+            m_converter.reset(ucnv_open("windows-1252", &status));
         }
         if (!m_converter)
             throw Damaged {};
     }
     std::u16string out(size * 2 + 1, u'\0');
     UErrorCode status = U_ZERO_ERROR;
-    const int32_t n = ucnv_toUChars(m_converter, out.data(), int32_t(out.size()),
+    const int32_t n = ucnv_toUChars(m_converter.get(), out.data(), int32_t(out.size()),
         reinterpret_cast<const char*>(bytes), int32_t(size), &status);
     if (U_FAILURE(status))
         throw Damaged {};
