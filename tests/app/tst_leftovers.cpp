@@ -120,9 +120,14 @@ int repairKilledAtCommit(const QString& folder)
 }
 
 // The office suite's converting process, as the launcher starts it with the
-// launcher's arguments: it says who it is and works until it is ended.
+// launcher's arguments: it makes its work folder in its temporary folder as
+// the office does (lu<process>.tmp), says who it is and works until it is
+// ended.
 int runAsConverter()
 {
+    const QByteArray work = qgetenv("TMPDIR") + "/lu" + QByteArray::number(::getpid()) + ".tmp";
+    if (::mkdir(work.constData(), 0700) != 0)
+        return 1;
     const QByteArray file = qgetenv(kConverterFileVariable);
     const QByteArray ids = QByteArray::number(::getpid()) + ' ' + QByteArray::number(::getppid());
     const QByteArray passing = file + ".part";
@@ -648,15 +653,20 @@ void TestLeftovers::converterOfAKilledRunDoesNotOutliveTheNextStart()
         QVERIFY(killed.end(SIGKILL));
     }
     // The launcher went with the program; its converter is still at work,
-    // as the office suite's is.
+    // as the office suite's is, its work folder inside the run's profile
+    // rather than loose in the temporary folder.
     QTRY_VERIFY_WITH_TIMEOUT(processEnded(starter), 30000);
     QVERIFY(!processEnded(converter));
     QVERIFY(QFileInfo::exists(profile));
+    const QStringList workFolders { QStringLiteral("lu*.tmp") };
+    QVERIFY(QDir(temp.path()).entryList(workFolders, QDir::Dirs).isEmpty());
+    QCOMPARE(QDir(profile + QStringLiteral("/tmp")).entryList(workFolders, QDir::Dirs).size(), 1);
 
     Program next(folder.path(), temp.path());
     QVERIFY(!next.privateFolder().isEmpty());
     QVERIFY(processEnded(converter));
     QVERIFY(!QFileInfo::exists(profile));
+    QVERIFY(QDir(temp.path()).entryList(workFolders, QDir::Dirs).isEmpty());
     QVERIFY(next.end(SIGTERM));
     QCOMPARE(next.process().exitCode(), 0);
 }

@@ -153,7 +153,20 @@ ConvertResult convertDocuments(const QStringList& documents, const QString& outD
     for (const QString& document : documents)
         arguments << QFileInfo(document).absoluteFilePath();
 
+    // The office keeps its own work folder (lu….tmp) in the temporary folder
+    // it is given. Inside the run's profile, a converter killed with the
+    // program leaves it where the next start's sweep of dead runs' folders
+    // takes it, not loose in the system's temporary folder.
+    const QString scratch = QDir(profile).filePath(QStringLiteral("tmp"));
+    if (!QDir().mkpath(scratch)) {
+        result.message = QStringLiteral("تعذر تحويل المستندات إلى PDF: تعذر إنشاء المجلد المؤقت");
+        return result;
+    }
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TMPDIR"), scratch);
+
     QProcess process;
+    process.setProcessEnvironment(environment);
     process.setProcessChannelMode(QProcess::MergedChannels);
     // The office starts as a launcher that runs the converting process as its
     // child. In a process group of their own, a timeout ends both: a
