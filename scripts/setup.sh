@@ -26,6 +26,9 @@ if [ "${WITH_TEST_PACKAGES:-0}" = 1 ]; then
   # The tests build workbooks and read back the documents they produce; CI
   # fuzzes the spreadsheet readers with clang's libFuzzer.
   packages+=(libxlsxwriter-dev libreoffice-writer-nogui poppler-utils clang libclang-rt-14-dev)
+  # The tests read each document's kind from its content, as the desktop's
+  # opener does (libmagic).
+  packages+=(libmagic-dev)
   # The letter tests print through a CUPS server of their own.
   packages+=(cups cups-daemon cups-client)
   # An X display of its own for the start-up benchmark (xvfb-run).

@@ -136,6 +136,13 @@ void TestDesktopOpen::opensOrSaysWhatIsMissing_data()
         << "تقرير.dotx" << QByteArray("exit 4") << QByteArray("vendor-writer.desktop")
         << "vendor/writer.desktop" << broken << false
         << QStringList { "لم يستطع البرنامج «" + common::isolated("الكاتب") + "» فتح الملف" };
+    // Where the desktop names no opener of its own, xdg-open reads the file's
+    // kind from its content: it may find no program for a file that the
+    // program set for its name would open.
+    QTest::newRow("opener finds no program for the content")
+        << "تقرير.dotx" << QByteArray("exit 3") << QByteArray("writer.desktop") << "writer.desktop"
+        << QByteArray("[Desktop Entry]\nName=Writer\nExec=/bin/true %U\n") << false
+        << QStringList { "لم يجد برنامج فتح الملفات (xdg-open) برنامجاً يفتح هذا الملف" };
     QTest::newRow("opener crashes") << "تقرير.dotx" << QByteArray("kill -SEGV $$") << QByteArray()
                                     << QString() << QByteArray() << false << noWordProcessor;
     QTest::newRow("pdf") << "Help1.pdf" << QByteArray("exit 3") << QByteArray() << QString()

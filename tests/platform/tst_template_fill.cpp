@@ -1,8 +1,10 @@
 #include "core/platform/docx/template_fill.h"
+#include "support/file_kind.h"
 #include "support/word_template.h"
 
 #include <QBuffer>
 #include <QImage>
+#include <QMap>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -57,6 +59,50 @@ QByteArray body(const QByteArray& package)
     return packagePart(package, QStringLiteral("word/document.xml"));
 }
 
+// The template as a zip program packs a folder of its parts (as the build
+// once packed the fixed letters): the parts by name with their document
+// properties, each folder's entry before its parts. The word processor opens
+// it, but the first entries hold no part of the document's own folder.
+QByteArray withFolderEntries(const QByteArray& package)
+{
+    const auto zip = ZipPackage::read(package);
+    if (!zip)
+        return {};
+    QMap<QString, QByteArray> parts;
+    for (const ZipPackage::Entry& entry : zip->entries())
+        parts.insert(entry.name, zip->content(entry).value_or(QByteArray()));
+    parts.insert(QStringLiteral("docProps/app.xml"),
+        "<Properties xmlns=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+        "extended-properties\"/>");
+    parts.insert(QStringLiteral("docProps/core.xml"),
+        "<cp:coreProperties xmlns:cp=\"http://schemas.openxmlformats.org/package/2006/"
+        "metadata/core-properties\"/>");
+    ZipWriter writer;
+    QStringList folders;
+    for (auto part = parts.cbegin(); part != parts.cend(); ++part) {
+        const QStringList path = part.key().split(QLatin1Char('/'));
+        for (qsizetype depth = 1; depth < path.size(); ++depth) {
+            const QString folder = path.mid(0, depth).join(QLatin1Char('/')) + QLatin1Char('/');
+            if (!folders.contains(folder)) {
+                folders << folder;
+                writer.addStored(folder, QByteArray());
+            }
+        }
+        writer.addStored(part.key(), part.value());
+    }
+    return writer.finish();
+}
+
+QStringList entryNames(const QByteArray& package)
+{
+    QStringList names;
+    if (const auto zip = ZipPackage::read(package)) {
+        for (const ZipPackage::Entry& entry : zip->entries())
+            names << entry.name;
+    }
+    return names;
+}
+
 } // namespace
 
 class TestTemplateFill : public QObject
@@ -72,6 +118,9 @@ private slots:
     void longTextsAppearWhole();
     void logoTwiceAndOwnPictureSizedAndCentred();
     void logoInHeaderGetsItsOwnRelation();
+    void headerAndFooterPicturesKeepTheirSize();
+    void letterIsPackedAsWordProcessorsPackTheirs_data();
+    void letterIsPackedAsWordProcessorsPackTheirs();
     void missingLogoFailsOnlyWhenAskedFor();
     void absentLogoLeavesItsPlaceEmpty();
     void templateBecomesDocumentOrTemplate();
@@ -265,6 +314,95 @@ void TestTemplateFill::logoInHeaderGetsItsOwnRelation()
     QVERIFY(relations.contains(QStringLiteral("rIdVardelioPicture")));
     QVERIFY(
         packagePart(filled, QStringLiteral("[Content_Types].xml")).contains("Extension=\"png\""));
+}
+
+// A school's letterhead scanned across the page stands in the template's
+// header, its footer may carry a picture too: the logo's size is for the
+// pictures in the text of the letter and for the logo wherever it is put, not
+// for the header's and footer's own pictures.
+void TestTemplateFill::headerAndFooterPicturesKeepTheirSize()
+{
+    testing::WordTemplate word;
+    word.ownPicturePng = png(400, 100);
+    word.headerPicturePng = png(793, 151);
+    word.body = paragraph(testing::ownPicture(300, 75)) + paragraph(run(kLogo));
+    word.header = paragraph(testing::ownPicture(595, 113, QStringLiteral("rIdHeaderPicture")))
+        + paragraph(run(kLogo));
+    word.footer = paragraph(testing::ownPicture(595, 40, QStringLiteral("rIdHeaderPicture")));
+    const QByteArray letterTemplate = word.bytes();
+    const QByteArray filled = TemplateFill::fromBytes(letterTemplate)
+                                  .fill(studentReplacements(), { logoGif(), QSizeF(80, 80) });
+
+    // Each in-line picture of a part, by its name, with its extent in points.
+    const auto pictures = [&](const QString& part) {
+        const QByteArray xml = packagePart(filled, part);
+        pugi::xml_document document;
+        document.load_buffer(xml.constData(), size_t(xml.size()));
+        QStringList found;
+        for (const pugi::xpath_node& picture : document.select_nodes("//wp:inline")) {
+            const pugi::xml_node node = picture.node();
+            const pugi::xml_node ext = node.select_node(".//a:xfrm/a:ext").node();
+            found << QStringLiteral("%1 %2x%3 %4x%5")
+                         .arg(QString::fromUtf8(node.child("wp:docPr").attribute("name").value()))
+                         .arg(node.child("wp:extent").attribute("cx").as_llong() / 12700)
+                         .arg(node.child("wp:extent").attribute("cy").as_llong() / 12700)
+                         .arg(ext.attribute("cx").as_llong() / 12700)
+                         .arg(ext.attribute("cy").as_llong() / 12700);
+        }
+        return found;
+    };
+    const QString logo = QStringLiteral("80x80 80x80");
+    const QStringList body = pictures(QStringLiteral("word/document.xml"));
+    QCOMPARE(body.size(), 2);
+    QCOMPARE(body.at(0), QStringLiteral("Own ") + logo);
+    QVERIFY2(body.at(1).endsWith(logo), qPrintable(body.at(1)));
+    const QStringList header = pictures(QStringLiteral("word/header1.xml"));
+    QCOMPARE(header.size(), 2);
+    QCOMPARE(header.at(0), QStringLiteral("Own 595x113 595x113"));
+    QVERIFY2(header.at(1).endsWith(logo), qPrintable(header.at(1)));
+    // A footer with no placeholder is the template's own, unchanged.
+    QCOMPARE(packagePart(filled, QStringLiteral("word/footer1.xml")),
+        packagePart(letterTemplate, QStringLiteral("word/footer1.xml")));
+}
+
+// Another zip program packs folder entries and its own order; the letters
+// start as the word processors' files start, which is how a desktop that
+// reads a file's kind from its content knows them for Word documents.
+void TestTemplateFill::letterIsPackedAsWordProcessorsPackTheirs_data()
+{
+    QTest::addColumn<int>("output");
+    QTest::addColumn<bool>("logo");
+    QTest::newRow("letter") << int(Output::Document) << true;
+    QTest::newRow("letter without a logo") << int(Output::Document) << false;
+    QTest::newRow("template shown") << int(Output::Template) << true;
+}
+
+void TestTemplateFill::letterIsPackedAsWordProcessorsPackTheirs()
+{
+    QFETCH(int, output);
+    QFETCH(bool, logo);
+    testing::WordTemplate word;
+    word.body = paragraph(run(QStringLiteral("الطالب: ") + kName)) + paragraph(run(kLogo));
+    word.header = paragraph(run(kLogo));
+    const QByteArray zipped = withFolderEntries(word.bytes());
+    QCOMPARE(entryNames(zipped).mid(0, 4),
+        QStringList({ "[Content_Types].xml", "_rels/", "_rels/.rels", "docProps/" }));
+    QCOMPARE(testing::fileKindOf(zipped), QStringLiteral("application/octet-stream"));
+
+    const QByteArray filled = TemplateFill::fromBytes(zipped).fill(
+        studentReplacements(), { logo ? logoGif() : QByteArray(), {}, !logo }, Output(output));
+    const QStringList names = entryNames(filled);
+    QCOMPARE(names.mid(0, 3),
+        QStringList({ "[Content_Types].xml", "_rels/.rels", "word/document.xml" }));
+    for (const QString& name : names)
+        QVERIFY2(!name.endsWith(QLatin1Char('/')), qPrintable(name));
+    QCOMPARE(testing::fileKindOf(filled), testing::kWordDocumentKind);
+    // Still the whole letter, and a letter that reads again as a template.
+    QCOMPARE(visibleText(body(filled)).section(QLatin1Char('\n'), 0, 0),
+        QStringLiteral("الطالب: محمد أحمد"));
+    QCOMPARE(
+        packagePart(filled, QStringLiteral("word/media/vardelio-picture.png")).isEmpty(), !logo);
+    QVERIFY(TemplateFill::fromBytes(filled).bodyText().startsWith(QStringLiteral("الطالب")));
 }
 
 void TestTemplateFill::missingLogoFailsOnlyWhenAskedFor()

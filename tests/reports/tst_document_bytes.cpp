@@ -36,6 +36,7 @@
 #include "gui/services/follow_up_sheets_window.h"
 #include "gui/services/student_services_window.h"
 #include "gui/ui/message.h"
+#include "support/file_kind.h"
 #include "support/find_part.h"
 #include "support/program_folder.h"
 #include "support/render_dir.h"
@@ -626,6 +627,9 @@ private slots:
         QFile file(m_opened.first());
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray bytes = file.readAll();
+        // A desktop that reads the kind of a file from its content must know
+        // every document the program shows for a Word document.
+        QCOMPARE(testing::fileKindOf(bytes), testing::kWordDocumentKind);
         const QByteArray hash = sha256(bytes);
         if (writingHashes()) {
             m_made.insert(name, hash);

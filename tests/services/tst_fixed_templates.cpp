@@ -4,6 +4,7 @@
 
 #include "core/platform/docx/document.h"
 #include "core/platform/office/pdf_converter.h"
+#include "support/file_kind.h"
 
 #include <QDir>
 #include <QFile>
@@ -131,6 +132,24 @@ private Q_SLOTS:
         QVERIFY(document.select_node("//w:body/w:sectPr/w:bidi"));
         for (const pugi::xpath_node& table : document.select_nodes("//w:tbl"))
             QVERIFY(table.node().child("w:tblPr").child("w:bidiVisual"));
+    }
+
+    // Zipped as the word processors write theirs, so that a desktop which
+    // reads a file's kind from its content opens them, and the letters made
+    // from them, with the word processor.
+    void readAsWordDocumentsFromTheirContent_data() { isARightToLeftTemplatePackage_data(); }
+    void readAsWordDocumentsFromTheirContent()
+    {
+        QFETCH(QString, file);
+        const QString path = templatePath(file);
+        const QStringList parts = partNames(path);
+        QCOMPARE(parts.mid(0, 3),
+            QStringList({ "[Content_Types].xml", "_rels/.rels", "word/document.xml" }));
+        for (const QString& part : parts)
+            QVERIFY2(!part.endsWith(QLatin1Char('/')), qPrintable(part));
+        QFile package(path);
+        QVERIFY(package.open(QIODevice::ReadOnly));
+        QCOMPARE(testing::fileKindOf(package.readAll()), testing::kWordDocumentKind);
     }
 
     // The office suite opens each one; the PDFs are kept for a person to look

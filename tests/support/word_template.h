@@ -52,8 +52,10 @@ inline QString cellTable(const QStringList& cells)
 }
 
 // A picture of the template itself, in line with the text, `widthPt` ×
-// `heightPt` points, pointing at the relation "rIdOwnPicture".
-inline QString ownPicture(double widthPt, double heightPt)
+// `heightPt` points, pointing at `relation`: "rIdOwnPicture" in the body,
+// "rIdHeaderPicture" in the header.
+inline QString ownPicture(
+    double widthPt, double heightPt, const QString& relation = QStringLiteral("rIdOwnPicture"))
 {
     const qint64 cx = qRound64(widthPt * 12700);
     const qint64 cy = qRound64(heightPt * 12700);
@@ -64,13 +66,14 @@ inline QString ownPicture(double widthPt, double heightPt)
         "uri=\"http://schemas.openxmlformats.org/drawingml/2006/picture\">"
         "<pic:pic><pic:nvPicPr><pic:cNvPr id=\"1\" name=\"own.png\"/><pic:cNvPicPr/></pic:nvPicPr>"
         "<pic:blipFill><a:blip "
-        "r:embed=\"rIdOwnPicture\"/><a:stretch><a:fillRect/></a:stretch></pic:blipFill>"
+        "r:embed=\"%3\"/><a:stretch><a:fillRect/></a:stretch></pic:blipFill>"
         "<pic:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"%1\" cy=\"%2\"/></a:xfrm>"
         "<a:prstGeom "
         "prst=\"rect\"><a:avLst/></a:prstGeom></pic:spPr></pic:pic></a:graphicData></a:graphic>"
         "</wp:inline></w:drawing></w:r>")
         .arg(cx)
-        .arg(cy);
+        .arg(cy)
+        .arg(relation);
 }
 
 struct WordTemplate
@@ -79,6 +82,7 @@ struct WordTemplate
     QString header; // inner XML of w:hdr; none when empty
     QString footer; // inner XML of w:ftr; none when empty
     QByteArray ownPicturePng; // the file behind "rIdOwnPicture", when the body uses it
+    QByteArray headerPicturePng; // the file behind the header's "rIdHeaderPicture"
     bool isTemplate = true; // .dotx, else .docx
 
     QByteArray bytes() const
@@ -163,6 +167,17 @@ struct WordTemplate
                     .toUtf8());
         if (!ownPicturePng.isEmpty())
             zip.addStored(QStringLiteral("word/media/own.png"), ownPicturePng);
+        if (!headerPicturePng.isEmpty()) {
+            zip.addStored(QStringLiteral("word/_rels/header1.xml.rels"),
+                QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
+                               "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/"
+                               "2006/relationships\"><Relationship Id=\"rIdHeaderPicture\" "
+                               "Type=\"%1image\" Target=\"media/letterhead.png\"/>"
+                               "</Relationships>")
+                    .arg(relBase)
+                    .toUtf8());
+            zip.addStored(QStringLiteral("word/media/letterhead.png"), headerPicturePng);
+        }
         return zip.finish();
     }
 

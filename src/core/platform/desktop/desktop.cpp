@@ -51,6 +51,9 @@ FileKind kindOf(const QString& path)
     return { {}, QStringLiteral("هذا النوع من الملفات"), QStringLiteral("برنامجاً يفتحه") };
 }
 
+// xdg-open's exit code when it has no program to open the file with.
+constexpr int kOpenerFoundNoProgram = 3;
+
 QString noOpenerReason()
 {
     return QStringLiteral("لا يوجد على هذا الجهاز برنامج فتح الملفات (xdg-open).\n"
@@ -206,12 +209,21 @@ OpenResult openThroughDesktop(const QString& path)
         QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
         return { true, {}, {} };
     }
-    const bool opened = process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
+    const bool ended = process->exitStatus() == QProcess::NormalExit;
+    const int exitCode = process->exitCode();
     delete process;
-    if (opened)
+    if (ended && exitCode == 0)
         return { true, {}, {} };
     if (!program)
         return notOpened(noProgramReason(path), path);
+    // The opener reads the file's kind from its content where the desktop
+    // names no opener of its own, and may find no program for this file
+    // although one is set for files of its name: the program set is not at
+    // fault then.
+    if (ended && exitCode == kOpenerFoundNoProgram)
+        return notOpened(QStringLiteral("لم يجد برنامج فتح الملفات (xdg-open) برنامجاً يفتح "
+                                        "هذا الملف."),
+            path);
     return notOpened(QStringLiteral("لم يستطع البرنامج «%1» فتح الملف.\nتأكد من أن البرنامج مثبت "
                                     "كاملاً ثم أعد المحاولة.")
                          .arg(common::isolated(program->name)),

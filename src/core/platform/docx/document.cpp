@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -1603,6 +1604,19 @@ QByteArray settings()
     return toBytes(xml);
 }
 
+// Owners of libzip's handles: an archive left by any way but a successful
+// zip_close is discarded, an open part is closed.
+struct ZipDiscard
+{
+    void operator()(zip_t* archive) const { zip_discard(archive); }
+};
+using ZipArchive = std::unique_ptr<zip_t, ZipDiscard>;
+struct ZipFileClose
+{
+    void operator()(zip_file_t* file) const { zip_fclose(file); }
+};
+using ZipFile = std::unique_ptr<zip_file_t, ZipFileClose>;
+
 // What stood in the way of writing the package, in Arabic.
 QString zipFailure(zip_error_t* failure)
 {
@@ -1681,10 +1695,14 @@ void Document::save(const QString& path) const
     parts.emplace_back(QStringLiteral("word/settings.xml"), settings());
     for (const detail::Media& item : d->media)
         parts.emplace_back(QStringLiteral("word/") + item.part, item.bytes);
+    std::stable_sort(parts.begin(), parts.end(), [](const auto& a, const auto& b) {
+        static const QString mainPart = QStringLiteral("word/document.xml");
+        return partRank(a.first, mainPart) < partRank(b.first, mainPart);
+    });
 
     const QByteArray fileName = QFile::encodeName(path);
     int error = 0;
-    zip_t* archive = zip_open(fileName.constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    ZipArchive archive(zip_open(fileName.constData(), ZIP_CREATE | ZIP_TRUNCATE, &error));
     if (!archive) {
         zip_error_t details;
         zip_error_init_with_code(&details, error);
@@ -1693,38 +1711,40 @@ void Document::save(const QString& path) const
         throw DocxError(
             QStringLiteral("تعذر إنشاء الملف %1\n%2").arg(common::isolatedPath(path), reason));
     }
+    const auto writeFailure = [&] {
+        return DocxError(QStringLiteral("تعذرت كتابة الملف %1\n%2")
+                             .arg(common::isolatedPath(path), zipError(archive.get())));
+    };
     for (const auto& [name, bytes] : parts) {
         // The buffers live in `parts` until zip_close has written them.
         zip_source_t* source
-            = zip_source_buffer(archive, bytes.constData(), zip_uint64_t(bytes.size()), 0);
-        const zip_int64_t index = source ? zip_file_add(archive, name.toUtf8().constData(), source,
-                                      ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8)
+            = zip_source_buffer(archive.get(), bytes.constData(), zip_uint64_t(bytes.size()), 0);
+        const zip_int64_t index = source ? zip_file_add(archive.get(), name.toUtf8().constData(),
+                                      source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8)
                                          : -1;
         if (index < 0) {
+            // A source the archive did not take is still ours to free.
             if (source)
                 zip_source_free(source);
-            const QString reason = zipError(archive);
-            zip_discard(archive);
-            throw DocxError(
-                QStringLiteral("تعذرت كتابة الملف %1\n%2").arg(common::isolatedPath(path), reason));
+            throw writeFailure();
         }
         // libzip would stamp each part with the time of writing; every part
         // carries the program's one fixed time instead, so the same document
         // gives the same bytes whenever it is written.
-        zip_file_set_dostime(archive, zip_uint64_t(index), kPartTime, kPartDate, 0);
+        zip_file_set_dostime(archive.get(), zip_uint64_t(index), kPartTime, kPartDate, 0);
         // libzip deflates at its best (slowest) level unless told; pictures
         // are compressed already.
         if (name.startsWith(QLatin1String("word/media/")))
-            zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_STORE, 0);
+            zip_set_file_compression(archive.get(), zip_uint64_t(index), ZIP_CM_STORE, 0);
         else
-            zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE, kDeflateLevel);
+            zip_set_file_compression(
+                archive.get(), zip_uint64_t(index), ZIP_CM_DEFLATE, kDeflateLevel);
     }
-    if (zip_close(archive) < 0) {
-        const QString reason = zipError(archive);
-        zip_discard(archive);
-        throw DocxError(
-            QStringLiteral("تعذرت كتابة الملف %1\n%2").arg(common::isolatedPath(path), reason));
-    }
+    // A closed archive is freed by libzip; one that failed to close is still
+    // the owner's to discard.
+    if (zip_close(archive.get()) < 0)
+        throw writeFailure();
+    archive.release();
 }
 
 // ---- Reading back
@@ -1732,22 +1752,20 @@ void Document::save(const QString& path) const
 std::optional<QByteArray> readPart(const QString& path, const QString& partName)
 {
     int error = 0;
-    zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
+    const ZipArchive archive(zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error));
     if (!archive)
         return std::nullopt;
-    std::optional<QByteArray> result;
     const QByteArray name = partName.toUtf8();
     zip_stat_t stat;
-    if (zip_stat(archive, name.constData(), 0, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE)) {
-        if (zip_file_t* file = zip_fopen(archive, name.constData(), 0)) {
-            QByteArray bytes(qsizetype(stat.size), Qt::Uninitialized);
-            if (zip_fread(file, bytes.data(), stat.size) == zip_int64_t(stat.size))
-                result = bytes;
-            zip_fclose(file);
-        }
-    }
-    zip_discard(archive);
-    return result;
+    if (zip_stat(archive.get(), name.constData(), 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE))
+        return std::nullopt;
+    const ZipFile file(zip_fopen(archive.get(), name.constData(), 0));
+    if (!file)
+        return std::nullopt;
+    QByteArray bytes(qsizetype(stat.size), Qt::Uninitialized);
+    if (zip_fread(file.get(), bytes.data(), stat.size) != zip_int64_t(stat.size))
+        return std::nullopt;
+    return bytes;
 }
 
 QString readDocumentXml(const QString& path)
@@ -1759,14 +1777,13 @@ QString readDocumentXml(const QString& path)
 QStringList partNames(const QString& path)
 {
     int error = 0;
-    zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
+    const ZipArchive archive(zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error));
     if (!archive)
         return {};
     QStringList names;
-    const zip_int64_t count = zip_get_num_entries(archive, 0);
+    const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
     for (zip_int64_t i = 0; i < count; ++i)
-        names << QString::fromUtf8(zip_get_name(archive, zip_uint64_t(i), 0));
-    zip_discard(archive);
+        names << QString::fromUtf8(zip_get_name(archive.get(), zip_uint64_t(i), 0));
     return names;
 }
 

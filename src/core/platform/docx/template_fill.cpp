@@ -422,6 +422,7 @@ struct PlanItem
     int index = 0; // entry of the template (Copy) or filled part (Filled)
     QString name; // Constant
     QByteArray bytes; // Constant
+    int rank = 0; // where the part stands in the package (partRank)
 };
 
 struct Compiled
@@ -778,7 +779,10 @@ FilledPart TemplateFill::Data::compilePart(const QString& name, QByteArray bytes
             centring.centre(paragraph);
     }
 
-    if (size.isValid())
+    // The size is for the pictures in the text of the document, the
+    // template's own among them; a header's or footer's own pictures (a
+    // school's letterhead across the page) keep theirs.
+    if (size.isValid() && name == mainPart)
         sizePictures(xml, size, centring);
     if (pictureSlots) {
         pugi::xml_node root = xml.document_element();
@@ -836,7 +840,7 @@ std::shared_ptr<Compiled> TemplateFill::Data::compile(
         if (!partTypes.contains(entry.name))
             continue;
         FilledPart part = compilePart(entry.name, partBytes(entry), replacements, size, nextSlot);
-        const bool changed = !part.slotList.empty() || size.isValid();
+        const bool changed = !part.slotList.empty() || (size.isValid() && entry.name == mainPart);
         if (!changed)
             continue;
         if (std::any_of(part.slotList.begin(), part.slotList.end(),
@@ -907,9 +911,13 @@ std::shared_ptr<Compiled> TemplateFill::Data::compile(
     }
 
     // The plan: the template's parts in their order, changed where needed,
-    // then the new relations and the picture.
+    // then the new relations and the picture; the content types, the
+    // package's relations and the main document are moved to the front, and
+    // folder entries left out, whatever the template's zip file held.
     for (int i = 0; i < package.entries().size(); ++i) {
         const ZipPackage::Entry& entry = package.entries()[i];
+        if (isFolderEntry(entry.name))
+            continue;
         PlanItem item { PlanItem::Copy, i, {}, {} };
         if (entry.name == QLatin1String(kContentTypes)) {
             item = { PlanItem::Constant, 0, entry.name, typesBytes };
@@ -921,10 +929,13 @@ std::shared_ptr<Compiled> TemplateFill::Data::compile(
         } else if (entry.name == QLatin1String(kPicturePart)) {
             continue;
         }
+        item.rank = partRank(entry.name, mainPart);
         result->plan.push_back(item);
     }
     for (const auto& [name, bytes] : relations)
-        result->plan.push_back({ PlanItem::Constant, 0, name, bytes });
+        result->plan.push_back({ PlanItem::Constant, 0, name, bytes, partRank(name, mainPart) });
+    std::stable_sort(result->plan.begin(), result->plan.end(),
+        [](const PlanItem& a, const PlanItem& b) { return a.rank < b.rank; });
     return result;
 }
 

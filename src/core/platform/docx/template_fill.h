@@ -106,9 +106,11 @@ struct Replacement
 struct FillPicture
 {
     QByteArray bytes; // a PNG, JPEG, GIF or BMP file
-    // Points. When valid, every in-line picture is given this size and its
-    // paragraph centred; otherwise pictures put in take their natural size at
-    // 96 dots per inch and the template's own keep theirs.
+    // Points. When valid, every in-line picture of the document's text and
+    // every picture put in (wherever its placeholder stands) is given this
+    // size and its paragraph centred, while a header's or footer's own
+    // pictures keep theirs; otherwise pictures put in take their natural size
+    // at 96 dots per inch and the template's own keep theirs.
     QSizeF size;
     // No picture was ever given (a school that has not chosen its logo): the
     // picture placeholders are taken out and their place left empty. Without

@@ -1,5 +1,7 @@
 #include "core/platform/docx/zip_package.h"
 
+#include <QScopeGuard>
+
 #include <zlib.h>
 
 #include <algorithm>
@@ -49,6 +51,22 @@ quint32 crc32Of(const QByteArray& bytes)
 {
     return quint32(crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(bytes.constData()),
         uInt(bytes.size())));
+}
+
+int partRank(const QString& name, const QString& mainPart)
+{
+    if (name == QLatin1String("[Content_Types].xml"))
+        return 0;
+    if (name == QLatin1String("_rels/.rels"))
+        return 1;
+    if (name == mainPart)
+        return 2;
+    return 3;
+}
+
+bool isFolderEntry(const QString& name)
+{
+    return name.endsWith(QLatin1Char('/'));
 }
 
 std::optional<ZipPackage> ZipPackage::read(const QByteArray& bytes)
@@ -153,15 +171,14 @@ std::optional<QByteArray> ZipPackage::content(const Entry& entry) const
         std::memset(&stream, 0, sizeof stream);
         if (inflateInit2(&stream, -MAX_WBITS) != Z_OK)
             return std::nullopt;
+        const auto endInflate = qScopeGuard([&stream] { inflateEnd(&stream); });
         stream.next_in
             = reinterpret_cast<Bytef*>(const_cast<char*>(m_bytes.constData())) + entry.dataOffset;
         stream.avail_in = entry.compressedSize;
         stream.next_out = reinterpret_cast<Bytef*>(out.data());
         stream.avail_out = entry.size;
         const int status = inflate(&stream, Z_FINISH);
-        const uLong produced = stream.total_out;
-        inflateEnd(&stream);
-        if (status != Z_STREAM_END || produced != entry.size)
+        if (status != Z_STREAM_END || stream.total_out != entry.size)
             return std::nullopt;
     }
     if (out.size() != qsizetype(entry.size) || crc32Of(out) != entry.crc)

@@ -85,4 +85,16 @@ private:
 
 quint32 crc32Of(const QByteArray& bytes);
 
+// Where a part stands in a package the program writes. The word processors
+// write the content types first, the package's relations second and the main
+// document third, and a desktop that reads a file's kind from its content
+// (libmagic, which xdg-open asks where the desktop names no opener of its
+// own) knows a Word document by exactly that start; the other parts follow
+// in their own order.
+int partRank(const QString& name, const QString& mainPart);
+
+// A zip file's entry for a folder ("word/"), which is no part of a package:
+// a package the program writes holds none, also when its template did.
+bool isFolderEntry(const QString& name);
+
 } // namespace platform::docx
