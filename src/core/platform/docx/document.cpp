@@ -4,6 +4,7 @@
 #include "core/common/system_failure.h"
 #include "core/platform/docx/xml_bytes.h"
 #include "core/platform/docx/zip_package.h"
+#include "core/platform/zip_handles.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -1604,19 +1605,6 @@ QByteArray settings()
     return toBytes(xml);
 }
 
-// Owners of libzip's handles: an archive left by any way but a successful
-// zip_close is discarded, an open part is closed.
-struct ZipDiscard
-{
-    void operator()(zip_t* archive) const { zip_discard(archive); }
-};
-using ZipArchive = std::unique_ptr<zip_t, ZipDiscard>;
-struct ZipFileClose
-{
-    void operator()(zip_file_t* file) const { zip_fclose(file); }
-};
-using ZipFile = std::unique_ptr<zip_file_t, ZipFileClose>;
-
 // What stood in the way of writing the package, in Arabic.
 QString zipFailure(zip_error_t* failure)
 {
@@ -1740,11 +1728,8 @@ void Document::save(const QString& path) const
             zip_set_file_compression(
                 archive.get(), zip_uint64_t(index), ZIP_CM_DEFLATE, kDeflateLevel);
     }
-    // A closed archive is freed by libzip; one that failed to close is still
-    // the owner's to discard.
-    if (zip_close(archive.get()) < 0)
+    if (!closeArchive(archive))
         throw writeFailure();
-    archive.release();
 }
 
 // ---- Reading back

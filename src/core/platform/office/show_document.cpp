@@ -8,6 +8,7 @@
 #include "core/platform/docx/document.h"
 #include "core/platform/docx/zip_package.h"
 #include "core/platform/office/run_folders.h"
+#include "core/platform/zip_handles.h"
 
 #include <QDir>
 #include <QFile>
@@ -149,54 +150,49 @@ void markAsTemplate(const QString& path)
     static const QString contentTypes = QStringLiteral("[Content_Types].xml");
     const common::Error unreadable(QStringLiteral("الملف ليس مستند وورد صالحاً"));
     int error = 0;
-    zip_t* archive = zip_open(QFile::encodeName(path).constData(), 0, &error);
+    platform::ZipArchive archive(zip_open(QFile::encodeName(path).constData(), 0, &error));
     if (!archive)
         throw unreadable;
     const QByteArray name = contentTypes.toUtf8();
-    const zip_int64_t index = zip_name_locate(archive, name.constData(), 0);
+    const zip_int64_t index = zip_name_locate(archive.get(), name.constData(), 0);
     zip_stat_t stat;
     QByteArray xml;
     // The part is a short list of content types; anything much larger is not one.
     constexpr zip_uint64_t kMaxSize = 1 << 20;
-    if (index >= 0 && zip_stat_index(archive, zip_uint64_t(index), 0, &stat) == 0
+    if (index >= 0 && zip_stat_index(archive.get(), zip_uint64_t(index), 0, &stat) == 0
         && (stat.valid & ZIP_STAT_SIZE) && stat.size <= kMaxSize) {
-        if (zip_file_t* file = zip_fopen_index(archive, zip_uint64_t(index), 0)) {
+        const platform::ZipFile file(zip_fopen_index(archive.get(), zip_uint64_t(index), 0));
+        if (file) {
             xml.resize(qsizetype(stat.size));
-            if (zip_fread(file, xml.data(), stat.size) != zip_int64_t(stat.size))
+            if (zip_fread(file.get(), xml.data(), stat.size) != zip_int64_t(stat.size))
                 xml.clear();
-            zip_fclose(file);
         }
     }
     static const QByteArray document
         = "application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml";
     static const QByteArray templateMain
         = "application/vnd.openxmlformats-officedocument.wordprocessingml.template.main+xml";
-    if (!xml.contains(document) && !xml.contains(templateMain)) {
-        zip_discard(archive);
+    if (!xml.contains(document) && !xml.contains(templateMain))
         throw unreadable;
-    }
-    if (!xml.contains(document)) {
-        zip_discard(archive);
+    if (!xml.contains(document))
         return;
-    }
     xml.replace(document, templateMain);
     // libzip reads the buffer when the archive is closed.
-    zip_source_t* source = zip_source_buffer(archive, xml.constData(), zip_uint64_t(xml.size()), 0);
-    if (!source || zip_file_replace(archive, zip_uint64_t(index), source, 0) < 0) {
+    zip_source_t* source
+        = zip_source_buffer(archive.get(), xml.constData(), zip_uint64_t(xml.size()), 0);
+    if (!source || zip_file_replace(archive.get(), zip_uint64_t(index), source, 0) < 0) {
+        // A source the archive did not take is still ours to free.
         zip_source_free(source);
-        zip_discard(archive);
         throw unreadable;
     }
     // The part keeps the program's fixed time, not the time of this change.
-    zip_file_set_dostime(
-        archive, zip_uint64_t(index), platform::docx::kPartTime, platform::docx::kPartDate, 0);
-    if (zip_close(archive) < 0) {
-        zip_error_t* failure = zip_get_error(archive);
-        const QString reason = zip_error_system_type(failure) == ZIP_ET_SYS
-            ? common::fileFailureReason(zip_error_code_system(failure))
-            : QStringLiteral("تعذرت كتابة الملف");
-        zip_discard(archive);
-        throw common::Error(reason);
+    zip_file_set_dostime(archive.get(), zip_uint64_t(index), platform::docx::kPartTime,
+        platform::docx::kPartDate, 0);
+    if (!platform::closeArchive(archive)) {
+        zip_error_t* failure = zip_get_error(archive.get());
+        throw common::Error(zip_error_system_type(failure) == ZIP_ET_SYS
+                ? common::fileFailureReason(zip_error_code_system(failure))
+                : QStringLiteral("تعذرت كتابة الملف"));
     }
 }
 

@@ -3,6 +3,7 @@
 #include "core/platform/sheet/reader.h"
 #include "core/platform/sheet/shared_strings.h"
 #include "core/platform/sheet/xml_pull.h"
+#include "core/platform/zip_handles.h"
 
 #include <QFile>
 
@@ -23,15 +24,6 @@
 namespace platform::sheet::detail {
 
 namespace {
-
-struct ZipDiscard
-{
-    void operator()(zip_t* archive) const { zip_discard(archive); }
-};
-struct ZipFileClose
-{
-    void operator()(zip_file_t* file) const { zip_fclose(file); }
-};
 
 // One part of the package, unpacked as it is read. The part's declared size
 // and the bytes it actually unpacks to are both held to the limits, so a
@@ -73,7 +65,7 @@ public:
     zip_uint64_t declaredSize() const { return m_declared; }
 
 private:
-    std::unique_ptr<zip_file_t, ZipFileClose> m_file;
+    ZipFile m_file;
     zip_uint64_t m_declared = 0;
     zip_uint64_t m_read = 0;
     qint64& m_workbookBytes;
@@ -911,7 +903,7 @@ private:
     }
 
     ReadLimits m_limits;
-    std::unique_ptr<zip_t, ZipDiscard> m_archive;
+    ZipArchive m_archive;
     std::vector<SheetEntry> m_sheets;
     std::string m_sharedStringsPart;
     bool m_sharedStringsLoaded = false;
