@@ -4,6 +4,9 @@
 
 #include "core/app/school_logo.h"
 #include "core/platform/desktop/desktop.h"
+#include "core/platform/docx/document.h"
+#include "core/reports/report_letterhead.h"
+#include "core/reports/word_report.h"
 #include "core/users/rights.h"
 #include "gui/app/main_window.h"
 #include "gui/settings/administrative_settings_window.h"
@@ -12,6 +15,7 @@
 #include "gui/settings/report_settings_window.h"
 #include "gui/ui/file_chooser.h"
 #include "gui/ui/message.h"
+#include "support/docx_readback.h"
 #include "support/find_part.h"
 #include "support/program_folder.h"
 #include "support/render_dir.h"
@@ -22,10 +26,12 @@
 #include <QBuffer>
 #include <QComboBox>
 #include <QFile>
+#include <QFontDatabase>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTemporaryDir>
 #include <QTest>
 
 using testing::part;
@@ -113,6 +119,17 @@ class TestSettingsWindows : public QObject
             .rows.at(0)
             .at(0)
             .toString();
+    }
+
+    // How the database holds a field's value: "integer", "real", "text", "null".
+    QString storedType(const QString& field) const { return stored("typeof(" + field + ")"); }
+
+    // Answers the font dialog of row `row` with `family` at `sizeText`.
+    void chooseInDialog(
+        settings::ReportSettingsWindow* w, int row, const QString& family, const QString& sizeText)
+    {
+        settings::FontChooser::setNextAnswerForTests({ { family, sizeText } });
+        QTest::mouseClick(partAt<QPushButton>(*w, "fontButton", row), Qt::LeftButton);
     }
 
     template <typename W> W* open(const char* actionName)
@@ -547,10 +564,7 @@ private Q_SLOTS:
         QCOMPARE(partAt<QLabel>(*w, "sizeLabel", line2)->text(), QString("12"));
         QCOMPARE(partAt<QLabel>(*w, "fontLabel", line2)->text(), QString("Amiri"));
 
-        QFont chosen("Noto Naskh Arabic");
-        chosen.setPointSizeF(10.5);
-        chosen.setBold(true);
-        settings::FontChooser::setNextAnswerForTests(chosen);
+        settings::FontChooser::setNextAnswerForTests({ { "Noto Naskh Arabic", "10.5" } });
         QTest::mouseClick(partAt<QPushButton>(*w, "fontButton", line2), Qt::LeftButton);
         // The dialog opened with the line's size and font.
         QCOMPARE(settings::FontChooser::lastOfferedForTests().pointSizeF(), 12.0);
@@ -589,7 +603,7 @@ private Q_SLOTS:
         m_session->reloadSettings();
         auto* w = openReport();
         QTest::mouseClick(part<QPushButton>(*w, "editButton"), Qt::LeftButton);
-        settings::FontChooser::setNextAnswerForTests(QFont("Amiri", 20));
+        settings::FontChooser::setNextAnswerForTests({ { "Amiri", "20" } });
         ui::MessageHook hook;
         QTest::mouseClick(partAt<QPushButton>(*w, "fontButton", 2), Qt::LeftButton);
         QCOMPARE(hook.shown().size(), 1);
@@ -601,6 +615,129 @@ private Q_SLOTS:
         // The queued answer was not used: the next dialog takes it.
         QTest::mouseClick(partAt<QPushButton>(*w, "fontButton", 3), Qt::LeftButton);
         QCOMPARE(partAt<QLabel>(*w, "sizeLabel", 3)->text(), QString("20"));
+    }
+
+    void fontStoredUnderItsFamilyName()
+    {
+        auto* w = openReport();
+        QTest::mouseClick(part<QPushButton>(*w, "editButton"), Qt::LeftButton);
+        // As the dialog lists a family that two foundries share.
+        chooseInDialog(w, 2, "C059 [UKWN]", "12");
+        QCOMPARE(partAt<QLabel>(*w, "fontLabel", 2)->text(), QString("C059"));
+        QTest::mouseClick(part<QPushButton>(*w, "saveButton"), Qt::LeftButton);
+        QCOMPARE(stored("ka_3"), QString("C059"));
+        QCOMPARE(partAt<QLabel>(*w, "storedFont", 2)->text(), QString("C059"));
+    }
+
+    void halfPointSizeReachesTheReport()
+    {
+        auto* w = openReport();
+        QTest::mouseClick(part<QPushButton>(*w, "editButton"), Qt::LeftButton);
+        const int line1 = 0, line2 = 1, englishLine2 = 6;
+        const int body = settings::ReportSettingsWindow::kBodyRow;
+        chooseInDialog(w, line1, "Amiri", "14");
+        chooseInDialog(w, line2, "Amiri", "10.5");
+        chooseInDialog(w, englishLine2, "Liberation Serif", "10.5");
+        chooseInDialog(w, body, "Amiri", "١٠٫٥");
+        QCOMPARE(partAt<QLabel>(*w, "sizeLabel", line2)->text(), QString("10.5"));
+        QCOMPARE(partAt<QLabel>(*w, "sizeLabel", body)->text(), QString("10.5"));
+        pickItem(part<QComboBox>(*w, "showEnglishBox"), "لا");
+        QTest::mouseClick(part<QPushButton>(*w, "saveButton"), Qt::LeftButton);
+        QVERIFY(!w->isEditing());
+
+        // A size with a point is held as a number; a whole size as before.
+        for (const char* field : { "sa_2", "se_2", "mozaf_s" }) {
+            QCOMPARE(stored(field), QString("10.5"));
+            QCOMPARE(storedType(field), QString("real"));
+        }
+        QCOMPARE(stored("sa_1"), QString("14"));
+        QCOMPARE(storedType("sa_1"), QString("integer"));
+        QCOMPARE(partAt<QLabel>(*w, "storedSize", line2)->text(), QString("10.5"));
+        QVERIFY(testing::saveRender(w, "settings_report_browse_half_points"));
+
+        // The report sets those lines and its body at 21 half points.
+        const app::SchoolSettings& settings = m_session->settings();
+        platform::docx::Document document
+            = reports::newReportDocument(settings, platform::docx::Orientation::Portrait);
+        reports::reportLetterhead(document, settings);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("report.docx");
+        document.save(path);
+        const auto saved = testing::readBack(path);
+        const auto sizeOfLine = [&](int column, int line, const char* size) {
+            const pugi::xml_node cell = testing::cellOf(saved->tables.at(0), 0, column);
+            pugi::xml_node p = cell.child("w:p");
+            for (int i = 0; i < line; ++i)
+                p = p.next_sibling("w:p");
+            return p.child("w:r").child("w:rPr").child(size).attribute("w:val").as_int();
+        };
+        QCOMPARE(sizeOfLine(0, line1, "w:szCs"), 28);
+        QCOMPARE(sizeOfLine(0, line2, "w:szCs"), 21);
+        QCOMPARE(sizeOfLine(2, 1, "w:sz"), 21);
+        const QByteArray styles
+            = platform::docx::readPart(path, QStringLiteral("word/styles.xml")).value_or("");
+        QVERIFY(styles.contains("<w:szCs w:val=\"21\"/>"));
+    }
+
+    void sizeThatIsNoNumberIsRefused()
+    {
+        auto* w = openReport();
+        QTest::mouseClick(part<QPushButton>(*w, "editButton"), Qt::LeftButton);
+        const int line2 = 1;
+        ui::MessageHook hook;
+        chooseInDialog(w, line2, "Noto Naskh Arabic", "10,5");
+        QCOMPARE(hook.texts(), QStringList { settings::FontChooser::sizeRefusal() });
+        QCOMPARE(hook.shown().first().style, ui::MsgStyle::Ok);
+        // Left without a size that reads, the dialog was cancelled: the line
+        // keeps its size and font, and saving stores them unchanged.
+        QCOMPARE(partAt<QLabel>(*w, "sizeLabel", line2)->text(), QString("12"));
+        QCOMPARE(partAt<QLabel>(*w, "fontLabel", line2)->text(), QString("Amiri"));
+        hook.clear();
+        QTest::mouseClick(part<QPushButton>(*w, "saveButton"), Qt::LeftButton);
+        QVERIFY(hook.shown().isEmpty());
+        QCOMPARE(stored("sa_2"), QString("12"));
+        QCOMPARE(stored("ka_2"), QString("Amiri"));
+
+        // Mended in the dialog that stayed open, the size is taken.
+        QTest::mouseClick(part<QPushButton>(*w, "editButton"), Qt::LeftButton);
+        settings::FontChooser::setNextAnswerForTests({ { "Amiri", "كبير" } });
+        chooseInDialog(w, line2, "Amiri", "11");
+        QCOMPARE(hook.texts(), QStringList { settings::FontChooser::sizeRefusal() });
+        QCOMPARE(partAt<QLabel>(*w, "sizeLabel", line2)->text(), QString("11"));
+    }
+
+    // After the defaults, the lines hold a font Linux lacks.
+    void sizeOnlyChangeKeepsTheStoredName()
+    {
+        auto* w = openReport();
+        ui::MessageHook hook; // answers the question Yes
+        QTest::mouseClick(part<QPushButton>(*w, "restoreButton"), Qt::LeftButton);
+        QCOMPARE(stored("ka_2"), QString("MS Sans Serif"));
+        QTest::mouseClick(part<QPushButton>(*w, "editButton"), Qt::LeftButton);
+
+        const int line2 = 1, line3 = 2;
+        const QString standIn = settings::FontChooser::openingFont(QFont("MS Sans Serif")).family();
+        chooseInDialog(w, line2, standIn, "11");
+        // The dialog opened on the installed stand-in, regular, at the line's size.
+        const QFont offered = settings::FontChooser::lastOfferedForTests();
+        QCOMPARE(offered.family(), standIn);
+        QVERIFY(standIn != "MS Sans Serif");
+        QVERIFY(QFontDatabase::families().contains(standIn));
+        QVERIFY(!offered.bold());
+        QVERIFY(!offered.italic());
+        QCOMPARE(offered.pointSizeF(), 10.0);
+        QCOMPARE(partAt<QLabel>(*w, "fontLabel", line2)->text(), QString("MS Sans Serif"));
+        QCOMPARE(partAt<QLabel>(*w, "sizeLabel", line2)->text(), QString("11"));
+        // Picking another font changes the name.
+        chooseInDialog(w, line3, "Amiri", "10");
+        QCOMPARE(partAt<QLabel>(*w, "fontLabel", line3)->text(), QString("Amiri"));
+        QVERIFY(testing::saveRender(w, "settings_report_edit_fonts_kept"));
+
+        QTest::mouseClick(part<QPushButton>(*w, "saveButton"), Qt::LeftButton);
+        QCOMPARE(stored("ka_2"), QString("MS Sans Serif"));
+        QCOMPARE(stored("sa_2"), QString("11"));
+        QCOMPARE(stored("ka_3"), QString("Amiri"));
+        QCOMPARE(stored("sa_3"), QString("10"));
     }
 
     void reportSaveChecks_data()

@@ -3,6 +3,7 @@
 #include "core/db/database.h"
 
 #include <QHash>
+#include <QLocale>
 
 #include <functional>
 #include <vector>
@@ -192,6 +193,35 @@ std::optional<double> Points::points() const
     if (!ok || !(value > 0))
         return std::nullopt;
     return value;
+}
+
+std::optional<double> typedFontSize(const QString& text)
+{
+    // Arabic-Indic digits and the Arabic decimal separator read as their
+    // Latin forms, so a size typed on either keyboard layout reads alike.
+    QString typed = text.trimmed();
+    for (QChar& c : typed) {
+        const char16_t u = c.unicode();
+        if (u >= u'\u0660' && u <= u'\u0669')
+            c = QChar(u'0' + (u - u'\u0660'));
+        else if (u >= u'\u06F0' && u <= u'\u06F9')
+            c = QChar(u'0' + (u - u'\u06F0'));
+        else if (u == u'\u066B')
+            c = QLatin1Char('.');
+    }
+    QLocale locale = QLocale::c();
+    // A group separator would turn "10,5" into 105 without a word.
+    locale.setNumberOptions(QLocale::RejectGroupSeparator);
+    bool ok = false;
+    const double size = locale.toDouble(typed, &ok);
+    if (!ok || !(size >= kSmallestFontSize && size <= kLargestFontSize))
+        return std::nullopt;
+    return size;
+}
+
+QString fontSizeText(double points)
+{
+    return QString::number(double(float(points)), 'g', 7);
 }
 
 QString thirdColumnWord(ThirdColumn column)

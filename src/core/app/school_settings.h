@@ -56,6 +56,19 @@ private:
     QString m_text;
 };
 
+// The font sizes the word processor takes, in points.
+constexpr double kSmallestFontSize = 1;
+constexpr double kLargestFontSize = 1638;
+
+// A font size as a user types it: "12", "10.5", or in Arabic digits "١٠٫٥",
+// blanks around it allowed. Nothing for a text that is no number (a comma
+// is no decimal point: "10,5" is refused rather than read as 105) or a size
+// outside the word processor's.
+std::optional<double> typedFontSize(const QString& text);
+// A font size as the settings hold it: the number in single precision, as
+// the font dialog gives it ("12", "10.5").
+QString fontSizeText(double points);
+
 // What the letterhead prints opposite the Arabic lines, beside the logo.
 enum class ThirdColumn
 {

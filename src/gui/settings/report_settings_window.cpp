@@ -55,12 +55,6 @@ template <typename W> W* named(W* part, const char* name, int row)
     return part;
 }
 
-// A size as the dialog gives it, in single precision: "12", "10.5".
-QString sizeText(qreal points)
-{
-    return QString::number(double(float(points)), 'g', 7);
-}
-
 // Eleven rows and their headings fit a 768-pixel screen at this height.
 constexpr int kRowHeight = 28;
 
@@ -303,10 +297,11 @@ void ReportSettingsWindow::chooseFont(int r)
     }
     if (!row.fontLabel->text().isEmpty())
         font.setFamily(row.fontLabel->text());
-    // A cancelled dialog gives back what it opened with.
+    // A cancelled dialog gives back what it opened with. A size-only change
+    // keeps the name shown, even one no installed font has.
     settings::FontChooser::choose(this, QStringLiteral("Font"), font);
     m_dialogFont = font;
-    row.sizeLabel->setText(sizeText(font.pointSizeF()));
+    row.sizeLabel->setText(app::fontSizeText(font.pointSizeF()));
     row.fontLabel->setText(font.family());
 }
 
