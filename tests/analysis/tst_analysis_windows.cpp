@@ -689,6 +689,7 @@ private Q_SLOTS:
             words().subjects);
     }
 
+    // Typed characters and the keys that delete change no box.
     void typedKeysChangeNothing_data() { opensOnTheFirstClass_data(); }
     void typedKeysChangeNothing()
     {
@@ -708,14 +709,44 @@ private Q_SLOTS:
             QTest::sendKeyEvent(
                 QTest::Click, box, Qt::Key_unknown, QStringLiteral("م"), Qt::NoModifier);
             QTest::keyClicks(box, QStringLiteral("ab"));
-            QTest::keyClick(box, Qt::Key_Down);
-            QTest::keyClick(box, Qt::Key_End);
             QTest::keyClick(box, Qt::Key_Backspace);
+            QTest::keyClick(box, Qt::Key_Delete);
             QCOMPARE(box->currentText(), text);
         }
         QVERIFY(!weakTabEmpty());
         QVERIFY(!subjectsTabEmpty());
         QVERIFY(!topTabEmpty());
+    }
+
+    // A key that moves through a box's list is a pick, and the window reacts
+    // as to a click: a level clears its own tab, a class refills its lists
+    // and clears every tab.
+    void movingKeysPick_data() { opensOnTheFirstClass_data(); }
+    void movingKeysPick()
+    {
+        QFETCH(Stage, stage);
+        QVERIFY(open(stage));
+        runAllThree();
+        auto* weakLevel = part<QComboBox>(*m_form, "weakLevelBox");
+        // The level the analysis ran with may be the last: then Up moves.
+        const int level = weakLevel->currentIndex();
+        const bool down = level + 1 < weakLevel->count();
+        weakLevel->setFocus();
+        QTest::keyClick(weakLevel, down ? Qt::Key_Down : Qt::Key_Up);
+        QCOMPARE(weakLevel->currentIndex(), down ? level + 1 : level - 1);
+        QVERIFY(weakTabEmpty());
+        QVERIFY(!subjectsTabEmpty());
+        QVERIFY(!topTabEmpty());
+
+        auto* classBox = part<QComboBox>(*m_form, "classBox");
+        classBox->setFocus();
+        QTest::keyClick(classBox, Qt::Key_Down);
+        QCOMPARE(classBox->currentIndex(), 1);
+        QCOMPARE(items(part<QComboBox>(*m_form, "sectionBox")), QStringList({ "الكل", "أ" }));
+        QCOMPARE(items(part<QComboBox>(*m_form, "subjectBox")),
+            QStringList({ "الكل", words().subjects.first() }));
+        QVERIFY(subjectsTabEmpty());
+        QVERIFY(topTabEmpty());
     }
 
     void modeShowsTheLevelsWithoutWideningTheWindow_data() { opensOnTheFirstClass_data(); }

@@ -82,6 +82,7 @@ private Q_SLOTS:
     void opensOnThisMonth();
     void correctionMovesDayOne();
     void navigationWrapsYear();
+    void keysPickMonthAndYear();
     void dayClickWritesIntoCaller();
     void leadingCellOfFirstMonth();
     void weekdayIsHandedWithTheDate();
@@ -198,6 +199,30 @@ void TestDatePicker::navigationWrapsYear()
     QCOMPARE(testing::part<QComboBox>(*picker, "yearBox")->currentText(), QStringLiteral("1517"));
     QCOMPARE(picker->layout().year, 1517);
     QVERIFY(picker->layout().days >= 29);
+}
+
+// The month and year boxes take no typed digit, while the keys that move
+// through their lists pick and show the picked month, as a click does.
+void TestDatePicker::keysPickMonthAndYear()
+{
+    calendar::DatePicker* picker = openFromStudents();
+    auto* monthBox = testing::part<QComboBox>(*picker, "monthBox");
+    auto* yearBox = testing::part<QComboBox>(*picker, "yearBox");
+    monthBox->setFocus();
+    QTest::keyClicks(monthBox, QStringLiteral("7"));
+    QCOMPARE(monthBox->currentText(), QStringLiteral("1"));
+    QCOMPARE(picker->layout().month, 1);
+    QTest::keyClick(monthBox, Qt::Key_Down);
+    QCOMPARE(monthBox->currentText(), QStringLiteral("2"));
+    QCOMPARE(picker->layout().month, 2);
+    QCOMPARE(picker->layout().year, 1446);
+    QTest::keyClick(monthBox, Qt::Key_End);
+    QCOMPARE(picker->layout().month, 12);
+    QTest::keyClick(yearBox, Qt::Key_Up);
+    QCOMPARE(yearBox->currentText(), QStringLiteral("1445"));
+    QCOMPARE(picker->layout().year, 1445);
+    QCOMPARE(picker->layout().month, 12);
+    QCOMPARE(picker->layout().startColumn, 6); // 1445/12 starts on a Friday
 }
 
 void TestDatePicker::dayClickWritesIntoCaller()

@@ -153,15 +153,26 @@ private Q_SLOTS:
         QCOMPARE(position(w), QStringLiteral("1"));
     }
 
+    // Typed letters change neither box; the keys that move through a list
+    // pick, and the window shows the picked class or section as after a click.
     void boxesArePickOnly()
     {
         auto* w = open(kSchool);
         part<QComboBox>(*w, "classBox")->setFocus();
         typeKeys(part<QComboBox>(*w, "classBox"), QStringLiteral("ال"));
-        QTest::keyClick(part<QComboBox>(*w, "classBox"), Qt::Key_Down);
-        QTest::keyClick(part<QComboBox>(*w, "classBox"), Qt::Key_End);
+        QTest::keyClick(part<QComboBox>(*w, "classBox"), Qt::Key_Backspace);
         QCOMPARE(part<QComboBox>(*w, "classBox")->currentText(), QStringLiteral("الأول"));
         QCOMPARE(gridRows(w), 3);
+
+        QTest::keyClick(part<QComboBox>(*w, "sectionBox"), Qt::Key_Down);
+        QCOMPARE(part<QComboBox>(*w, "sectionBox")->currentText(), QStringLiteral("ب"));
+        QCOMPARE(gridRows(w), 1);
+        QCOMPARE(cell(w, 0, 1), QStringLiteral("فهد"));
+        QTest::keyClick(part<QComboBox>(*w, "classBox"), Qt::Key_End);
+        QCOMPARE(part<QComboBox>(*w, "classBox")->currentText(), QStringLiteral("الثاني"));
+        QCOMPARE(itemsOf(part<QComboBox>(*w, "sectionBox")), QStringList { QStringLiteral("أ") });
+        QCOMPARE(gridRows(w), 1);
+        QCOMPARE(cell(w, 0, 1), QStringLiteral("ماجد"));
     }
 
     void listsSortInArabicOrder()

@@ -43,6 +43,21 @@ bool focusIsOn(QComboBox* box)
     return focus == box || focus == box->lineEdit();
 }
 
+// The leftmost column of `area` in `shot` where something is drawn on the
+// background (the colour at the area's corner), -1 when nothing is.
+int inkLeft(const QImage& shot, const QRect& area)
+{
+    const QColor background = shot.pixelColor(area.topLeft());
+    for (int x = area.left(); x <= area.right(); ++x) {
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            const QColor c = shot.pixelColor(x, y);
+            if (qAbs(c.lightness() - background.lightness()) > 40)
+                return x;
+        }
+    }
+    return -1;
+}
+
 void type(QLineEdit* box, const QString& text)
 {
     box->clear();
@@ -417,6 +432,44 @@ private Q_SLOTS:
         QCOMPARE(int(hook.shown().first().style), style);
         QVERIFY(m_opened.isEmpty());
         QVERIFY(m_window->isEnabled());
+    }
+
+    // Step 3 labels each cells box with its section's name, Arabic or Latin,
+    // typed or picked: each name's text ends just beside its box, the same
+    // small gap for every name, at the size of a laptop's screen.
+    void cellLabelsStandBesideTheirBoxes()
+    {
+        m_window->resize(1366, 768);
+        type(testing::part<QLineEdit>(*m_window, "sectionCountBox"), QStringLiteral("3"));
+        click(testing::part<QPushButton>(*m_window, "layoutNextButton"));
+        const QStringList names { QStringLiteral("الواجبات"), QStringLiteral("Quiz"),
+            QStringLiteral("اختبار الفترة") };
+        for (int i = 0; i < names.size(); ++i)
+            testing::partAt<QComboBox>(*m_window, "sectionNameBoxes", i)->setCurrentText(names[i]);
+        click(testing::part<QPushButton>(*m_window, "namesNextButton"));
+        QCOMPARE(shownStep(), int(Window::CellsStep));
+        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+        const QImage shot = m_window->grab().toImage();
+        QVERIFY(testing::saveRender(shot, QStringLiteral("follow-up-step3-names")));
+
+        QList<int> gaps;
+        for (int i = 0; i < names.size(); ++i) {
+            auto* label = testing::partAt<QLabel>(*m_window, "cellCountLabels", i);
+            auto* box = testing::partAt<QLineEdit>(*m_window, "cellCountBoxes", i);
+            QCOMPARE(label->text(), names[i]);
+            const QRect labelRect(label->mapTo(m_window, QPoint(0, 0)), label->size());
+            const QRect boxRect(box->mapTo(m_window, QPoint(0, 0)), box->size());
+            // The window is right to left: the box stands on its label's left.
+            QVERIFY2(boxRect.right() < labelRect.left(), qPrintable(names[i]));
+            const int ink = inkLeft(shot, labelRect);
+            QVERIFY2(ink >= 0, qPrintable(names[i]));
+            gaps << ink - boxRect.right();
+        }
+        for (int i = 0; i < gaps.size(); ++i) {
+            const QString where = QStringLiteral("%1: %2 px").arg(names[i]).arg(gaps[i]);
+            QVERIFY2(gaps[i] > 0 && gaps[i] <= 16, qPrintable(where));
+            QVERIFY2(qAbs(gaps[i] - gaps[0]) <= 2, qPrintable(where));
+        }
     }
 
     void rendersEachStep()

@@ -351,15 +351,46 @@ private Q_SLOTS:
         QCOMPARE(testing::part<QLabel>(*m_main, "titleLabel")->text(), QString("من مكان آخر"));
     }
 
-    void pickBoxesIgnoreTypedKeys()
+    // Typed characters change neither pick box; the keys that move through
+    // the list pick, and Save stores what they picked.
+    void pickBoxesTakeMovingKeysNotTypedOnes()
     {
         auto* w = openAdministrative();
         QTest::mouseClick(part<QPushButton>(*w, "editButton"), Qt::LeftButton);
-        part<QComboBox>(*w, "stageBox")->setFocus();
-        QTest::keyClicks(part<QComboBox>(*w, "stageBox"), "abc");
-        QTest::keyClick(part<QComboBox>(*w, "stageBox"), Qt::Key_Down);
-        QTest::keyClick(part<QComboBox>(*w, "stageBox"), Qt::Key_Backspace);
-        QCOMPARE(part<QComboBox>(*w, "stageBox")->currentText(), QString("متوسط"));
+        auto* stage = part<QComboBox>(*w, "stageBox");
+        auto* gender = part<QComboBox>(*w, "genderBox");
+        QCOMPARE(stage->currentText(), QString("متوسط"));
+        QCOMPARE(gender->currentText(), QString("بنين"));
+        stage->setFocus();
+        // An Arabic letter that starts another item, Latin letters and keys.
+        QTest::sendKeyEvent(QTest::Click, stage, Qt::Key_unknown, QStringLiteral("ث"), {});
+        QTest::keyClicks(stage, "abc");
+        QTest::keyClick(stage, Qt::Key_Backspace);
+        QTest::keyClick(stage, Qt::Key_Delete);
+        QCOMPARE(stage->currentText(), QString("متوسط"));
+        QTest::keyClick(stage, Qt::Key_Down);
+        QCOMPARE(stage->currentText(), QString("ثانوي"));
+        QTest::keyClick(stage, Qt::Key_Down); // the last item: stays
+        QCOMPARE(stage->currentText(), QString("ثانوي"));
+        // Back to the gender box, which comes first.
+        QTest::keyClick(stage, Qt::Key_Backtab);
+        QVERIFY(QApplication::focusWidget() == gender
+            || QApplication::focusWidget() == gender->lineEdit());
+        QTest::keyClick(gender, Qt::Key_End);
+        QCOMPARE(gender->currentText(), QString("بنات"));
+        QTest::keyClicks(gender, "n");
+        QCOMPARE(gender->currentText(), QString("بنات"));
+        QVERIFY(testing::saveRender(w, QStringLiteral("settings_administrative_picked_by_keys")));
+
+        for (QLineEdit* box : w->findChildren<QLineEdit*>()) {
+            if (box->isVisible() && box->text().isEmpty() && !box->isReadOnly())
+                box->setText("نص");
+        }
+        ui::MessageHook hook;
+        QTest::mouseClick(part<QPushButton>(*w, "saveButton"), Qt::LeftButton);
+        QVERIFY2(hook.shown().isEmpty(), qPrintable(hook.texts().join('\n')));
+        QCOMPARE(stored("marhala"), QString("ثانوي"));
+        QCOMPARE(stored("boy_girl"), QString("بنات"));
     }
 
     // ---- logo settings
@@ -382,6 +413,8 @@ private Q_SLOTS:
         QCOMPARE(part<QComboBox>(*w, "widthBox")->currentText(), QString("50"));
     }
 
+    // Typed digits change no size; a key that moves through the list picks,
+    // and the pick is stored at once as a click in the list is.
     void logoSizeIgnoresTypedKeys()
     {
         m_folder->exec("UPDATE optionform SET shear_wid = 75");
@@ -393,14 +426,25 @@ private Q_SLOTS:
             { part<QComboBox>(*w, "heightBox"), part<QComboBox>(*w, "widthBox") }) {
             box->setFocus();
             QTest::keyClicks(box, "150");
-            QTest::keyClick(box, Qt::Key_Down);
-            QTest::keyClick(box, Qt::Key_End);
+            QTest::keyClick(box, Qt::Key_Backspace);
             QTest::keyClick(box, Qt::Key_Enter);
         }
         QCOMPARE(part<QComboBox>(*w, "heightBox")->currentText(), QString("80"));
         QCOMPARE(part<QComboBox>(*w, "widthBox")->currentText(), QString("75"));
         QCOMPARE(stored("shear_hig"), QString("80"));
         QCOMPARE(stored("shear_wid"), QString("75"));
+
+        QTest::keyClick(part<QComboBox>(*w, "heightBox"), Qt::Key_Down);
+        QCOMPARE(part<QComboBox>(*w, "heightBox")->currentText(), QString("90"));
+        QCOMPARE(stored("shear_hig"), QString("90"));
+        QTest::keyClick(part<QComboBox>(*w, "widthBox"), Qt::Key_End);
+        QCOMPARE(part<QComboBox>(*w, "widthBox")->currentText(), QString("200"));
+        QCOMPARE(stored("shear_wid"), QString("200"));
+        QTest::keyClick(part<QComboBox>(*w, "widthBox"), Qt::Key_PageUp);
+        QCOMPARE(stored("shear_wid"), QString("190"));
+        QTest::keyClick(part<QComboBox>(*w, "heightBox"), Qt::Key_Home);
+        QCOMPARE(stored("shear_hig"), QString("50"));
+        QCOMPARE(stored("shear_wid"), QString("190"));
     }
 
     void changeLogo_data()

@@ -11,6 +11,7 @@
 #include "user_rows.h"
 
 #include <QTest>
+#include <algorithm>
 #include <functional>
 
 Q_DECLARE_METATYPE(users::EditMode)
@@ -63,6 +64,7 @@ private Q_SLOTS:
     void deleteRules();
     void lastAdministrator_data();
     void lastAdministrator();
+    void ownPasswordWhenNobodyManages();
 
 private:
     void addUser(const QString& name, const QString& code, const QString& password, bool admin);
@@ -365,61 +367,120 @@ void TestUserRules::deleteRules()
         deletable ? QString() : kCannotDeleteCurrent);
 }
 
+// What a step of the users window leaves: a save (of sara's row, a new
+// user's, or omar's own password) or a delete. The Right_0 values are those
+// of users 1, 2 and s3 before the step; the logged-in user is admin (1),
+// whose role was read at login, so he still acts as an administrator.
 void TestUserRules::lastAdministrator_data()
 {
-    QTest::addColumn<QVariantList>("manageRights"); // Right_0 of users 1, 2 and s3
-    QTest::addColumn<bool>("deleting"); // else his rights control is taken away
+    QTest::addColumn<QVariantList>("manageRights");
+    QTest::addColumn<QString>("step"); // "edit s3", "add", "own password", "delete <code>"
+    QTest::addColumn<bool>("keepsControl"); // the saved row ticks Right_0
     QTest::addColumn<bool>("refused");
 
     const QVariantList onlySara { 0, 0, 1 };
-    QTest::newRow("edit, the only holder") << onlySara << false << true;
-    QTest::newRow("delete, the only holder") << onlySara << true << true;
-    QTest::newRow("edit, a second holder") << QVariantList { 1, 0, 1 } << false << false;
-    QTest::newRow("delete, a second holder") << QVariantList { 0, 1, 1 } << true << false;
+    const QVariantList nobody { 0, 0, 0 };
+    QTest::newRow("edit, the only holder unticks it") << onlySara << "edit s3" << false << true;
+    QTest::newRow("edit, the only holder keeps it") << onlySara << "edit s3" << true << false;
+    QTest::newRow("edit, a second holder")
+        << QVariantList { 1, 0, 1 } << "edit s3" << false << false;
+    QTest::newRow("edit, a second holder by Null")
+        << QVariantList { 0, QVariant(), 1 } << "edit s3" << false << false;
+    QTest::newRow("edit, given back when nobody holds it") << nobody << "edit s3" << true << false;
+    QTest::newRow("edit, not given back when nobody holds it")
+        << nobody << "edit s3" << false << true;
+    QTest::newRow("add, nobody else holds it") << nobody << "add" << false << true;
+    QTest::newRow("add, holding it when nobody does") << nobody << "add" << true << false;
+    QTest::newRow("add, another holds it") << onlySara << "add" << false << false;
+    QTest::newRow("delete, the only holder") << onlySara << "delete s3" << false << true;
+    QTest::newRow("delete, a second holder")
+        << QVariantList { 0, 1, 1 } << "delete s3" << false << false;
     QTest::newRow("delete, a second holder by Null")
-        << QVariantList { 0, QVariant(), 1 } << true << false;
+        << QVariantList { 0, QVariant(), 1 } << "delete s3" << false << false;
+    QTest::newRow("delete, someone without it") << onlySara << "delete 2" << false << false;
 }
 
-// sara (s3) holds the rights control and loses it; the administrator's role
-// was read at login, so he still acts as one.
 void TestUserRules::lastAdministrator()
 {
     QFETCH(QVariantList, manageRights);
-    QFETCH(bool, deleting);
+    QFETCH(QString, step);
+    QFETCH(bool, keepsControl);
     QFETCH(bool, refused);
 
     const QStringList codes { "1", "2", "s3" };
     for (int i = 0; i < codes.size(); ++i)
         m_folder->exec(QStringLiteral("UPDATE users SET Right_0 = ? WHERE user_cod = ?"),
             { manageRights.at(i), codes.at(i) });
-    users::UserRules rules(*m_session);
-    QCOMPARE(refusal([&] { rules.checkSomeoneManagesUsers(); }), QString());
+    const auto storedRows = [&] {
+        return m_session->database()
+            .query(QStringLiteral("SELECT user_cod, user_nam, Right_0 FROM users ORDER BY nom"))
+            .rows;
+    };
+    const auto before = storedRows();
 
+    users::UserRules rules(*m_session);
     db::Recordset rows;
     rules.openVisibleUsers(rows);
-    moveTo(rows, QStringLiteral("s3"));
-    const qint64 nom = rows.value(QStringLiteral("nom")).toLongLong();
-    if (deleting) {
-        rules.checkDeletable(nom);
-        rows.deleteCurrent();
-        QCOMPARE(nomOf(QStringLiteral("s3")), 0);
+    QString message;
+    if (step.startsWith(QLatin1String("delete "))) {
+        moveTo(rows, step.mid(7));
+        message = refusal([&] {
+            rules.checkDeletable(rows.value(QStringLiteral("nom")).toLongLong());
+            rows.deleteCurrent();
+        });
     } else {
         QList<users::Right> rights = users::checkBoxRights();
-        rights.removeAll(users::Right::ManageUsers);
-        const users::UserEntry entry { QStringLiteral("sara"), QStringLiteral("s3"), {}, rights };
-        for (const auto& [field, value] :
-            users::UserRules::fieldsToStore(rules.editModeFor(nom), entry))
-            rows.setValue(field, value);
-        rows.update();
-        QCOMPARE(m_session->database()
-                     .query(QStringLiteral("SELECT Right_0 FROM users WHERE nom = ?"), { nom })
-                     .rows.first()
-                     .first()
-                     .toInt(),
-            0);
+        if (!keepsControl)
+            rights.removeAll(users::Right::ManageUsers);
+        users::UserEntry entry { QStringLiteral("sara2"), QStringLiteral("s3"), {}, rights };
+        users::EditMode mode = users::EditMode::NewUser;
+        qint64 nom = 0;
+        if (step == QLatin1String("add")) {
+            entry.code = QStringLiteral("9");
+            entry.password = QStringLiteral("p");
+            rows.addNew();
+        } else {
+            moveTo(rows, QStringLiteral("s3"));
+            nom = rows.value(QStringLiteral("nom")).toLongLong();
+            mode = rules.editModeFor(nom);
+        }
+        message = refusal([&] {
+            rules.checkManagerKept(mode, entry, nom);
+            for (const auto& [field, value] : users::UserRules::fieldsToStore(mode, entry))
+                rows.setValue(field, value);
+            rows.update();
+        });
     }
 
-    QCOMPARE(refusal([&] { rules.checkSomeoneManagesUsers(); }), refused ? kNoManager : QString());
+    QCOMPARE(message, refused ? kNoManager : QString());
+    if (refused)
+        QCOMPARE(storedRows(), before);
+    else
+        QVERIFY(storedRows() != before);
+    // Whatever was stored, someone holds the rights control, unless nobody
+    // did before and the step did not give it back.
+    const bool nobodyAfter = refused
+        && std::none_of(manageRights.cbegin(), manageRights.cend(),
+            [](const QVariant& v) { return v.isNull() || v.toInt() != 0; });
+    QCOMPARE(
+        refusal([&] { rules.checkSomeoneManagesUsers(); }), nobodyAfter ? kNoManager : QString());
+}
+
+// A password changed alone touches no right: it is stored even when nobody
+// holds the rights control (a database kept from before the rule).
+void TestUserRules::ownPasswordWhenNobodyManages()
+{
+    m_folder->exec(QStringLiteral("UPDATE users SET Right_0 = 0"));
+    login(QStringLiteral("omar"));
+    users::UserRules rules(*m_session);
+    db::Recordset rows;
+    rules.openVisibleUsers(rows);
+    const qint64 nom = rows.value(QStringLiteral("nom")).toLongLong();
+    const users::UserEntry entry { QStringLiteral("omar"), QStringLiteral("2"),
+        QStringLiteral("omar-new"), {} };
+    QCOMPARE(refusal([&] { rules.checkManagerKept(users::EditMode::OwnPasswordOnly, entry, nom); }),
+        QString());
+    QCOMPARE(refusal([&] { rules.checkSomeoneManagesUsers(); }), kNoManager);
 }
 
 QTEST_MAIN(TestUserRules)

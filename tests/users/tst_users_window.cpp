@@ -94,6 +94,8 @@ private Q_SLOTS:
     void nonAdministrator();
     void deleteRules();
     void lastAdministrator();
+    void newUserWithoutManagerRefused_data();
+    void newUserWithoutManagerRefused();
     void ownRightRemovedIsRefusedAtOnce();
     void openedFromMainWindowAndBack();
     void eachViewShowsItsCaptions_data();
@@ -514,21 +516,56 @@ void TestUsersWindow::deleteRules()
 void TestUsersWindow::lastAdministrator()
 {
     users::UsersWindow* w = open();
-    // sara loses the rights control, then the administrator removes his own.
+    const auto manageBox = [&] {
+        return testing::part<QCheckBox>(*w, users::rightField(users::Right::ManageUsers));
+    };
+    // sara loses the rights control: the administrator still holds it.
     selectRow(w, 3);
     w->editUser();
-    testing::part<QCheckBox>(*w, users::rightField(users::Right::ManageUsers))->setChecked(false);
+    manageBox()->setChecked(false);
     w->saveUser();
+    QVERIFY2(m_hook->shown().isEmpty(), qPrintable(m_hook->last()));
+    QCOMPARE(userRow(QStringLiteral("3"), { QStringLiteral("Right_0") }).first().toInt(), 0);
+
+    // Now the only holder, he unticks his own and saves: refused, nothing
+    // stored, the entry left as typed with the box to tick again in focus.
     selectRow(w, 1);
     w->editUser();
-    testing::part<QCheckBox>(*w, users::rightField(users::Right::ManageUsers))->setChecked(false);
+    QCOMPARE(w->editMode(), users::EditMode::AdministratorOwnRow);
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    testing::part<QLineEdit>(*w, "nameBox")->setText(QStringLiteral("director"));
+    manageBox()->setChecked(false);
     w->saveUser();
-    QVERIFY(m_hook->shown().isEmpty());
+    QCOMPARE(m_hook->texts(), QStringList { kNoAdmin });
+    QCOMPARE(m_hook->shown().first().style, ui::MsgStyle::Ok);
+    QVERIFY(testing::part<QWidget>(*w, "entryView")->isVisible());
+    QCOMPARE(testing::part<QLineEdit>(*w, "nameBox")->text(), QStringLiteral("director"));
+    QVERIFY(!manageBox()->isChecked());
+    QCOMPARE(QApplication::focusWidget(), manageBox());
+    QVERIFY(testing::saveRender(w, QStringLiteral("users_last_administrator_refused")));
+    QCOMPARE(
+        userRow(QStringLiteral("1"), { QStringLiteral("user_nam"), QStringLiteral("Right_0") }),
+        (QVariantList { QStringLiteral("admin"), 1 }));
+    // The back button would let him go: the stored rows still have a holder.
+    w->cancelEntry();
+    m_hook->clear();
 
+    // Nor can he delete sara's row once she holds it alone.
+    m_folder->exec(QStringLiteral("UPDATE users SET Right_0 = (user_cod = '3')"));
+    selectRow(w, 3);
+    w->deleteUser();
+    QCOMPARE(m_hook->texts(), QStringList { kNoAdmin });
+    QCOMPARE(userRow(QStringLiteral("3"), { QStringLiteral("user_nam") }).value(0).toString(),
+        QStringLiteral("sara"));
+    QCOMPARE(w->rows().recordCount(), 3);
+    m_hook->clear();
+
+    // A database where nobody holds it (kept from before this rule): the
+    // back button refuses and lists every user in key order.
+    m_folder->exec(QStringLiteral("UPDATE users SET Right_0 = 0"));
     w->returnToMainWindow();
     QCOMPARE(m_hook->texts(), QStringList { kNoAdmin });
     QVERIFY(w->isVisible());
-    // Every user listed in key order, so one can be given the rights back.
     QCOMPARE(w->rows().recordCount(), 3);
     QCOMPARE(w->rows().absolutePosition(), 1);
     QCOMPARE(testing::part<ui::DataGrid>(*w, "usersGrid")->model()->index(2, 0).data().toString(),
@@ -538,14 +575,48 @@ void TestUsersWindow::lastAdministrator()
     selectRow(w, 3);
     w->editUser();
     QVERIFY(testing::part<QGroupBox>(*w, "rightsFrame")->isVisible());
-    testing::part<QCheckBox>(*w, users::rightField(users::Right::ManageUsers))->setChecked(true);
-    w->saveUser();
+    manageBox()->setChecked(true);
     m_hook->clear();
+    w->saveUser();
+    QVERIFY2(m_hook->shown().isEmpty(), qPrintable(m_hook->last()));
     w->returnToMainWindow();
     QVERIFY(m_hook->shown().isEmpty());
     QVERIFY(!w->isVisible());
     QCOMPARE(m_session->userRow().recordCount(), 1);
     QCOMPARE(m_session->userRow().text(QStringLiteral("user_cod")), QStringLiteral("1"));
+}
+
+// A new user may be saved without the rights control while someone else
+// holds it, never when he would be the only one left without a holder.
+void TestUsersWindow::newUserWithoutManagerRefused_data()
+{
+    QTest::addColumn<bool>("anotherHolds");
+    QTest::newRow("another holds it") << true;
+    QTest::newRow("nobody holds it") << false;
+}
+
+void TestUsersWindow::newUserWithoutManagerRefused()
+{
+    QFETCH(bool, anotherHolds);
+    if (!anotherHolds)
+        m_folder->exec(QStringLiteral("UPDATE users SET Right_0 = 0"));
+    users::UsersWindow* w = open();
+    w->addUser();
+    testing::part<QLineEdit>(*w, "nameBox")->setText(QStringLiteral("huda"));
+    testing::part<QLineEdit>(*w, "codeBox")->setText(QStringLiteral("9"));
+    testing::part<QLineEdit>(*w, "passwordBox")->setText(QStringLiteral("p"));
+    testing::part<QCheckBox>(*w, users::rightField(users::Right::ManageUsers))->setChecked(false);
+    w->saveUser();
+    if (anotherHolds) {
+        QVERIFY2(m_hook->shown().isEmpty(), qPrintable(m_hook->last()));
+        QCOMPARE(
+            userRow(QStringLiteral("9"), { QStringLiteral("user_nam"), QStringLiteral("Right_0") }),
+            (QVariantList { QStringLiteral("huda"), 0 }));
+    } else {
+        QCOMPARE(m_hook->texts(), QStringList { kNoAdmin });
+        QVERIFY(testing::part<QWidget>(*w, "entryView")->isVisible());
+        QVERIFY(userRow(QStringLiteral("9"), { QStringLiteral("nom") }).isEmpty());
+    }
 }
 
 void TestUsersWindow::ownRightRemovedIsRefusedAtOnce()

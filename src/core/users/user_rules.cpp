@@ -76,19 +76,36 @@ QList<QPair<QString, QVariant>> UserRules::fieldsToStore(EditMode mode, const Us
     return fields;
 }
 
-void UserRules::checkDeletable(qint64 nom) const
+void UserRules::checkManagerKept(EditMode mode, const UserEntry& entry, qint64 editedNom)
+{
+    if (mode == EditMode::OwnPasswordOnly || entry.rights.contains(Right::ManageUsers))
+        return;
+    if (!someoneElseManagesUsers(editedNom))
+        throw RuleError(UserMessage::NoManager);
+}
+
+void UserRules::checkDeletable(qint64 nom)
 {
     if (nom == m_session.user().nom)
         throw RuleError(UserMessage::CannotDeleteCurrent);
+    if (!someoneElseManagesUsers(nom))
+        throw RuleError(UserMessage::NoManager);
 }
 
 void UserRules::checkSomeoneManagesUsers()
 {
-    const auto holders = m_session.database().query(
-        QStringLiteral("select count(*) from users where %1 is null or %1 <> 0")
-            .arg(rightField(Right::ManageUsers)));
-    if (holders.rows.isEmpty() || holders.rows.first().first().toInt() == 0)
+    // No row has the key 0: every row counts.
+    if (!someoneElseManagesUsers(0))
         throw RuleError(UserMessage::NoManager);
+}
+
+bool UserRules::someoneElseManagesUsers(qint64 nom)
+{
+    const auto holders = m_session.database().query(
+        QStringLiteral("select count(*) from users where (%1 is null or %1 <> 0) and nom <> ?")
+            .arg(rightField(Right::ManageUsers)),
+        { nom });
+    return !holders.rows.isEmpty() && holders.rows.first().first().toInt() > 0;
 }
 
 } // namespace users

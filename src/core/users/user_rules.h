@@ -89,9 +89,18 @@ public:
     // right unless only the password may change.
     static QList<QPair<QString, QVariant>> fieldsToStore(EditMode mode, const UserEntry& entry);
 
-    // The logged-in user cannot delete his own account. Throws
-    // RuleError(CannotDeleteCurrent).
-    void checkDeletable(qint64 nom) const;
+    // Some user must hold the rights control at every moment, so a save in
+    // `mode` that would leave no row holding it (a Null right counts as held)
+    // is refused before anything is stored: an administrator who unticks his
+    // own rights control and is then cut off would otherwise leave a school
+    // that nobody can manage. A save of one's password alone changes no
+    // right and is never refused. Throws RuleError(NoManager), or db::DbError.
+    void checkManagerKept(EditMode mode, const UserEntry& entry, qint64 editedNom);
+
+    // The logged-in user cannot delete his own account, and nobody may delete
+    // the account that would leave no user holding the rights control. Throws
+    // RuleError(CannotDeleteCurrent) or RuleError(NoManager), or db::DbError.
+    void checkDeletable(qint64 nom);
 
     // Some user must hold the rights control (a Null right counts as held):
     // the window is not left until one does. Throws RuleError(NoManager), or
@@ -99,6 +108,9 @@ public:
     void checkSomeoneManagesUsers();
 
 private:
+    // Whether a row other than the one keyed `nom` holds the rights control.
+    bool someoneElseManagesUsers(qint64 nom);
+
     db::Session& m_session;
 };
 

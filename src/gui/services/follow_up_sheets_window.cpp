@@ -27,6 +27,7 @@
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace services {
@@ -210,7 +211,11 @@ QWidget* FollowUpSheetsWindow::buildCellsStep()
     for (int i = 0; i < kMaxSections; ++i) {
         cellCountLabels[i] = new QLabel;
         cellCountLabels[i]->setObjectName(QStringLiteral("cellCountLabels_%1").arg(i));
-        cellCountLabels[i]->setMinimumWidth(160);
+        // The names are typed freely and differ in length: the column is as
+        // wide as the longest, and each stands against its box whatever its
+        // script, never at the column's far side apart from its box.
+        cellCountLabels[i]->setAlignment(
+            QStyle::visualAlignment(layoutDirection(), Qt::AlignTrailing | Qt::AlignVCenter));
         cellCountBoxes[i] = numberBox(QStringLiteral("cellCountBoxes_%1").arg(i), this);
         grid->addWidget(cellCountLabels[i], i, 0);
         grid->addWidget(cellCountBoxes[i], i, 1);

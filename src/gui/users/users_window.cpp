@@ -379,14 +379,19 @@ void UsersWindow::saveUser()
         return;
     }
     auto& rs = m_users;
+    // Each refusal leaves the entry as typed, with the focus where it must change.
+    QWidget* toChange = nullptr;
     try {
+        toChange = codeBox;
         m_rules.checkCodeFree(m_editMode, entry.code, m_codeBeforeEdit, m_editedNom);
+        toChange = rightBoxes.value(Right::ManageUsers);
+        m_rules.checkManagerKept(m_editMode, entry, m_editedNom);
         for (const auto& [field, value] : users::UserRules::fieldsToStore(m_editMode, entry))
             rs.setValue(field, value);
         rs.update();
     } catch (const users::RuleError& e) {
         ui::msg(e.message(), ui::MsgStyle::Ok);
-        codeBox->setFocus();
+        toChange->setFocus();
         return;
     } catch (const common::Error& e) {
         ui::msg(e.message());
@@ -427,6 +432,9 @@ void UsersWindow::deleteUser()
         m_rules.checkDeletable(rs.value(QStringLiteral("nom")).toLongLong());
     } catch (const users::RuleError& e) {
         ui::msg(e.message(), ui::MsgStyle::Ok);
+        return;
+    } catch (const common::Error& e) {
+        ui::msg(e.message());
         return;
     }
     const QString question = QStringLiteral("هل تريد حذف المستخدم : ")
