@@ -391,7 +391,8 @@ void UsersWindow::saveUser()
         rs.update();
     } catch (const users::RuleError& e) {
         ui::msg(e.message(), ui::MsgStyle::Ok);
-        toChange->setFocus();
+        if (toChange)
+            toChange->setFocus();
         return;
     } catch (const common::Error& e) {
         ui::msg(e.message());
