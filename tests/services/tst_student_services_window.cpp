@@ -341,12 +341,12 @@ private Q_SLOTS:
     {
         part<QComboBox>(*m_window, "classBox")->setCurrentIndex(1);
         emit part<QComboBox>(*m_window, "classBox")->activated(1);
-        click(part<QCheckBox>(*m_window, "selectAllBox"));
+        click(part<QCheckBox>(*m_window, "tickAllBox"));
         QCOMPARE(part<QLabel>(*m_window, "tickedCountLabel")->text(), QStringLiteral("8"));
         part<QListWidget>(*m_window, "studentList")->item(4)->setCheckState(Qt::Unchecked);
         QCOMPARE(part<QLabel>(*m_window, "tickedCountLabel")->text(), QStringLiteral("7"));
-        QVERIFY(part<QCheckBox>(*m_window, "selectAllBox")->isChecked());
-        click(part<QCheckBox>(*m_window, "selectAllBox"));
+        QVERIFY(part<QCheckBox>(*m_window, "tickAllBox")->isChecked());
+        click(part<QCheckBox>(*m_window, "tickAllBox"));
         QCOMPARE(part<QLabel>(*m_window, "tickedCountLabel")->text(), QStringLiteral("0"));
         QCOMPARE(part<QListWidget>(*m_window, "studentList")->item(0)->checkState(), Qt::Unchecked);
 
