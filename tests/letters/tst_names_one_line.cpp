@@ -26,8 +26,8 @@ namespace {
 
 const QString kOneLine = QStringLiteral("عبدالله محمد سعد الدوسري");
 
-// The grid an analysis hands over: headers, then one student.
-analysis::ResultTable gridWith(const QString& name)
+// The result an analysis hands over: headers, then one student.
+analysis::ResultTable resultWith(const QString& name)
 {
     return testing::resultOf(
         { { QStringLiteral("م"), QStringLiteral("الاسم"), QStringLiteral("الصف"),
@@ -92,7 +92,7 @@ private Q_SLOTS:
                     + (stage == app::SchoolStage::Intermediate ? " intermediate" : " primary");
                 QTest::newRow(tag.constData()) << Builder([kind, stage](const QString& name) {
                     return *letters::studentLetter(
-                        kind, stage, gridWith(name), 0, QString(), app::SchoolSettings {});
+                        kind, stage, resultWith(name), 0, QString(), app::SchoolSettings {});
                 }) << student << wholeName;
             }
         }
