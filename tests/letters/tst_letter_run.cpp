@@ -574,6 +574,7 @@ private slots:
     void previewShowsOneLetterOrSaysWhyNot();
     void missingTemplateIsSaidInTheWordsOfTheWindow_data();
     void missingTemplateIsSaidInTheWordsOfTheWindow();
+    void namesOverSeveralLinesAreToldOnOne();
 
 private:
     // A job whose content follows `rows` (by the student's key; unlisted keys are found).
@@ -805,6 +806,37 @@ void TestLetterRunOfStudents::missingTemplateIsSaidInTheWordsOfTheWindow()
         QFAIL("a missing template was read");
     } catch (const common::Error& error) {
         QVERIFY2(error.message().startsWith(said), qPrintable(error.message()));
+    }
+}
+
+// A name handed over as stored, over several lines: the run knows the
+// letter by it on one line, as the name of its print job, of the document
+// shown, and in what it says.
+void TestLetterRunOfStudents::namesOverSeveralLinesAreToldOnOne()
+{
+    testing::PrivateCups cups;
+    QString error;
+    QVERIFY2(cups.start(&error), qPrintable(error));
+    const QList<TickedStudent> students
+        = { { 0, QStringLiteral("عبدالله محمد\r\nسعد\n"), QStringLiteral("0") },
+              { 1, QStringLiteral("فهد \n\n\tالعتيبي"), QStringLiteral("1") } };
+    LetterRun job(setup({ { QStringLiteral("1"), Row::Gone } }));
+    const letters::PrintOutcome outcome = job.print(students, 2);
+    QCOMPARE(cups.jobTitles(), QStringList { QStringLiteral("عبدالله محمد سعد") });
+    QCOMPARE(outcome.failures.size(), 1);
+    QCOMPARE(outcome.failures[0].name, QStringLiteral("فهد العتيبي"));
+    QCOMPARE(outcome.message().section(QLatin1Char('\n'), 1),
+        common::isolated(QStringLiteral("فهد العتيبي")) + QStringLiteral(": ") + kGone);
+
+    job.preview(students[0]);
+    QCOMPARE(m_opened.size(), 1);
+    QCOMPARE(QFileInfo(m_opened.first()).fileName(), QStringLiteral("عبدالله محمد سعد.dotx"));
+    try {
+        job.preview(students[1]);
+        QFAIL("a letter was shown for a student who is gone");
+    } catch (const common::Error& error) {
+        QCOMPARE(error.message(),
+            common::isolated(QStringLiteral("فهد العتيبي")) + QStringLiteral(": ") + kGone);
     }
 }
 

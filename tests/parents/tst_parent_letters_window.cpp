@@ -113,6 +113,7 @@ private slots:
     void aStoppedPrinterIsToldAfterTheClosingMessage();
     void deletedStudentIsNamedNotPrinted();
     void deletedTemplatePrintsNothing();
+    void nameStoredOverLinesIsOneLine();
     void openedFromTheMainWindow_data();
     void openedFromTheMainWindow();
     void render();
@@ -710,6 +711,56 @@ void TestParentLettersWindow::deletedTemplatePrintsNothing()
     QVERIFY(m_opened.isEmpty());
     auto* progress = m_session->windows().find<ui::ProgressWindow>();
     QVERIFY(!progress || !progress->isVisible());
+}
+
+// A name a spreadsheet cell stored over several lines (Alt+Enter) is listed,
+// printed as a job's name and told in a message on one line; the stored
+// name stays as it was.
+void TestParentLettersWindow::nameStoredOverLinesIsOneLine()
+{
+    testing::PrivateCups cups;
+    QString error;
+    QVERIFY2(cups.start(&error), qPrintable(error));
+    addStudents("الأول المتوسط", "1", 2);
+    const QString stored = QStringLiteral("عبدالله محمد\r\nسعد\nالدوسري");
+    const QString gone = QStringLiteral("\nفهد  \n\n العتيبي\n");
+    m_folder->exec(
+        "INSERT INTO student (id_nom, nam, s_class, s_section) VALUES "
+        "('1000000001', ?, 'الأول المتوسط', '1'), ('1000000002', ?, 'الأول المتوسط', '1')",
+        { stored, gone });
+    ParentLettersWindow* window = open(false);
+    auto* list = part<QListWidget>(*window, "studentList");
+    QStringList listed;
+    for (int row = 0; row < list->count(); ++row)
+        listed << list->item(row)->text();
+    QVERIFY2(
+        listed.contains(QStringLiteral("عبدالله محمد سعد الدوسري")), qPrintable(listed.join('|')));
+    QVERIFY2(listed.contains(QStringLiteral("فهد العتيبي")), qPrintable(listed.join('|')));
+    for (const QString& name : listed)
+        QVERIFY2(!name.contains('\n') && !name.contains('\r'), qPrintable(name));
+    QVERIFY(testing::saveRender(window, "parent_letters_name_over_lines"));
+
+    // Both printed; the student gone by the time of the print is told by
+    // name on one line.
+    tick(window,
+        { int(listed.indexOf("عبدالله محمد سعد الدوسري")), int(listed.indexOf("فهد العتيبي")) });
+    chooseTemplate(window);
+    m_folder->exec("DELETE FROM student WHERE id_nom = '1000000002'");
+    ui::MessageHook hook;
+    QTest::mouseClick(part<QPushButton>(*window, "printButton"), Qt::LeftButton);
+    QCOMPARE(cups.jobTitles(), QStringList { "عبدالله محمد سعد الدوسري" });
+    QCOMPARE(hook.shown().size(), 1);
+    const QStringList lines = hook.last().split('\n');
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines[1],
+        common::isolated(QStringLiteral("فهد العتيبي"))
+            + ": لم يعد الطالب موجودًا في قاعدة البيانات");
+
+    // What the database holds is left as it was.
+    const auto rows
+        = m_session->database().query("SELECT nam FROM student WHERE id_nom = '1000000001'");
+    QCOMPARE(rows.rows.size(), 1);
+    QCOMPARE(rows.rows[0][0].toString(), stored);
 }
 
 void TestParentLettersWindow::openedFromTheMainWindow_data()

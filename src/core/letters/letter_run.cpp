@@ -1,5 +1,6 @@
 #include "core/letters/letter_run.h"
 #include "core/common/bidi.h"
+#include "core/common/one_line.h"
 
 #include "core/db/session.h"
 #include "core/platform/desktop/desktop.h"
@@ -228,7 +229,7 @@ std::optional<QList<Replacement>> LetterRun::contentOf(
 
 void LetterRun::preview(const TickedStudent& student) const
 {
-    const QString& name = student.name;
+    const QString name = common::oneLine(student.name);
     QString reason;
     const std::optional<QList<Replacement>> content = contentOf(student, &reason);
     if (!content)
@@ -265,7 +266,7 @@ PrintOutcome LetterRun::print(
     // list.
     QList<int> rowOfLetter;
     for (const TickedStudent& student : students) {
-        const QString& name = student.name;
+        const QString name = common::oneLine(student.name);
         QString reason;
         const std::optional<QList<Replacement>> content = contentOf(student, &reason);
         if (content)

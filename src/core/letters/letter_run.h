@@ -11,7 +11,9 @@
 //
 // The window says how the letter of a ticked student is filled (`content`):
 // its placeholders read now, or nothing when the student can no longer be
-// found. A run serves one command: one preview or one print.
+// found. A run serves one command: one preview or one print. A letter is
+// known by its student's name on one line (common::oneLine): the name of
+// its print job, of the document shown, and in the messages.
 //
 // Each letter is written to the run's private folder as soon as it is
 // filled, so a run holds one letter in memory however many it prints.
@@ -42,7 +44,7 @@ namespace letters {
 
 struct LetterFailure
 {
-    QString name; // the letter's name (the student's)
+    QString name; // the letter's name: the student's, on one line
     QString reason;
 };
 
@@ -116,7 +118,7 @@ public:
 private:
     struct Letter
     {
-        QString name;
+        QString name; // on one line
         QString path; // the filled .docx; empty when it failed
         QString failure;
     };

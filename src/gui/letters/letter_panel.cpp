@@ -1,5 +1,6 @@
 #include "gui/letters/letter_panel.h"
 
+#include "core/common/one_line.h"
 #include "core/people/students.h"
 #include "gui/letters/templates_window.h"
 #include "gui/ui/busy_cursor.h"
@@ -83,7 +84,9 @@ void LetterPanel::showStudents(const QList<people::ListedStudent>& students)
     {
         const QSignalBlocker quiet(m_studentList);
         for (const people::ListedStudent& student : students) {
-            auto* item = new QListWidgetItem(student.name, m_studentList);
+            // A name stored over several lines is listed on one, and the
+            // letters, messages and print jobs know the student by it.
+            auto* item = new QListWidgetItem(common::oneLine(student.name), m_studentList);
             item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
             item->setCheckState(Qt::Unchecked);
             // The letter finds the student again by the key kept in the item.

@@ -54,7 +54,7 @@ public:
     // run stands over.
     LetterPanel(ui::WindowRegistry& windows, QWidget* window, StudentIds ids = StudentIds::Hidden);
 
-    // Lists `students`, none ticked, from the first.
+    // Lists `students`, none ticked, from the first, each name on one line.
     void showStudents(const QList<people::ListedStudent>& students);
     // Nothing ticked any more, and "تحديد الكل" unticked.
     void untickAll();
