@@ -54,14 +54,14 @@ int main(int argc, char** argv)
     settings.logoWidth = settings.logoHeight = app::Points(80);
     for (auto& line : settings.arabicLines)
         line = { QStringLiteral("وزارة التعليم"), { QStringLiteral("Amiri"), app::Points(12) } };
-    const analysis::ResultTable grid = rankingResult();
+    const analysis::ResultTable ranking = rankingResult();
     const QString title = QStringLiteral("الفترة الأولى للعام الدراسي 1446 هـ\r\nطلاب الصف");
 
     QElapsedTimer timer;
     timer.start();
     int steps = 0;
     const platform::docx::Document document
-        = reports::rankingReport(settings, grid, title, [&](int value, int) { steps = value; });
+        = reports::rankingReport(settings, ranking, title, [&](int value, int) { steps = value; });
     const qint64 buildMs = timer.elapsed();
     timer.restart();
     document.save(dir.filePath(QStringLiteral("ranking.docx")));

@@ -1078,7 +1078,7 @@ private Q_SLOTS:
         auto* notices = m_largeSession->windows().find<letters::NoticesWindow>();
         QVERIFY(notices && notices->isVisible());
         QApplication::processEvents();
-        QListWidget* list = part<QListWidget>(*notices, "studentsList");
+        QListWidget* list = part<QListWidget>(*notices, "studentList");
         QCOMPARE(list->count(), 30);
         QVERIFY(list->verticalScrollBar()->maximum() > 0);
         QCOMPARE(list->verticalScrollBar()->value(), list->verticalScrollBar()->minimum());

@@ -108,9 +108,9 @@ private slots:
         QVERIFY(hook.shown().isEmpty());
         auto* notices = m_session->windows().find<NoticesWindow>();
         QVERIFY(notices && notices->isVisible());
-        QCOMPARE(listed(part<QListWidget>(*notices, "studentsList")), column(rows, 1));
+        QCOMPARE(listed(part<QListWidget>(*notices, "studentList")), column(rows, 1));
         QCOMPARE(
-            part<QLabel>(*notices, "totalCountLabel")->text(), QString::number(rows.size() - 1));
+            part<QLabel>(*notices, "listedCountLabel")->text(), QString::number(rows.size() - 1));
         QVERIFY(!m_form->isEnabled());
         QCOMPARE(notices->analysisStage(), std::optional(app::SchoolStage::Intermediate));
 
@@ -129,7 +129,7 @@ private slots:
         auto* thanks = m_session->windows().find<ThanksLettersWindow>();
         QVERIFY(thanks && thanks->isVisible());
         QCOMPARE(thanks->windowTitle(), QStringLiteral("خطابات و شهادات شكر"));
-        QCOMPARE(listed(part<QListWidget>(*thanks, "studentsList")), column(ranking, 1));
+        QCOMPARE(listed(part<QListWidget>(*thanks, "studentList")), column(ranking, 1));
         QVERIFY(!m_form->isEnabled());
         thanks->close();
         QVERIFY(m_form->isEnabled());
@@ -159,7 +159,7 @@ private slots:
             opened << path;
             return true;
         });
-        part<QListWidget>(*notices, "studentsList")->item(second)->setCheckState(Qt::Checked);
+        part<QListWidget>(*notices, "studentList")->item(second)->setCheckState(Qt::Checked);
         ui::MessageHook hook;
         QTest::mouseClick(part<QPushButton>(*notices, "previewButton"), Qt::LeftButton);
         QVERIFY2(hook.shown().isEmpty(), qPrintable(hook.last()));

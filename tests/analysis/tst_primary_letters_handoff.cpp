@@ -130,8 +130,8 @@ private:
         word.body = testing::paragraph(testing::run(body));
         window->receiveTemplate(
             QStringLiteral("نموذج"), word.save(m_folder->path(), QStringLiteral("letter.dotx")));
-        for (int i = 0; i < part<QListWidget>(*window, "studentsList")->count(); ++i)
-            part<QListWidget>(*window, "studentsList")
+        for (int i = 0; i < part<QListWidget>(*window, "studentList")->count(); ++i)
+            part<QListWidget>(*window, "studentList")
                 ->item(i)
                 ->setCheckState(i == item ? Qt::Checked : Qt::Unchecked);
         QStringList opened;
@@ -239,12 +239,12 @@ private slots:
         StudentLettersWindow* window = lettersWindow(which);
         QVERIFY(window && window->isVisible());
         QCOMPARE(window->windowTitle(), caption);
-        QCOMPARE(listed(part<QListWidget>(*window, "studentsList")), names(rows));
-        for (int i = 0; i < part<QListWidget>(*window, "studentsList")->count(); ++i)
+        QCOMPARE(listed(part<QListWidget>(*window, "studentList")), names(rows));
+        for (int i = 0; i < part<QListWidget>(*window, "studentList")->count(); ++i)
             QCOMPARE(
-                part<QListWidget>(*window, "studentsList")->item(i)->checkState(), Qt::Unchecked);
+                part<QListWidget>(*window, "studentList")->item(i)->checkState(), Qt::Unchecked);
         QCOMPARE(
-            part<QLabel>(*window, "totalCountLabel")->text(), QString::number(rows.size() - 1));
+            part<QLabel>(*window, "listedCountLabel")->text(), QString::number(rows.size() - 1));
         QCOMPARE(window->analysisStage(), std::optional(app::SchoolStage::Primary));
         QVERIFY(!m_form->isEnabled());
 
@@ -333,8 +333,8 @@ private slots:
             part<QPushButton>(*m_form, "thanksLettersButton"));
         StudentLettersWindow* window = lettersWindow(Letters::Thanks);
         QVERIFY(window);
-        QCOMPARE(listed(part<QListWidget>(*window, "studentsList")), names(rows));
-        QCOMPARE(part<QLabel>(*window, "totalCountLabel")->text(), QStringLiteral("1"));
+        QCOMPARE(listed(part<QListWidget>(*window, "studentList")), names(rows));
+        QCOMPARE(part<QLabel>(*window, "listedCountLabel")->text(), QStringLiteral("1"));
     }
 };
 

@@ -389,6 +389,21 @@ private Q_SLOTS:
         QCOMPARE(resultRowCount(*s), 2);
     }
 
+    // A name its cell holds over several lines (Alt+Enter) is told on one
+    // line of the list, which keeps one line for each student.
+    void unmatchedNameIsToldOnOneLine()
+    {
+        const QString name = QStringLiteral("طالب\r\nغير\n\nمسجل\n");
+        const QString shown
+            = QStringLiteral("الطالب : ") + common::isolated(QStringLiteral("طالب غير مسجل"));
+        QCOMPARE(imports::unmatchedLine(name),
+            shown + QStringLiteral(" لم يتم جلب نتيجته لعدم وجود اسمه في قاعد بيانات الطلاب\r\n"));
+        QCOMPARE(imports::ambiguousLine(name),
+            shown
+                + QStringLiteral(" لم يتم جلب نتيجته لوجود أكثر من طالب بهذا الاسم في الصف و "
+                                 "الفصل\r\n"));
+    }
+
     // The slot-3 subject box: "NO" and an empty box switch the slot off; "no"
     // is taken as an address and ends the import, keeping the rows added.
     void primarySlotSwitches_data()

@@ -800,15 +800,19 @@ void TestHostileTemplates::largeTemplatePrintedForAClass()
                 if (!session.start())
                     return QStringLiteral("no session");
                 letters::TemplateStore store(session);
-                letters::LetterRun run(
-                    store.storedPath(store.add(kNotices, path)), { m_logo, QSizeF(90, 45) });
-                for (const QString& name : names)
-                    run.add(name,
-                        { Replacement::text(QStringLiteral("%الاسم%"), name),
+                letters::LetterRunSetup setup { store.storedPath(store.add(kNotices, path)),
+                    { m_logo, QSizeF(90, 45) } };
+                setup.content = [](const letters::TickedStudent& student) {
+                    return std::optional<QList<Replacement>>(
+                        { Replacement::text(QStringLiteral("%الاسم%"), student.name),
                             Replacement::text(
                                 QStringLiteral("%الصف%"), QStringLiteral("الثاني المتوسط")),
                             Replacement::picture(QStringLiteral("%الشعار%")) });
-                return run.print().message();
+                };
+                QList<letters::TickedStudent> students;
+                for (int row = 0; row < names.size(); ++row)
+                    students.append({ row, names[row], {} });
+                return letters::LetterRun(setup).print(students, int(students.size())).message();
             } catch (const common::Error& error) {
                 return error.message();
             }

@@ -67,10 +67,8 @@ void TestLetterPanel::cleanup()
 
 LetterPanel* TestLetterPanel::makePanel(bool withKeys)
 {
-    m_panel = new LetterPanel(
-        { QStringLiteral("studentList"), QStringLiteral("selectAllBox"),
-            QStringLiteral("listedCountLabel"), withKeys ? QStringLiteral("idList") : QString() },
-        m_session->windows(), m_window.get());
+    m_panel = new LetterPanel(m_session->windows(), m_window.get(),
+        withKeys ? letters::StudentIds::Shown : letters::StudentIds::Hidden);
     return m_panel;
 }
 
@@ -120,7 +118,7 @@ void TestLetterPanel::tickedStudentsComeInListOrderWithTheirKeys()
 void TestLetterPanel::tickAllAndUntickAll()
 {
     makePanel(false)->showStudents(kStudents);
-    auto* tickAll = part<QCheckBox>(*m_window, "selectAllBox");
+    auto* tickAll = part<QCheckBox>(*m_window, "tickAllBox");
     auto* ticked = part<QLabel>(*m_window, "tickedCountLabel");
     QTest::mouseClick(tickAll, Qt::LeftButton, {}, QPoint(2, tickAll->height() / 2));
     QVERIFY(tickAll->isChecked());

@@ -1,15 +1,17 @@
 // The letter run of the letter windows: the ticked students' letters made,
 // printed to a private CUPS server in list order or one of them previewed;
 // a student without a letter is named with the reason, the others still
-// printed; the progress counts the whole list. Underneath, the run's letters
-// filled, converted and sent one printer job each, and the school's logo and
-// letterhead values it fills them with.
+// printed; the progress counts the whole list. How the run's letters are
+// filled, written one at a time, converted and sent one printer job each,
+// the names they are known by, and the school's logo and letterhead values
+// they are filled with.
 
 #include "core/common/bidi.h"
 #include "core/letters/letter_run.h"
 #include "core/letters/school_placeholders.h"
 #include "core/platform/desktop/desktop.h"
 #include "core/platform/office/pdf_converter.h"
+#include "core/platform/office/run_folders.h"
 #include "support/fake_office.h"
 #include "support/private_cups.h"
 #include "support/program_folder.h"
@@ -21,6 +23,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+using letters::LetterRun;
+using letters::LetterRunSetup;
+using letters::TickedStudent;
 using platform::docx::FillPicture;
 using platform::docx::Replacement;
 using testing::paragraph;
@@ -58,12 +63,56 @@ QList<Replacement> letterOf(const QString& name, bool withLogo = true)
     return replacements;
 }
 
+// A run of the letter above with `picture` for its logo: each student's
+// letter carries the logo unless the student is one of `withoutLogo`.
+LetterRunSetup runOf(
+    const QString& templatePath, const FillPicture& picture, const QStringList& withoutLogo = {})
+{
+    LetterRunSetup setup { templatePath, picture };
+    setup.content = [withoutLogo](const TickedStudent& student) {
+        return std::optional(letterOf(student.name, !withoutLogo.contains(student.name)));
+    };
+    return setup;
+}
+
+// The students of `names` as ticked in a list of as many, in that order.
+QList<TickedStudent> ticked(const QStringList& names)
+{
+    QList<TickedStudent> students;
+    for (int row = 0; row < names.size(); ++row)
+        students.append({ row, names[row], {} });
+    return students;
+}
+
 QStringList tenStudents()
 {
     QStringList names;
     for (int i = 1; i <= 10; ++i)
         names << QStringLiteral("الطالب رقم %1").arg(i);
     return names;
+}
+
+// The filled letters a run of this process holds on the disk now, in the
+// order they were written, each read as the text of its body.
+QStringList lettersOnDisk()
+{
+    const QString pattern
+        = QFileInfo(platform::office::runFolderPattern(QStringLiteral("print"))).fileName();
+    const QString prefix = pattern.left(pattern.indexOf(QLatin1Char('X')));
+    QStringList letters;
+    const QDir temp(QDir::tempPath());
+    for (const QString& folder :
+        temp.entryList({ prefix + QLatin1Char('*') }, QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QDir run(temp.filePath(folder));
+        for (const QString& name :
+            run.entryList({ QStringLiteral("letter-*.docx") }, QDir::Files, QDir::Name)) {
+            QFile file(run.filePath(name));
+            if (file.open(QIODevice::ReadOnly))
+                letters << testing::visibleText(
+                    testing::packagePart(file.readAll(), QStringLiteral("word/document.xml")));
+        }
+    }
+    return letters;
 }
 
 } // namespace
@@ -118,45 +167,48 @@ void TestLetterRun::printsTheChosenLettersInOrder()
 {
     // Ten students listed, the 2nd, 5th and 9th chosen.
     const QStringList students = tenStudents();
-    letters::LetterRun letterRun(m_template, { logoGif(), QSizeF(60, 30) });
-    for (int i : { 1, 4, 8 })
-        letterRun.add(students[i], letterOf(students[i]));
-    // Each letter is on the disk as soon as it is added, and nowhere after
-    // the printing.
-    QStringList written;
-    for (int i = 0; i < letterRun.count(); ++i) {
-        written << letterRun.documentPath(i);
-        QFile file(written.last());
-        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(written.last()));
-        QVERIFY(testing::visibleText(
-            testing::packagePart(file.readAll(), QStringLiteral("word/document.xml")))
-                    .contains(letterRun.name(i)));
-    }
-    QCOMPARE(written.removeDuplicates(), 0);
+    const QList<TickedStudent> chosen
+        = { { 1, students[1], {} }, { 4, students[4], {} }, { 8, students[8], {} } };
+    // Each letter is on the disk as soon as it is made, before the next one
+    // is, and nowhere after the printing.
+    LetterRunSetup setup = runOf(m_template, { logoGif(), QSizeF(60, 30) });
+    QList<QStringList> onDiskBeforeEach;
+    setup.content = [&, content = setup.content](const TickedStudent& student) {
+        onDiskBeforeEach << lettersOnDisk();
+        return content(student);
+    };
+    LetterRun letterRun(setup);
     QList<QPair<int, int>> steps;
-    const letters::PrintOutcome outcome = letterRun.print([&](int done, int total) {
-        steps.append({ done, total });
-    });
+    const letters::PrintOutcome outcome
+        = letterRun.print(chosen, int(students.size()), [&](int done, int total) {
+              steps.append({ done, total });
+          });
+    QCOMPARE(onDiskBeforeEach.size(), 3);
+    for (int letter = 0; letter < 3; ++letter) {
+        const QStringList& onDisk = onDiskBeforeEach[letter];
+        QCOMPARE(onDisk.size(), letter);
+        for (int before = 0; before < letter; ++before)
+            QVERIFY2(onDisk[before].contains(QStringLiteral("الطالب: ") + chosen[before].name),
+                qPrintable(onDisk[before]));
+    }
+    QVERIFY(lettersOnDisk().isEmpty());
     QVERIFY2(outcome.ok(), qPrintable(outcome.message()));
     QCOMPARE(outcome.sent, 3);
     QCOMPARE(outcome.message(), QStringLiteral("تم إرسال جميع أوامر الطباعة"));
     QCOMPARE(m_cups->jobTitles(), (QStringList { students[1], students[4], students[8] }));
-    QCOMPARE(steps.first(), qMakePair(0, 3));
-    QCOMPARE(steps.last(), qMakePair(3, 3));
-    for (const QString& path : written)
-        QVERIFY(!QFile::exists(path));
+    QCOMPARE(steps.first(), qMakePair(0, 10));
+    QCOMPARE(steps.last(), qMakePair(10, 10));
 }
 
 void TestLetterRun::conversionFailureIsReportedNotCounted()
 {
-    letters::LetterRun letterRun(m_template, { logoGif(), QSizeF(60, 30) });
-    letterRun.add(QStringLiteral("سعد"), letterOf(QStringLiteral("سعد")));
-    letterRun.add(QStringLiteral("فهد"), letterOf(QStringLiteral("فهد")));
+    LetterRun letterRun(runOf(m_template, { logoGif(), QSizeF(60, 30) }));
     // No office suite to be found: nothing can be converted.
     const QByteArray path = qgetenv("PATH");
     QTemporaryDir empty;
     qputenv("PATH", empty.path().toLocal8Bit());
-    const letters::PrintOutcome outcome = letterRun.print();
+    const letters::PrintOutcome outcome
+        = letterRun.print(ticked({ QStringLiteral("سعد"), QStringLiteral("فهد") }), 2);
     qputenv("PATH", path);
     QVERIFY(!outcome.ok());
     QCOMPARE(outcome.sent, 0);
@@ -170,10 +222,12 @@ void TestLetterRun::conversionFailureIsReportedNotCounted()
 
 void TestLetterRun::eachLetterIsSentWhileTheNextAreConverted()
 {
+    // The 3rd, 6th and 9th of nine listed students, so that the bar moves
+    // as each letter is sent.
     const QStringList students = tenStudents();
-    letters::LetterRun letterRun(m_template, { logoGif(), QSizeF(60, 30) });
-    for (int i : { 0, 1, 2 })
-        letterRun.add(students[i], letterOf(students[i]));
+    const QList<TickedStudent> chosen
+        = { { 2, students[0], {} }, { 5, students[1], {} }, { 8, students[2], {} } };
+    LetterRun letterRun(runOf(m_template, { logoGif(), QSizeF(60, 30) }));
     // The office cannot read the second letter, and holds still once it has
     // begun the third until told to go on.
     const testing::FakeOffice::Setup setup { { QStringLiteral("letter-0002") }, 3,
@@ -181,22 +235,26 @@ void TestLetterRun::eachLetterIsSentWhileTheNextAreConverted()
     testing::FakeOffice office(setup);
     QList<int> steps;
     QList<int> jobsAtStep;
+    bool released = false;
     bool heldAtTheFirst = false;
-    const letters::PrintOutcome outcome = letterRun.print([&](int done, int total) {
-        QCOMPARE(total, 3);
+    const letters::PrintOutcome outcome = letterRun.print(chosen, 9, [&](int done, int total) {
+        QCOMPARE(total, 9);
         steps << done;
         jobsAtStep << int(m_cups->jobTitles().size());
-        if (done == 1) {
+        if (jobsAtStep.last() > 0 && !released) {
             heldAtTheFirst = testing::FakeOffice::holding(setup);
             QFile(setup.until).open(QIODevice::WriteOnly);
+            released = true;
         }
     });
     // The first letter was printed while the office, started once, was
     // still converting.
     QVERIFY(heldAtTheFirst);
     QCOMPARE(office.starts(), 1);
-    QCOMPARE(steps, (QList<int> { 0, 1, 2, 3 }));
-    QCOMPARE(jobsAtStep, (QList<int> { 0, 1, 1, 2 }));
+    QCOMPARE(steps, (QList<int> { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9 }));
+    // A third of the bar as the three letters are made, then a third as the
+    // first is sent, one as the second fails and the third as it is sent.
+    QCOMPARE(jobsAtStep, (QList<int> { 0, 0, 0, 0, 1, 1, 1, 1, 2, 2 }));
     QCOMPARE(m_cups->jobTitles(), (QStringList { students[0], students[2] }));
     QCOMPARE(outcome.sent, 2);
     QCOMPARE(outcome.failures.size(), 1);
@@ -208,9 +266,8 @@ void TestLetterRun::refusedJobsAreReportedByName()
 {
     QString error;
     QVERIFY2(m_cups->rejectJobs(&error), qPrintable(error));
-    letters::LetterRun letterRun(m_template, { logoGif(), {} });
-    letterRun.add(QStringLiteral("خالد"), letterOf(QStringLiteral("خالد")));
-    const letters::PrintOutcome outcome = letterRun.print();
+    LetterRun letterRun(runOf(m_template, { logoGif(), {} }));
+    const letters::PrintOutcome outcome = letterRun.print(ticked({ QStringLiteral("خالد") }), 1);
     QCOMPARE(outcome.sent, 0);
     QCOMPARE(outcome.failures.size(), 1);
     QCOMPARE(outcome.failures[0].name, QStringLiteral("خالد"));
@@ -228,9 +285,8 @@ void TestLetterRun::noDefaultPrinterIsReported()
 {
     QString error;
     QVERIFY2(m_cups->removeQueue(&error), qPrintable(error));
-    letters::LetterRun letterRun(m_template, { logoGif(), {} });
-    letterRun.add(QStringLiteral("خالد"), letterOf(QStringLiteral("خالد")));
-    const letters::PrintOutcome outcome = letterRun.print();
+    LetterRun letterRun(runOf(m_template, { logoGif(), {} }));
+    const letters::PrintOutcome outcome = letterRun.print(ticked({ QStringLiteral("خالد") }), 1);
     QCOMPARE(outcome.sent, 0);
     QCOMPARE(outcome.failures.size(), 1);
     QCOMPARE(outcome.failures[0].reason, QStringLiteral("لا توجد طابعة افتراضية"));
@@ -240,15 +296,13 @@ void TestLetterRun::stoppedPrinterIsToldAfterTheClosingMessage()
 {
     QString error;
     QVERIFY2(m_cups->stopQueue(QStringLiteral("Paper jam in tray 2"), &error), qPrintable(error));
-    const QStringList students = tenStudents();
-    letters::LetterRun letterRun(m_template, { logoGif(), QSizeF(60, 30) });
-    for (int i : { 0, 1, 2 })
-        letterRun.add(students[i], letterOf(students[i]));
-    const letters::PrintOutcome outcome = letterRun.print();
+    const QStringList students = tenStudents().mid(0, 3);
+    LetterRun letterRun(runOf(m_template, { logoGif(), QSizeF(60, 30) }));
+    const letters::PrintOutcome outcome = letterRun.print(ticked(students), 3);
     // The jobs are taken and wait in the stopped queue.
     QVERIFY(outcome.ok());
     QCOMPARE(outcome.sent, 3);
-    QCOMPARE(m_cups->jobTitles(), students.mid(0, 3));
+    QCOMPARE(m_cups->jobTitles(), students);
     QCOMPARE(outcome.stoppedPrinter, testing::PrivateCups::kQueue);
     QCOMPARE(outcome.stopReason, QStringLiteral("Paper jam in tray 2"));
     const QStringList lines = outcome.message().split(QLatin1Char('\n'));
@@ -262,19 +316,18 @@ void TestLetterRun::stoppedPrinterIsToldAfterTheClosingMessage()
     QCOMPARE(lines[2], QStringLiteral("(سبب التوقف: \"\u2068Paper jam in tray 2\u2069\")"));
 
     // Failures are listed first, and the stop still follows them.
-    letters::LetterRun mixed(m_template, { QByteArray(), QSizeF(60, 30) });
-    mixed.add(QStringLiteral("الأول"), letterOf(QStringLiteral("الأول"), false));
-    mixed.add(QStringLiteral("الثاني"), letterOf(QStringLiteral("الثاني"), true));
-    const QString told = mixed.print().message();
+    LetterRun mixed(
+        runOf(m_template, { QByteArray(), QSizeF(60, 30) }, { QStringLiteral("الأول") }));
+    const QString told
+        = mixed.print(ticked({ QStringLiteral("الأول"), QStringLiteral("الثاني") }), 2).message();
     QVERIFY2(told.indexOf(QStringLiteral("الثاني")) < told.indexOf(QStringLiteral("متوقفة")),
         qPrintable(told));
     QVERIFY2(told.endsWith(lines[2]), qPrintable(told));
 
     // A printer that runs says nothing more.
     QVERIFY2(m_cups->startQueue(&error), qPrintable(error));
-    letters::LetterRun running(m_template, { logoGif(), {} });
-    running.add(QStringLiteral("خالد"), letterOf(QStringLiteral("خالد")));
-    const letters::PrintOutcome printed = running.print();
+    LetterRun running(runOf(m_template, { logoGif(), {} }));
+    const letters::PrintOutcome printed = running.print(ticked({ QStringLiteral("خالد") }), 1);
     QVERIFY(printed.stoppedPrinter.isEmpty());
     QCOMPARE(printed.message(), QStringLiteral("تم إرسال جميع أوامر الطباعة"));
 }
@@ -283,14 +336,22 @@ void TestLetterRun::letterThatCannotBeFilledIsNamed()
 {
     // A logo that cannot be read: the letters that ask for it fail, the
     // others print.
-    letters::LetterRun letterRun(m_template, { QByteArray(), QSizeF(60, 30) });
-    letterRun.add(QStringLiteral("الأول"), letterOf(QStringLiteral("الأول"), false));
-    letterRun.add(QStringLiteral("الثاني"), letterOf(QStringLiteral("الثاني"), true));
-    letterRun.add(QStringLiteral("الثالث"), letterOf(QStringLiteral("الثالث"), false));
-    QVERIFY(letterRun.failure(0).isEmpty());
-    QVERIFY(!letterRun.failure(1).isEmpty());
-    QVERIFY(letterRun.documentPath(1).isEmpty());
-    const letters::PrintOutcome outcome = letterRun.print();
+    const QStringList students
+        = { QStringLiteral("الأول"), QStringLiteral("الثاني"), QStringLiteral("الثالث") };
+    LetterRunSetup setup
+        = runOf(m_template, { QByteArray(), QSizeF(60, 30) }, { students[0], students[2] });
+    // The letter that failed left no file behind it.
+    QStringList onDiskBeforeTheLast;
+    setup.content = [&, content = setup.content](const TickedStudent& student) {
+        if (student.listRow == 2)
+            onDiskBeforeTheLast = lettersOnDisk();
+        return content(student);
+    };
+    LetterRun letterRun(setup);
+    const letters::PrintOutcome outcome = letterRun.print(ticked(students), 3);
+    QCOMPARE(onDiskBeforeTheLast.size(), 1);
+    QVERIFY2(onDiskBeforeTheLast[0].contains(QStringLiteral("الطالب: الأول")),
+        qPrintable(onDiskBeforeTheLast[0]));
     QCOMPARE(outcome.sent, 2);
     QCOMPARE(outcome.failures.size(), 1);
     QCOMPARE(outcome.failures[0].name, QStringLiteral("الثاني"));
@@ -334,12 +395,11 @@ void TestLetterRun::logoNeverChosenLeavesItsPlaceEmpty()
         opened << path;
         return true;
     });
-    letters::LetterRun letterRun(m_template, logo);
-    letterRun.add(QStringLiteral("سعد"), letterOf(QStringLiteral("سعد")));
-    const letters::PrintOutcome outcome = letterRun.print();
+    const QList<TickedStudent> student = ticked({ QStringLiteral("سعد") });
+    const letters::PrintOutcome outcome = LetterRun(runOf(m_template, logo)).print(student, 1);
     QString previewFailure;
     try {
-        letterRun.preview(QStringLiteral("سعد"), letterOf(QStringLiteral("سعد")));
+        LetterRun(runOf(m_template, logo)).preview(student.first());
     } catch (const common::Error& error) {
         previewFailure = error.message();
     }
@@ -379,8 +439,9 @@ void TestLetterRun::previewOpensANewUnsavedDocument()
         opened << path;
         return true;
     });
-    letters::LetterRun letterRun(m_template, { logoGif(), QSizeF(60, 30) });
-    letterRun.preview(QStringLiteral("نورة"), letterOf(QStringLiteral("نورة")));
+    const TickedStudent student = ticked({ QStringLiteral("نورة") }).first();
+    LetterRun letterRun(runOf(m_template, { logoGif(), QSizeF(60, 30) }));
+    letterRun.preview(student);
     QCOMPARE(opened.size(), 1);
     QVERIFY(opened[0].endsWith(QStringLiteral("نورة.dotx")));
     QFile file(opened[0]);
@@ -393,32 +454,37 @@ void TestLetterRun::previewOpensANewUnsavedDocument()
     QVERIFY(m_cups->jobTitles().isEmpty());
 
     platform::desktop::setOpenHook([](const QString&) { return false; });
-    QVERIFY_THROWS_EXCEPTION(
-        common::Error, letterRun.preview(QStringLiteral("نورة"), letterOf(QStringLiteral("نورة"))));
+    QVERIFY_THROWS_EXCEPTION(common::Error, letterRun.preview(student));
     // A letter that cannot be filled is not shown, with the fill's reason.
-    letters::LetterRun noLogo(m_template, { QByteArray(), QSizeF(60, 30) });
-    QVERIFY_THROWS_EXCEPTION(platform::docx::FillError,
-        noLogo.preview(QStringLiteral("نورة"), letterOf(QStringLiteral("نورة"))));
+    LetterRun noLogo(runOf(m_template, { QByteArray(), QSizeF(60, 30) }));
+    QVERIFY_THROWS_EXCEPTION(platform::docx::FillError, noLogo.preview(student));
 }
 
 void TestLetterRun::missingTemplateIsAMessage()
 {
     QFile::remove(m_template);
     try {
-        letters::LetterRun letterRun(m_template);
+        LetterRun letterRun(runOf(m_template, {}));
         QFAIL("a missing template was accepted");
     } catch (const platform::docx::FillError& error) {
         QVERIFY(error.message().contains(QStringLiteral("النموذج غير موجود")));
     }
-    QVERIFY_THROWS_EXCEPTION(platform::docx::FillError, letters::LetterRun { QString() });
+    QVERIFY_THROWS_EXCEPTION(platform::docx::FillError, LetterRun { runOf(QString(), {}) });
 }
 
 void TestLetterRun::filledLetterConvertsToPdf()
 {
-    letters::LetterRun letterRun(m_template, { logoGif(), QSizeF(90, 45) });
-    letterRun.add(QStringLiteral("عبدالله"), letterOf(QStringLiteral("عبدالله بن سعيد")));
+    // The letter as the run hands it to the office to convert.
+    QTemporaryDir kept;
+    {
+        testing::FakeOffice office({ {}, 0, {}, kept.path() });
+        LetterRun letterRun(runOf(m_template, { logoGif(), QSizeF(90, 45) }));
+        const letters::PrintOutcome outcome
+            = letterRun.print(ticked({ QStringLiteral("عبدالله بن سعيد") }), 1);
+        QVERIFY2(outcome.ok(), qPrintable(outcome.message()));
+    }
     const QString docx = m_dir->filePath(QStringLiteral("letter.docx"));
-    QVERIFY(QFile::copy(letterRun.documentPath(0), docx));
+    QVERIFY(QFile::copy(QDir(kept.path()).filePath(QStringLiteral("letter-0001.docx")), docx));
     const QString outDir = testing::renderDir().isEmpty() ? m_dir->path() : testing::renderDir();
     const platform::office::ConvertResult converted
         = platform::office::convertToPdf({ docx }, outDir);
@@ -470,10 +536,6 @@ void TestLetterRun::schoolValuesComeFromTheSettingsRow()
     QVERIFY(none.absent);
 }
 
-using letters::LetterRun;
-using letters::LetterRunSetup;
-using letters::TickedStudent;
-
 namespace {
 
 const QString kGone = QStringLiteral("لم يعد الطالب موجودًا");
@@ -512,6 +574,7 @@ private slots:
     void previewShowsOneLetterOrSaysWhyNot();
     void missingTemplateIsSaidInTheWordsOfTheWindow_data();
     void missingTemplateIsSaidInTheWordsOfTheWindow();
+    void namesOverSeveralLinesAreToldOnOne();
 
 private:
     // A job whose content follows `rows` (by the student's key; unlisted keys are found).
@@ -743,6 +806,37 @@ void TestLetterRunOfStudents::missingTemplateIsSaidInTheWordsOfTheWindow()
         QFAIL("a missing template was read");
     } catch (const common::Error& error) {
         QVERIFY2(error.message().startsWith(said), qPrintable(error.message()));
+    }
+}
+
+// A name handed over as stored, over several lines: the run knows the
+// letter by it on one line, as the name of its print job, of the document
+// shown, and in what it says.
+void TestLetterRunOfStudents::namesOverSeveralLinesAreToldOnOne()
+{
+    testing::PrivateCups cups;
+    QString error;
+    QVERIFY2(cups.start(&error), qPrintable(error));
+    const QList<TickedStudent> students
+        = { { 0, QStringLiteral("عبدالله محمد\r\nسعد\n"), QStringLiteral("0") },
+              { 1, QStringLiteral("فهد \n\n\tالعتيبي"), QStringLiteral("1") } };
+    LetterRun job(setup({ { QStringLiteral("1"), Row::Gone } }));
+    const letters::PrintOutcome outcome = job.print(students, 2);
+    QCOMPARE(cups.jobTitles(), QStringList { QStringLiteral("عبدالله محمد سعد") });
+    QCOMPARE(outcome.failures.size(), 1);
+    QCOMPARE(outcome.failures[0].name, QStringLiteral("فهد العتيبي"));
+    QCOMPARE(outcome.message().section(QLatin1Char('\n'), 1),
+        common::isolated(QStringLiteral("فهد العتيبي")) + QStringLiteral(": ") + kGone);
+
+    job.preview(students[0]);
+    QCOMPARE(m_opened.size(), 1);
+    QCOMPARE(QFileInfo(m_opened.first()).fileName(), QStringLiteral("عبدالله محمد سعد.dotx"));
+    try {
+        job.preview(students[1]);
+        QFAIL("a letter was shown for a student who is gone");
+    } catch (const common::Error& error) {
+        QCOMPARE(error.message(),
+            common::isolated(QStringLiteral("فهد العتيبي")) + QStringLiteral(": ") + kGone);
     }
 }
 

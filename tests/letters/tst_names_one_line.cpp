@@ -2,9 +2,11 @@
 // in the cell) fills every kind of letter as one line: the notices and the
 // letters of thanks, the letters and summonses to parents, and the three
 // student-services letters. The letter's XML holds the name joined by one
-// space, with no line break in it; other values keep theirs.
+// space, with no line break in it; other values keep theirs. What one line
+// makes of a value, the same wherever a name is shown or sent.
 
 #include "core/app/school_settings.h"
+#include "core/common/one_line.h"
 #include "core/letters/parent_letter.h"
 #include "core/letters/service_letters.h"
 #include "core/letters/student_letters.h"
@@ -26,8 +28,8 @@ namespace {
 
 const QString kOneLine = QStringLiteral("عبدالله محمد سعد الدوسري");
 
-// The grid an analysis hands over: headers, then one student.
-analysis::ResultTable gridWith(const QString& name)
+// The result an analysis hands over: headers, then one student.
+analysis::ResultTable resultWith(const QString& name)
 {
     return testing::resultOf(
         { { QStringLiteral("م"), QStringLiteral("الاسم"), QStringLiteral("الصف"),
@@ -92,7 +94,7 @@ private Q_SLOTS:
                     + (stage == app::SchoolStage::Intermediate ? " intermediate" : " primary");
                 QTest::newRow(tag.constData()) << Builder([kind, stage](const QString& name) {
                     return *letters::studentLetter(
-                        kind, stage, gridWith(name), 0, QString(), app::SchoolSettings {});
+                        kind, stage, resultWith(name), 0, QString(), app::SchoolSettings {});
                 }) << student << wholeName;
             }
         }
@@ -137,21 +139,29 @@ private Q_SLOTS:
         QVERIFY2(text.startsWith(QStringLiteral("الطالب ") + kOneLine), qPrintable(text));
     }
 
-    // What "one line" makes of a value, and that other values keep their
-    // line breaks.
+    // What "one line" makes of a value, in the letters as everywhere else a
+    // name is shown or sent, and that other values keep their line breaks.
     void oneLineValue_data()
     {
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("expected");
         QTest::newRow("new line") << QStringLiteral("أ\nب") << QStringLiteral("أ ب");
+        QTest::newRow("carriage return") << QStringLiteral("أ\rب") << QStringLiteral("أ ب");
         QTest::newRow("carriage return and new line")
             << QStringLiteral("أ\r\nب") << QStringLiteral("أ ب");
+        QTest::newRow("tab") << QStringLiteral("أ\tب") << QStringLiteral("أ ب");
+        QTest::newRow("tabs and blanks") << QStringLiteral("أ \t\t ب") << QStringLiteral("أ ب");
+        QTest::newRow("breaks of every kind in a row")
+            << QStringLiteral("أ\r\n\r\n\n\rب\r\n ج") << QStringLiteral("أ ب ج");
         QTest::newRow("blanks around") << QStringLiteral("أ  \n\t ب") << QStringLiteral("أ ب");
         QTest::newRow("several breaks") << QStringLiteral("أ\n\n\nب") << QStringLiteral("أ ب");
         QTest::newRow("separators") << QStringLiteral("أ\u2028ب\u2029ج\x0b"
                                                       "د")
                                     << QStringLiteral("أ ب ج د");
         QTest::newRow("at the ends") << QStringLiteral("\nأ ب\n") << QStringLiteral("أ ب");
+        QTest::newRow("at the ends, with blanks")
+            << QStringLiteral(" \r\n أ ب \t") << QStringLiteral("أ ب");
+        QTest::newRow("nothing but breaks") << QStringLiteral("\r\n\t\n") << QString();
         QTest::newRow("one line already") << QStringLiteral("أ  ب") << QStringLiteral("أ  ب");
     }
 
@@ -159,6 +169,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, value);
         QFETCH(QString, expected);
+        QCOMPARE(common::oneLine(value), expected);
         QCOMPARE(Replacement::line(QStringLiteral("%x%"), value).value, expected);
         QCOMPARE(Replacement::text(QStringLiteral("%x%"), value).value, value);
     }

@@ -20,12 +20,12 @@ namespace {
 // An analysis grid as a test writes it: row 0 the headings.
 using GridRows = QList<QStringList>;
 
-// The grid as the analysis hands it over: the ranking's columns for the
+// The rows as the analysis hands them over: the ranking's columns for the
 // ranking grid, else the student's own columns and then his subjects.
-analysis::ResultTable handed(const GridRows& grid)
+analysis::ResultTable handed(const GridRows& rows)
 {
-    const bool ranking = grid.value(0).value(4) == QStringLiteral("ترتيب الصف");
-    return testing::resultOf(grid, ranking ? testing::rankingKinds() : QList<analysis::Column> {});
+    const bool ranking = rows.value(0).value(4) == QStringLiteral("ترتيب الصف");
+    return testing::resultOf(rows, ranking ? testing::rankingKinds() : QList<analysis::Column> {});
 }
 
 app::SchoolSettings school()

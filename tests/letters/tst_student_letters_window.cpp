@@ -39,12 +39,12 @@ namespace {
 // An analysis grid as a test writes it: row 0 the headings.
 using GridRows = QList<QStringList>;
 
-// The grid as the analysis hands it over: the ranking's columns for the
+// The rows as the analysis hands them over: the ranking's columns for the
 // ranking grid, else the student's own columns and then his subjects.
-analysis::ResultTable handed(const GridRows& grid)
+analysis::ResultTable handed(const GridRows& rows)
 {
-    const bool ranking = grid.value(0).value(4) == QStringLiteral("ترتيب الصف");
-    return testing::resultOf(grid, ranking ? testing::rankingKinds() : QList<analysis::Column> {});
+    const bool ranking = rows.value(0).value(4) == QStringLiteral("ترتيب الصف");
+    return testing::resultOf(rows, ranking ? testing::rankingKinds() : QList<analysis::Column> {});
 }
 
 const QString kSuccess = QStringLiteral("تم إرسال جميع أوامر الطباعة");
@@ -179,14 +179,14 @@ private slots:
         QVERIFY(window);
         QVERIFY(window->isVisible());
         QCOMPARE(window->windowTitle(), QStringLiteral("إشعار تأخر دراسي"));
-        QCOMPARE(part<QListWidget>(*window, "studentsList")->count(), 10);
+        QCOMPARE(part<QListWidget>(*window, "studentList")->count(), 10);
         for (int i = 0; i < 10; ++i) {
             QCOMPARE(
-                part<QListWidget>(*window, "studentsList")->item(i)->text(), weakGrid()[i + 1][1]);
+                part<QListWidget>(*window, "studentList")->item(i)->text(), weakGrid()[i + 1][1]);
             QCOMPARE(
-                part<QListWidget>(*window, "studentsList")->item(i)->checkState(), Qt::Unchecked);
+                part<QListWidget>(*window, "studentList")->item(i)->checkState(), Qt::Unchecked);
         }
-        QCOMPARE(part<QLabel>(*window, "totalCountLabel")->text(), QStringLiteral("10"));
+        QCOMPARE(part<QLabel>(*window, "listedCountLabel")->text(), QStringLiteral("10"));
         QCOMPARE(part<QLabel>(*window, "tickedCountLabel")->text(), QStringLiteral("0"));
         QVERIFY(!m_analysis->isEnabled());
         QCOMPARE(window->analysisStage(), std::optional(app::SchoolStage::Intermediate));
@@ -197,8 +197,8 @@ private slots:
         GridRows two = rankingGrid().mid(0, 3);
         auto* thanks = handOver<ThanksLettersWindow>(two, app::SchoolStage::Primary);
         QCOMPARE(thanks->windowTitle(), QStringLiteral("خطابات و شهادات شكر"));
-        QCOMPARE(part<QListWidget>(*thanks, "studentsList")->count(), 2);
-        QCOMPARE(part<QLabel>(*thanks, "totalCountLabel")->text(), QStringLiteral("2"));
+        QCOMPARE(part<QListWidget>(*thanks, "studentList")->count(), 2);
+        QCOMPARE(part<QLabel>(*thanks, "listedCountLabel")->text(), QStringLiteral("2"));
         QCOMPARE(thanks->analysisStage(), std::optional(app::SchoolStage::Primary));
         QVERIFY(!m_analysis->isEnabled());
     }
@@ -206,22 +206,22 @@ private slots:
     void ticksAreCounted()
     {
         StudentLettersWindow* window = openKind(true);
-        tick(part<QListWidget>(*window, "studentsList"), 2);
-        tick(part<QListWidget>(*window, "studentsList"), 5);
+        tick(part<QListWidget>(*window, "studentList"), 2);
+        tick(part<QListWidget>(*window, "studentList"), 5);
         QCOMPARE(part<QLabel>(*window, "tickedCountLabel")->text(), QStringLiteral("2"));
-        QTest::mouseClick(part<QCheckBox>(*window, "selectAllBox"), Qt::LeftButton, {},
-            QPoint(part<QCheckBox>(*window, "selectAllBox")->width() - 6,
-                part<QCheckBox>(*window, "selectAllBox")->height() / 2));
-        QVERIFY(part<QCheckBox>(*window, "selectAllBox")->isChecked());
+        QTest::mouseClick(part<QCheckBox>(*window, "tickAllBox"), Qt::LeftButton, {},
+            QPoint(part<QCheckBox>(*window, "tickAllBox")->width() - 6,
+                part<QCheckBox>(*window, "tickAllBox")->height() / 2));
+        QVERIFY(part<QCheckBox>(*window, "tickAllBox")->isChecked());
         QCOMPARE(part<QLabel>(*window, "tickedCountLabel")->text(), QStringLiteral("10"));
-        part<QListWidget>(*window, "studentsList")->item(4)->setCheckState(Qt::Unchecked);
+        part<QListWidget>(*window, "studentList")->item(4)->setCheckState(Qt::Unchecked);
         QCOMPARE(part<QLabel>(*window, "tickedCountLabel")->text(), QStringLiteral("9"));
-        QVERIFY(part<QCheckBox>(*window, "selectAllBox")->isChecked());
-        QTest::mouseClick(part<QCheckBox>(*window, "selectAllBox"), Qt::LeftButton, {},
-            QPoint(part<QCheckBox>(*window, "selectAllBox")->width() - 6,
-                part<QCheckBox>(*window, "selectAllBox")->height() / 2));
+        QVERIFY(part<QCheckBox>(*window, "tickAllBox")->isChecked());
+        QTest::mouseClick(part<QCheckBox>(*window, "tickAllBox"), Qt::LeftButton, {},
+            QPoint(part<QCheckBox>(*window, "tickAllBox")->width() - 6,
+                part<QCheckBox>(*window, "tickAllBox")->height() / 2));
         QCOMPARE(part<QLabel>(*window, "tickedCountLabel")->text(), QStringLiteral("0"));
-        QCOMPARE(part<QLabel>(*window, "totalCountLabel")->text(), QStringLiteral("10"));
+        QCOMPARE(part<QLabel>(*window, "listedCountLabel")->text(), QStringLiteral("10"));
     }
 
     void checksComeInOrder_data()
@@ -260,7 +260,7 @@ private slots:
         if (!withTemplate)
             window->receiveTemplate({}, {});
         for (int item : ticked)
-            tick(part<QListWidget>(*window, "studentsList"), item);
+            tick(part<QListWidget>(*window, "studentList"), item);
         part<QLineEdit>(*window, "letterDateBox")->setText(QStringLiteral("1434/05/07"));
         ui::MessageHook hook;
         QTest::mouseClick(preview ? part<QPushButton>(*window, "previewButton")
@@ -312,7 +312,7 @@ private slots:
     {
         QFETCH(bool, preview);
         StudentLettersWindow* window = openKind(false);
-        tick(part<QListWidget>(*window, "studentsList"), 0);
+        tick(part<QListWidget>(*window, "studentList"), 0);
         part<QLineEdit>(*window, "letterDateBox")->setText(QStringLiteral("1434/5/7"));
         ui::MessageHook hook;
         QTest::mouseClick(preview ? part<QPushButton>(*window, "previewButton")
@@ -356,7 +356,7 @@ private slots:
             ? static_cast<StudentLettersWindow*>(
                 handOver<NoticesWindow>(weakGrid(), app::stageOfWord(stage)))
             : handOver<ThanksLettersWindow>(rankingGrid(), app::stageOfWord(stage));
-        tick(part<QListWidget>(*window, "studentsList"), 8);
+        tick(part<QListWidget>(*window, "studentList"), 8);
         part<QLineEdit>(*window, "letterDateBox")->setText(QStringLiteral("1434/05/07"));
         ui::MessageHook hook;
         QTest::mouseClick(part<QPushButton>(*window, "previewButton"), Qt::LeftButton);
@@ -391,7 +391,7 @@ private slots:
         QVERIFY2(cups.start(&error), qPrintable(error));
         StudentLettersWindow* window = openKind(notices);
         for (int item : { 1, 4, 8 })
-            tick(part<QListWidget>(*window, "studentsList"), item);
+            tick(part<QListWidget>(*window, "studentList"), item);
         part<QLineEdit>(*window, "letterDateBox")->setText(QStringLiteral("1434/05/07"));
 
         ui::ProgressWindow* progress = ui::ProgressWindow::instance(m_session->windows());
@@ -437,7 +437,7 @@ private slots:
         QString error;
         QVERIFY2(cups.start(&error), qPrintable(error));
         StudentLettersWindow* window = openKind(true);
-        tick(part<QListWidget>(*window, "studentsList"), 3);
+        tick(part<QListWidget>(*window, "studentList"), 3);
         if (removeTemplate) {
             QVERIFY(QFile::remove(m_template));
         } else {
@@ -470,7 +470,7 @@ private slots:
         StudentLettersWindow* window = openKind(false);
         // A list item without a grid row behind it.
         auto* stray = new QListWidgetItem(
-            QStringLiteral("طالب بلا صف"), part<QListWidget>(*window, "studentsList"));
+            QStringLiteral("طالب بلا صف"), part<QListWidget>(*window, "studentList"));
         stray->setFlags(stray->flags() | Qt::ItemIsUserCheckable);
         stray->setCheckState(Qt::Checked);
         ui::MessageHook hook;
@@ -480,7 +480,7 @@ private slots:
         QVERIFY(m_opened.isEmpty());
 
         hook.clear();
-        tick(part<QListWidget>(*window, "studentsList"), 0);
+        tick(part<QListWidget>(*window, "studentList"), 0);
         QTest::mouseClick(part<QPushButton>(*window, "printButton"), Qt::LeftButton);
         QCOMPARE(hook.shown().size(), 1);
         QVERIFY(hook.last() != kSuccess);
@@ -498,7 +498,7 @@ private slots:
         QVERIFY2(cups.start(&error), qPrintable(error));
         QVERIFY2(cups.rejectJobs(&error), qPrintable(error));
         StudentLettersWindow* window = openKind(true);
-        tick(part<QListWidget>(*window, "studentsList"), 3);
+        tick(part<QListWidget>(*window, "studentList"), 3);
         ui::MessageHook hook;
         QTest::mouseClick(part<QPushButton>(*window, "printButton"), Qt::LeftButton);
         QCOMPARE(hook.shown().size(), 1);
@@ -550,7 +550,7 @@ private slots:
         QVERIFY(window->templatePath().isEmpty());
         templates->close();
         QVERIFY(window->isEnabled());
-        tick(part<QListWidget>(*window, "studentsList"), 0);
+        tick(part<QListWidget>(*window, "studentList"), 0);
         QTest::mouseClick(part<QPushButton>(*window, "previewButton"), Qt::LeftButton);
         QCOMPARE(hook.texts(), QStringList { kNoTemplate });
     }
@@ -608,7 +608,7 @@ private slots:
         for (bool notices : { true, false }) {
             StudentLettersWindow* window = openKind(notices);
             for (int item : { 1, 4, 8 })
-                tick(part<QListWidget>(*window, "studentsList"), item);
+                tick(part<QListWidget>(*window, "studentList"), item);
             part<QLineEdit>(*window, "letterDateBox")->setText(QStringLiteral("1434/05/07"));
             QVERIFY(QTest::qWaitForWindowExposed(window));
             QVERIFY(window->frameGeometry().width() <= 1366);
@@ -621,7 +621,7 @@ private slots:
     void filledNoticeConvertsToPdf()
     {
         StudentLettersWindow* window = openKind(true);
-        tick(part<QListWidget>(*window, "studentsList"), 8);
+        tick(part<QListWidget>(*window, "studentList"), 8);
         part<QLineEdit>(*window, "letterDateBox")->setText(QStringLiteral("1434/05/07"));
         QTest::mouseClick(part<QPushButton>(*window, "previewButton"), Qt::LeftButton);
         QCOMPARE(m_opened.size(), 1);

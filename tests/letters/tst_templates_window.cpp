@@ -7,7 +7,9 @@
 #include "gui/letters/templates_window.h"
 #include "gui/ui/file_chooser.h"
 #include "gui/ui/message.h"
+#include "support/fake_office.h"
 #include "support/find_part.h"
+#include "support/private_cups.h"
 #include "support/program_folder.h"
 #include "support/render_dir.h"
 #include "support/word_template.h"
@@ -427,16 +429,30 @@ void TestTemplatesWindow::storedDocumentFillsAsATemplate()
     const letters::StoredTemplate asDocument = store.add(
         kParents, templateFile(m_files.path(), QStringLiteral("خطاب.docx"), text, false));
     QCOMPARE(asDocument.extension, QStringLiteral(".docx"));
-    const QList<platform::docx::Replacement> values
-        = { platform::docx::Replacement::text(QStringLiteral("%الاسم%"), QStringLiteral("سعد")) };
+    const auto letterFrom = [&store](const letters::StoredTemplate& stored) {
+        letters::LetterRunSetup setup { store.storedPath(stored) };
+        setup.content = [](const letters::TickedStudent& student) {
+            return std::optional<QList<platform::docx::Replacement>>(
+                { platform::docx::Replacement::text(QStringLiteral("%الاسم%"), student.name) });
+        };
+        return letters::LetterRun(setup);
+    };
+    const letters::TickedStudent student { 0, QStringLiteral("سعد"), {} };
 
-    // Printed: the same document from both.
+    // Printed: the same document from both, as the run hands it to the
+    // office to convert.
     QList<QByteArray> printed;
-    for (const letters::StoredTemplate& stored : { asTemplate, asDocument }) {
-        letters::LetterRun run(store.storedPath(stored));
-        run.add(QStringLiteral("سعد"), values);
-        QVERIFY2(run.failure(0).isEmpty(), qPrintable(run.failure(0)));
-        printed << bytesOf(run.documentPath(0));
+    {
+        testing::PrivateCups cups;
+        QString error;
+        QVERIFY2(cups.start(&error), qPrintable(error));
+        for (const letters::StoredTemplate& stored : { asTemplate, asDocument }) {
+            QTemporaryDir kept;
+            testing::FakeOffice office({ {}, 0, {}, kept.path() });
+            const letters::PrintOutcome outcome = letterFrom(stored).print({ student }, 1);
+            QVERIFY2(outcome.ok(), qPrintable(outcome.message()));
+            printed << bytesOf(QDir(kept.path()).filePath(QStringLiteral("letter-0001.docx")));
+        }
     }
     for (const QString& part :
         { QStringLiteral("[Content_Types].xml"), QStringLiteral("word/document.xml") })
@@ -449,7 +465,7 @@ void TestTemplatesWindow::storedDocumentFillsAsATemplate()
 
     // Previewed, and the stored copy shown from the templates window: a new
     // document made from a template, never the stored copy itself.
-    letters::LetterRun(store.storedPath(asDocument)).preview(QStringLiteral("سعد"), values);
+    letterFrom(asDocument).preview(student);
     TemplatesWindow* window = openFrom(2);
     QCOMPARE(testing::part<QListWidget>(*window, "templatesList")->count(), 2);
     testing::part<QListWidget>(*window, "templatesList")->setCurrentRow(1);

@@ -113,6 +113,7 @@ private slots:
     void aStoppedPrinterIsToldAfterTheClosingMessage();
     void deletedStudentIsNamedNotPrinted();
     void deletedTemplatePrintsNothing();
+    void nameStoredOverLinesIsOneLine();
     void openedFromTheMainWindow_data();
     void openedFromTheMainWindow();
     void render();
@@ -184,7 +185,7 @@ void TestParentLettersWindow::chooseTemplate(ParentLettersWindow* window)
 void TestParentLettersWindow::tick(ParentLettersWindow* window, const QList<int>& rows)
 {
     for (int row : rows)
-        part<QListWidget>(*window, "studentsList")->item(row)->setCheckState(Qt::Checked);
+        part<QListWidget>(*window, "studentList")->item(row)->setCheckState(Qt::Checked);
 }
 
 void TestParentLettersWindow::loadsFirstClassAndSection_data()
@@ -208,9 +209,9 @@ void TestParentLettersWindow::loadsFirstClassAndSection()
     QCOMPARE(part<QComboBox>(*window, "classBox")->currentText(), QString("الأول المتوسط"));
     QCOMPARE(part<QComboBox>(*window, "sectionBox")->count(), 2);
     QCOMPARE(part<QComboBox>(*window, "sectionBox")->currentText(), QString("1"));
-    QCOMPARE(part<QListWidget>(*window, "studentsList")->count(), 3);
-    QCOMPARE(part<QListWidget>(*window, "studentsList")->item(0)->text(), QString("طالب ا 0"));
-    QCOMPARE(part<QListWidget>(*window, "studentsList")->item(0)->checkState(), Qt::Unchecked);
+    QCOMPARE(part<QListWidget>(*window, "studentList")->count(), 3);
+    QCOMPARE(part<QListWidget>(*window, "studentList")->item(0)->text(), QString("طالب ا 0"));
+    QCOMPARE(part<QListWidget>(*window, "studentList")->item(0)->checkState(), Qt::Unchecked);
     QCOMPARE(part<QLabel>(*window, "tickedCountLabel")->text(), QString("0"));
     QCOMPARE(part<QLabel>(*window, "listedCountLabel")->text(), QString("3"));
     QCOMPARE(part<QLineEdit>(*window, "letterDateBox")->text(),
@@ -240,7 +241,7 @@ void TestParentLettersWindow::noStudentsAtAll()
     ParentLettersWindow* window = open(true);
     QCOMPARE(part<QComboBox>(*window, "classBox")->count(), 0);
     QCOMPARE(part<QComboBox>(*window, "sectionBox")->count(), 0);
-    QCOMPARE(part<QListWidget>(*window, "studentsList")->count(), 0);
+    QCOMPARE(part<QListWidget>(*window, "studentList")->count(), 0);
     QCOMPARE(part<QLabel>(*window, "tickedCountLabel")->text(), QString("0"));
     QCOMPARE(part<QLabel>(*window, "listedCountLabel")->text(), QString("0"));
     QCOMPARE(part<QLineEdit>(*window, "letterDateBox")->text(), QString("1447/09/02"));
@@ -256,15 +257,15 @@ void TestParentLettersWindow::tickCounters()
     ParentLettersWindow* window = open(false);
     QTest::mouseClick(part<QCheckBox>(*window, "tickAllBox"), Qt::LeftButton);
     QCOMPARE(part<QLabel>(*window, "tickedCountLabel")->text(), QString("25"));
-    part<QListWidget>(*window, "studentsList")->item(7)->setCheckState(Qt::Unchecked);
+    part<QListWidget>(*window, "studentList")->item(7)->setCheckState(Qt::Unchecked);
     QCOMPARE(part<QLabel>(*window, "tickedCountLabel")->text(), QString("24"));
     QVERIFY(part<QCheckBox>(*window, "tickAllBox")->isChecked());
-    part<QListWidget>(*window, "studentsList")->item(7)->setCheckState(Qt::Checked);
-    part<QListWidget>(*window, "studentsList")->item(3)->setCheckState(Qt::Unchecked);
+    part<QListWidget>(*window, "studentList")->item(7)->setCheckState(Qt::Checked);
+    part<QListWidget>(*window, "studentList")->item(3)->setCheckState(Qt::Unchecked);
     QCOMPARE(part<QLabel>(*window, "tickedCountLabel")->text(), QString("24"));
     QTest::mouseClick(part<QCheckBox>(*window, "tickAllBox"), Qt::LeftButton);
     QCOMPARE(part<QLabel>(*window, "tickedCountLabel")->text(), QString("0"));
-    QCOMPARE(part<QListWidget>(*window, "studentsList")->item(7)->checkState(), Qt::Unchecked);
+    QCOMPARE(part<QListWidget>(*window, "studentList")->item(7)->checkState(), Qt::Unchecked);
     tick(window, { 2, 5 });
     QCOMPARE(part<QLabel>(*window, "tickedCountLabel")->text(), QString("2"));
     QCOMPARE(part<QLabel>(*window, "listedCountLabel")->text(), QString("25"));
@@ -282,8 +283,8 @@ void TestParentLettersWindow::anotherSectionDropsTicks()
     QVERIFY(!part<QCheckBox>(*window, "tickAllBox")->isChecked());
     QCOMPARE(part<QLabel>(*window, "tickedCountLabel")->text(), QString("0"));
     QCOMPARE(part<QLabel>(*window, "listedCountLabel")->text(), QString("6"));
-    for (int i = 0; i < part<QListWidget>(*window, "studentsList")->count(); ++i)
-        QCOMPARE(part<QListWidget>(*window, "studentsList")->item(i)->checkState(), Qt::Unchecked);
+    for (int i = 0; i < part<QListWidget>(*window, "studentList")->count(); ++i)
+        QCOMPARE(part<QListWidget>(*window, "studentList")->item(i)->checkState(), Qt::Unchecked);
 }
 
 void TestParentLettersWindow::letterDateTakesDigitsAndSlash()
@@ -555,7 +556,7 @@ void TestParentLettersWindow::previewShowsTheFilledLetter()
     QVERIFY(m_opened.first().endsWith(".dotx"));
     const QString text = documentText(fileBytes(m_opened.first()));
     const QString id
-        = part<QListWidget>(*window, "studentsList")->item(2)->data(Qt::UserRole).toString();
+        = part<QListWidget>(*window, "studentList")->item(2)->data(Qt::UserRole).toString();
     QVERIFY2(text.contains("المكرم ولي أمر الطالب: طالب ا 2 (" + id + ")"), qPrintable(text));
     QVERIFY(text.contains("الصف: الأول المتوسط / 1   التاريخ: 05/09/1447"));
     QVERIFY(text.contains("\n" + notes + "\n"));
@@ -612,9 +613,9 @@ void TestParentLettersWindow::printsOneJobPerTickedStudent()
     QTest::mouseClick(part<QPushButton>(*window, "printButton"), Qt::LeftButton);
     QCOMPARE(hook.texts(), QStringList { kAllSent });
     QCOMPARE(cups.jobTitles(),
-        (QStringList { part<QListWidget>(*window, "studentsList")->item(1)->text(),
-            part<QListWidget>(*window, "studentsList")->item(4)->text(),
-            part<QListWidget>(*window, "studentsList")->item(listed - 3)->text() }));
+        (QStringList { part<QListWidget>(*window, "studentList")->item(1)->text(),
+            part<QListWidget>(*window, "studentList")->item(4)->text(),
+            part<QListWidget>(*window, "studentList")->item(listed - 3)->text() }));
     QCOMPARE(captionSeen,
         summons ? QString("جاري طباعة الاستدعاءات ...") : QString("جاري طباعة الخطابات ..."));
     QCOMPARE(maximumSeen, listed);
@@ -657,14 +658,14 @@ void TestParentLettersWindow::deletedStudentIsNamedNotPrinted()
     ParentLettersWindow* window = open(false);
     tick(window, { 0, 2, 4 });
     chooseTemplate(window);
-    const QString gone = part<QListWidget>(*window, "studentsList")->item(2)->text();
+    const QString gone = part<QListWidget>(*window, "studentList")->item(2)->text();
     m_folder->exec("DELETE FROM student WHERE id_nom = ?",
-        { part<QListWidget>(*window, "studentsList")->item(2)->data(Qt::UserRole) });
+        { part<QListWidget>(*window, "studentList")->item(2)->data(Qt::UserRole) });
     ui::MessageHook hook;
     QTest::mouseClick(part<QPushButton>(*window, "printButton"), Qt::LeftButton);
     QCOMPARE(cups.jobTitles(),
-        (QStringList { part<QListWidget>(*window, "studentsList")->item(0)->text(),
-            part<QListWidget>(*window, "studentsList")->item(4)->text() }));
+        (QStringList { part<QListWidget>(*window, "studentList")->item(0)->text(),
+            part<QListWidget>(*window, "studentList")->item(4)->text() }));
     QCOMPARE(hook.shown().size(), 1);
     QVERIFY(hook.last() != kAllSent);
     QVERIFY2(
@@ -701,7 +702,7 @@ void TestParentLettersWindow::deletedTemplatePrintsNothing()
     QTest::mouseClick(part<QPushButton>(*window, "previewButton"),
         Qt::LeftButton); // two ticked: the tick message
     tick(window, {});
-    part<QListWidget>(*window, "studentsList")->item(1)->setCheckState(Qt::Unchecked);
+    part<QListWidget>(*window, "studentList")->item(1)->setCheckState(Qt::Unchecked);
     QTest::mouseClick(part<QPushButton>(*window, "previewButton"), Qt::LeftButton);
     QCOMPARE(hook.shown().size(), 3);
     QCOMPARE(hook.shown().at(1).text, kTickExactlyOne);
@@ -710,6 +711,56 @@ void TestParentLettersWindow::deletedTemplatePrintsNothing()
     QVERIFY(m_opened.isEmpty());
     auto* progress = m_session->windows().find<ui::ProgressWindow>();
     QVERIFY(!progress || !progress->isVisible());
+}
+
+// A name a spreadsheet cell stored over several lines (Alt+Enter) is listed,
+// printed as a job's name and told in a message on one line; the stored
+// name stays as it was.
+void TestParentLettersWindow::nameStoredOverLinesIsOneLine()
+{
+    testing::PrivateCups cups;
+    QString error;
+    QVERIFY2(cups.start(&error), qPrintable(error));
+    addStudents("الأول المتوسط", "1", 2);
+    const QString stored = QStringLiteral("عبدالله محمد\r\nسعد\nالدوسري");
+    const QString gone = QStringLiteral("\nفهد  \n\n العتيبي\n");
+    m_folder->exec(
+        "INSERT INTO student (id_nom, nam, s_class, s_section) VALUES "
+        "('1000000001', ?, 'الأول المتوسط', '1'), ('1000000002', ?, 'الأول المتوسط', '1')",
+        { stored, gone });
+    ParentLettersWindow* window = open(false);
+    auto* list = part<QListWidget>(*window, "studentList");
+    QStringList listed;
+    for (int row = 0; row < list->count(); ++row)
+        listed << list->item(row)->text();
+    QVERIFY2(
+        listed.contains(QStringLiteral("عبدالله محمد سعد الدوسري")), qPrintable(listed.join('|')));
+    QVERIFY2(listed.contains(QStringLiteral("فهد العتيبي")), qPrintable(listed.join('|')));
+    for (const QString& name : listed)
+        QVERIFY2(!name.contains('\n') && !name.contains('\r'), qPrintable(name));
+    QVERIFY(testing::saveRender(window, "parent_letters_name_over_lines"));
+
+    // Both printed; the student gone by the time of the print is told by
+    // name on one line.
+    tick(window,
+        { int(listed.indexOf("عبدالله محمد سعد الدوسري")), int(listed.indexOf("فهد العتيبي")) });
+    chooseTemplate(window);
+    m_folder->exec("DELETE FROM student WHERE id_nom = '1000000002'");
+    ui::MessageHook hook;
+    QTest::mouseClick(part<QPushButton>(*window, "printButton"), Qt::LeftButton);
+    QCOMPARE(cups.jobTitles(), QStringList { "عبدالله محمد سعد الدوسري" });
+    QCOMPARE(hook.shown().size(), 1);
+    const QStringList lines = hook.last().split('\n');
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines[1],
+        common::isolated(QStringLiteral("فهد العتيبي"))
+            + ": لم يعد الطالب موجودًا في قاعدة البيانات");
+
+    // What the database holds is left as it was.
+    const auto rows
+        = m_session->database().query("SELECT nam FROM student WHERE id_nom = '1000000001'");
+    QCOMPARE(rows.rows.size(), 1);
+    QCOMPARE(rows.rows[0][0].toString(), stored);
 }
 
 void TestParentLettersWindow::openedFromTheMainWindow_data()

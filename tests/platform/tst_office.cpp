@@ -1,13 +1,16 @@
 // Showing a document: a new template file in the private folder, opened with
 // the desktop's handler, so that the word processor shows it as a new,
 // unsaved document; a file on disk is shown the same way and left untouched.
+// A file printed goes to the print server as one job named on one line.
 
 #include "core/platform/desktop/desktop.h"
 #include "core/platform/docx/document.h"
 #include "core/platform/office/pdf_converter.h"
+#include "core/platform/office/printing.h"
 #include "core/platform/office/show_document.h"
 #include "support/fake_office.h"
 #include "support/file_size_limit.h"
+#include "support/private_cups.h"
 
 #include <QCryptographicHash>
 #include <QFileInfo>
@@ -61,6 +64,7 @@ private slots:
     void openFailureIsReported();
     void aConversionPastItsTimeEndsTheWholeOffice();
     void eachFileIsHandedOnAsSoonAsItIsFinished();
+    void printJobIsNamedOnOneLine();
 
 private:
     QTemporaryDir m_dir;
@@ -436,6 +440,30 @@ void TestOffice::eachFileIsHandedOnAsSoonAsItIsFinished()
     QVERIFY(!result.ok);
     QVERIFY2(result.message.contains(QStringLiteral("b.pdf")), qPrintable(result.message));
     QCOMPARE(result.message.count(QStringLiteral(".pdf")), 1);
+}
+
+// The print server names a job whose name holds a line break or a tab
+// "Untitled": such a name goes on one line.
+void TestOffice::printJobIsNamedOnOneLine()
+{
+    testing::PrivateCups cups;
+    QString error;
+    QVERIFY2(cups.start(&error), qPrintable(error));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("letter.txt"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("letter\n");
+    file.close();
+    const QStringList titles = { QStringLiteral("عبدالله\nمحمد"), QStringLiteral("عبدالله\r\nمحمد"),
+        QStringLiteral("عبدالله\tمحمد"), QStringLiteral("\nفهد  \r\n\r\n العتيبي\n") };
+    for (const QString& title : titles) {
+        const office::PrintJob job = office::printFile(path, title);
+        QVERIFY2(job.ok, qPrintable(job.message));
+    }
+    QCOMPARE(cups.jobTitles(),
+        (QStringList { QStringLiteral("عبدالله محمد"), QStringLiteral("عبدالله محمد"),
+            QStringLiteral("عبدالله محمد"), QStringLiteral("فهد العتيبي") }));
 }
 
 QTEST_MAIN(TestOffice)

@@ -413,7 +413,7 @@ class TestDocumentBytes : public QObject
         QVERIFY(window && window->isVisible());
         storeTemplate(kind, studentLetterTemplate(m_folder->path()));
         chooseTemplate(*window);
-        QVERIFY2(tickNamed(*window, "studentsList", student), qPrintable(student));
+        QVERIFY2(tickNamed(*window, "studentList", student), qPrintable(student));
         QVERIFY(typeInto(*window, "letterDateBox", QStringLiteral("1447/09/05")));
         QVERIFY(click(*window, "previewButton"));
     }
@@ -474,7 +474,7 @@ class TestDocumentBytes : public QObject
         chooseTemplate(*window);
         const bool ready = pick(*window, "classBox", testing::kClass)
             && pick(*window, "sectionBox", QStringLiteral("أ"))
-            && tickNamed(*window, "studentsList", QStringLiteral("بدر سالم"))
+            && tickNamed(*window, "studentList", QStringLiteral("بدر سالم"))
             && typeInto(*window, "letterDateBox", QStringLiteral("1447/09/05"))
             && typeInto(*window, "notesBox", QStringLiteral("كثير الغياب\nلا يحضر الكتب المدرسية"));
         return ready && !QTest::currentTestFailed() ? window : nullptr;

@@ -341,12 +341,12 @@ private Q_SLOTS:
     {
         part<QComboBox>(*m_window, "classBox")->setCurrentIndex(1);
         emit part<QComboBox>(*m_window, "classBox")->activated(1);
-        click(part<QCheckBox>(*m_window, "selectAllBox"));
+        click(part<QCheckBox>(*m_window, "tickAllBox"));
         QCOMPARE(part<QLabel>(*m_window, "tickedCountLabel")->text(), QStringLiteral("8"));
         part<QListWidget>(*m_window, "studentList")->item(4)->setCheckState(Qt::Unchecked);
         QCOMPARE(part<QLabel>(*m_window, "tickedCountLabel")->text(), QStringLiteral("7"));
-        QVERIFY(part<QCheckBox>(*m_window, "selectAllBox")->isChecked());
-        click(part<QCheckBox>(*m_window, "selectAllBox"));
+        QVERIFY(part<QCheckBox>(*m_window, "tickAllBox")->isChecked());
+        click(part<QCheckBox>(*m_window, "tickAllBox"));
         QCOMPARE(part<QLabel>(*m_window, "tickedCountLabel")->text(), QStringLiteral("0"));
         QCOMPARE(part<QListWidget>(*m_window, "studentList")->item(0)->checkState(), Qt::Unchecked);
 
@@ -753,6 +753,50 @@ private Q_SLOTS:
         QCOMPARE(hook.shown().size(), 1);
         QVERIFY(hook.last().contains(QStringLiteral("أحمد سعد العتيبي")));
         QVERIFY(m_opened.isEmpty());
+    }
+
+    // A name a spreadsheet cell stored over several lines (Alt+Enter) is
+    // listed, shown and printed under its name on one line, beside its own
+    // identity number; what is stored stays as it was.
+    void nameStoredOverLinesIsOneLine()
+    {
+        testing::PrivateCups cups;
+        QString error;
+        QVERIFY2(cups.start(&error), qPrintable(error));
+        const QString stored = QStringLiteral("عبدالله محمد\r\n\r\nسعد\tالدوسري\n");
+        const QString oneLine = QStringLiteral("عبدالله محمد سعد الدوسري");
+        m_folder->exec(QStringLiteral("INSERT INTO student (id_nom, nam, nationality, s_class, "
+                                      "s_section) VALUES ('1010', ?, ?, ?, 'أ')"),
+            { stored, kSaudi, kClass });
+        part<QComboBox>(*m_window, "classBox")->setCurrentIndex(1);
+        emit part<QComboBox>(*m_window, "classBox")->activated(1);
+        part<QTabWidget>(*m_window, "tabs")->setCurrentIndex(Window::CertificateTab);
+        fillFields(Window::CertificateTab);
+
+        auto* list = part<QListWidget>(*m_window, "studentList");
+        const QList<QListWidgetItem*> found = list->findItems(oneLine, Qt::MatchExactly);
+        QCOMPARE(found.size(), 1);
+        const int row = list->row(found.first());
+        QCOMPARE(part<QListWidget>(*m_window, "idList")->item(row)->text(), QStringLiteral("1010"));
+        static const QRegularExpression breaks(QStringLiteral("[\\r\\n\\t]"));
+        QVERIFY2(!itemsOf(list).join(QLatin1Char('|')).contains(breaks),
+            qPrintable(itemsOf(list).join(QLatin1Char('|'))));
+        QVERIFY(testing::saveRender(m_window, QStringLiteral("student_services_name_over_lines")));
+
+        tick(row);
+        ui::MessageHook hook;
+        click(part<QPushButton>(*m_window, "certificatePreviewButton"));
+        QCOMPARE(hook.texts(), QStringList());
+        QCOMPARE(m_opened.size(), 1);
+        QCOMPARE(QFileInfo(m_opened.first()).fileName(), oneLine + QStringLiteral(".dotx"));
+        click(part<QPushButton>(*m_window, "certificatePrintButton"));
+        QCOMPARE(hook.texts(), QStringList { kAllSent });
+        QCOMPARE(cups.jobTitles(), QStringList { oneLine });
+
+        const auto rows = m_session->database().query(
+            QStringLiteral("SELECT nam FROM student WHERE id_nom = '1010'"));
+        QCOMPARE(rows.rows.size(), 1);
+        QCOMPARE(rows.rows[0][0].toString(), stored);
     }
 
     void filledLettersForAPersonToLookAt()

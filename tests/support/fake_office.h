@@ -5,7 +5,9 @@
 // the other, in order. It can leave some documents without a file (as when
 // the office cannot read one), and it can hold still once it has begun a
 // given document until a file appears, so that a test sees what its caller
-// did with the earlier files while the conversion was still running.
+// did with the earlier files while the conversion was still running. It can
+// keep a copy of each document it is given, so that a test reads what was
+// sent to be converted.
 
 #include <QDir>
 #include <QFile>
@@ -22,7 +24,8 @@ public:
     {
         QStringList unreadable; // base names of the documents it writes nothing for
         int holdAfterBeginning = 0; // from 1: the document it holds at, once begun
-        QString until; // the file whose appearance lets it go on
+        QString until = {}; // the file whose appearance lets it go on
+        QString keepIn = {}; // a folder it copies each document it is given into; empty: none
     };
 
     // Whether it is holding still now, waiting for `until`.
@@ -52,6 +55,7 @@ public:
             "  case \"$a\" in *.docx) ;; *) continue ;; esac\n"
             "  n=$((n + 1))\n"
             "  name=$(basename \"$a\" .docx)\n"
+            "  [ -n '%6' ] && cp \"$a\" '%6/'\n"
             "  skip=no\n"
             "  for u in %1; do [ \"$u\" = \"$name\" ] && skip=yes; done\n"
             // The hold is marked before the held document's file is
@@ -67,7 +71,7 @@ public:
             "done\n")
                                    .arg(unreadable, sample)
                                    .arg(setup.holdAfterBeginning)
-                                   .arg(setup.until, startsFile());
+                                   .arg(setup.until, startsFile(), setup.keepIn);
         QFile file(bin.filePath(QStringLiteral("soffice")));
         if (file.open(QIODevice::WriteOnly) && file.write(script.toUtf8()) > 0) {
             file.close();

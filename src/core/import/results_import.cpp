@@ -1,6 +1,7 @@
 #include "core/import/results_import.h"
 #include "core/common/bidi.h"
 
+#include "core/common/one_line.h"
 #include "core/common/skip_on_failure.h"
 #include "core/db/database.h"
 #include "core/db/session.h"
@@ -19,13 +20,13 @@ namespace imports {
 
 QString unmatchedLine(const QString& name)
 {
-    return QStringLiteral("الطالب : ") + common::isolated(name)
+    return QStringLiteral("الطالب : ") + common::isolated(common::oneLine(name))
         + QStringLiteral(" لم يتم جلب نتيجته لعدم وجود اسمه في قاعد بيانات الطلاب\r\n");
 }
 
 QString ambiguousLine(const QString& name)
 {
-    return QStringLiteral("الطالب : ") + common::isolated(name)
+    return QStringLiteral("الطالب : ") + common::isolated(common::oneLine(name))
         + QStringLiteral(" لم يتم جلب نتيجته لوجود أكثر من طالب بهذا الاسم في الصف و الفصل\r\n");
 }
 

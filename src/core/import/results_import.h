@@ -155,7 +155,8 @@ ResultsImportReport importResults(db::Session& session, const ResultsImportChoic
     const ResultsImportSteps& steps = {});
 
 // The line of the unmatched list for a name no student carries, and for a
-// name that more than one student of the class and section carries.
+// name that more than one student of the class and section carries; a name
+// its cell holds over several lines is told on one.
 QString unmatchedLine(const QString& name);
 QString ambiguousLine(const QString& name);
 

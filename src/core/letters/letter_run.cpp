@@ -1,5 +1,6 @@
 #include "core/letters/letter_run.h"
 #include "core/common/bidi.h"
+#include "core/common/one_line.h"
 
 #include "core/db/session.h"
 #include "core/platform/desktop/desktop.h"
@@ -92,11 +93,6 @@ LetterRun::LetterRun(LetterRunSetup setup)
 {
 }
 
-LetterRun::LetterRun(const QString& templatePath, platform::docx::FillPicture picture)
-    : LetterRun(LetterRunSetup { templatePath, std::move(picture) })
-{
-}
-
 LetterRun::~LetterRun() = default;
 
 void LetterRun::add(const QString& name, const QList<Replacement>& replacements)
@@ -111,11 +107,6 @@ void LetterRun::add(const QString& name, const QList<Replacement>& replacements)
         letter.failure = error.message();
     }
     m_letters.append(letter);
-}
-
-void LetterRun::addUnmade(const QString& name, const QString& reason)
-{
-    m_letters.append({ name, {}, reason });
 }
 
 QString LetterRun::write(int number, const QByteArray& bytes, QString* failure)
@@ -140,19 +131,10 @@ QString LetterRun::write(int number, const QByteArray& bytes, QString* failure)
     return path;
 }
 
-void LetterRun::preview(const QString& name, const QList<Replacement>& replacements) const
-{
-    const QByteArray bytes
-        = m_template.fill(replacements, m_setup.picture, platform::docx::Output::Template);
-    const platform::office::ShowResult shown = platform::office::showDocumentBytes(bytes, name);
-    if (!shown.ok)
-        throw common::Error(shown.message);
-}
-
-PrintOutcome LetterRun::print(const common::Progress& progress) const
+PrintOutcome LetterRun::printLetters(const common::Progress& progress) const
 {
     PrintOutcome outcome;
-    const int total = count();
+    const int total = int(m_letters.size());
     // Letters are counted in their order: one is counted once it and every
     // letter before it have been sent or have failed.
     int handled = 0;
@@ -247,11 +229,16 @@ std::optional<QList<Replacement>> LetterRun::contentOf(
 
 void LetterRun::preview(const TickedStudent& student) const
 {
+    const QString name = common::oneLine(student.name);
     QString reason;
     const std::optional<QList<Replacement>> content = contentOf(student, &reason);
     if (!content)
-        throw common::Error(QStringLiteral("%1: %2").arg(common::isolated(student.name), reason));
-    preview(student.name, *content);
+        throw common::Error(QStringLiteral("%1: %2").arg(common::isolated(name), reason));
+    const QByteArray bytes
+        = m_template.fill(*content, m_setup.picture, platform::docx::Output::Template);
+    const platform::office::ShowResult shown = platform::office::showDocumentBytes(bytes, name);
+    if (!shown.ok)
+        throw common::Error(shown.message);
 }
 
 PrintOutcome LetterRun::print(
@@ -279,12 +266,13 @@ PrintOutcome LetterRun::print(
     // list.
     QList<int> rowOfLetter;
     for (const TickedStudent& student : students) {
+        const QString name = common::oneLine(student.name);
         QString reason;
         const std::optional<QList<Replacement>> content = contentOf(student, &reason);
         if (content)
-            add(student.name, *content);
+            add(name, *content);
         else
-            addUnmade(student.name, reason);
+            m_letters.append({ name, {}, reason });
         const int row = std::clamp(student.listRow, 0, std::max(0, listed - 1));
         rowOfLetter << row;
         made = std::max(made, qint64(row) + 1);
@@ -292,7 +280,7 @@ PrintOutcome LetterRun::print(
     }
     made = listed;
     advance();
-    const PrintOutcome outcome = print([&](int done, int) {
+    const PrintOutcome outcome = printLetters([&](int done, int) {
         if (done > 0) {
             printed = std::max(printed, qint64(rowOfLetter.at(done - 1)) + 1);
             advance();

@@ -11,19 +11,17 @@
 //
 // The window says how the letter of a ticked student is filled (`content`):
 // its placeholders read now, or nothing when the student can no longer be
-// found. A run serves one command: one preview or one print.
+// found. A run serves one command: one preview or one print. A letter is
+// known by its student's name on one line (common::oneLine): the name of
+// its print job, of the document shown, and in the messages.
 //
-// Underneath, a run is a list of filled letters (add, addUnmade), printed in
-// the order they were added (print(progress)); a caller that already holds a
-// letter's placeholders uses that level directly.
-//
-// Each letter added is written to the run's private folder as soon as it is
+// Each letter is written to the run's private folder as soon as it is
 // filled, so a run holds one letter in memory however many it prints.
 // Printing converts all the run's letters to PDF with one start of the
 // office suite and hands each to the default printer as one job as soon as
-// its PDF is written, in the order the letters were added. A letter that
-// cannot be filled, written, converted or sent is reported by its name; the
-// others are still printed.
+// its PDF is written, in the order of the list. A letter that cannot be
+// filled, written, converted or sent is reported by its name; the others
+// are still printed.
 
 #include "core/common/progress.h"
 #include "core/platform/docx/template_fill.h"
@@ -46,7 +44,7 @@ namespace letters {
 
 struct LetterFailure
 {
-    QString name; // the letter's name (the student's)
+    QString name; // the letter's name: the student's, on one line
     QString reason;
 };
 
@@ -84,7 +82,7 @@ struct LetterRunSetup
 {
     QString templatePath;
     platform::docx::FillPicture picture = {}; // the logo, for letters that carry one
-    LetterContent content = {}; // needed by preview(student) and print(students, …)
+    LetterContent content = {}; // how the letter of a ticked student is filled
     // Why a student whose content is nothing gets no letter.
     QString studentMissing = {};
     // Said when no file stands at templatePath; empty: the run's own message.
@@ -101,8 +99,6 @@ public:
     // when it is missing or is no Word template: the setup's own words when
     // it has them, otherwise platform::docx::FillError with the run's.
     explicit LetterRun(LetterRunSetup setup);
-    // A run of letters whose placeholders the caller adds itself.
-    explicit LetterRun(const QString& templatePath, platform::docx::FillPicture picture = {});
     ~LetterRun();
 
     // Opens the letter of `student` as a new, unsaved document in the word
@@ -119,49 +115,32 @@ public:
     PrintOutcome print(
         const QList<TickedStudent>& students, int listed, const common::Progress& progress = {});
 
+private:
+    struct Letter
+    {
+        QString name; // on one line
+        QString path; // the filled .docx; empty when it failed
+        QString failure;
+    };
+
+    // The letter's placeholders, or the reason it has none.
+    std::optional<QList<platform::docx::Replacement>> contentOf(
+        const TickedStudent& student, QString* reason) const;
     // Fills one letter to print and writes it into the run's folder. A letter
     // that cannot be filled (a picture placeholder without a usable picture)
     // or written is kept as a failure under its name.
     void add(const QString& name, const QList<platform::docx::Replacement>& replacements);
-    // Keeps a letter that could not be made at all (its student gone) as a
-    // failure under its name, in its place among the letters.
-    void addUnmade(const QString& name, const QString& reason);
-
-    int count() const { return int(m_letters.size()); }
-    QString name(int index) const { return m_letters.at(index).name; }
-    // The filled .docx of a letter in the run's folder; empty when it failed.
-    // Printing removes it once converted.
-    QString documentPath(int index) const { return m_letters.at(index).path; }
-    // Why a letter could not be filled or written; empty when it was.
-    QString failure(int index) const { return m_letters.at(index).failure; }
-
-    // Fills the letter and opens it as a new, unsaved document in the word
-    // processor. Throws common::Error with the message to show when it cannot.
-    void preview(const QString& name, const QList<platform::docx::Replacement>& replacements) const;
-
-    // Prints every letter added. `progress` is called with (0, count) before
-    // the conversion and with (i + 1, count) once letter i and every letter
-    // before it were sent or failed, as the printing goes.
-    PrintOutcome print(const common::Progress& progress = {}) const;
-
-private:
-    // The letter's placeholders, or the reason it has none.
-    std::optional<QList<platform::docx::Replacement>> contentOf(
-        const TickedStudent& student, QString* reason) const;
-
-    struct Letter
-    {
-        QString name;
-        QString path; // the filled .docx; empty when it failed
-        QString failure;
-    };
     // Writes a filled letter into the run's folder; its path, or a failure.
     QString write(int number, const QByteArray& bytes, QString* failure);
+    // Prints every letter made. `progress` is called with (0, count) before
+    // the conversion and with (i + 1, count) once letter i and every letter
+    // before it were sent or failed, as the printing goes.
+    PrintOutcome printLetters(const common::Progress& progress) const;
 
     LetterRunSetup m_setup;
     platform::docx::TemplateFill m_template;
     QList<Letter> m_letters;
-    std::unique_ptr<QTemporaryDir> m_folder; // made for the first letter added
+    std::unique_ptr<QTemporaryDir> m_folder; // made for the first letter written
 };
 
 // The school's logo for letters: "data_folder/shear.gif" of the program

@@ -61,33 +61,35 @@ double chartPictureHeight(const app::SchoolSettings& settings, const QString& ti
 
 } // namespace
 
-Document weakStudentsReport(const app::SchoolSettings& settings, const analysis::ResultTable& grid,
-    const QString& title, bool allSubjects, const common::Progress& progress)
+Document weakStudentsReport(const app::SchoolSettings& settings,
+    const analysis::ResultTable& weakStudents, const QString& title, bool allSubjects,
+    const common::Progress& progress)
 {
     ReportLayout layout;
     layout.title = title;
     if (allSubjects) {
         int subjects = 0;
-        for (const analysis::ResultColumn& column : grid.columns)
+        for (const analysis::ResultColumn& column : weakStudents.columns)
             subjects += column.kind == analysis::Column::SubjectGrade ? 1 : 0;
         layout.orientation = Orientation::Landscape;
         layout.signatures = SignatureLayout::Landscape;
-        layout.table.columns = grid.columnCount();
+        layout.table.columns = weakStudents.columnCount();
         layout.table.percents = QList<double> { 5, 20, 10, 5 } + sharedPercents(60, subjects);
     } else {
         layout.orientation = Orientation::Portrait;
         layout.signatures = SignatureLayout::Portrait;
-        layout.table.columns = grid.columnCount() + 1;
+        layout.table.columns = weakStudents.columnCount() + 1;
         layout.table.percents = { 7, 25, 15, 10, 15, 10, 18 };
         QStringList headers(layout.table.columns);
         headers.last() = QStringLiteral("ملاحظات");
         layout.table.fixedHeaders = headers;
     }
-    return wordReport(settings, grid, layout, progress);
+    return wordReport(settings, weakStudents, layout, progress);
 }
 
 Document weakStudentsDraftReport(const app::SchoolSettings& settings,
-    const analysis::ResultTable& grid, const QString& title, const common::Progress& progress)
+    const analysis::ResultTable& weakStudents, const QString& title,
+    const common::Progress& progress)
 {
     ReportLayout layout;
     layout.title = title;
@@ -104,15 +106,15 @@ Document weakStudentsDraftReport(const app::SchoolSettings& settings,
             result.text(row, Column::Class), result.text(row, Column::Section),
             analysis::weakSubjects(result, row) };
     };
-    return wordReport(settings, grid, layout, progress);
+    return wordReport(settings, weakStudents, layout, progress);
 }
 
-Document subjectsReport(const app::SchoolSettings& settings, const analysis::ResultTable& grid,
+Document subjectsReport(const app::SchoolSettings& settings, const analysis::ResultTable& subjects,
     const QString& title, SubjectsMode mode, const common::Progress& progress)
 {
     ReportLayout layout;
     layout.title = title;
-    layout.table.columns = grid.columnCount();
+    layout.table.columns = subjects.columnCount();
     if (mode == SubjectsMode::Aggregate) {
         layout.orientation = Orientation::Portrait;
         layout.signatures = SignatureLayout::Portrait;
@@ -122,21 +124,21 @@ Document subjectsReport(const app::SchoolSettings& settings, const analysis::Res
         layout.signatures = SignatureLayout::Landscape;
         layout.table.percents = QList<double> { 5, 18 } + QList<double>(11, 7);
     }
-    return wordReport(settings, grid, layout, progress);
+    return wordReport(settings, subjects, layout, progress);
 }
 
-Document rankingReport(const app::SchoolSettings& settings, const analysis::ResultTable& grid,
+Document rankingReport(const app::SchoolSettings& settings, const analysis::ResultTable& ranking,
     const QString& title, const common::Progress& progress)
 {
     ReportLayout layout;
     layout.title = title;
     layout.orientation = Orientation::Landscape;
     layout.signatures = SignatureLayout::Landscape;
-    layout.table.columns = grid.columnCount();
+    layout.table.columns = ranking.columnCount();
     // The overall grade takes what the first eleven columns leave.
     layout.table.percents = QList<double> { 4, 20, 10, 5 } + QList<double>(7, 7);
     layout.table.percents << 100 - 88;
-    return wordReport(settings, grid, layout, progress);
+    return wordReport(settings, ranking, layout, progress);
 }
 
 Document chartReport(const app::SchoolSettings& settings, const QImage& chart, const QString& title)

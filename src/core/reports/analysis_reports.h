@@ -28,12 +28,13 @@ constexpr double kChartHeight = 350;
 // The weak-students grid: landscape with one column per subject when the
 // subject list showed "الكل", else portrait with a notes column.
 platform::docx::Document weakStudentsReport(const app::SchoolSettings& settings,
-    const analysis::ResultTable& grid, const QString& title, bool allSubjects,
+    const analysis::ResultTable& weakStudents, const QString& title, bool allSubjects,
     const common::Progress& progress = {});
 
 // The weak-students grid of all subjects, each student's weak subjects in one column.
 platform::docx::Document weakStudentsDraftReport(const app::SchoolSettings& settings,
-    const analysis::ResultTable& grid, const QString& title, const common::Progress& progress = {});
+    const analysis::ResultTable& weakStudents, const QString& title,
+    const common::Progress& progress = {});
 
 enum class SubjectsMode
 {
@@ -42,12 +43,13 @@ enum class SubjectsMode
 };
 
 platform::docx::Document subjectsReport(const app::SchoolSettings& settings,
-    const analysis::ResultTable& grid, const QString& title, SubjectsMode mode,
+    const analysis::ResultTable& subjects, const QString& title, SubjectsMode mode,
     const common::Progress& progress = {});
 
 // The ranking grid of twelve columns, landscape.
 platform::docx::Document rankingReport(const app::SchoolSettings& settings,
-    const analysis::ResultTable& grid, const QString& title, const common::Progress& progress = {});
+    const analysis::ResultTable& ranking, const QString& title,
+    const common::Progress& progress = {});
 
 // The subjects chart under its title, with a one-row signature block. A null
 // image leaves the picture row empty.

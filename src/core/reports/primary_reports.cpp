@@ -10,24 +10,25 @@ using namespace platform::docx;
 // the other stages: the same columns, shares, pages and signatures.
 
 Document studentsByLevelReport(const app::SchoolSettings& settings,
-    const analysis::ResultTable& grid, const QString& title, bool allSubjects,
+    const analysis::ResultTable& studentsByLevel, const QString& title, bool allSubjects,
     const common::Progress& progress)
 {
-    return weakStudentsReport(settings, grid, title, allSubjects, progress);
+    return weakStudentsReport(settings, studentsByLevel, title, allSubjects, progress);
 }
 
 Document studentsByLevelDraftReport(const app::SchoolSettings& settings,
-    const analysis::ResultTable& grid, const QString& title, const common::Progress& progress)
+    const analysis::ResultTable& studentsByLevel, const QString& title,
+    const common::Progress& progress)
 {
-    return weakStudentsDraftReport(settings, grid, title, progress);
+    return weakStudentsDraftReport(settings, studentsByLevel, title, progress);
 }
 
 Document primarySubjectsReport(const app::SchoolSettings& settings,
-    const analysis::ResultTable& grid, const QString& title, PrimarySubjectsMode mode,
+    const analysis::ResultTable& subjects, const QString& title, PrimarySubjectsMode mode,
     const common::Progress& progress)
 {
     if (mode == PrimarySubjectsMode::Aggregate)
-        return subjectsReport(settings, grid, title, SubjectsMode::Aggregate, progress);
+        return subjectsReport(settings, subjects, title, SubjectsMode::Aggregate, progress);
 
     // Number, subject, then the class's count and a count and share for each
     // of the four levels.
@@ -35,9 +36,9 @@ Document primarySubjectsReport(const app::SchoolSettings& settings,
     layout.title = title;
     layout.orientation = Orientation::Landscape;
     layout.signatures = SignatureLayout::Landscape;
-    layout.table.columns = grid.columnCount();
+    layout.table.columns = subjects.columnCount();
     layout.table.percents = QList<double> { 5, 18.5 } + QList<double>(9, 8.5);
-    return wordReport(settings, grid, layout, progress);
+    return wordReport(settings, subjects, layout, progress);
 }
 
 Document primaryChartReport(
@@ -47,15 +48,16 @@ Document primaryChartReport(
 }
 
 Document outstandingStudentsReport(const app::SchoolSettings& settings,
-    const analysis::ResultTable& grid, const QString& title, const common::Progress& progress)
+    const analysis::ResultTable& outstandingStudents, const QString& title,
+    const common::Progress& progress)
 {
     ReportLayout layout;
     layout.title = title;
     layout.orientation = Orientation::Portrait;
     layout.signatures = SignatureLayout::Portrait;
-    layout.table.columns = grid.columnCount();
+    layout.table.columns = outstandingStudents.columnCount();
     layout.table.percents = { 5, 35, 15, 15, 30 };
-    return wordReport(settings, grid, layout, progress);
+    return wordReport(settings, outstandingStudents, layout, progress);
 }
 
 } // namespace reports

@@ -20,13 +20,14 @@ namespace reports {
 // The students-by-level grid: landscape with one column per subject when the
 // subject list showed "الكل", else portrait with an empty notes column.
 platform::docx::Document studentsByLevelReport(const app::SchoolSettings& settings,
-    const analysis::ResultTable& grid, const QString& title, bool allSubjects,
+    const analysis::ResultTable& studentsByLevel, const QString& title, bool allSubjects,
     const common::Progress& progress = {});
 
 // The students-by-level grid of all subjects, each student's subjects at the
 // chosen levels gathered in one column.
 platform::docx::Document studentsByLevelDraftReport(const app::SchoolSettings& settings,
-    const analysis::ResultTable& grid, const QString& title, const common::Progress& progress = {});
+    const analysis::ResultTable& studentsByLevel, const QString& title,
+    const common::Progress& progress = {});
 
 enum class PrimarySubjectsMode
 {
@@ -35,7 +36,7 @@ enum class PrimarySubjectsMode
 };
 
 platform::docx::Document primarySubjectsReport(const app::SchoolSettings& settings,
-    const analysis::ResultTable& grid, const QString& title, PrimarySubjectsMode mode,
+    const analysis::ResultTable& subjects, const QString& title, PrimarySubjectsMode mode,
     const common::Progress& progress = {});
 
 // The subjects chart under its one-line title, as in the other stages.
@@ -44,6 +45,7 @@ platform::docx::Document primaryChartReport(
 
 // The students outstanding in every subject: five columns, portrait.
 platform::docx::Document outstandingStudentsReport(const app::SchoolSettings& settings,
-    const analysis::ResultTable& grid, const QString& title, const common::Progress& progress = {});
+    const analysis::ResultTable& outstandingStudents, const QString& title,
+    const common::Progress& progress = {});
 
 } // namespace reports

@@ -36,13 +36,13 @@ void reportTitle(Document& document, const QString& title)
         document.addParagraph(line);
 }
 
-Document wordReport(const app::SchoolSettings& settings, const analysis::ResultTable& grid,
+Document wordReport(const app::SchoolSettings& settings, const analysis::ResultTable& result,
     const ReportLayout& layout, const common::Progress& progress)
 {
     Document document = newReportDocument(settings, layout.orientation);
     const double letterheadWidth = reportLetterhead(document, settings);
     reportTitle(document, layout.title);
-    Table table = reportTable(document, grid, layout.table, letterheadWidth, progress);
+    Table table = reportTable(document, result, layout.table, letterheadWidth, progress);
     reportSignatures(table, settings, layout.signatures);
     return document;
 }

@@ -43,7 +43,7 @@ void reportTitle(platform::docx::Document& document, const QString& title);
 
 // The whole report of one analysis result.
 platform::docx::Document wordReport(const app::SchoolSettings& settings,
-    const analysis::ResultTable& grid, const ReportLayout& layout,
+    const analysis::ResultTable& result, const ReportLayout& layout,
     const common::Progress& progress = {});
 
 } // namespace reports

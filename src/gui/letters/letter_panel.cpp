@@ -1,5 +1,6 @@
 #include "gui/letters/letter_panel.h"
 
+#include "core/common/one_line.h"
 #include "core/people/students.h"
 #include "gui/letters/templates_window.h"
 #include "gui/ui/busy_cursor.h"
@@ -18,20 +19,20 @@
 
 namespace letters {
 
-LetterPanel::LetterPanel(const PartNames& names, ui::WindowRegistry& windows, QWidget* window)
+LetterPanel::LetterPanel(ui::WindowRegistry& windows, QWidget* window, StudentIds ids)
     : QWidget(window)
     , m_windows(windows)
     , m_window(window)
 {
-    m_list = new QListWidget;
-    m_list->setObjectName(names.list);
-    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_studentList = new QListWidget;
+    m_studentList->setObjectName(QStringLiteral("studentList"));
+    m_studentList->setSelectionMode(QAbstractItemView::SingleSelection);
     m_tickAllBox = new QCheckBox(QStringLiteral("تحديد الكل"));
-    m_tickAllBox->setObjectName(names.tickAll);
+    m_tickAllBox->setObjectName(QStringLiteral("tickAllBox"));
     m_tickedCountLabel = new QLabel(QStringLiteral("0"));
     m_tickedCountLabel->setObjectName(QStringLiteral("tickedCountLabel"));
     m_listedCountLabel = new QLabel(QStringLiteral("0"));
-    m_listedCountLabel->setObjectName(names.listedCount);
+    m_listedCountLabel->setObjectName(QStringLiteral("listedCountLabel"));
 
     auto* counters = new QHBoxLayout;
     counters->addWidget(m_tickAllBox);
@@ -42,62 +43,64 @@ LetterPanel::LetterPanel(const PartNames& names, ui::WindowRegistry& windows, QW
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    if (names.keyList.isEmpty()) {
-        layout->addWidget(m_list, 1);
+    if (ids == StudentIds::Hidden) {
+        layout->addWidget(m_studentList, 1);
     } else {
-        m_list->setUniformItemSizes(true);
-        m_keyList = new QListWidget;
-        m_keyList->setObjectName(names.keyList);
-        m_keyList->setUniformItemSizes(true);
-        m_keyList->setFocusPolicy(Qt::NoFocus);
-        m_keyList->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        // The keys scroll with the names, row for row.
-        connect(m_list->verticalScrollBar(), &QScrollBar::valueChanged,
-            m_keyList->verticalScrollBar(), &QScrollBar::setValue);
-        connect(m_list, &QListWidget::currentRowChanged, m_keyList,
-            [this](int row) { m_keyList->setCurrentRow(row); });
+        m_studentList->setUniformItemSizes(true);
+        m_idList = new QListWidget;
+        m_idList->setObjectName(QStringLiteral("idList"));
+        m_idList->setUniformItemSizes(true);
+        m_idList->setFocusPolicy(Qt::NoFocus);
+        m_idList->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        // The ids scroll with the names, row for row.
+        connect(m_studentList->verticalScrollBar(), &QScrollBar::valueChanged,
+            m_idList->verticalScrollBar(), &QScrollBar::setValue);
+        connect(m_studentList, &QListWidget::currentRowChanged, m_idList,
+            [this](int row) { m_idList->setCurrentRow(row); });
         auto* lists = new QHBoxLayout;
         lists->setSpacing(0);
-        // The keys (identity numbers) take the width of their digits; the
+        // The identity numbers take the width of their digits; the
         // names, which run to four parts and about 60 letters, take the rest.
-        m_keyList->setFixedWidth(
-            m_keyList->fontMetrics().horizontalAdvance(QStringLiteral("000000000000"))
-            + 2 * m_keyList->frameWidth() + 12);
-        lists->addWidget(m_list, 1);
-        lists->addWidget(m_keyList);
+        m_idList->setFixedWidth(
+            m_idList->fontMetrics().horizontalAdvance(QStringLiteral("000000000000"))
+            + 2 * m_idList->frameWidth() + 12);
+        lists->addWidget(m_studentList, 1);
+        lists->addWidget(m_idList);
         layout->addLayout(lists, 1);
     }
     layout->addLayout(counters);
 
     connect(m_tickAllBox, &QCheckBox::toggled, this, &LetterPanel::tickAll);
-    connect(m_list, &QListWidget::itemChanged, this, &LetterPanel::countTicked);
+    connect(m_studentList, &QListWidget::itemChanged, this, &LetterPanel::countTicked);
 }
 
 void LetterPanel::showStudents(const QList<people::ListedStudent>& students)
 {
-    m_list->clear();
-    if (m_keyList)
-        m_keyList->clear();
+    m_studentList->clear();
+    if (m_idList)
+        m_idList->clear();
     // Rows of the two lists stand side by side at one height.
     const int rowHeight = m_window->fontMetrics().height() + 8;
     {
-        const QSignalBlocker quiet(m_list);
+        const QSignalBlocker quiet(m_studentList);
         for (const people::ListedStudent& student : students) {
-            // The letter finds the student again by the key kept in the item.
-            auto* item = new QListWidgetItem(student.name, m_list);
+            // A name stored over several lines is listed on one, and the
+            // letters, messages and print jobs know the student by it.
+            auto* item = new QListWidgetItem(common::oneLine(student.name), m_studentList);
             item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
             item->setCheckState(Qt::Unchecked);
+            // The letter finds the student again by the key kept in the item.
             if (!student.id.isEmpty())
                 item->setData(Qt::UserRole, student.id);
-            if (m_keyList) {
+            if (m_idList) {
                 item->setSizeHint(QSize(0, rowHeight));
-                auto* keyItem = new QListWidgetItem(student.id, m_keyList);
-                keyItem->setSizeHint(QSize(0, rowHeight));
+                auto* idItem = new QListWidgetItem(student.id, m_idList);
+                idItem->setSizeHint(QSize(0, rowHeight));
             }
         }
     }
-    ui::showFirstRows(m_list);
-    m_listedCountLabel->setText(QString::number(m_list->count()));
+    ui::showFirstRows(m_studentList);
+    m_listedCountLabel->setText(QString::number(m_studentList->count()));
     m_tickedCountLabel->setText(QStringLiteral("0"));
 }
 
@@ -110,8 +113,8 @@ void LetterPanel::untickAll()
 QList<TickedStudent> LetterPanel::ticked() const
 {
     QList<TickedStudent> ticked;
-    for (int row = 0; row < m_list->count(); ++row) {
-        const QListWidgetItem* item = m_list->item(row);
+    for (int row = 0; row < m_studentList->count(); ++row) {
+        const QListWidgetItem* item = m_studentList->item(row);
         if (item->checkState() == Qt::Checked)
             ticked.append({ row, item->text(), item->data(Qt::UserRole).toString() });
     }
@@ -120,17 +123,17 @@ QList<TickedStudent> LetterPanel::ticked() const
 
 int LetterPanel::listed() const
 {
-    return m_list->count();
+    return m_studentList->count();
 }
 
 void LetterPanel::tickAll(bool ticked)
 {
     {
-        const QSignalBlocker quiet(m_list);
-        for (int row = 0; row < m_list->count(); ++row)
-            m_list->item(row)->setCheckState(ticked ? Qt::Checked : Qt::Unchecked);
+        const QSignalBlocker quiet(m_studentList);
+        for (int row = 0; row < m_studentList->count(); ++row)
+            m_studentList->item(row)->setCheckState(ticked ? Qt::Checked : Qt::Unchecked);
     }
-    m_list->viewport()->update();
+    m_studentList->viewport()->update();
     countTicked();
 }
 

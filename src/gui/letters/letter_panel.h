@@ -39,25 +39,22 @@ enum class LetterCommand
     Print, // the letters of every ticked student
 };
 
+// Whether a panel shows each student's identity number beside the name.
+enum class StudentIds
+{
+    Hidden,
+    Shown, // in a list of their own, row for row with the names
+};
+
 class LetterPanel : public QWidget
 {
     Q_OBJECT
 public:
-    // The object names of the panel's parts in their window.
-    struct PartNames
-    {
-        QString list;
-        QString tickAll;
-        QString listedCount;
-        // A list beside the names showing each student's key (the identity
-        // number), row for row; empty: none.
-        QString keyList = {};
-    };
     // A panel of the letter window `window`, which the progress of a print
     // run stands over.
-    LetterPanel(const PartNames& names, ui::WindowRegistry& windows, QWidget* window);
+    LetterPanel(ui::WindowRegistry& windows, QWidget* window, StudentIds ids = StudentIds::Hidden);
 
-    // Lists `students`, none ticked, from the first.
+    // Lists `students`, none ticked, from the first, each name on one line.
     void showStudents(const QList<people::ListedStudent>& students);
     // Nothing ticked any more, and "تحديد الكل" unticked.
     void untickAll();
@@ -82,8 +79,8 @@ private:
 
     ui::WindowRegistry& m_windows;
     QWidget* m_window;
-    QListWidget* m_list = nullptr;
-    QListWidget* m_keyList = nullptr;
+    QListWidget* m_studentList = nullptr;
+    QListWidget* m_idList = nullptr;
     QCheckBox* m_tickAllBox = nullptr;
     QLabel* m_tickedCountLabel = nullptr;
     QLabel* m_listedCountLabel = nullptr;

@@ -52,9 +52,7 @@ StudentLettersWindow::StudentLettersWindow(
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setLayoutDirection(Qt::RightToLeft);
 
-    m_panel = new LetterPanel({ QStringLiteral("studentsList"), QStringLiteral("selectAllBox"),
-                                  QStringLiteral("totalCountLabel") },
-        windows, this);
+    m_panel = new LetterPanel(windows, this);
 
     auto* dateCaption = new QLabel(QStringLiteral("تاريخ الخطابات"), this);
     m_letterDateBox = new QLineEdit(this);

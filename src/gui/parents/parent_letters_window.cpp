@@ -147,10 +147,7 @@ QWidget* ParentLettersWindow::buildSelection()
 
 QWidget* ParentLettersWindow::buildStudents()
 {
-    m_panel
-        = new letters::LetterPanel({ QStringLiteral("studentsList"), QStringLiteral("tickAllBox"),
-                                       QStringLiteral("listedCountLabel") },
-            m_windows, this);
+    m_panel = new letters::LetterPanel(m_windows, this);
     QGroupBox* box = new QGroupBox(QStringLiteral("الطلاب"));
     auto* layout = new QVBoxLayout(box);
     layout->addWidget(m_panel, 1);

@@ -3,42 +3,42 @@
 namespace reports {
 
 void exportWeakStudents(db::Session& session, ui::WindowRegistry& windows, QWidget* owner,
-    const analysis::ResultTable& grid, const QString& title, bool allSubjects)
+    const analysis::ResultTable& weakStudents, const QString& title, bool allSubjects)
 {
-    if (!exportAllowed(session, grid))
+    if (!exportAllowed(session, weakStudents))
         return;
     runExport(session, windows, owner, kExportCaption, QStringLiteral("تقرير الطلاب الضعاف"),
         [&](const app::SchoolSettings& settings, const common::Progress& progress) {
-            return weakStudentsReport(settings, grid, title, allSubjects, progress);
+            return weakStudentsReport(settings, weakStudents, title, allSubjects, progress);
         });
 }
 
 void exportWeakStudentsDraft(db::Session& session, ui::WindowRegistry& windows, QWidget* owner,
-    const analysis::ResultTable& grid, const QString& title)
+    const analysis::ResultTable& weakStudents, const QString& title)
 {
-    if (!exportAllowed(session, grid))
+    if (!exportAllowed(session, weakStudents))
         return;
     runExport(session, windows, owner, kExportCaption, QStringLiteral("مسودة الطلاب الضعاف"),
         [&](const app::SchoolSettings& settings, const common::Progress& progress) {
-            return weakStudentsDraftReport(settings, grid, title, progress);
+            return weakStudentsDraftReport(settings, weakStudents, title, progress);
         });
 }
 
 void exportSubjects(db::Session& session, ui::WindowRegistry& windows, QWidget* owner,
-    const analysis::ResultTable& grid, const QString& title, SubjectsMode mode)
+    const analysis::ResultTable& subjects, const QString& title, SubjectsMode mode)
 {
-    if (!exportAllowed(session, grid))
+    if (!exportAllowed(session, subjects))
         return;
     runExport(session, windows, owner, kExportCaption, QStringLiteral("تقرير مواد الضعف و التفوق"),
         [&](const app::SchoolSettings& settings, const common::Progress& progress) {
-            return subjectsReport(settings, grid, title, mode, progress);
+            return subjectsReport(settings, subjects, title, mode, progress);
         });
 }
 
 void exportChart(db::Session& session, ui::WindowRegistry& windows, QWidget* owner,
-    const analysis::ResultTable& grid, const ChartPainter& drawChart, const QString& title)
+    const analysis::ResultTable& subjects, const ChartPainter& drawChart, const QString& title)
 {
-    if (!exportAllowed(session, grid))
+    if (!exportAllowed(session, subjects))
         return;
     const QImage chart = chartPicture(session, drawChart);
     runExport(session, windows, owner, kChartExportCaption, QStringLiteral("الرسم البياني"),
@@ -48,13 +48,13 @@ void exportChart(db::Session& session, ui::WindowRegistry& windows, QWidget* own
 }
 
 void exportRanking(db::Session& session, ui::WindowRegistry& windows, QWidget* owner,
-    const analysis::ResultTable& grid, const QString& title)
+    const analysis::ResultTable& ranking, const QString& title)
 {
-    if (!exportAllowed(session, grid))
+    if (!exportAllowed(session, ranking))
         return;
     runExport(session, windows, owner, kExportCaption, QStringLiteral("تقرير ترتيب الطلاب"),
         [&](const app::SchoolSettings& settings, const common::Progress& progress) {
-            return rankingReport(settings, grid, title, progress);
+            return rankingReport(settings, ranking, title, progress);
         });
 }
 

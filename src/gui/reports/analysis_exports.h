@@ -25,17 +25,17 @@ namespace reports {
 
 // The weak-students grid; `allSubjects` when the subject list showed "الكل".
 void exportWeakStudents(db::Session& session, ui::WindowRegistry& windows, QWidget* owner,
-    const analysis::ResultTable& grid, const QString& title, bool allSubjects);
+    const analysis::ResultTable& weakStudents, const QString& title, bool allSubjects);
 // The weak-students grid of all subjects as a draft.
 void exportWeakStudentsDraft(db::Session& session, ui::WindowRegistry& windows, QWidget* owner,
-    const analysis::ResultTable& grid, const QString& title);
+    const analysis::ResultTable& weakStudents, const QString& title);
 void exportSubjects(db::Session& session, ui::WindowRegistry& windows, QWidget* owner,
-    const analysis::ResultTable& grid, const QString& title, SubjectsMode mode);
-// The chart of the subjects grid `grid`: drawn afresh by `drawChart` once the
+    const analysis::ResultTable& subjects, const QString& title, SubjectsMode mode);
+// The chart of the subjects result `subjects`: drawn afresh by `drawChart` once the
 // checks pass, saved to the program folder and copied to the clipboard.
 void exportChart(db::Session& session, ui::WindowRegistry& windows, QWidget* owner,
-    const analysis::ResultTable& grid, const ChartPainter& drawChart, const QString& title);
+    const analysis::ResultTable& subjects, const ChartPainter& drawChart, const QString& title);
 void exportRanking(db::Session& session, ui::WindowRegistry& windows, QWidget* owner,
-    const analysis::ResultTable& grid, const QString& title);
+    const analysis::ResultTable& ranking, const QString& title);
 
 } // namespace reports

@@ -144,10 +144,7 @@ StudentServicesWindow::StudentServicesWindow(
     connect(m_classBox, &QComboBox::activated, this, &StudentServicesWindow::showClass);
     connect(m_sectionBox, &QComboBox::activated, this, &StudentServicesWindow::showSection);
 
-    m_panel = new letters::LetterPanel(
-        { QStringLiteral("studentList"), QStringLiteral("selectAllBox"),
-            QStringLiteral("listedCountLabel"), QStringLiteral("idList") },
-        windows, this);
+    m_panel = new letters::LetterPanel(windows, this, letters::StudentIds::Shown);
 
     auto* choice = new QFormLayout;
     choice->addRow(QStringLiteral("الصف"), m_classBox);

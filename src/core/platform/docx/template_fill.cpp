@@ -1,5 +1,6 @@
 #include "core/platform/docx/template_fill.h"
 #include "core/common/bidi.h"
+#include "core/common/one_line.h"
 
 #include "core/platform/docx/xml_bytes.h"
 #include "core/platform/docx/zip_package.h"
@@ -10,7 +11,6 @@
 #include <QImage>
 #include <QImageReader>
 #include <QLocale>
-#include <QRegularExpression>
 
 #include <pugixml.hpp>
 
@@ -969,11 +969,7 @@ const PreparedPicture& TemplateFill::Data::preparePicture(const QByteArray& byte
 
 Replacement Replacement::line(const QString& placeholder, const QString& value)
 {
-    static const QRegularExpression lineBreak(
-        QStringLiteral("[ \\t]*[\\r\\n\\x{000B}\\x{000C}\\x{0085}\\x{2028}\\x{2029}]+[ \\t]*"));
-    QString oneLine = value;
-    oneLine.replace(lineBreak, QStringLiteral(" "));
-    return text(placeholder, oneLine.trimmed());
+    return text(placeholder, common::oneLine(value));
 }
 
 namespace {

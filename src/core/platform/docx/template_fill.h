@@ -94,11 +94,9 @@ struct Replacement
     {
         return { placeholder, value, false };
     }
-    // The value put in on one line: each line break it holds (a new line,
-    // a carriage return, a vertical tab, a line or paragraph separator), with
-    // the blanks around it, becomes one space, and blanks at either end go.
-    // For a value that is one line by nature, such as a name, which a
-    // spreadsheet cell may have stored over two.
+    // The value put in on one line, as common::oneLine() makes it: for a
+    // value that is one line by nature, such as a name, which a spreadsheet
+    // cell may have stored over two.
     static Replacement line(const QString& placeholder, const QString& value);
     static Replacement picture(const QString& placeholder) { return { placeholder, {}, true }; }
 };

@@ -1,5 +1,6 @@
 #include "core/platform/office/printing.h"
 #include "core/common/bidi.h"
+#include "core/common/one_line.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -134,7 +135,7 @@ PrintJob printFile(const QString& path, const QString& title, const QString& pri
         return job;
     }
     job.jobId = cupsPrintFile2(CUPS_HTTP_DEFAULT, dest->name, QFile::encodeName(path).constData(),
-        title.toUtf8().constData(), dest->num_options, dest->options);
+        common::oneLine(title).toUtf8().constData(), dest->num_options, dest->options);
     cupsFreeDests(1, dest);
     if (job.jobId <= 0) {
         job.jobId = 0;

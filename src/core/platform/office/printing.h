@@ -35,7 +35,9 @@ QString defaultPrinter();
 PrinterState printerState(const QString& printer = {});
 
 // Sends the file as one job titled `title` to the printer (the default one
-// when empty).
+// when empty). The title goes on one line (common::oneLine): a job's name
+// cannot hold a line break, and the print server would name the job
+// "Untitled" or refuse it.
 PrintJob printFile(const QString& path, const QString& title, const QString& printer = {});
 
 } // namespace platform::office
