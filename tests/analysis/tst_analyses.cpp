@@ -465,6 +465,35 @@ private Q_SLOTS:
                 + QStringLiteral(" ) الفصل ( الكل ) مرتبين حسب ( الترتيب على الصف )"));
     }
 
+    // A name stored over several lines (a spreadsheet cell with Alt+Enter)
+    // is listed on one line, so the grid, its reports and the letters read
+    // from it show it whole; what is stored stays.
+    void namesStoredOverLinesAreListedOnOneLine()
+    {
+        const QString stored = QStringLiteral("أحمد\r\nعلي\n");
+        m_folder->exec(QStringLiteral("UPDATE student SET nam = ? WHERE nam = ?"),
+            { stored, QStringLiteral("أحمد علي") });
+        const auto putBack = qScopeGuard([&] {
+            m_folder->exec(QStringLiteral("UPDATE student SET nam = ? WHERE nam = ?"),
+                { QStringLiteral("أحمد علي"), stored });
+        });
+        const auto weak = WeakStudents::run(
+            *m_session, weakChoice(kScience, QStringLiteral("مقبول"), QStringLiteral("أ")));
+        QCOMPARE(weak.table.text(0, 1), QStringLiteral("أحمد علي"));
+        const auto ranking = Ranking::run(*m_session,
+            { kClass, QStringLiteral("أ"), QStringLiteral("الترتيب على الصف"),
+                QStringLiteral("الكل") });
+        QStringList names;
+        for (int i = 0; i < ranking.table.rowCount(); ++i)
+            names << ranking.table.text(i, 1);
+        QVERIFY2(names.contains(QStringLiteral("أحمد علي")), qPrintable(names.join(u'|')));
+        const auto kept
+            = m_session->database()
+                  .query(QStringLiteral("SELECT count(*) FROM student WHERE nam = ?"), { stored })
+                  .rows;
+        QCOMPARE(kept.value(0).value(0).toInt(), 1);
+    }
+
     void rankingTitleWithLimit()
     {
         const RankingChoice choice { kClass, QStringLiteral("ب"),

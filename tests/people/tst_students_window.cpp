@@ -418,6 +418,19 @@ private Q_SLOTS:
         QCOMPARE(students().size(), kSchool.size() + 1);
     }
 
+    // A name stored over several lines is asked about on one line.
+    void deleteQuestionNamesTheStudentOnOneLine()
+    {
+        auto* w = open({ { QStringLiteral("1000000009"), QStringLiteral("عبد\nالله\r\nسالم"),
+            QStringLiteral("الأول"), QStringLiteral("أ") } });
+        ui::MessageHook hook;
+        hook.answerNext(ui::MsgAnswer::No);
+        w->rows().setAbsolutePosition(1);
+        click(part<QPushButton>(*w, "deleteButton"));
+        QCOMPARE(hook.texts(),
+            QStringList { "هل تريد حذف بيانات الطالب  : " + common::isolated("عبد الله سالم") });
+    }
+
     void deleteKeepsResultsAndMovesBack()
     {
         auto* w = open(kSchool);

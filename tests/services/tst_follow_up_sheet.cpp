@@ -67,6 +67,15 @@ private Q_SLOTS:
         }
     }
 
+    // A name stored over several lines takes one line of its row.
+    void nameStoredOverLinesIsOneLine()
+    {
+        const auto sheet = saveAndRead(buildFollowUpSheet(
+            homeworkAndAbsence(), { QStringLiteral("سعد\nبن\r\nعلي"), kThreeStudents.at(0) }));
+        QCOMPARE(sheet->at(1, 1).text(), QStringLiteral("سعد بن علي"));
+        QCOMPARE(sheet->at(2, 1).text(), kThreeStudents.at(0));
+    }
+
     void bordersAndShading()
     {
         const auto sheet = saveAndRead(buildFollowUpSheet(homeworkAndAbsence(), kThreeStudents));

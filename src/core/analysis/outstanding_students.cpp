@@ -1,4 +1,5 @@
 #include "core/analysis/outstanding_students.h"
+#include "core/common/one_line.h"
 
 #include "core/db/arabic_collation.h"
 #include "core/db/session.h"
@@ -106,8 +107,9 @@ OutstandingResult OutstandingStudents::run(
     const int total = int(listed.size());
     walkRows(total, progress, [&](int i) {
         const StudentRow& student = *listed.at(i).second;
-        result.table.rows << QList<Value> { Value(qint64(i + 1)), Value(student.nam),
-            Value(student.s_class), Value(student.s_section), Value(kAllSubjects) };
+        result.table.rows << QList<Value> { Value(qint64(i + 1)),
+            Value(common::oneLine(student.nam)), Value(student.s_class), Value(student.s_section),
+            Value(kAllSubjects) };
     });
     if (progress)
         progress(0, total);

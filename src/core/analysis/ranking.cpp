@@ -1,4 +1,5 @@
 #include "core/analysis/ranking.h"
+#include "core/common/one_line.h"
 
 #include "core/db/session.h"
 
@@ -155,7 +156,7 @@ RankingResult Ranking::run(
         const auto& fields = rows.at(i);
         // Name, class, section and the overall grade are text; the ranks and
         // the counts numbers.
-        QList<Value> cells { Value(qint64(i + 1)), Value(cellText(fields.at(0))),
+        QList<Value> cells { Value(qint64(i + 1)), Value(common::oneLine(cellText(fields.at(0)))),
             Value(cellText(fields.at(1))), Value(cellText(fields.at(2))) };
         for (int f = 3; f < 10; ++f)
             cells << Value::stored(fields.at(f));

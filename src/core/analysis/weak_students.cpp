@@ -1,4 +1,5 @@
 #include "core/analysis/weak_students.h"
+#include "core/common/one_line.h"
 
 #include "core/db/session.h"
 
@@ -114,7 +115,7 @@ WeakStudentsResult WeakStudents::list(db::Session& session, const WeakStudentsCh
         const auto& results = found.value();
         QList<Value> cells(t.columnCount());
         cells[0] = Value(++serial);
-        cells[1] = Value(student.nam);
+        cells[1] = Value(common::oneLine(student.nam));
         cells[2] = Value(student.s_class);
         cells[3] = Value(student.s_section);
         if (allSubjects) {

@@ -1,5 +1,6 @@
 #include "core/services/follow_up_sheet.h"
 #include "core/common/bidi.h"
+#include "core/common/one_line.h"
 
 #include "core/common/error.h"
 
@@ -54,7 +55,7 @@ Document buildFollowUpSheet(
     table.cell(0, 1).addText(QStringLiteral("الاسم"));
     for (int i = 0; i < students.size(); ++i) {
         table.cell(i + 1, 0).setText(QString::number(i + 1));
-        table.cell(i + 1, 1).setText(students.at(i));
+        table.cell(i + 1, 1).setText(common::oneLine(students.at(i)));
         if (progress)
             progress(i + 1, int(students.size()));
     }

@@ -1,4 +1,5 @@
 #include "gui/people/grid_editor.h"
+#include "core/common/one_line.h"
 
 #include "core/common/bidi.h"
 #include "core/common/skip_on_failure.h"
@@ -353,7 +354,8 @@ void GridEditor::deleteCurrent()
     // the row in place, as the grid then shows.
     QString name;
     common::skipOnFailure([&] { name = rs.text(m_setup.nameField); });
-    if (ui::msg(m_setup.deleteQuestion + common::isolated(name), ui::MsgStyle::YesNo)
+    if (ui::msg(
+            m_setup.deleteQuestion + common::isolated(common::oneLine(name)), ui::MsgStyle::YesNo)
         != ui::MsgAnswer::Yes)
         return;
     common::skipOnFailure([&rs] { rs.deleteCurrent(); });
