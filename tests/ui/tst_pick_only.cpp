@@ -19,6 +19,34 @@ namespace {
 const QStringList kStages { QStringLiteral("ابتدائي"), QStringLiteral("متوسط"),
     QStringLiteral("ثانوي"), QStringLiteral("جامعي") };
 
+// A pick-only box of the stages in a window of its own, a line box after it.
+struct PickBoxWindow
+{
+    explicit PickBoxWindow(bool editable)
+    {
+        box->setEditable(editable);
+        box->addItems(kStages);
+        ui::makePickOnly(box);
+        auto* layout = new QVBoxLayout(&window);
+        layout->addWidget(box);
+        layout->addWidget(next);
+    }
+    // Shows the window and gives the box the focus, as a user's click would.
+    bool focus()
+    {
+        window.show();
+        QApplication::setActiveWindow(&window);
+        if (!QTest::qWaitForWindowActive(&window))
+            return false;
+        box->setFocus();
+        return true;
+    }
+
+    QWidget window;
+    QComboBox* box = new QComboBox(&window);
+    QLineEdit* next = new QLineEdit(&window);
+};
+
 } // namespace
 
 class TestPickOnly : public QObject
@@ -69,20 +97,13 @@ private Q_SLOTS:
         QFETCH(int, key);
         QFETCH(int, picked);
 
-        QWidget window;
-        auto* box = new QComboBox;
-        box->setEditable(editable);
-        box->addItems(kStages);
-        ui::makePickOnly(box);
-        (new QVBoxLayout(&window))->addWidget(box);
+        PickBoxWindow picking(editable);
+        QComboBox* box = picking.box;
         box->setCurrentIndex(start);
         if (start < 0)
             box->setEditText(QStringLiteral("غير ذلك"));
         const QString before = box->currentText();
-        window.show();
-        QApplication::setActiveWindow(&window);
-        QVERIFY(QTest::qWaitForWindowActive(&window));
-        box->setFocus();
+        QVERIFY(picking.focus());
         QSignalSpy activated(box, &QComboBox::activated);
         QSignalSpy textActivated(box, &QComboBox::textActivated);
 
@@ -115,16 +136,9 @@ private Q_SLOTS:
     void typedCharactersChangeNothing()
     {
         QFETCH(bool, editable);
-        QWidget window;
-        auto* box = new QComboBox;
-        box->setEditable(editable);
-        box->addItems(kStages);
-        ui::makePickOnly(box);
-        (new QVBoxLayout(&window))->addWidget(box);
-        window.show();
-        QApplication::setActiveWindow(&window);
-        QVERIFY(QTest::qWaitForWindowActive(&window));
-        box->setFocus();
+        PickBoxWindow picking(editable);
+        QComboBox* box = picking.box;
+        QVERIFY(picking.focus());
         QSignalSpy activated(box, &QComboBox::activated);
 
         QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QStringLiteral("ث"), {});
@@ -159,21 +173,11 @@ private Q_SLOTS:
     // Tab still leaves the box for the next control.
     void tabMovesOn()
     {
-        QWidget window;
-        auto* box = new QComboBox;
-        box->addItems(kStages);
-        auto* next = new QLineEdit;
-        ui::makePickOnly(box);
-        auto* layout = new QVBoxLayout(&window);
-        layout->addWidget(box);
-        layout->addWidget(next);
-        window.show();
-        QApplication::setActiveWindow(&window);
-        QVERIFY(QTest::qWaitForWindowActive(&window));
-        box->setFocus();
-        QTest::keyClick(box, Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), next);
-        QCOMPARE(box->currentIndex(), 0);
+        PickBoxWindow picking(false);
+        QVERIFY(picking.focus());
+        QTest::keyClick(picking.box, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), picking.next);
+        QCOMPARE(picking.box->currentIndex(), 0);
     }
 };
 
