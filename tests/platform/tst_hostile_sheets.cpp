@@ -39,6 +39,7 @@ enum Record : std::uint16_t
     Eof = 0x000A,
     FilePass = 0x002F,
     Continue = 0x003C,
+    CodePage = 0x0042,
     BoundSheet = 0x0085,
     MulRk = 0x00BD,
     Sst = 0x00FC,
@@ -369,7 +370,7 @@ void TestHostileSheets::refusedAfterItsCodePageWasOpened_data()
 
     BiffStream s;
     s.record(Bof, bytes16(0x0500) + bytes16(0x0005) + QByteArray(4, '\0'));
-    s.record(0x0042, bytes16(1256)); // CODEPAGE: Arabic
+    s.record(CodePage, bytes16(1256)); // Arabic
     s.record(BoundSheet, bytes32(0) + QByteArray(2, '\0') + char(6) + QByteArray("Sheet1"));
     s.record(BoundSheet, bytes32(0)); // too short to name a sheet
     QTest::newRow("sheet record cut short")
