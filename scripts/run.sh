@@ -1,16 +1,20 @@
 #!/usr/bin/env bash
-# Builds the program, prepares its program folder (./build) with the
-# delivered database when there is none, and starts it.
+# Builds the program, brings its program folder up to date (the school's data
+# in it is never touched; a new school gets the delivered database) and starts
+# it. The program folder lies outside the checkout, so that a deleted build, a
+# cleaned checkout or a fresh clone never reaches the school's data:
+#
+#   VARDELIO_PROGRAM_FOLDER  the program folder; by default
+#                            ${XDG_DATA_HOME:-~/.local/share}/vardelio
 set -euo pipefail
 cd "$(dirname "$0")/.."
-WITH_DESKTOP_PACKAGES=1 bash scripts/setup.sh
-if [ ! -f build/data_folder/vardelio.db ]; then
-  ./build/vardelio-makedb build
-fi
+WITH_DESKTOP_PACKAGES=1 bash scripts/setup.sh --program-only
+folder="${VARDELIO_PROGRAM_FOLDER:-${XDG_DATA_HOME:-$HOME/.local/share}/vardelio}"
+bash scripts/update-program-folder.sh build "$folder"
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
-  echo "The program is built in ./build, but it is a desktop program and needs a desktop" >&2
+  echo "The program is ready in $folder, but it is a desktop program and needs a desktop" >&2
   echo "session to show its windows: no display was found (DISPLAY and WAYLAND_DISPLAY are" >&2
   echo "not set). Run this command again from a terminal inside the desktop session." >&2
   exit 1
 fi
-exec ./build/sinbraq "$@"
+exec "$folder/sinbraq" "$@"

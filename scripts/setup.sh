@@ -9,6 +9,9 @@
 #   VARDELIO_WERROR=ON       configure the build with warnings as errors (CI)
 #   --packages            print the package list it would install, one a line, and stop
 #   --install-only        install what is missing and stop, without building
+#   --program-only        build only what the program needs to run (the program,
+#                         the database maker, the program folder's files), not
+#                         the tests and benchmarks
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -78,4 +81,8 @@ fi
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   ${VARDELIO_WERROR:+-DVARDELIO_WERROR="$VARDELIO_WERROR"} >/dev/null
-cmake --build build -j"$(nproc)"
+if [ "${1:-}" = --program-only ]; then
+  cmake --build build -j"$(nproc)" --target program
+else
+  cmake --build build -j"$(nproc)"
+fi

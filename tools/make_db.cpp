@@ -2,6 +2,8 @@
 //   vardelio-makedb <program folder>
 // The first administrator's password is taken from VARDELIO_ADMIN_PASSWORD;
 // when it is not set, a random one is generated and printed once.
+// --help (-h) prints the usage; any other option is refused. Neither creates
+// anything: an option is never taken for a folder name.
 #include "core/app/config.h"
 #include "core/db/database.h"
 #include "core/db/schema.h"
@@ -17,6 +19,14 @@
 #include <unistd.h>
 
 namespace {
+const char kUsage[]
+    = "usage: vardelio-makedb <program folder>\n"
+      "Creates the delivered database data_folder/vardelio.db in the program folder\n"
+      "(the folder of the program sinbraq), unless one is there already.\n"
+      "The first administrator is \"admin\", code 1; the password is taken from\n"
+      "VARDELIO_ADMIN_PASSWORD, or generated and printed once when it is not set.\n"
+      "The database key is the setting db_key (VARDELIO_DB_KEY).\n";
+
 QString randomPassword()
 {
     static const char alphabet[] = "abcdefghjkmnpqrstuvwxyz23456789";
@@ -30,9 +40,19 @@ QString randomPassword()
 int main(int argc, char* argv[])
 {
     QCoreApplication application(argc, argv);
-    if (argc < 2 || sodium_init() < 0) {
-        std::fprintf(stderr, "usage: vardelio-makedb <program folder>\n");
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    // One folder, and no option: a folder whose name starts with "-" is
+    // named as "./-name".
+    if (argc != 2 || argv[1][0] == '-' || argv[1][0] == '\0') {
+        std::fputs(kUsage, stderr);
         return 2;
+    }
+    if (sodium_init() < 0) {
+        std::fprintf(stderr, "could not start libsodium\n");
+        return 1;
     }
     const QDir folder(QString::fromLocal8Bit(argv[1]));
     const QString dataFolder = folder.filePath(QStringLiteral("data_folder"));
