@@ -235,6 +235,24 @@ private Q_SLOTS:
         QCOMPARE(w->rows().text(QStringLiteral("info")), QStringLiteral("الرياض"));
     }
 
+    // An entry stored over several lines shows in the grid on one line, and
+    // saving it untouched keeps it as stored.
+    void entryOverSeveralLinesShowsOnOneLine()
+    {
+        const QString stored = QStringLiteral("مستشفى\r\nالملك فهد");
+        addEntry(kTravel, stored);
+        auto* w = open(kTravel);
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QCOMPARE(cell(w, 0, 0), QStringLiteral("مستشفى الملك فهد"));
+        checkCellShowsWhole(part<ui::DataGrid>(*w, "rowsGrid"), 0, 0);
+        ui::MessageHook hook;
+        click(part<QPushButton>(*w, "editButton"));
+        click(part<QPushButton>(*w, "saveButton"));
+        QVERIFY2(hook.shown().isEmpty(), qPrintable(hook.last()));
+        QCOMPARE(entries(kTravel), QStringList { stored });
+        QCOMPARE(cell(w, 0, 0), QStringLiteral("مستشفى الملك فهد"));
+    }
+
     void deleteAsksWithTheEntryText()
     {
         addEntry(kTravel, QStringLiteral("الدمام"));

@@ -1,4 +1,5 @@
 #include "core/common/bidi.h"
+#include "core/common/one_line.h"
 #include "gui/app/main_window.h"
 #include "gui/people/students_window.h"
 #include "gui/ui/data_grid.h"
@@ -429,6 +430,86 @@ private Q_SLOTS:
         click(part<QPushButton>(*w, "deleteButton"));
         QCOMPARE(hook.texts(),
             QStringList { "هل تريد حذف بيانات الطالب  : " + common::isolated("عبد الله سالم") });
+    }
+
+    // A text a spreadsheet cell held over several lines (the name, or any
+    // other text the import stored) shows in the grid on one line, whole.
+    void textOverSeveralLinesShowsOnOneLine_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("shown");
+        const QString name = QStringLiteral("خالد عبدالله العتيبي");
+        QTest::newRow("name, LF") << QStringLiteral("nam") << 1
+                                  << QStringLiteral("خالد\nعبدالله\nالعتيبي") << name;
+        QTest::newRow("name, CRLF")
+            << QStringLiteral("nam") << 1 << QStringLiteral("خالد\r\nعبدالله\r\nالعتيبي") << name;
+        QTest::newRow("name, tab and a break at the end")
+            << QStringLiteral("nam") << 1 << QStringLiteral("خالد\tعبدالله العتيبي\r\n") << name;
+        QTest::newRow("identity issuer, CRLF")
+            << QStringLiteral("id_from") << 6 << QStringLiteral("الأحوال\r\nالمدنية")
+            << QStringLiteral("الأحوال المدنية");
+        QTest::newRow("city, LF") << QStringLiteral("madena") << 9
+                                  << QStringLiteral("المدينة\nالمنورة")
+                                  << QStringLiteral("المدينة المنورة");
+    }
+
+    void textOverSeveralLinesShowsOnOneLine()
+    {
+        QFETCH(QString, field);
+        QFETCH(int, column);
+        QFETCH(QString, stored);
+        QFETCH(QString, shown);
+        addStudents({ { QStringLiteral("1000000001"), QStringLiteral("بدر"),
+            QStringLiteral("الأول"), QStringLiteral("أ") } });
+        m_session->database().exec(
+            QStringLiteral("UPDATE student SET %1 = ?").arg(field), { stored });
+        auto* w = m_session->windows().load<people::StudentsWindow>();
+        w->show();
+        w->resize(1366, 728);
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QApplication::processEvents();
+        QCOMPARE(cell(w, 0, column), shown);
+        checkCellShowsWhole(part<ui::DataGrid>(*w, "rowsGrid"), 0, column);
+        QVERIFY(saveRender(w, QStringLiteral("students_lines_") + QTest::currentDataTag()));
+    }
+
+    // Opening a student whose name is stored over several lines and saving
+    // leaves the name as it is stored, byte for byte, when its box was not
+    // touched, whether another box changed or none did.
+    void savingLeavesAnUntouchedNameAsStored_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("nationality"); // typed over the stored one; empty: untouched
+        QTest::newRow("LF, nothing changed")
+            << QStringLiteral("خالد\nعبدالله\nالعتيبي") << QString();
+        QTest::newRow("CRLF, nothing changed")
+            << QStringLiteral("خالد\r\nعبدالله\r\nالعتيبي") << QString();
+        QTest::newRow("CRLF, nationality changed")
+            << QStringLiteral("خالد\r\nعبدالله\r\nالعتيبي") << QStringLiteral("يمني");
+        QTest::newRow("tab, nationality changed")
+            << QStringLiteral("خالد\tعبدالله") << QStringLiteral("يمني");
+    }
+
+    void savingLeavesAnUntouchedNameAsStored()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, nationality);
+        auto* w = open({ { QStringLiteral("1000000001"), stored, QStringLiteral("الأول"),
+            QStringLiteral("أ") } });
+        ui::MessageHook hook;
+        click(part<QPushButton>(*w, "editButton"));
+        QVERIFY(saveRender(w, QStringLiteral("students_entry_lines_") + QTest::currentDataTag()));
+        if (!nationality.isEmpty())
+            typeInto(part<QLineEdit>(*w, "nationality"), nationality);
+        click(part<QPushButton>(*w, "saveButton"));
+        QVERIFY2(hook.shown().isEmpty(), qPrintable(hook.last()));
+        QVERIFY(part<QWidget>(*w, "browseView")->isVisible());
+        QCOMPARE(rowsOf(*m_session, QStringLiteral("SELECT hex(nam), nationality FROM student")),
+            QStringList { QString::fromLatin1(stored.toUtf8().toHex().toUpper()) + u'|'
+                + (nationality.isEmpty() ? QStringLiteral("سعودي") : nationality) });
+        QCOMPARE(cell(w, 0, 1), common::oneLine(stored));
     }
 
     void deleteKeepsResultsAndMovesBack()

@@ -1,4 +1,5 @@
 #include "core/common/bidi.h"
+#include "core/common/one_line.h"
 #include "gui/app/main_window.h"
 #include "gui/people/teachers_window.h"
 #include "gui/ui/data_grid.h"
@@ -457,6 +458,70 @@ private Q_SLOTS:
         auto* w = open(kFiveTeachers);
         checkRightRefused(*m_session, w, right, button, refusal);
         QCOMPARE(teachers().size(), 5);
+    }
+
+    // A name a spreadsheet cell held over several lines shows in the grid on
+    // one line, whole.
+    void nameOverSeveralLinesShowsOnOneLine_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("LF") << QStringLiteral("خالد\nعبدالله\nالعتيبي")
+                            << QStringLiteral("خالد عبدالله العتيبي");
+        QTest::newRow("CRLF") << QStringLiteral("خالد\r\nعبدالله\r\nالعتيبي")
+                              << QStringLiteral("خالد عبدالله العتيبي");
+        QTest::newRow("tab, blanks around the break") << QStringLiteral(
+            "خالد\tعبدالله \r\n العتيبي") << QStringLiteral("خالد عبدالله العتيبي");
+    }
+
+    void nameOverSeveralLinesShowsOnOneLine()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, shown);
+        auto* w
+            = open({ QStringLiteral("1000000001|") + stored, QStringLiteral("1000000002|بدر") });
+        w->resize(1366, 728);
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QApplication::processEvents();
+        QCOMPARE(cell(w, 1, 1), shown);
+        checkCellShowsWhole(part<ui::DataGrid>(*w, "rowsGrid"), 1, 1);
+        QVERIFY(saveRender(w, QStringLiteral("teachers_lines_") + QTest::currentDataTag()));
+    }
+
+    // Opening a teacher whose name is stored over several lines and saving
+    // leaves the name as it is stored, byte for byte, when its box was not
+    // touched, whether the identity number changed or not.
+    void savingLeavesAnUntouchedNameAsStored_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("id"); // typed over the stored one; empty: untouched
+        QTest::newRow("LF, nothing changed")
+            << QStringLiteral("خالد\nعبدالله\nالعتيبي") << QString();
+        QTest::newRow("CRLF, nothing changed")
+            << QStringLiteral("خالد\r\nعبدالله\r\nالعتيبي") << QString();
+        QTest::newRow("CRLF, number changed")
+            << QStringLiteral("خالد\r\nعبدالله\r\nالعتيبي") << QStringLiteral("2000000002");
+        QTest::newRow("tab, number changed")
+            << QStringLiteral("خالد\tعبدالله") << QStringLiteral("2000000002");
+    }
+
+    void savingLeavesAnUntouchedNameAsStored()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, id);
+        auto* w = open({ QStringLiteral("1000000001|") + stored });
+        ui::MessageHook hook;
+        click(part<QPushButton>(*w, "editButton"));
+        QVERIFY(saveRender(w, QStringLiteral("teachers_entry_lines_") + QTest::currentDataTag()));
+        if (!id.isEmpty())
+            typeInto(part<QLineEdit>(*w, "id_nom"), id);
+        click(part<QPushButton>(*w, "saveButton"));
+        QVERIFY2(hook.shown().isEmpty(), qPrintable(hook.last()));
+        QVERIFY(part<QWidget>(*w, "browseView")->isVisible());
+        QCOMPARE(rowsOf(*m_session, QStringLiteral("SELECT id_nom, hex(nam) FROM teacher")),
+            QStringList { (id.isEmpty() ? QStringLiteral("1000000001") : id) + u'|'
+                + QString::fromLatin1(stored.toUtf8().toHex().toUpper()) });
+        QCOMPARE(cell(w, 0, 1), common::oneLine(stored));
     }
 
     void quotesPercentAndMixedTextStoredAsTyped()

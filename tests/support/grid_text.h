@@ -40,4 +40,21 @@ inline void checkTextAtRight(QTableView* grid, int row, int column)
                        .arg(cell.right())));
 }
 
+// The cell shows its whole text on one line: the grid needs less height than
+// two lines of its font to draw it, and no more width than the cell has, so
+// nothing is cut off below the first line or elided.
+inline void checkCellShowsWhole(QTableView* grid, int row, int column)
+{
+    const QModelIndex index = grid->model()->index(row, column);
+    const QSize needed = grid->sizeHintForIndex(index);
+    const QRect cell = grid->visualRect(index);
+    QVERIFY2(needed.width() <= cell.width() && needed.height() < 2 * grid->fontMetrics().height(),
+        qPrintable(QStringLiteral("%1×%2 needed in a cell of %3×%4, lines of %5")
+                       .arg(needed.width())
+                       .arg(needed.height())
+                       .arg(cell.width())
+                       .arg(cell.height())
+                       .arg(grid->fontMetrics().height())));
+}
+
 } // namespace testing

@@ -56,6 +56,14 @@ void GridEditor::setUp(GridEditorSetup setup, bool placeEntryFields)
 {
     m_setup = std::move(setup);
     setWindowTitle(m_setup.caption);
+    // A text an import took from a spreadsheet cell over several lines shows
+    // on one line, as every list shows a name; the row keeps it as stored,
+    // and Edit fills the boxes from the row, not from the grid.
+    for (ui::GridColumn& column : m_setup.columns) {
+        if (!column.display)
+            column.display
+                = [](const QVariant& value) { return common::oneLine(value.toString()); };
+    }
 
     auto button = [this](const QString& name, const QString& caption) {
         auto* b = new QPushButton(caption);

@@ -42,7 +42,7 @@ struct EntryField
 struct GridEditorSetup
 {
     QString caption;
-    QList<ui::GridColumn> columns;
+    QList<ui::GridColumn> columns; // a text without a display of its own shows on one line
     QList<EntryField> fields; // the entry boxes in this order
     QString keyField; // remembered when Edit begins; a changed key is tested for uniqueness
     QString nameField; // named by the delete question
