@@ -337,7 +337,8 @@ void TestPlaceholderLists::templatesWindowListHasNoSectionUnchecked()
 }
 
 // The main window's list of general codes ("قائمة الرموز العامة", Help3)
-// holds the codes that every letter fills, and no other.
+// holds the codes that every letter made from a stored template fills (the
+// notices, the thanks, the parents' letters and summonses), and no other.
 void TestPlaceholderLists::generalListHoldsWhatEveryLetterFills()
 {
     const QList<Section> sections = sectionsOf(helpDocument(QStringLiteral("Help3.html")));
@@ -345,7 +346,9 @@ void TestPlaceholderLists::generalListHoldsWhatEveryLetterFills()
         = sectionBeginning(sections, QStringLiteral("الرموز العامة"));
     QVERIFY(general);
     const QSet<QString> listed = codeSet(general->html);
-    const QSet<QString> filled = filledByEvery(kAllLetters);
+    const QSet<QString> filled = filledByEvery({ Letter::NoticePrimary, Letter::NoticeIntermediate,
+        Letter::NoticeSecondary, Letter::ThanksPrimary, Letter::ThanksIntermediate,
+        Letter::ThanksSecondary, Letter::ParentLetter, Letter::Summons });
     QVERIFY(!filled.isEmpty());
     QVERIFY2(listed == filled, qPrintable(difference(listed, filled)));
 }
