@@ -74,6 +74,7 @@ private slots:
     void unreadableDocumentIsToldWithItsPath_data() { commands(); }
     void unreadableDocumentIsToldWithItsPath();
     void pagesTurnAndZoom();
+    void render_data();
     void render();
 
 private:
@@ -283,19 +284,35 @@ void TestHelpDocuments::pagesTurnAndZoom()
     QVERIFY(!window->isVisible());
 }
 
+void TestHelpDocuments::render_data()
+{
+    QTest::addColumn<HelpCommand>("command");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("picture");
+    QTest::newRow("form design") << HelpCommand::MainDesign << "Help1.pdf"
+                                 << "help_window";
+    QTest::newRow("codes of the templates window") << HelpCommand::TemplatesCodes << "Help2.pdf"
+                                                   << "help_window_codes";
+    QTest::newRow("general codes") << HelpCommand::MainGeneralCodes << "Help3.pdf"
+                                   << "help_window_general_codes";
+}
+
 void TestHelpDocuments::render()
 {
-    const QString path = m_folder->file(QStringLiteral("Help1.pdf"));
-    QVERIFY(QFile::copy(builtHelp(QStringLiteral("Help1.pdf")), path));
-    run(HelpCommand::MainDesign);
+    QFETCH(HelpCommand, command);
+    QFETCH(QString, file);
+    QFETCH(QString, picture);
+    const QString path = m_folder->file(file);
+    QVERIFY(QFile::copy(builtHelp(file), path));
+    run(command);
     app::HelpWindow* window = helpWindow();
     QVERIFY(window);
     // The window fits a 1366×768 screen.
     QVERIFY(window->frameGeometry().width() <= 1366 && window->frameGeometry().height() <= 768);
     // The pages are drawn in the background.
     QTest::qWait(1000);
-    const QImage picture = window->grab().toImage();
-    QVERIFY(testing::saveRender(picture, QStringLiteral("help_window")));
+    const QImage shown = window->grab().toImage();
+    QVERIFY(testing::saveRender(shown, picture));
 }
 
 QTEST_MAIN(TestHelpDocuments)
