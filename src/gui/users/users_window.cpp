@@ -37,12 +37,16 @@ bool grants(const QVariant& value)
 }
 
 // A typed user name stops at 17 characters; a longer stored name is shown
-// and kept whole (it may be shortened, never cut by merely loading it).
+// and kept whole: it may be shortened, never cut by merely showing it, nor
+// grow past its stored length. The limit is set once, as the row is shown:
+// the box applies a new limit by setting its text again, which would lose
+// the cursor and the selection while the user types.
 constexpr int kNameLength = 17;
 
-void limitNameLength(QLineEdit* box)
+void showName(QLineEdit* box, const QString& name)
 {
-    box->setMaxLength(std::max(kNameLength, static_cast<int>(box->text().size())));
+    box->setMaxLength(std::max(kNameLength, static_cast<int>(name.size())));
+    box->setText(name);
 }
 
 QWidget* labelledBox(const QString& caption, QLineEdit* box)
@@ -146,7 +150,6 @@ QWidget* UsersWindow::buildEntryView()
     passwordBox->setEchoMode(QLineEdit::PasswordEchoOnEdit);
     for (QLineEdit* box : { nameBox, codeBox, passwordBox })
         ui::watchEntryBox(box);
-    nameBox->installEventFilter(this);
 
     const QStringList captions = users::rightCaptions();
     const QList<Right>& rights = users::checkBoxRights();
@@ -294,9 +297,7 @@ void UsersWindow::showCurrentRows()
     auto& rs = m_users;
     if (entryView->isVisibleTo(this)) {
         const bool onRow = rs.isOpen() && !rs.bof() && !rs.eof();
-        nameBox->setMaxLength(32767);
-        nameBox->setText(onRow ? rs.text(QStringLiteral("user_nam")) : QString());
-        limitNameLength(nameBox);
+        showName(nameBox, onRow ? rs.text(QStringLiteral("user_nam")) : QString());
         codeBox->setText(onRow ? rs.text(QStringLiteral("user_cod")) : QString());
         passwordBox->clear();
         for (auto it = rightBoxes.cbegin(); it != rightBoxes.cend(); ++it)
@@ -502,9 +503,7 @@ void UsersWindow::closeEvent(QCloseEvent* event)
 
 bool UsersWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::KeyPress && watched == nameBox) {
-        limitNameLength(nameBox);
-    } else if (event->type() == QEvent::KeyPress && qobject_cast<QPushButton*>(watched)) {
+    if (event->type() == QEvent::KeyPress && qobject_cast<QPushButton*>(watched)) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Up || key == Qt::Key_Down) {
             usersGrid->setFocus();
