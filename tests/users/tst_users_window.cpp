@@ -299,6 +299,7 @@ void TestUsersWindow::saveChecks()
     QFETCH(QString, message);
 
     users::UsersWindow* w = open();
+    QVERIFY(QTest::qWaitForWindowActive(w));
     if (editRow == 0) {
         w->addUser();
     } else {
@@ -329,6 +330,9 @@ void TestUsersWindow::saveChecks()
             3);
         QCOMPARE(userRow(QStringLiteral("2"), { QStringLiteral("user_nam") }).value(0).toString(),
             QStringLiteral("omar"));
+        // A code in use leaves the focus in the code box.
+        if (message == kCodeTaken)
+            QCOMPARE(QApplication::focusWidget(), testing::part<QLineEdit>(*w, "codeBox"));
     }
 }
 

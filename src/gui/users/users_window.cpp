@@ -296,12 +296,15 @@ void UsersWindow::showCurrentRows()
 {
     auto& rs = m_users;
     if (entryView->isVisibleTo(this)) {
-        const bool onRow = rs.isOpen() && !rs.bof() && !rs.eof();
+        // A new user starts empty, with every right.
+        const bool newUser = m_edited.mode == EditMode::NewUser;
+        const bool onRow = !newUser && rs.isOpen() && !rs.bof() && !rs.eof();
         showName(nameBox, onRow ? rs.text(QStringLiteral("user_nam")) : QString());
         codeBox->setText(onRow ? rs.text(QStringLiteral("user_cod")) : QString());
         passwordBox->clear();
         for (auto it = rightBoxes.cbegin(); it != rightBoxes.cend(); ++it)
-            it.value()->setChecked(onRow && grants(rs.value(users::rightField(it.key()))));
+            it.value()->setChecked(
+                newUser || (onRow && grants(rs.value(users::rightField(it.key())))));
         return;
     }
     usersGrid->bind(&rs,
@@ -332,21 +335,10 @@ void UsersWindow::addUser()
 {
     if (!m_rules.mayAddOrDelete())
         return;
-    auto& rs = m_users;
-    m_posBeforeEdit = rs.absolutePosition();
-    m_editedNom = 0;
-    try {
-        rs.addNew();
-        // A new user starts with every right.
-        for (Right right : users::allRights())
-            rs.setValue(users::rightField(right), 1);
-    } catch (const common::Error& e) {
-        ui::msg(e.message());
-        return;
-    }
+    m_posBeforeEdit = m_users.absolutePosition();
+    m_edited = {};
     showEntry(true);
     showCurrentRows();
-    m_editMode = EditMode::NewUser;
     // A new user has no password to keep: his is required.
     passwordBox->setPlaceholderText(QString());
     nameBox->setFocus();
@@ -362,9 +354,8 @@ void UsersWindow::editUser()
     if (rs.bof() || rs.eof())
         rs.moveLast();
     showEntry(true);
-    m_editedNom = rs.value(QStringLiteral("nom")).toLongLong();
-    m_editMode = m_rules.editModeFor(m_editedNom);
-    m_codeBeforeEdit = rs.text(QStringLiteral("user_cod"));
+    const qint64 nom = rs.value(QStringLiteral("nom")).toLongLong();
+    m_edited = { m_rules.editModeFor(nom), nom, rs.text(QStringLiteral("user_cod")) };
     m_posBeforeEdit = rs.absolutePosition();
     showCurrentRows();
     passwordBox->setPlaceholderText(QStringLiteral("اتركه فارغاً لإبقاء رمز المرور الحالي"));
@@ -372,28 +363,15 @@ void UsersWindow::editUser()
 
 void UsersWindow::saveUser()
 {
-    const users::UserEntry entry = typedEntry();
     try {
-        users::UserRules::checkComplete(m_editMode, entry);
+        m_rules.saveUser(m_edited, typedEntry());
     } catch (const users::RuleError& e) {
         ui::msg(e.message(), ui::MsgStyle::Ok);
-        return;
-    }
-    auto& rs = m_users;
-    // Each refusal leaves the entry as typed, with the focus where it must change.
-    QWidget* toChange = nullptr;
-    try {
-        toChange = codeBox;
-        m_rules.checkCodeFree(m_editMode, entry.code, m_codeBeforeEdit, m_editedNom);
-        toChange = rightBoxes.value(Right::ManageUsers);
-        m_rules.checkManagerKept(m_editMode, entry, m_editedNom);
-        for (const auto& [field, value] : users::UserRules::fieldsToStore(m_editMode, entry))
-            rs.setValue(field, value);
-        rs.update();
-    } catch (const users::RuleError& e) {
-        ui::msg(e.message(), ui::MsgStyle::Ok);
-        if (toChange)
-            toChange->setFocus();
+        // The entry stays as typed, with the focus where it must change.
+        if (e.rule() == RuleError::Rule::CodeFree)
+            codeBox->setFocus();
+        else if (e.rule() == RuleError::Rule::ManagerKept)
+            rightBoxes.value(Right::ManageUsers)->setFocus();
         return;
     } catch (const common::Error& e) {
         ui::msg(e.message());
@@ -402,12 +380,13 @@ void UsersWindow::saveUser()
     passwordBox->clear();
     showEntry(false);
 
+    auto& rs = m_users;
     try {
         // The logged-in user who changed his own row goes on with its new values.
-        if (users::UserRules::editsOwnRow(m_editMode))
+        if (users::UserRules::editsOwnRow(m_edited.mode))
             m_session.reloadUser();
         m_rules.openVisibleUsers(rs);
-        if (m_editMode == EditMode::NewUser || !m_rules.isAdministrator()) {
+        if (m_edited.mode == EditMode::NewUser || !m_rules.isAdministrator()) {
             if (rs.recordCount() > 0)
                 rs.moveLast();
         } else {
@@ -430,8 +409,9 @@ void UsersWindow::deleteUser()
     }
     if (rs.bof() || rs.eof())
         return;
+    const qint64 nom = rs.value(QStringLiteral("nom")).toLongLong();
     try {
-        m_rules.checkDeletable(rs.value(QStringLiteral("nom")).toLongLong());
+        m_rules.checkDeletable(nom);
     } catch (const users::RuleError& e) {
         ui::msg(e.message(), ui::MsgStyle::Ok);
         return;
@@ -444,7 +424,16 @@ void UsersWindow::deleteUser()
     if (ui::msg(question, ui::MsgStyle::YesNo) != ui::MsgAnswer::Yes)
         return;
     try {
-        rs.deleteCurrent();
+        m_rules.deleteUser(nom);
+    } catch (const users::RuleError& e) {
+        ui::msg(e.message(), ui::MsgStyle::Ok);
+        return;
+    } catch (const common::Error& e) {
+        ui::msg(e.message());
+        return;
+    }
+    try {
+        m_rules.openVisibleUsers(rs);
         if (rs.recordCount() > 0)
             rs.moveLast();
     } catch (const common::Error& e) {
@@ -454,15 +443,11 @@ void UsersWindow::deleteUser()
 
 void UsersWindow::cancelEntry()
 {
-    auto& rs = m_users;
     passwordBox->clear();
     showEntry(false);
-    // Only a set that is not open refuses: it holds nothing to cancel and no
-    // row to go back to.
-    common::skipOnFailure([&] {
-        rs.cancelUpdate();
-        moveToPosition(m_posBeforeEdit);
-    });
+    // Nothing typed was stored. Only a set that is not open refuses: it has
+    // no row to go back to.
+    common::skipOnFailure([&] { moveToPosition(m_posBeforeEdit); });
 }
 
 void UsersWindow::returnToMainWindow()
