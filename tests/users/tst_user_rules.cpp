@@ -1,18 +1,22 @@
 // The users' rules without a window: a user code belongs to one user, what
 // an administrator and anyone else may see and change, who may be deleted,
-// and that some user must keep the rights control.
+// that some user must keep the rights control, and that a save or a delete
+// is checked and stored as one step that another program cannot split.
 
 #include "core/db/recordset.h"
 #include "core/db/schema.h"
 #include "core/users/password.h"
 #include "core/users/rights.h"
 #include "core/users/user_rules.h"
+#include "support/lock_holder.h"
 #include "support/program_folder.h"
 #include "user_rows.h"
 
+#include <QScopeGuard>
 #include <QTest>
 #include <algorithm>
 #include <functional>
+#include <sqlcipher/sqlite3.h>
 
 Q_DECLARE_METATYPE(users::EditMode)
 
@@ -36,13 +40,45 @@ QString refusal(const std::function<void()>& step)
     return {};
 }
 
-QStringList fieldNames(const QList<QPair<QString, QVariant>>& fields)
+// Another program's write to the same file, made at the moment the watched
+// connection first prepares a write to `users`: after a step's rules have
+// read the rows, before the step stores. Whether it got through is kept.
+class WriteInBetween
 {
-    QStringList names;
-    for (const auto& field : fields)
-        names << field.first;
-    return names;
-}
+public:
+    WriteInBetween(db::Database& watched, std::function<void()> write)
+        : m_watched(watched)
+        , m_write(std::move(write))
+    {
+        sqlite3_set_authorizer(m_watched.handle(), &WriteInBetween::authorize, this);
+    }
+    ~WriteInBetween() { sqlite3_set_authorizer(m_watched.handle(), nullptr, nullptr); }
+    bool tried() const { return m_tried; }
+    bool wrote() const { return m_wrote; }
+
+private:
+    static int authorize(
+        void* self, int action, const char* table, const char*, const char*, const char*)
+    {
+        auto* between = static_cast<WriteInBetween*>(self);
+        const bool writes
+            = action == SQLITE_INSERT || action == SQLITE_UPDATE || action == SQLITE_DELETE;
+        if (writes && !between->m_tried && qstrcmp(table, "users") == 0) {
+            between->m_tried = true;
+            try {
+                between->m_write();
+                between->m_wrote = true;
+            } catch (const db::DbError&) {
+            }
+        }
+        return SQLITE_OK;
+    }
+
+    db::Database& m_watched;
+    std::function<void()> m_write;
+    bool m_tried = false;
+    bool m_wrote = false;
+};
 
 } // namespace
 
@@ -65,13 +101,20 @@ private Q_SLOTS:
     void lastAdministrator_data();
     void lastAdministrator();
     void ownPasswordWhenNobodyManages();
+    void rulesHoldAgainstAWriteInBetween_data();
+    void rulesHoldAgainstAWriteInBetween();
+    void failedSaveLeavesNothingOpen();
 
 private:
     void addUser(const QString& name, const QString& code, const QString& password, bool admin);
     void login(const QString& name);
     qint64 nomOf(const QString& code);
-    // Leaves `users` on the row of `code`.
-    void moveTo(db::Recordset& users, const QString& code);
+    // The account of `code` as Edit hands it to the entry, for the logged-in user.
+    users::EditedAccount editOf(const QString& code);
+    // Every stored row, in key order.
+    QVector<QVector<QVariant>> storedRows();
+    // The named fields of the row keyed `nom`; empty when there is none.
+    QVariantList row(qint64 nom, const QStringList& fields);
 
     std::unique_ptr<testing::ProgramFolder> m_folder;
     std::unique_ptr<testing::AppSession> m_session;
@@ -109,100 +152,138 @@ qint64 TestUserRules::nomOf(const QString& code)
     return result.rows.isEmpty() ? 0 : result.rows.first().first().toLongLong();
 }
 
-void TestUserRules::moveTo(db::Recordset& users, const QString& code)
+users::EditedAccount TestUserRules::editOf(const QString& code)
 {
-    users.moveFirst();
-    while (!users.eof() && users.text(QStringLiteral("user_cod")) != code)
-        users.moveNext();
-    QVERIFY2(!users.eof(), qPrintable(code));
+    const qint64 nom = nomOf(code);
+    return { users::UserRules(*m_session).editModeFor(nom), nom, code };
+}
+
+QVector<QVector<QVariant>> TestUserRules::storedRows()
+{
+    return m_session->database().query(QStringLiteral("SELECT * FROM users ORDER BY nom")).rows;
+}
+
+QVariantList TestUserRules::row(qint64 nom, const QStringList& fields)
+{
+    const auto result = m_session->database().query(
+        QStringLiteral("SELECT %1 FROM users WHERE nom = ?").arg(fields.join(QLatin1Char(','))),
+        { nom });
+    if (result.rows.isEmpty())
+        return {};
+    return QVariantList(result.rows.first().begin(), result.rows.first().end());
 }
 
 void TestUserRules::codeMustBeUnique_data()
 {
-    QTest::addColumn<users::EditMode>("mode");
     QTest::addColumn<QString>("editedCode"); // empty: a new user
     QTest::addColumn<QString>("code");
     QTest::addColumn<bool>("taken");
 
-    const auto newUser = users::EditMode::NewUser;
-    const auto other = users::EditMode::AdministratorOtherRow;
-    const auto own = users::EditMode::AdministratorOwnRow;
-    QTest::newRow("new, fresh code") << newUser << ""
+    QTest::newRow("new, fresh code") << ""
                                      << "9" << false;
-    QTest::newRow("new, another user's code") << newUser << ""
+    QTest::newRow("new, another user's code") << ""
                                               << "2" << true;
-    QTest::newRow("new, another user's code in other case") << newUser << ""
+    QTest::newRow("new, another user's code in other case") << ""
                                                             << "S3" << true;
-    QTest::newRow("edit, keeping the code") << other << "2"
+    QTest::newRow("edit, keeping the code") << "2"
                                             << "2" << false;
-    QTest::newRow("edit, own code in other case") << other << "s3"
+    QTest::newRow("edit, own code in other case") << "s3"
                                                   << "S3" << false;
-    QTest::newRow("edit, another user's code") << other << "2"
+    QTest::newRow("edit, another user's code") << "2"
                                                << "s3" << true;
-    QTest::newRow("edit, fresh code") << other << "2"
+    QTest::newRow("edit, fresh code") << "2"
                                       << "22" << false;
-    QTest::newRow("edit own row, another user's code") << own << "1"
+    QTest::newRow("edit own row, another user's code") << "1"
                                                        << "2" << true;
 }
 
 void TestUserRules::codeMustBeUnique()
 {
-    QFETCH(users::EditMode, mode);
     QFETCH(QString, editedCode);
     QFETCH(QString, code);
     QFETCH(bool, taken);
 
     users::UserRules rules(*m_session);
-    const qint64 editedNom = editedCode.isEmpty() ? 0 : nomOf(editedCode);
-    QVERIFY(editedCode.isEmpty() || editedNom > 0);
-    QCOMPARE(refusal([&] { rules.checkCodeFree(mode, code, editedCode, editedNom); }),
-        taken ? kCodeTaken : QString());
+    const users::EditedAccount account
+        = editedCode.isEmpty() ? users::EditedAccount {} : editOf(editedCode);
+    QVERIFY(editedCode.isEmpty() || account.nom > 0);
+    const auto before = storedRows();
+    qint64 stored = 0;
+    const users::UserEntry entry { QStringLiteral("x"), code, QStringLiteral("p"),
+        users::checkBoxRights() };
+    QCOMPARE(
+        refusal([&] { stored = rules.saveUser(account, entry); }), taken ? kCodeTaken : QString());
+    if (taken) {
+        QCOMPARE(storedRows(), before);
+    } else {
+        QVERIFY(stored > 0);
+        QCOMPARE(row(stored, { QStringLiteral("user_cod") }), QVariantList { code });
+    }
 }
 
 void TestUserRules::entryMustBeComplete_data()
 {
-    QTest::addColumn<users::EditMode>("mode");
+    QTest::addColumn<QString>("user"); // who is logged in
+    QTest::addColumn<QString>("editedCode"); // empty: a new user
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("code");
     QTest::addColumn<QString>("password");
     QTest::addColumn<bool>("complete");
 
-    const auto newUser = users::EditMode::NewUser;
-    const auto edit = users::EditMode::AdministratorOtherRow;
-    QTest::newRow("new, all given") << newUser << "x"
+    QTest::newRow("new, all given") << "admin"
+                                    << ""
+                                    << "x"
                                     << "9"
                                     << "p" << true;
-    QTest::newRow("new, no name") << newUser << ""
+    QTest::newRow("new, no name") << "admin"
+                                  << ""
+                                  << ""
                                   << "9"
                                   << "p" << false;
-    QTest::newRow("new, no code") << newUser << "x"
+    QTest::newRow("new, no code") << "admin"
+                                  << ""
+                                  << "x"
                                   << ""
                                   << "p" << false;
-    QTest::newRow("new, no password") << newUser << "x"
+    QTest::newRow("new, no password") << "admin"
+                                      << ""
+                                      << "x"
                                       << "9"
                                       << "" << false;
-    QTest::newRow("edit, no password") << edit << "x"
+    QTest::newRow("edit, no password") << "admin"
+                                       << "2"
+                                       << "x"
                                        << "9"
                                        << "" << true;
-    QTest::newRow("edit, no code") << edit << "x"
+    QTest::newRow("edit, no code") << "admin"
+                                   << "2"
+                                   << "x"
                                    << ""
                                    << "" << false;
-    QTest::newRow("own password, no name") << users::EditMode::OwnPasswordOnly << ""
+    QTest::newRow("own password, no name") << "omar"
+                                           << "2"
+                                           << ""
                                            << "2"
                                            << "p" << false;
 }
 
 void TestUserRules::entryMustBeComplete()
 {
-    QFETCH(users::EditMode, mode);
+    QFETCH(QString, user);
+    QFETCH(QString, editedCode);
     QFETCH(QString, name);
     QFETCH(QString, code);
     QFETCH(QString, password);
     QFETCH(bool, complete);
 
-    const users::UserEntry entry { name, code, password, {} };
-    QCOMPARE(refusal([&] { users::UserRules::checkComplete(mode, entry); }),
-        complete ? QString() : kIncomplete);
+    login(user);
+    users::UserRules rules(*m_session);
+    const users::EditedAccount account
+        = editedCode.isEmpty() ? users::EditedAccount {} : editOf(editedCode);
+    const auto before = storedRows();
+    const users::UserEntry entry { name, code, password, users::checkBoxRights() };
+    QCOMPARE(refusal([&] { rules.saveUser(account, entry); }), complete ? QString() : kIncomplete);
+    QCOMPARE(storedRows() == before, !complete);
 }
 
 void TestUserRules::whatEachUserSees_data()
@@ -257,53 +338,84 @@ void TestUserRules::whatEachUserSees()
     QCOMPARE(rules.editModeFor(nomOf(QStringLiteral("s3"))), saraRowMode);
 }
 
+// What a save stores in each mode: the password's hash when one was typed,
+// name, code and the check-box rights unless only the password may change,
+// and for a new user every right without a check box too.
 void TestUserRules::storedFields_data()
 {
+    QTest::addColumn<QString>("user"); // who is logged in
+    QTest::addColumn<QString>("editedCode"); // empty: a new user
     QTest::addColumn<users::EditMode>("mode");
     QTest::addColumn<QString>("password");
     QTest::addColumn<bool>("everything"); // name, code and rights too
 
-    QTest::newRow("new user") << users::EditMode::NewUser << "p'1%" << true;
+    QTest::newRow("new user") << "admin"
+                              << "" << users::EditMode::NewUser << "p'1%" << true;
     QTest::newRow("administrator, own row, no password")
-        << users::EditMode::AdministratorOwnRow << "" << true;
+        << "admin"
+        << "1" << users::EditMode::AdministratorOwnRow << "" << true;
     QTest::newRow("administrator, other row")
-        << users::EditMode::AdministratorOtherRow << "p" << true;
-    QTest::newRow("own password") << users::EditMode::OwnPasswordOnly << "p" << false;
-    QTest::newRow("own password, none typed") << users::EditMode::OwnPasswordOnly << "" << false;
+        << "admin"
+        << "s3" << users::EditMode::AdministratorOtherRow << "p" << true;
+    QTest::newRow("own password") << "omar"
+                                  << "2" << users::EditMode::OwnPasswordOnly << "p" << false;
+    QTest::newRow("own password, none typed")
+        << "omar"
+        << "2" << users::EditMode::OwnPasswordOnly << "" << false;
 }
 
 void TestUserRules::storedFields()
 {
+    QFETCH(QString, user);
+    QFETCH(QString, editedCode);
     QFETCH(users::EditMode, mode);
     QFETCH(QString, password);
     QFETCH(bool, everything);
 
+    login(user);
+    users::UserRules rules(*m_session);
+    const users::EditedAccount account
+        = editedCode.isEmpty() ? users::EditedAccount {} : editOf(editedCode);
+    QCOMPARE(account.mode, mode);
+    QStringList fields { QStringLiteral("user_nam"), QStringLiteral("user_cod"),
+        QStringLiteral("user_pass") };
+    fields << db::schema::rightFields();
+    const QVariantList before = row(account.nom, fields);
+
+    // The right fields with a check box are Right_0 … Right_30.
     const users::UserEntry entry { QStringLiteral("boss"), QStringLiteral("77"), password,
         { users::Right::ManageUsers, users::Right::AddStudent } };
-    const auto fields = users::UserRules::fieldsToStore(mode, entry);
+    const qint64 nom = rules.saveUser(account, entry);
+    QVERIFY(nom > 0);
+    QVERIFY(editedCode.isEmpty() || nom == account.nom);
+    const QVariantList after = row(nom, fields);
+    QCOMPARE(after.size(), fields.size());
 
-    QStringList expected;
-    if (!password.isEmpty())
-        expected << QStringLiteral("user_pass");
-    if (everything) {
-        expected << QStringLiteral("user_nam") << QStringLiteral("user_cod");
-        for (int n = 0; n <= 30; ++n)
-            expected << QStringLiteral("Right_%1").arg(n);
+    if (password.isEmpty()) {
+        QCOMPARE(after.at(2), before.at(2));
+    } else {
+        QVERIFY(after.at(2).toString() != password);
+        QVERIFY(users::verifyPassword(password, after.at(2).toString()));
     }
-    QCOMPARE(fieldNames(fields), expected);
-
-    for (const auto& [field, value] : fields) {
-        if (field == QLatin1String("user_pass")) {
-            QVERIFY(value.toString() != password);
-            QVERIFY(users::verifyPassword(password, value.toString()));
+    for (int i = 0; i < fields.size(); ++i) {
+        const QString& field = fields.at(i);
+        if (field == QLatin1String("user_pass"))
+            continue;
+        if (!everything) {
+            QCOMPARE(after.at(i), before.at(i));
         } else if (field == QLatin1String("user_nam")) {
-            QCOMPARE(value.toString(), QStringLiteral("boss"));
+            QCOMPARE(after.at(i).toString(), QStringLiteral("boss"));
         } else if (field == QLatin1String("user_cod")) {
-            QCOMPARE(value.toString(), QStringLiteral("77"));
+            QCOMPARE(after.at(i).toString(), QStringLiteral("77"));
+        } else if (field == QLatin1String("Right_33") || field == QLatin1String("Right_34")) {
+            // No check box: granted to a new user, else left as stored.
+            QCOMPARE(after.at(i).toInt(), 1);
+            if (!before.isEmpty())
+                QCOMPARE(after.at(i), before.at(i));
         } else {
             const bool ticked
                 = field == QLatin1String("Right_0") || field == QLatin1String("Right_5");
-            QCOMPARE(value.toInt(), ticked ? 1 : 0);
+            QVERIFY2(after.at(i).toInt() == (ticked ? 1 : 0), qPrintable(field));
         }
     }
 }
@@ -315,26 +427,25 @@ void TestUserRules::nonAdministratorChangesOnlyHisPassword()
     db::Recordset rows;
     rules.openVisibleUsers(rows);
     QCOMPARE(rows.recordCount(), 1);
-    const users::EditMode mode = rules.editModeFor(rows.value(QStringLiteral("nom")).toLongLong());
+    const qint64 nom = rows.value(QStringLiteral("nom")).toLongLong();
+    const users::EditMode mode = rules.editModeFor(nom);
     QCOMPARE(mode, users::EditMode::OwnPasswordOnly);
     QVERIFY(!users::UserRules::editsOwnRow(users::EditMode::AdministratorOtherRow));
     QVERIFY(users::UserRules::editsOwnRow(mode));
 
     // He asks for a new name, another code and the rights control.
-    const users::UserEntry entry { QStringLiteral("boss"), QStringLiteral("s3"),
+    const users::UserEntry entry { QStringLiteral("boss"), QStringLiteral("22"),
         QStringLiteral("omar-new"), { users::Right::ManageUsers } };
-    for (const auto& [field, value] : users::UserRules::fieldsToStore(mode, entry))
-        rows.setValue(field, value);
-    rows.update();
+    QCOMPARE(rules.saveUser({ mode, nom, QStringLiteral("2") }, entry), nom);
 
-    const auto stored = m_session->database().query(
-        QStringLiteral("SELECT user_nam, user_pass, Right_0, Right_5 FROM users WHERE nom = ?"),
-        { m_session->user().nom });
-    const auto row = stored.rows.first();
+    const auto row = this->row(nom,
+        { QStringLiteral("user_nam"), QStringLiteral("user_cod"), QStringLiteral("user_pass"),
+            QStringLiteral("Right_0"), QStringLiteral("Right_5") });
     QCOMPARE(row.at(0).toString(), QStringLiteral("omar"));
-    QVERIFY(users::verifyPassword(QStringLiteral("omar-new"), row.at(1).toString()));
-    QCOMPARE(row.at(2).toInt(), 0);
-    QCOMPARE(row.at(3).toInt(), 1);
+    QCOMPARE(row.at(1).toString(), QStringLiteral("2"));
+    QVERIFY(users::verifyPassword(QStringLiteral("omar-new"), row.at(2).toString()));
+    QCOMPARE(row.at(3).toInt(), 0);
+    QCOMPARE(row.at(4).toInt(), 1);
 }
 
 void TestUserRules::deleteRules_data()
@@ -363,8 +474,13 @@ void TestUserRules::deleteRules()
 
     login(user);
     users::UserRules rules(*m_session);
-    QCOMPARE(refusal([&] { rules.checkDeletable(nomOf(code)); }),
-        deletable ? QString() : kCannotDeleteCurrent);
+    const qint64 nom = nomOf(code);
+    QVERIFY(nom > 0);
+    const QString expected = deletable ? QString() : kCannotDeleteCurrent;
+    QCOMPARE(refusal([&] { rules.checkDeletable(nom); }), expected);
+    QCOMPARE(refusal([&] { rules.deleteUser(nom); }), expected);
+    QCOMPARE(nomOf(code) == 0, deletable);
+    QCOMPARE(storedRows().size(), deletable ? 2 : 3);
 }
 
 // What a step of the users window leaves: a save (of sara's row, a new
@@ -374,7 +490,7 @@ void TestUserRules::deleteRules()
 void TestUserRules::lastAdministrator_data()
 {
     QTest::addColumn<QVariantList>("manageRights");
-    QTest::addColumn<QString>("step"); // "edit s3", "add", "own password", "delete <code>"
+    QTest::addColumn<QString>("step"); // "edit s3", "add", "delete <code>"
     QTest::addColumn<bool>("keepsControl"); // the saved row ticks Right_0
     QTest::addColumn<bool>("refused");
 
@@ -411,45 +527,29 @@ void TestUserRules::lastAdministrator()
     for (int i = 0; i < codes.size(); ++i)
         m_folder->exec(QStringLiteral("UPDATE users SET Right_0 = ? WHERE user_cod = ?"),
             { manageRights.at(i), codes.at(i) });
-    const auto storedRows = [&] {
-        return m_session->database()
-            .query(QStringLiteral("SELECT user_cod, user_nam, Right_0 FROM users ORDER BY nom"))
-            .rows;
-    };
     const auto before = storedRows();
 
     users::UserRules rules(*m_session);
-    db::Recordset rows;
-    rules.openVisibleUsers(rows);
     QString message;
     if (step.startsWith(QLatin1String("delete "))) {
-        moveTo(rows, step.mid(7));
-        message = refusal([&] {
-            rules.checkDeletable(rows.value(QStringLiteral("nom")).toLongLong());
-            rows.deleteCurrent();
-        });
+        const qint64 nom = nomOf(step.mid(7));
+        QVERIFY(nom > 0);
+        // The check before the question and the delete itself agree.
+        message = refusal([&] { rules.checkDeletable(nom); });
+        QCOMPARE(refusal([&] { rules.deleteUser(nom); }), message);
     } else {
         QList<users::Right> rights = users::checkBoxRights();
         if (!keepsControl)
             rights.removeAll(users::Right::ManageUsers);
         users::UserEntry entry { QStringLiteral("sara2"), QStringLiteral("s3"), {}, rights };
-        users::EditMode mode = users::EditMode::NewUser;
-        qint64 nom = 0;
+        users::EditedAccount account;
         if (step == QLatin1String("add")) {
             entry.code = QStringLiteral("9");
             entry.password = QStringLiteral("p");
-            rows.addNew();
         } else {
-            moveTo(rows, QStringLiteral("s3"));
-            nom = rows.value(QStringLiteral("nom")).toLongLong();
-            mode = rules.editModeFor(nom);
+            account = editOf(QStringLiteral("s3"));
         }
-        message = refusal([&] {
-            rules.checkManagerKept(mode, entry, nom);
-            for (const auto& [field, value] : users::UserRules::fieldsToStore(mode, entry))
-                rows.setValue(field, value);
-            rows.update();
-        });
+        message = refusal([&] { rules.saveUser(account, entry); });
     }
 
     QCOMPARE(message, refused ? kNoManager : QString());
@@ -473,14 +573,103 @@ void TestUserRules::ownPasswordWhenNobodyManages()
     m_folder->exec(QStringLiteral("UPDATE users SET Right_0 = 0"));
     login(QStringLiteral("omar"));
     users::UserRules rules(*m_session);
-    db::Recordset rows;
-    rules.openVisibleUsers(rows);
-    const qint64 nom = rows.value(QStringLiteral("nom")).toLongLong();
+    const users::EditedAccount account = editOf(QStringLiteral("2"));
+    QCOMPARE(account.mode, users::EditMode::OwnPasswordOnly);
     const users::UserEntry entry { QStringLiteral("omar"), QStringLiteral("2"),
         QStringLiteral("omar-new"), {} };
-    QCOMPARE(refusal([&] { rules.checkManagerKept(users::EditMode::OwnPasswordOnly, entry, nom); }),
-        QString());
+    QCOMPARE(refusal([&] { rules.saveUser(account, entry); }), QString());
+    QVERIFY(users::verifyPassword(QStringLiteral("omar-new"),
+        row(account.nom, { QStringLiteral("user_pass") }).value(0).toString()));
     QCOMPARE(refusal([&] { rules.checkSomeoneManagesUsers(); }), kNoManager);
+}
+
+// Another program writes to the file after a step's rules have read the rows
+// and before the step stores: the step's transaction keeps that write out
+// until it has stored, so the rules still hold over what both leave.
+// admin (1) and sara (s3) hold the rights control; admin is logged in.
+void TestUserRules::rulesHoldAgainstAWriteInBetween_data()
+{
+    QTest::addColumn<QString>("step"); // "add 9", "untick s3", "delete s3"
+    QTest::addColumn<QString>("between"); // what the other program writes
+
+    const QString untickAdmin = QStringLiteral("UPDATE users SET Right_0 = 0 WHERE user_cod = '1'");
+    QTest::newRow("a new user's code taken meanwhile")
+        << "add 9"
+        << "INSERT INTO users (user_nam, user_cod, Right_0) VALUES ('other', '9', 0)";
+    QTest::newRow("the other holder loses it while one unticks his") << "untick s3" << untickAdmin;
+    QTest::newRow("the other holder loses it while one is deleted") << "delete s3" << untickAdmin;
+}
+
+void TestUserRules::rulesHoldAgainstAWriteInBetween()
+{
+    QFETCH(QString, step);
+    QFETCH(QString, between);
+
+    // The other program gives up soon rather than wait for the step, which
+    // waits for it in turn.
+    const int savedTimeout = db::Database::busyTimeoutMs();
+    db::Database::setBusyTimeoutMs(100);
+    const auto restore = qScopeGuard([&] { db::Database::setBusyTimeoutMs(savedTimeout); });
+
+    users::UserRules rules(*m_session);
+    const qint64 sara = nomOf(QStringLiteral("s3"));
+    QString message;
+    {
+        WriteInBetween other(m_session->database(), [&] { m_folder->exec(between); });
+        if (step == QLatin1String("add 9")) {
+            message = refusal([&] {
+                rules.saveUser({},
+                    { QStringLiteral("huda"), QStringLiteral("9"), QStringLiteral("p"),
+                        users::checkBoxRights() });
+            });
+        } else if (step == QLatin1String("untick s3")) {
+            QList<users::Right> rights = users::checkBoxRights();
+            rights.removeAll(users::Right::ManageUsers);
+            message = refusal([&] {
+                rules.saveUser(editOf(QStringLiteral("s3")),
+                    { QStringLiteral("sara"), QStringLiteral("s3"), {}, rights });
+            });
+        } else {
+            message = refusal([&] { rules.deleteUser(sara); });
+        }
+        QVERIFY(other.tried());
+    }
+    // The step itself passed its rules and was stored.
+    QCOMPARE(message, QString());
+    if (step == QLatin1String("add 9"))
+        QVERIFY(nomOf(QStringLiteral("9")) > 0);
+    else if (step == QLatin1String("untick s3"))
+        QCOMPARE(row(sara, { QStringLiteral("Right_0") }), QVariantList { 0 });
+    else
+        QVERIFY(row(sara, { QStringLiteral("nom") }).isEmpty());
+    // One user holds the code, and someone the rights control.
+    QCOMPARE(m_session->database()
+                 .query(QStringLiteral("SELECT count(*) FROM users WHERE user_cod = '9'"))
+                 .rows.first()
+                 .first()
+                 .toInt(),
+        step == QLatin1String("add 9") ? 1 : 0);
+    QCOMPARE(refusal([&] { rules.checkSomeoneManagesUsers(); }), QString());
+}
+
+// A save that fails part way (another program holds the file) stores
+// nothing and leaves no transaction open: the next save goes through.
+void TestUserRules::failedSaveLeavesNothingOpen()
+{
+    sqlite3_busy_timeout(m_session->database().handle(), 100);
+    users::UserRules rules(*m_session);
+    const users::UserEntry entry { QStringLiteral("huda"), QStringLiteral("9"), QStringLiteral("p"),
+        users::checkBoxRights() };
+    const auto before = storedRows();
+    {
+        testing::LockHolder lock(m_folder->databasePath(), 1000);
+        QVERIFY(lock.locked());
+        QVERIFY_THROWS_EXCEPTION(db::DbError, rules.saveUser({}, entry));
+    }
+    QVERIFY(!m_session->database().inTransaction());
+    QCOMPARE(storedRows(), before);
+    QVERIFY(rules.saveUser({}, entry) > 0);
+    QCOMPARE(storedRows().size(), before.size() + 1);
 }
 
 QTEST_MAIN(TestUserRules)

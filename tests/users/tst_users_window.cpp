@@ -88,6 +88,8 @@ private Q_SLOTS:
     void saveChecks();
     void editPasswordKeepsOrReplacesHash();
     void nameLengthLimitsTypingOnly();
+    void nameBoxEditsAtTheCursor_data();
+    void nameBoxEditsAtTheCursor();
     void passwordHintOnlyWhenEditing();
     void everyRightInSight();
     void adminEditsOwnRow();
@@ -297,6 +299,7 @@ void TestUsersWindow::saveChecks()
     QFETCH(QString, message);
 
     users::UsersWindow* w = open();
+    QVERIFY(QTest::qWaitForWindowActive(w));
     if (editRow == 0) {
         w->addUser();
     } else {
@@ -327,6 +330,9 @@ void TestUsersWindow::saveChecks()
             3);
         QCOMPARE(userRow(QStringLiteral("2"), { QStringLiteral("user_nam") }).value(0).toString(),
             QStringLiteral("omar"));
+        // A code in use leaves the focus in the code box.
+        if (message == kCodeTaken)
+            QCOMPARE(QApplication::focusWidget(), testing::part<QLineEdit>(*w, "codeBox"));
     }
 }
 
@@ -379,6 +385,81 @@ void TestUsersWindow::nameLengthLimitsTypingOnly()
         testing::part<QLineEdit>(*w, "nameBox"), QStringLiteral("abcdefghijklmnopqrstu"));
     QCOMPARE(testing::part<QLineEdit>(*w, "nameBox")->text(), QStringLiteral("abcdefghijklmnopq"));
     w->cancelEntry();
+}
+
+// The name box edits as any box does (typing replaces the selection and goes
+// in at the cursor; Home, End, Delete and Backspace act where the cursor
+// is) while its length stays bound: 17 typed characters, and a longer stored
+// name shown and kept whole, never grown past its length. The row of omar is
+// edited through the buttons and his name box clicked, which selects its
+// text; then the keys, then Save.
+void TestUsersWindow::nameBoxEditsAtTheCursor_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QStringList>("keys"); // text typed, or a key in brackets
+    QTest::addColumn<QString>("shown"); // the box's text after the keys, then stored
+
+    const QString longName = QStringLiteral("عبدالرحمن بن عبدالعزيز");
+    QTest::newRow("typing over the selected name") << "omar" << QStringList { "x" } << "x";
+    QTest::newRow("typing at the start") << "omar" << QStringList { "<Home>", "ab" } << "abomar";
+    QTest::newRow("typing at the end") << "omar" << QStringList { "<End>", "ab" } << "omarab";
+    QTest::newRow("delete at the start") << "omar" << QStringList { "<Home>", "<Delete>" } << "mar";
+    QTest::newRow("backspace at the end")
+        << "omar" << QStringList { "<End>", "<Backspace>" } << "oma";
+    QTest::newRow("select all and erase, then type")
+        << "omar" << QStringList { "<End>", "<Ctrl+A>", "<Backspace>", "zaid" } << "zaid";
+    QTest::newRow("typing at the start up to the limit")
+        << "omar" << QStringList { "<Home>", "abcdefghijklmnop" } << "abcdefghijklmomar";
+    QTest::newRow("typing over the selected name up to the limit")
+        << "omar" << QStringList { "abcdefghijklmnopqrstu" } << "abcdefghijklmnopq";
+    QTest::newRow("a longer name untouched") << longName << QStringList {} << longName;
+    QTest::newRow("a longer name does not grow")
+        << longName << QStringList { "<End>", "xy", "<Home>", "z" } << longName;
+    QTest::newRow("a longer name shortened grows back only to its length")
+        << longName << QStringList { "<Home>", "<Delete>", "<Delete>", "xyz" }
+        << QStringLiteral("xy") + longName.mid(2);
+    QTest::newRow("a longer name replaced") << longName << QStringList { "zaid" } << "zaid";
+}
+
+void TestUsersWindow::nameBoxEditsAtTheCursor()
+{
+    QFETCH(QString, stored);
+    QFETCH(QStringList, keys);
+    QFETCH(QString, shown);
+
+    m_folder->exec(QStringLiteral("UPDATE users SET user_nam = ? WHERE user_cod = ?"),
+        { stored, QStringLiteral("2") });
+    users::UsersWindow* w = open();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    selectRow(w, 2);
+    QTest::mouseClick(testing::part<QPushButton>(*w, "editButton"), Qt::LeftButton);
+    auto* nameBox = testing::part<QLineEdit>(*w, "nameBox");
+    QVERIFY(nameBox->isVisible());
+    QCOMPARE(nameBox->text(), stored);
+    QTest::mouseClick(nameBox, Qt::LeftButton);
+    QTRY_COMPARE(nameBox->selectedText(), stored);
+    if (keys.isEmpty())
+        QVERIFY(testing::saveRender(w, QStringLiteral("users_entry_name_selected")));
+
+    const QHash<QString, QKeyCombination> named {
+        { QStringLiteral("<Home>"), Qt::Key_Home },
+        { QStringLiteral("<End>"), Qt::Key_End },
+        { QStringLiteral("<Delete>"), Qt::Key_Delete },
+        { QStringLiteral("<Backspace>"), Qt::Key_Backspace },
+        { QStringLiteral("<Ctrl+A>"), QKeyCombination(Qt::ControlModifier, Qt::Key_A) },
+    };
+    for (const QString& key : keys) {
+        if (named.contains(key))
+            QTest::keyClick(nameBox, named.value(key).key(), named.value(key).keyboardModifiers());
+        else
+            QTest::keyClicks(nameBox, key);
+    }
+    QCOMPARE(nameBox->text(), shown);
+
+    QTest::mouseClick(testing::part<QPushButton>(*w, "saveButton"), Qt::LeftButton);
+    QVERIFY2(m_hook->shown().isEmpty(), qPrintable(m_hook->last()));
+    QCOMPARE(
+        userRow(QStringLiteral("2"), { QStringLiteral("user_nam") }).value(0).toString(), shown);
 }
 
 // The hint about keeping the password stands only where there is one to

@@ -171,4 +171,21 @@ template <typename Fn> void inTransactionKeepingRows(Database& database, Fn&& fn
     database.commit();
 }
 
+// Runs `fn` inside one transaction: commits when it returns; when it throws,
+// or the commit fails, nothing it wrote is kept.
+template <typename Fn> void inTransactionAllOrNothing(Database& database, Fn&& fn)
+{
+    database.begin();
+    try {
+        fn();
+        database.commit();
+    } catch (...) {
+        // A failed commit may leave the transaction open; the step's own
+        // error is the one to report.
+        if (database.inTransaction())
+            common::skipOnFailure([&] { database.rollback(); });
+        throw;
+    }
+}
+
 } // namespace db

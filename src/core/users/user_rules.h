@@ -35,12 +35,25 @@ inline const QString NoManager
                      "واحد على الأقل يملك الصلاحيات");
 }
 
-// A rule of the users refused a step; message() says why. Kept apart from
-// the database's errors because the window shows it in an information box.
+// A rule of the users refused a step; message() says why and rule() which
+// rule it was, so that the window can put the focus where the entry must
+// change. Kept apart from the database's errors because the window shows it
+// in an information box.
 class RuleError : public common::Error
 {
 public:
-    using common::Error::Error;
+    enum class Rule
+    {
+        Complete, // name and code, and a new user's password (Incomplete)
+        CodeFree, // a code belongs to one user (CodeTaken)
+        NotCurrentUser, // nobody deletes his own account (CannotDeleteCurrent)
+        ManagerKept, // some user holds the rights control (NoManager)
+    };
+    explicit RuleError(Rule rule);
+    Rule rule() const { return m_rule; }
+
+private:
+    Rule m_rule;
 };
 
 // What a user typed in the entry view.
@@ -50,6 +63,14 @@ struct UserEntry
     QString code;
     QString password; // empty: the stored hash stays
     QList<Right> rights; // the ticked rights among checkBoxRights()
+};
+
+// The account the entry view edits, as it stood when New or Edit was pressed.
+struct EditedAccount
+{
+    EditMode mode = EditMode::NewUser;
+    qint64 nom = 0; // the row's key; 0 for a new user
+    QString code; // the row's user code then
 };
 
 // The rules of the users and rights, for the logged-in user of a session.
@@ -75,39 +96,43 @@ public:
     // True when a save in `mode` changes the logged-in user's own row.
     static bool editsOwnRow(EditMode mode);
 
-    // Name and code are required, and the password too for a new user.
-    // Throws RuleError(Incomplete).
-    static void checkComplete(EditMode mode, const UserEntry& entry);
-    // A user code belongs to one user only: a new code, or an edited one that
-    // differs from `codeBeforeEdit`, must not be another row's (letter case
-    // aside). `editedNom` is the edited row's key, 0 for a new user. Throws
-    // RuleError(CodeTaken), or db::DbError.
-    void checkCodeFree(
-        EditMode mode, const QString& code, const QString& codeBeforeEdit, qint64 editedNom);
-    // The fields a save in `mode` writes, in order, with their values: the
-    // password's hash when one was typed, then name, code and every check-box
-    // right unless only the password may change.
-    static QList<QPair<QString, QVariant>> fieldsToStore(EditMode mode, const UserEntry& entry);
-
-    // Some user must hold the rights control at every moment, so a save in
-    // `mode` that would leave no row holding it (a Null right counts as held)
-    // is refused before anything is stored: an administrator who unticks his
-    // own rights control and is then cut off would otherwise leave a school
-    // that nobody can manage. A save of one's password alone changes no
-    // right and is never refused. Throws RuleError(NoManager), or db::DbError.
-    void checkManagerKept(EditMode mode, const UserEntry& entry, qint64 editedNom);
+    // Stores `entry` for `account`, as one transaction, after its rules:
+    // - name and code are required, and the password too for a new user;
+    // - a new code, or an edited one that differs from the account's code
+    //   (letter case aside), must not be another row's;
+    // - some user must hold the rights control at every moment (a Null right
+    //   counts as held), so a save that would leave no row holding it is
+    //   refused: an administrator who unticks his own and is then cut off
+    //   would otherwise leave a school that nobody can manage. A save of
+    //   one's password alone changes no right and is never refused.
+    // It writes the password's hash when one was typed, then name, code and
+    // every check-box right unless only the password may change; a new user
+    // holds every right but the unticked ones. A refusal or a failure writes
+    // nothing. Returns the stored row's key. Throws RuleError (Complete,
+    // CodeFree, ManagerKept) or db::DbError.
+    qint64 saveUser(const EditedAccount& account, const UserEntry& entry);
 
     // The logged-in user cannot delete his own account, and nobody may delete
     // the account that would leave no user holding the rights control. Throws
-    // RuleError(CannotDeleteCurrent) or RuleError(NoManager), or db::DbError.
+    // RuleError (NotCurrentUser, ManagerKept) or db::DbError. Checked before
+    // the user is asked to confirm the delete.
     void checkDeletable(qint64 nom);
+    // Deletes the account keyed `nom`, as one transaction, after checking
+    // again that it may go: the rows may have changed while the user was
+    // asked. Throws as checkDeletable, or db::DbError; nothing is deleted then.
+    void deleteUser(qint64 nom);
 
     // Some user must hold the rights control (a Null right counts as held):
-    // the window is not left until one does. Throws RuleError(NoManager), or
-    // db::DbError.
+    // the window is not left until one does. Throws RuleError(ManagerKept),
+    // or db::DbError.
     void checkSomeoneManagesUsers();
 
 private:
+    static void checkComplete(EditMode mode, const UserEntry& entry);
+    void checkCodeFree(const EditedAccount& account, const QString& code);
+    // The fields a save in `mode` writes, with their values.
+    static QList<QPair<QString, QVariant>> fieldsToStore(EditMode mode, const UserEntry& entry);
+    void checkManagerKept(EditMode mode, const UserEntry& entry, qint64 editedNom);
     // Whether a row other than the one keyed `nom` holds the rights control.
     bool someoneElseManagesUsers(qint64 nom);
 

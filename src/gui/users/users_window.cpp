@@ -37,12 +37,16 @@ bool grants(const QVariant& value)
 }
 
 // A typed user name stops at 17 characters; a longer stored name is shown
-// and kept whole (it may be shortened, never cut by merely loading it).
+// and kept whole: it may be shortened, never cut by merely showing it, nor
+// grow past its stored length. The limit is set once, as the row is shown:
+// the box applies a new limit by setting its text again, which would lose
+// the cursor and the selection while the user types.
 constexpr int kNameLength = 17;
 
-void limitNameLength(QLineEdit* box)
+void showName(QLineEdit* box, const QString& name)
 {
-    box->setMaxLength(std::max(kNameLength, static_cast<int>(box->text().size())));
+    box->setMaxLength(std::max(kNameLength, static_cast<int>(name.size())));
+    box->setText(name);
 }
 
 QWidget* labelledBox(const QString& caption, QLineEdit* box)
@@ -146,7 +150,6 @@ QWidget* UsersWindow::buildEntryView()
     passwordBox->setEchoMode(QLineEdit::PasswordEchoOnEdit);
     for (QLineEdit* box : { nameBox, codeBox, passwordBox })
         ui::watchEntryBox(box);
-    nameBox->installEventFilter(this);
 
     const QStringList captions = users::rightCaptions();
     const QList<Right>& rights = users::checkBoxRights();
@@ -293,14 +296,15 @@ void UsersWindow::showCurrentRows()
 {
     auto& rs = m_users;
     if (entryView->isVisibleTo(this)) {
-        const bool onRow = rs.isOpen() && !rs.bof() && !rs.eof();
-        nameBox->setMaxLength(32767);
-        nameBox->setText(onRow ? rs.text(QStringLiteral("user_nam")) : QString());
-        limitNameLength(nameBox);
+        // A new user starts empty, with every right.
+        const bool newUser = m_edited.mode == EditMode::NewUser;
+        const bool onRow = !newUser && rs.isOpen() && !rs.bof() && !rs.eof();
+        showName(nameBox, onRow ? rs.text(QStringLiteral("user_nam")) : QString());
         codeBox->setText(onRow ? rs.text(QStringLiteral("user_cod")) : QString());
         passwordBox->clear();
         for (auto it = rightBoxes.cbegin(); it != rightBoxes.cend(); ++it)
-            it.value()->setChecked(onRow && grants(rs.value(users::rightField(it.key()))));
+            it.value()->setChecked(
+                newUser || (onRow && grants(rs.value(users::rightField(it.key())))));
         return;
     }
     usersGrid->bind(&rs,
@@ -331,21 +335,10 @@ void UsersWindow::addUser()
 {
     if (!m_rules.mayAddOrDelete())
         return;
-    auto& rs = m_users;
-    m_posBeforeEdit = rs.absolutePosition();
-    m_editedNom = 0;
-    try {
-        rs.addNew();
-        // A new user starts with every right.
-        for (Right right : users::allRights())
-            rs.setValue(users::rightField(right), 1);
-    } catch (const common::Error& e) {
-        ui::msg(e.message());
-        return;
-    }
+    m_posBeforeEdit = m_users.absolutePosition();
+    m_edited = {};
     showEntry(true);
     showCurrentRows();
-    m_editMode = EditMode::NewUser;
     // A new user has no password to keep: his is required.
     passwordBox->setPlaceholderText(QString());
     nameBox->setFocus();
@@ -361,9 +354,8 @@ void UsersWindow::editUser()
     if (rs.bof() || rs.eof())
         rs.moveLast();
     showEntry(true);
-    m_editedNom = rs.value(QStringLiteral("nom")).toLongLong();
-    m_editMode = m_rules.editModeFor(m_editedNom);
-    m_codeBeforeEdit = rs.text(QStringLiteral("user_cod"));
+    const qint64 nom = rs.value(QStringLiteral("nom")).toLongLong();
+    m_edited = { m_rules.editModeFor(nom), nom, rs.text(QStringLiteral("user_cod")) };
     m_posBeforeEdit = rs.absolutePosition();
     showCurrentRows();
     passwordBox->setPlaceholderText(QStringLiteral("اتركه فارغاً لإبقاء رمز المرور الحالي"));
@@ -371,28 +363,15 @@ void UsersWindow::editUser()
 
 void UsersWindow::saveUser()
 {
-    const users::UserEntry entry = typedEntry();
     try {
-        users::UserRules::checkComplete(m_editMode, entry);
+        m_rules.saveUser(m_edited, typedEntry());
     } catch (const users::RuleError& e) {
         ui::msg(e.message(), ui::MsgStyle::Ok);
-        return;
-    }
-    auto& rs = m_users;
-    // Each refusal leaves the entry as typed, with the focus where it must change.
-    QWidget* toChange = nullptr;
-    try {
-        toChange = codeBox;
-        m_rules.checkCodeFree(m_editMode, entry.code, m_codeBeforeEdit, m_editedNom);
-        toChange = rightBoxes.value(Right::ManageUsers);
-        m_rules.checkManagerKept(m_editMode, entry, m_editedNom);
-        for (const auto& [field, value] : users::UserRules::fieldsToStore(m_editMode, entry))
-            rs.setValue(field, value);
-        rs.update();
-    } catch (const users::RuleError& e) {
-        ui::msg(e.message(), ui::MsgStyle::Ok);
-        if (toChange)
-            toChange->setFocus();
+        // The entry stays as typed, with the focus where it must change.
+        if (e.rule() == RuleError::Rule::CodeFree)
+            codeBox->setFocus();
+        else if (e.rule() == RuleError::Rule::ManagerKept)
+            rightBoxes.value(Right::ManageUsers)->setFocus();
         return;
     } catch (const common::Error& e) {
         ui::msg(e.message());
@@ -401,12 +380,13 @@ void UsersWindow::saveUser()
     passwordBox->clear();
     showEntry(false);
 
+    auto& rs = m_users;
     try {
         // The logged-in user who changed his own row goes on with its new values.
-        if (users::UserRules::editsOwnRow(m_editMode))
+        if (users::UserRules::editsOwnRow(m_edited.mode))
             m_session.reloadUser();
         m_rules.openVisibleUsers(rs);
-        if (m_editMode == EditMode::NewUser || !m_rules.isAdministrator()) {
+        if (m_edited.mode == EditMode::NewUser || !m_rules.isAdministrator()) {
             if (rs.recordCount() > 0)
                 rs.moveLast();
         } else {
@@ -429,8 +409,9 @@ void UsersWindow::deleteUser()
     }
     if (rs.bof() || rs.eof())
         return;
+    const qint64 nom = rs.value(QStringLiteral("nom")).toLongLong();
     try {
-        m_rules.checkDeletable(rs.value(QStringLiteral("nom")).toLongLong());
+        m_rules.checkDeletable(nom);
     } catch (const users::RuleError& e) {
         ui::msg(e.message(), ui::MsgStyle::Ok);
         return;
@@ -443,7 +424,16 @@ void UsersWindow::deleteUser()
     if (ui::msg(question, ui::MsgStyle::YesNo) != ui::MsgAnswer::Yes)
         return;
     try {
-        rs.deleteCurrent();
+        m_rules.deleteUser(nom);
+    } catch (const users::RuleError& e) {
+        ui::msg(e.message(), ui::MsgStyle::Ok);
+        return;
+    } catch (const common::Error& e) {
+        ui::msg(e.message());
+        return;
+    }
+    try {
+        m_rules.openVisibleUsers(rs);
         if (rs.recordCount() > 0)
             rs.moveLast();
     } catch (const common::Error& e) {
@@ -453,15 +443,11 @@ void UsersWindow::deleteUser()
 
 void UsersWindow::cancelEntry()
 {
-    auto& rs = m_users;
     passwordBox->clear();
     showEntry(false);
-    // Only a set that is not open refuses: it holds nothing to cancel and no
-    // row to go back to.
-    common::skipOnFailure([&] {
-        rs.cancelUpdate();
-        moveToPosition(m_posBeforeEdit);
-    });
+    // Nothing typed was stored. Only a set that is not open refuses: it has
+    // no row to go back to.
+    common::skipOnFailure([&] { moveToPosition(m_posBeforeEdit); });
 }
 
 void UsersWindow::returnToMainWindow()
@@ -502,9 +488,7 @@ void UsersWindow::closeEvent(QCloseEvent* event)
 
 bool UsersWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::KeyPress && watched == nameBox) {
-        limitNameLength(nameBox);
-    } else if (event->type() == QEvent::KeyPress && qobject_cast<QPushButton*>(watched)) {
+    if (event->type() == QEvent::KeyPress && qobject_cast<QPushButton*>(watched)) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Up || key == Qt::Key_Down) {
             usersGrid->setFocus();

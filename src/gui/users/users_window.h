@@ -36,7 +36,7 @@ public:
         db::Session& session, ui::WindowRegistry& windows, QWidget* parent = nullptr);
     ~UsersWindow() override;
 
-    users::EditMode editMode() const { return m_editMode; }
+    users::EditMode editMode() const { return m_edited.mode; }
     // The accounts the grid shows, the window's own rows; the current row is
     // the one Edit and Delete act on.
     const db::Recordset& rows() const { return m_users; }
@@ -85,10 +85,8 @@ private:
     ui::WindowRegistry& m_windows;
     users::UserRules m_rules;
     db::Recordset m_users;
-    users::EditMode m_editMode = users::EditMode::NewUser;
+    users::EditedAccount m_edited;
     std::optional<int> m_posBeforeEdit;
-    QString m_codeBeforeEdit;
-    qint64 m_editedNom = 0;
 };
 
 } // namespace users
