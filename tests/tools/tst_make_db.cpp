@@ -6,6 +6,24 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+namespace {
+// Runs the database maker in `work` with `arguments`, with settings of its
+// own; it has ended when this returns.
+void runMaker(QProcess& maker, const QString& work, const QStringList& arguments)
+{
+    QTemporaryDir config;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+    env.insert(QStringLiteral("VARDELIO_ADMIN_PASSWORD"), QStringLiteral("secret-1"));
+    maker.setProcessEnvironment(env);
+    maker.setWorkingDirectory(work);
+    maker.start(
+        QDir(QStringLiteral(BUILD_ROOT)).filePath(QStringLiteral("vardelio-makedb")), arguments);
+    QVERIFY(maker.waitForFinished(60000));
+    QCOMPARE(maker.exitStatus(), QProcess::NormalExit);
+}
+} // namespace
+
 class TestMakeDb : public QObject
 {
     Q_OBJECT
@@ -29,17 +47,10 @@ private Q_SLOTS:
         QFETCH(int, exitCode);
         QFETCH(bool, usageOnStdout);
         QTemporaryDir work;
-        QTemporaryDir config;
         QProcess maker;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
-        env.insert(QStringLiteral("VARDELIO_ADMIN_PASSWORD"), QStringLiteral("secret-1"));
-        maker.setProcessEnvironment(env);
-        maker.setWorkingDirectory(work.path());
-        maker.start(QDir(QStringLiteral(BUILD_ROOT)).filePath(QStringLiteral("vardelio-makedb")),
-            arguments);
-        QVERIFY(maker.waitForFinished(60000));
-        QCOMPARE(maker.exitStatus(), QProcess::NormalExit);
+        runMaker(maker, work.path(), arguments);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(maker.exitCode(), exitCode);
         const QByteArray usage
             = usageOnStdout ? maker.readAllStandardOutput() : maker.readAllStandardError();
@@ -53,16 +64,10 @@ private Q_SLOTS:
     void folderGetsTheDatabase()
     {
         QTemporaryDir work;
-        QTemporaryDir config;
         QProcess maker;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
-        env.insert(QStringLiteral("VARDELIO_ADMIN_PASSWORD"), QStringLiteral("secret-1"));
-        maker.setProcessEnvironment(env);
-        maker.setWorkingDirectory(work.path());
-        maker.start(QDir(QStringLiteral(BUILD_ROOT)).filePath(QStringLiteral("vardelio-makedb")),
-            { QStringLiteral("./-school") });
-        QVERIFY(maker.waitForFinished(60000));
+        runMaker(maker, work.path(), { QStringLiteral("./-school") });
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(maker.exitCode(), 0);
         QVERIFY(
             QFileInfo::exists(work.filePath(QStringLiteral("-school/data_folder/vardelio.db"))));
