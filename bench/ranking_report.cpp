@@ -49,11 +49,11 @@ int main(int argc, char** argv)
         return 1;
     }
     app::SchoolSettings settings;
-    settings.bodyFont = { QStringLiteral("Amiri"), app::Points(12) };
+    settings.bodyFont = { QStringLiteral("Amiri"), app::FontSize(12) };
     settings.thirdColumn = app::ThirdColumn::ReferenceLabels;
     settings.logoWidth = settings.logoHeight = app::Points(80);
     for (auto& line : settings.arabicLines)
-        line = { QStringLiteral("وزارة التعليم"), { QStringLiteral("Amiri"), app::Points(12) } };
+        line = { QStringLiteral("وزارة التعليم"), { QStringLiteral("Amiri"), app::FontSize(12) } };
     const analysis::ResultTable ranking = rankingResult();
     const QString title = QStringLiteral("الفترة الأولى للعام الدراسي 1446 هـ\r\nطلاب الصف");
 

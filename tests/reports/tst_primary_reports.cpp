@@ -49,7 +49,7 @@ const QStringList kSubjects { QStringLiteral("لغتي"), QStringLiteral("الر
 app::SchoolSettings schoolSettings()
 {
     app::SchoolSettings s;
-    s.bodyFont = { QStringLiteral("Amiri"), app::Points(12) };
+    s.bodyFont = { QStringLiteral("Amiri"), app::FontSize(12) };
     s.thirdColumn = app::ThirdColumn::ReferenceLabels;
     s.logoWidth = app::Points(80);
     s.logoHeight = app::Points(60);
@@ -59,7 +59,7 @@ app::SchoolSettings schoolSettings()
         QStringLiteral("المدرسة الابتدائية الأولى"), QStringLiteral("التوجيه الطلابي") };
     for (int i = 0; i < 5; ++i)
         s.arabicLines[size_t(i)]
-            = { arabic.at(i), { QStringLiteral("Amiri"), app::Points(i == 0 ? 14 : 10) } };
+            = { arabic.at(i), { QStringLiteral("Amiri"), app::FontSize(i == 0 ? 14 : 10) } };
     s.counsellorTitle = QStringLiteral("الموجه الطلابي");
     s.counsellorName = QStringLiteral("خالد سعد");
     s.principalTitle = QStringLiteral("مدير المدرسة");

@@ -38,7 +38,7 @@ constexpr double kLandscapeText = 841.9 - 72;
 app::SchoolSettings sampleSettings()
 {
     app::SchoolSettings s;
-    s.bodyFont = { QStringLiteral("Amiri"), app::Points(12) };
+    s.bodyFont = { QStringLiteral("Amiri"), app::FontSize(12) };
     s.thirdColumn = app::ThirdColumn::ReferenceLabels;
     s.logoWidth = app::Points(80);
     s.logoHeight = app::Points(60);
@@ -50,9 +50,9 @@ app::SchoolSettings sampleSettings()
         QStringLiteral("Ministry of Education"), QStringLiteral("Directorate"),
         QStringLiteral("School"), QStringLiteral("Student Affairs") };
     for (int i = 0; i < 5; ++i) {
-        s.arabicLines[size_t(i)] = { arabic.at(i), { QStringLiteral("Amiri"), app::Points(14) } };
+        s.arabicLines[size_t(i)] = { arabic.at(i), { QStringLiteral("Amiri"), app::FontSize(14) } };
         s.englishLines[size_t(i)]
-            = { english.at(i), { QStringLiteral("Liberation Serif"), app::Points(10) } };
+            = { english.at(i), { QStringLiteral("Liberation Serif"), app::FontSize(10) } };
     }
     s.counsellorTitle = QStringLiteral("الموجه الطلابي");
     s.counsellorName = QStringLiteral("خالد سعد");
@@ -305,8 +305,8 @@ void TestReports::letterheadThirdColumn()
 void TestReports::letterheadLinesLogoAndRule()
 {
     app::SchoolSettings settings = sampleSettings();
-    settings.arabicLines[2] = { QString(), { QStringLiteral("Arial"), app::Points(30) } };
-    settings.arabicLines[0].font.size = app::Points(16);
+    settings.arabicLines[2] = { QString(), { QStringLiteral("Arial"), app::FontSize(30) } };
+    settings.arabicLines[0].font.size = app::FontSize(16);
     Document document = newReportDocument(settings, Orientation::Portrait);
     reportLetterhead(document, settings);
     const auto saved = save(document, m_dir);

@@ -1,7 +1,9 @@
 // The font dialog of the report settings as a user meets it: the font it
 // opens on when the stored name is no installed font's, a size with a point
-// typed into its size box, a size that is no number refused at OK, and the
-// name a choice is stored under.
+// typed into its size box and shown as the documents print it, the arrow and
+// page keys in the size box, a size that is no number refused at OK, OK under
+// a Qt whose dialog parts are not found, and the name a choice is stored
+// under.
 
 #include "core/app/school_settings.h"
 #include "gui/app/application.h"
@@ -14,10 +16,15 @@
 #include <QFontDatabase>
 #include <QFontDialog>
 #include <QFontInfo>
+#include <QIntValidator>
 #include <QLineEdit>
 #include <QListView>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
+
+#include <memory>
 
 using settings::FontChooser;
 
@@ -28,6 +35,21 @@ namespace {
 QLineEdit* sizeBox(QFontDialog* dialog)
 {
     return dialog->findChild<QLineEdit*>(QStringLiteral("fontSizeBox"));
+}
+
+QListWidget* sizeList(QFontDialog* dialog)
+{
+    return dialog->findChild<QListWidget*>(QStringLiteral("fontSizeList"));
+}
+
+// Qt's own size box, which takes whole numbers only.
+QLineEdit* qtSizeBox(QFontDialog* dialog)
+{
+    for (QLineEdit* box : dialog->findChildren<QLineEdit*>()) {
+        if (qobject_cast<const QIntValidator*>(box->validator()))
+            return box;
+    }
+    return nullptr;
 }
 
 QLineEdit* sample(QFontDialog* dialog)
@@ -49,7 +71,9 @@ void typeSize(QFontDialog* dialog, const QString& text)
     box->setFocus();
     box->selectAll();
     QTest::keyClick(box, Qt::Key_Backspace);
-    QTest::keyClicks(box, text);
+    // Key by key, Arabic digits included.
+    for (const QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QString(c), Qt::NoModifier);
 }
 
 // Clicks item `text` of the dialog's list that holds it.
@@ -86,6 +110,29 @@ QFont sized(const QString& family, double points)
     return font;
 }
 
+// Presses OK in the font dialog that choose() shows, once it is up; one that
+// never comes up in ten seconds is cancelled so the test fails, not hangs.
+void pressOkInTheModalDialog()
+{
+    auto* timer = new QTimer;
+    auto waited = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, waited] {
+        if (auto* dialog = qobject_cast<QFontDialog*>(QApplication::activeModalWidget())) {
+            timer->deleteLater();
+            timer->stop();
+            clickOk(dialog);
+        } else if ((*waited += 20) > 10000) {
+            timer->deleteLater();
+            timer->stop();
+            for (QWidget* window : QApplication::topLevelWidgets()) {
+                if (auto* dialog = qobject_cast<QFontDialog*>(window))
+                    dialog->reject();
+            }
+        }
+    });
+    timer->start(20);
+}
+
 } // namespace
 
 class TestFontChooser : public QObject
@@ -94,13 +141,27 @@ class TestFontChooser : public QObject
 
 private Q_SLOTS:
     void initTestCase() { app::setupApplication(*qApp); }
+    void cleanup() { FontChooser::setQtPartsUnknownForTests(false); }
 
-    void typedSizes_data()
+    // The one reading of a size, typed or stored.
+    void readSizes_data()
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<std::optional<double>>("size");
         QTest::newRow("whole") << "12" << std::optional<double>(12);
         QTest::newRow("half point") << "10.5" << std::optional<double>(10.5);
+        QTest::newRow("up to the half point") << "10.3" << std::optional<double>(10.5);
+        QTest::newRow("down to the point") << "10.2" << std::optional<double>(10);
+        QTest::newRow("a quarter goes up") << "10.25" << std::optional<double>(10.5);
+        QTest::newRow("three quarters go up") << "10.75" << std::optional<double>(11);
+        QTest::newRow("just under three quarters") << "10.74" << std::optional<double>(10.5);
+        QTest::newRow("arabic digits rounded") << "١٠٫٣" << std::optional<double>(10.5);
+        QTest::newRow("smallest, rounded") << "1.2" << std::optional<double>(1);
+        QTest::newRow("largest, rounded") << "1637.9" << std::optional<double>(1638);
+        QTest::newRow("under the smallest") << "0.9" << std::optional<double>();
+        QTest::newRow("over the largest") << "1638.2" << std::optional<double>();
+        QTest::newRow("infinity") << "inf" << std::optional<double>();
+        QTest::newRow("not a number") << "nan" << std::optional<double>();
         QTest::newRow("blanks around") << " 9 " << std::optional<double>(9);
         QTest::newRow("arabic digits") << "١٠٫٥" << std::optional<double>(10.5);
         QTest::newRow("eastern digits") << "۱۲" << std::optional<double>(12);
@@ -115,11 +176,13 @@ private Q_SLOTS:
         QTest::newRow("too large") << "1639" << std::optional<double>();
     }
 
-    void typedSizes()
+    void readSizes()
     {
         QFETCH(QString, typed);
         QFETCH(std::optional<double>, size);
-        QCOMPARE(app::typedFontSize(typed), size);
+        QCOMPARE(app::readFontSize(typed), size);
+        // Stored so, the size reads alike.
+        QCOMPARE(app::FontSize(typed).points(), size);
     }
 
     // The name stored for what the user left in the dialog.
@@ -162,6 +225,10 @@ private Q_SLOTS:
                                                         << "Amiri"
                                                         << "١٠٫٥"
                                                         << "Amiri" << 10.5;
+        QTest::newRow("size to the half point") << "Amiri"
+                                                << "Amiri"
+                                                << "10.3"
+                                                << "Amiri" << 10.5;
         QTest::newRow("size no number") << "Amiri"
                                         << "Amiri"
                                         << "10,5"
@@ -257,6 +324,208 @@ private Q_SLOTS:
         QVERIFY(chosen);
         QCOMPARE(chosen->family(), QStringLiteral("Noto Naskh Arabic"));
         QCOMPARE(chosen->pointSizeF(), 12.5);
+    }
+
+    // A size between half points is shown as the documents print it once
+    // the box is left, drawn so in the sample, and answered so on OK.
+    void sizeShownAsPrinted_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("printed");
+        QTest::newRow("up to the half point") << "10.3"
+                                              << "10.5";
+        QTest::newRow("down to the point") << "10.2"
+                                           << "10";
+        QTest::newRow("a quarter goes up") << "10.25"
+                                           << "10.5";
+        QTest::newRow("arabic digits") << "١٠٫٧٥"
+                                       << "11";
+        QTest::newRow("half point as typed") << "10.5"
+                                             << "10.5";
+    }
+
+    void sizeShownAsPrinted()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, printed);
+        const auto dialog = shownDialog(sized(QStringLiteral("Amiri"), 12));
+        typeSize(dialog.get(), typed);
+        QCOMPARE(sample(dialog.get())->font().pointSizeF(), printed.toDouble());
+        // Left for the list of families, the box shows the printed size.
+        QTest::keyClick(sizeBox(dialog.get()), Qt::Key_Tab, Qt::ShiftModifier);
+        QCOMPARE(sizeBox(dialog.get())->text(), printed);
+        if (typed == QStringLiteral("10.3"))
+            QVERIFY(
+                testing::saveRender(dialog.get(), QStringLiteral("font_dialog_shown_as_printed")));
+
+        // Typed again and OK pressed at once.
+        typeSize(dialog.get(), typed);
+        ui::MessageHook hook;
+        clickOk(dialog.get());
+        QVERIFY(hook.shown().isEmpty());
+        QCOMPARE(dialog->result(), int(QDialog::Accepted));
+        QCOMPARE(FontChooser::answerOf(*dialog).sizeText, printed);
+        const std::optional<QFont> chosen = FontChooser::chosenFont(
+            sized(QStringLiteral("Amiri"), 12), FontChooser::answerOf(*dialog));
+        QVERIFY(chosen);
+        QCOMPARE(chosen->pointSizeF(), printed.toDouble());
+    }
+
+    // Up and Down in the size box step through the list of sizes
+    // (6 7 8 9 10 11 12 14 16 … 48 72), and the box follows.
+    void arrowKeysStepThroughTheSizes_data()
+    {
+        QTest::addColumn<double>("opening");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("presses");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("down one") << 12.0 << int(Qt::Key_Down) << 1 << "14";
+        QTest::newRow("up one") << 12.0 << int(Qt::Key_Up) << 1 << "11";
+        QTest::newRow("down three") << 12.0 << int(Qt::Key_Down) << 3 << "18";
+        QTest::newRow("down from a size not listed") << 10.5 << int(Qt::Key_Down) << 1 << "11";
+        QTest::newRow("up from a size not listed") << 10.5 << int(Qt::Key_Up) << 1 << "10";
+        QTest::newRow("up from the smallest") << 6.0 << int(Qt::Key_Up) << 1 << "6";
+        QTest::newRow("down from the largest") << 72.0 << int(Qt::Key_Down) << 1 << "72";
+        QTest::newRow("down from under the list") << 3.0 << int(Qt::Key_Down) << 1 << "6";
+        QTest::newRow("up from under the list") << 3.0 << int(Qt::Key_Up) << 1 << "3";
+        QTest::newRow("up from over the list") << 100.0 << int(Qt::Key_Up) << 1 << "72";
+        QTest::newRow("down from over the list") << 100.0 << int(Qt::Key_Down) << 1 << "100";
+    }
+
+    void arrowKeysStepThroughTheSizes()
+    {
+        QFETCH(double, opening);
+        QFETCH(int, key);
+        QFETCH(int, presses);
+        QFETCH(QString, shown);
+        const auto dialog = shownDialog(sized(QStringLiteral("Amiri"), opening));
+        QLineEdit* box = sizeBox(dialog.get());
+        box->setFocus();
+        QTRY_VERIFY(box->hasFocus());
+        for (int i = 0; i < presses; ++i)
+            QTest::keyClick(box, Qt::Key(key));
+        QCOMPARE(box->text(), shown);
+        QVERIFY(box->hasFocus());
+        QCOMPARE(sample(dialog.get())->font().pointSizeF(), shown.toDouble());
+        // The list marks the size shown, when it holds it.
+        QListWidgetItem* current = sizeList(dialog.get())->currentItem();
+        QCOMPARE(current ? current->text() : box->text(), shown);
+        if (current)
+            QVERIFY(current->isSelected());
+    }
+
+    // Page Up and Page Down in the size box move a page of the list, as they
+    // do in the list itself; from a size not listed the page starts at the
+    // listed size next to it that way.
+    void pageKeysPageThroughTheSizes_data()
+    {
+        QTest::addColumn<double>("opening");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("from"); // where the list's own page starts
+        QTest::newRow("page down") << 9.0 << int(Qt::Key_PageDown) << "9";
+        QTest::newRow("page up") << 36.0 << int(Qt::Key_PageUp) << "36";
+        QTest::newRow("page down from a size not listed") << 8.5 << int(Qt::Key_PageDown) << "9";
+        QTest::newRow("page up from a size not listed") << 35.0 << int(Qt::Key_PageUp) << "28";
+        QTest::newRow("page up near the top") << 8.0 << int(Qt::Key_PageUp) << "8";
+        QTest::newRow("page down from over the list")
+            << 100.0 << int(Qt::Key_PageDown) << QString();
+    }
+
+    void pageKeysPageThroughTheSizes()
+    {
+        QFETCH(double, opening);
+        QFETCH(int, key);
+        QFETCH(QString, from);
+        const auto dialog = shownDialog(sized(QStringLiteral("Amiri"), opening));
+        QLineEdit* box = sizeBox(dialog.get());
+        QListWidget* list = sizeList(dialog.get());
+        box->setFocus();
+        QTRY_VERIFY(box->hasFocus());
+        QTest::keyClick(box, Qt::Key(key));
+        QVERIFY(box->hasFocus());
+        const QString shown = box->text();
+        QCOMPARE(sample(dialog.get())->font().pointSizeF(), shown.toDouble());
+        if (from.isEmpty()) {
+            // Nothing is listed that way: the size stays.
+            QCOMPARE(shown, app::fontSizeText(opening));
+            return;
+        }
+        QVERIFY(list->currentItem());
+        QCOMPARE(list->currentItem()->text(), shown);
+
+        // The same key in the list itself, from where the page started.
+        typeSize(dialog.get(), from);
+        const int start = list->currentRow();
+        list->setFocus();
+        QTRY_VERIFY(list->hasFocus());
+        QTest::keyClick(list, Qt::Key(key));
+        QCOMPARE(shown, list->currentItem()->text());
+        // A page is more than a step, unless the list ends first.
+        const int moved = std::abs(list->currentRow() - start);
+        const int end = key == Qt::Key_PageDown ? list->count() - 1 : 0;
+        QVERIFY2(moved > 1 || list->currentRow() == end, qPrintable(shown));
+        if (key == Qt::Key_PageDown && opening == 9.0)
+            QVERIFY(testing::saveRender(dialog.get(), QStringLiteral("font_dialog_page_down")));
+    }
+
+    // Under a Qt whose dialog is laid out otherwise, the parts this door
+    // changes are not found: Qt's own size column stays, and OK answers
+    // with the font and the size the dialog holds.
+    void okAnswersWithoutTheDialogsParts()
+    {
+        FontChooser::setQtPartsUnknownForTests(true);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("size column was not found"));
+        const auto dialog = shownDialog(sized(QStringLiteral("Amiri"), 12));
+        QVERIFY(!sizeBox(dialog.get()));
+        QLineEdit* qtBox = qtSizeBox(dialog.get());
+        QVERIFY(qtBox);
+        QVERIFY(qtBox->isVisible());
+        QCOMPARE(qtBox->text(), QStringLiteral("12"));
+        QVERIFY(testing::saveRender(dialog.get(), QStringLiteral("font_dialog_without_parts")));
+
+        pickInList(dialog.get(), QStringLiteral("Noto Naskh Arabic"));
+        QTRY_COMPARE(dialog->currentFont().family(), QStringLiteral("Noto Naskh Arabic"));
+        qtBox->setFocus();
+        qtBox->selectAll();
+        QTest::keyClicks(qtBox, QStringLiteral("14"));
+        QTRY_COMPARE(dialog->currentFont().pointSize(), 14);
+
+        ui::MessageHook hook;
+        clickOk(dialog.get());
+        QVERIFY(hook.shown().isEmpty());
+        QCOMPARE(dialog->result(), int(QDialog::Accepted));
+        const FontChooser::Answer answer = FontChooser::answerOf(*dialog);
+        QCOMPARE(answer.family, QStringLiteral("Noto Naskh Arabic"));
+        QCOMPARE(answer.sizeText, QStringLiteral("14"));
+        const std::optional<QFont> chosen
+            = FontChooser::chosenFont(sized(QStringLiteral("Amiri"), 12), answer);
+        QVERIFY(chosen);
+        QCOMPARE(chosen->family(), QStringLiteral("Noto Naskh Arabic"));
+        QCOMPARE(chosen->pointSizeF(), 14.0);
+    }
+
+    // OK in the dialog choose() shows is never a cancel, whether or not the
+    // dialog's parts were found.
+    void chooseAnswersOk_data()
+    {
+        QTest::addColumn<bool>("partsUnknown");
+        QTest::newRow("parts found") << false;
+        QTest::newRow("parts not found") << true;
+    }
+
+    void chooseAnswersOk()
+    {
+        QFETCH(bool, partsUnknown);
+        FontChooser::setQtPartsUnknownForTests(partsUnknown);
+        if (partsUnknown)
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("size column was not found"));
+        QFont font = sized(QStringLiteral("Amiri"), 16);
+        ui::MessageHook hook;
+        pressOkInTheModalDialog();
+        QVERIFY(FontChooser::choose(nullptr, QStringLiteral("Font"), font));
+        QVERIFY(hook.shown().isEmpty());
+        QCOMPARE(font.family(), QStringLiteral("Amiri"));
+        QCOMPARE(font.pointSizeF(), 16.0);
     }
 
     void okRefusesASizeThatIsNoNumber_data()

@@ -146,9 +146,9 @@ void TestSchoolLogo::printingReadsWhatTheSettingsWrite()
     for (int i = 0; i < kLines; ++i) {
         changed.line(i).text = QString("نص %1").arg(i);
         changed.line(i).font
-            = { QString("Font %1").arg(i), app::Points(QString::number(11 + i) + ".5") };
+            = { QString("Font %1").arg(i), app::FontSize(QString::number(11 + i) + ".5") };
     }
-    changed.bodyFont = { "Body Font", app::Points(QString("10.5")) };
+    changed.bodyFont = { "Body Font", app::FontSize(QString("10.5")) };
     changed.thirdColumn = app::StoredChoice<app::ThirdColumn>::fromWord("لا");
     changed.logoHeight = app::Points(QString("120"));
     changed.logoWidth = app::Points(QString("70"));

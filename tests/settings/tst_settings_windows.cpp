@@ -3,6 +3,7 @@
 // shows once they close.
 
 #include "core/app/school_logo.h"
+#include "core/common/bidi.h"
 #include "core/platform/desktop/desktop.h"
 #include "core/platform/docx/document.h"
 #include "core/reports/report_letterhead.h"
@@ -123,6 +124,30 @@ class TestSettingsWindows : public QObject
 
     // How the database holds a field's value: "integer", "real", "text", "null".
     QString storedType(const QString& field) const { return stored("typeof(" + field + ")"); }
+
+    // In half points, the complex-script size a report made now from the
+    // stored settings sets Arabic line `line` at (0 when it sets none), and
+    // the size of its body.
+    std::pair<int, int> reportSizes(int line) const
+    {
+        const app::SchoolSettings& settings = m_session->settings();
+        platform::docx::Document document
+            = reports::newReportDocument(settings, platform::docx::Orientation::Portrait);
+        reports::reportLetterhead(document, settings);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("report.docx");
+        document.save(path);
+        const auto saved = testing::readBack(path);
+        pugi::xml_node p = testing::cellOf(saved->tables.at(0), 0, 0).child("w:p");
+        for (int i = 0; i < line; ++i)
+            p = p.next_sibling("w:p");
+        const QByteArray styles
+            = platform::docx::readPart(path, QStringLiteral("word/styles.xml")).value_or("");
+        pugi::xml_document stylesXml;
+        stylesXml.load_buffer(styles.constData(), size_t(styles.size()));
+        return { p.child("w:r").child("w:rPr").child("w:szCs").attribute("w:val").as_int(),
+            stylesXml.select_node("//w:docDefaults//w:szCs").node().attribute("w:val").as_int() };
+    }
 
     // Answers the font dialog of row `row` with `family` at `sizeText`.
     void chooseInDialog(
@@ -721,6 +746,130 @@ private Q_SLOTS:
         const QByteArray styles
             = platform::docx::readPart(path, QStringLiteral("word/styles.xml")).value_or("");
         QVERIFY(styles.contains("<w:szCs w:val=\"21\"/>"));
+    }
+
+    // A size typed between half points is taken as the report prints it:
+    // the window shows it so, the row stores it so and the report prints it
+    // so, and the dialog opens on it again.
+    void sizeBetweenHalfPointsAgreesEverywhere_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown"); // and stored
+        QTest::addColumn<QString>("kind"); // how the database holds it
+        QTest::addColumn<int>("halfPoints");
+        QTest::newRow("up to the half point") << "10.3"
+                                              << "10.5"
+                                              << "real" << 21;
+        QTest::newRow("down to the point") << "10.2"
+                                           << "10"
+                                           << "integer" << 20;
+        QTest::newRow("a quarter goes up") << "10.25"
+                                           << "10.5"
+                                           << "real" << 21;
+        QTest::newRow("three quarters go up") << "10.75"
+                                              << "11"
+                                              << "integer" << 22;
+        QTest::newRow("arabic digits") << "١٠٫٣"
+                                       << "10.5"
+                                       << "real" << 21;
+        QTest::newRow("whole") << "16"
+                               << "16"
+                               << "integer" << 32;
+        QTest::newRow("smallest") << "1.2"
+                                  << "1"
+                                  << "integer" << 2;
+        QTest::newRow("largest") << "1637.9"
+                                 << "1638"
+                                 << "integer" << 3276;
+    }
+
+    void sizeBetweenHalfPointsAgreesEverywhere()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        QFETCH(QString, kind);
+        QFETCH(int, halfPoints);
+        auto* w = openReport();
+        QTest::mouseClick(part<QPushButton>(*w, "editButton"), Qt::LeftButton);
+        const int line2 = 1, body = settings::ReportSettingsWindow::kBodyRow;
+        chooseInDialog(w, line2, "Amiri", typed);
+        chooseInDialog(w, body, "Amiri", typed);
+        QCOMPARE(partAt<QLabel>(*w, "sizeLabel", line2)->text(), shown);
+        QCOMPARE(partAt<QLabel>(*w, "sizeLabel", body)->text(), shown);
+        QTest::mouseClick(part<QPushButton>(*w, "saveButton"), Qt::LeftButton);
+        QVERIFY(!w->isEditing());
+
+        for (const char* field : { "sa_2", "mozaf_s" }) {
+            QCOMPARE(stored(field), shown);
+            QCOMPARE(storedType(field), kind);
+        }
+        QCOMPARE(partAt<QLabel>(*w, "storedSize", line2)->text(), shown);
+        QCOMPARE(partAt<QLabel>(*w, "storedSize", body)->text(), shown);
+        QCOMPARE(reportSizes(line2), std::make_pair(halfPoints, halfPoints));
+
+        // The dialog opens on the size shown.
+        QTest::mouseClick(part<QPushButton>(*w, "editButton"), Qt::LeftButton);
+        settings::FontChooser::setNextAnswerForTests(std::nullopt);
+        QTest::mouseClick(partAt<QPushButton>(*w, "fontButton", line2), Qt::LeftButton);
+        QCOMPARE(settings::FontChooser::lastOfferedForTests().pointSizeF(), halfPoints / 2.0);
+        QCOMPARE(partAt<QLabel>(*w, "sizeLabel", line2)->text(), shown);
+    }
+
+    // A size stored by an earlier version or by other means is read alike by
+    // the window and the report: shown as the report prints it, or, when it
+    // reads as no size, shown as it stands, left out of the report and
+    // refused by the line's "..." button.
+    void storedSizeReadAlikeByWindowAndReport_data()
+    {
+        QTest::addColumn<QVariant>("value"); // as stored
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<int>("halfPoints"); // 0: no size
+        QTest::newRow("between half points") << QVariant(10.3) << "10.5" << 21;
+        QTest::newRow("a quarter") << QVariant(10.25) << "10.5" << 21;
+        QTest::newRow("under a quarter") << QVariant(10.2) << "10" << 20;
+        QTest::newRow("half point") << QVariant(10.5) << "10.5" << 21;
+        QTest::newRow("whole") << QVariant(14) << "14" << 28;
+        QTest::newRow("arabic digits") << QVariant("١١") << "11" << 22;
+        QTest::newRow("unit") << QVariant("12pt") << "12pt" << 0;
+        QTest::newRow("comma") << QVariant("10,5") << "10,5" << 0;
+        QTest::newRow("zero") << QVariant(0) << "0" << 0;
+        QTest::newRow("past the largest") << QVariant(5000) << "5000" << 0;
+    }
+
+    void storedSizeReadAlikeByWindowAndReport()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(QString, shown);
+        QFETCH(int, halfPoints);
+        m_folder->exec("UPDATE optionform SET sa_2 = ?, mozaf_s = ?", { value, value });
+        m_session->reloadSettings();
+        auto* w = openReport();
+        const int line2 = 1, body = settings::ReportSettingsWindow::kBodyRow;
+        QCOMPARE(partAt<QLabel>(*w, "storedSize", line2)->text(), shown);
+        QCOMPARE(partAt<QLabel>(*w, "storedSize", body)->text(), shown);
+        if (QTest::currentDataTag() == QLatin1String("between half points"))
+            QVERIFY(testing::saveRender(w, "settings_report_stored_between_half_points"));
+        // Without a size the body keeps the document's own 12 points.
+        QCOMPARE(reportSizes(line2), std::make_pair(halfPoints, halfPoints ? halfPoints : 24));
+
+        QTest::mouseClick(part<QPushButton>(*w, "editButton"), Qt::LeftButton);
+        QCOMPARE(partAt<QLabel>(*w, "sizeLabel", line2)->text(), shown);
+        ui::MessageHook hook;
+        settings::FontChooser::setNextAnswerForTests(std::nullopt); // a cancel
+        QTest::mouseClick(partAt<QPushButton>(*w, "fontButton", line2), Qt::LeftButton);
+        if (halfPoints) {
+            QVERIFY(hook.shown().isEmpty());
+            QCOMPARE(settings::FontChooser::lastOfferedForTests().pointSizeF(), halfPoints / 2.0);
+        } else {
+            QCOMPARE(hook.shown().size(), 1);
+            QCOMPARE(hook.shown().first().title, QString());
+            QCOMPARE(hook.shown().first().style, ui::MsgStyle::PlainOk);
+            QVERIFY(hook.last().contains(common::isolated(shown)));
+            // The dialog did not open: the next one takes the cancel.
+            QTest::mouseClick(partAt<QPushButton>(*w, "fontButton", 2), Qt::LeftButton);
+            QCOMPARE(hook.shown().size(), 1);
+        }
+        QCOMPARE(partAt<QLabel>(*w, "sizeLabel", line2)->text(), shown);
     }
 
     void sizeThatIsNoNumberIsRefused()

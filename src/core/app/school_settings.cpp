@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QLocale>
 
+#include <cmath>
 #include <functional>
 #include <vector>
 
@@ -60,6 +61,15 @@ QVariant storedValue(const Points& points)
 void readValue(const QVariant& value, Points& points)
 {
     points = Points(textOf(value));
+}
+
+QVariant storedValue(const FontSize& size)
+{
+    return size.text();
+}
+void readValue(const QVariant& value, FontSize& size)
+{
+    size = FontSize(textOf(value));
 }
 
 template <typename Choice> QVariant storedValue(const StoredChoice<Choice>& choice)
@@ -195,7 +205,7 @@ std::optional<double> Points::points() const
     return value;
 }
 
-std::optional<double> typedFontSize(const QString& text)
+std::optional<double> readFontSize(const QString& text)
 {
     // Arabic-Indic digits and the Arabic decimal separator read as their
     // Latin forms, so a size typed on either keyboard layout reads alike.
@@ -216,12 +226,19 @@ std::optional<double> typedFontSize(const QString& text)
     const double size = locale.toDouble(typed, &ok);
     if (!ok || !(size >= kSmallestFontSize && size <= kLargestFontSize))
         return std::nullopt;
-    return size;
+    // The range's ends are whole: the rounded size stays within it.
+    return std::round(size * 2) / 2;
 }
 
 QString fontSizeText(double points)
 {
     return QString::number(double(float(points)), 'g', 7);
+}
+
+QString FontSize::shown() const
+{
+    const std::optional<double> size = points();
+    return size ? fontSizeText(*size) : m_text;
 }
 
 QString thirdColumnWord(ThirdColumn column)
@@ -262,9 +279,9 @@ void restoreDefaultFonts(SchoolSettings& settings)
         if (line.text.value_or(QString()).isEmpty())
             continue;
         const bool firstOfItsLanguage = i % kLetterheadLines == 0;
-        line.font = { QStringLiteral("MS Sans Serif"), Points(firstOfItsLanguage ? 14 : 10) };
+        line.font = { QStringLiteral("MS Sans Serif"), FontSize(firstOfItsLanguage ? 14 : 10) };
     }
-    settings.bodyFont = { QStringLiteral("Arial"), Points(9) };
+    settings.bodyFont = { QStringLiteral("Arial"), FontSize(9) };
 }
 
 std::optional<SchoolSettings> readSchoolSettings(db::Database& database)
@@ -334,11 +351,11 @@ SchoolSettings deliveredSchoolSettings()
         QStringLiteral("Ministry of Education"), QStringLiteral("General Directorate of Education"),
         QStringLiteral("Intermediate School"), QStringLiteral("Student Affairs") };
     for (int i = 0; i < kLetterheadLines; ++i) {
-        s.arabicLines[size_t(i)] = { arabic.at(i), { QStringLiteral("Amiri"), Points(12) } };
+        s.arabicLines[size_t(i)] = { arabic.at(i), { QStringLiteral("Amiri"), FontSize(12) } };
         s.englishLines[size_t(i)]
-            = { english.at(i), { QStringLiteral("Liberation Serif"), Points(10) } };
+            = { english.at(i), { QStringLiteral("Liberation Serif"), FontSize(10) } };
     }
-    s.bodyFont = { QStringLiteral("Amiri"), Points(12) };
+    s.bodyFont = { QStringLiteral("Amiri"), FontSize(12) };
     s.thirdColumn = ThirdColumn::ReferenceLabels;
     s.dayCorrection = 0;
     s.mainWindowState = 0;

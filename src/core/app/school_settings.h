@@ -8,7 +8,8 @@
 // The row is stored as it was typed: a number, a stage or a choice the
 // program cannot read (an unknown word, a size such as "12pt") is kept as it
 // stands, shown by the settings windows as it stands, and written back
-// unchanged. Storing writes only the columns whose values changed.
+// unchanged. A font size that reads is shown as the documents print it
+// (FontSize). Storing writes only the columns whose values changed.
 
 #include "core/app/school_stage.h"
 
@@ -29,9 +30,9 @@ namespace app {
 // The settings table's name.
 inline const QString kSettingsTable = QStringLiteral("optionform");
 
-// A length or a font size in points as the row holds it: a number, nothing,
-// or a text that is no number. The settings windows show and store its text
-// as it stands; documents take points().
+// A length in points as the row holds it: a number, nothing, or a text that
+// is no number. The settings windows show and store its text as it stands;
+// documents take points().
 class Points
 {
 public:
@@ -60,14 +61,47 @@ private:
 constexpr double kSmallestFontSize = 1;
 constexpr double kLargestFontSize = 1638;
 
-// A font size as a user types it: "12", "10.5", or in Arabic digits "١٠٫٥",
-// blanks around it allowed. Nothing for a text that is no number (a comma
-// is no decimal point: "10,5" is refused rather than read as 105) or a size
-// outside the word processor's.
-std::optional<double> typedFontSize(const QString& text);
+// The one reading of a font size, typed in the font dialog or stored in the
+// settings row alike: "12", "10.5", or in Arabic digits "١٠٫٥", blanks around
+// it allowed, from 1 to 1638. The documents set sizes in half points, so the
+// size is the half point nearest the number, a quarter going up: 10.3 and
+// 10.25 are 10.5, 10.2 is 10, 10.75 is 11. Nothing for a text that is no
+// number (a comma is no decimal point: "10,5" is refused rather than read as
+// 105) or a number outside the word processor's sizes.
+std::optional<double> readFontSize(const QString& text);
 // A font size as the settings hold it: the number in single precision, as
 // the font dialog gives it ("12", "10.5").
 QString fontSizeText(double points);
+
+// A font size as the row holds it: a number, nothing, or a text that is no
+// size. The documents print points(), and the settings windows show it.
+class FontSize
+{
+public:
+    FontSize() = default;
+    explicit FontSize(const QString& text)
+        : m_text(text)
+    {
+    }
+    explicit FontSize(double points)
+        : m_text(fontSizeText(points))
+    {
+    }
+
+    // As stored.
+    const QString& text() const { return m_text; }
+    // The size it reads as (readFontSize()); nothing when it reads as none.
+    std::optional<double> points() const { return readFontSize(m_text); }
+    // What the settings windows show: the size as the documents print it
+    // ("10.5" for a stored 10.3), or the text as it stands when it reads as
+    // no size.
+    QString shown() const;
+
+    bool operator==(const FontSize&) const = default;
+
+private:
+    QString m_text;
+};
 
 // What the letterhead prints opposite the Arabic lines, beside the logo.
 enum class ThirdColumn
@@ -126,7 +160,7 @@ private:
 struct PrintFont
 {
     QString face;
-    Points size;
+    FontSize size;
     bool operator==(const PrintFont&) const = default;
 };
 

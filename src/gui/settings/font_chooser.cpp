@@ -12,6 +12,7 @@
 #include <QGridLayout>
 #include <QHash>
 #include <QIntValidator>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QList>
@@ -19,6 +20,7 @@
 #include <QListWidget>
 #include <QRegularExpression>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <QStyledItemDelegate>
 
 namespace settings {
@@ -27,6 +29,7 @@ namespace {
 bool s_testMode = false;
 QList<std::optional<FontChooser::Answer>> s_answers;
 QFont s_lastOffered;
+bool s_qtPartsUnknown = false;
 
 // The dialog's size box and list of sizes, which stand in for Qt's.
 const QString kSizeBoxName = QStringLiteral("fontSizeBox");
@@ -35,14 +38,23 @@ const QString kSizeListName = QStringLiteral("fontSizeList");
 // Shows the refusal of a size that is no number; true when `sizeText` is one.
 bool acceptsSize(const QString& sizeText)
 {
-    if (app::typedFontSize(sizeText))
+    if (app::readFontSize(sizeText))
         return true;
     ui::msg(FontChooser::sizeRefusal(), ui::MsgStyle::Ok);
     return false;
 }
 
+// The size box shows a size as the documents print it: 10.3 becomes 10.5.
+void showAsPrinted(QLineEdit* sizeBox)
+{
+    const std::optional<double> size = app::readFontSize(sizeBox->text());
+    if (size && sizeBox->text() != app::fontSizeText(*size))
+        sizeBox->setText(app::fontSizeText(*size));
+}
+
 // The font dialog whose OK refuses a size that is no number, and stays open
-// for the user to mend it.
+// for the user to mend it. It checks what the dialog answers (answerOf()),
+// from our size box or, where that could not be made, from Qt's own.
 class SizeCheckedFontDialog : public QFontDialog
 {
 public:
@@ -51,11 +63,15 @@ public:
     void accept() override
     {
         QLineEdit* sizeBox = findChild<QLineEdit*>(kSizeBoxName);
-        if (sizeBox && !acceptsSize(sizeBox->text())) {
-            sizeBox->setFocus();
-            sizeBox->selectAll();
+        if (!acceptsSize(FontChooser::answerOf(*this).sizeText)) {
+            if (sizeBox) {
+                sizeBox->setFocus();
+                sizeBox->selectAll();
+            }
             return;
         }
+        if (sizeBox)
+            showAsPrinted(sizeBox);
         QFontDialog::accept();
     }
 };
@@ -147,40 +163,143 @@ QFont withStyleName(QFont font)
     return font;
 }
 
-// Qt's list of a font's styles: the list the "Font style" label is for.
-QListView* styleList(QFontDialog* dialog)
+// The parts of Qt's own dialog that this door changes. Qt names none of them
+// but the sample, so they are found by what they are: the style list by the
+// caption of its label, the size box by its whole-number check, the size list
+// below it in the dialog's grid. A part that a Qt laying its dialog out
+// otherwise does not give is nothing, and the dialog keeps Qt's own there.
+struct QtParts
 {
+    QListView* styleList = nullptr;
+    QLineEdit* sample = nullptr;
+    QGridLayout* grid = nullptr;
+    QLineEdit* sizeBox = nullptr;
+    QWidget* sizeList = nullptr; // found only with the box and the grid
+    int sizeRow = 0, sizeColumn = 0, sizeRowSpan = 0, sizeColumnSpan = 0; // the box's place
+};
+
+QtParts qtParts(QFontDialog* dialog)
+{
+    QtParts parts;
+    if (s_qtPartsUnknown)
+        return parts;
     const QString caption = QCoreApplication::translate("QFontDialog", "Font st&yle");
     for (QLabel* label : dialog->findChildren<QLabel*>()) {
-        if (label->text() == caption)
-            return qobject_cast<QListView*>(label->buddy());
+        if (label->text() == caption) {
+            parts.styleList = qobject_cast<QListView*>(label->buddy());
+            break;
+        }
     }
-    return nullptr;
+    parts.sample = dialog->findChild<QLineEdit*>(QStringLiteral("qt_fontDialog_sampleEdit"));
+    parts.grid = qobject_cast<QGridLayout*>(dialog->layout());
+    for (QLineEdit* box : dialog->findChildren<QLineEdit*>()) {
+        if (qobject_cast<const QIntValidator*>(box->validator()))
+            parts.sizeBox = box;
+    }
+    const int boxIndex = parts.grid && parts.sizeBox ? parts.grid->indexOf(parts.sizeBox) : -1;
+    if (boxIndex >= 0) {
+        parts.grid->getItemPosition(
+            boxIndex, &parts.sizeRow, &parts.sizeColumn, &parts.sizeRowSpan, &parts.sizeColumnSpan);
+        QLayoutItem* listItem = parts.grid->itemAtPosition(parts.sizeRow + 1, parts.sizeColumn);
+        parts.sizeList = listItem ? listItem->widget() : nullptr;
+    }
+    return parts;
 }
+
+// Up, Down, Page Up and Page Down in the size box move through the list of
+// sizes, as they do in Qt's own size box, and the box follows the list. From
+// a size the list lacks the first step is to the listed size next to it that
+// way (Down from 10.5 is 11, Up is 10).
+class SizeListKeys : public QObject
+{
+public:
+    SizeListKeys(QLineEdit* box, QListWidget* list)
+        : QObject(box)
+        , m_box(box)
+        , m_list(list)
+    {
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != m_box || event->type() != QEvent::KeyPress)
+            return QObject::eventFilter(watched, event);
+        auto* key = static_cast<QKeyEvent*>(event);
+        const bool page = key->key() == Qt::Key_PageUp || key->key() == Qt::Key_PageDown;
+        const bool down = key->key() == Qt::Key_Down || key->key() == Qt::Key_PageDown;
+        if (!page && !down && key->key() != Qt::Key_Up)
+            return QObject::eventFilter(watched, event);
+
+        QListWidgetItem* const before = m_list->currentItem();
+        // The list marks the box's size when it holds it (see
+        // replaceSizeColumn()); a box without a size goes to the list's
+        // first, as the list itself does.
+        if (!before) {
+            const std::optional<double> size = app::readFontSize(m_box->text());
+            QListWidgetItem* next = size ? listedNext(*size, down) : nullptr;
+            if (size && !next)
+                return true; // nothing listed further that way
+            if (next) {
+                const QSignalBlocker blocker(m_list);
+                m_list->setCurrentItem(next);
+                if (!page) {
+                    follow(before);
+                    return true;
+                }
+            }
+        }
+        QCoreApplication::sendEvent(m_list, key);
+        follow(before);
+        return true;
+    }
+
+private:
+    // The list holds its sizes smallest first.
+    QListWidgetItem* listedNext(double size, bool down) const
+    {
+        QListWidgetItem* below = nullptr;
+        for (int row = 0; row < m_list->count(); ++row) {
+            QListWidgetItem* item = m_list->item(row);
+            const double listed = item->text().toDouble();
+            if (down && listed > size)
+                return item;
+            if (!down && listed < size)
+                below = item;
+        }
+        return down ? nullptr : below;
+    }
+
+    void follow(const QListWidgetItem* before)
+    {
+        const QListWidgetItem* now = m_list->currentItem();
+        if (!now || now == before)
+            return;
+        if (m_box->text() != now->text())
+            m_box->setText(now->text());
+        if (m_box->style()->styleHint(QStyle::SH_FontDialog_SelectAssociatedText, nullptr, m_box))
+            m_box->selectAll();
+    }
+
+    QLineEdit* m_box;
+    QListWidget* m_list;
+};
 
 // Qt's size column holds whole numbers only: its box drops a typed point
 // without a word (10.5 becomes 105), shows 10.5 as 11, and is written over
 // with the last whole size whenever another family or style is picked. It is
 // hidden, and a box and a list of our own take its place: the box takes a
-// size as typed (OK checks it), the list puts a common size in the box, and
-// the sample is drawn at the box's size. False when Qt's column is not found.
-bool replaceSizeColumn(QFontDialog* dialog, QLineEdit* sample, const QFont& font)
+// size as typed (OK checks it) and shows it as printed once left, the list
+// and the arrow keys put a common size in the box, and the sample is drawn at
+// the box's size. False when Qt's column is not found: it then stays.
+bool replaceSizeColumn(QFontDialog* dialog, const QtParts& parts, const QFont& font)
 {
-    auto* grid = qobject_cast<QGridLayout*>(dialog->layout());
-    QLineEdit* qtBox = nullptr;
-    for (QLineEdit* box : dialog->findChildren<QLineEdit*>()) {
-        if (qobject_cast<const QIntValidator*>(box->validator()))
-            qtBox = box;
-    }
-    const int boxIndex = grid && qtBox ? grid->indexOf(qtBox) : -1;
-    if (boxIndex < 0)
+    if (!parts.sizeList)
         return false;
-    int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
-    grid->getItemPosition(boxIndex, &row, &column, &rowSpan, &columnSpan);
-    QLayoutItem* listItem = grid->itemAtPosition(row + 1, column);
-    QWidget* qtList = listItem ? listItem->widget() : nullptr;
-    if (!qtList)
-        return false;
+    QGridLayout* grid = parts.grid;
+    QLineEdit* qtBox = parts.sizeBox;
+    QWidget* qtList = parts.sizeList;
+    QLineEdit* sample = parts.sample;
 
     auto* box = new QLineEdit(dialog);
     box->setObjectName(kSizeBoxName);
@@ -193,8 +312,8 @@ bool replaceSizeColumn(QFontDialog* dialog, QLineEdit* sample, const QFont& font
     list->setMaximumWidth(qtList->maximumWidth());
     for (const int size : QFontDatabase::standardSizes())
         list->addItem(QString::number(size));
-    grid->addWidget(box, row, column, rowSpan, columnSpan);
-    grid->addWidget(list, row + 1, column);
+    grid->addWidget(box, parts.sizeRow, parts.sizeColumn, parts.sizeRowSpan, parts.sizeColumnSpan);
+    grid->addWidget(list, parts.sizeRow + 1, parts.sizeColumn);
     qtBox->hide();
     qtList->hide();
     for (QLabel* label : dialog->findChildren<QLabel*>()) {
@@ -205,7 +324,7 @@ bool replaceSizeColumn(QFontDialog* dialog, QLineEdit* sample, const QFont& font
     QWidget::setTabOrder(box, list);
 
     const auto sampleAtBoxSize = [dialog, box, sample] {
-        const std::optional<double> size = app::typedFontSize(box->text());
+        const std::optional<double> size = app::readFontSize(box->text());
         if (!sample || !size || sample->font().pointSizeF() == *size)
             return;
         QFont shown = dialog->currentFont();
@@ -215,7 +334,7 @@ bool replaceSizeColumn(QFontDialog* dialog, QLineEdit* sample, const QFont& font
     QObject::connect(box, &QLineEdit::textChanged, dialog, [box, list, sampleAtBoxSize] {
         sampleAtBoxSize();
         // The list marks the size typed when it holds it.
-        const std::optional<double> size = app::typedFontSize(box->text());
+        const std::optional<double> size = app::readFontSize(box->text());
         const QList<QListWidgetItem*> same = size
             ? list->findItems(app::fontSizeText(*size), Qt::MatchExactly)
             : QList<QListWidgetItem*>();
@@ -230,6 +349,8 @@ bool replaceSizeColumn(QFontDialog* dialog, QLineEdit* sample, const QFont& font
         if (!text.isEmpty())
             box->setText(text);
     });
+    box->installEventFilter(new SizeListKeys(box, list));
+    QObject::connect(box, &QLineEdit::editingFinished, box, [box] { showAsPrinted(box); });
     // Qt draws the sample anew at its whole size when the family, the style
     // or an effect changes: the box's size is put back.
     QObject::connect(dialog, &QFontDialog::currentFontChanged, dialog, sampleAtBoxSize);
@@ -256,7 +377,8 @@ std::unique_ptr<QFontDialog> FontChooser::buildDialog(
         for (QAbstractButton* button : buttons->buttons())
             button->setIcon(QIcon());
     }
-    if (QListView* styles = styleList(dialog.get())) {
+    const QtParts parts = qtParts(dialog.get());
+    if (QListView* styles = parts.styleList) {
         styles->setItemDelegate(new ArabicStyleNames(styles));
         // The box above the list repeats the chosen style; the dialog never
         // reads it back.
@@ -273,19 +395,21 @@ std::unique_ptr<QFontDialog> FontChooser::buildDialog(
     }
     // The sample reads in the script of the program; the user may type
     // another into it.
-    QLineEdit* sample = dialog->findChild<QLineEdit*>(QStringLiteral("qt_fontDialog_sampleEdit"));
-    if (sample)
-        sample->setText(QStringLiteral("أبجد هوز حطي كلمن"));
+    if (parts.sample)
+        parts.sample->setText(QStringLiteral("أبجد هوز حطي كلمن"));
 
-    if (!replaceSizeColumn(dialog.get(), sample, font))
-        qWarning("font dialog: its size box was not found");
+    if (!replaceSizeColumn(dialog.get(), parts, font))
+        qWarning("font dialog: Qt's size column was not found; the dialog keeps it");
     return dialog;
 }
 
 FontChooser::Answer FontChooser::answerOf(const QFontDialog& dialog)
 {
+    const QFont held = dialog.currentFont();
     const QLineEdit* sizeBox = dialog.findChild<QLineEdit*>(kSizeBoxName);
-    return { dialog.currentFont().family(), sizeBox ? sizeBox->text() : QString() };
+    // Without a box of ours, Qt's own size box holds the size, and the
+    // dialog's font has it.
+    return { held.family(), sizeBox ? sizeBox->text() : app::fontSizeText(held.pointSizeF()) };
 }
 
 QFont FontChooser::openingFont(const QFont& font)
@@ -307,7 +431,7 @@ QFont FontChooser::openingFont(const QFont& font)
 
 std::optional<QFont> FontChooser::chosenFont(const QFont& font, const Answer& answer)
 {
-    const std::optional<double> size = app::typedFontSize(answer.sizeText);
+    const std::optional<double> size = app::readFontSize(answer.sizeText);
     if (!size)
         return std::nullopt;
     // Left on the family it opened on, the dialog changed only the size: the
@@ -345,6 +469,7 @@ bool FontChooser::choose(QWidget* parent, const QString& title, QFont& font)
         const std::unique_ptr<QFontDialog> dialog = buildDialog(parent, title, font);
         if (dialog->exec() != QDialog::Accepted)
             return false;
+        // OK lets only an answer whose size reads through.
         chosen = chosenFont(font, answerOf(*dialog));
         if (!chosen)
             return false;
@@ -362,6 +487,11 @@ void FontChooser::setNextAnswerForTests(const std::optional<Answer>& answer)
 QFont FontChooser::lastOfferedForTests()
 {
     return s_lastOffered;
+}
+
+void FontChooser::setQtPartsUnknownForTests(bool unknown)
+{
+    s_qtPartsUnknown = unknown;
 }
 
 } // namespace settings

@@ -249,7 +249,7 @@ void ReportSettingsWindow::showStored()
         const FontRow& row = m_ui.rows[size_t(r)];
         if (row.storedText)
             row.storedText->setText(stored().line(r).text.value_or(QString()));
-        row.storedSize->setText(fontOf(stored(), r).size.text());
+        row.storedSize->setText(fontOf(stored(), r).size.shown());
         row.storedFont->setText(fontOf(stored(), r).face);
     }
     m_ui.storedShowEnglish->setText(stored().thirdColumn.word());
@@ -263,7 +263,7 @@ void ReportSettingsWindow::editSettings()
         const FontRow& row = m_ui.rows[size_t(r)];
         if (row.textBox)
             row.textBox->setText(stored().line(r).text.value_or(QString()));
-        row.sizeLabel->setText(fontOf(stored(), r).size.text());
+        row.sizeLabel->setText(fontOf(stored(), r).size.shown());
         row.fontLabel->setText(fontOf(stored(), r).face);
     }
     showInBox(m_ui.showEnglishBox, stored().thirdColumn.word());
@@ -283,17 +283,18 @@ void ReportSettingsWindow::chooseFont(int r)
     // An empty display leaves the dialog what it held last.
     QFont font = m_dialogFont;
     if (!row.sizeLabel->text().isEmpty()) {
-        bool isNumber = false;
-        const float size = row.sizeLabel->text().toFloat(&isNumber);
-        if (!isNumber) {
+        // Read as the report reads it.
+        const std::optional<double> size = app::FontSize(row.sizeLabel->text()).points();
+        if (!size) {
             // The one box of the program that bears no title.
-            ui::msgTitled(QStringLiteral("عدم تطابق النوع: مقاس الخط \"%1\" ليس رقمًا")
-                              .arg(common::isolated(row.sizeLabel->text())),
+            ui::msgTitled(QStringLiteral("عدم تطابق النوع: مقاس الخط \"%1\" ليس رقمًا من %2 إلى %3")
+                              .arg(common::isolated(row.sizeLabel->text()),
+                                  QString::number(app::kSmallestFontSize),
+                                  QString::number(app::kLargestFontSize)),
                 ui::MsgStyle::PlainOk, QString());
             return;
         }
-        if (size > 0)
-            font.setPointSizeF(size);
+        font.setPointSizeF(*size);
     }
     if (!row.fontLabel->text().isEmpty())
         font.setFamily(row.fontLabel->text());
@@ -330,7 +331,7 @@ void ReportSettingsWindow::saveSettings()
         const FontRow& row = m_ui.rows[size_t(r)];
         if (row.textBox)
             changed.line(r).text = row.textBox->text();
-        fontOf(changed, r) = { row.fontLabel->text(), app::Points(row.sizeLabel->text()) };
+        fontOf(changed, r) = { row.fontLabel->text(), app::FontSize(row.sizeLabel->text()) };
     }
     changed.thirdColumn
         = app::StoredChoice<app::ThirdColumn>::fromWord(m_ui.showEnglishBox->currentText());
