@@ -125,18 +125,26 @@ class TestSettingsWindows : public QObject
     // How the database holds a field's value: "integer", "real", "text", "null".
     QString storedType(const QString& field) const { return stored("typeof(" + field + ")"); }
 
-    // In half points, the complex-script size a report made now from the
-    // stored settings sets Arabic line `line` at (0 when it sets none), and
-    // the size of its body.
-    std::pair<int, int> reportSizes(int line) const
+    // A report made now from the stored settings, its letterhead on it,
+    // saved in `dir`; its path.
+    QString savedReport(const QTemporaryDir& dir) const
     {
         const app::SchoolSettings& settings = m_session->settings();
         platform::docx::Document document
             = reports::newReportDocument(settings, platform::docx::Orientation::Portrait);
         reports::reportLetterhead(document, settings);
-        QTemporaryDir dir;
         const QString path = dir.filePath("report.docx");
         document.save(path);
+        return path;
+    }
+
+    // In half points, the complex-script size a report made now from the
+    // stored settings sets Arabic line `line` at (0 when it sets none), and
+    // the size of its body.
+    std::pair<int, int> reportSizes(int line) const
+    {
+        QTemporaryDir dir;
+        const QString path = savedReport(dir);
         const auto saved = testing::readBack(path);
         pugi::xml_node p = testing::cellOf(saved->tables.at(0), 0, 0).child("w:p");
         for (int i = 0; i < line; ++i)
@@ -725,13 +733,8 @@ private Q_SLOTS:
         QVERIFY(testing::saveRender(w, "settings_report_browse_half_points"));
 
         // The report sets those lines and its body at 21 half points.
-        const app::SchoolSettings& settings = m_session->settings();
-        platform::docx::Document document
-            = reports::newReportDocument(settings, platform::docx::Orientation::Portrait);
-        reports::reportLetterhead(document, settings);
         QTemporaryDir dir;
-        const QString path = dir.filePath("report.docx");
-        document.save(path);
+        const QString path = savedReport(dir);
         const auto saved = testing::readBack(path);
         const auto sizeOfLine = [&](int column, int line, const char* size) {
             const pugi::xml_node cell = testing::cellOf(saved->tables.at(0), 0, column);

@@ -109,7 +109,8 @@ private:
     void addUser(const QString& name, const QString& code, const QString& password, bool admin);
     void login(const QString& name);
     qint64 nomOf(const QString& code);
-    // The account of `code` as Edit hands it to the entry, for the logged-in user.
+    // The account of `code` as Edit hands it to the entry, for the logged-in
+    // user; with no code, a new user's as New hands it.
     users::EditedAccount editOf(const QString& code);
     // Every stored row, in key order.
     QVector<QVector<QVariant>> storedRows();
@@ -154,6 +155,8 @@ qint64 TestUserRules::nomOf(const QString& code)
 
 users::EditedAccount TestUserRules::editOf(const QString& code)
 {
+    if (code.isEmpty())
+        return {};
     const qint64 nom = nomOf(code);
     return { users::UserRules(*m_session).editModeFor(nom), nom, code };
 }
@@ -204,8 +207,7 @@ void TestUserRules::codeMustBeUnique()
     QFETCH(bool, taken);
 
     users::UserRules rules(*m_session);
-    const users::EditedAccount account
-        = editedCode.isEmpty() ? users::EditedAccount {} : editOf(editedCode);
+    const users::EditedAccount account = editOf(editedCode);
     QVERIFY(editedCode.isEmpty() || account.nom > 0);
     const auto before = storedRows();
     qint64 stored = 0;
@@ -278,8 +280,7 @@ void TestUserRules::entryMustBeComplete()
 
     login(user);
     users::UserRules rules(*m_session);
-    const users::EditedAccount account
-        = editedCode.isEmpty() ? users::EditedAccount {} : editOf(editedCode);
+    const users::EditedAccount account = editOf(editedCode);
     const auto before = storedRows();
     const users::UserEntry entry { name, code, password, users::checkBoxRights() };
     QCOMPARE(refusal([&] { rules.saveUser(account, entry); }), complete ? QString() : kIncomplete);
@@ -374,8 +375,7 @@ void TestUserRules::storedFields()
 
     login(user);
     users::UserRules rules(*m_session);
-    const users::EditedAccount account
-        = editedCode.isEmpty() ? users::EditedAccount {} : editOf(editedCode);
+    const users::EditedAccount account = editOf(editedCode);
     QCOMPARE(account.mode, mode);
     QStringList fields { QStringLiteral("user_nam"), QStringLiteral("user_cod"),
         QStringLiteral("user_pass") };

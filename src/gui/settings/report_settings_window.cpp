@@ -284,7 +284,7 @@ void ReportSettingsWindow::chooseFont(int r)
     QFont font = m_dialogFont;
     if (!row.sizeLabel->text().isEmpty()) {
         // Read as the report reads it.
-        const std::optional<double> size = app::FontSize(row.sizeLabel->text()).points();
+        const std::optional<double> size = app::readFontSize(row.sizeLabel->text());
         if (!size) {
             // The one box of the program that bears no title.
             ui::msgTitled(QStringLiteral("عدم تطابق النوع: مقاس الخط \"%1\" ليس رقمًا من %2 إلى %3")

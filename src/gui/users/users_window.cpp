@@ -410,28 +410,26 @@ void UsersWindow::deleteUser()
     if (rs.bof() || rs.eof())
         return;
     const qint64 nom = rs.value(QStringLiteral("nom")).toLongLong();
-    try {
-        m_rules.checkDeletable(nom);
-    } catch (const users::RuleError& e) {
-        ui::msg(e.message(), ui::MsgStyle::Ok);
+    // Runs one step of the delete; a refusal or a failure is shown and ends it.
+    const auto done = [](const auto& step) {
+        try {
+            step();
+            return true;
+        } catch (const users::RuleError& e) {
+            ui::msg(e.message(), ui::MsgStyle::Ok);
+        } catch (const common::Error& e) {
+            ui::msg(e.message());
+        }
+        return false;
+    };
+    if (!done([&] { m_rules.checkDeletable(nom); }))
         return;
-    } catch (const common::Error& e) {
-        ui::msg(e.message());
-        return;
-    }
     const QString question = QStringLiteral("هل تريد حذف المستخدم : ")
         + common::isolated(rs.text(QStringLiteral("user_nam")));
     if (ui::msg(question, ui::MsgStyle::YesNo) != ui::MsgAnswer::Yes)
         return;
-    try {
-        m_rules.deleteUser(nom);
-    } catch (const users::RuleError& e) {
-        ui::msg(e.message(), ui::MsgStyle::Ok);
+    if (!done([&] { m_rules.deleteUser(nom); }))
         return;
-    } catch (const common::Error& e) {
-        ui::msg(e.message());
-        return;
-    }
     try {
         m_rules.openVisibleUsers(rs);
         if (rs.recordCount() > 0)
