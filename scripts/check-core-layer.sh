@@ -9,6 +9,8 @@
 #
 #   bash scripts/check-core-layer.sh [BUILD_DIR]     (default: build)
 set -euo pipefail
+# A CDPATH in the environment must not change where cd goes.
+unset CDPATH
 cd "$(dirname "$0")/.."
 build=${1:-build}
 # The Qt modules of windows, as a header's folder names them.

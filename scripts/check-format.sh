@@ -5,6 +5,8 @@
 #   bash scripts/check-format.sh          check; exit 1 when a file differs
 #   bash scripts/check-format.sh --fix    format those files in place
 set -euo pipefail
+# A CDPATH in the environment must not change where cd goes.
+unset CDPATH
 cd "$(dirname "$0")/.."
 fix=0
 case "${1:-}" in

@@ -6,11 +6,15 @@
 #
 #   VARDELIO_PROGRAM_FOLDER  the program folder; by default
 #                            ${XDG_DATA_HOME:-~/.local/share}/vardelio
+#                            (a relative name is taken from the folder this
+#                            is run in)
 set -euo pipefail
+# A CDPATH in the environment must not change where cd goes.
+unset CDPATH
+folder=$(bash "$(dirname "$0")/program-folder.sh")
 cd "$(dirname "$0")/.."
 WITH_DESKTOP_PACKAGES=1 bash scripts/setup.sh --program-only
-folder="${VARDELIO_PROGRAM_FOLDER:-${XDG_DATA_HOME:-$HOME/.local/share}/vardelio}"
-bash scripts/update-program-folder.sh build "$folder"
+build/vardelio-update-folder build "$folder"
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
   echo "The program is ready in $folder, but it is a desktop program and needs a desktop" >&2
   echo "session to show its windows: no display was found (DISPLAY and WAYLAND_DISPLAY are" >&2

@@ -13,6 +13,8 @@
 #                         the database maker, the program folder's files), not
 #                         the tests and benchmarks
 set -euo pipefail
+# A CDPATH in the environment must not change where cd goes.
+unset CDPATH
 cd "$(dirname "$0")/.."
 
 packages=(
@@ -79,6 +81,13 @@ if [ "${1:-}" = --install-only ]; then
   exit 0
 fi
 
+# One build at a time in this checkout: a second run (run.sh and test.sh
+# side by side) waits for the first rather than writing the same files.
+exec 9<scripts/setup.sh
+if ! flock -n 9; then
+  echo "Another build is running in this checkout; waiting for it to end." >&2
+  flock 9
+fi
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   ${VARDELIO_WERROR:+-DVARDELIO_WERROR="$VARDELIO_WERROR"} >/dev/null
 if [ "${1:-}" = --program-only ]; then

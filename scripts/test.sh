@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds the program with the test packages and runs every test headless.
 set -euo pipefail
+# A CDPATH in the environment must not change where cd goes.
+unset CDPATH
 cd "$(dirname "$0")/.."
 WITH_TEST_PACKAGES=1 bash scripts/setup.sh
 cd build

@@ -4,18 +4,24 @@
 // when it is not set, a random one is generated and printed once.
 // --help (-h) prints the usage; any other option is refused. Neither creates
 // anything: an option is never taken for a folder name.
+//
+// The database is made aside (data_folder/.vardelio.db.making) and put in
+// place under its name in one step once it is whole, so that a maker stopped
+// at any moment leaves a whole database or none. What a stopped maker left
+// is deleted by the next one: its unfinished database aside, and a
+// vardelio.db that holds no data (an earlier maker built in place).
 #include "core/app/config.h"
 #include "core/db/database.h"
 #include "core/db/schema.h"
+#include "program_folder/database_files.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFile>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sodium.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -35,7 +41,47 @@ QString randomPassword()
         password += QLatin1Char(alphabet[randombytes_uniform(sizeof(alphabet) - 1)]);
     return password;
 }
+
+namespace pf = program_folder;
+
+// Makes the folder and the folders it lies in; a new one is its owner's
+// alone (it will hold pupils' records).
+void makeFolder(const pf::fs::path& folder)
+{
+    if (pf::somethingAt(folder))
+        return;
+    if (folder.has_parent_path() && folder.parent_path() != folder)
+        makeFolder(folder.parent_path());
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+        throw pf::StepFailed("could not create " + pf::failureAt(folder, errno));
 }
+
+// The new database, whole, aside under `aside`.
+void buildDatabase(const pf::fs::path& aside, const QString& password)
+{
+    // The file is made readable and writable by its owner alone before
+    // anything is written to it: the engine would create it readable by
+    // everyone. The journal the engine keeps beside it takes its mode.
+    const int file
+        = ::open(aside.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (file < 0)
+        throw pf::StepFailed("could not create " + pf::failureAt(aside, errno));
+    ::close(file);
+    try {
+        db::Database database;
+        database.open(QString::fromStdString(aside.string()), app::databaseKey(), true);
+        database.begin();
+        db::schema::createTables(database);
+        db::schema::fillDelivered(
+            database, { QStringLiteral("admin"), QStringLiteral("1"), password });
+        database.commit();
+    } catch (const common::Error& e) {
+        throw pf::StepFailed("could not create the database: " + e.message().toStdString());
+    }
+    pf::syncFile(aside);
+}
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
@@ -54,45 +100,45 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "could not start libsodium\n");
         return 1;
     }
-    const QDir folder(QString::fromLocal8Bit(argv[1]));
-    const QString dataFolder = folder.filePath(QStringLiteral("data_folder"));
-    QDir().mkpath(dataFolder);
-    const QString path = QDir(dataFolder).filePath(QStringLiteral("vardelio.db"));
-    // The file is made readable and writable by its owner alone before
-    // anything is written to it: the engine would create it readable by
-    // everyone. The journal the engine keeps beside it takes its mode.
-    const int file = ::open(QFile::encodeName(path).constData(),
-        O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
-    if (file < 0) {
-        const int error = errno;
-        if (error == EEXIST) {
-            std::fprintf(stderr, "%s already exists; nothing done.\n", qPrintable(path));
+    const pf::fs::path dataFolder = pf::fs::path(argv[1]) / "data_folder";
+    const pf::fs::path database = dataFolder / pf::kDatabaseName;
+    const pf::fs::path aside = dataFolder / pf::kDatabaseBeingMade;
+    try {
+        makeFolder(dataFolder);
+        const pf::MakerLock lock(dataFolder);
+        const std::string key = app::databaseKey().toStdString();
+        const std::string cleared = pf::clearUnfinishedDatabase(dataFolder, key, lock);
+        if (!cleared.empty())
+            std::printf("Deleted what a stopped database maker left: %s.\n", cleared.c_str());
+        if (pf::somethingAt(database)) {
+            std::fprintf(stderr, "%s already exists; nothing done.\n", database.c_str());
             return 0;
         }
-        std::fprintf(stderr, "could not create %s: %s\n", qPrintable(path), std::strerror(error));
+        QString password = qEnvironmentVariable("VARDELIO_ADMIN_PASSWORD");
+        const bool generated = password.isEmpty();
+        if (generated)
+            password = randomPassword();
+        buildDatabase(aside, password);
+        // Told before the database takes its name: a maker stopped after
+        // that has shown it, and one stopped before leaves no database, so
+        // the next run makes another and shows its password.
+        if (generated) {
+            std::printf("First administrator: user name \"admin\", password \"%s\" (shown "
+                        "once).\n",
+                qPrintable(password));
+            std::fflush(stdout);
+        }
+        // Under its name in one step, unless a database came there meanwhile.
+        if (!pf::renameIfFree(aside, database)) {
+            pf::removeTree(aside);
+            std::fprintf(stderr, "%s already exists; nothing done%s.\n", database.c_str(),
+                generated ? " (the password above belongs to no database)" : "");
+            return 0;
+        }
+    } catch (const pf::StepFailed& e) {
+        std::fprintf(stderr, "%s\n", e.what());
         return 1;
     }
-    ::close(file);
-    QString password = qEnvironmentVariable("VARDELIO_ADMIN_PASSWORD");
-    const bool generated = password.isEmpty();
-    if (generated)
-        password = randomPassword();
-    try {
-        db::Database database;
-        database.open(path, app::databaseKey(), true);
-        database.begin();
-        db::schema::createTables(database);
-        db::schema::fillDelivered(
-            database, { QStringLiteral("admin"), QStringLiteral("1"), password });
-        database.commit();
-    } catch (const common::Error& e) {
-        QFile::remove(path);
-        std::fprintf(stderr, "could not create the database: %s\n", qPrintable(e.message()));
-        return 1;
-    }
-    std::printf("Created %s\n", qPrintable(path));
-    if (generated)
-        std::printf("First administrator: user name \"admin\", password \"%s\" (shown once).\n",
-            qPrintable(password));
+    std::printf("Created %s\n", database.c_str());
     return 0;
 }

@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <iostream>
 #include <string>
+#include <sys/file.h>
 
 namespace {
 
@@ -85,6 +86,8 @@ private Q_SLOTS:
     void secondStartIsToldTheProgramIsOpen_data();
     void secondStartIsToldTheProgramIsOpen();
     void otherFolderIsFree();
+    void lockFileNamingNoProgram_data();
+    void lockFileNamingNoProgram();
 };
 
 void TestSingleInstance::secondStartIsToldTheProgramIsOpen_data()
@@ -138,6 +141,40 @@ void TestSingleInstance::otherFolderIsFree()
     ui::MessageHook hook;
     QVERIFY(app::lockProgramFolder(other.path()));
     QVERIFY(hook.shown().isEmpty());
+}
+
+// A program stopped between making its lock file and writing its name in it
+// leaves the file empty: taken over by the next start, unless a program
+// still holds it.
+void TestSingleInstance::lockFileNamingNoProgram_data()
+{
+    QTest::addColumn<bool>("held");
+    QTest::newRow("left by a program that was stopped") << false;
+    QTest::newRow("held by a program still writing its name") << true;
+}
+
+void TestSingleInstance::lockFileNamingNoProgram()
+{
+    QFETCH(bool, held);
+    QTemporaryDir folder;
+    const QString path = app::instanceLockPath(folder.path());
+    QFile empty(path);
+    QVERIFY(empty.open(QIODevice::WriteOnly));
+    QVERIFY(empty.setFileTime(
+        QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime));
+    if (held)
+        QCOMPARE(::flock(empty.handle(), LOCK_EX | LOCK_NB), 0);
+
+    ui::MessageHook hook;
+    const auto lock = app::lockProgramFolder(folder.path());
+    QCOMPARE(bool(lock), !held);
+    QCOMPARE(hook.texts(), held ? QStringList { app::alreadyOpenMessage() } : QStringList());
+    if (!held) {
+        qint64 pid = 0;
+        QString host, name;
+        QVERIFY(lock->getLockInfo(&pid, &host, &name));
+        QCOMPARE(pid, QCoreApplication::applicationPid());
+    }
 }
 
 int main(int argc, char** argv)

@@ -57,7 +57,7 @@ people::StudentRecord student()
 
 QString builtTemplate(const QString& name)
 {
-    return QDir(QStringLiteral(BUILD_ROOT)).filePath(name);
+    return QDir(QStringLiteral(FIXED_TEMPLATES_DIR)).filePath(name);
 }
 
 QList<Replacement> replacementsFor(

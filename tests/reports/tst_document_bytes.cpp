@@ -170,13 +170,11 @@ void pinSettings(const testing::ProgramFolder& folder, const QString& stage)
                 QStringLiteral("Liberation Serif") });
 }
 
-// The build packs the fixed letters with the time they were packed and in the
-// order the file system lists their parts, and a filled letter keeps both.
-// The school gets the same parts packed in name order at one fixed time, so
-// a letter's bytes depend on the parts and the fill alone.
+// A fixed letter with its parts packed in name order at one fixed time, so
+// that a letter's bytes depend on the template's parts and the fill alone.
 bool copyFixedTemplate(const QString& name, const QString& folder)
 {
-    QFile built(QDir(QStringLiteral(BUILD_ROOT)).filePath(name));
+    QFile built(QDir(QStringLiteral(FIXED_TEMPLATES_DIR)).filePath(name));
     if (!built.open(QIODevice::ReadOnly))
         return false;
     const auto package = platform::docx::ZipPackage::read(built.readAll());

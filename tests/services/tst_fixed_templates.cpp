@@ -28,7 +28,7 @@ pugi::xml_document parsed(const QByteArray& xml)
 
 QString templatePath(const QString& name)
 {
-    return QDir(QStringLiteral(BUILD_ROOT)).filePath(name);
+    return QDir(QStringLiteral(FIXED_TEMPLATES_DIR)).filePath(name);
 }
 
 } // namespace

@@ -192,7 +192,7 @@ private Q_SLOTS:
         calendar::setTodayForTests(QDate(2026, 2, 18)); // 1447/09/01
         m_folder = std::make_unique<testing::ProgramFolder>();
         for (const char* file : { "taareef.dotx", "tahweel.dotx", "Ticket.dotx" })
-            QVERIFY(QFile::copy(QDir(QStringLiteral(BUILD_ROOT)).filePath(file),
+            QVERIFY(QFile::copy(QDir(QStringLiteral(FIXED_TEMPLATES_DIR)).filePath(file),
                 m_folder->file(QString::fromLatin1(file))));
         QVERIFY(QFile::copy(QStringLiteral(TEST_FIXTURES "/logo-96x48.gif"),
             m_folder->file(QStringLiteral("data_folder/shear.gif"))));

@@ -1,5 +1,7 @@
 // The command line of the database maker: an option is never taken for a
-// folder name.
+// folder name; and what a maker stopped part way left.
+
+#include "core/db/database.h"
 
 #include <QDir>
 #include <QProcess>
@@ -7,13 +9,16 @@
 #include <QTest>
 
 namespace {
-// Runs the database maker in `work` with `arguments`, with settings of its
+const QString kKey = QStringLiteral("مفتاح-make-db");
+
+// Runs the database maker in `work` with `arguments`, with a key of its
 // own; it has ended when this returns.
 void runMaker(QProcess& maker, const QString& work, const QStringList& arguments)
 {
     QTemporaryDir config;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+    env.insert(QStringLiteral("VARDELIO_DB_KEY"), kKey);
     env.insert(QStringLiteral("VARDELIO_ADMIN_PASSWORD"), QStringLiteral("secret-1"));
     maker.setProcessEnvironment(env);
     maker.setWorkingDirectory(work);
@@ -21,6 +26,25 @@ void runMaker(QProcess& maker, const QString& work, const QStringList& arguments
         QDir(QStringLiteral(BUILD_ROOT)).filePath(QStringLiteral("vardelio-makedb")), arguments);
     QVERIFY(maker.waitForFinished(60000));
     QCOMPARE(maker.exitStatus(), QProcess::NormalExit);
+}
+QByteArray bytesOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Whether a database opens with the maker's key and holds its first
+// administrator.
+bool databaseHasAdmin(const QString& path)
+{
+    db::Database database;
+    database.open(path, kKey);
+    return database
+               .query(QStringLiteral("select count(*) from users where user_nam = ?"), { "admin" })
+               .rows.value(0)
+               .value(0)
+               .toInt()
+        == 1;
 }
 } // namespace
 
@@ -71,6 +95,58 @@ private Q_SLOTS:
         QCOMPARE(maker.exitCode(), 0);
         QVERIFY(
             QFileInfo::exists(work.filePath(QStringLiteral("-school/data_folder/vardelio.db"))));
+    }
+
+    // What a stopped maker left is cleared by the next one, which then
+    // makes a whole database; a database with tables is never replaced.
+    void leftoversOfAStoppedMaker_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("made");
+        QTest::newRow("an unfinished database aside")
+            << ".vardelio.db.making" << QByteArray(4096, '\x5a') << true;
+        QTest::newRow("an empty database in place") << "vardelio.db" << QByteArray() << true;
+        QTest::newRow("a database in place") << "vardelio.db" << QByteArray("whole") << false;
+    }
+    void leftoversOfAStoppedMaker()
+    {
+        QFETCH(QString, file);
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, made);
+        QTemporaryDir work;
+        const QDir data(work.filePath(QStringLiteral("school/data_folder")));
+        QVERIFY(QDir().mkpath(data.path()));
+        for (const QString& name : { file, file + QStringLiteral("-journal") }) {
+            QFile left(data.filePath(name));
+            QVERIFY(left.open(QIODevice::WriteOnly));
+            left.write(name.endsWith(QLatin1String("-journal")) ? QByteArray(512, '\x01') : bytes);
+        }
+        if (!made) {
+            // A whole database of the school, made by the maker itself.
+            QVERIFY(QFile::remove(data.filePath(file)));
+            QVERIFY(QFile::remove(data.filePath(file + QStringLiteral("-journal"))));
+            QProcess first;
+            runMaker(first, work.path(), { QStringLiteral("school") });
+            QCOMPARE(first.exitCode(), 0);
+        }
+        const QByteArray before = bytesOf(data.filePath(QStringLiteral("vardelio.db")));
+
+        QProcess maker;
+        runMaker(maker, work.path(), { QStringLiteral("school") });
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(maker.exitCode(), 0);
+        const QString said
+            = QString::fromUtf8(maker.readAllStandardOutput() + maker.readAllStandardError());
+        QCOMPARE(said.contains(QStringLiteral("Created")), made);
+        QCOMPARE(said.contains(QStringLiteral("Deleted what a stopped database maker left")), made);
+        QCOMPARE(data.entryList(QDir::Files | QDir::Hidden),
+            QStringList { QStringLiteral("vardelio.db") });
+        if (made)
+            QVERIFY(databaseHasAdmin(data.filePath(QStringLiteral("vardelio.db"))));
+        else
+            QCOMPARE(bytesOf(data.filePath(QStringLiteral("vardelio.db"))), before);
     }
 };
 

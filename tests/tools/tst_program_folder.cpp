@@ -1,124 +1,149 @@
 // The program folder that scripts/run.sh starts the program from, as
-// scripts/update-program-folder.sh keeps it: outside the build, refreshed
-// from each new build without touching the school's data, and given the
-// database an earlier version kept in the build folder, whole.
+// vardelio-update-folder keeps it: outside the build, refreshed from each new
+// build without touching the school's data, given the database an earlier
+// version kept in the build folder, whole, and a new school's first database
+// whole or not at all, whatever stops the run.
 //
 // Each test makes a build folder of its own (the program's files as a build
-// lays them out, and the real database maker) and a program folder in the
-// temporary folder; nothing here reaches a real school's folder.
+// lays them out, the real fixed templates and the real database maker) and a
+// program folder in the temporary folder; nothing here reaches a real
+// school's folder.
 
 #include "core/db/database.h"
-#include "gui/app/instance_lock.h"
+#include "core/platform/docx/zip_package.h"
+#include "core/users/password.h"
+#include "support/tool_runs.h"
 
+#include <QCryptographicHash>
 #include <QDir>
-#include <QDirIterator>
-#include <QFile>
 #include <QLockFile>
-#include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+#include <csignal>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
+using testing::bytesOf;
+using testing::filesUnder;
+using testing::ToolRun;
+using testing::writeFile;
+
 const QString kKey = QStringLiteral("مفتاح-program-folder");
 const QString kFirstPassword = QStringLiteral("First administrator");
+const QString kTwoDatabases = QStringLiteral("Another one, left by an earlier version");
 
-// What the script printed and how it ended.
-struct Run
+QString under(const QString& folder, const QString& name)
 {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
+    return QDir(folder).filePath(name);
+}
 
-// Every file under `root`, hidden ones included, by its path under `root`,
-// with its bytes.
-QMap<QString, QByteArray> filesUnder(const QString& root)
+// The real fixed template as the build packs it.
+QByteArray stockTemplate(const QString& name)
 {
-    QMap<QString, QByteArray> files;
-    QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        QFile file(path);
-        if (file.open(QIODevice::ReadOnly))
-            files.insert(QDir(root).relativeFilePath(path), file.readAll());
+    return bytesOf(QStringLiteral(FIXED_TEMPLATES_DIR "/") + name);
+}
+
+// A package with the parts of `package`, in the reverse order, with
+// `changed` parts put in or replaced: the program's own as an earlier build
+// zipped it (no change), or another template.
+QByteArray repacked(const QByteArray& package, const QMap<QString, QByteArray>& changed = {})
+{
+    const auto read = platform::docx::ZipPackage::read(package);
+    if (!read)
+        return QByteArray();
+    QMap<QString, QByteArray> parts = changed;
+    for (const auto& entry : read->entries()) {
+        if (!parts.contains(entry.name))
+            parts.insert(entry.name, read->content(entry).value_or(QByteArray()));
     }
-    return files;
+    platform::docx::ZipWriter zip;
+    const QStringList names = parts.keys();
+    for (auto name = names.rbegin(); name != names.rend(); ++name)
+        zip.addStored(*name, parts.value(*name));
+    return zip.finish();
 }
 
-QByteArray bytesOf(const QString& path)
+// A certificate the school designed itself.
+QByteArray schoolsCertificate(const QByteArray& words = "شهادة المدرسة")
 {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    return repacked(stockTemplate(QStringLiteral("taareef.dotx")),
+        { { QStringLiteral("word/document.xml"),
+            "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/"
+            "main\"><w:body><w:p><w:r><w:t>"
+                + words + "</w:t></w:r></w:p></w:body></w:document>" } });
 }
 
-void write(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
-}
+const char* const kOwnFiles[] = { "sinbraq", "doc/Zorederu vu Zazududad.gif", "Help1.pdf" };
+const char* const kTemplates[] = { "taareef.dotx", "tahweel.dotx" };
 
 // A build folder as the build lays it out: the program's files, their list,
-// and the program's own database maker.
+// the fixed templates and the program's own database maker.
 class Build
 {
 public:
-    explicit Build(const QByteArray& version = "1")
+    explicit Build(const QString& path)
+        : m_path(path)
     {
-        write(file("program_files.txt"),
+        writeFile(file("program_files.txt"),
             "own\tsinbraq\n"
             "own\tdoc/Zorederu vu Zazududad.gif\n"
             "own\tHelp1.pdf\n"
-            "template\ttaareef.dotx\n"
-            "template\ttahweel.dotx\n");
-        setVersion(version);
-        QVERIFY(QFile::link(
-            QDir(QStringLiteral(BUILD_ROOT)).filePath(QStringLiteral("vardelio-makedb")),
+            "template\ttaareef.dotx\tfixed_templates/taareef.dotx\n"
+            "template\ttahweel.dotx\tfixed_templates/tahweel.dotx\n");
+        setVersion("1");
+        QVERIFY(QFile::link(under(QStringLiteral(BUILD_ROOT), QStringLiteral("vardelio-makedb")),
             file("vardelio-makedb")));
     }
 
-    // The program's files as another build would make them.
+    // The program's files as another build would make them; the templates
+    // of build 1 are the real ones, a later build's hold one part more.
     void setVersion(const QByteArray& version)
     {
-        for (const char* name : { "sinbraq", "doc/Zorederu vu Zazududad.gif", "Help1.pdf",
-                 "taareef.dotx", "tahweel.dotx" })
-            write(file(name), QByteArray(name) + " of build " + version);
+        for (const char* name : kOwnFiles)
+            writeFile(file(name), QByteArray(name) + " of build " + version);
         QFile::setPermissions(
             file("sinbraq"), QFile::permissions(file("sinbraq")) | QFileDevice::ExeOwner);
+        for (const char* name : kTemplates) {
+            const QByteArray stock = stockTemplate(QString::fromLatin1(name));
+            writeFile(file(QStringLiteral("fixed_templates/") + name),
+                version == "1"
+                    ? stock
+                    : repacked(stock, { { QStringLiteral("docProps/custom.xml"), version } }));
+        }
     }
 
-    QString path() const { return m_dir.path(); }
-    QString file(const QString& relative) const { return m_dir.filePath(relative); }
+    QString path() const { return m_path; }
+    QString file(const QString& relative) const { return under(m_path, relative); }
+    QString stock(const QString& name) const
+    {
+        return file(QStringLiteral("fixed_templates/") + name);
+    }
 
 private:
-    QTemporaryDir m_dir;
+    QString m_path;
 };
 
-Run update(const QString& build, const QString& folder)
+QProcessEnvironment toolEnvironment(const QString& home)
 {
-    QProcess script;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("VARDELIO_DB_KEY"), kKey);
     env.remove(QStringLiteral("VARDELIO_ADMIN_PASSWORD"));
-    env.insert(
-        QStringLiteral("XDG_CONFIG_HOME"), QDir(folder).filePath(QStringLiteral("../config")));
-    script.setProcessEnvironment(env);
-    script.start(QStringLiteral("bash"),
-        { QStringLiteral(SOURCE_ROOT "/scripts/update-program-folder.sh"), build, folder });
-    Run run;
-    if (!script.waitForFinished(120000))
-        return run;
-    run.exitCode = script.exitStatus() == QProcess::NormalExit ? script.exitCode() : -1;
-    run.out = QString::fromUtf8(script.readAllStandardOutput());
-    run.err = QString::fromUtf8(script.readAllStandardError());
-    return run;
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), under(home, QStringLiteral("config")));
+    return env;
 }
 
-QString describe(const Run& run)
+ToolRun update(const QString& build, const QString& folder, QProcessEnvironment env = {})
 {
-    return QStringLiteral("exit %1\nout: %2\nerr: %3").arg(run.exitCode).arg(run.out, run.err);
+    if (env.isEmpty())
+        env = toolEnvironment(QFileInfo(folder).path());
+    return testing::runTool(
+        under(QStringLiteral(BUILD_ROOT), QStringLiteral("vardelio-update-folder")),
+        { build, folder }, env);
 }
 
 // The students a database holds, by identity number.
@@ -142,25 +167,69 @@ void addStudent(const QString& database, const QString& id)
 }
 
 // A data folder as an earlier version left it in its build: the database
-// with a student, the logo and two stored templates.
-void fillOldDataFolder(const Build& build, const QString& id)
+// with a student, the logo and `templates` stored templates.
+void fillOldDataFolder(const Build& build, const QString& id, int templates = 2)
 {
-    const Run made = [&] {
-        QProcess maker;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("VARDELIO_DB_KEY"), kKey);
-        env.insert(QStringLiteral("VARDELIO_ADMIN_PASSWORD"), QStringLiteral("old-secret"));
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), build.file(QStringLiteral("../old-config")));
-        maker.setProcessEnvironment(env);
-        maker.start(build.file(QStringLiteral("vardelio-makedb")), { build.path() });
-        maker.waitForFinished(60000);
-        return Run { maker.exitCode(), QString(), QString::fromUtf8(maker.readAllStandardError()) };
-    }();
-    QVERIFY2(made.exitCode == 0, qPrintable(made.err));
+    QProcessEnvironment env = toolEnvironment(build.path());
+    env.insert(QStringLiteral("VARDELIO_ADMIN_PASSWORD"), QStringLiteral("old-secret"));
+    const ToolRun made
+        = testing::runTool(build.file(QStringLiteral("vardelio-makedb")), { build.path() }, env);
+    QVERIFY2(made.exitCode == 0, qPrintable(made.described()));
     addStudent(build.file(QStringLiteral("data_folder/vardelio.db")), id);
-    write(build.file(QStringLiteral("data_folder/shear.gif")), "GIF89a the school's logo");
-    write(build.file(QStringLiteral("data_folder/2024-01-02-03-04-05.dotx")), "a notice template");
-    write(build.file(QStringLiteral("data_folder/2025-05-06-07-08-09.docx")), "a summons template");
+    writeFile(build.file(QStringLiteral("data_folder/shear.gif")), "GIF89a the school's logo");
+    const char* const names[]
+        = { "data_folder/2024-01-02-03-04-05.dotx", "data_folder/2025-05-06-07-08-09.docx" };
+    for (int i = 0; i < templates; ++i)
+        writeFile(build.file(names[i]), QByteArray("a letter template ") + names[i]);
+}
+
+// The passwords a run printed for the first administrator, in order.
+QStringList passwordsIn(const QString& out)
+{
+    QStringList passwords;
+    const QRegularExpression shown(QStringLiteral("password \"([^\"]+)\""));
+    for (auto match = shown.globalMatch(out); match.hasNext();)
+        passwords << match.next().captured(1);
+    return passwords;
+}
+
+// The administrator's hash in a database.
+QString adminHash(const QString& database)
+{
+    db::Database connection;
+    connection.open(database, kKey);
+    return connection
+        .query(QStringLiteral("select user_pass from users where user_nam = ?"), { "admin" })
+        .rows.value(0)
+        .value(0)
+        .toString();
+}
+
+// The copies a refresh leaves while it works, anywhere in the folder.
+QStringList refreshingCopiesIn(const QString& folder)
+{
+    QStringList copies;
+    for (const QString& name : filesUnder(folder).keys()) {
+        if (name.endsWith(QLatin1String(".refreshing")))
+            copies << name;
+    }
+    return copies;
+}
+
+// Waits until a process is stopped (SIGSTOP).
+bool waitUntilStopped(qint64 pid)
+{
+    for (int i = 0; i < 6000; ++i) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (stat.open(QIODevice::ReadOnly)) {
+            const QByteArray line = stat.readAll();
+            const qsizetype end = line.lastIndexOf(')');
+            if (end > 0 && line.mid(end + 2, 1) == "T")
+                return true;
+        }
+        QThread::msleep(10);
+    }
+    return false;
 }
 
 } // namespace
@@ -175,95 +244,119 @@ private Q_SLOTS:
     {
         QTemporaryDir home;
         const QString folder = home.filePath(QStringLiteral("vardelio"));
-        QString database = QDir(folder).filePath(QStringLiteral("data_folder/vardelio.db"));
+        const QString database = under(folder, QStringLiteral("data_folder/vardelio.db"));
         {
-            Build build;
-            const Run first = update(build.path(), folder);
-            QVERIFY2(first.exitCode == 0, qPrintable(describe(first)));
-            QVERIFY2(first.out.contains(kFirstPassword), qPrintable(describe(first)));
-            QCOMPARE(bytesOf(QDir(folder).filePath(QStringLiteral("sinbraq"))),
+            Build build(home.filePath(QStringLiteral("build")));
+            const ToolRun first = update(build.path(), folder);
+            QVERIFY2(first.exitCode == 0, qPrintable(first.described()));
+            QCOMPARE(passwordsIn(first.out).size(), 1);
+            QVERIFY(users::verifyPassword(passwordsIn(first.out).first(), adminHash(database)));
+            QCOMPARE(bytesOf(under(folder, QStringLiteral("sinbraq"))),
                 bytesOf(build.file(QStringLiteral("sinbraq"))));
-            QVERIFY(QFileInfo(QDir(folder).filePath(QStringLiteral("sinbraq"))).isExecutable());
+            QVERIFY(QFileInfo(under(folder, QStringLiteral("sinbraq"))).isExecutable());
             QCOMPARE(QFile::permissions(folder) & 0x0077, QFileDevice::Permissions());
             addStudent(database, QStringLiteral("1012345678"));
+            QVERIFY(QDir(build.path()).removeRecursively());
         }
         const QByteArray stored = bytesOf(database);
         const QMap<QString, QByteArray> data
-            = filesUnder(QDir(folder).filePath(QStringLiteral("data_folder")));
+            = filesUnder(under(folder, QStringLiteral("data_folder")));
 
-        Build rebuilt("2");
-        const Run again = update(rebuilt.path(), folder);
-        QVERIFY2(again.exitCode == 0, qPrintable(describe(again)));
-        QVERIFY2(!again.out.contains(kFirstPassword), qPrintable(describe(again)));
-        QCOMPARE(filesUnder(QDir(folder).filePath(QStringLiteral("data_folder"))), data);
+        Build rebuilt(home.filePath(QStringLiteral("build")));
+        rebuilt.setVersion("2");
+        const ToolRun again = update(rebuilt.path(), folder);
+        QVERIFY2(again.exitCode == 0, qPrintable(again.described()));
+        QVERIFY2(!again.out.contains(kFirstPassword), qPrintable(again.described()));
+        QCOMPARE(filesUnder(under(folder, QStringLiteral("data_folder"))), data);
         QCOMPARE(bytesOf(database), stored);
         QCOMPARE(studentsIn(database), QStringList { QStringLiteral("1012345678") });
-        for (const char* name : { "sinbraq", "doc/Zorederu vu Zazududad.gif", "Help1.pdf",
-                 "taareef.dotx", "tahweel.dotx" })
-            QCOMPARE(bytesOf(QDir(folder).filePath(name)), bytesOf(rebuilt.file(name)));
+        for (const char* name : kOwnFiles)
+            QCOMPARE(bytesOf(under(folder, name)), bytesOf(rebuilt.file(name)));
+        for (const char* name : kTemplates)
+            QCOMPARE(bytesOf(under(folder, name)), bytesOf(rebuilt.stock(name)));
     }
 
     // What an earlier version kept in build/data_folder arrives whole in the
     // program folder, and the build no longer holds it; a copy that an
-    // earlier move left unfinished goes.
+    // earlier move left unfinished goes. The run counts what it moved.
+    void earlierBuildsDataIsMovedWhole_data()
+    {
+        QTest::addColumn<int>("templates");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("two templates")
+            << 2 << ": 4 files (the database, the logo, 2 stored templates), each compared";
+        QTest::newRow("one template")
+            << 1 << ": 3 files (the database, the logo, 1 stored template), each compared";
+        QTest::newRow("no template") << 0 << ": 2 files (the database, the logo), each compared";
+    }
     void earlierBuildsDataIsMovedWhole()
     {
+        QFETCH(int, templates);
+        QFETCH(QString, said);
         QTemporaryDir home;
         const QString folder = home.filePath(QStringLiteral("vardelio"));
-        Build build;
-        fillOldDataFolder(build, QStringLiteral("1098765432"));
+        Build build(home.filePath(QStringLiteral("build")));
+        fillOldDataFolder(build, QStringLiteral("1098765432"), templates);
         const QString old = build.file(QStringLiteral("data_folder"));
         const QMap<QString, QByteArray> before = filesUnder(old);
-        QCOMPARE(before.size(), 4);
         const QFileDevice::Permissions databaseMode
-            = QFile::permissions(QDir(old).filePath(QStringLiteral("vardelio.db")));
-        const QString unfinished = QDir(folder).filePath(QStringLiteral(".data_folder.moving.x1"));
-        write(QDir(unfinished).filePath(QStringLiteral("vardelio.db")), "half a copy");
+            = QFile::permissions(under(old, QStringLiteral("vardelio.db")));
+        // Unfinished copies of a cut-off move, as this and an earlier
+        // version named them.
+        const QStringList unfinished { under(folder, QStringLiteral(".data_folder.moving")),
+            under(folder, QStringLiteral(".data_folder.moving.x1")) };
+        for (const QString& copy : unfinished)
+            writeFile(under(copy, QStringLiteral("vardelio.db")), "half a copy");
 
-        const Run run = update(build.path(), folder);
-        QVERIFY2(run.exitCode == 0, qPrintable(describe(run)));
-        QVERIFY2(run.out.contains(QStringLiteral(
-                     ": 4 files (the database, the logo, 2 stored templates), each compared "
-                     "byte for byte")),
-            qPrintable(describe(run)));
-        QVERIFY2(!run.out.contains(kFirstPassword), qPrintable(describe(run)));
-        const QString data = QDir(folder).filePath(QStringLiteral("data_folder"));
+        const ToolRun run = update(build.path(), folder);
+        QVERIFY2(run.exitCode == 0, qPrintable(run.described()));
+        QVERIFY2(run.out.contains(said), qPrintable(run.described()));
+        QVERIFY2(!run.out.contains(kFirstPassword), qPrintable(run.described()));
+        const QString data = under(folder, QStringLiteral("data_folder"));
         QCOMPARE(filesUnder(data), before);
-        QCOMPARE(
-            QFile::permissions(QDir(data).filePath(QStringLiteral("vardelio.db"))), databaseMode);
+        QCOMPARE(QFile::permissions(under(data, QStringLiteral("vardelio.db"))), databaseMode);
         QVERIFY(!QFileInfo::exists(old));
-        QVERIFY(!QFileInfo::exists(unfinished));
-        QCOMPARE(studentsIn(QDir(data).filePath(QStringLiteral("vardelio.db"))),
+        for (const QString& copy : unfinished)
+            QVERIFY2(!QFileInfo::exists(copy), qPrintable(copy));
+        QCOMPARE(studentsIn(under(data, QStringLiteral("vardelio.db"))),
             QStringList { QStringLiteral("1098765432") });
     }
 
-    // Two databases: the program folder's is used, the build's is left where
-    // it is, and the run says where each lies.
-    void bothPlacesHoldADatabase()
+    // Two different databases: the program folder's is used, both are left
+    // as they are, and the run says where each lies, which changed last and
+    // what copying one over the other would cost.
+    void bothPlacesHoldDifferentDatabases()
     {
         QTemporaryDir home;
         const QString folder = home.filePath(QStringLiteral("vardelio"));
-        Build build;
-        QVERIFY(update(build.path(), folder).exitCode == 0);
-        const QString data = QDir(folder).filePath(QStringLiteral("data_folder"));
-        addStudent(QDir(data).filePath(QStringLiteral("vardelio.db")), QStringLiteral("1"));
+        Build build(home.filePath(QStringLiteral("build")));
         fillOldDataFolder(build, QStringLiteral("2"));
         const QString old = build.file(QStringLiteral("data_folder"));
+        QVERIFY(QDir().rename(old, home.filePath(QStringLiteral("kept"))));
+        QVERIFY(update(build.path(), folder).exitCode == 0);
+        QVERIFY(QDir().rename(home.filePath(QStringLiteral("kept")), old));
+        const QString data = under(folder, QStringLiteral("data_folder"));
+        // The program folder's changed after the build's.
+        QThread::msleep(20);
+        addStudent(under(data, QStringLiteral("vardelio.db")), QStringLiteral("1"));
         const QMap<QString, QByteArray> oldFiles = filesUnder(old);
         const QMap<QString, QByteArray> newFiles = filesUnder(data);
 
-        const Run run = update(build.path(), folder);
-        QVERIFY2(run.exitCode == 0, qPrintable(describe(run)));
-        QVERIFY2(
-            run.out.contains(QStringLiteral("The program uses the school's database in ") + data),
-            qPrintable(describe(run)));
-        QVERIFY2(run.out.contains(old), qPrintable(describe(run)));
+        const ToolRun run = update(build.path(), folder);
+        QVERIFY2(run.exitCode == 0, qPrintable(run.described()));
+        for (const QString& said :
+            { QStringLiteral("The program uses the school's database in ") + data,
+                kTwoDatabases + QStringLiteral(", lies in ") + old,
+                QStringLiteral("the one changed last is in ") + data,
+                QStringLiteral("would discard every change made in the one overwritten") })
+            QVERIFY2(
+                run.out.contains(said), qPrintable(said + QLatin1Char('\n') + run.described()));
         QCOMPARE(filesUnder(old), oldFiles);
         QCOMPARE(filesUnder(data), newFiles);
     }
 
-    // Where moving could lose or mix up data, nothing is moved and no new
-    // database is made.
+    // Where going on could lose or mix up data, or the folder is not the
+    // user's to fill, nothing is moved, nothing is made and the run says why.
     void refusedWithNothingMoved_data()
     {
         QTest::addColumn<QString>("situation");
@@ -276,64 +369,624 @@ private Q_SLOTS:
         QTest::newRow("the program folder inside the checkout")
             << "checkout"
             << "lies inside the project's checkout";
+        QTest::newRow("the program folder holds the build") << "holds build"
+                                                            << "holds the build";
+        QTest::newRow("the program folder's data folder is a link that leads nowhere")
+            << "dangling link"
+            << "which is not a folder that can be reached";
+        QTest::newRow("the build's data folder is a link") << "old link"
+                                                           << "is a link to";
+        QTest::newRow("the program folder belongs to another user") << "another user"
+                                                                    << "belongs to";
+        QTest::newRow("the program folder may not be written")
+            << "read-only"
+            << "You may not write in the program folder";
     }
     void refusedWithNothingMoved()
     {
         QFETCH(QString, situation);
         QFETCH(QString, said);
+        const bool root = ::geteuid() == 0;
+        if (situation == QLatin1String("another user") && !root)
+            QSKIP("Only root can give a folder to another user.");
+        if (situation == QLatin1String("read-only") && root)
+            QSKIP("Root may write any folder.");
         QTemporaryDir home;
         QString folder = home.filePath(QStringLiteral("vardelio"));
-        Build build;
+        Build build(home.filePath(QStringLiteral("build")));
         fillOldDataFolder(build, QStringLiteral("1098765432"));
-        const QString old = build.file(QStringLiteral("data_folder"));
-        const QMap<QString, QByteArray> oldFiles = filesUnder(old);
+        QString old = build.file(QStringLiteral("data_folder"));
         std::unique_ptr<QLockFile> openProgram;
+        const QString data = under(folder, QStringLiteral("data_folder"));
         if (situation == QLatin1String("open")) {
-            // The lock an earlier program started from the build holds.
-            openProgram = app::lockProgramFolder(build.path());
-            QVERIFY(openProgram);
+            // The lock a program started from the build holds.
+            openProgram = std::make_unique<QLockFile>(build.file(QStringLiteral("vardelio.lock")));
+            openProgram->setStaleLockTime(0);
+            QVERIFY(openProgram->tryLock(0));
         } else if (situation == QLatin1String("files")) {
-            write(QDir(folder).filePath(QStringLiteral("data_folder/shear.gif")), "another logo");
-        } else {
+            writeFile(under(data, QStringLiteral("shear.gif")), "another logo");
+        } else if (situation == QLatin1String("checkout")) {
             folder = QStringLiteral(SOURCE_ROOT "/school-folder");
+        } else if (situation == QLatin1String("holds build")) {
+            folder = home.path();
+        } else if (situation == QLatin1String("dangling link")) {
+            QVERIFY(QDir().mkpath(folder));
+            QVERIFY(QFile::link(home.filePath(QStringLiteral("unplugged-disk/school")), data));
+        } else if (situation == QLatin1String("old link")) {
+            const QString elsewhere = home.filePath(QStringLiteral("other-disk/school"));
+            QVERIFY(QDir().mkpath(home.filePath(QStringLiteral("other-disk"))));
+            QVERIFY(QDir().rename(old, elsewhere));
+            QVERIFY(QFile::link(elsewhere, old));
+            old = elsewhere;
+        } else if (situation == QLatin1String("another user")) {
+            QVERIFY(QDir().mkpath(folder));
+            QCOMPARE(::chown(QFile::encodeName(folder).constData(), 65534, 65534), 0);
+        } else {
+            QVERIFY(QDir().mkpath(folder));
+            QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
         }
+        const QMap<QString, QByteArray> oldFiles = filesUnder(old);
         const QMap<QString, QByteArray> newFiles
-            = filesUnder(QDir(folder).filePath(QStringLiteral("data_folder")));
+            = filesUnder(under(folder, QStringLiteral("data_folder")));
 
-        const Run run = update(build.path(), folder);
-        QVERIFY2(run.exitCode == 1, qPrintable(describe(run)));
-        QVERIFY2(run.err.contains(said), qPrintable(describe(run)));
-        QVERIFY2(!run.out.contains(kFirstPassword), qPrintable(describe(run)));
+        const ToolRun run = update(build.path(), folder, toolEnvironment(home.path()));
+        QFile::setPermissions(
+            folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QVERIFY2(run.exitCode == 1, qPrintable(run.described()));
+        QVERIFY2(run.err.contains(said), qPrintable(run.described()));
+        QVERIFY2(!run.out.contains(kFirstPassword), qPrintable(run.described()));
         QCOMPARE(filesUnder(old), oldFiles);
-        QCOMPARE(filesUnder(QDir(folder).filePath(QStringLiteral("data_folder"))), newFiles);
+        QCOMPARE(filesUnder(under(folder, QStringLiteral("data_folder"))), newFiles);
         if (situation == QLatin1String("checkout"))
             QVERIFY(!QFileInfo::exists(folder));
+        if (situation == QLatin1String("holds build"))
+            QVERIFY(!QFileInfo::exists(home.filePath(QStringLiteral("sinbraq"))));
     }
 
-    // A fixed template the school replaced with its own is kept through every
-    // later refresh; one it left alone follows the build.
+    // A school keeping its data on another disk links data_folder there:
+    // the data of an earlier version goes where the link leads.
+    void linkedDataFolderIsFollowed()
+    {
+        QTemporaryDir home;
+        const QString folder = home.filePath(QStringLiteral("vardelio"));
+        Build build(home.filePath(QStringLiteral("build")));
+        fillOldDataFolder(build, QStringLiteral("1098765432"));
+        const QMap<QString, QByteArray> before
+            = filesUnder(build.file(QStringLiteral("data_folder")));
+        const QString disk = home.filePath(QStringLiteral("other-disk/school"));
+        QVERIFY(QDir().mkpath(disk));
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(QFile::link(disk, under(folder, QStringLiteral("data_folder"))));
+
+        const ToolRun run = update(build.path(), folder);
+        QVERIFY2(run.exitCode == 0, qPrintable(run.described()));
+        QVERIFY2(run.out.contains(QStringLiteral("Moved the school's data")),
+            qPrintable(run.described()));
+        QVERIFY(QFileInfo(under(folder, QStringLiteral("data_folder"))).isSymLink());
+        QCOMPARE(filesUnder(disk), before);
+        QVERIFY(!QFileInfo::exists(build.file(QStringLiteral("data_folder"))));
+        QVERIFY(update(build.path(), folder).exitCode == 0);
+        QCOMPARE(filesUnder(disk), before);
+    }
+
+    // A folder whose name a pattern would read otherwise: the run deletes
+    // only the copies its own refresh left, never a file of the school's.
+    void oddFolderNameTouchesNoSchoolFile()
+    {
+        QTemporaryDir home;
+        const QString folder = home.filePath(QStringLiteral("school [1]*?"));
+        Build build(home.filePath(QStringLiteral("build")));
+        QVERIFY(update(build.path(), folder).exitCode == 0);
+        const QString data = under(folder, QStringLiteral("data_folder"));
+        writeFile(under(data, QStringLiteral(".notes.refreshing")), "the school's notes");
+        writeFile(under(data, QStringLiteral(".taareef.dotx.a1b2c3.refreshing")), "the school's");
+        writeFile(under(folder, QStringLiteral("mine/.sinbraq.refreshing")), "the school's too");
+        const QMap<QString, QByteArray> schools = filesUnder(data);
+        // What refreshes cut off left, by this version and an earlier one.
+        writeFile(under(folder, QStringLiteral(".sinbraq.refreshing")), "half");
+        writeFile(under(folder, QStringLiteral("doc/.Zorederu vu Zazududad.gif.Xy12ab.refreshing")),
+            "half");
+
+        build.setVersion("2");
+        const ToolRun run = update(build.path(), folder);
+        QVERIFY2(run.exitCode == 0, qPrintable(run.described()));
+        QCOMPARE(filesUnder(data), schools);
+        QVERIFY(QFileInfo::exists(under(folder, QStringLiteral("mine/.sinbraq.refreshing"))));
+        QCOMPARE(refreshingCopiesIn(folder),
+            QStringList({ QStringLiteral("data_folder/.notes.refreshing"),
+                QStringLiteral("data_folder/.taareef.dotx.a1b2c3.refreshing"),
+                QStringLiteral("mine/.sinbraq.refreshing") }));
+    }
+
+    // A fixed template the school replaced with its own is kept through
+    // every later refresh; one it left alone follows the build.
     void schoolsOwnTemplateKept()
     {
         QTemporaryDir home;
         const QString folder = home.filePath(QStringLiteral("vardelio"));
-        Build build;
+        Build build(home.filePath(QStringLiteral("build")));
         QVERIFY(update(build.path(), folder).exitCode == 0);
-        const QString own = QDir(folder).filePath(QStringLiteral("taareef.dotx"));
-        write(own, "the school's own certificate");
+        const QString own = under(folder, QStringLiteral("taareef.dotx"));
+        writeFile(own, schoolsCertificate());
 
         for (const QByteArray version : { "2", "3" }) {
             build.setVersion(version);
-            const Run run = update(build.path(), folder);
-            QVERIFY2(run.exitCode == 0, qPrintable(describe(run)));
-            QVERIFY2(run.out.contains(QStringLiteral("Kept ") + own), qPrintable(describe(run)));
-            QCOMPARE(bytesOf(own), QByteArray("the school's own certificate"));
-            QCOMPARE(bytesOf(QDir(folder).filePath(QStringLiteral("tahweel.dotx"))),
-                bytesOf(build.file(QStringLiteral("tahweel.dotx"))));
-            QCOMPARE(bytesOf(QDir(folder).filePath(QStringLiteral("sinbraq"))),
+            const ToolRun run = update(build.path(), folder);
+            QVERIFY2(run.exitCode == 0, qPrintable(run.described()));
+            QVERIFY2(run.out.contains(
+                         QStringLiteral("Kept ") + own + QStringLiteral(": the school's own")),
+                qPrintable(run.described()));
+            QCOMPARE(bytesOf(own), schoolsCertificate());
+            QCOMPARE(bytesOf(under(folder, QStringLiteral("tahweel.dotx"))),
+                bytesOf(build.stock(QStringLiteral("tahweel.dotx"))));
+            QCOMPARE(bytesOf(under(folder, QStringLiteral("sinbraq"))),
                 bytesOf(build.file(QStringLiteral("sinbraq"))));
         }
     }
+
+    // An earlier version built the fixed templates in the build folder, where
+    // a school could put its own in their place: the school's survives the
+    // move and every later refresh, and the program's own of an earlier
+    // build is told from it by its parts.
+    void templateOfAnEarlierBuild_data()
+    {
+        QTest::addColumn<QString>("inBuild"); // what build/taareef.dotx holds
+        QTest::addColumn<QString>("inFolder"); // what the folder's taareef.dotx holds
+        QTest::addColumn<QString>("kept"); // what the folder's holds afterwards
+        QTest::addColumn<QString>("beside"); // what lies beside it afterwards
+        QTest::addColumn<QString>("said");
+        QTest::newRow("the school's own, a new folder")
+            << "school"
+            << "none"
+            << "school"
+            << ""
+            << "Kept the school's own taareef.dotx from the build";
+        QTest::newRow("the school's own, over the program's in the folder")
+            << "school"
+            << "stock"
+            << "school"
+            << ""
+            << "Kept the school's own taareef.dotx from the build";
+        QTest::newRow("the program's own as an earlier build zipped it") << "earlier stock"
+                                                                         << "none"
+                                                                         << "stock"
+                                                                         << ""
+                                                                         << "";
+        QTest::newRow("the school's own, which an earlier version copied and recorded")
+            << "school"
+            << "recorded school"
+            << "school"
+            << ""
+            << "the school's own";
+        QTest::newRow("the school's own, and another of the school's in the folder")
+            << "school"
+            << "other school"
+            << "other school"
+            << "school"
+            << "(from the build).dotx";
+    }
+    void templateOfAnEarlierBuild()
+    {
+        QFETCH(QString, inBuild);
+        QFETCH(QString, inFolder);
+        QFETCH(QString, kept);
+        QFETCH(QString, beside);
+        QFETCH(QString, said);
+        const QMap<QString, QByteArray> contents { { QStringLiteral("school"),
+                                                       schoolsCertificate() },
+            { QStringLiteral("other school"), schoolsCertificate("شهادة أخرى") },
+            { QStringLiteral("stock"), stockTemplate(QStringLiteral("taareef.dotx")) },
+            { QStringLiteral("earlier stock"),
+                repacked(stockTemplate(QStringLiteral("taareef.dotx"))) } };
+        QTemporaryDir home;
+        const QString folder = home.filePath(QStringLiteral("vardelio"));
+        const QString target = under(folder, QStringLiteral("taareef.dotx"));
+        Build build(home.filePath(QStringLiteral("build")));
+        writeFile(build.file(QStringLiteral("taareef.dotx")), contents.value(inBuild));
+        if (inFolder == QLatin1String("recorded school")) {
+            // An earlier version copied the build's into the folder and
+            // recorded it as the program's own.
+            writeFile(target, contents.value(QStringLiteral("school")));
+            writeFile(under(folder, QStringLiteral(".program_files.sha256")),
+                QCryptographicHash::hash(
+                    contents.value(QStringLiteral("school")), QCryptographicHash::Sha256)
+                        .toHex()
+                    + "  taareef.dotx\n");
+        } else if (inFolder != QLatin1String("none")) {
+            writeFile(target, contents.value(inFolder));
+        }
+
+        const ToolRun run = update(build.path(), folder);
+        QVERIFY2(run.exitCode == 0, qPrintable(run.described()));
+        if (said.isEmpty())
+            QVERIFY2(!run.out.contains(QStringLiteral("Kept")), qPrintable(run.described()));
+        else
+            QVERIFY2(run.out.contains(said), qPrintable(run.described()));
+        QCOMPARE(bytesOf(target), contents.value(kept));
+        const QString besideFile = under(folder, QStringLiteral("taareef (from the build).dotx"));
+        QCOMPARE(bytesOf(besideFile), contents.value(beside));
+        QVERIFY(!QFileInfo::exists(build.file(QStringLiteral("taareef.dotx"))));
+
+        // A build made anew, and later refreshes.
+        QVERIFY(QDir(build.path()).removeRecursively());
+        Build rebuilt(home.filePath(QStringLiteral("build")));
+        for (const QByteArray version : { "2", "3" }) {
+            rebuilt.setVersion(version);
+            const ToolRun later = update(rebuilt.path(), folder);
+            QVERIFY2(later.exitCode == 0, qPrintable(later.described()));
+            if (kept == QLatin1String("stock")) {
+                QCOMPARE(bytesOf(target), bytesOf(rebuilt.stock(QStringLiteral("taareef.dotx"))));
+            } else {
+                QCOMPARE(bytesOf(target), contents.value(kept));
+                QVERIFY2(later.out.contains(QStringLiteral("Kept ") + target),
+                    qPrintable(later.described()));
+            }
+            QCOMPARE(bytesOf(besideFile), contents.value(beside));
+        }
+    }
+
+    // A program folder copied without its hidden files has no record of the
+    // last refresh: the program's own templates, as this or an earlier build
+    // packed them, are still the program's, and follow the build.
+    void lostRecordKeepsNoTemplateAsTheSchools()
+    {
+        QTemporaryDir home;
+        const QString folder = home.filePath(QStringLiteral("vardelio"));
+        Build build(home.filePath(QStringLiteral("build")));
+        QVERIFY(update(build.path(), folder).exitCode == 0);
+        QVERIFY(QFile::remove(under(folder, QStringLiteral(".program_templates.sha256"))));
+        writeFile(under(folder, QStringLiteral("tahweel.dotx")),
+            repacked(stockTemplate(QStringLiteral("tahweel.dotx"))));
+
+        for (int run = 0; run < 2; ++run) {
+            const ToolRun again = update(build.path(), folder);
+            QVERIFY2(again.exitCode == 0, qPrintable(again.described()));
+            QVERIFY2(!again.out.contains(QStringLiteral("Kept")), qPrintable(again.described()));
+            for (const char* name : kTemplates)
+                QCOMPARE(bytesOf(under(folder, name)), bytesOf(build.stock(name)));
+        }
+    }
+
+    // A second run on the same program folder waits for the first and says
+    // so; it takes nothing of the first one's work away.
+    void secondRunWaitsForTheFirst()
+    {
+        QTemporaryDir home;
+        const QString folder = home.filePath(QStringLiteral("vardelio"));
+        Build build(home.filePath(QStringLiteral("build")));
+        fillOldDataFolder(build, QStringLiteral("1098765432"));
+        const QMap<QString, QByteArray> before
+            = filesUnder(build.file(QStringLiteral("data_folder")));
+        QVERIFY(QDir().mkpath(folder));
+        QLockFile first(under(folder, QStringLiteral(".vardelio-update.lock")));
+        first.setStaleLockTime(0);
+        QVERIFY(first.tryLock(0));
+
+        QProcess second;
+        second.setProcessEnvironment(toolEnvironment(home.path()));
+        second.start(under(QStringLiteral(BUILD_ROOT), QStringLiteral("vardelio-update-folder")),
+            { build.path(), folder });
+        QByteArray said;
+        for (int i = 0; i < 600 && !said.contains("waiting until it ends"); ++i) {
+            second.waitForReadyRead(100);
+            said += second.readAllStandardError();
+        }
+        QVERIFY2(
+            said.contains("is working on " + QFile::encodeName(folder) + ": waiting until it ends"),
+            said.constData());
+        QVERIFY(!QFileInfo::exists(under(folder, QStringLiteral("sinbraq"))));
+        QCOMPARE(filesUnder(build.file(QStringLiteral("data_folder"))), before);
+
+        first.unlock();
+        QVERIFY(second.waitForFinished(120000));
+        QCOMPARE(second.exitCode(), 0);
+        QCOMPARE(filesUnder(under(folder, QStringLiteral("data_folder"))), before);
+    }
+
+    // While data leaves the build, the build's program lock is held: a
+    // program started from the build then finds it open and ends, so it
+    // cannot change the data being copied.
+    void noProgramStartsFromTheBuildDuringTheMove()
+    {
+        QTemporaryDir home;
+        const QString folder = home.filePath(QStringLiteral("vardelio"));
+        Build build(home.filePath(QStringLiteral("build")));
+        fillOldDataFolder(build, QStringLiteral("1098765432"));
+        const QMap<QString, QByteArray> before
+            = filesUnder(build.file(QStringLiteral("data_folder")));
+        QTemporaryDir work;
+        const testing::StepCounter steps(work.path());
+        QProcessEnvironment env = toolEnvironment(home.path());
+        // Stopped as it writes the first copied file.
+        int copying = 0;
+        {
+            QTemporaryDir trial;
+            testing::copyFolder(home.path(), trial.filePath(QStringLiteral("home")));
+            const QString trialHome = trial.filePath(QStringLiteral("home"));
+            QProcessEnvironment counted = toolEnvironment(trialHome);
+            steps.reset();
+            steps.addTo(counted);
+            QVERIFY(update(under(trialHome, QStringLiteral("build")),
+                        under(trialHome, QStringLiteral("vardelio")), counted)
+                        .exitCode
+                == 0);
+            for (int n = 1; n <= steps.taken() && copying == 0; ++n) {
+                if (steps.step(n).startsWith(QLatin1String("write "))
+                    && steps.step(n).contains(QLatin1String(".data_folder.moving/")))
+                    copying = n;
+            }
+        }
+        QVERIFY(copying > 0);
+        steps.reset();
+        steps.addTo(env, 0, copying);
+        QProcess tool;
+        tool.setProcessEnvironment(env);
+        tool.start(under(QStringLiteral(BUILD_ROOT), QStringLiteral("vardelio-update-folder")),
+            { build.path(), folder });
+        QVERIFY(tool.waitForStarted());
+        QVERIFY(waitUntilStopped(tool.processId()));
+        QVERIFY2(steps.step(copying).contains(QLatin1String(".data_folder.moving/")),
+            qPrintable(steps.step(copying)));
+
+        QLockFile program(build.file(QStringLiteral("vardelio.lock")));
+        program.setStaleLockTime(0);
+        QVERIFY(!program.tryLock(0));
+        QCOMPARE(program.error(), QLockFile::LockFailedError);
+
+        ::kill(pid_t(tool.processId()), SIGCONT);
+        QVERIFY(tool.waitForFinished(120000));
+        QCOMPARE(tool.exitCode(), 0);
+        QCOMPARE(filesUnder(under(folder, QStringLiteral("data_folder"))), before);
+        QVERIFY(program.tryLock(0));
+    }
+
+    // The move of an earlier version's data (with a template the school
+    // replaced in the build) killed before each of its steps in turn: the
+    // next run finishes or undoes it, so that the school's data ends in one
+    // place, whole, the school's template is kept, and what the runs say is
+    // true.
+    void moveKilledAtEveryStep()
+    {
+        QTemporaryDir pristine;
+        const QString scenario = pristine.filePath(QStringLiteral("home"));
+        Build build(under(scenario, QStringLiteral("build")));
+        fillOldDataFolder(build, QStringLiteral("1098765432"));
+        writeFile(build.file(QStringLiteral("taareef.dotx")), schoolsCertificate());
+        writeFile(build.file(QStringLiteral("tahweel.dotx")),
+            repacked(stockTemplate(QStringLiteral("tahweel.dotx"))));
+        const QMap<QString, QByteArray> schoolData
+            = filesUnder(build.file(QStringLiteral("data_folder")));
+
+        QTemporaryDir work;
+        const testing::StepCounter steps(work.path());
+        int killedRuns = 0;
+        for (int n = 1;; ++n) {
+            const QString home = work.filePath(QStringLiteral("run-%1").arg(n));
+            testing::copyFolder(scenario, home);
+            if (QTest::currentTestFailed())
+                return;
+            const QString buildPath = under(home, QStringLiteral("build"));
+            const QString folder = under(home, QStringLiteral("vardelio"));
+            QProcessEnvironment env = toolEnvironment(home);
+            steps.reset();
+            steps.addTo(env, n);
+            const ToolRun cut = update(buildPath, folder, env);
+            const bool killed = steps.taken() >= n;
+            const QString where
+                = QStringLiteral("killed before step %1 (%2)").arg(n).arg(steps.step(n));
+            QVERIFY2(killed || cut.exitCode == 0,
+                qPrintable(where + QLatin1Char('\n') + cut.described()));
+            const ToolRun next = update(buildPath, folder, toolEnvironment(home));
+            QVERIFY2(next.exitCode == 0, qPrintable(where + QLatin1Char('\n') + next.described()));
+
+            const QString said = cut.out + next.out;
+            QVERIFY2(!said.contains(kTwoDatabases), qPrintable(where + QLatin1Char('\n') + said));
+            QVERIFY2(said.contains(QStringLiteral("Moved the school's data"))
+                    || said.contains(QStringLiteral("had already been moved")),
+                qPrintable(where + QLatin1Char('\n') + said));
+            QVERIFY2(!said.contains(kFirstPassword), qPrintable(where));
+            QCOMPARE(filesUnder(under(folder, QStringLiteral("data_folder"))), schoolData);
+            for (const char* gone :
+                { "data_folder", ".data_folder.moved", "taareef.dotx", "tahweel.dotx" })
+                QVERIFY2(!QFileInfo::exists(under(buildPath, gone)),
+                    qPrintable(where + QLatin1Char(' ') + gone));
+            QVERIFY2(!QFileInfo::exists(under(folder, QStringLiteral(".data_folder.moving"))),
+                qPrintable(where));
+            QCOMPARE(bytesOf(under(folder, QStringLiteral("taareef.dotx"))), schoolsCertificate());
+            QCOMPARE(bytesOf(under(folder, QStringLiteral("tahweel.dotx"))),
+                stockTemplate(QStringLiteral("tahweel.dotx")));
+            for (const char* name : kOwnFiles)
+                QCOMPARE(bytesOf(under(folder, name)), bytesOf(under(buildPath, name)));
+            QVERIFY2(refreshingCopiesIn(folder).isEmpty(),
+                qPrintable(where + refreshingCopiesIn(folder).join(' ')));
+            QVERIFY(QDir(home).removeRecursively());
+            if (!killed)
+                break;
+            ++killedRuns;
+        }
+        // The move is many steps: every one of them was cut.
+        QVERIFY2(killedRuns > 30, qPrintable(QString::number(killedRuns)));
+    }
+
+    // A new school's first run killed before each step in turn, the
+    // database maker's included: the next run ends with a database that
+    // opens, made whole, and its first administrator's password shown: the
+    // last one shown is the one that logs in.
+    void firstDatabaseKilledAtEveryStep()
+    {
+        QTemporaryDir work;
+        const testing::StepCounter steps(work.path());
+        int killedInMaker = 0;
+        for (int n = 1;; ++n) {
+            const QString home = work.filePath(QStringLiteral("run-%1").arg(n));
+            Build build(under(home, QStringLiteral("build")));
+            const QString folder = under(home, QStringLiteral("vardelio"));
+            const QString database = under(folder, QStringLiteral("data_folder/vardelio.db"));
+            QProcessEnvironment env = toolEnvironment(home);
+            steps.reset();
+            steps.addTo(env, n);
+            const ToolRun cut = update(build.path(), folder, env);
+            const bool killed = steps.taken() >= n;
+            const QString where
+                = QStringLiteral("killed before step %1 (%2)").arg(n).arg(steps.step(n));
+            if (killed && steps.step(n).contains(QLatin1String("data_folder/")))
+                ++killedInMaker;
+            const ToolRun next = update(build.path(), folder, toolEnvironment(home));
+            QVERIFY2(next.exitCode == 0, qPrintable(where + QLatin1Char('\n') + next.described()));
+            const QStringList shown = passwordsIn(cut.out + next.out);
+            QVERIFY2(!shown.isEmpty(),
+                qPrintable(where + QLatin1Char('\n') + cut.described() + next.described()));
+            QVERIFY2(users::verifyPassword(shown.last(), adminHash(database)), qPrintable(where));
+            QVERIFY2(!QFileInfo::exists(
+                         under(folder, QStringLiteral("data_folder/.vardelio.db.making"))),
+                qPrintable(where));
+            QVERIFY(QDir(home).removeRecursively());
+            if (!killed)
+                break;
+        }
+        QVERIFY2(killedInMaker > 10, qPrintable(QString::number(killedInMaker)));
+    }
+
+    // What an earlier database maker, stopped part way, left in place of the
+    // database holds no data: the next run makes a whole database and shows
+    // its password. A school's database with a journal is its own.
+    void unfinishedDatabaseOfAnEarlierMaker_data()
+    {
+        QTest::addColumn<QString>("left");
+        QTest::addColumn<bool>("replaced");
+        QTest::newRow("an empty file and its journal") << "empty" << true;
+        QTest::newRow("tables half written and their journal") << "half" << true;
+        QTest::newRow("a school's database stopped while writing") << "school" << false;
+    }
+    void unfinishedDatabaseOfAnEarlierMaker()
+    {
+        QFETCH(QString, left);
+        QFETCH(bool, replaced);
+        QTemporaryDir home;
+        Build build(home.filePath(QStringLiteral("build")));
+        const QString folder = home.filePath(QStringLiteral("vardelio"));
+        const QString data = under(folder, QStringLiteral("data_folder"));
+        const QString database = under(data, QStringLiteral("vardelio.db"));
+        if (left == QLatin1String("empty")) {
+            writeFile(database, QByteArray());
+            writeFile(database + QStringLiteral("-journal"), QByteArray(512, '\x17'));
+        } else {
+            // The maker as it writes in place: stopped with its journal.
+            QTemporaryDir maker;
+            const testing::StepCounter steps(maker.path());
+            QProcessEnvironment env = toolEnvironment(home.path());
+            env.insert(QStringLiteral("VARDELIO_ADMIN_PASSWORD"), QStringLiteral("secret"));
+            if (left == QLatin1String("half")) {
+                int stop = 0;
+                steps.reset();
+                steps.addTo(env);
+                testing::runTool(build.file(QStringLiteral("vardelio-makedb")), { folder }, env);
+                for (int n = steps.taken(); n > 0 && stop == 0; --n) {
+                    if (steps.step(n).startsWith(QLatin1String("pwrite"))
+                        && steps.step(n).endsWith(QLatin1String(".making")))
+                        stop = n;
+                }
+                QVERIFY(stop > 0);
+                QVERIFY(QDir(data).removeRecursively());
+                steps.reset();
+                steps.addTo(env, stop);
+                testing::runTool(build.file(QStringLiteral("vardelio-makedb")), { folder }, env);
+                QVERIFY(
+                    QFile::rename(under(data, QStringLiteral(".vardelio.db.making")), database));
+                QVERIFY(QFile::rename(under(data, QStringLiteral(".vardelio.db.making-journal")),
+                    database + QStringLiteral("-journal")));
+            } else {
+                QCOMPARE(
+                    testing::runTool(build.file(QStringLiteral("vardelio-makedb")), { folder }, env)
+                        .exitCode,
+                    0);
+                addStudent(database, QStringLiteral("1"));
+                const pid_t child = ::fork();
+                if (child == 0) {
+                    // Another program writing, killed before it commits.
+                    db::Database writer;
+                    writer.open(database, kKey);
+                    writer.begin();
+                    writer.exec(QStringLiteral("delete from student"));
+                    ::_exit(0);
+                }
+                int status = 0;
+                ::waitpid(child, &status, 0);
+            }
+            QVERIFY(QFileInfo::exists(database + QStringLiteral("-journal")));
+        }
+
+        const ToolRun run = update(build.path(), folder);
+        QVERIFY2(run.exitCode == 0, qPrintable(run.described()));
+        if (replaced) {
+            QVERIFY2(run.out.contains(QStringLiteral("which holds no data")),
+                qPrintable(run.described()));
+            QCOMPARE(passwordsIn(run.out).size(), 1);
+            QVERIFY(users::verifyPassword(passwordsIn(run.out).first(), adminHash(database)));
+            QCOMPARE(studentsIn(database), QStringList());
+            QVERIFY(!QFileInfo::exists(database + QStringLiteral("-journal")));
+        } else {
+            QVERIFY2(!run.out.contains(kFirstPassword), qPrintable(run.described()));
+            QCOMPARE(studentsIn(database), QStringList { QStringLiteral("1") });
+        }
+    }
+
+    // The folder run.sh uses: a relative name is taken from the folder the
+    // user typed it in.
+    void programFolderOfTheRun_data()
+    {
+        QTest::addColumn<QString>("named"); // VARDELIO_PROGRAM_FOLDER
+        QTest::addColumn<QString>("dataHome"); // XDG_DATA_HOME
+        QTest::addColumn<QString>("expected"); // under the test's home
+        QTest::newRow("beside the folder typed in") << "../rel-school"
+                                                    << ""
+                                                    << "rel-school";
+        QTest::newRow("a plain name") << "school"
+                                      << ""
+                                      << "sub/school";
+        QTest::newRow("an absolute name") << "@/elsewhere/school"
+                                          << ""
+                                          << "elsewhere/school";
+        QTest::newRow("the default") << ""
+                                     << ""
+                                     << ".local/share/vardelio";
+        QTest::newRow("the data home") << ""
+                                       << "@/data"
+                                       << "data/vardelio";
+        QTest::newRow("a relative data home is no setting") << ""
+                                                            << "data"
+                                                            << ".local/share/vardelio";
+    }
+    void programFolderOfTheRun()
+    {
+        QFETCH(QString, named);
+        QFETCH(QString, dataHome);
+        QFETCH(QString, expected);
+        QTemporaryDir home;
+        QVERIFY(QDir().mkpath(home.filePath(QStringLiteral("sub/scripts"))));
+        const auto placed
+            = [&](QString value) { return value.replace(QLatin1Char('@'), home.path()); };
+        QProcess script;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), home.path());
+        env.insert(QStringLiteral("CDPATH"), home.path());
+        env.remove(QStringLiteral("VARDELIO_PROGRAM_FOLDER"));
+        env.remove(QStringLiteral("XDG_DATA_HOME"));
+        if (!named.isEmpty())
+            env.insert(QStringLiteral("VARDELIO_PROGRAM_FOLDER"), placed(named));
+        if (!dataHome.isEmpty())
+            env.insert(QStringLiteral("XDG_DATA_HOME"), placed(dataHome));
+        script.setProcessEnvironment(env);
+        script.setWorkingDirectory(home.filePath(QStringLiteral("sub")));
+        script.start(
+            QStringLiteral("bash"), { QStringLiteral(SOURCE_ROOT "/scripts/program-folder.sh") });
+        QVERIFY(script.waitForFinished(30000));
+        QCOMPARE(script.exitCode(), 0);
+        const QString printed = QString::fromUtf8(script.readAllStandardOutput()).trimmed();
+        QVERIFY2(QDir::isAbsolutePath(printed), qPrintable(printed));
+        QCOMPARE(QDir::cleanPath(printed), home.filePath(expected));
+    }
 };
 
-QTEST_MAIN(TestProgramFolder)
+QTEST_GUILESS_MAIN(TestProgramFolder)
 #include "tst_program_folder.moc"

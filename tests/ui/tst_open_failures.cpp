@@ -96,7 +96,7 @@ void TestOpenFailures::open(OpenPath path)
     }
     case OpenPath::LetterPreview: {
         calendar::setTodayForTests(QDate(2026, 2, 18));
-        QVERIFY(QFile::copy(QStringLiteral(BUILD_ROOT "/taareef.dotx"),
+        QVERIFY(QFile::copy(QStringLiteral(FIXED_TEMPLATES_DIR "/taareef.dotx"),
             m_folder->file(QStringLiteral("taareef.dotx"))));
         QVERIFY(QFile::copy(
             QStringLiteral(TEST_FIXTURES "/logo-96x48.gif"), app::logoPath(*m_session)));

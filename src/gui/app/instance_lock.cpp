@@ -1,4 +1,5 @@
 #include "gui/app/instance_lock.h"
+#include "core/app/folder_lock.h"
 #include "core/common/bidi.h"
 
 #include "gui/ui/message.h"
@@ -22,10 +23,7 @@ QString alreadyOpenMessage()
 std::unique_ptr<QLockFile> lockProgramFolder(const QString& programFolder)
 {
     auto lock = std::make_unique<QLockFile>(instanceLockPath(programFolder));
-    // A lock is stale only when its program no longer runs, however long the
-    // running one has held it.
-    lock->setStaleLockTime(0);
-    if (lock->tryLock(0))
+    if (takeLock(*lock))
         return lock;
     if (lock->error() == QLockFile::LockFailedError) {
         ui::msg(alreadyOpenMessage(), ui::MsgStyle::Ok);

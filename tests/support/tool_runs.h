@@ -1,0 +1,157 @@
+#pragma once
+// Runs the program folder's tools as a user does, in a process of their own,
+// and stops them at a chosen step of what they do to files (kill_at_step.c,
+// loaded with LD_PRELOAD): every step the tool and the programs it starts
+// take is counted in one counter file, and the tool is killed (or stopped)
+// before the step asked for.
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QMap>
+#include <QProcess>
+#include <QStringList>
+#include <QTest>
+
+namespace testing {
+
+// What a tool printed and how it ended.
+struct ToolRun
+{
+    int exitCode = -1;
+    bool crashed = false;
+    QString out;
+    QString err;
+
+    QString described() const
+    {
+        return QStringLiteral("exit %1%2\nout: %3\nerr: %4")
+            .arg(exitCode)
+            .arg(crashed ? QStringLiteral(" (killed)") : QString())
+            .arg(out, err);
+    }
+};
+
+// Where a run's steps are counted and logged.
+class StepCounter
+{
+public:
+    explicit StepCounter(const QString& folder)
+        : m_counter(QDir(folder).filePath(QStringLiteral("steps")))
+        , m_log(QDir(folder).filePath(QStringLiteral("steps.log")))
+    {
+    }
+
+    // Counted from one again, with nothing logged.
+    void reset() const
+    {
+        QFile::remove(m_counter);
+        QFile::remove(m_log);
+    }
+
+    // The steps taken so far.
+    int taken() const
+    {
+        QFile file(m_counter);
+        return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed().toInt() : 0;
+    }
+
+    // The step numbered `n` as the log names it: "rename /…/data_folder".
+    QString step(int n) const
+    {
+        QFile file(m_log);
+        if (!file.open(QIODevice::ReadOnly))
+            return QString();
+        const QByteArray start = QByteArray::number(n) + ' ';
+        for (const QByteArray& line : file.readAll().split('\n')) {
+            if (line.startsWith(start)) {
+                const QList<QByteArray> fields = line.split(' ');
+                return QString::fromUtf8(fields.mid(2).join(' '));
+            }
+        }
+        return QString();
+    }
+
+    // The environment of a run counted here, killed before step `killAt`
+    // or stopped before step `stopAt` (0: neither).
+    void addTo(QProcessEnvironment& env, int killAt = 0, int stopAt = 0) const
+    {
+        env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(KILL_AT_STEP_LIBRARY));
+        env.insert(QStringLiteral("VARDELIO_TEST_STEP_COUNTER"), m_counter);
+        env.insert(QStringLiteral("VARDELIO_TEST_STEP_LOG"), m_log);
+        env.insert(QStringLiteral("VARDELIO_TEST_KILL_AT"), QString::number(killAt));
+        env.insert(QStringLiteral("VARDELIO_TEST_STOP_AT"), QString::number(stopAt));
+        // A tool built with the sanitizers would refuse a library loaded
+        // ahead of their runtime.
+        if (env.contains(QStringLiteral("ASAN_OPTIONS")))
+            env.insert(QStringLiteral("ASAN_OPTIONS"),
+                env.value(QStringLiteral("ASAN_OPTIONS"))
+                    + QStringLiteral(":verify_asan_link_order=0"));
+    }
+
+private:
+    QString m_counter;
+    QString m_log;
+};
+
+inline ToolRun runTool(
+    const QString& program, const QStringList& arguments, const QProcessEnvironment& env)
+{
+    QProcess tool;
+    tool.setProcessEnvironment(env);
+    tool.start(program, arguments);
+    ToolRun run;
+    if (!tool.waitForFinished(300000))
+        return run;
+    run.crashed = tool.exitStatus() != QProcess::NormalExit;
+    run.exitCode = run.crashed ? -1 : tool.exitCode();
+    run.out = QString::fromUtf8(tool.readAllStandardOutput());
+    run.err = QString::fromUtf8(tool.readAllStandardError());
+    return run;
+}
+
+// Every file under `root`, hidden ones included, by its path under `root`,
+// with its bytes; a link by what it names.
+inline QMap<QString, QByteArray> filesUnder(const QString& root)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString name = QDir(root).relativeFilePath(path);
+        if (it.fileInfo().isSymLink()) {
+            files.insert(name, "link to " + QFile::encodeName(it.fileInfo().symLinkTarget()));
+            continue;
+        }
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            files.insert(name, file.readAll());
+    }
+    return files;
+}
+
+inline QByteArray bytesOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+inline void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    QVERIFY2(file.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(path));
+    file.write(bytes);
+}
+
+// Copies a folder whole, links and modes kept (the same scenario for each
+// run of a loop).
+inline void copyFolder(const QString& from, const QString& to)
+{
+    QProcess copy;
+    copy.start(QStringLiteral("cp"), { QStringLiteral("-a"), QStringLiteral("--"), from, to });
+    QVERIFY(copy.waitForFinished(60000));
+    QVERIFY2(copy.exitCode() == 0, copy.readAllStandardError().constData());
+}
+
+} // namespace testing

@@ -1,0 +1,123 @@
+#include "program_folder/database_files.h"
+
+#include "core/db/database.h"
+
+#include <QString>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace program_folder {
+
+namespace {
+
+// The journal the engine keeps beside a database while it writes.
+fs::path journalOf(const fs::path& database)
+{
+    return database.string() + "-journal";
+}
+
+void removeFile(const fs::path& path)
+{
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT)
+        throw StepFailed(failureAt(path, errno));
+}
+
+// Whether a database holds no table. Opening it rolls back the journal a
+// stopped writer left, as the program itself would. Nothing when it does
+// not open with the key: then it is not for this tool to judge.
+std::optional<bool> holdsNoTable(const fs::path& database, const std::string& key)
+{
+    try {
+        db::Database connection;
+        connection.open(QString::fromStdString(database.string()), QString::fromStdString(key));
+        const db::QueryResult tables
+            = connection.query(QStringLiteral("select count(*) from sqlite_master"));
+        return tables.rows.value(0).value(0).toInt() == 0;
+    } catch (const common::Error&) {
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+MakerLock::MakerLock(const fs::path& dataFolder)
+{
+    m_fd = ::open(dataFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (m_fd < 0)
+        throw StepFailed(failureAt(dataFolder, errno));
+    while (::flock(m_fd, LOCK_EX) != 0) {
+        if (errno != EINTR) {
+            const int error = errno;
+            ::close(m_fd);
+            throw StepFailed(failureAt(dataFolder, error));
+        }
+    }
+}
+
+MakerLock::~MakerLock()
+{
+    ::close(m_fd);
+}
+
+std::string clearUnfinishedDatabase(
+    const fs::path& dataFolder, const std::string& key, const MakerLock&)
+{
+    std::string cleared;
+    const fs::path aside = dataFolder / kDatabaseBeingMade;
+    if (somethingAt(aside) || somethingAt(journalOf(aside))) {
+        removeFile(journalOf(aside));
+        removeFile(aside);
+        cleared = "the unfinished new database " + aside.string();
+    }
+    const fs::path database = dataFolder / kDatabaseName;
+    struct stat info;
+    if (::lstat(database.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
+        // Only a stopped writer leaves a journal; a database without one
+        // is whole as it stands.
+        const bool empty = info.st_size == 0
+            || (somethingAt(journalOf(database)) && holdsNoTable(database, key).value_or(false));
+        if (empty) {
+            removeFile(journalOf(database));
+            removeFile(database);
+            if (!cleared.empty())
+                cleared += " and ";
+            cleared += database.string() + ", which holds no data";
+        }
+    }
+    if (!cleared.empty())
+        syncFolder(dataFolder);
+    return cleared;
+}
+
+fs::path whereDataFolderLeads(const fs::path& programFolder)
+{
+    const fs::path data = programFolder / "data_folder";
+    if (!isLink(data))
+        return data;
+    std::error_code error;
+    const fs::path named = fs::read_symlink(data, error);
+    if (error)
+        throw StepFailed(failureAt(data, error.value()));
+    return fs::weakly_canonical(named.is_absolute() ? named : programFolder / named);
+}
+
+fs::path schoolDataFolder(const fs::path& programFolder)
+{
+    const fs::path data = programFolder / "data_folder";
+    const fs::path target = whereDataFolderLeads(programFolder);
+    if (target != data && !isFolder(target))
+        throw StepFailed(data.string() + " is a link to " + fs::read_symlink(data).string()
+            + ", which is not a folder that can be reached: connect the disk it lies on or mend "
+              "the link, then run this again.");
+    return target;
+}
+
+bool holdsDatabase(const fs::path& dataFolder)
+{
+    return isRegularFile(dataFolder / kDatabaseName);
+}
+
+} // namespace program_folder

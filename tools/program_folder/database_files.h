@@ -1,0 +1,53 @@
+#pragma once
+
+// The school's database file as the program folder's tools see it: made
+// aside and put in place in one step, so that data_folder/vardelio.db is a
+// whole database or is not there; and what a maker stopped part way left
+// behind, told apart from a school's database.
+
+#include "program_folder/files.h"
+
+#include <string>
+
+namespace program_folder {
+
+// The database's name in the data folder.
+inline constexpr const char* kDatabaseName = "vardelio.db";
+// Where the database maker builds a new database before it is put in place.
+inline constexpr const char* kDatabaseBeingMade = ".vardelio.db.making";
+
+// Held while a data folder's database is made or judged: one maker at a time
+// per data folder. The folder itself is locked (flock), so no lock file is
+// left among the school's files. Waits for another maker to end.
+class MakerLock
+{
+public:
+    explicit MakerLock(const fs::path& dataFolder);
+    ~MakerLock();
+    MakerLock(const MakerLock&) = delete;
+    MakerLock& operator=(const MakerLock&) = delete;
+
+private:
+    int m_fd = -1;
+};
+
+// Deletes what a stopped maker left in the data folder: its unfinished
+// database aside, and a vardelio.db that holds no school data (empty, or
+// with no table once its journal is rolled back), which an earlier maker,
+// stopped part way, left in place. A vardelio.db with tables, or one that
+// does not open with `key`, is the school's and stays. Returns what it
+// deleted, in words; nothing when there was nothing to delete.
+std::string clearUnfinishedDatabase(
+    const fs::path& dataFolder, const std::string& key, const MakerLock& heldLock);
+
+// Where the school's data lies for a program folder: its data_folder, or the
+// folder a data_folder link leads to (a school that keeps its data on another
+// disk). Throws when the link leads to no folder that can be reached.
+fs::path schoolDataFolder(const fs::path& programFolder);
+// The same, where the folder may be missing: what a data_folder link names.
+fs::path whereDataFolderLeads(const fs::path& programFolder);
+
+// Whether a data folder holds the school's database file.
+bool holdsDatabase(const fs::path& dataFolder);
+
+} // namespace program_folder

@@ -1,0 +1,87 @@
+#pragma once
+
+// The file steps of the program folder's tools. Each leaves what it writes on
+// the disk (synced) before it returns, never follows a link it was not asked
+// to follow, and reports a failure as the sentence the run prints, naming the
+// file and the system's reason.
+
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace program_folder {
+
+namespace fs = std::filesystem;
+
+// A step that could not be done: the sentence the run prints.
+class StepFailed : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// "<path>: <the system's reason>".
+std::string failureAt(const fs::path& path, int error);
+
+void syncFile(const fs::path& file);
+void syncFolder(const fs::path& folder);
+
+// What a copy's permissions are.
+enum class Modes
+{
+    Kept, // the original's
+    KeptWherePossible, // the original's, where the disk keeps them (a USB stick may not)
+    OwnerOnly, // readable and writable by their owner alone
+};
+
+// Copies the folder `from` to `to`, which must not exist: its folders,
+// regular files and links, hidden ones included, with their times and the
+// permissions `modes` says. Every file and folder of the copy is on the disk
+// when it returns.
+void copyTree(const fs::path& from, const fs::path& to, Modes modes = Modes::Kept);
+// Copies one regular file to `to`, which must not exist, with its mode and
+// time; on the disk when it returns.
+void copyFile(const fs::path& from, const fs::path& to, Modes modes = Modes::Kept);
+
+// The first difference between two folders (a name only one holds, another
+// kind, content or link target, and another mode when `compareModes`), in
+// words; nothing when they hold the same.
+std::optional<std::string> firstDifference(
+    const fs::path& a, const fs::path& b, bool compareModes = true);
+// Whether two regular files hold the same bytes.
+bool sameBytes(const fs::path& a, const fs::path& b);
+
+// Deletes a file or a folder with everything in it, never following a link;
+// nothing to do when it is not there.
+void removeTree(const fs::path& path);
+
+// Renames in one step, then syncs the folders of both names, so that the new
+// name is on the disk when it returns.
+void renameSynced(const fs::path& from, const fs::path& to);
+// Renames in one step unless something has the name `to` already (false
+// then), and syncs as renameSynced does.
+bool renameIfFree(const fs::path& from, const fs::path& to);
+
+// A file's SHA-256, in hexadecimal.
+std::string sha256Of(const fs::path& file);
+
+// The names in a folder, hidden ones included, without "." and "..".
+std::vector<std::string> namesIn(const fs::path& folder);
+
+// The regular files under a folder.
+int countFiles(const fs::path& folder);
+// The latest time any regular file under a folder was changed.
+fs::file_time_type lastChange(const fs::path& folder);
+// A file time as the run prints it: "2026-12-14 08:05".
+std::string localTime(fs::file_time_type time);
+
+// What lies at `path` itself, a last link not followed: a dangling link
+// exists, and a link to a folder is a link, not a folder.
+bool somethingAt(const fs::path& path);
+bool isLink(const fs::path& path);
+bool isFolder(const fs::path& path);
+bool isRegularFile(const fs::path& path);
+
+} // namespace program_folder

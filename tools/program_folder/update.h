@@ -1,0 +1,71 @@
+#pragma once
+
+// Brings a program folder up to date from a build, and makes sure it holds
+// the school's database:
+//
+// 1. The program's own files the build lists in program_files.txt (the
+//    executable, the help documents, the ready-made logo, the fixed letter
+//    templates) are copied in, each replaced in one step (a running program
+//    keeps the file it started from). A fixed template the school replaced
+//    with its own is kept, and so is one the school replaced in the build
+//    folder of an earlier version. data_folder/ is never touched.
+// 2. A database that an earlier version kept in <build>/data_folder is moved
+//    into the program folder: copied aside, compared byte for byte, put in
+//    place in one step, and only then taken out of the build.
+// 3. When the program folder still has no database, the delivered one is
+//    made (the first administrator's password is printed once).
+//
+// Whatever stops a run (a kill, a power cut), the next one finishes or undoes
+// what it left: the school's data ends in one place, whole, and every message
+// about it is true. One run at a time works on a program folder; while data
+// is moved out of a build, no program can start from that build.
+
+#include "program_folder/files.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace program_folder {
+
+// One of the program's own files, as the build lists it.
+struct ProgramFile
+{
+    bool isTemplate = false; // a fixed letter template, which a school may replace
+    std::string name; // its path under the program folder
+    std::string source; // its path under the build
+};
+
+class FolderUpdate
+{
+public:
+    // `checkout` is the project's source folder, which the program folder
+    // may neither lie in nor hold.
+    FolderUpdate(const fs::path& build, const fs::path& folder, const fs::path& checkout);
+    // 0 when the folder is up to date with the school's database in it;
+    // throws StepFailed with what stopped it otherwise.
+    int run();
+
+private:
+    void checkWhereItLies() const;
+    void makeFolder() const;
+    std::vector<ProgramFile> readList() const;
+    void clearLeftovers(const std::vector<ProgramFile>& files) const;
+    void refresh(const std::vector<ProgramFile>& files);
+    void carryBuildTemplate(const ProgramFile& file);
+    void moveOldData();
+    void reportTwoDatabases(const fs::path& data, const std::string& difference) const;
+    int makeDatabase() const;
+    // Whether a template in the program folder is the program's own: the
+    // build's, or one an earlier refresh put there.
+    bool isProgramsTemplate(const fs::path& file, const fs::path& stock) const;
+
+    fs::path m_build;
+    fs::path m_folder;
+    fs::path m_checkout;
+    // The program's own templates that earlier refreshes put in the folder,
+    // by name: their SHA-256.
+    std::map<std::string, std::string> m_installed;
+};
+
+} // namespace program_folder
