@@ -99,6 +99,7 @@ private Q_SLOTS:
     void adminEditsOwnRow();
     void nonAdministrator();
     void deleteRules();
+    void editOfAccountDeletedMeanwhile();
     void lastAdministrator();
     void newUserWithoutManagerRefused_data();
     void newUserWithoutManagerRefused();
@@ -660,6 +661,32 @@ void TestUsersWindow::deleteRules()
     QCOMPARE(w->rows().recordCount(), 2);
     QCOMPARE(w->rows().absolutePosition(), 2);
     QCOMPARE(w->rows().text(QStringLiteral("user_nam")), QStringLiteral("sara"));
+    QCOMPARE(testing::part<ui::DataGrid>(*w, "usersGrid")->model()->rowCount(), 2);
+}
+
+// Another program deletes the account while it is being edited: Save tells
+// so, stores nothing, and goes back to the list as it now stands.
+void TestUsersWindow::editOfAccountDeletedMeanwhile()
+{
+    users::UsersWindow* w = open();
+    selectRow(w, 2);
+    w->editUser();
+    QCOMPARE(testing::part<QLineEdit>(*w, "nameBox")->text(), QStringLiteral("omar"));
+    m_folder->exec(QStringLiteral("DELETE FROM users WHERE user_cod = '2'"));
+    testing::part<QLineEdit>(*w, "nameBox")->setText(QStringLiteral("omar2"));
+    testing::part<QLineEdit>(*w, "passwordBox")->setText(QStringLiteral("new-pw"));
+    QTest::mouseClick(testing::part<QPushButton>(*w, "saveButton"), Qt::LeftButton);
+    QCOMPARE(m_hook->texts(),
+        QStringList { QStringLiteral("لم يعد هذا المستخدم موجوداً، فلم يحفظ التعديل.") });
+    QCOMPARE(m_hook->shown().first().style, ui::MsgStyle::Ok);
+    QVERIFY(testing::part<QWidget>(*w, "browseView")->isVisible());
+    QVERIFY(testing::part<QLineEdit>(*w, "passwordBox")->text().isEmpty());
+    QStringList codes;
+    for (const auto& row :
+        m_session->database().query(QStringLiteral("SELECT user_cod FROM users ORDER BY nom")).rows)
+        codes << row.first().toString();
+    QCOMPARE(codes, (QStringList { QStringLiteral("1"), QStringLiteral("3") }));
+    QCOMPARE(w->rows().recordCount(), 2);
     QCOMPARE(testing::part<ui::DataGrid>(*w, "usersGrid")->model()->rowCount(), 2);
 }
 

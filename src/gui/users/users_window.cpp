@@ -400,6 +400,14 @@ void UsersWindow::saveUser()
         m_rules.saveUser(m_edited, typedEntry());
     } catch (const users::RuleError& e) {
         ui::msg(e.message(), ui::MsgStyle::Ok);
+        // Another program deleted the account meanwhile: nothing is left to
+        // edit, and the list shows the accounts as they now stand.
+        if (e.rule() == RuleError::Rule::AccountStored) {
+            passwordBox->clear();
+            showEntry(false);
+            showStoredUsers();
+            return;
+        }
         // The entry stays as typed, with the focus where it must change.
         if (e.rule() == RuleError::Rule::CodeFree)
             codeBox->setFocus();
@@ -463,6 +471,12 @@ void UsersWindow::deleteUser()
         return;
     if (!done([&] { m_rules.deleteUser(nom); }))
         return;
+    showStoredUsers();
+}
+
+void UsersWindow::showStoredUsers()
+{
+    auto& rs = m_users;
     try {
         m_rules.openVisibleUsers(rs);
         if (rs.recordCount() > 0)
@@ -470,6 +484,7 @@ void UsersWindow::deleteUser()
     } catch (const common::Error& e) {
         ui::msg(e.message());
     }
+    showCurrentRows();
 }
 
 void UsersWindow::cancelEntry()
