@@ -1,8 +1,11 @@
 #include "core/users/password.h"
+#include "gui/app/application.h"
 #include "gui/app/instructions_window.h"
 #include "gui/app/login_window.h"
 #include "gui/app/main_window.h"
+#include "gui/ui/screen_fit.h"
 #include "support/find_part.h"
+#include "support/laptop_screen.h"
 #include "support/lock_holder.h"
 #include "support/program_folder.h"
 #include "support/render_dir.h"
@@ -12,6 +15,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
+
+Q_DECLARE_METATYPE(db::DbFailure)
 
 namespace {
 void addUser(const testing::ProgramFolder& folder, const QString& name, const QString& password,
@@ -26,6 +31,9 @@ class TestLogin : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    // The program's own font, style and direction, as the login window shows them.
+    void initTestCase() { app::setupApplication(*qApp); }
+
     void login_data()
     {
         QTest::addColumn<QString>("name");
@@ -310,6 +318,80 @@ private Q_SLOTS:
         QCOMPARE(session->user().code, QStringLiteral("1"));
     }
 
+    // The reason the database did not open reads whole on the laptop's
+    // screen: every line lies inside the message's label, and no button
+    // stands over any of it.
+    void startFailureReadsWhole_data()
+    {
+        QTest::addColumn<QString>("cause");
+        QTest::addColumn<db::DbFailure>("failure");
+        QTest::newRow("unreadable") << "unreadable" << db::DbFailure::CannotOpen;
+        QTest::newRow("read-only file") << "read-only" << db::DbFailure::ReadOnly;
+        QTest::newRow("wrong key") << "wrong key" << db::DbFailure::WrongKey;
+    }
+
+    void startFailureReadsWhole()
+    {
+        QFETCH(QString, cause);
+        QFETCH(db::DbFailure, failure);
+        testing::ProgramFolder programFolder;
+        const QString path = programFolder.databasePath();
+        const QFile::Permissions writable = QFileInfo(path).permissions();
+        const auto restore = qScopeGuard([&] {
+            QFile::setPermissions(path, writable);
+            qunsetenv("VARDELIO_DB_KEY");
+        });
+        if (cause == QLatin1String("unreadable")) {
+            // A journal the engine must read to open the file, and cannot,
+            // whoever runs the program.
+            QVERIFY(QDir().mkdir(path + QStringLiteral("-journal")));
+        } else if (cause == QLatin1String("read-only")) {
+            QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+        } else {
+            qputenv("VARDELIO_DB_KEY", "not the key");
+        }
+        auto session = programFolder.session(false);
+        auto* form = session->windows().load<app::LoginWindow>();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+        auto* label = testing::part<QLabel>(*form, "statusLabel");
+        QVERIFY(label->isVisible());
+        QVERIFY2(label->text().startsWith(db::failureMessage(failure)), qPrintable(label->text()));
+        QVERIFY(testing::part<QPushButton>(*form, "retryButton")->isVisible());
+        QVERIFY(testing::saveRender(
+            form, QStringLiteral("login-") + cause.replace(QLatin1Char(' '), QLatin1Char('-'))));
+
+        // Where the text's ink lies, read from the drawn label: all of it
+        // inside the label, none at its edges, where a line's end would be
+        // cut off, and none under a button.
+        const QImage drawn = label->grab().toImage();
+        const QColor ink = label->palette().color(label->foregroundRole());
+        QRect text;
+        for (int y = 0; y < drawn.height(); ++y) {
+            for (int x = 0; x < drawn.width(); ++x) {
+                const QColor c = drawn.pixelColor(x, y);
+                if (std::abs(c.red() - ink.red()) + std::abs(c.green() - ink.green())
+                        + std::abs(c.blue() - ink.blue())
+                    < 120)
+                    text |= QRect(x, y, 1, 1);
+            }
+        }
+        QVERIFY(!text.isEmpty());
+        QVERIFY2(text.left() > 0 && text.right() < drawn.width() - 1,
+            qPrintable(QStringLiteral("ink from %1 to %2 in a label %3 wide")
+                           .arg(text.left())
+                           .arg(text.right())
+                           .arg(drawn.width())));
+        const QRect shown(label->mapTo(form, text.topLeft()), text.size());
+        for (const QPushButton* button : form->findChildren<QPushButton*>()) {
+            if (!button->isVisible())
+                continue;
+            const QRect covered(button->mapTo(form, QPoint(0, 0)), button->size());
+            QVERIFY2(!covered.intersects(shown), qPrintable(button->text()));
+        }
+        QVERIFY(ui::availableArea(form).contains(ui::framedGeometry(form)));
+    }
+
     void savedStateOpensMaximised()
     {
         testing::ProgramFolder folder;
@@ -325,5 +407,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestLogin)
+TEST_MAIN_ON_LAPTOP_SCREEN(TestLogin)
 #include "tst_login.moc"

@@ -11,6 +11,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPdfView>
 #include <QProcess>
 #include <QPushButton>
@@ -74,6 +76,7 @@ private slots:
     void unreadableDocumentIsToldWithItsPath_data() { commands(); }
     void unreadableDocumentIsToldWithItsPath();
     void pagesTurnAndZoom();
+    void menuPathsNameTheMenus();
     void render_data();
     void render();
 
@@ -282,6 +285,38 @@ void TestHelpDocuments::pagesTurnAndZoom()
 
     QTest::mouseClick(testing::part<QPushButton>(*window, "closeButton"), Qt::LeftButton);
     QVERIFY(!window->isVisible());
+}
+
+// Where a help document leads through the menus ("إعدادات البرنامج ←
+// «إعدادات إدارية»"), the main window has that menu and, in it, that item.
+void TestHelpDocuments::menuPathsNameTheMenus()
+{
+    static const QRegularExpression path(QStringLiteral(">([^<>←]+)←\\s*«([^»]+)»"));
+    QList<QPair<QString, QString>> paths;
+    for (const char* file : { "Help1.html", "Help2.html", "Help3.html" }) {
+        QFile html(QStringLiteral(SOURCE_ROOT "/resources/help/") + QString::fromLatin1(file));
+        QVERIFY2(html.open(QIODevice::ReadOnly), file);
+        const QString text = QString::fromUtf8(html.readAll());
+        for (auto it = path.globalMatch(text); it.hasNext();) {
+            const QRegularExpressionMatch match = it.next();
+            paths.append({ match.captured(1).trimmed(), match.captured(2) });
+        }
+    }
+    QVERIFY(!paths.isEmpty());
+    for (const auto& [menuTitle, item] : paths) {
+        QStringList items;
+        for (const QAction* menu : m_main->menuBar()->actions()) {
+            if (menu->menu() && menu->text() == menuTitle) {
+                for (const QAction* action : menu->menu()->actions()) {
+                    if (!action->isSeparator())
+                        items << action->text();
+                }
+            }
+        }
+        QVERIFY2(items.contains(item),
+            qPrintable(menuTitle + QStringLiteral(" ← ") + item + QStringLiteral(" is not in ")
+                + items.join(QStringLiteral(", "))));
+    }
 }
 
 void TestHelpDocuments::render_data()

@@ -3,6 +3,7 @@
 // that some user must keep the rights control, and that a save or a delete
 // is checked and stored as one step that another program cannot split.
 
+#include "core/app/config.h"
 #include "core/db/recordset.h"
 #include "core/db/schema.h"
 #include "core/users/password.h"
@@ -25,6 +26,7 @@ namespace {
 const QString kIncomplete = QStringLiteral("بعض البيانات غير مكتملة");
 const QString kCodeTaken = QStringLiteral("كود المستخدم يخص مستخدم آخر يرجى تغيير الكود");
 const QString kCannotDeleteCurrent = QStringLiteral("لا يمكن حذف المستخدم الحالي");
+const QString kAccountGone = QStringLiteral("لم يعد هذا المستخدم موجوداً، فلم يحفظ التعديل.");
 const QString kNoManager = QStringLiteral("جميع المستخدمين لا يملكون التحكم بالصلاحيات !!! يرجى "
                                           "اختيار مستخدم واحد على الأقل يملك الصلاحيات");
 
@@ -104,6 +106,10 @@ private Q_SLOTS:
     void rulesHoldAgainstAWriteInBetween_data();
     void rulesHoldAgainstAWriteInBetween();
     void failedSaveLeavesNothingOpen();
+    void secondWriterWaitsForTheFirst_data();
+    void secondWriterWaitsForTheFirst();
+    void editOfDeletedAccountIsRefused_data();
+    void editOfDeletedAccountIsRefused();
 
 private:
     void addUser(const QString& name, const QString& code, const QString& password, bool admin);
@@ -670,6 +676,122 @@ void TestUserRules::failedSaveLeavesNothingOpen()
     QCOMPARE(storedRows(), before);
     QVERIFY(rules.saveUser({}, entry) > 0);
     QCOMPARE(storedRows().size(), before.size() + 1);
+}
+
+// Another program is in the middle of a write to the file when a save or a
+// delete starts: the step waits for that write to end, then is checked and
+// stored, rather than being refused as the database is locked. The step's
+// connection ends the other's write at the moment it first waits, so the
+// test knows it waited.
+void TestUserRules::secondWriterWaitsForTheFirst_data()
+{
+    QTest::addColumn<QString>("step"); // "add 9", "edit 2", "delete 2"
+    QTest::newRow("a new user saved") << "add 9";
+    QTest::newRow("an account edited") << "edit 2";
+    QTest::newRow("an account deleted") << "delete 2";
+}
+
+void TestUserRules::secondWriterWaitsForTheFirst()
+{
+    QFETCH(QString, step);
+    db::Database other;
+    other.open(m_folder->databasePath(), app::databaseKey());
+    other.exec(QStringLiteral("BEGIN IMMEDIATE"));
+    const auto endOther = qScopeGuard([&] {
+        if (other.inTransaction())
+            other.rollback();
+    });
+    other.exec(
+        QStringLiteral("INSERT INTO users (user_nam, user_cod, Right_0) VALUES ('other', '8', 0)"));
+
+    struct Wait
+    {
+        db::Database* other;
+        int calls = 0;
+        QString failure;
+    } wait { &other, 0, {} };
+    sqlite3_busy_handler(
+        m_session->database().handle(),
+        [](void* data, int) -> int {
+            auto* wait = static_cast<Wait*>(data);
+            if (wait->calls++ == 0) {
+                try {
+                    wait->other->commit();
+                } catch (const db::DbError& e) {
+                    wait->failure = e.message();
+                    return 0;
+                }
+            }
+            // Retried until the lock is free; a step that never gets it fails.
+            return wait->calls < 1000 ? 1 : 0;
+        },
+        &wait);
+
+    users::UserRules rules(*m_session);
+    const qint64 omar = nomOf(QStringLiteral("2"));
+    try {
+        if (step == QLatin1String("add 9")) {
+            rules.saveUser({},
+                { QStringLiteral("huda"), QStringLiteral("9"), QStringLiteral("p"),
+                    users::checkBoxRights() });
+        } else if (step == QLatin1String("edit 2")) {
+            rules.saveUser(editOf(QStringLiteral("2")),
+                { QStringLiteral("omar2"), QStringLiteral("2"), {}, users::checkBoxRights() });
+        } else {
+            rules.deleteUser(omar);
+        }
+    } catch (const common::Error& e) {
+        QFAIL(qPrintable(e.message()));
+    }
+    QVERIFY2(wait.failure.isEmpty(), qPrintable(wait.failure));
+    QVERIFY(wait.calls > 0);
+    QVERIFY(!m_session->database().inTransaction());
+    // Both writes are stored.
+    QVERIFY(nomOf(QStringLiteral("8")) > 0);
+    if (step == QLatin1String("add 9"))
+        QVERIFY(nomOf(QStringLiteral("9")) > 0);
+    else if (step == QLatin1String("edit 2"))
+        QCOMPARE(row(omar, { QStringLiteral("user_nam") }), QVariantList { "omar2" });
+    else
+        QVERIFY(row(omar, { QStringLiteral("nom") }).isEmpty());
+}
+
+// An account another program deleted while it was being edited: the save is
+// refused with its message and writes nothing, whoever saves and whatever
+// was typed.
+void TestUserRules::editOfDeletedAccountIsRefused_data()
+{
+    QTest::addColumn<QString>("user"); // logged in
+    QTest::addColumn<QString>("password"); // typed
+    QTest::newRow("an administrator edits it") << "admin"
+                                               << "";
+    QTest::newRow("an administrator gives it a password") << "admin"
+                                                          << "new-pw";
+    QTest::newRow("its user changes his password") << "omar"
+                                                   << "omar-new";
+    QTest::newRow("its user saves nothing new") << "omar"
+                                                << "";
+}
+
+void TestUserRules::editOfDeletedAccountIsRefused()
+{
+    QFETCH(QString, user);
+    QFETCH(QString, password);
+    login(user);
+    // As Edit handed it to the entry.
+    const users::EditedAccount account = editOf(QStringLiteral("2"));
+    QVERIFY(account.nom > 0);
+    m_folder->exec(QStringLiteral("DELETE FROM users WHERE user_cod = '2'"));
+    const auto before = storedRows();
+
+    users::UserRules rules(*m_session);
+    QCOMPARE(refusal([&] {
+        rules.saveUser(account,
+            { QStringLiteral("omar2"), QStringLiteral("2"), password, users::checkBoxRights() });
+    }),
+        kAccountGone);
+    QCOMPARE(storedRows(), before);
+    QVERIFY(!m_session->database().inTransaction());
 }
 
 QTEST_MAIN(TestUserRules)

@@ -23,9 +23,11 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTest>
 #include <QTextDocumentFragment>
 
@@ -88,6 +90,8 @@ private Q_SLOTS:
     void saveChecks();
     void editPasswordKeepsOrReplacesHash();
     void nameLengthLimitsTypingOnly();
+    void typedNamesShowWhole_data();
+    void typedNamesShowWhole();
     void nameBoxEditsAtTheCursor_data();
     void nameBoxEditsAtTheCursor();
     void passwordHintOnlyWhenEditing();
@@ -95,6 +99,7 @@ private Q_SLOTS:
     void adminEditsOwnRow();
     void nonAdministrator();
     void deleteRules();
+    void editOfAccountDeletedMeanwhile();
     void lastAdministrator();
     void newUserWithoutManagerRefused_data();
     void newUserWithoutManagerRefused();
@@ -387,6 +392,71 @@ void TestUsersWindow::nameLengthLimitsTypingOnly()
     w->cancelEntry();
 }
 
+// Every name a user can type (17 characters of the widest either keyboard
+// gives) shows whole in its column of the list, on the school laptop's
+// screen, and so do the other columns' texts and captions.
+void TestUsersWindow::typedNamesShowWhole_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("17 W") << QString(17, QLatin1Char('W'));
+    QTest::newRow("17 @") << QString(17, QLatin1Char('@'));
+    QTest::newRow("17 m") << QString(17, QLatin1Char('m'));
+    QTest::newRow("17 meem") << QString(17, QChar(0x0645));
+    QTest::newRow("17 sheen") << QString(17, QChar(0x0634));
+    QTest::newRow("17 dad") << QString(17, QChar(0x0636));
+    QTest::newRow("17 tatweel") << QString(17, QChar(0x0640));
+    QTest::newRow("meem and space apart") << QStringLiteral("م م م م م م م م م");
+    QTest::newRow("Arabic then Latin") << QStringLiteral("سالabcdefWWWWWWWW");
+    QTest::newRow("Latin then Arabic") << QString(9, QLatin1Char('W')) + QString(8, QChar(0x0634));
+}
+
+void TestUsersWindow::typedNamesShowWhole()
+{
+    QFETCH(QString, name);
+    QCOMPARE(name.size(), 17);
+    // What the view needs to draw the name whole: its text, the margins the
+    // view keeps on either side of a cell's text, and the grid line.
+    const auto needed = [&name](const ui::DataGrid* grid) {
+        const int margins
+            = 2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1) + 1;
+        return QFontMetrics(grid->font()).horizontalAdvance(name) + margins;
+    };
+    // The list has room for the name before anyone typed it.
+    users::UsersWindow* w = open();
+    auto* grid = testing::part<ui::DataGrid>(*w, "usersGrid");
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    QVERIFY2(needed(grid) <= grid->columnWidth(0),
+        qPrintable(QStringLiteral("%1 px needed, %2 px kept")
+                       .arg(needed(grid))
+                       .arg(grid->columnWidth(0))));
+
+    // Stored, it shows whole, and so do the other columns' texts and captions.
+    w->addUser();
+    testing::part<QLineEdit>(*w, "nameBox")->setText(name);
+    testing::part<QLineEdit>(*w, "codeBox")->setText(QStringLiteral("40"));
+    testing::part<QLineEdit>(*w, "passwordBox")->setText(QStringLiteral("p"));
+    w->saveUser();
+    QVERIFY2(m_hook->shown().isEmpty(), qPrintable(m_hook->last()));
+    // The window, its frame counted, stays on the screen.
+    QVERIFY(ui::availableArea(w).contains(ui::framedGeometry(w)));
+    QCOMPARE(grid->model()->index(3, 0).data().toString(), name);
+    QVERIFY2(needed(grid) <= grid->columnWidth(0),
+        qPrintable(QStringLiteral("%1 px needed, %2 px given")
+                       .arg(needed(grid))
+                       .arg(grid->columnWidth(0))));
+    for (int column = 0; column < grid->model()->columnCount(); ++column) {
+        testing::checkCellShowsWhole(grid, 3, column);
+        QVERIFY2(grid->horizontalHeader()->sectionSizeHint(column) <= grid->columnWidth(column),
+            qPrintable(QString::number(column)));
+        // Each column lies within the view: nothing is scrolled out of sight.
+        QVERIFY(
+            grid->viewport()->rect().contains(grid->visualRect(grid->model()->index(3, column))));
+    }
+    QVERIFY(testing::saveRender(w,
+        QStringLiteral("users_names_%1")
+            .arg(QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), '_'))));
+}
+
 // The name box edits as any box does (typing replaces the selection and goes
 // in at the cursor; Home, End, Delete and Backspace act where the cursor
 // is) while its length stays bound: 17 typed characters, and a longer stored
@@ -591,6 +661,32 @@ void TestUsersWindow::deleteRules()
     QCOMPARE(w->rows().recordCount(), 2);
     QCOMPARE(w->rows().absolutePosition(), 2);
     QCOMPARE(w->rows().text(QStringLiteral("user_nam")), QStringLiteral("sara"));
+    QCOMPARE(testing::part<ui::DataGrid>(*w, "usersGrid")->model()->rowCount(), 2);
+}
+
+// Another program deletes the account while it is being edited: Save tells
+// so, stores nothing, and goes back to the list as it now stands.
+void TestUsersWindow::editOfAccountDeletedMeanwhile()
+{
+    users::UsersWindow* w = open();
+    selectRow(w, 2);
+    w->editUser();
+    QCOMPARE(testing::part<QLineEdit>(*w, "nameBox")->text(), QStringLiteral("omar"));
+    m_folder->exec(QStringLiteral("DELETE FROM users WHERE user_cod = '2'"));
+    testing::part<QLineEdit>(*w, "nameBox")->setText(QStringLiteral("omar2"));
+    testing::part<QLineEdit>(*w, "passwordBox")->setText(QStringLiteral("new-pw"));
+    QTest::mouseClick(testing::part<QPushButton>(*w, "saveButton"), Qt::LeftButton);
+    QCOMPARE(m_hook->texts(),
+        QStringList { QStringLiteral("لم يعد هذا المستخدم موجوداً، فلم يحفظ التعديل.") });
+    QCOMPARE(m_hook->shown().first().style, ui::MsgStyle::Ok);
+    QVERIFY(testing::part<QWidget>(*w, "browseView")->isVisible());
+    QVERIFY(testing::part<QLineEdit>(*w, "passwordBox")->text().isEmpty());
+    QStringList codes;
+    for (const auto& row :
+        m_session->database().query(QStringLiteral("SELECT user_cod FROM users ORDER BY nom")).rows)
+        codes << row.first().toString();
+    QCOMPARE(codes, (QStringList { QStringLiteral("1"), QStringLiteral("3") }));
+    QCOMPARE(w->rows().recordCount(), 2);
     QCOMPARE(testing::part<ui::DataGrid>(*w, "usersGrid")->model()->rowCount(), 2);
 }
 

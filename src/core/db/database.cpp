@@ -471,6 +471,10 @@ void Database::begin()
 {
     exec(QStringLiteral("BEGIN"));
 }
+void Database::beginWriting()
+{
+    exec(QStringLiteral("BEGIN IMMEDIATE"));
+}
 void Database::commit()
 {
     exec(QStringLiteral("COMMIT"));

@@ -100,6 +100,11 @@ public:
     qint64 lastInsertRowId() const;
 
     void begin();
+    // Starts a transaction that holds the write lock from its first
+    // statement (BEGIN IMMEDIATE): what it reads before it writes stays as
+    // read until it ends, and another connection that wants to write waits
+    // for it (busyTimeoutMs) instead of failing as the database is locked.
+    void beginWriting();
     void commit();
     void rollback();
     bool inTransaction() const;
@@ -172,10 +177,15 @@ template <typename Fn> void inTransactionKeepingRows(Database& database, Fn&& fn
 }
 
 // Runs `fn` inside one transaction: commits when it returns; when it throws,
-// or the commit fails, nothing it wrote is kept.
+// or the commit fails, nothing it wrote is kept. The write lock is taken as
+// the transaction starts (beginWriting), so the checks `fn` makes before it
+// writes hold for what it writes, and a second writer's step waits for this
+// one: two connections that had both read first would see one of them
+// refused at once with "database is locked", the engine giving a reader that
+// wants to write no wait while another holds the lock.
 template <typename Fn> void inTransactionAllOrNothing(Database& database, Fn&& fn)
 {
-    database.begin();
+    database.beginWriting();
     try {
         fn();
         database.commit();

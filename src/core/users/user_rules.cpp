@@ -19,6 +19,8 @@ QString ruleMessage(RuleError::Rule rule)
         return UserMessage::CannotDeleteCurrent;
     case RuleError::Rule::ManagerKept:
         return UserMessage::NoManager;
+    case RuleError::Rule::AccountStored:
+        return UserMessage::AccountGone;
     }
     return {};
 }
@@ -85,6 +87,7 @@ qint64 UserRules::saveUser(const EditedAccount& account, const UserEntry& entry)
     db::Database& database = m_session.database();
     qint64 nom = account.nom;
     db::inTransactionAllOrNothing(database, [&] {
+        checkStillStored(account);
         checkCodeFree(account, entry.code);
         checkManagerKept(account.mode, entry, account.nom);
         if (names.isEmpty()) {
@@ -111,6 +114,19 @@ void UserRules::checkComplete(EditMode mode, const UserEntry& entry)
     if (entry.name.isEmpty() || entry.code.isEmpty()
         || (mode == EditMode::NewUser && entry.password.isEmpty()))
         throw RuleError(RuleError::Rule::Complete);
+}
+
+void UserRules::checkStillStored(const EditedAccount& account)
+{
+    if (account.mode == EditMode::NewUser)
+        return;
+    // Asked first, under the write lock the save holds until it ends: the
+    // update that follows then changes this row, and the other rules are not
+    // asked about an account that is no longer there.
+    const auto found = m_session.database().query(
+        QStringLiteral("select count(*) from users where nom = ?"), { account.nom });
+    if (found.rows.isEmpty() || found.rows.first().first().toInt() == 0)
+        throw RuleError(RuleError::Rule::AccountStored);
 }
 
 void UserRules::checkCodeFree(const EditedAccount& account, const QString& code)

@@ -30,6 +30,7 @@ namespace UserMessage {
 inline const QString Incomplete = QStringLiteral("بعض البيانات غير مكتملة");
 inline const QString CodeTaken = QStringLiteral("كود المستخدم يخص مستخدم آخر يرجى تغيير الكود");
 inline const QString CannotDeleteCurrent = QStringLiteral("لا يمكن حذف المستخدم الحالي");
+inline const QString AccountGone = QStringLiteral("لم يعد هذا المستخدم موجوداً، فلم يحفظ التعديل.");
 inline const QString NoManager
     = QStringLiteral("جميع المستخدمين لا يملكون التحكم بالصلاحيات !!! يرجى اختيار مستخدم "
                      "واحد على الأقل يملك الصلاحيات");
@@ -48,6 +49,7 @@ public:
         CodeFree, // a code belongs to one user (CodeTaken)
         NotCurrentUser, // nobody deletes his own account (CannotDeleteCurrent)
         ManagerKept, // some user holds the rights control (NoManager)
+        AccountStored, // an edited account is still there (AccountGone)
     };
     explicit RuleError(Rule rule);
     Rule rule() const { return m_rule; }
@@ -98,6 +100,9 @@ public:
 
     // Stores `entry` for `account`, as one transaction, after its rules:
     // - name and code are required, and the password too for a new user;
+    // - an edited account must still be stored: another program may have
+    //   deleted it since Edit was pressed, and a save must not pass for
+    //   stored when it changed nothing;
     // - a new code, or an edited one that differs from the account's code
     //   (letter case aside), must not be another row's;
     // - some user must hold the rights control at every moment (a Null right
@@ -108,8 +113,10 @@ public:
     // It writes the password's hash when one was typed, then name, code and
     // every check-box right unless only the password may change; a new user
     // holds every right but the unticked ones. A refusal or a failure writes
-    // nothing. Returns the stored row's key. Throws RuleError (Complete,
-    // CodeFree, ManagerKept) or db::DbError.
+    // nothing. The transaction takes the write lock as the checks begin, so
+    // a save or delete of another program waits for it, and it for them.
+    // Returns the stored row's key. Throws RuleError (Complete,
+    // AccountStored, CodeFree, ManagerKept) or db::DbError.
     qint64 saveUser(const EditedAccount& account, const UserEntry& entry);
 
     // The logged-in user cannot delete his own account, and nobody may delete
@@ -129,6 +136,7 @@ public:
 
 private:
     static void checkComplete(EditMode mode, const UserEntry& entry);
+    void checkStillStored(const EditedAccount& account);
     void checkCodeFree(const EditedAccount& account, const QString& code);
     // The fields a save in `mode` writes, with their values.
     static QList<QPair<QString, QVariant>> fieldsToStore(EditMode mode, const UserEntry& entry);

@@ -11,6 +11,7 @@
 #include "gui/app/application.h"
 #include "gui/ui/message.h"
 #include "gui/ui/pick_only.h"
+#include "gui/ui/stored_items.h"
 #include "gui/ui/window_registry.h"
 #include "gui/users/check_right.h"
 
@@ -72,13 +73,17 @@ QFont bodyFont()
 // Marks the item of a section or subject box that stands for every one.
 constexpr int kEveryRole = Qt::UserRole;
 
-// Lists section or subject choices in a box: every one as "الكل".
+// Lists section or subject choices in a box: every one as "الكل", each
+// other shown on one line.
 void addChoices(QComboBox* box, const QList<std::optional<QString>>& choices)
 {
     for (const std::optional<QString>& choice : choices) {
-        box->addItem(analysis::choiceText(choice));
-        if (!choice)
+        if (choice) {
+            ui::addStoredItems(box, { *choice });
+        } else {
+            box->addItem(analysis::choiceText(choice));
             box->setItemData(box->count() - 1, true, kEveryRole);
+        }
     }
 }
 
@@ -87,13 +92,13 @@ bool isEvery(const QComboBox* box, int item)
     return box->itemData(item, kEveryRole).toBool();
 }
 
-// A box's choice: no value for its item of every one, else the item's text
-// (empty when the box lists nothing).
+// A box's choice: no value for its item of every one, else the item's
+// stored text (empty when the box lists nothing).
 std::optional<QString> choiceIn(const QComboBox* box)
 {
     if (box->currentIndex() >= 0 && isEvery(box, box->currentIndex()))
         return analysis::kEvery;
-    return box->currentText();
+    return ui::storedText(box);
 }
 
 } // namespace
@@ -403,16 +408,16 @@ void AnalysisWindowBase::prepare()
 void AnalysisWindowBase::fillClasses()
 {
     // An unreadable database leaves the class list empty; the window still opens.
-    common::skipOnFailure([this] { classBox->addItems(db::studentClasses(m_session.database())); });
+    common::skipOnFailure(
+        [this] { ui::addStoredItems(classBox, db::studentClasses(m_session.database())); });
 }
 
 void AnalysisWindowBase::fillSections()
 {
     sectionBox->clear();
     // A failed list stays empty; the analyses then ask for a section.
-    common::skipOnFailure([this] {
-        addChoices(sectionBox, analysis::sectionChoices(m_session, classBox->currentText()));
-    });
+    common::skipOnFailure(
+        [this] { addChoices(sectionBox, analysis::sectionChoices(m_session, chosenClass())); });
     if (sectionBox->count() > 0) {
         sectionBox->setCurrentIndex(0);
         sectionPicked();
@@ -423,9 +428,8 @@ void AnalysisWindowBase::fillSubjects()
 {
     subjectBox->clear();
     // A failed list stays empty; the first analysis then asks for a subject.
-    common::skipOnFailure([this] {
-        addChoices(subjectBox, analysis::subjectChoices(m_session, classBox->currentText()));
-    });
+    common::skipOnFailure(
+        [this] { addChoices(subjectBox, analysis::subjectChoices(m_session, chosenClass())); });
     if (subjectBox->count() > 0) {
         subjectBox->setCurrentIndex(0);
         subjectPicked();
@@ -434,7 +438,7 @@ void AnalysisWindowBase::fillSubjects()
 
 QString AnalysisWindowBase::chosenClass() const
 {
-    return classBox->currentText();
+    return ui::storedText(classBox);
 }
 
 std::optional<QString> AnalysisWindowBase::chosenSection() const
@@ -452,7 +456,7 @@ QStringList AnalysisWindowBase::classSubjects() const
     QStringList subjects;
     for (int i = 0; i < subjectBox->count(); ++i) {
         if (!isEvery(subjectBox, i))
-            subjects << subjectBox->itemText(i);
+            subjects << ui::storedText(subjectBox, i);
     }
     return subjects;
 }

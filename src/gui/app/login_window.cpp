@@ -69,6 +69,9 @@ LoginWindow::LoginWindow(db::Session& session, ui::WindowRegistry& windows, QWid
     statusLabel = new QLabel;
     statusLabel->setObjectName(QStringLiteral("statusLabel"));
     statusLabel->setWordWrap(true);
+    // Room at either end of a line for the tail of an Arabic letter (the و of
+    // a last «أو»), which reaches past the width the line is wrapped to.
+    statusLabel->setContentsMargins(6, 0, 6, 0);
     statusLabel->setStyleSheet(QStringLiteral("color: #b00000;"));
     statusLabel->hide();
     retryButton = new QPushButton(QStringLiteral("إعادة المحاولة"));
@@ -96,10 +99,14 @@ LoginWindow::LoginWindow(db::Session& session, ui::WindowRegistry& windows, QWid
     layout->addLayout(head);
     layout->addSpacing(12);
     layout->addLayout(form);
-    auto* status = new QHBoxLayout;
-    status->addWidget(statusLabel, 1);
-    status->addWidget(retryButton, 0, Qt::AlignTop);
-    layout->addLayout(status);
+    // The reason takes the window's whole width and the retry button stands
+    // under its first line: beside it, the button took words of a wrapped
+    // line out of sight.
+    layout->addWidget(statusLabel);
+    auto* retry = new QHBoxLayout;
+    retry->addWidget(retryButton);
+    retry->addStretch();
+    layout->addLayout(retry);
     layout->addLayout(buttons);
 
     connect(okButton, &QPushButton::clicked, this, &LoginWindow::logIn);
@@ -130,12 +137,22 @@ bool LoginWindow::start()
         statusLabel->hide();
         retryButton->hide();
         showSchool();
+        fitContents();
         return true;
     }
     statusLabel->setText(m_startError);
     statusLabel->show();
     retryButton->show();
+    fitContents();
     return false;
+}
+
+void LoginWindow::fitContents()
+{
+    // Every line of a reason shown or gone on a retry, no more; before the
+    // window is first shown, prepare() sizes and places it.
+    if (isVisible())
+        adjustSize();
 }
 
 void LoginWindow::showSchool()
@@ -193,6 +210,7 @@ void LoginWindow::logIn()
     } catch (const common::Error& e) {
         statusLabel->setText(e.message());
         statusLabel->show();
+        fitContents();
         found = false;
     }
     if (!found) {

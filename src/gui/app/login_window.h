@@ -54,6 +54,8 @@ private:
     // Opens the session and shows the school's logo and letterhead.
     void prepare();
     void showSchool();
+    // As large as what the window shows now.
+    void fitContents();
 
     db::Session& m_session;
     ui::WindowRegistry& m_windows;

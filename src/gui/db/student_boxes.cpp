@@ -2,6 +2,7 @@
 
 #include "core/common/skip_on_failure.h"
 #include "core/db/student_lists.h"
+#include "gui/ui/stored_items.h"
 
 #include <QComboBox>
 
@@ -11,7 +12,7 @@ namespace {
 template <typename Read> bool fill(QComboBox* box, Read&& read)
 {
     box->clear();
-    common::skipOnFailure([&] { box->addItems(read()); });
+    common::skipOnFailure([&] { ui::addStoredItems(box, read()); });
     if (box->count() == 0)
         return false;
     box->setCurrentIndex(0);

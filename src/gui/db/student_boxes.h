@@ -1,7 +1,8 @@
 #pragma once
 
 // The class and section boxes of the windows that pick students by class and
-// section, filled from the students stored.
+// section, filled from the students stored: each shown on one line, the
+// stored text read back with ui::storedText.
 
 #include <QString>
 

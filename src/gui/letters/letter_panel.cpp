@@ -94,7 +94,7 @@ void LetterPanel::showStudents(const QList<people::ListedStudent>& students)
                 item->setData(Qt::UserRole, student.id);
             if (m_idList) {
                 item->setSizeHint(QSize(0, rowHeight));
-                auto* idItem = new QListWidgetItem(student.id, m_idList);
+                auto* idItem = new QListWidgetItem(common::oneLine(student.id), m_idList);
                 idItem->setSizeHint(QSize(0, rowHeight));
             }
         }
@@ -222,7 +222,7 @@ bool TemplateChoice::chosen() const
 
 void TemplateChoice::receive(const QString& name, const QString& path)
 {
-    m_box->setText(name);
+    m_box->setText(common::oneLine(name));
     m_path = path;
 }
 

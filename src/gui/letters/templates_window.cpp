@@ -10,6 +10,7 @@
 #include "gui/ui/busy_cursor.h"
 #include "gui/ui/file_chooser.h"
 #include "gui/ui/message.h"
+#include "gui/ui/stored_items.h"
 #include "gui/ui/window_registry.h"
 #include "gui/users/check_right.h"
 
@@ -25,8 +26,9 @@ namespace letters {
 
 namespace {
 
+// Beside the name as stored (ui::kStoredTextRole).
 constexpr int kStampRole = Qt::UserRole;
-constexpr int kExtensionRole = Qt::UserRole + 1;
+constexpr int kExtensionRole = ui::kStoredTextRole + 1;
 
 // The title above the list of each kind's templates.
 QString titleOf(TemplateKind kind)
@@ -201,7 +203,7 @@ void TemplatesWindow::refill()
         return;
     }
     for (const StoredTemplate& item : stored) {
-        auto* row = new QListWidgetItem(item.name, templatesList);
+        QListWidgetItem* row = ui::addStoredItem(templatesList, item.name);
         row->setData(kStampRole, item.stamp);
         row->setData(kExtensionRole, item.extension);
     }
@@ -273,7 +275,7 @@ void TemplatesWindow::previewTemplate()
         ui::msg(QStringLiteral("حدد النموذج الذي ترغب بفتحه"), ui::MsgStyle::Ok);
         return;
     }
-    const QString path = m_store->storedPath({ current->text(),
+    const QString path = m_store->storedPath({ ui::storedText(current),
         current->data(kExtensionRole).toString(), current->data(kStampRole).toString() });
     if (!platform::desktop::ordinaryFileExists(path)) {
         ui::msg(
@@ -308,7 +310,7 @@ void TemplatesWindow::chooseTemplate()
         return;
     ChosenTemplate chosen;
     if (QListWidgetItem* current = templatesList->currentItem()) {
-        chosen.name = current->text();
+        chosen.name = ui::storedText(current);
         chosen.path = m_store->storedPath({ chosen.name, current->data(kExtensionRole).toString(),
             current->data(kStampRole).toString() });
     }

@@ -15,6 +15,7 @@
 #include "gui/ui/entry_box.h"
 #include "gui/ui/message.h"
 #include "gui/ui/pick_only.h"
+#include "gui/ui/stored_items.h"
 #include "gui/ui/window_registry.h"
 
 #include <QCloseEvent>
@@ -249,7 +250,7 @@ void ParentLettersWindow::fillTeachers()
 {
     m_teacherBox->clear();
     common::skipOnFailure(
-        [this] { m_teacherBox->addItems(people::teacherNames(m_session.database())); });
+        [this] { ui::addStoredItems(m_teacherBox, people::teacherNames(m_session.database())); });
     m_teacherBox->setCurrentIndex(-1);
     m_teacherBox->setEditText({});
 }
@@ -257,7 +258,7 @@ void ParentLettersWindow::fillTeachers()
 void ParentLettersWindow::classPicked()
 {
     m_panel->untickAll();
-    if (db::listSections(m_sectionBox, m_session.database(), m_classBox->currentText()))
+    if (db::listSections(m_sectionBox, m_session.database(), ui::storedText(m_classBox)))
         sectionPicked();
 }
 
@@ -267,7 +268,7 @@ void ParentLettersWindow::sectionPicked()
     QList<people::ListedStudent> students;
     common::skipOnFailure([&] {
         students = people::sectionStudents(
-            m_session.database(), m_classBox->currentText(), m_sectionBox->currentText());
+            m_session.database(), ui::storedText(m_classBox), ui::storedText(m_sectionBox));
     });
     m_panel->showStudents(students);
 }
@@ -316,7 +317,8 @@ std::optional<letters::ParentRunValues> ParentLettersWindow::runValues() const
     if (m_kind == letters::ParentLetterKind::Summons) {
         run.attendanceDate = calendar::attendanceDate(m_attendanceDateBox->text());
         run.attendanceDay = m_attendanceDayBox->currentText();
-        run.teacher = m_teacherBox->currentText();
+        // A teacher picked from the list is printed as stored.
+        run.teacher = ui::storedText(m_teacherBox);
     }
     return run;
 }

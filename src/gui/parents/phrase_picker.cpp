@@ -5,6 +5,7 @@
 #include "core/letters/parent_letter.h"
 #include "core/people/reference_lists.h"
 #include "gui/ui/message.h"
+#include "gui/ui/stored_items.h"
 #include "gui/ui/window_registry.h"
 
 #include <QCloseEvent>
@@ -82,8 +83,9 @@ void PhrasePicker::fillPhrases()
     phrasesList->clear();
     // An unreadable list leaves the picker empty; it is shown all the same.
     common::skipOnFailure([this] {
-        phrasesList->addItems(people::referenceEntries(
-            m_session.database(), letters::kReadyPhrases, people::EntryOrder::ByText));
+        ui::addStoredItems(phrasesList,
+            people::referenceEntries(
+                m_session.database(), letters::kReadyPhrases, people::EntryOrder::ByText));
     });
     if (phrasesList->count() > 0)
         phrasesList->setCurrentRow(0, QItemSelectionModel::NoUpdate);
@@ -94,7 +96,7 @@ void PhrasePicker::appendSelected()
     QStringList chosen;
     for (int i = 0; i < phrasesList->count(); ++i) {
         if (phrasesList->item(i)->isSelected())
-            chosen << phrasesList->item(i)->text();
+            chosen << ui::storedText(phrasesList->item(i));
     }
     if (chosen.isEmpty()) {
         ui::msg(kNothingChosen, ui::MsgStyle::Ok);

@@ -6,6 +6,7 @@
 #include "core/users/rights.h"
 #include "gui/calendar/date_picker.h"
 #include "gui/ui/pick_only.h"
+#include "gui/ui/stored_items.h"
 #include "gui/ui/window_registry.h"
 
 #include <QComboBox>
@@ -138,7 +139,7 @@ void StudentsWindow::showClass()
 {
     sectionBox->clear();
     fillAndPickFirst(sectionBox, [this] {
-        return people::sectionsIncludingEmpty(m_session.database(), classBox->currentText());
+        return people::sectionsIncludingEmpty(m_session.database(), ui::storedText(classBox));
     });
 }
 
@@ -150,7 +151,7 @@ void StudentsWindow::showSection()
 void StudentsWindow::fillAndPickFirst(QComboBox* box, const std::function<QStringList()>& list)
 {
     // A list the database refuses stays empty, and the grid then shows no student.
-    common::skipOnFailure([&] { box->addItems(list()); });
+    common::skipOnFailure([&] { ui::addStoredItems(box, list()); });
     if (box->count() > 0) {
         box->setCurrentIndex(0);
         if (box == classBox)
@@ -178,7 +179,7 @@ void StudentsWindow::openGridQuery()
     // Students imported without a class or section stand in the empty one,
     // which the boxes list and the grid shows like any other.
     people::openStudentsOfSection(
-        m_rows, m_session.database(), classBox->currentText(), sectionBox->currentText());
+        m_rows, m_session.database(), ui::storedText(classBox), ui::storedText(sectionBox));
 }
 
 void StudentsWindow::storeEntry(const std::optional<QString>& idBeforeEdit)
@@ -186,7 +187,7 @@ void StudentsWindow::storeEntry(const std::optional<QString>& idBeforeEdit)
     auto box = [this](Box b) { return entryBox(b)->text(); };
     people::saveStudent(m_session.database(), m_rows,
         { box(IdNom), box(Nam), box(Nationality), box(Manteka), box(Madena), box(IdDat),
-            box(IdFrom), box(DatMelad), classBox->currentText(), sectionBox->currentText() },
+            box(IdFrom), box(DatMelad), ui::storedText(classBox), ui::storedText(sectionBox) },
         idBeforeEdit);
 }
 

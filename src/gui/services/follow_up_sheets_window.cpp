@@ -13,6 +13,7 @@
 #include "gui/ui/message.h"
 #include "gui/ui/pick_only.h"
 #include "gui/ui/progress_scope.h"
+#include "gui/ui/stored_items.h"
 #include "gui/users/check_right.h"
 
 #include <QCloseEvent>
@@ -266,7 +267,7 @@ void FollowUpSheetsWindow::fillLists()
     if (db::listClasses(classBox, m_session.database()))
         classPicked();
     common::skipOnFailure(
-        [this] { subjectBox->addItems(db::resultSubjects(m_session.database())); });
+        [this] { ui::addStoredItems(subjectBox, db::resultSubjects(m_session.database())); });
     if (subjectBox->count() > 0)
         subjectBox->setCurrentIndex(0);
 }
@@ -274,7 +275,7 @@ void FollowUpSheetsWindow::fillLists()
 void FollowUpSheetsWindow::classPicked()
 {
     // With no section listed the user may still type one.
-    db::listSections(sectionBox, m_session.database(), classBox->currentText());
+    db::listSections(sectionBox, m_session.database(), ui::storedText(classBox));
 }
 
 void FollowUpSheetsWindow::acceptLayout()
@@ -356,9 +357,10 @@ services::FollowUpLayout FollowUpSheetsWindow::sheetLayout() const
     layout.fontSize = fontSizeBox->currentText().toDouble();
     layout.orientation = landscapeButton->isChecked() ? platform::docx::Orientation::Landscape
                                                       : platform::docx::Orientation::Portrait;
-    layout.subject = subjectBox->currentText();
-    layout.className = classBox->currentText();
-    layout.section = sectionBox->currentText();
+    // Picked from their lists, they find the students and head the sheet as stored.
+    layout.subject = ui::storedText(subjectBox);
+    layout.className = ui::storedText(classBox);
+    layout.section = ui::storedText(sectionBox);
     return layout;
 }
 

@@ -15,6 +15,7 @@
 #include "gui/ui/entry_box.h"
 #include "gui/ui/message.h"
 #include "gui/ui/pick_only.h"
+#include "gui/ui/stored_items.h"
 #include "gui/users/check_right.h"
 
 #include <QCloseEvent>
@@ -283,7 +284,7 @@ void StudentServicesWindow::fillReferenceLists()
             const QStringList entries = people::referenceEntries(
                 m_session.database(), kind, people::EntryOrder::AsEntered);
             for (QComboBox* box : boxes)
-                box->addItems(entries);
+                ui::addStoredItems(box, entries);
         });
         for (QComboBox* box : boxes)
             box->setCurrentIndex(-1);
@@ -297,7 +298,7 @@ void StudentServicesWindow::showClass()
 {
     m_panel->untickAll();
     // With no section no student is listed.
-    if (db::listSections(m_sectionBox, m_session.database(), m_classBox->currentText()))
+    if (db::listSections(m_sectionBox, m_session.database(), ui::storedText(m_classBox)))
         showSection();
 }
 
@@ -322,8 +323,8 @@ void StudentServicesWindow::listStudents()
     // A query the database refuses lists nobody; the window stays usable.
     QList<people::ListedStudent> students;
     common::skipOnFailure([&] {
-        students = people::sectionStudents(m_session.database(), m_classBox->currentText(),
-            m_sectionBox->currentText(), nationality);
+        students = people::sectionStudents(m_session.database(), ui::storedText(m_classBox),
+            ui::storedText(m_sectionBox), nationality);
     });
     m_panel->showStudents(students);
 }
@@ -371,11 +372,12 @@ void StudentServicesWindow::makeLetters(Tab tab, Mode mode)
     }
 
     const app::SchoolSettings school = m_session.settings();
+    // An entry picked from its list is printed and kept as stored.
     const QString bodyType = m_bodyTypeBox->currentText();
-    const QString bodyName = m_bodyNameBox->currentText();
-    const QString addressee = m_addresseeBox->currentText();
-    const QString fromCity = m_fromCityBox->currentText();
-    const QString toCity = m_toCityBox->currentText();
+    const QString bodyName = ui::storedText(m_bodyNameBox);
+    const QString addressee = ui::storedText(m_addresseeBox);
+    const QString fromCity = ui::storedText(m_fromCityBox);
+    const QString toCity = ui::storedText(m_toCityBox);
     // The ticked student's row, read again now; nothing when it is gone.
     const letters::LetterContent content
         = [&, tab](const letters::TickedStudent& student) -> std::optional<QList<Replacement>> {
@@ -416,17 +418,17 @@ void StudentServicesWindow::rememberEntries(Tab tab)
         switch (tab) {
         case ReferralTab:
             letters::rememberReferenceEntry(
-                m_session, letters::kReferralBodies, m_bodyNameBox->currentText());
+                m_session, letters::kReferralBodies, ui::storedText(m_bodyNameBox));
             break;
         case CertificateTab:
             letters::rememberReferenceEntry(
-                m_session, letters::kEnrolmentAddressees, m_addresseeBox->currentText());
+                m_session, letters::kEnrolmentAddressees, ui::storedText(m_addresseeBox));
             break;
         case TicketTab:
             letters::rememberReferenceEntry(
-                m_session, letters::kTravelPlaces, m_fromCityBox->currentText());
+                m_session, letters::kTravelPlaces, ui::storedText(m_fromCityBox));
             letters::rememberReferenceEntry(
-                m_session, letters::kTravelPlaces, m_toCityBox->currentText());
+                m_session, letters::kTravelPlaces, ui::storedText(m_toCityBox));
             break;
         }
     } catch (const common::Error& error) {

@@ -164,11 +164,21 @@ void DataGrid::fitColumnsToContents(int spareWidthColumn)
     fitColumns();
 }
 
+void DataGrid::setMinimumColumnWidth(int column, int width)
+{
+    m_minimumWidths.insert(column, width);
+    fitColumns();
+}
+
 void DataGrid::fitColumns()
 {
     if (m_spareWidthColumn < 0 || m_spareWidthColumn >= m_model->columnCount())
         return;
     resizeColumnsToContents();
+    for (auto it = m_minimumWidths.cbegin(); it != m_minimumWidths.cend(); ++it) {
+        if (it.key() < m_model->columnCount() && columnWidth(it.key()) < it.value())
+            setColumnWidth(it.key(), it.value());
+    }
     int used = 0;
     for (int c = 0; c < m_model->columnCount(); ++c)
         used += columnWidth(c);

@@ -3,6 +3,7 @@
 #include "core/db/recordset.h"
 
 #include <QAbstractTableModel>
+#include <QMap>
 #include <QPointer>
 #include <QTableView>
 #include <functional>
@@ -60,6 +61,10 @@ public:
     // From now on every column is as wide as its contents and caption, and
     // the width left over goes to `column` (the one whose text runs longest).
     void fitColumnsToContents(int spareWidthColumn);
+    // From now on, with fitColumnsToContents, `column` is never narrower
+    // than `width`: room for what its rows may come to hold, not only what
+    // they hold now.
+    void setMinimumColumnWidth(int column, int width);
 
 Q_SIGNALS:
     // The user picked a row, or the recordset moved.
@@ -74,6 +79,7 @@ private:
     RecordsetModel* m_model;
     bool m_syncing = false;
     int m_spareWidthColumn = -1;
+    QMap<int, int> m_minimumWidths;
 };
 
 } // namespace ui

@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QStackedLayout>
 #include <QStyle>
+#include <QTableView>
 #include <QVBoxLayout>
 
 namespace users {
@@ -43,10 +44,37 @@ bool grants(const QVariant& value)
 // the cursor and the selection while the user types.
 constexpr int kNameLength = 17;
 
+// The grid's columns, in the order bound in showCurrentRows().
+constexpr int kNameColumn = 0;
+constexpr int kRightsColumn = 3;
+
 void showName(QLineEdit* box, const QString& name)
 {
     box->setMaxLength(std::max(kNameLength, static_cast<int>(name.size())));
     box->setText(name);
+}
+
+// The width a grid's column needs to show whole any name a user can type:
+// kNameLength of the widest character either keyboard gives, Latin or Arabic
+// (each Arabic letter as wide as its widest form, alone or joined), with the
+// margins the view keeps on either side of a cell's text and its grid line.
+int typedNameWidth(const QTableView* grid)
+{
+    // What the keyboards type: printable ASCII, and the Arabic letters,
+    // digits, comma, semicolon, question mark and tatweel.
+    const std::pair<char16_t, char16_t> typed[]
+        = { { 0x21, 0x7e }, { 0x0621, 0x064a }, { 0x0660, 0x0669 }, { 0x060c, 0x060c },
+              { 0x061b, 0x061b }, { 0x061f, 0x061f }, { 0x0640, 0x0640 } };
+    const QFontMetrics metrics(grid->font());
+    int widest = 0;
+    for (const auto& [first, last] : typed) {
+        for (char16_t c = first; c <= last; ++c)
+            widest = std::max({ widest, metrics.horizontalAdvance(QChar(c)) * kNameLength,
+                metrics.horizontalAdvance(QString(kNameLength, QChar(c))) });
+    }
+    const int textMargin
+        = grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1;
+    return widest + 2 * textMargin + (grid->showGrid() ? 1 : 0);
 }
 
 QWidget* labelledBox(const QString& caption, QLineEdit* box)
@@ -83,6 +111,11 @@ UsersWindow::UsersWindow(db::Session& session, ui::WindowRegistry& windows, QWid
     views->addWidget(browseView);
     views->addWidget(entryView);
     views->setCurrentWidget(browseView);
+
+    // Every name a user can type shows whole; the rights, the shortest
+    // words, take what is left.
+    usersGrid->fitColumnsToContents(kRightsColumn);
+    usersGrid->setMinimumColumnWidth(kNameColumn, typedNameWidth(usersGrid));
 
     prepare();
     // As large as the entry view needs to show every right the user may set.
@@ -367,6 +400,14 @@ void UsersWindow::saveUser()
         m_rules.saveUser(m_edited, typedEntry());
     } catch (const users::RuleError& e) {
         ui::msg(e.message(), ui::MsgStyle::Ok);
+        // Another program deleted the account meanwhile: nothing is left to
+        // edit, and the list shows the accounts as they now stand.
+        if (e.rule() == RuleError::Rule::AccountStored) {
+            passwordBox->clear();
+            showEntry(false);
+            showStoredUsers();
+            return;
+        }
         // The entry stays as typed, with the focus where it must change.
         if (e.rule() == RuleError::Rule::CodeFree)
             codeBox->setFocus();
@@ -430,6 +471,12 @@ void UsersWindow::deleteUser()
         return;
     if (!done([&] { m_rules.deleteUser(nom); }))
         return;
+    showStoredUsers();
+}
+
+void UsersWindow::showStoredUsers()
+{
+    auto& rs = m_users;
     try {
         m_rules.openVisibleUsers(rs);
         if (rs.recordCount() > 0)
@@ -437,6 +484,7 @@ void UsersWindow::deleteUser()
     } catch (const common::Error& e) {
         ui::msg(e.message());
     }
+    showCurrentRows();
 }
 
 void UsersWindow::cancelEntry()

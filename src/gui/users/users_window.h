@@ -77,6 +77,8 @@ private:
     void showCurrentRows();
     void showEntry(bool entry);
     void moveToPosition(std::optional<int> position);
+    // The accounts read again, the last one current.
+    void showStoredUsers();
     users::UserEntry typedEntry() const;
     QWidget* buildBrowseView();
     QWidget* buildEntryView();
