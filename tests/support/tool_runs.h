@@ -72,6 +72,12 @@ public:
         return QString();
     }
 
+    // Where a run was killed, for a failure's message.
+    QString where(int n) const
+    {
+        return QStringLiteral("killed before step %1 (%2)").arg(n).arg(step(n));
+    }
+
     // The environment of a run counted here, killed before step `killAt`
     // or stopped before step `stopAt` (0: neither).
     void addTo(QProcessEnvironment& env, int killAt = 0, int stopAt = 0) const
@@ -152,6 +158,33 @@ inline void copyFolder(const QString& from, const QString& to)
     copy.start(QStringLiteral("cp"), { QStringLiteral("-a"), QStringLiteral("--"), from, to });
     QVERIFY(copy.waitForFinished(60000));
     QVERIFY2(copy.exitCode() == 0, copy.readAllStandardError().constData());
+}
+
+// Calls `attempt(home, n)` for n = 1, 2, … until a run goes through to its
+// end: each time in `home`, a fresh copy of the folder `scenario` (an empty
+// folder when `scenario` is empty), with the steps counted by `steps`.
+// `attempt` runs the tool killed before step n (StepCounter::addTo), then
+// checks what the next run makes of what it left. Returns how many runs were
+// killed, so that a test can tell that the steps were really cut.
+template <typename Attempt>
+int cutAtEveryStep(
+    const QString& scenario, const QString& work, const StepCounter& steps, Attempt attempt)
+{
+    int killed = 0;
+    for (int n = 1;; ++n) {
+        const QString home = QDir(work).filePath(QStringLiteral("run-%1").arg(n));
+        if (scenario.isEmpty())
+            QDir().mkpath(home);
+        else
+            copyFolder(scenario, home);
+        steps.reset();
+        if (!QTest::currentTestFailed())
+            attempt(home, n);
+        const bool wasKilled = steps.taken() >= n;
+        if (QTest::currentTestFailed() || !QDir(home).removeRecursively() || !wasKilled)
+            return killed;
+        ++killed;
+    }
 }
 
 } // namespace testing

@@ -255,39 +255,33 @@ private Q_SLOTS:
         const QMap<QString, QByteArray> data = filesUnder(school.data());
         QTemporaryDir work;
         const testing::StepCounter steps(work.path());
-        int killed = 0;
-        for (int n = 1;; ++n) {
-            const QString home = work.filePath(QStringLiteral("run-%1").arg(n));
-            testing::copyFolder(scenario, home);
-            const QString usb = QDir(home).filePath(QStringLiteral("usb"));
-            const QString tool = QDir(home).filePath(QStringLiteral("vardelio/vardelio-backup"));
-            QProcessEnvironment env = toolEnvironment(home);
-            steps.reset();
-            steps.addTo(env, n);
-            const ToolRun cut = testing::runTool(tool, { usb }, env);
-            const bool wasKilled = steps.taken() >= n;
-            const QString where
-                = QStringLiteral("killed before step %1 (%2)").arg(n).arg(steps.step(n));
-            for (const QString& name : QDir(usb).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-                const QString backup = QDir(usb).filePath(name);
-                QVERIFY2(checksumsHold(backup), qPrintable(where + QLatin1Char(' ') + name));
-                QCOMPARE(filesUnder(QDir(backup).filePath(QStringLiteral("data_folder"))), data);
-            }
-            const ToolRun next = testing::runTool(tool, { usb }, toolEnvironment(home));
-            QVERIFY2(next.exitCode == 0, qPrintable(where + QLatin1Char('\n') + next.described()));
-            const QStringList left
-                = QDir(usb).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
-            for (const QString& name : left) {
-                QVERIFY2(name.startsWith(QLatin1String("vardelio-backup-")),
-                    qPrintable(where + QLatin1Char(' ') + name));
-                QVERIFY2(checksumsHold(QDir(usb).filePath(name)), qPrintable(where));
-            }
-            QCOMPARE(filesUnder(QDir(home).filePath(QStringLiteral("vardelio/data_folder"))), data);
-            QVERIFY(QDir(home).removeRecursively());
-            if (!wasKilled)
-                break;
-            ++killed;
-        }
+        const int killed = testing::cutAtEveryStep(
+            scenario, work.path(), steps, [&](const QString& home, int n) {
+                const QString usb = QDir(home).filePath(QStringLiteral("usb"));
+                const QString tool
+                    = QDir(home).filePath(QStringLiteral("vardelio/vardelio-backup"));
+                QProcessEnvironment env = toolEnvironment(home);
+                steps.addTo(env, n);
+                testing::runTool(tool, { usb }, env);
+                const QString where = steps.where(n);
+                for (const QString& name : QDir(usb).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+                    const QString backup = QDir(usb).filePath(name);
+                    QVERIFY2(checksumsHold(backup), qPrintable(where + QLatin1Char(' ') + name));
+                    QCOMPARE(
+                        filesUnder(QDir(backup).filePath(QStringLiteral("data_folder"))), data);
+                }
+                const ToolRun next = testing::runTool(tool, { usb }, toolEnvironment(home));
+                QVERIFY2(
+                    next.exitCode == 0, qPrintable(where + QLatin1Char('\n') + next.described()));
+                for (const QString& name :
+                    QDir(usb).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
+                    QVERIFY2(name.startsWith(QLatin1String("vardelio-backup-")),
+                        qPrintable(where + QLatin1Char(' ') + name));
+                    QVERIFY2(checksumsHold(QDir(usb).filePath(name)), qPrintable(where));
+                }
+                QCOMPARE(
+                    filesUnder(QDir(home).filePath(QStringLiteral("vardelio/data_folder"))), data);
+            });
         QVERIFY2(killed > 10, qPrintable(QString::number(killed)));
     }
 
@@ -320,47 +314,39 @@ private Q_SLOTS:
 
         QTemporaryDir work;
         const testing::StepCounter steps(work.path());
-        int killed = 0;
-        for (int n = 1;; ++n) {
-            const QString home = work.filePath(QStringLiteral("run-%1").arg(n));
-            testing::copyFolder(scenario, home);
-            const QString folder = QDir(home).filePath(QStringLiteral("vardelio"));
-            const QString data = QDir(folder).filePath(QStringLiteral("data_folder"));
-            const QString tool = QDir(folder).filePath(QStringLiteral("vardelio-backup"));
-            const QString backup = QDir(home).filePath(QStringLiteral("usb/") + backupName);
-            QProcessEnvironment env = toolEnvironment(home);
-            steps.reset();
-            steps.addTo(env, n);
-            const ToolRun cut
-                = testing::runTool(tool, { QStringLiteral("--restore"), backup }, env);
-            const bool wasKilled = steps.taken() >= n;
-            const QString where
-                = QStringLiteral("killed before step %1 (%2)").arg(n).arg(steps.step(n));
+        const int killed = testing::cutAtEveryStep(
+            scenario, work.path(), steps, [&](const QString& home, int n) {
+                const QString folder = QDir(home).filePath(QStringLiteral("vardelio"));
+                const QString data = QDir(folder).filePath(QStringLiteral("data_folder"));
+                const QString tool = QDir(folder).filePath(QStringLiteral("vardelio-backup"));
+                const QString backup = QDir(home).filePath(QStringLiteral("usb/") + backupName);
+                QProcessEnvironment env = toolEnvironment(home);
+                steps.addTo(env, n);
+                testing::runTool(tool, { QStringLiteral("--restore"), backup }, env);
+                const QString where = steps.where(n);
 
-            const ToolRun next = restoredAgain
-                ? testing::runTool(
-                    tool, { QStringLiteral("--restore"), backup }, toolEnvironment(home))
-                : testing::runTool(QStringLiteral(BUILD_ROOT "/vardelio-update-folder"),
-                    { QDir(home).filePath(QStringLiteral("build")), folder },
-                    toolEnvironment(home));
-            QVERIFY2(next.exitCode == 0, qPrintable(where + QLatin1Char('\n') + next.described()));
-            QVERIFY2(!next.out.contains(QStringLiteral("First administrator")), qPrintable(where));
-            const QMap<QString, QByteArray> now = filesUnder(data);
-            QVERIFY2(now == backedUp || (!restoredAgain && now == current), qPrintable(where));
-            // What the data folder held before is somewhere, whole.
-            bool kept = now == current;
-            for (const QString& name : QDir(folder).entryList(
-                     { QStringLiteral("data_folder.before-restore-*") }, QDir::Dirs))
-                kept = kept || filesUnder(QDir(folder).filePath(name)) == current;
-            QVERIFY2(kept, qPrintable(where));
-            for (const char* left : { ".data_folder.restoring", ".data_folder.restored" })
-                QVERIFY2(!QFileInfo::exists(QDir(folder).filePath(left)),
-                    qPrintable(where + QLatin1Char(' ') + left));
-            QVERIFY(QDir(home).removeRecursively());
-            if (!wasKilled)
-                break;
-            ++killed;
-        }
+                const ToolRun next = restoredAgain
+                    ? testing::runTool(
+                        tool, { QStringLiteral("--restore"), backup }, toolEnvironment(home))
+                    : testing::runTool(QStringLiteral(BUILD_ROOT "/vardelio-update-folder"),
+                        { QDir(home).filePath(QStringLiteral("build")), folder },
+                        toolEnvironment(home));
+                QVERIFY2(
+                    next.exitCode == 0, qPrintable(where + QLatin1Char('\n') + next.described()));
+                QVERIFY2(
+                    !next.out.contains(QStringLiteral("First administrator")), qPrintable(where));
+                const QMap<QString, QByteArray> now = filesUnder(data);
+                QVERIFY2(now == backedUp || (!restoredAgain && now == current), qPrintable(where));
+                // What the data folder held before is somewhere, whole.
+                bool kept = now == current;
+                for (const QString& name : QDir(folder).entryList(
+                         { QStringLiteral("data_folder.before-restore-*") }, QDir::Dirs))
+                    kept = kept || filesUnder(QDir(folder).filePath(name)) == current;
+                QVERIFY2(kept, qPrintable(where));
+                for (const char* left : { ".data_folder.restoring", ".data_folder.restored" })
+                    QVERIFY2(!QFileInfo::exists(QDir(folder).filePath(left)),
+                        qPrintable(where + QLatin1Char(' ') + left));
+            });
         QVERIFY2(killed > 10, qPrintable(QString::number(killed)));
     }
 };

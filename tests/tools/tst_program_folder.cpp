@@ -759,53 +759,45 @@ private Q_SLOTS:
 
         QTemporaryDir work;
         const testing::StepCounter steps(work.path());
-        int killedRuns = 0;
-        for (int n = 1;; ++n) {
-            const QString home = work.filePath(QStringLiteral("run-%1").arg(n));
-            testing::copyFolder(scenario, home);
-            if (QTest::currentTestFailed())
-                return;
-            const QString buildPath = under(home, QStringLiteral("build"));
-            const QString folder = under(home, QStringLiteral("vardelio"));
-            QProcessEnvironment env = toolEnvironment(home);
-            steps.reset();
-            steps.addTo(env, n);
-            const ToolRun cut = update(buildPath, folder, env);
-            const bool killed = steps.taken() >= n;
-            const QString where
-                = QStringLiteral("killed before step %1 (%2)").arg(n).arg(steps.step(n));
-            QVERIFY2(killed || cut.exitCode == 0,
-                qPrintable(where + QLatin1Char('\n') + cut.described()));
-            const ToolRun next = update(buildPath, folder, toolEnvironment(home));
-            QVERIFY2(next.exitCode == 0, qPrintable(where + QLatin1Char('\n') + next.described()));
+        const int killed = testing::cutAtEveryStep(
+            scenario, work.path(), steps, [&](const QString& home, int n) {
+                const QString buildPath = under(home, QStringLiteral("build"));
+                const QString folder = under(home, QStringLiteral("vardelio"));
+                QProcessEnvironment env = toolEnvironment(home);
+                steps.addTo(env, n);
+                const ToolRun cut = update(buildPath, folder, env);
+                const QString where = steps.where(n);
+                QVERIFY2(steps.taken() >= n || cut.exitCode == 0,
+                    qPrintable(where + QLatin1Char('\n') + cut.described()));
+                const ToolRun next = update(buildPath, folder, toolEnvironment(home));
+                QVERIFY2(
+                    next.exitCode == 0, qPrintable(where + QLatin1Char('\n') + next.described()));
 
-            const QString said = cut.out + next.out;
-            QVERIFY2(!said.contains(kTwoDatabases), qPrintable(where + QLatin1Char('\n') + said));
-            QVERIFY2(said.contains(QStringLiteral("Moved the school's data"))
-                    || said.contains(QStringLiteral("had already been moved")),
-                qPrintable(where + QLatin1Char('\n') + said));
-            QVERIFY2(!said.contains(kFirstPassword), qPrintable(where));
-            QCOMPARE(filesUnder(under(folder, QStringLiteral("data_folder"))), schoolData);
-            for (const char* gone :
-                { "data_folder", ".data_folder.moved", "taareef.dotx", "tahweel.dotx" })
-                QVERIFY2(!QFileInfo::exists(under(buildPath, gone)),
-                    qPrintable(where + QLatin1Char(' ') + gone));
-            QVERIFY2(!QFileInfo::exists(under(folder, QStringLiteral(".data_folder.moving"))),
-                qPrintable(where));
-            QCOMPARE(bytesOf(under(folder, QStringLiteral("taareef.dotx"))), schoolsCertificate());
-            QCOMPARE(bytesOf(under(folder, QStringLiteral("tahweel.dotx"))),
-                stockTemplate(QStringLiteral("tahweel.dotx")));
-            for (const char* name : kOwnFiles)
-                QCOMPARE(bytesOf(under(folder, name)), bytesOf(under(buildPath, name)));
-            QVERIFY2(refreshingCopiesIn(folder).isEmpty(),
-                qPrintable(where + refreshingCopiesIn(folder).join(' ')));
-            QVERIFY(QDir(home).removeRecursively());
-            if (!killed)
-                break;
-            ++killedRuns;
-        }
+                const QString said = cut.out + next.out;
+                QVERIFY2(
+                    !said.contains(kTwoDatabases), qPrintable(where + QLatin1Char('\n') + said));
+                QVERIFY2(said.contains(QStringLiteral("Moved the school's data"))
+                        || said.contains(QStringLiteral("had already been moved")),
+                    qPrintable(where + QLatin1Char('\n') + said));
+                QVERIFY2(!said.contains(kFirstPassword), qPrintable(where));
+                QCOMPARE(filesUnder(under(folder, QStringLiteral("data_folder"))), schoolData);
+                for (const char* gone :
+                    { "data_folder", ".data_folder.moved", "taareef.dotx", "tahweel.dotx" })
+                    QVERIFY2(!QFileInfo::exists(under(buildPath, gone)),
+                        qPrintable(where + QLatin1Char(' ') + gone));
+                QVERIFY2(!QFileInfo::exists(under(folder, QStringLiteral(".data_folder.moving"))),
+                    qPrintable(where));
+                QCOMPARE(
+                    bytesOf(under(folder, QStringLiteral("taareef.dotx"))), schoolsCertificate());
+                QCOMPARE(bytesOf(under(folder, QStringLiteral("tahweel.dotx"))),
+                    stockTemplate(QStringLiteral("tahweel.dotx")));
+                for (const char* name : kOwnFiles)
+                    QCOMPARE(bytesOf(under(folder, name)), bytesOf(under(buildPath, name)));
+                QVERIFY2(refreshingCopiesIn(folder).isEmpty(),
+                    qPrintable(where + refreshingCopiesIn(folder).join(' ')));
+            });
         // The move is many steps: every one of them was cut.
-        QVERIFY2(killedRuns > 30, qPrintable(QString::number(killedRuns)));
+        QVERIFY2(killed > 30, qPrintable(QString::number(killed)));
     }
 
     // A new school's first run killed before each step in turn, the
@@ -817,19 +809,15 @@ private Q_SLOTS:
         QTemporaryDir work;
         const testing::StepCounter steps(work.path());
         int killedInMaker = 0;
-        for (int n = 1;; ++n) {
-            const QString home = work.filePath(QStringLiteral("run-%1").arg(n));
+        testing::cutAtEveryStep(QString(), work.path(), steps, [&](const QString& home, int n) {
             Build build(under(home, QStringLiteral("build")));
             const QString folder = under(home, QStringLiteral("vardelio"));
             const QString database = under(folder, QStringLiteral("data_folder/vardelio.db"));
             QProcessEnvironment env = toolEnvironment(home);
-            steps.reset();
             steps.addTo(env, n);
             const ToolRun cut = update(build.path(), folder, env);
-            const bool killed = steps.taken() >= n;
-            const QString where
-                = QStringLiteral("killed before step %1 (%2)").arg(n).arg(steps.step(n));
-            if (killed && steps.step(n).contains(QLatin1String("data_folder/")))
+            const QString where = steps.where(n);
+            if (steps.taken() >= n && steps.step(n).contains(QLatin1String("data_folder/")))
                 ++killedInMaker;
             const ToolRun next = update(build.path(), folder, toolEnvironment(home));
             QVERIFY2(next.exitCode == 0, qPrintable(where + QLatin1Char('\n') + next.described()));
@@ -840,10 +828,7 @@ private Q_SLOTS:
             QVERIFY2(!QFileInfo::exists(
                          under(folder, QStringLiteral("data_folder/.vardelio.db.making"))),
                 qPrintable(where));
-            QVERIFY(QDir(home).removeRecursively());
-            if (!killed)
-                break;
-        }
+        });
         QVERIFY2(killedInMaker > 10, qPrintable(QString::number(killedInMaker)));
     }
 
