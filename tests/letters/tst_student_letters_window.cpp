@@ -27,6 +27,7 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QWindow>
 #include <QtTest>
 
 using letters::NoticesWindow;
@@ -400,10 +401,17 @@ private slots:
             [&](int v) { values << v; });
         QStringList captions;
         bool disabledWhilePrinting = false;
+        // Above the letters window whatever the desktop: a dialog window
+        // transient for it and modal to it.
+        bool ownedWhilePrinting = false;
         connect(
             testing::part<QProgressBar>(*progress, "bar"), &QProgressBar::valueChanged, this, [&] {
                 captions << progress->windowTitle();
                 disabledWhilePrinting = disabledWhilePrinting || !window->isEnabled();
+                ownedWhilePrinting = ownedWhilePrinting
+                    || (progress->windowType() == Qt::Dialog
+                        && progress->windowModality() == Qt::WindowModal
+                        && progress->windowHandle()->transientParent() == window->windowHandle());
             });
         ui::MessageHook hook;
         QTest::mouseClick(part<QPushButton>(*window, "printButton"), Qt::LeftButton);
@@ -417,6 +425,7 @@ private slots:
         QVERIFY(std::is_sorted(values.begin(), values.end()));
         QCOMPARE(captions.first(), caption);
         QVERIFY(disabledWhilePrinting);
+        QVERIFY(ownedWhilePrinting);
         QVERIFY(!progress->isVisible());
         QVERIFY(window->isEnabled());
         QVERIFY(m_opened.isEmpty());

@@ -2,6 +2,7 @@
 
 #include "gui/ui/buttonless_window.h"
 #include "gui/ui/message.h"
+#include "gui/ui/window_helpers.h"
 #include "gui/ui/window_registry.h"
 
 #include <QCloseEvent>
@@ -52,6 +53,8 @@ void ProgressWindow::beginJob(const QString& caption, int steps, QWidget* caller
 {
     fillTimer->stop();
     setWindowTitle(caption);
+    // Above the window that waits for the job, whatever the desktop.
+    ui::setOwner(this, caller);
     show();
     raise();
     m_caller = caller;
@@ -100,6 +103,7 @@ void ProgressWindow::setValue(int value)
 void ProgressWindow::startTimerMode(const QString& caption, int steps, QWidget* repairWindow)
 {
     setWindowTitle(caption);
+    ui::setOwner(this, repairWindow);
     show();
     raise();
     m_caller = repairWindow;
