@@ -11,6 +11,7 @@
 #include "gui/ui/message.h"
 #include "gui/ui/progress_window.h"
 #include "support/find_part.h"
+#include "support/late_expose.h"
 #include "support/private_cups.h"
 #include "support/program_folder.h"
 #include "support/render_dir.h"
@@ -27,6 +28,7 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QWindow>
 #include <QtTest>
 
 using letters::NoticesWindow;
@@ -400,10 +402,29 @@ private slots:
             [&](int v) { values << v; });
         QStringList captions;
         bool disabledWhilePrinting = false;
+        // Above the letters window whatever the desktop: a dialog window
+        // transient for it and modal to it.
+        bool ownedWhilePrinting = false;
+        // On screen with its caption and bar from the start, even where the
+        // window manager is slow to put it there: drawn before the first
+        // letter is done.
+        const testing::LateExpose late(
+            [progress](QWindow* shown) { return shown == progress->windowHandle(); });
+        const testing::PaintCount paints({ testing::part<QLabel>(*progress, "captionLabel"),
+            testing::part<QProgressBar>(*progress, "bar") });
+        std::optional<bool> drawnAtTheFirstStep;
         connect(
             testing::part<QProgressBar>(*progress, "bar"), &QProgressBar::valueChanged, this, [&] {
                 captions << progress->windowTitle();
                 disabledWhilePrinting = disabledWhilePrinting || !window->isEnabled();
+                if (!drawnAtTheFirstStep)
+                    drawnAtTheFirstStep
+                        = paints.of(testing::part<QLabel>(*progress, "captionLabel")) > 0
+                        && paints.of(testing::part<QProgressBar>(*progress, "bar")) > 0;
+                ownedWhilePrinting = ownedWhilePrinting
+                    || (progress->windowType() == Qt::Dialog
+                        && progress->windowModality() == Qt::WindowModal
+                        && progress->windowHandle()->transientParent() == window->windowHandle());
             });
         ui::MessageHook hook;
         QTest::mouseClick(part<QPushButton>(*window, "printButton"), Qt::LeftButton);
@@ -417,6 +438,9 @@ private slots:
         QVERIFY(std::is_sorted(values.begin(), values.end()));
         QCOMPARE(captions.first(), caption);
         QVERIFY(disabledWhilePrinting);
+        QVERIFY(ownedWhilePrinting);
+        QCOMPARE(late.held(), 1);
+        QCOMPARE(drawnAtTheFirstStep, std::optional(true));
         QVERIFY(!progress->isVisible());
         QVERIFY(window->isEnabled());
         QVERIFY(m_opened.isEmpty());

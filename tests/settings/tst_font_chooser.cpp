@@ -24,6 +24,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 using settings::FontChooser;
@@ -110,17 +111,22 @@ QFont sized(const QString& family, double points)
     return font;
 }
 
-// Presses OK in the font dialog that choose() shows, once it is up; one that
-// never comes up in ten seconds is cancelled so the test fails, not hangs.
-void pressOkInTheModalDialog()
+// Does `act` in the font dialog that choose() shows, once it is up. A dialog
+// that `act` left open is cancelled, and one that never comes up in ten
+// seconds too, so that the test fails, not hangs.
+void inTheModalDialog(const std::function<void(QFontDialog*)>& act)
 {
     auto* timer = new QTimer;
     auto waited = std::make_shared<int>(0);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, waited] {
-        if (auto* dialog = qobject_cast<QFontDialog*>(QApplication::activeModalWidget())) {
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, waited, act] {
+        auto* dialog = qobject_cast<QFontDialog*>(QApplication::activeModalWidget());
+        // Up and active: it takes the keys and the focus.
+        if (dialog && dialog->isActiveWindow()) {
             timer->deleteLater();
             timer->stop();
-            clickOk(dialog);
+            act(dialog);
+            if (dialog->isVisible())
+                dialog->reject();
         } else if ((*waited += 20) > 10000) {
             timer->deleteLater();
             timer->stop();
@@ -131,6 +137,98 @@ void pressOkInTheModalDialog()
         }
     });
     timer->start(20);
+}
+
+// Presses OK in the font dialog that choose() shows, once it is up.
+void pressOkInTheModalDialog()
+{
+    inTheModalDialog(clickOk);
+}
+
+// The ways the focus leaves the size box, or a size is picked, in the test
+// of the sizes kept.
+enum class SizeWay
+{
+    Tab, // into the list of sizes
+    Backtab, // back into the list of styles
+    TabOnAndBack, // into the list, on to the next part, and back into the list
+    ClickIntoTheList, // on the list's frame, beside its rows
+    ClickIntoTheListThenDown,
+    ClickIntoTheListThenUp,
+    TabThenDown, // Down in the list
+    TabThenPageDown, // Page Down in the list
+    ClickARow, // the row of 16
+    DownInTheBox,
+    Enter, // OK by the keyboard
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(SizeWay)
+
+namespace {
+
+// Does `way` in `dialog`, whose size box holds the size typed.
+void leaveSizeBox(QFontDialog* dialog, SizeWay way)
+{
+    QLineEdit* box = sizeBox(dialog);
+    QListWidget* list = sizeList(dialog);
+    const auto tabIntoList = [&] {
+        QTest::keyClick(box, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), list);
+    };
+    const auto clickIntoList = [&] {
+        // The frame around the rows, a point that is no row's.
+        QTest::mouseClick(list, Qt::LeftButton, {}, QPoint(1, 1));
+        QCOMPARE(QApplication::focusWidget(), list);
+    };
+    switch (way) {
+    case SizeWay::Tab:
+        tabIntoList();
+        break;
+    case SizeWay::Backtab:
+        QTest::keyClick(box, Qt::Key_Backtab, Qt::ShiftModifier);
+        QVERIFY(QApplication::focusWidget() != box);
+        break;
+    case SizeWay::TabOnAndBack: {
+        tabIntoList();
+        QTest::keyClick(list, Qt::Key_Tab);
+        QWidget* next = QApplication::focusWidget();
+        QVERIFY(next && next != list);
+        QTest::keyClick(next, Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), list);
+        break;
+    }
+    case SizeWay::ClickIntoTheList:
+        clickIntoList();
+        break;
+    case SizeWay::ClickIntoTheListThenDown:
+        clickIntoList();
+        QTest::keyClick(list, Qt::Key_Down);
+        break;
+    case SizeWay::ClickIntoTheListThenUp:
+        clickIntoList();
+        QTest::keyClick(list, Qt::Key_Up);
+        break;
+    case SizeWay::TabThenDown:
+        tabIntoList();
+        QTest::keyClick(list, Qt::Key_Down);
+        break;
+    case SizeWay::TabThenPageDown:
+        tabIntoList();
+        QTest::keyClick(list, Qt::Key_PageDown);
+        break;
+    case SizeWay::ClickARow:
+        pickInList(dialog, QStringLiteral("16"));
+        break;
+    case SizeWay::DownInTheBox:
+        QTest::keyClick(box, Qt::Key_Down);
+        break;
+    case SizeWay::Enter:
+        QTest::keyClick(box, Qt::Key_Return);
+        QVERIFY(!dialog->isVisible());
+        break;
+    }
 }
 
 } // namespace
@@ -526,6 +624,64 @@ private Q_SLOTS:
         QVERIFY(hook.shown().isEmpty());
         QCOMPARE(font.family(), QStringLiteral("Amiri"));
         QCOMPARE(font.pointSizeF(), 16.0);
+    }
+
+    // A size typed and left stays whichever way the focus leaves the box:
+    // the list of sizes taking the focus by Tab, Shift+Tab or a click does
+    // not put its first size, 6, in its place. OK answers with the size as
+    // printed; a row clicked and the arrow keys still pick a listed size, in
+    // the list as in the box, the first step from a size not listed being
+    // to its neighbour.
+    void typedSizeKeptAsTheFocusMoves_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<SizeWay>("way");
+        QTest::addColumn<double>("answered"); // 0: the listed size a page past 14
+        QTest::newRow("10.3, Tab") << "10.3" << SizeWay::Tab << 10.5;
+        QTest::newRow("13, Tab") << "13" << SizeWay::Tab << 13.0;
+        QTest::newRow("10.3, Shift+Tab") << "10.3" << SizeWay::Backtab << 10.5;
+        QTest::newRow("13, Tab on and Shift+Tab back") << "13" << SizeWay::TabOnAndBack << 13.0;
+        QTest::newRow("10.3, click into the list") << "10.3" << SizeWay::ClickIntoTheList << 10.5;
+        QTest::newRow("13, click into the list") << "13" << SizeWay::ClickIntoTheList << 13.0;
+        QTest::newRow("13, click into the list, Down")
+            << "13" << SizeWay::ClickIntoTheListThenDown << 14.0;
+        QTest::newRow("10.3, click into the list, Up")
+            << "10.3" << SizeWay::ClickIntoTheListThenUp << 10.0;
+        QTest::newRow("13, Tab, Down in the list") << "13" << SizeWay::TabThenDown << 14.0;
+        QTest::newRow("12, Tab, Down in the list") << "12" << SizeWay::TabThenDown << 14.0;
+        QTest::newRow("13, Tab, Page Down in the list") << "13" << SizeWay::TabThenPageDown << 0.0;
+        QTest::newRow("13, a row clicked") << "13" << SizeWay::ClickARow << 16.0;
+        QTest::newRow("10.3, Down in the box") << "10.3" << SizeWay::DownInTheBox << 11.0;
+        QTest::newRow("10.3, Enter") << "10.3" << SizeWay::Enter << 10.5;
+    }
+
+    void typedSizeKeptAsTheFocusMoves()
+    {
+        QFETCH(QString, typed);
+        QFETCH(SizeWay, way);
+        QFETCH(double, answered);
+        QFont font = sized(QStringLiteral("Amiri"), 9);
+        ui::MessageHook hook;
+        QString pagedTo; // where Page Down in the list went
+        inTheModalDialog([&](QFontDialog* dialog) {
+            typeSize(dialog, typed);
+            leaveSizeBox(dialog, way);
+            if (way == SizeWay::Tab && typed == QStringLiteral("10.3"))
+                QVERIFY(testing::saveRender(dialog, QStringLiteral("font_dialog_tab_into_sizes")));
+            if (way == SizeWay::TabThenPageDown) {
+                // From 14, the listed size next to 13, a page on.
+                QListWidget* list = sizeList(dialog);
+                QVERIFY(list->currentItem());
+                pagedTo = list->currentItem()->text();
+                QVERIFY(pagedTo.toDouble() > 16);
+            }
+            if (dialog->isVisible())
+                clickOk(dialog);
+        });
+        QVERIFY(FontChooser::choose(nullptr, QStringLiteral("Font"), font));
+        QVERIFY(hook.shown().isEmpty());
+        QCOMPARE(font.family(), QStringLiteral("Amiri"));
+        QCOMPARE(font.pointSizeF(), answered == 0 ? pagedTo.toDouble() : answered);
     }
 
     void okRefusesASizeThatIsNoNumber_data()

@@ -1,16 +1,22 @@
 // The progress window driven by its caller, and its own timer mode used by
-// the repair.
+// the repair; drawn on screen before the job's first step, however the job
+// starts.
 
 #include "gui/ui/message.h"
+#include "gui/ui/progress_scope.h"
 #include "gui/ui/progress_window.h"
 #include "support/find_part.h"
+#include "support/late_expose.h"
 #include "support/program_folder.h"
+#include "support/render_dir.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QProgressBar>
 #include <QTest>
 #include <QTimer>
+
+#include <optional>
 
 class TestProgressWindow : public QObject
 {
@@ -22,6 +28,8 @@ private Q_SLOTS:
     void callerDrivenJobs();
     void timerModeFillsThenAnnounces();
     void timerModeWithNothingToShow();
+    void drawnBeforeTheFirstStep_data();
+    void drawnBeforeTheFirstStep();
 
 private:
     std::unique_ptr<testing::ProgramFolder> m_folder;
@@ -106,6 +114,80 @@ void TestProgressWindow::timerModeWithNothingToShow()
     QVERIFY(!progress->isVisible());
     QVERIFY(!testing::part<QTimer>(*progress, "fillTimer")->isActive());
     QCOMPARE(hook.texts(), QStringList { QStringLiteral("تم اصلاح قاعدة البيانات بنجاح") });
+}
+
+// Each way a job starts its progress window.
+enum class JobStart
+{
+    Counting, // an import or a deletion: a bar without end until it counts
+    Still, // a report: one step to go, the bar still and empty
+    Steps, // a print run: a step per student listed
+    Repair, // the repair's own timer
+    StepsAfterAnother, // a print run after an import, the window shown again
+};
+Q_DECLARE_METATYPE(JobStart)
+
+void TestProgressWindow::drawnBeforeTheFirstStep_data()
+{
+    QTest::addColumn<JobStart>("start");
+    QTest::newRow("import") << JobStart::Counting;
+    QTest::newRow("report") << JobStart::Still;
+    QTest::newRow("print run") << JobStart::Steps;
+    QTest::newRow("repair") << JobStart::Repair;
+    QTest::newRow("print run after an import") << JobStart::StepsAfterAnother;
+}
+
+// The job that follows keeps the thread busy: the window is on screen, its
+// caption and bar drawn, before the job's first step begins, even where the
+// window manager takes a while to put it there. Otherwise it stays empty,
+// what lies behind showing through, until the first step lets events in.
+void TestProgressWindow::drawnBeforeTheFirstStep()
+{
+    QFETCH(JobStart, start);
+    ui::MessageHook hook;
+    QWidget caller;
+    caller.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&caller));
+    ui::ProgressWindow* progress = ui::ProgressWindow::instance(m_session->windows());
+    auto* caption = testing::part<QLabel>(*progress, "captionLabel");
+    auto* bar = testing::part<QProgressBar>(*progress, "bar");
+    if (start == JobStart::StepsAfterAnother)
+        ui::ProgressScope(m_session->windows(), &caller, QStringLiteral("استيراد النتائج"));
+    const testing::LateExpose late(
+        [progress](QWindow* window) { return window == progress->windowHandle(); });
+    const testing::PaintCount paints({ progress, caption, bar });
+
+    const QString title = QStringLiteral("جاري طباعة الإشعارات ...");
+    std::optional<ui::ProgressScope> scope;
+    switch (start) {
+    case JobStart::Counting:
+        scope.emplace(m_session->windows(), &caller, title);
+        break;
+    case JobStart::Still:
+        scope.emplace(m_session->windows(), &caller, title, 1);
+        break;
+    case JobStart::Steps:
+    case JobStart::StepsAfterAnother:
+        scope.emplace(m_session->windows(), &caller, title, 10);
+        break;
+    case JobStart::Repair:
+        progress->startTimerMode(title, 5, &caller);
+        break;
+    }
+    // Here the job's first step would keep the thread busy.
+    QCOMPARE(late.held(), 1);
+    QVERIFY(progress->isVisible());
+    QCOMPARE(progress->windowTitle(), title);
+    QVERIFY(paints.of(progress) > 0);
+    QVERIFY(paints.of(caption) > 0);
+    QVERIFY(paints.of(bar) > 0);
+    QVERIFY(!caller.isEnabled());
+    if (start == JobStart::Steps)
+        QVERIFY(testing::saveRender(progress, QStringLiteral("progress_at_the_first_step")));
+
+    scope.reset();
+    QTRY_VERIFY(!progress->isVisible());
+    QVERIFY(caller.isEnabled());
 }
 
 QTEST_MAIN(TestProgressWindow)

@@ -9,6 +9,7 @@
 #include "gui/app/application.h"
 #include "gui/app/main_window.h"
 #include "gui/ui/entry_box.h"
+#include "gui/ui/window_helpers.h"
 #include "gui/ui/window_registry.h"
 
 #include <QApplication>
@@ -247,6 +248,8 @@ void LoginWindow::logIn()
     if (dontShow.isEmpty()) {
         main->setEnabled(false);
         if (QWidget* instructions = m_windows.load<InstructionsWindow>()) {
+            // Above the main window it keeps waiting, whatever the desktop.
+            ui::setOwner(instructions, main);
             instructions->show();
             instructions->raise();
             instructions->activateWindow();

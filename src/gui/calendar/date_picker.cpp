@@ -151,15 +151,16 @@ DatePicker* DatePicker::openFor(ui::WindowRegistry& windows, QWidget* caller, Re
     auto* picker = windows.ensureLoaded<DatePicker>();
     if (!picker)
         return nullptr;
+    // A date button pressed while the picker is open takes the picker over:
+    // the window that opened it first gets its controls back rather than
+    // staying disabled with nobody to enable it. The picker shows above the
+    // window it now serves.
+    picker->m_caller.begin(caller, std::move(receive));
     picker->show();
     picker->raise();
     session.setCalendarKind(calendar::CalendarKind::Hijri);
     const calendar::HijriDate now = calendar::HijriCalendar::fromGregorian(calendar::today());
     picker->showMonthOf(now.year, now.month);
-    // A date button pressed while the picker is open takes the picker over:
-    // the window that opened it first gets its controls back rather than
-    // staying disabled with nobody to enable it.
-    picker->m_caller.begin(caller, std::move(receive));
     return picker;
 }
 

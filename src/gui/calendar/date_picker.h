@@ -83,7 +83,7 @@ private:
 
     db::Session& m_session;
     ui::WindowRegistry& m_windows;
-    ui::HelperCaller<PickedDate> m_caller;
+    ui::HelperCaller<PickedDate> m_caller { this };
     calendar::MonthLayout m_layout;
 };
 

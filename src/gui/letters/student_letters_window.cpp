@@ -9,6 +9,7 @@
 #include "gui/letters/templates_window.h"
 #include "gui/ui/entry_box.h"
 #include "gui/ui/message.h"
+#include "gui/ui/window_helpers.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -126,6 +127,8 @@ void StudentLettersWindow::receiveStudents(StudentLettersWindow* window, QWidget
     window->m_analysisWindow = analysisWindow;
     if (analysisWindow)
         analysisWindow->setEnabled(false);
+    // Above the analysis window that waits for it, whatever the desktop.
+    ui::setOwner(window, analysisWindow);
     window->show();
     window->m_students = students;
     // Item i stands for the result's row i, whatever its name says.

@@ -174,14 +174,16 @@ TemplatesWindow* TemplatesWindow::openFor(
 {
     if (!users::checkRight(windows.session(), users::Right::ChooseTemplate, users::Refusal::Print))
         return nullptr;
-    auto* window = windows.show<TemplatesWindow>();
+    auto* window = windows.load<TemplatesWindow>();
     if (!window)
         return nullptr;
     window->showKind(kind);
     // The choice made before is dropped as the window opens.
     if (receive)
         receive({});
+    // Shown once owned, above its opener.
     window->m_opener.begin(opener, std::move(receive));
+    window->show();
     return window;
 }
 

@@ -85,7 +85,7 @@ private:
     std::unique_ptr<TemplateStore> m_store;
     // The stored key of the kind listed; empty until a kind is given.
     QString m_kindKey;
-    ui::HelperCaller<ChosenTemplate> m_opener;
+    ui::HelperCaller<ChosenTemplate> m_opener { this };
 };
 
 } // namespace letters

@@ -70,11 +70,12 @@ PhrasePicker* PhrasePicker::openFor(ui::WindowRegistry& windows, QWidget* opener
         return nullptr;
     picker->fillPhrases();
     picker->setWindowTitle(QStringLiteral("إضافة ملاحظة على الطالب"));
+    // A picker still open for another window gives that window back first;
+    // the picker shows above the window it now serves.
+    picker->m_opener.begin(opener, std::move(receive));
     picker->show();
     picker->raise();
     picker->activateWindow();
-    // A picker still open for another window gives that window back first.
-    picker->m_opener.begin(opener, std::move(receive));
     return picker;
 }
 

@@ -57,7 +57,7 @@ private:
 
     db::Session& m_session;
     ui::WindowRegistry& m_windows;
-    ui::HelperCaller<QStringList> m_opener;
+    ui::HelperCaller<QStringList> m_opener { this };
 };
 
 } // namespace parents

@@ -12,6 +12,7 @@
 #include <QGridLayout>
 #include <QHash>
 #include <QIntValidator>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -209,7 +210,8 @@ QtParts qtParts(QFontDialog* dialog)
 // Up, Down, Page Up and Page Down in the size box move through the list of
 // sizes, as they do in Qt's own size box, and the box follows the list. From
 // a size the list lacks the first step is to the listed size next to it that
-// way (Down from 10.5 is 11, Up is 10).
+// way (Down from 10.5 is 11, Up is 10), in the box and in the list alike: a
+// list that marks no size would otherwise start again from its first, 6.
 class SizeListKeys : public QObject
 {
 public:
@@ -218,12 +220,14 @@ public:
         , m_box(box)
         , m_list(list)
     {
+        box->installEventFilter(this);
+        list->installEventFilter(this);
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched != m_box || event->type() != QEvent::KeyPress)
+        if ((watched != m_box && watched != m_list) || event->type() != QEvent::KeyPress)
             return QObject::eventFilter(watched, event);
         auto* key = static_cast<QKeyEvent*>(event);
         const bool page = key->key() == Qt::Key_PageUp || key->key() == Qt::Key_PageDown;
@@ -235,20 +239,25 @@ protected:
         // The list marks the box's size when it holds it (see
         // replaceSizeColumn()); a box without a size goes to the list's
         // first, as the list itself does.
-        if (!before) {
-            const std::optional<double> size = app::readFontSize(m_box->text());
-            QListWidgetItem* next = size ? listedNext(*size, down) : nullptr;
-            if (size && !next)
+        const std::optional<double> size = before ? std::nullopt : app::readFontSize(m_box->text());
+        // The list moves itself from the size it marks; the box follows its
+        // current row.
+        if (watched == m_list && !size)
+            return QObject::eventFilter(watched, event);
+        if (size) {
+            QListWidgetItem* next = listedNext(*size, down);
+            if (!next)
                 return true; // nothing listed further that way
-            if (next) {
+            {
                 const QSignalBlocker blocker(m_list);
                 m_list->setCurrentItem(next);
-                if (!page) {
-                    follow(before);
-                    return true;
-                }
+            }
+            if (!page) {
+                follow(before);
+                return true;
             }
         }
+        // The page starts from the size now marked.
         QCoreApplication::sendEvent(m_list, key);
         follow(before);
         return true;
@@ -285,6 +294,28 @@ private:
     QListWidget* m_list;
 };
 
+// The list of sizes. Taking the focus it keeps the size typed in the box
+// (10.5, 13): Qt's lists make their first row current when they take the
+// focus without one, which would put 6 in the box by Tab or Shift+Tab alone.
+// A click on a row still picks that row's size.
+class SizeList : public QListWidget
+{
+public:
+    using QListWidget::QListWidget;
+
+protected:
+    void focusInEvent(QFocusEvent* event) override
+    {
+        if (currentItem()) {
+            QListWidget::focusInEvent(event);
+            return;
+        }
+        const QSignalBlocker blocker(this);
+        QListWidget::focusInEvent(event);
+        selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+    }
+};
+
 // Qt's size column holds whole numbers only: its box drops a typed point
 // without a word (10.5 becomes 105), shows 10.5 as 11, and is written over
 // with the last whole size whenever another family or style is picked. It is
@@ -305,7 +336,7 @@ bool replaceSizeColumn(QFontDialog* dialog, const QtParts& parts, const QFont& f
     box->setObjectName(kSizeBoxName);
     box->setSizePolicy(qtBox->sizePolicy());
     box->setMinimumWidth(qtBox->minimumSizeHint().width());
-    auto* list = new QListWidget(dialog);
+    auto* list = new SizeList(dialog);
     list->setObjectName(kSizeListName);
     list->setSizePolicy(qtList->sizePolicy());
     list->setMinimumWidth(qtList->minimumWidth());
@@ -349,7 +380,7 @@ bool replaceSizeColumn(QFontDialog* dialog, const QtParts& parts, const QFont& f
         if (!text.isEmpty())
             box->setText(text);
     });
-    box->installEventFilter(new SizeListKeys(box, list));
+    new SizeListKeys(box, list);
     QObject::connect(box, &QLineEdit::editingFinished, box, [box] { showAsPrinted(box); });
     // Qt draws the sample anew at its whole size when the family, the style
     // or an effect changes: the box's size is put back.

@@ -38,8 +38,9 @@ public:
     // style names and sample in Arabic, opened on openingFont(font) with
     // `font`'s size as it is ("10.5"). Its size box takes a size with a point
     // and shows it as the documents print it (app::readFontSize()) once left;
-    // Up, Down, Page Up and Page Down in it move through the list of sizes
-    // below it; OK refuses a size that is no number. Where Qt's own size
+    // the list of sizes below it keeps that size when it takes the focus;
+    // Up, Down, Page Up and Page Down in either move through the list from
+    // the box's size; OK refuses a size that is no number. Where Qt's own size
     // column is not found (a Qt that lays its dialog out otherwise) the
     // dialog keeps it, whole sizes only.
     static std::unique_ptr<QFontDialog> buildDialog(

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "gui/ui/window_helpers.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -12,8 +14,9 @@ void giveWindowBack(QWidget* window);
 
 // The window a helper window (the date picker, the templates window, the
 // phrase picker) works for, and where its answer goes. The window that opens
-// a helper waits, disabled, until the helper closes; the helper then hands
-// its answer to the receiver the window gave, which fills the window's own
+// a helper waits, disabled, until the helper closes, and owns it meanwhile:
+// the helper stays above it (see ui::setOwner()). The helper then hands its
+// answer to the receiver the window gave, which fills the window's own
 // controls. A window unloaded meanwhile gets nothing, and nothing is enabled
 // in its place.
 template <typename Answer> class HelperCaller
@@ -21,9 +24,17 @@ template <typename Answer> class HelperCaller
 public:
     using Receive = std::function<void(const Answer&)>;
 
-    // Serves `caller` from now on: disables it and keeps `receive` for the
-    // answer. A window served before is given back first, so that it is not
-    // left disabled behind a helper that now serves another.
+    // Works for the windows that open the helper window `helper`.
+    explicit HelperCaller(QWidget* helper)
+        : m_helper(helper)
+    {
+    }
+
+    // Serves `caller` from now on: disables it, makes it the helper's owner
+    // and keeps `receive` for the answer. A window served before is given
+    // back first, so that it is not left disabled behind a helper that now
+    // serves another. Best called before the helper is shown, which then
+    // shows once, above its owner.
     void begin(QWidget* caller, Receive receive)
     {
         giveBack();
@@ -31,6 +42,7 @@ public:
         m_receive = std::move(receive);
         if (caller)
             caller->setEnabled(false);
+        setOwner(m_helper, caller);
     }
 
     // The window served, while it is open and waiting.
@@ -61,6 +73,7 @@ public:
     }
 
 private:
+    QWidget* m_helper;
     QPointer<QWidget> m_caller;
     Receive m_receive;
 };

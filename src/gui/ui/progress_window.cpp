@@ -2,16 +2,82 @@
 
 #include "gui/ui/buttonless_window.h"
 #include "gui/ui/message.h"
+#include "gui/ui/window_helpers.h"
 #include "gui/ui/window_registry.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QLabel>
 #include <QProgressBar>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace ui {
+
+namespace {
+
+// How long a job waits at most for its progress window to come on screen.
+constexpr int kShowWait = 1000; // ms
+
+// What is drawn in a window reaches the screen only once the window system
+// has put the window there (its expose), a moment after the window is shown,
+// when the window manager has placed it. The job that follows a progress
+// window's showing keeps the thread busy: the window is waited for, or it
+// would stay empty, the windows behind it showing through, until the job's
+// first step lets events in. Made before the window is shown, so that no
+// expose is missed.
+class OnScreenWait : public QObject
+{
+public:
+    explicit OnScreenWait(QWidget* window)
+        : m_window(window)
+        , m_appearing(!window->isVisible())
+    {
+        window->winId();
+        m_handle = window->windowHandle();
+        m_handle->installEventFilter(this);
+    }
+    ~OnScreenWait() override
+    {
+        if (m_handle)
+            m_handle->removeEventFilter(this);
+    }
+
+    // Returns once the window shown is on screen, drawn as it is now. A
+    // window never put there (the program minimised) is waited for a moment
+    // only.
+    void wait()
+    {
+        if (m_appearing && !m_exposed) {
+            QTimer::singleShot(kShowWait, &m_loop, &QEventLoop::quit);
+            m_loop.exec(QEventLoop::ExcludeUserInputEvents);
+        }
+        m_window->repaint();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // The window is drawn as the expose goes on to it, before the loop
+        // ends.
+        if (watched == m_handle && event->type() == QEvent::Expose && m_handle->isExposed()) {
+            m_exposed = true;
+            m_loop.quit();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QWidget* m_window;
+    QPointer<QWindow> m_handle;
+    QEventLoop m_loop;
+    const bool m_appearing;
+    bool m_exposed = false;
+};
+
+} // namespace
 
 // The registry builds every window from the session and itself; this one
 // needs neither.
@@ -52,6 +118,9 @@ void ProgressWindow::beginJob(const QString& caption, int steps, QWidget* caller
 {
     fillTimer->stop();
     setWindowTitle(caption);
+    // Above the window that waits for the job, whatever the desktop.
+    ui::setOwner(this, caller);
+    OnScreenWait onScreen(this);
     show();
     raise();
     m_caller = caller;
@@ -59,6 +128,7 @@ void ProgressWindow::beginJob(const QString& caption, int steps, QWidget* caller
         caller->setEnabled(false);
     bar->setMaximum(std::max(steps, 0));
     bar->setValue(0);
+    onScreen.wait();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
@@ -100,6 +170,8 @@ void ProgressWindow::setValue(int value)
 void ProgressWindow::startTimerMode(const QString& caption, int steps, QWidget* repairWindow)
 {
     setWindowTitle(caption);
+    ui::setOwner(this, repairWindow);
+    OnScreenWait onScreen(this);
     show();
     raise();
     m_caller = repairWindow;
@@ -109,6 +181,7 @@ void ProgressWindow::startTimerMode(const QString& caption, int steps, QWidget* 
     bar->setValue(0);
     m_fillSteps = std::max(steps, 0);
     bar->setMaximum(m_fillSteps);
+    onScreen.wait();
     fillTimer->start();
 }
 

@@ -28,7 +28,8 @@ public:
     // The loaded progress window, loading it hidden on first use.
     static ProgressWindow* instance(ui::WindowRegistry& windows);
 
-    // Caller-driven mode: caption, shown, caller disabled, bar at 0 of `steps`.
+    // Caller-driven mode: caption, caller disabled, bar at 0 of `steps`, and
+    // the window shown and drawn on screen before the caller's job begins.
     void beginJob(const QString& caption, int steps, QWidget* caller);
     // One step done: the bar moves by one, never beyond its maximum, and the
     // window is repainted while the caller's job keeps the thread busy.

@@ -1,6 +1,7 @@
 #include "gui/ui/window_helpers.h"
 
 #include <QWidget>
+#include <QWindow>
 
 namespace ui {
 
@@ -24,6 +25,41 @@ void setTopmost(QWidget* window, int on)
 bool isTopmost(const QWidget* window)
 {
     return window && window->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+}
+
+void setOwner(QWidget* window, QWidget* owner)
+{
+    if (!window)
+        return;
+    QWidget* const ownerWindow = owner ? owner->window() : nullptr;
+    QWindow* ownerHandle = nullptr;
+    if (ownerWindow) {
+        ownerWindow->winId(); // the owner's native window, for the owned one to name
+        ownerHandle = ownerWindow->windowHandle();
+    }
+    // On X11 Qt tells the window manager the owner (WM_TRANSIENT_FOR) only
+    // for a dialog, and only as it maps the window.
+    const Qt::WindowType type = ownerHandle ? Qt::Dialog : Qt::Window;
+    const Qt::WindowModality modality = ownerHandle ? Qt::WindowModal : Qt::NonModal;
+    const QWindow* handle = window->windowHandle();
+    if (window->windowType() == type && window->windowModality() == modality
+        && (handle ? handle->transientParent() : nullptr) == ownerHandle)
+        return;
+
+    // A shown window takes a new modality and owner only when shown again.
+    const bool wasVisible = window->isVisible();
+    const QRect geometry = window->geometry();
+    if (wasVisible)
+        window->hide();
+    if (window->windowType() != type)
+        window->setWindowFlags((window->windowFlags() & ~Qt::WindowType_Mask) | type);
+    window->setWindowModality(modality);
+    window->winId();
+    window->windowHandle()->setTransientParent(ownerHandle);
+    if (wasVisible) {
+        window->setGeometry(geometry);
+        window->show();
+    }
 }
 
 } // namespace ui
