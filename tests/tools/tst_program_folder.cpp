@@ -15,7 +15,9 @@
 #include "support/tool_runs.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QLockFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -913,6 +915,38 @@ private Q_SLOTS:
         } else {
             QVERIFY2(!run.out.contains(kFirstPassword), qPrintable(run.described()));
             QCOMPARE(studentsIn(database), QStringList { QStringLiteral("1") });
+        }
+    }
+
+    // The fixed templates are packed to the same bytes whoever builds them
+    // and whenever: parts with other times and permissions give the bytes
+    // the build gave.
+    void templatesPackedToTheSameBytes()
+    {
+        QTemporaryDir work;
+        const QString parts = work.filePath(QStringLiteral("parts"));
+        testing::copyFolder(QStringLiteral(SOURCE_ROOT "/resources/templates"), parts);
+        QDirIterator it(parts, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            QFile part(it.next());
+            QVERIFY(part.open(QIODevice::ReadWrite));
+            QVERIFY(part.setFileTime(
+                QDateTime::currentDateTime().addDays(-400), QFileDevice::FileModificationTime));
+            QVERIFY(part.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                | QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther));
+        }
+        for (const char* name : { "taareef", "tahweel", "Ticket" }) {
+            const QString packed
+                = work.filePath(QString::fromLatin1(name) + QStringLiteral(".dotx"));
+            const ToolRun run = testing::runTool(
+                under(QStringLiteral(BUILD_ROOT), QStringLiteral("vardelio-pack-template")),
+                { packed, under(parts, QStringLiteral("common")),
+                    under(parts, QString::fromLatin1(name)) },
+                QProcessEnvironment::systemEnvironment());
+            QVERIFY2(run.exitCode == 0, qPrintable(run.described()));
+            QVERIFY(!bytesOf(packed).isEmpty());
+            QCOMPARE(bytesOf(packed),
+                stockTemplate(QString::fromLatin1(name) + QStringLiteral(".dotx")));
         }
     }
 
