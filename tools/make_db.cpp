@@ -44,18 +44,6 @@ QString randomPassword()
 
 namespace pf = program_folder;
 
-// Makes the folder and the folders it lies in; a new one is its owner's
-// alone (it will hold pupils' records).
-void makeFolder(const pf::fs::path& folder)
-{
-    if (pf::somethingAt(folder))
-        return;
-    if (folder.has_parent_path() && folder.parent_path() != folder)
-        makeFolder(folder.parent_path());
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
-        throw pf::StepFailed("could not create " + pf::failureAt(folder, errno));
-}
-
 // The new database, whole, aside under `aside`.
 void buildDatabase(const pf::fs::path& aside, const QString& password)
 {
@@ -104,7 +92,12 @@ int main(int argc, char* argv[])
     const pf::fs::path database = dataFolder / pf::kDatabaseName;
     const pf::fs::path aside = dataFolder / pf::kDatabaseBeingMade;
     try {
-        makeFolder(dataFolder);
+        // A new folder is its owner's alone: it will hold pupils' records.
+        try {
+            pf::makeFolders(dataFolder, 0700, 0700);
+        } catch (const pf::StepFailed& failure) {
+            throw pf::StepFailed(std::string("could not create ") + failure.what());
+        }
         const pf::MakerLock lock(dataFolder);
         const std::string key = app::databaseKey().toStdString();
         const std::string cleared = pf::clearUnfinishedDatabase(dataFolder, key, lock);

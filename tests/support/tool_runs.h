@@ -100,6 +100,18 @@ private:
     QString m_log;
 };
 
+// A tool's environment in a test: the database key `key`, a settings folder
+// of its own under `home`, and no first administrator's password (a new
+// database gets a random one, printed).
+inline QProcessEnvironment toolEnvironment(const QString& home, const QString& key)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VARDELIO_DB_KEY"), key);
+    env.remove(QStringLiteral("VARDELIO_ADMIN_PASSWORD"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), QDir(home).filePath(QStringLiteral("config")));
+    return env;
+}
+
 inline ToolRun runTool(
     const QString& program, const QStringList& arguments, const QProcessEnvironment& env)
 {

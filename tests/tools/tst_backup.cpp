@@ -23,10 +23,8 @@ const QString kKey = QStringLiteral("مفتاح-backup");
 
 QProcessEnvironment toolEnvironment(const QString& home)
 {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("VARDELIO_DB_KEY"), kKey);
+    QProcessEnvironment env = testing::toolEnvironment(home, kKey);
     env.insert(QStringLiteral("VARDELIO_ADMIN_PASSWORD"), QStringLiteral("secret"));
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), QDir(home).filePath(QStringLiteral("config")));
     return env;
 }
 

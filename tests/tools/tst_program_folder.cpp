@@ -132,11 +132,7 @@ private:
 
 QProcessEnvironment toolEnvironment(const QString& home)
 {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("VARDELIO_DB_KEY"), kKey);
-    env.remove(QStringLiteral("VARDELIO_ADMIN_PASSWORD"));
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), under(home, QStringLiteral("config")));
-    return env;
+    return testing::toolEnvironment(home, kKey);
 }
 
 ToolRun update(const QString& build, const QString& folder, QProcessEnvironment env = {})

@@ -6,10 +6,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
-#include <fcntl.h>
 #include <fstream>
 #include <map>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,12 +17,6 @@ namespace {
 
 const char* const kBackupName = "vardelio-backup-";
 const char* const kUnfinishedBackupEnd = ".partial";
-
-void say(const std::string& text)
-{
-    std::printf("%s\n", text.c_str());
-    std::fflush(stdout);
-}
 
 // "2026-12-14-0805": to the minute, as a user names a backup.
 std::string nowStamp()
@@ -72,37 +64,6 @@ fs::path renameToFreeName(const fs::path& from, const std::string& start, const 
     }
 }
 
-// A folder locked (flock) for as long as this holds it: a backup being made,
-// which another backup to the same place must not take for one a cut-off run
-// left.
-class FolderInUse
-{
-public:
-    explicit FolderInUse(const fs::path& folder)
-        : m_fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
-    {
-        if (m_fd < 0 || ::flock(m_fd, LOCK_EX) != 0)
-            throw StepFailed(failureAt(folder, errno));
-    }
-    ~FolderInUse() { ::close(m_fd); }
-    FolderInUse(const FolderInUse&) = delete;
-    FolderInUse& operator=(const FolderInUse&) = delete;
-
-    // Whether a run still works in the folder.
-    static bool held(const fs::path& folder)
-    {
-        const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd < 0)
-            return false;
-        const bool busy = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
-        ::close(fd);
-        return busy;
-    }
-
-private:
-    int m_fd;
-};
-
 // Locks the program folder against the program and the other tools; throws
 // when the program is open.
 struct FolderLocks
@@ -142,7 +103,7 @@ fs::path makeBackup(const fs::path& folder, const fs::path& destination)
     // Backups that a cut-off run left unfinished: never named as a backup.
     for (const std::string& name : namesIn(place)) {
         if (name.starts_with(std::string(".") + kBackupName) && name.ends_with(kUnfinishedBackupEnd)
-            && isFolder(place / name) && !FolderInUse::held(place / name)) {
+            && isFolder(place / name) && !FolderLock::held(place / name)) {
             removeTree(place / name);
             say("Deleted " + (place / name).string()
                 + ", a backup that was cut off before it was whole.");
@@ -154,7 +115,9 @@ fs::path makeBackup(const fs::path& folder, const fs::path& destination)
             + kUnfinishedBackupEnd);
     if (::mkdir(unfinished.c_str(), 0700) != 0)
         throw StepFailed("Nothing was backed up: " + failureAt(unfinished, errno));
-    const FolderInUse inUse(unfinished);
+    // Held while the backup is made: another backup to the same place does
+    // not take it for one a cut-off run left.
+    const FolderLock inUse(unfinished);
     try {
         copyTree(data, unfinished / "data_folder", Modes::KeptWherePossible);
         if (const auto difference = firstDifference(data, unfinished / "data_folder", false))
@@ -164,13 +127,7 @@ fs::path makeBackup(const fs::path& folder, const fs::path& destination)
         std::string sums;
         for (const std::string& file : files)
             sums += sha256Of(unfinished / file) + "  " + file + "\n";
-        {
-            std::ofstream out(unfinished / kChecksums, std::ios::trunc);
-            out << sums;
-            if (!out.flush())
-                throw StepFailed("could not write " + (unfinished / kChecksums).string());
-        }
-        syncFile(unfinished / kChecksums);
+        writeSynced(unfinished / kChecksums, sums);
         syncFolder(unfinished);
         if (const auto problem = checkBackup(unfinished))
             throw StepFailed(*problem);

@@ -3,11 +3,7 @@
 #include "core/db/database.h"
 
 #include <QString>
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace program_folder {
 
@@ -17,12 +13,6 @@ namespace {
 fs::path journalOf(const fs::path& database)
 {
     return database.string() + "-journal";
-}
-
-void removeFile(const fs::path& path)
-{
-    if (::unlink(path.c_str()) != 0 && errno != ENOENT)
-        throw StepFailed(failureAt(path, errno));
 }
 
 // Whether a database holds no table. Opening it rolls back the journal a
@@ -42,25 +32,6 @@ std::optional<bool> holdsNoTable(const fs::path& database, const std::string& ke
 }
 
 } // namespace
-
-MakerLock::MakerLock(const fs::path& dataFolder)
-{
-    m_fd = ::open(dataFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (m_fd < 0)
-        throw StepFailed(failureAt(dataFolder, errno));
-    while (::flock(m_fd, LOCK_EX) != 0) {
-        if (errno != EINTR) {
-            const int error = errno;
-            ::close(m_fd);
-            throw StepFailed(failureAt(dataFolder, error));
-        }
-    }
-}
-
-MakerLock::~MakerLock()
-{
-    ::close(m_fd);
-}
 
 std::string clearUnfinishedDatabase(
     const fs::path& dataFolder, const std::string& key, const MakerLock&)

@@ -17,19 +17,8 @@ inline constexpr const char* kDatabaseName = "vardelio.db";
 inline constexpr const char* kDatabaseBeingMade = ".vardelio.db.making";
 
 // Held while a data folder's database is made or judged: one maker at a time
-// per data folder. The folder itself is locked (flock), so no lock file is
-// left among the school's files. Waits for another maker to end.
-class MakerLock
-{
-public:
-    explicit MakerLock(const fs::path& dataFolder);
-    ~MakerLock();
-    MakerLock(const MakerLock&) = delete;
-    MakerLock& operator=(const MakerLock&) = delete;
-
-private:
-    int m_fd = -1;
-};
+// per data folder (the data folder locked, a second maker waits).
+using MakerLock = FolderLock;
 
 // Deletes what a stopped maker left in the data folder: its unfinished
 // database aside, and a vardelio.db that holds no school data (empty, or

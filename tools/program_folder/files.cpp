@@ -9,6 +9,8 @@
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <fstream>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -188,6 +190,70 @@ void syncFolder(const fs::path& folder)
     const Descriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!fd || ::fsync(fd.get()) != 0)
         fail(folder, errno);
+}
+
+void say(const std::string& text)
+{
+    std::printf("%s\n", text.c_str());
+    std::fflush(stdout);
+}
+
+void makeFolders(const fs::path& folder, mode_t mode, mode_t parentsMode)
+{
+    std::vector<fs::path> missing;
+    for (fs::path part = folder; !somethingAt(part) && part != part.parent_path();
+         part = part.parent_path())
+        missing.push_back(part);
+    for (auto part = missing.rbegin(); part != missing.rend(); ++part) {
+        if (::mkdir(part->c_str(), *part == folder ? mode : parentsMode) != 0 && errno != EEXIST)
+            fail(*part, errno);
+    }
+}
+
+void writeSynced(const fs::path& file, const std::string& text)
+{
+    {
+        std::ofstream out(file, std::ios::trunc);
+        out << text;
+        if (!out.flush())
+            throw StepFailed("Could not write " + file.string());
+    }
+    syncFile(file);
+}
+
+void removeFile(const fs::path& file)
+{
+    if (::unlink(file.c_str()) != 0 && errno != ENOENT)
+        fail(file, errno);
+}
+
+FolderLock::FolderLock(const fs::path& folder)
+{
+    m_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (m_fd < 0)
+        fail(folder, errno);
+    while (::flock(m_fd, LOCK_EX) != 0) {
+        if (errno != EINTR) {
+            const int error = errno;
+            ::close(m_fd);
+            fail(folder, error);
+        }
+    }
+}
+
+FolderLock::~FolderLock()
+{
+    ::close(m_fd);
+}
+
+bool FolderLock::held(const fs::path& folder)
+{
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool busy = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    return busy;
 }
 
 void copyTree(const fs::path& from, const fs::path& to, Modes modes)

@@ -9,6 +9,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 namespace program_folder {
@@ -27,6 +28,36 @@ std::string failureAt(const fs::path& path, int error);
 
 void syncFile(const fs::path& file);
 void syncFolder(const fs::path& folder);
+
+// Prints a line of what a tool did, at once: a tool stopped right after it
+// has still said it.
+void say(const std::string& text);
+
+// Makes `folder` and the folders it lies in that are missing: `folder` with
+// `mode`, the others with `parentsMode` (less what the user's mask takes).
+void makeFolders(const fs::path& folder, mode_t mode, mode_t parentsMode);
+// Writes a new file whole and syncs it.
+void writeSynced(const fs::path& file, const std::string& text);
+// Deletes a file; nothing to do when it is not there.
+void removeFile(const fs::path& file);
+
+// A folder locked (flock) for as long as this lives: one holder at a time,
+// a second one waits. The folder itself is locked, so no lock file is left
+// among its files.
+class FolderLock
+{
+public:
+    explicit FolderLock(const fs::path& folder);
+    ~FolderLock();
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+    // Whether a process holds a FolderLock on `folder` now.
+    static bool held(const fs::path& folder);
+
+private:
+    int m_fd = -1;
+};
 
 // What a copy's permissions are.
 enum class Modes

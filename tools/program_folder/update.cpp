@@ -6,13 +6,9 @@
 #include "program_folder/database_files.h"
 #include "program_folder/locks.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <QProcess>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <fcntl.h>
 #include <fstream>
 #include <optional>
 #include <pwd.h>
@@ -37,17 +33,6 @@ const char* const kBeingDeleted = ".data_folder.moved";
 const char* const kRefreshing = ".refreshing";
 // The largest file taken for a letter template when two are compared.
 constexpr qint64 kLargestTemplate = 64 << 20;
-
-void say(const std::string& text)
-{
-    std::printf("%s\n", text.c_str());
-    std::fflush(stdout);
-}
-
-std::string quoted(const fs::path& path)
-{
-    return path.string();
-}
 
 // The parts of a package with their content, by name, its folder entries
 // left out; nothing when the file is no package this program reads.
@@ -111,12 +96,6 @@ void install(const fs::path& source, const fs::path& target)
     removeTree(copy);
     copyFile(source, copy);
     renameSynced(copy, target);
-}
-
-void removeFile(const fs::path& path)
-{
-    if (::unlink(path.c_str()) != 0 && errno != ENOENT)
-        throw StepFailed(failureAt(path, errno));
 }
 
 std::string ownerOf(uid_t uid)
@@ -199,12 +178,12 @@ void FolderUpdate::checkWhereItLies() const
     for (const auto& [place, what] : { std::pair { m_checkout, "the project's checkout" },
              std::pair { m_build, "the build" } }) {
         if (liesIn(m_folder, place))
-            throw StepFailed("The program folder " + quoted(m_folder) + " lies inside " + what
+            throw StepFailed("The program folder " + m_folder.string() + " lies inside " + what
                 + " (" + place.string()
                 + "): deleting the build or cleaning the checkout would delete the school's "
                   "data with it. Name a folder outside it (VARDELIO_PROGRAM_FOLDER).");
         if (liesIn(place, m_folder))
-            throw StepFailed("The program folder " + quoted(m_folder) + " holds " + what + " ("
+            throw StepFailed("The program folder " + m_folder.string() + " holds " + what + " ("
                 + place.string()
                 + "): the program folder is a folder of the program's own, which it fills with "
                   "its files and the school's data. Name a new folder for it, such as "
@@ -219,29 +198,26 @@ void FolderUpdate::makeFolder() const
           " bash scripts/run.sh), or ask whoever looks after this computer to "
           "make this one yours.";
     if (!somethingAt(m_folder)) {
-        std::vector<fs::path> missing;
-        for (fs::path part = m_folder; !somethingAt(part) && part != part.parent_path();
-             part = part.parent_path())
-            missing.push_back(part);
-        for (auto part = missing.rbegin(); part != missing.rend(); ++part) {
-            // The school's records are for its staff alone.
-            if (::mkdir(part->c_str(), *part == m_folder ? 0700 : 0777) != 0 && errno != EEXIST)
-                throw StepFailed("Could not make the program folder " + quoted(m_folder) + ": "
-                    + failureAt(*part, errno) + "." + advice);
+        // The school's records are for its staff alone.
+        try {
+            makeFolders(m_folder, 0700, 0777);
+        } catch (const StepFailed& failure) {
+            throw StepFailed("Could not make the program folder " + m_folder.string() + ": "
+                + failure.what() + "." + advice);
         }
         return;
     }
     struct stat info;
     if (::stat(m_folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
-        throw StepFailed("The program folder " + quoted(m_folder) + " is not a folder." + advice);
+        throw StepFailed("The program folder " + m_folder.string() + " is not a folder." + advice);
     if (info.st_uid != ::geteuid())
-        throw StepFailed("The program folder " + quoted(m_folder) + " belongs to "
+        throw StepFailed("The program folder " + m_folder.string() + " belongs to "
             + ownerOf(info.st_uid)
             + ": each user of this computer runs the program from a folder of their own. Run "
               "this as "
             + ownerOf(info.st_uid) + ", or name a folder of your own (VARDELIO_PROGRAM_FOLDER).");
     if (::access(m_folder.c_str(), R_OK | W_OK | X_OK) != 0)
-        throw StepFailed("You may not write in the program folder " + quoted(m_folder)
+        throw StepFailed("You may not write in the program folder " + m_folder.string()
             + ". It is yours: give yourself the right with chmod u+rwx '" + m_folder.string()
             + "' and run this again.");
 }
@@ -337,15 +313,11 @@ void FolderUpdate::refresh(const std::vector<ProgramFile>& files)
         if (!isRegularFile(source))
             throw StepFailed(
                 source.string() + " is missing: build the program first (bash scripts/setup.sh).");
-        for (fs::path part = m_folder; const auto& name : fs::path(file.name).parent_path()) {
-            part /= name;
-            if (!somethingAt(part) && ::mkdir(part.c_str(), 0755) != 0)
-                throw StepFailed("Could not make " + failureAt(part, errno));
-        }
+        makeFolders(target.parent_path(), 0755, 0755);
         const bool same = isRegularFile(target) && sameBytes(source, target);
         if (!same && file.isTemplate && somethingAt(target)
             && !isProgramsTemplate(target, source)) {
-            say("Kept " + quoted(target)
+            say("Kept " + target.string()
                 + ": the school's own, which differs from the program's. The program's own is "
                 + source.string() + ".");
             continue;
@@ -356,13 +328,7 @@ void FolderUpdate::refresh(const std::vector<ProgramFile>& files)
             newRecord += sha256Of(source) + "  " + file.name + "\n";
     }
     const fs::path copy = refreshingCopyOf(record);
-    {
-        std::ofstream out(copy, std::ios::trunc);
-        out << newRecord;
-        if (!out.flush())
-            throw StepFailed("Could not write " + copy.string());
-    }
-    syncFile(copy);
+    writeSynced(copy, newRecord);
     renameSynced(copy, record);
     m_installed.clear();
     removeFile(m_folder / kEarlierRecord);
@@ -388,7 +354,7 @@ void FolderUpdate::carryBuildTemplate(const ProgramFile& file)
     } else if (!somethingAt(target) || isProgramsTemplate(target, stock)) {
         install(earlier, target);
         say("Kept the school's own " + file.name + " from the build: " + earlier.string()
-            + " is now " + quoted(target) + ", and later refreshes keep it.");
+            + " is now " + target.string() + ", and later refreshes keep it.");
     } else {
         const fs::path name(file.name);
         fs::path beside;
@@ -402,11 +368,11 @@ void FolderUpdate::carryBuildTemplate(const ProgramFile& file)
         }
         if (!somethingAt(beside))
             install(earlier, beside);
-        say("Kept " + earlier.string() + " as " + quoted(beside)
+        say("Kept " + earlier.string() + " as " + beside.string()
             + ": the program folder holds another " + file.name
             + " of the school's own, which the program uses. To use the build's instead, put it "
               "in the place of "
-            + quoted(target) + ".");
+            + target.string() + ".");
     }
     removeFile(earlier);
     syncFolder(m_build);
