@@ -6,6 +6,7 @@
 #include "gui/app/application.h"
 #include "gui/app/instance_lock.h"
 #include "gui/app/login_window.h"
+#include "gui/app/school_data_guard.h"
 #include "gui/app/startup_probe.h"
 #include "gui/ui/message.h"
 #include "gui/ui/window_registry.h"
@@ -39,6 +40,14 @@ int main(int argc, char* argv[])
     instanceLock = app::lockProgramFolder(folder);
     if (!instanceLock)
         return 1;
+    // Held until the program ends, from wherever the data is reached.
+    const std::optional<program_folder::SchoolData> schoolData = app::guardSchoolData(folder);
+    if (!schoolData)
+        return 1;
+    // What an interrupted step left was settled after the database began to
+    // open: it is opened again, as it now stands.
+    if (!schoolData->settled.empty())
+        session->beginStart();
     app::clearLeftovers(session->databasePath());
 
     // The registry takes the session over: every window goes before it, and

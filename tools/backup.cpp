@@ -1,6 +1,6 @@
 // Backs up the school's data of the program folder this program lies in,
 // checks a backup, or puts one back (see program_folder/backup.h).
-#include "program_folder/backup.h"
+#include "core/program_folder/backup.h"
 
 #include <QCoreApplication>
 #include <cstdio>
@@ -15,7 +15,8 @@ const char kUsage[]
       "into a new folder vardelio-backup-<date>-<time> in the destination folder (a USB\n"
       "stick, another disk); checks that a backup is whole; or puts a backup back, keeping\n"
       "what data_folder held before beside it as data_folder.before-restore-<date>-<time>.\n"
-      "The program must be closed.\n";
+      "The program must be closed, from this program folder and from any other on the same\n"
+      "data.\n";
 }
 
 int main(int argc, char* argv[])
@@ -53,11 +54,26 @@ int main(int argc, char* argv[])
             std::printf("%s is a whole backup: %d files, each matching its checksum.\n", argv[2],
                 pf::countFiles(pf::fs::path(argv[2]) / "data_folder"));
         } else {
-            const pf::fs::path aside = pf::restoreBackup(argv[2], folder);
+            const pf::Restored restored = pf::restoreBackup(argv[2], folder);
+            if (restored.unchanged) {
+                std::printf("%s already holds exactly what %s holds: nothing was changed.\n",
+                    restored.data.c_str(), argv[2]);
+                return 0;
+            }
             std::printf("Put back %s: %s now holds exactly what the backup holds.\n", argv[2],
-                (folder / "data_folder").c_str());
-            if (!aside.empty())
-                std::printf("What it held before is in %s.\n", aside.c_str());
+                restored.data.c_str());
+            if (!restored.aside.empty())
+                std::printf("What it held before is in %s.\n", restored.aside.c_str());
+            if (restored.copiesAside > 0)
+                std::printf("%d %s of the data folder set aside by putting backups back %s "
+                            "beside it (%s.before-restore-…), taking %s. Each is the data folder "
+                            "as it was before a backup was put back: once the program shows the "
+                            "school as it should be, delete those you no longer need, for "
+                            "example: rm -r '%s'\n",
+                    restored.copiesAside, restored.copiesAside == 1 ? "copy" : "copies",
+                    restored.copiesAside == 1 ? "lies" : "lie", restored.data.filename().c_str(),
+                    pf::sizeInWords(restored.bytesAside).c_str(),
+                    (restored.aside.empty() ? restored.data : restored.aside).c_str());
         }
     } catch (const std::exception& failure) {
         std::fprintf(stderr, "%s\n", failure.what());

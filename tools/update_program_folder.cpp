@@ -1,7 +1,7 @@
 // Brings a program folder up to date from a build and makes sure it holds
 // the school's database (see program_folder/update.h):
 //   vardelio-update-folder <build folder> <program folder>
-#include "program_folder/update.h"
+#include "core/program_folder/update.h"
 
 #include <QCoreApplication>
 #include <cstdio>

@@ -1,13 +1,19 @@
 /* Stops a program at a chosen step of what it does to files, for the tests of
  * the tools that must leave the school's data whole whatever stops them.
  * Loaded with LD_PRELOAD into a tool (and so into the programs it starts);
- * every call that changes a file or a folder is one step: making, deleting,
- * renaming and linking names, writing to a regular file, changing a mode or a
- * time, syncing. The steps of all the processes that share a counter file are
- * counted together, in the order they are taken.
+ * every call that changes a file or a folder is one step: making a file
+ * (an open that creates or truncates one), writing to a regular file in any
+ * way (write, pwrite, writev, pwritev, copy_file_range, sendfile), changing
+ * its length (truncate, ftruncate, fallocate), making, deleting, renaming and
+ * linking names, changing a mode, an owner or a time, and syncing. The steps
+ * of all the processes that share a counter file are counted together, in
+ * the order they are taken.
  *
  *   VARDELIO_TEST_STEP_COUNTER  the counter file (needed)
- *   VARDELIO_TEST_STEP_LOG      each step appended as "<n> <pid> <call> <file>"
+ *   VARDELIO_TEST_STEP_LOG      each step appended as
+ *                               "<n> <pid> <call> <path>[\t<from>]", where
+ *                               <from> is the old name of a rename or the
+ *                               target of a link
  *   VARDELIO_TEST_KILL_AT       the step before which the process is killed
  *                               (SIGKILL, as a power cut or kill -9 would)
  *   VARDELIO_TEST_STOP_AT       the step before which the process is stopped
@@ -25,9 +31,13 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/file.h>
+#include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/time.h>
+#include <sys/uio.h>
 #include <unistd.h>
+#include <utime.h>
 
 static pthread_mutex_t counting = PTHREAD_MUTEX_INITIALIZER;
 
@@ -63,7 +73,31 @@ static long next_step(const char* counter)
     return step;
 }
 
-static void step(const char* call, const char* file)
+/* A name as the log gives it: absolute where it was given relative to the
+ * working folder or to a folder descriptor. */
+static const char* full_name(int dir, const char* path, char* name, size_t size)
+{
+    if (!path)
+        return "";
+    if (path[0] == '/')
+        return path;
+    char link[64];
+    if (dir == AT_FDCWD)
+        snprintf(link, sizeof link, "/proc/self/cwd");
+    else
+        snprintf(link, sizeof link, "/proc/self/fd/%d", dir);
+    const long got = syscall(SYS_readlinkat, AT_FDCWD, link, name, size - 1);
+    if (got <= 0)
+        return path;
+    name[got] = 0;
+    if (*path) {
+        strncat(name, "/", size - strlen(name) - 1);
+        strncat(name, path, size - strlen(name) - 1);
+    }
+    return name;
+}
+
+static void step_from(const char* call, const char* file, const char* from)
 {
     const char* counter = getenv("VARDELIO_TEST_STEP_COUNTER");
     if (!counter)
@@ -72,8 +106,12 @@ static void step(const char* call, const char* file)
     const long number = next_step(counter);
     const char* log = getenv("VARDELIO_TEST_STEP_LOG");
     if (log) {
-        char line[4200];
-        snprintf(line, sizeof line, "%ld %d %s %s\n", number, (int)getpid(), call, file ? file : "");
+        char line[8400];
+        if (from)
+            snprintf(line, sizeof line, "%ld %d %s %s\t%s\n", number, (int)getpid(), call,
+                file ? file : "", from);
+        else
+            snprintf(line, sizeof line, "%ld %d %s %s\n", number, (int)getpid(), call, file ? file : "");
         append(log, line);
     }
     pthread_mutex_unlock(&counting);
@@ -81,6 +119,25 @@ static void step(const char* call, const char* file)
         kill(getpid(), SIGKILL);
     if (number == number_from("VARDELIO_TEST_STOP_AT"))
         kill(getpid(), SIGSTOP);
+}
+
+static void step(const char* call, const char* file)
+{
+    step_from(call, file, NULL);
+}
+
+static void at_step(const char* call, int dir, const char* path)
+{
+    char name[4096];
+    step(call, full_name(dir, path, name, sizeof name));
+}
+
+static void two_names_step(const char* call, int fromDir, const char* from, int toDir, const char* to)
+{
+    char fromName[4096];
+    char toName[4096];
+    step_from(call, full_name(toDir, to, toName, sizeof toName),
+        full_name(fromDir, from, fromName, sizeof fromName));
 }
 
 /* The file an open descriptor stands for, for the log. */
@@ -109,81 +166,180 @@ static void fd_step(const char* call, int fd)
     step(call, file_of(fd, name, sizeof name));
 }
 
+static void write_step(const char* call, int fd)
+{
+    if (regular(fd))
+        fd_step(call, fd);
+}
+
+/* An open that may make a file or empty one is a step. */
+static int changes(int flags)
+{
+    return (flags & (O_CREAT | O_TRUNC)) != 0 || (flags & O_TMPFILE) == O_TMPFILE;
+}
+
+static mode_t mode_of(int flags, va_list args)
+{
+    return (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE ? (mode_t)va_arg(args, int) : 0;
+}
+
+int open(const char* path, int flags, ...)
+{
+    va_list args;
+    va_start(args, flags);
+    const mode_t mode = mode_of(flags, args);
+    va_end(args);
+    if (changes(flags))
+        at_step("open", AT_FDCWD, path);
+    return REAL(open)(path, flags, mode);
+}
+
+int open64(const char* path, int flags, ...)
+{
+    va_list args;
+    va_start(args, flags);
+    const mode_t mode = mode_of(flags, args);
+    va_end(args);
+    if (changes(flags))
+        at_step("open64", AT_FDCWD, path);
+    return REAL(open64)(path, flags, mode);
+}
+
+int openat(int dir, const char* path, int flags, ...)
+{
+    va_list args;
+    va_start(args, flags);
+    const mode_t mode = mode_of(flags, args);
+    va_end(args);
+    if (changes(flags))
+        at_step("openat", dir, path);
+    return REAL(openat)(dir, path, flags, mode);
+}
+
+int openat64(int dir, const char* path, int flags, ...)
+{
+    va_list args;
+    va_start(args, flags);
+    const mode_t mode = mode_of(flags, args);
+    va_end(args);
+    if (changes(flags))
+        at_step("openat64", dir, path);
+    return REAL(openat64)(dir, path, flags, mode);
+}
+
+int creat(const char* path, mode_t mode)
+{
+    at_step("creat", AT_FDCWD, path);
+    return REAL(creat)(path, mode);
+}
+
+int creat64(const char* path, mode_t mode)
+{
+    at_step("creat64", AT_FDCWD, path);
+    return REAL(creat64)(path, mode);
+}
+
 int mkdir(const char* path, mode_t mode)
 {
-    step("mkdir", path);
+    at_step("mkdir", AT_FDCWD, path);
     return REAL(mkdir)(path, mode);
 }
 
 int mkdirat(int dir, const char* path, mode_t mode)
 {
-    step("mkdirat", path);
+    at_step("mkdirat", dir, path);
     return REAL(mkdirat)(dir, path, mode);
+}
+
+int mknod(const char* path, mode_t mode, dev_t device)
+{
+    at_step("mknod", AT_FDCWD, path);
+    return REAL(mknod)(path, mode, device);
+}
+
+int mknodat(int dir, const char* path, mode_t mode, dev_t device)
+{
+    at_step("mknodat", dir, path);
+    return REAL(mknodat)(dir, path, mode, device);
+}
+
+int mkfifo(const char* path, mode_t mode)
+{
+    at_step("mkfifo", AT_FDCWD, path);
+    return REAL(mkfifo)(path, mode);
 }
 
 int rmdir(const char* path)
 {
-    step("rmdir", path);
+    at_step("rmdir", AT_FDCWD, path);
     return REAL(rmdir)(path);
 }
 
 int unlink(const char* path)
 {
-    step("unlink", path);
+    at_step("unlink", AT_FDCWD, path);
     return REAL(unlink)(path);
 }
 
 int unlinkat(int dir, const char* path, int flags)
 {
-    step("unlinkat", path);
+    at_step("unlinkat", dir, path);
     return REAL(unlinkat)(dir, path, flags);
 }
 
 int remove(const char* path)
 {
-    step("remove", path);
+    at_step("remove", AT_FDCWD, path);
     return REAL(remove)(path);
 }
 
 int rename(const char* from, const char* to)
 {
-    step("rename", to);
+    two_names_step("rename", AT_FDCWD, from, AT_FDCWD, to);
     return REAL(rename)(from, to);
 }
 
 int renameat(int fromDir, const char* from, int toDir, const char* to)
 {
-    step("renameat", to);
+    two_names_step("renameat", fromDir, from, toDir, to);
     return REAL(renameat)(fromDir, from, toDir, to);
 }
 
 int renameat2(int fromDir, const char* from, int toDir, const char* to, unsigned int flags)
 {
-    step("renameat2", to);
+    two_names_step("renameat2", fromDir, from, toDir, to);
     return REAL(renameat2)(fromDir, from, toDir, to, flags);
 }
 
 int link(const char* from, const char* to)
 {
-    step("link", to);
+    two_names_step("link", AT_FDCWD, from, AT_FDCWD, to);
     return REAL(link)(from, to);
 }
 
 int linkat(int fromDir, const char* from, int toDir, const char* to, int flags)
 {
-    step("linkat", to);
+    two_names_step("linkat", fromDir, from, toDir, to);
     return REAL(linkat)(fromDir, from, toDir, to, flags);
 }
 
 int symlink(const char* target, const char* path)
 {
-    step("symlink", path);
+    char name[4096];
+    step_from("symlink", full_name(AT_FDCWD, path, name, sizeof name), target);
     return REAL(symlink)(target, path);
+}
+
+int symlinkat(const char* target, int dir, const char* path)
+{
+    char name[4096];
+    step_from("symlinkat", full_name(dir, path, name, sizeof name), target);
+    return REAL(symlinkat)(target, dir, path);
 }
 
 int chmod(const char* path, mode_t mode)
 {
-    step("chmod", path);
+    at_step("chmod", AT_FDCWD, path);
     return REAL(chmod)(path, mode);
 }
 
@@ -193,9 +349,42 @@ int fchmod(int fd, mode_t mode)
     return REAL(fchmod)(fd, mode);
 }
 
+int fchmodat(int dir, const char* path, mode_t mode, int flags)
+{
+    at_step("fchmodat", dir, path);
+    return REAL(fchmodat)(dir, path, mode, flags);
+}
+
+int chown(const char* path, uid_t owner, gid_t group)
+{
+    at_step("chown", AT_FDCWD, path);
+    return REAL(chown)(path, owner, group);
+}
+
+int lchown(const char* path, uid_t owner, gid_t group)
+{
+    at_step("lchown", AT_FDCWD, path);
+    return REAL(lchown)(path, owner, group);
+}
+
+int fchown(int fd, uid_t owner, gid_t group)
+{
+    fd_step("fchown", fd);
+    return REAL(fchown)(fd, owner, group);
+}
+
+int fchownat(int dir, const char* path, uid_t owner, gid_t group, int flags)
+{
+    at_step("fchownat", dir, path);
+    return REAL(fchownat)(dir, path, owner, group, flags);
+}
+
 int utimensat(int dir, const char* path, const struct timespec times[2], int flags)
 {
-    step("utimensat", path);
+    if (path)
+        at_step("utimensat", dir, path);
+    else
+        fd_step("utimensat", dir);
     return REAL(utimensat)(dir, path, times, flags);
 }
 
@@ -203,6 +392,30 @@ int futimens(int fd, const struct timespec times[2])
 {
     fd_step("futimens", fd);
     return REAL(futimens)(fd, times);
+}
+
+int utime(const char* path, const struct utimbuf* times)
+{
+    at_step("utime", AT_FDCWD, path);
+    return REAL(utime)(path, times);
+}
+
+int utimes(const char* path, const struct timeval times[2])
+{
+    at_step("utimes", AT_FDCWD, path);
+    return REAL(utimes)(path, times);
+}
+
+int lutimes(const char* path, const struct timeval times[2])
+{
+    at_step("lutimes", AT_FDCWD, path);
+    return REAL(lutimes)(path, times);
+}
+
+int futimes(int fd, const struct timeval times[2])
+{
+    fd_step("futimes", fd);
+    return REAL(futimes)(fd, times);
 }
 
 int fsync(int fd)
@@ -217,31 +430,34 @@ int fdatasync(int fd)
     return REAL(fdatasync)(fd);
 }
 
+int syncfs(int fd)
+{
+    fd_step("syncfs", fd);
+    return REAL(syncfs)(fd);
+}
+
+int sync_file_range(int fd, off64_t offset, off64_t size, unsigned int flags)
+{
+    fd_step("sync_file_range", fd);
+    return REAL(sync_file_range)(fd, offset, size, flags);
+}
+
+int truncate(const char* path, off_t length)
+{
+    at_step("truncate", AT_FDCWD, path);
+    return REAL(truncate)(path, length);
+}
+
+int truncate64(const char* path, off64_t length)
+{
+    at_step("truncate64", AT_FDCWD, path);
+    return REAL(truncate64)(path, length);
+}
+
 int ftruncate(int fd, off_t length)
 {
     fd_step("ftruncate", fd);
     return REAL(ftruncate)(fd, length);
-}
-
-ssize_t write(int fd, const void* data, size_t size)
-{
-    if (regular(fd))
-        fd_step("write", fd);
-    return REAL(write)(fd, data, size);
-}
-
-ssize_t pwrite(int fd, const void* data, size_t size, off_t offset)
-{
-    if (regular(fd))
-        fd_step("pwrite", fd);
-    return REAL(pwrite)(fd, data, size, offset);
-}
-
-ssize_t pwrite64(int fd, const void* data, size_t size, off64_t offset)
-{
-    if (regular(fd))
-        fd_step("pwrite64", fd);
-    return REAL(pwrite64)(fd, data, size, offset);
 }
 
 int ftruncate64(int fd, off64_t length)
@@ -250,8 +466,87 @@ int ftruncate64(int fd, off64_t length)
     return REAL(ftruncate64)(fd, length);
 }
 
-int fchmodat(int dir, const char* path, mode_t mode, int flags)
+int fallocate(int fd, int mode, off_t offset, off_t length)
 {
-    step("fchmodat", path);
-    return REAL(fchmodat)(dir, path, mode, flags);
+    fd_step("fallocate", fd);
+    return REAL(fallocate)(fd, mode, offset, length);
+}
+
+int fallocate64(int fd, int mode, off64_t offset, off64_t length)
+{
+    fd_step("fallocate64", fd);
+    return REAL(fallocate64)(fd, mode, offset, length);
+}
+
+int posix_fallocate(int fd, off_t offset, off_t length)
+{
+    fd_step("posix_fallocate", fd);
+    return REAL(posix_fallocate)(fd, offset, length);
+}
+
+int posix_fallocate64(int fd, off64_t offset, off64_t length)
+{
+    fd_step("posix_fallocate64", fd);
+    return REAL(posix_fallocate64)(fd, offset, length);
+}
+
+ssize_t write(int fd, const void* data, size_t size)
+{
+    write_step("write", fd);
+    return REAL(write)(fd, data, size);
+}
+
+ssize_t pwrite(int fd, const void* data, size_t size, off_t offset)
+{
+    write_step("pwrite", fd);
+    return REAL(pwrite)(fd, data, size, offset);
+}
+
+ssize_t pwrite64(int fd, const void* data, size_t size, off64_t offset)
+{
+    write_step("pwrite64", fd);
+    return REAL(pwrite64)(fd, data, size, offset);
+}
+
+ssize_t writev(int fd, const struct iovec* parts, int count)
+{
+    write_step("writev", fd);
+    return REAL(writev)(fd, parts, count);
+}
+
+ssize_t pwritev(int fd, const struct iovec* parts, int count, off_t offset)
+{
+    write_step("pwritev", fd);
+    return REAL(pwritev)(fd, parts, count, offset);
+}
+
+ssize_t pwritev64(int fd, const struct iovec* parts, int count, off64_t offset)
+{
+    write_step("pwritev64", fd);
+    return REAL(pwritev64)(fd, parts, count, offset);
+}
+
+ssize_t pwritev2(int fd, const struct iovec* parts, int count, off_t offset, int flags)
+{
+    write_step("pwritev2", fd);
+    return REAL(pwritev2)(fd, parts, count, offset, flags);
+}
+
+ssize_t copy_file_range(int in, off64_t* inOffset, int out, off64_t* outOffset, size_t size,
+    unsigned int flags)
+{
+    write_step("copy_file_range", out);
+    return REAL(copy_file_range)(in, inOffset, out, outOffset, size, flags);
+}
+
+ssize_t sendfile(int out, int in, off_t* offset, size_t size)
+{
+    write_step("sendfile", out);
+    return REAL(sendfile)(out, in, offset, size);
+}
+
+ssize_t sendfile64(int out, int in, off64_t* offset, size_t size)
+{
+    write_step("sendfile64", out);
+    return REAL(sendfile64)(out, in, offset, size);
 }

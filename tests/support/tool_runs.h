@@ -128,8 +128,12 @@ inline ToolRun runTool(
     return run;
 }
 
-// Every file under `root`, hidden ones included, by its path under `root`,
-// with its bytes; a link by what it names.
+// The lock file of the guard of the school's data, which the program and
+// the tools leave in the data folder: no part of the school's data.
+inline const QString kGuardFile = QStringLiteral(".vardelio-data.lock");
+
+// Every file under `root`, hidden ones included (the guard's lock file left
+// out), by its path under `root`, with its bytes; a link by what it names.
 inline QMap<QString, QByteArray> filesUnder(const QString& root)
 {
     QMap<QString, QByteArray> files;
@@ -137,6 +141,8 @@ inline QMap<QString, QByteArray> filesUnder(const QString& root)
     while (it.hasNext()) {
         const QString path = it.next();
         const QString name = QDir(root).relativeFilePath(path);
+        if (it.fileName() == kGuardFile)
+            continue;
         if (it.fileInfo().isSymLink()) {
             files.insert(name, "link to " + QFile::encodeName(it.fileInfo().symLinkTarget()));
             continue;

@@ -142,7 +142,7 @@ private Q_SLOTS:
         QCOMPARE(said.contains(QStringLiteral("Created")), made);
         QCOMPARE(said.contains(QStringLiteral("Deleted what a stopped database maker left")), made);
         QCOMPARE(data.entryList(QDir::Files | QDir::Hidden),
-            QStringList { QStringLiteral("vardelio.db") });
+            QStringList({ QStringLiteral(".vardelio-data.lock"), QStringLiteral("vardelio.db") }));
         if (made)
             QVERIFY(databaseHasAdmin(data.filePath(QStringLiteral("vardelio.db"))));
         else

@@ -3,7 +3,7 @@
 // The locks the program folder's tools hold while they work, so that neither
 // the program nor another tool changes what they copy, compare or move.
 
-#include "program_folder/files.h"
+#include "core/program_folder/files.h"
 
 #include <QLockFile>
 #include <memory>

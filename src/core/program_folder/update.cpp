@@ -1,13 +1,12 @@
-#include "program_folder/update.h"
+#include "core/program_folder/update.h"
 
 #include "core/app/config.h"
 #include "core/platform/docx/zip_package.h"
-#include "program_folder/backup.h"
-#include "program_folder/database_files.h"
-#include "program_folder/locks.h"
+#include "core/program_folder/database_files.h"
+#include "core/program_folder/locks.h"
+#include "core/program_folder/make_database.h"
 
 #include <QFile>
-#include <QProcess>
 #include <cstdio>
 #include <fstream>
 #include <optional>
@@ -130,17 +129,16 @@ std::string contentsOf(const fs::path& data)
     return what;
 }
 
-// Deletes what a database maker stopped part way left in a data folder; a
-// database that holds data is never touched.
-void clearUnfinishedDatabaseIn(const fs::path& data)
+// The links under a folder, each with what it leads to.
+void linksUnder(const fs::path& folder, std::vector<fs::path>& links)
 {
-    if (!isFolder(data))
-        return;
-    const MakerLock lock(data);
-    const std::string cleared
-        = clearUnfinishedDatabase(data, app::databaseKey().toStdString(), lock);
-    if (!cleared.empty())
-        say("Deleted what a stopped database maker left: " + cleared + ".");
+    for (const std::string& name : namesIn(folder)) {
+        const fs::path path = folder / name;
+        if (isLink(path))
+            links.push_back(path);
+        else if (isFolder(path))
+            linksUnder(path, links);
+    }
 }
 
 } // namespace
@@ -162,15 +160,76 @@ int FolderUpdate::run()
     const std::vector<ProgramFile> files = readList();
     makeFolder();
     const auto toolLock = takeToolLock(m_folder);
+    checkWhereDataLies(locateData(m_folder));
     clearLeftovers(files);
     refresh(files);
     for (const ProgramFile& file : files) {
         if (file.isTemplate && file.source != file.name)
             carryBuildTemplate(file);
     }
-    settleCutOffRestore(m_folder);
-    moveOldData();
-    return makeDatabase();
+    std::optional<SchoolData> data;
+    try {
+        data = openSchoolData(
+            m_folder, { { Work::Refresh, m_folder }, true }, app::databaseKey().toStdString());
+    } catch (const DataProblem& problem) {
+        if (problem.kind != DataProblem::Busy || problem.holder.work != Work::Program)
+            throw;
+        // The program's own files are up to date; the data stays as it is
+        // while the program has it open.
+        if (holdsDatabase(m_build / "data_folder"))
+            say("The program is open on the school's data in " + problem.folder.string()
+                + ": the data an earlier version left in " + (m_build / "data_folder").string()
+                + " was not moved. Close the program and run this again.");
+        return 0;
+    }
+    checkWhereDataLies(data->place);
+    for (const Settled& done : data->settled) {
+        // The move below tells what becomes of its own leftover.
+        if (done.kind != Settled::MoveCutOff)
+            say(done.described(data->place));
+    }
+    moveOldData(*data);
+    makeDatabase(*data);
+    return 0;
+}
+
+void FolderUpdate::checkWhereDataLies(const DataPlace& place) const
+{
+    const fs::path old = m_build / "data_folder";
+    const std::string named = place.linked
+        ? place.named.string() + " is a link to " + place.folder.string() + ", which"
+        : place.named.string();
+    if (isFolder(old) && !isLink(old) && nestingOf(place.folder, old) == Nesting::Same)
+        throw StepFailed("Nothing was changed: " + named
+            + " is the folder an earlier version kept the school's data in, " + old.string()
+            + ", under another name. Moving it out of the build would delete it, and deleting "
+              "the build would delete the school's data. To move the data out of the build, "
+              "delete the link (rm '"
+            + place.named.string()
+            + "': only the link goes) and run this again; to keep the data on another disk, "
+              "move "
+            + old.string() + " there first and make the link lead to it.");
+    for (const auto& [where, what] : { std::pair { m_build, "the build" },
+             std::pair { m_checkout, "the project's checkout" } }) {
+        if (where.empty())
+            continue;
+        switch (nestingOf(place.folder, where)) {
+        case Nesting::Apart:
+            break;
+        case Nesting::Same:
+        case Nesting::FirstInsideSecond:
+            throw StepFailed("Nothing was changed: " + named + " lies inside " + what + " ("
+                + where.string()
+                + "): deleting the build or cleaning the checkout would delete "
+                  "the school's data with it. Move the data to a folder outside it, make "
+                + place.named.string() + " a link to that folder, and run this again.");
+        case Nesting::SecondInsideFirst:
+            throw StepFailed("Nothing was changed: " + named + " holds " + what + " ("
+                + where.string() + "): the school's data needs a folder of its own. Make "
+                + place.named.string()
+                + " a link to a folder that holds nothing but the school's data.");
+        }
+    }
 }
 
 void FolderUpdate::checkWhereItLies() const
@@ -278,9 +337,11 @@ void FolderUpdate::clearLeftovers(const std::vector<ProgramFile>& files) const
         for (const std::string& entry : namesIn(folder)) {
             for (const std::string& name : names) {
                 const std::string start = "." + name + ".";
+                // Whatever has such a name is a leftover, a link or a
+                // folder too; never followed.
                 if (entry.size() > start.size() && entry.starts_with(start)
-                    && entry.ends_with(kRefreshing) && isRegularFile(folder / entry))
-                    removeFile(folder / entry);
+                    && entry.ends_with(kRefreshing))
+                    removeTree(folder / entry);
             }
         }
     }
@@ -328,6 +389,7 @@ void FolderUpdate::refresh(const std::vector<ProgramFile>& files)
             newRecord += sha256Of(source) + "  " + file.name + "\n";
     }
     const fs::path copy = refreshingCopyOf(record);
+    removeTree(copy);
     writeSynced(copy, newRecord);
     renameSynced(copy, record);
     m_installed.clear();
@@ -378,30 +440,29 @@ void FolderUpdate::carryBuildTemplate(const ProgramFile& file)
     syncFolder(m_build);
 }
 
-void FolderUpdate::moveOldData()
+void FolderUpdate::moveOldData(SchoolData& data)
 {
     const fs::path old = m_build / "data_folder";
     const fs::path beingDeleted = m_build / kBeingDeleted;
-    const fs::path data = m_folder / "data_folder";
-    // A data folder that is a link (the school keeps its data on another
-    // disk) is followed: the data goes where it leads.
-    const fs::path target = schoolDataFolder(m_folder);
-    const fs::path beingCopied
-        = target.parent_path() / ("." + target.filename().string() + ".moving");
+    const DataPlace& place = data.place;
+    // Where the data lies: a data_folder link (the school keeps its data on
+    // another disk) is followed, and the data goes where it leads.
+    const fs::path target = place.folder;
+    const fs::path beingCopied = place.beside(".moving");
 
     if (somethingAt(beingDeleted)) {
         if (!holdsDatabase(target))
             throw StepFailed("Nothing was done: " + beingDeleted.string()
                 + " holds what is left of the school's data that an earlier run was taking out "
                   "of the build once it had been moved, but "
-                + data.string()
+                + place.named.string()
                 + " holds no database. Look at both folders before you delete anything.");
         removeTree(beingDeleted);
         syncFolder(m_build);
         say("Finished a move of the school's data that was cut off: the rest of the build's "
             "copy, "
-            + beingDeleted.string() + ", is deleted. The school's data is in " + data.string()
-            + ".");
+            + beingDeleted.string() + ", is deleted. The school's data is in "
+            + place.named.string() + ".");
     }
     if (isLink(old)) {
         if (holdsDatabase(old))
@@ -409,26 +470,42 @@ void FolderUpdate::moveOldData()
                 + fs::read_symlink(old).string()
                 + ", where the school's data stays. To use it from the program folder, close the "
                   "program, move "
-                + data.string()
+                + place.named.string()
                 + " aside if it holds anything, make it a link to the same folder (ln -s '"
-                + fs::read_symlink(old).string() + "' '" + data.string() + "'), delete the link "
-                + old.string() + " and run this again.");
+                + fs::read_symlink(old).string() + "' '" + place.named.string()
+                + "'), delete the link " + old.string() + " and run this again.");
         return;
     }
     if (!holdsDatabase(old)) {
-        if (somethingAt(beingCopied))
+        if (isFolder(beingCopied))
             say("An unfinished copy of the school's data lies in " + beingCopied.string()
                 + ", left by a move that was cut off, and the build no longer holds what it was "
                   "copied from: it was left where it is. Look at it before you delete it.");
         return;
     }
+    if (nestingOf(old, target) != Nesting::Apart)
+        throw StepFailed("Nothing was moved: " + old.string() + " and " + target.string()
+            + " are one folder, or one lies inside the other. Keep the school's data in a "
+              "folder of its own outside the build, and run this again.");
+    if (isMountPoint(target))
+        throw StepFailed("Nothing was moved: " + target.string()
+            + " is a mount point (a disk of its own), which the school's data cannot be put in "
+              "place of in one step. Make a folder on that disk (such as '"
+            + (target / "school").string() + "'), make " + place.named.string()
+            + " a link to it, and run this again.");
     // Held until the data has left the build: no program started from the
-    // build can change it meanwhile.
+    // build can change it meanwhile, whichever version it is.
     const auto buildLock = takeProgramLock(m_build);
     if (!buildLock)
         throw StepFailed("The program is open from " + m_build.string()
             + ": close it and run this again, so that its database in " + old.string()
-            + " can be moved to " + data.string() + ".");
+            + " can be moved to " + place.named.string() + ".");
+    GuardHolder holder;
+    const auto oldGuard = DataGuard::take(old, { Work::Move, m_folder }, false, &holder);
+    if (!oldGuard)
+        throw StepFailed(holder.described() + " has the school's data in " + old.string()
+            + " open: close it and run this again, so that the data can be moved to "
+            + place.named.string() + ".");
     // Copies a move cut off left; an earlier version gave them a random end.
     std::vector<fs::path> unfinished;
     if (somethingAt(beingCopied))
@@ -438,57 +515,81 @@ void FolderUpdate::moveOldData()
             unfinished.push_back(m_folder / name);
     }
     for (const fs::path& copy : unfinished) {
+        std::optional<DataGuard> copyGuard;
+        if (isFolder(copy))
+            copyGuard = DataGuard::take(copy, { Work::Move, m_folder }, true);
         removeTree(copy);
         syncFolder(copy.parent_path());
         say("Deleted an unfinished copy of the school's data in " + copy.string()
             + ", left by a move that was cut off; " + old.string() + " still holds all of it.");
     }
-    clearUnfinishedDatabaseIn(target);
     if (holdsDatabase(target)) {
         const auto difference = firstDifference(old, target);
         if (difference) {
-            reportTwoDatabases(data, *difference);
+            reportTwoDatabases(place, *difference);
             return;
         }
         renameSynced(old, beingDeleted);
         removeTree(beingDeleted);
         syncFolder(m_build);
-        say("The school's data had already been moved to " + data.string()
+        say("The school's data had already been moved to " + place.named.string()
             + " by a run that was cut off; the copy left in " + old.string()
             + " held exactly the same and is now deleted.");
         return;
     }
-    if (somethingAt(target) && !namesIn(target).empty())
-        throw StepFailed("Nothing was moved: " + data.string()
+    if (isFolder(target) && !holdsNothing(target))
+        throw StepFailed("Nothing was moved: " + place.named.string()
             + " holds files but no database, and " + old.string()
             + " holds the school's database. Look at both folders and keep the school's data in "
-            + data.string() + ".");
+            + place.named.string() + ".");
 
-    copyTree(old, beingCopied);
-    if (const auto difference = firstDifference(old, beingCopied)) {
-        removeTree(beingCopied);
-        throw StepFailed("Nothing was moved: the copy of " + old.string() + " did not match it ("
-            + *difference + "). The data is still there.");
+    std::optional<DataGuard> copyGuard;
+    try {
+        copyTree(old, beingCopied, Modes::Kept, [&] {
+            copyGuard = DataGuard::tryTake(beingCopied, { Work::Move, m_folder });
+        });
+        if (const auto difference = firstDifference(old, beingCopied))
+            throw StepFailed(
+                "the copy of " + old.string() + " did not match it (" + *difference + ")");
+        // In one step, in place of the empty data folder this run holds.
+        if (isFolder(target))
+            replaceEmptyFolder(beingCopied, target);
+        else if (!renameIfFree(beingCopied, target))
+            throw StepFailed(target.string() + " was made meanwhile");
+    } catch (const StepFailed& failure) {
+        std::error_code ignored;
+        fs::remove_all(beingCopied, ignored);
+        throw StepFailed("Nothing was moved: " + std::string(failure.what())
+            + ". The data is still in " + old.string() + ".");
     }
-    // In one step; an empty data folder is replaced.
-    renameSynced(beingCopied, target);
-    say("Moved the school's data from " + old.string() + " to " + data.string() + ": "
+    // The copy's guard is the data folder's from now on.
+    data.guard = std::move(copyGuard);
+    say("Moved the school's data from " + old.string() + " to " + place.named.string() + ": "
         + counted(countFiles(target), "file", "files") + " (" + contentsOf(target)
         + "), each compared byte for byte with the original.");
+    std::vector<fs::path> links;
+    linksUnder(target, links);
+    for (const fs::path& link : links)
+        say("Note: " + link.string() + " is a link to " + fs::read_symlink(link).string()
+            + ": it was moved as a link, and what it leads to stays where it is. A backup cannot "
+              "hold a link: put a copy of what it leads to in its place (cp -a "
+              "--remove-destination '"
+            + fs::read_symlink(link).string() + "' '" + link.string() + "').");
     try {
         renameSynced(old, beingDeleted);
         removeTree(beingDeleted);
         syncFolder(m_build);
     } catch (const StepFailed& failure) {
         say("The build's copy could not be deleted (" + std::string(failure.what())
-            + "); it is no longer used, and the program uses " + data.string() + ".");
+            + "); it is no longer used, and the program uses " + place.named.string() + ".");
     }
 }
 
-void FolderUpdate::reportTwoDatabases(const fs::path& data, const std::string& difference) const
+void FolderUpdate::reportTwoDatabases(const DataPlace& place, const std::string& difference) const
 {
     const fs::path old = m_build / "data_folder";
-    const auto dataChanged = lastChange(data);
+    const fs::path data = place.named;
+    const auto dataChanged = lastChange(place.folder);
     const auto oldChanged = lastChange(old);
     say("The program uses the school's database in " + data.string() + " (last changed "
         + localTime(dataChanged) + ").");
@@ -502,21 +603,12 @@ void FolderUpdate::reportTwoDatabases(const fs::path& data, const std::string& d
         + " aside (rename it) and run this again: the build's is then moved in, whole.");
 }
 
-int FolderUpdate::makeDatabase() const
+void FolderUpdate::makeDatabase(const SchoolData& data) const
 {
-    const fs::path data = schoolDataFolder(m_folder);
-    clearUnfinishedDatabaseIn(data);
-    if (holdsDatabase(data))
-        return 0;
-    QProcess maker;
-    maker.setProcessChannelMode(QProcess::ForwardedChannels);
-    maker.setInputChannelMode(QProcess::ForwardedInputChannel);
-    maker.start(QString::fromStdString((m_build / "vardelio-makedb").string()),
-        { QString::fromStdString(m_folder.string()) });
-    if (!maker.waitForFinished(-1) || maker.exitStatus() != QProcess::NormalExit)
-        throw StepFailed("The database maker " + (m_build / "vardelio-makedb").string()
-            + " did not end well; run this again.");
-    return maker.exitCode();
+    if (holdsDatabase(data.place.folder))
+        return;
+    program_folder::makeDatabase(
+        data, app::databaseKey().toStdString(), qEnvironmentVariable("VARDELIO_ADMIN_PASSWORD"));
 }
 
 } // namespace program_folder

@@ -17,10 +17,13 @@
 //
 // Whatever stops a run (a kill, a power cut), the next one finishes or undoes
 // what it left: the school's data ends in one place, whole, and every message
-// about it is true. One run at a time works on a program folder; while data
-// is moved out of a build, no program can start from that build.
+// about it is true. One run at a time works on a program folder, and steps 2
+// and 3 work under the guard of the school's data wherever it lies
+// (data_guard.h); while data is moved out of a build, no program can start
+// from that build. Where the data folder is the build's own data folder
+// under another name, or lies in the build or the checkout, nothing is done.
 
-#include "program_folder/files.h"
+#include "core/program_folder/school_data.h"
 
 #include <map>
 #include <string>
@@ -48,14 +51,15 @@ public:
 
 private:
     void checkWhereItLies() const;
+    void checkWhereDataLies(const DataPlace& place) const;
     void makeFolder() const;
     std::vector<ProgramFile> readList() const;
     void clearLeftovers(const std::vector<ProgramFile>& files) const;
     void refresh(const std::vector<ProgramFile>& files);
     void carryBuildTemplate(const ProgramFile& file);
-    void moveOldData();
-    void reportTwoDatabases(const fs::path& data, const std::string& difference) const;
-    int makeDatabase() const;
+    void moveOldData(SchoolData& data);
+    void reportTwoDatabases(const DataPlace& place, const std::string& difference) const;
+    void makeDatabase(const SchoolData& data) const;
     // Whether a template in the program folder is the program's own: the
     // build's, or one an earlier refresh put there.
     bool isProgramsTemplate(const fs::path& file, const fs::path& stock) const;

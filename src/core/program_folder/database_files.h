@@ -5,7 +5,7 @@
 // whole database or is not there; and what a maker stopped part way left
 // behind, told apart from a school's database.
 
-#include "program_folder/files.h"
+#include "core/program_folder/data_guard.h"
 
 #include <string>
 
@@ -16,25 +16,15 @@ inline constexpr const char* kDatabaseName = "vardelio.db";
 // Where the database maker builds a new database before it is put in place.
 inline constexpr const char* kDatabaseBeingMade = ".vardelio.db.making";
 
-// Held while a data folder's database is made or judged: one maker at a time
-// per data folder (the data folder locked, a second maker waits).
-using MakerLock = FolderLock;
-
 // Deletes what a stopped maker left in the data folder: its unfinished
 // database aside, and a vardelio.db that holds no school data (empty, or
 // with no table once its journal is rolled back), which an earlier maker,
 // stopped part way, left in place. A vardelio.db with tables, or one that
 // does not open with `key`, is the school's and stays. Returns what it
 // deleted, in words; nothing when there was nothing to delete.
+// The caller holds the data folder's guard.
 std::string clearUnfinishedDatabase(
-    const fs::path& dataFolder, const std::string& key, const MakerLock& heldLock);
-
-// Where the school's data lies for a program folder: its data_folder, or the
-// folder a data_folder link leads to (a school that keeps its data on another
-// disk). Throws when the link leads to no folder that can be reached.
-fs::path schoolDataFolder(const fs::path& programFolder);
-// The same, where the folder may be missing: what a data_folder link names.
-fs::path whereDataFolderLeads(const fs::path& programFolder);
+    const fs::path& dataFolder, const std::string& key, const DataGuard& heldGuard);
 
 // Whether a data folder holds the school's database file.
 bool holdsDatabase(const fs::path& dataFolder);

@@ -1,4 +1,4 @@
-#include "program_folder/locks.h"
+#include "core/program_folder/locks.h"
 
 #include "core/app/folder_lock.h"
 

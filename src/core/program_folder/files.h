@@ -6,6 +6,7 @@
 // file and the system's reason.
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -23,6 +24,10 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The lock file of the guard of the school's data (data_guard.h), which a
+// guarded folder holds: no part of what is copied, compared or counted.
+inline constexpr const char* kGuardFile = ".vardelio-data.lock";
+
 // "<path>: <the system's reason>".
 std::string failureAt(const fs::path& path, int error);
 
@@ -35,8 +40,11 @@ void say(const std::string& text);
 
 // Makes `folder` and the folders it lies in that are missing: `folder` with
 // `mode`, the others with `parentsMode` (less what the user's mask takes).
+// Each new folder is on the disk, in the folder that holds it, when it
+// returns.
 void makeFolders(const fs::path& folder, mode_t mode, mode_t parentsMode);
-// Writes a new file whole and syncs it.
+// Writes a new file whole and syncs it. Nothing may have its name: a file,
+// or a link that would lead the writing elsewhere, is refused.
 void writeSynced(const fs::path& file, const std::string& text);
 // Deletes a file; nothing to do when it is not there.
 void removeFile(const fs::path& file);
@@ -52,8 +60,10 @@ public:
     FolderLock(const FolderLock&) = delete;
     FolderLock& operator=(const FolderLock&) = delete;
 
-    // Whether a process holds a FolderLock on `folder` now.
-    static bool held(const fs::path& folder);
+    // Whether a process holds a FolderLock on `folder` now; nothing when the
+    // disk cannot lock files (a network disk mounted without locks), where
+    // a FolderLock locks nothing.
+    static std::optional<bool> held(const fs::path& folder);
 
 private:
     int m_fd = -1;
@@ -68,17 +78,20 @@ enum class Modes
 };
 
 // Copies the folder `from` to `to`, which must not exist: its folders,
-// regular files and links, hidden ones included, with their times and the
-// permissions `modes` says. Every file and folder of the copy is on the disk
-// when it returns.
-void copyTree(const fs::path& from, const fs::path& to, Modes modes = Modes::Kept);
+// regular files and links, hidden ones included (a guard's lock file left
+// out), with their times and the permissions `modes` says. `made` is called
+// once `to` is made, before anything is copied into it. Every file and
+// folder of the copy is on the disk when it returns.
+void copyTree(const fs::path& from, const fs::path& to, Modes modes = Modes::Kept,
+    const std::function<void()>& made = {});
 // Copies one regular file to `to`, which must not exist, with its mode and
 // time; on the disk when it returns.
 void copyFile(const fs::path& from, const fs::path& to, Modes modes = Modes::Kept);
 
 // The first difference between two folders (a name only one holds, another
 // kind, content or link target, and another mode when `compareModes`), in
-// words; nothing when they hold the same.
+// words; nothing when they hold the same. A guard's lock file is no
+// difference.
 std::optional<std::string> firstDifference(
     const fs::path& a, const fs::path& b, bool compareModes = true);
 // Whether two regular files hold the same bytes.
@@ -94,6 +107,12 @@ void renameSynced(const fs::path& from, const fs::path& to);
 // Renames in one step unless something has the name `to` already (false
 // then), and syncs as renameSynced does.
 bool renameIfFree(const fs::path& from, const fs::path& to);
+// Puts the folder `from` in place of the folder `to`, which holds nothing
+// but a guard's lock file, so that `to` names a folder at every instant:
+// the two are exchanged in one step and the empty one, now named `from`, is
+// deleted. Where the disk cannot exchange, `to`'s lock file is deleted and
+// `from` renamed onto the empty `to`, also in one step.
+void replaceEmptyFolder(const fs::path& from, const fs::path& to);
 
 // A file's SHA-256, in hexadecimal.
 std::string sha256Of(const fs::path& file);
@@ -101,8 +120,14 @@ std::string sha256Of(const fs::path& file);
 // The names in a folder, hidden ones included, without "." and "..".
 std::vector<std::string> namesIn(const fs::path& folder);
 
-// The regular files under a folder.
+// Whether a folder holds nothing, or nothing but a guard's lock file.
+bool holdsNothing(const fs::path& folder);
+// The regular files under a folder, a guard's lock file left out.
 int countFiles(const fs::path& folder);
+// The bytes the regular files under a folder hold.
+std::uintmax_t bytesUnder(const fs::path& folder);
+// "3.2 MB", "512 KB", "12 bytes".
+std::string sizeInWords(std::uintmax_t bytes);
 // The latest time any regular file under a folder was changed.
 fs::file_time_type lastChange(const fs::path& folder);
 // A file time as the run prints it: "2026-12-14 08:05".

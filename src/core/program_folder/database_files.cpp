@@ -1,4 +1,4 @@
-#include "program_folder/database_files.h"
+#include "core/program_folder/database_files.h"
 
 #include "core/db/database.h"
 
@@ -34,7 +34,7 @@ std::optional<bool> holdsNoTable(const fs::path& database, const std::string& ke
 } // namespace
 
 std::string clearUnfinishedDatabase(
-    const fs::path& dataFolder, const std::string& key, const MakerLock&)
+    const fs::path& dataFolder, const std::string& key, const DataGuard&)
 {
     std::string cleared;
     const fs::path aside = dataFolder / kDatabaseBeingMade;
@@ -61,29 +61,6 @@ std::string clearUnfinishedDatabase(
     if (!cleared.empty())
         syncFolder(dataFolder);
     return cleared;
-}
-
-fs::path whereDataFolderLeads(const fs::path& programFolder)
-{
-    const fs::path data = programFolder / "data_folder";
-    if (!isLink(data))
-        return data;
-    std::error_code error;
-    const fs::path named = fs::read_symlink(data, error);
-    if (error)
-        throw StepFailed(failureAt(data, error.value()));
-    return fs::weakly_canonical(named.is_absolute() ? named : programFolder / named);
-}
-
-fs::path schoolDataFolder(const fs::path& programFolder)
-{
-    const fs::path data = programFolder / "data_folder";
-    const fs::path target = whereDataFolderLeads(programFolder);
-    if (target != data && !isFolder(target))
-        throw StepFailed(data.string() + " is a link to " + fs::read_symlink(data).string()
-            + ", which is not a folder that can be reached: connect the disk it lies on or mend "
-              "the link, then run this again.");
-    return target;
 }
 
 bool holdsDatabase(const fs::path& dataFolder)

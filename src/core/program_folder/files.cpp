@@ -1,4 +1,4 @@
-#include "program_folder/files.h"
+#include "core/program_folder/files.h"
 
 #include <QCryptographicHash>
 #include <cstdio>
@@ -9,7 +9,6 @@
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
-#include <fstream>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -130,7 +129,17 @@ void setMode(int fd, const fs::path& path, mode_t original, Modes modes)
         fail(path, errno);
 }
 
-void copyEntry(const fs::path& from, const fs::path& to, Modes modes)
+// The names in a folder that are part of what it holds: a guard's lock file
+// is not.
+std::vector<std::string> contentNamesIn(const fs::path& folder)
+{
+    std::vector<std::string> names = namesIn(folder);
+    std::erase(names, std::string(kGuardFile));
+    return names;
+}
+
+void copyEntry(
+    const fs::path& from, const fs::path& to, Modes modes, const std::function<void()>& made = {})
 {
     const struct stat info = statOf(from);
     if (S_ISREG(info.st_mode)) {
@@ -140,7 +149,9 @@ void copyEntry(const fs::path& from, const fs::path& to, Modes modes)
         // its mode.
         if (::mkdir(to.c_str(), 0700) != 0)
             fail(to, errno);
-        for (const std::string& name : namesIn(from))
+        if (made)
+            made();
+        for (const std::string& name : contentNamesIn(from))
             copyEntry(from / name, to / name, modes);
         setMode(-1, to, info.st_mode, modes);
         setTimes(to, info);
@@ -205,20 +216,24 @@ void makeFolders(const fs::path& folder, mode_t mode, mode_t parentsMode)
          part = part.parent_path())
         missing.push_back(part);
     for (auto part = missing.rbegin(); part != missing.rend(); ++part) {
-        if (::mkdir(part->c_str(), *part == folder ? mode : parentsMode) != 0 && errno != EEXIST)
+        if (::mkdir(part->c_str(), *part == folder ? mode : parentsMode) != 0) {
+            if (errno == EEXIST)
+                continue;
             fail(*part, errno);
+        }
+        syncFolder(part->parent_path());
     }
 }
 
 void writeSynced(const fs::path& file, const std::string& text)
 {
-    {
-        std::ofstream out(file, std::ios::trunc);
-        out << text;
-        if (!out.flush())
-            throw StepFailed("Could not write " + file.string());
-    }
-    syncFile(file);
+    const Descriptor out(
+        ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!out)
+        fail(file, errno);
+    writeAll(out.get(), text.data(), text.size(), file);
+    if (::fsync(out.get()) != 0)
+        fail(file, errno);
 }
 
 void removeFile(const fs::path& file)
@@ -236,6 +251,11 @@ FolderLock::FolderLock(const fs::path& folder)
         if (errno != EINTR) {
             const int error = errno;
             ::close(m_fd);
+            m_fd = -1;
+            // A disk that cannot lock files (a network disk mounted without
+            // locks): the folder is then not locked.
+            if (error == EBADF || error == ENOLCK || error == EOPNOTSUPP || error == EINVAL)
+                return;
             fail(folder, error);
         }
     }
@@ -243,24 +263,32 @@ FolderLock::FolderLock(const fs::path& folder)
 
 FolderLock::~FolderLock()
 {
-    ::close(m_fd);
+    if (m_fd >= 0)
+        ::close(m_fd);
 }
 
-bool FolderLock::held(const fs::path& folder)
+std::optional<bool> FolderLock::held(const fs::path& folder)
 {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return false;
-    const bool busy = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    std::optional<bool> busy = false;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EWOULDBLOCK)
+            busy = true;
+        else if (errno == EBADF || errno == ENOLCK || errno == EOPNOTSUPP || errno == EINVAL)
+            busy = std::nullopt;
+    }
     ::close(fd);
     return busy;
 }
 
-void copyTree(const fs::path& from, const fs::path& to, Modes modes)
+void copyTree(
+    const fs::path& from, const fs::path& to, Modes modes, const std::function<void()>& made)
 {
     if (!isFolder(from))
         throw StepFailed(from.string() + " is not a folder.");
-    copyEntry(from, to, modes);
+    copyEntry(from, to, modes, made);
     syncFolder(to.parent_path());
 }
 
@@ -337,16 +365,14 @@ std::optional<std::string> firstDifference(const fs::path& a, const fs::path& b,
     }
     if (!S_ISDIR(first.st_mode))
         return a.string() + " is " + kindOf(first.st_mode);
-    const std::vector<std::string> names = namesIn(a);
+    const std::vector<std::string> names = contentNamesIn(a);
     for (const std::string& name : names) {
         if (auto difference = firstDifference(a / name, b / name, compareModes))
             return difference;
     }
-    if (namesIn(b).size() != names.size()) {
-        for (const std::string& name : namesIn(b)) {
-            if (!somethingAt(a / name))
-                return (b / name).string() + " has no counterpart in " + a.string();
-        }
+    for (const std::string& name : contentNamesIn(b)) {
+        if (!somethingAt(a / name))
+            return (b / name).string() + " has no counterpart in " + a.string();
     }
     return std::nullopt;
 }
@@ -394,6 +420,25 @@ bool renameIfFree(const fs::path& from, const fs::path& to)
     return true;
 }
 
+void replaceEmptyFolder(const fs::path& from, const fs::path& to)
+{
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_EXCHANGE) == 0) {
+        syncFolder(to.parent_path());
+        if (from.parent_path() != to.parent_path())
+            syncFolder(from.parent_path());
+        removeTree(from);
+        syncFolder(from.parent_path());
+        return;
+    }
+    if (errno != EINVAL && errno != ENOSYS) {
+        const int error = errno;
+        throw StepFailed(from.string() + " could not be put in place of " + to.string() + ": "
+            + std::strerror(error));
+    }
+    removeFile(to / kGuardFile);
+    renameSynced(from, to);
+}
+
 std::string sha256Of(const fs::path& file)
 {
     const Descriptor in(::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
@@ -410,10 +455,15 @@ std::string sha256Of(const fs::path& file)
     return hash.result().toHex().toStdString();
 }
 
+bool holdsNothing(const fs::path& folder)
+{
+    return contentNamesIn(folder).empty();
+}
+
 int countFiles(const fs::path& folder)
 {
     int count = 0;
-    for (const std::string& name : namesIn(folder)) {
+    for (const std::string& name : contentNamesIn(folder)) {
         const struct stat info = statOf(folder / name);
         if (S_ISREG(info.st_mode))
             ++count;
@@ -423,10 +473,37 @@ int countFiles(const fs::path& folder)
     return count;
 }
 
+std::uintmax_t bytesUnder(const fs::path& folder)
+{
+    std::uintmax_t bytes = 0;
+    for (const std::string& name : namesIn(folder)) {
+        const struct stat info = statOf(folder / name);
+        if (S_ISREG(info.st_mode))
+            bytes += std::uintmax_t(info.st_size);
+        else if (S_ISDIR(info.st_mode))
+            bytes += bytesUnder(folder / name);
+    }
+    return bytes;
+}
+
+std::string sizeInWords(std::uintmax_t bytes)
+{
+    char text[32];
+    if (bytes >= (1u << 30))
+        std::snprintf(text, sizeof text, "%.1f GB", double(bytes) / (1u << 30));
+    else if (bytes >= (1u << 20))
+        std::snprintf(text, sizeof text, "%.1f MB", double(bytes) / (1u << 20));
+    else if (bytes >= 1024)
+        std::snprintf(text, sizeof text, "%.0f KB", double(bytes) / 1024);
+    else
+        std::snprintf(text, sizeof text, "%ju bytes", bytes);
+    return text;
+}
+
 fs::file_time_type lastChange(const fs::path& folder)
 {
     fs::file_time_type latest = fs::file_time_type::min();
-    for (const std::string& name : namesIn(folder)) {
+    for (const std::string& name : contentNamesIn(folder)) {
         const fs::path path = folder / name;
         if (isFolder(path))
             latest = std::max(latest, lastChange(path));

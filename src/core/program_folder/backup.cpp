@@ -1,0 +1,402 @@
+#include "core/program_folder/backup.h"
+
+#include "core/app/config.h"
+#include "core/program_folder/database_files.h"
+#include "core/program_folder/locks.h"
+#include "core/program_folder/school_data.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <map>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace program_folder {
+
+namespace {
+
+const char* const kBackupName = "vardelio-backup-";
+const char* const kUnfinishedBackupEnd = ".partial";
+const char* const kBeforeRestore = ".before-restore-";
+
+// "2026-12-14-0805": to the minute, as a user names a backup.
+std::string nowStamp()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm parts {};
+    ::localtime_r(&now, &parts);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d-%H%M", &parts);
+    return text;
+}
+
+// Renames `from` to the first free name of `start` + `end`, `start` + "-2" +
+// `end` and so on; returns the name taken.
+fs::path renameToFreeName(const fs::path& from, const std::string& start, const std::string& end)
+{
+    for (int n = 1;; ++n) {
+        const fs::path to = start + (n == 1 ? std::string() : "-" + std::to_string(n)) + end;
+        if (renameIfFree(from, to))
+            return to;
+    }
+}
+
+// What is under `root` that a backup cannot hold as the school's data: a
+// link, or something neither a file nor a folder; the first one met.
+std::optional<fs::path> notFileOrFolder(const fs::path& root)
+{
+    for (const std::string& name : namesIn(root)) {
+        if (name == kGuardFile)
+            continue;
+        const fs::path path = root / name;
+        if (isFolder(path)) {
+            if (auto found = notFileOrFolder(path))
+                return found;
+        } else if (!isRegularFile(path)) {
+            return path;
+        }
+    }
+    return std::nullopt;
+}
+
+// Every regular file under `root`, by its path under it, and every folder
+// that holds none (a guard's lock file left out).
+void filesUnder(const fs::path& root, const fs::path& under, std::vector<std::string>& files,
+    std::vector<std::string>* emptyFolders = nullptr)
+{
+    const size_t before = files.size();
+    for (const std::string& name : namesIn(root / under)) {
+        const fs::path path = under / name;
+        if (name == kGuardFile)
+            continue;
+        if (isFolder(root / path))
+            filesUnder(root, path, files, emptyFolders);
+        else
+            files.push_back(path.string());
+    }
+    if (emptyFolders && files.size() == before)
+        emptyFolders->push_back(under.string());
+}
+
+// Deletes the folders under `root` that hold no file; true when `root`
+// itself holds none.
+bool pruneEmptyFolders(const fs::path& root)
+{
+    bool empty = true;
+    bool pruned = false;
+    for (const std::string& name : namesIn(root)) {
+        const fs::path path = root / name;
+        if (isFolder(path) && pruneEmptyFolders(path)) {
+            removeTree(path);
+            pruned = true;
+        } else {
+            empty = false;
+        }
+    }
+    if (pruned)
+        syncFolder(root);
+    return empty;
+}
+
+// Whether `path` is a backup, finished or not: it holds a list of checksums
+// and a data folder, or has a backup's name.
+bool isBackup(const fs::path& path)
+{
+    const std::string name = path.filename().string();
+    return (isRegularFile(path / kChecksums) && isFolder(path / "data_folder"))
+        || name.starts_with(kBackupName)
+        || (name.starts_with(std::string(".") + kBackupName)
+            && name.ends_with(kUnfinishedBackupEnd));
+}
+
+// The backup `place` lies in, or is; nothing when it lies in none.
+std::optional<fs::path> backupHolding(const fs::path& place)
+{
+    for (fs::path at = place; !at.empty(); at = at.parent_path()) {
+        if (isBackup(at))
+            return at;
+        if (at == at.parent_path())
+            break;
+    }
+    return std::nullopt;
+}
+
+// Whether the process that a leftover backup's name gives still runs here.
+bool processRuns(const std::string& name)
+{
+    const size_t end = name.size() - std::string(kUnfinishedBackupEnd).size();
+    const size_t start = name.rfind('-', end);
+    if (start == std::string::npos)
+        return false;
+    const pid_t pid = pid_t(std::atol(name.substr(start + 1, end - start - 1).c_str()));
+    return pid > 0 && (::kill(pid, 0) == 0 || errno == EPERM);
+}
+
+// The program folder locked against the program and the other tools, and
+// the school's data opened for `work`: refused while the program is open
+// from the folder or from any other on the same data.
+struct Held
+{
+    std::unique_ptr<QLockFile> tools;
+    std::unique_ptr<QLockFile> program;
+    SchoolData data;
+};
+
+Held holdFolder(const fs::path& folder, Work work, const std::string& why)
+{
+    Held held;
+    held.tools = takeToolLock(folder);
+    held.program = takeProgramLock(folder);
+    if (!held.program)
+        throw StepFailed("The program is open from " + folder.string()
+            + ": close it and run this again, " + why);
+    try {
+        held.data = openSchoolData(
+            folder, { { work, fs::absolute(folder) } }, app::databaseKey().toStdString());
+    } catch (const DataProblem& problem) {
+        if (problem.kind == DataProblem::Busy && problem.holder.work == Work::Program)
+            throw StepFailed("The program is open on the school's data in "
+                + problem.folder.string() + " from the program folder "
+                + (problem.holder.programFolder.empty() ? std::string("of another user")
+                                                        : problem.holder.programFolder)
+                + ": close it and run this again, " + why);
+        throw;
+    }
+    sayWhatWasSettled(held.data);
+    return held;
+}
+
+// The earlier restores' copies beside the data folder `data`.
+std::vector<fs::path> copiesAside(const fs::path& data)
+{
+    std::vector<fs::path> copies;
+    const std::string start = data.filename().string() + kBeforeRestore;
+    for (const std::string& name : namesIn(data.parent_path())) {
+        if (name.starts_with(start) && isFolder(data.parent_path() / name))
+            copies.push_back(data.parent_path() / name);
+    }
+    return copies;
+}
+
+} // namespace
+
+fs::path makeBackup(const fs::path& folder, const fs::path& destination)
+{
+    std::error_code error;
+    const fs::path place = fs::canonical(destination, error);
+    if (error || !isFolder(place) || ::access(place.c_str(), W_OK | X_OK) != 0)
+        throw StepFailed("Nothing was backed up: " + destination.string()
+            + " is not a folder you may write. Connect the disk or USB stick and name a folder "
+              "on it.");
+    const Held held = holdFolder(
+        folder, Work::Backup, "so that the backup holds the school's data as it stands.");
+    const fs::path data = held.data.place.folder;
+    const Nesting inData = nestingOf(place, data);
+    if (inData == Nesting::Same || inData == Nesting::FirstInsideSecond)
+        throw StepFailed("Nothing was backed up: " + destination.string()
+            + " lies inside the school's data folder " + data.string()
+            + ", and a backup cannot hold itself. Name a folder on a USB stick or another disk.");
+    const Nesting inFolder = nestingOf(place, held.data.place.programFolder);
+    if (inFolder == Nesting::Same || inFolder == Nesting::FirstInsideSecond)
+        throw StepFailed("Nothing was backed up: " + destination.string()
+            + " lies inside the program folder " + held.data.place.programFolder.string()
+            + ", on the same disk as the data: that is not a backup. Name a folder on a USB "
+              "stick or another disk.");
+    if (const auto backup = backupHolding(place))
+        throw StepFailed("Nothing was backed up: " + destination.string()
+            + " lies inside the backup " + backup->string()
+            + ", which would then no longer be whole. Name the folder that holds the backups "
+              "(such as "
+            + backup->parent_path().string() + ").");
+    if (!holdsDatabase(data))
+        throw StepFailed(
+            "Nothing was backed up: " + data.string() + " holds no database of the school.");
+    if (const auto odd = notFileOrFolder(data)) {
+        const std::string what = isLink(*odd)
+            ? " is a link (to " + fs::read_symlink(*odd).string()
+                + "): a backup would hold the link and not what it leads to. Put a copy of what "
+                  "it leads to in its place (cp -a --remove-destination '"
+                + fs::read_symlink(*odd).string() + "' '" + odd->string()
+                + "'), or move it out "
+                  "of the data folder,"
+            : " is neither a file nor a folder. Move it out of the data folder,";
+        throw StepFailed("Nothing was backed up: " + odd->string() + what + " then back up again.");
+    }
+    // Backups that a cut-off run left unfinished: never named as a backup.
+    for (const std::string& name : namesIn(place)) {
+        const fs::path leftover = place / name;
+        if (!name.starts_with(std::string(".") + kBackupName)
+            || !name.ends_with(kUnfinishedBackupEnd) || !isFolder(leftover))
+            continue;
+        const std::optional<bool> inUse = FolderLock::held(leftover);
+        if (inUse.value_or(processRuns(name)))
+            continue;
+        removeTree(leftover);
+        say("Deleted " + leftover.string() + ", a backup that was cut off before it was whole.");
+    }
+    const std::string stamp = nowStamp();
+    const fs::path unfinished = place
+        / ("." + std::string(kBackupName) + stamp + "-" + std::to_string(::getpid())
+            + kUnfinishedBackupEnd);
+    if (::mkdir(unfinished.c_str(), 0700) != 0)
+        throw StepFailed("Nothing was backed up: " + failureAt(unfinished, errno));
+    fs::path backup;
+    try {
+        syncFolder(place);
+        // Held while the backup is made: another backup to the same place
+        // does not take it for one a cut-off run left.
+        const FolderLock inUse(unfinished);
+        copyTree(data, unfinished / "data_folder", Modes::KeptWherePossible);
+        if (const auto difference = firstDifference(data, unfinished / "data_folder", false))
+            throw StepFailed("the copy did not match the data folder (" + *difference + ")");
+        pruneEmptyFolders(unfinished / "data_folder");
+        std::vector<std::string> files;
+        filesUnder(unfinished, "data_folder", files);
+        std::string sums;
+        for (const std::string& file : files)
+            sums += sha256Of(unfinished / file) + "  " + file + "\n";
+        writeSynced(unfinished / kChecksums, sums);
+        syncFolder(unfinished);
+        if (const auto problem = checkBackup(unfinished))
+            throw StepFailed(*problem);
+        backup = renameToFreeName(unfinished, (place / kBackupName).string() + stamp, "");
+    } catch (const StepFailed& failure) {
+        std::error_code ignored;
+        fs::remove_all(unfinished, ignored);
+        throw StepFailed(
+            "Nothing was backed up: " + std::string(failure.what()) + ". The data is unchanged.");
+    }
+    struct stat onDisk, ofData;
+    if (::stat(place.c_str(), &onDisk) == 0 && ::stat(data.c_str(), &ofData) == 0
+        && onDisk.st_dev == ofData.st_dev)
+        say("Note: " + place.string()
+            + " is on the same disk as the school's data: a disk that fails takes both. Keep "
+              "backups on a USB stick or another disk too.");
+    return backup;
+}
+
+std::optional<std::string> checkBackup(const fs::path& backup)
+{
+    const fs::path data = backup / "data_folder";
+    if (!isFolder(data))
+        return backup.string() + " holds no data_folder";
+    if (!isRegularFile(backup / kChecksums))
+        return backup.string() + " holds no list of checksums (" + kChecksums + ")";
+    std::ifstream in(backup / kChecksums);
+    if (!in)
+        return backup.string() + " holds no list of checksums (" + kChecksums + ")";
+    std::map<std::string, std::string> listed;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.size() < 67 || line.compare(64, 2, "  ") != 0)
+            return std::string(kChecksums) + " holds a line that is no checksum: " + line;
+        const std::string file = line.substr(66);
+        const fs::path path(file);
+        bool inside = !path.is_absolute() && path.begin()->string() == "data_folder";
+        for (const auto& part : path)
+            inside = inside && part != "..";
+        if (!inside)
+            return std::string(kChecksums) + " names a file outside the backup: " + file;
+        listed[file] = line.substr(0, 64);
+    }
+    if (!listed.contains("data_folder/vardelio.db"))
+        return "the backup holds no database (data_folder/vardelio.db)";
+    if (const auto odd = notFileOrFolder(data))
+        return odd->string() + (isLink(*odd) ? " is a link" : " is neither a file nor a folder")
+            + ", which no backup holds";
+    std::vector<std::string> files;
+    std::vector<std::string> emptyFolders;
+    filesUnder(backup, "data_folder", files, &emptyFolders);
+    for (const std::string& file : files) {
+        if (!listed.contains(file))
+            return (backup / file).string() + " is not in its list of checksums";
+    }
+    for (const std::string& folder : emptyFolders) {
+        if (folder != "data_folder")
+            return (backup / folder).string()
+                + " is not in its list of checksums (a folder that holds no file)";
+    }
+    for (const auto& [file, sum] : listed) {
+        if (!isRegularFile(backup / file))
+            return (backup / file).string() + " is missing";
+        if (sha256Of(backup / file) != sum)
+            return (backup / file).string()
+                + " does not match its checksum: it changed or was damaged";
+    }
+    return std::nullopt;
+}
+
+Restored restoreBackup(const fs::path& backup, const fs::path& folder)
+{
+    if (const auto problem = checkBackup(backup))
+        throw StepFailed("Nothing was changed: " + backup.string() + " is not a whole backup ("
+            + *problem + ").");
+    const Held held = holdFolder(folder, Work::Restore, "so that the backup can be put back.");
+    const DataPlace& place = held.data.place;
+    const fs::path data = place.folder;
+    Restored restored;
+    restored.data = data;
+    switch (nestingOf(backup, data)) {
+    case Nesting::Apart:
+        break;
+    case Nesting::Same:
+    case Nesting::SecondInsideFirst:
+        throw StepFailed("Nothing was changed: the school's data folder " + data.string()
+            + " lies inside the backup " + backup.string()
+            + ": putting the backup back would set the backup itself aside. Make data_folder a "
+              "folder of its own again, and keep the backup apart from it.");
+    case Nesting::FirstInsideSecond:
+        throw StepFailed("Nothing was changed: the backup " + backup.string()
+            + " lies inside the school's data folder " + data.string()
+            + ", which putting it back sets aside. Copy the backup to another folder (a USB "
+              "stick) and put it back from there.");
+    }
+    if (place.exists()) {
+        if (isMountPoint(data))
+            throw StepFailed("Nothing was changed: the school's data folder " + data.string()
+                + " is a mount point (a disk of its own), which cannot be set aside in one step "
+                  "for the backup to take its place. Keep the data in a folder on that disk "
+                  "instead (close the program, make a folder such as '"
+                + (data / "school").string() + "', move the data into it, make "
+                + place.named.string() + " a link to it) and put the backup back then.");
+        if (!firstDifference(backup / "data_folder", data, false)) {
+            restored.unchanged = true;
+            return restored;
+        }
+    }
+    if (::access(data.parent_path().c_str(), W_OK | X_OK) != 0)
+        throw StepFailed("Nothing was changed: " + failureAt(data.parent_path(), errno)
+            + ". Putting a backup back makes its copy beside the data folder, in that folder.");
+    const fs::path copying = place.beside(".restoring");
+    const fs::path copied = place.beside(".restored");
+    // The copy is guarded from the moment it is made, while it is filled,
+    // compared and put in place: whoever finds it waits for this run.
+    std::optional<DataGuard> copyGuard;
+    // The school's records are for its staff alone, whatever the disk the
+    // backup lay on kept of their permissions.
+    copyTree(backup / "data_folder", copying, Modes::OwnerOnly, [&] {
+        copyGuard = DataGuard::tryTake(copying, { Work::Restore, place.programFolder });
+    });
+    if (const auto difference = firstDifference(backup / "data_folder", copying, false)) {
+        removeTree(copying);
+        throw StepFailed("Nothing was changed: the copy of " + backup.string()
+            + " did not match it (" + *difference + ").");
+    }
+    renameSynced(copying, copied);
+    if (somethingAt(data))
+        restored.aside = renameToFreeName(data, data.string() + kBeforeRestore + nowStamp(), "");
+    if (!renameIfFree(copied, data))
+        throw StepFailed(data.string() + " was made again while the backup was being put back; "
+            + "the backup's copy waits in " + copied.string() + " and what the data folder held "
+            + "lies in " + restored.aside.string() + ". Close every program and run this again.");
+    for (const fs::path& copy : copiesAside(data)) {
+        ++restored.copiesAside;
+        restored.bytesAside += bytesUnder(copy);
+    }
+    return restored;
+}
+
+} // namespace program_folder

@@ -1,0 +1,52 @@
+#pragma once
+
+// Backups of a program folder's school data, checking one, and putting one
+// back. A backup is a new folder of its own, vardelio-backup-<date>-<time>,
+// that holds an exact copy of the data folder and SHA256SUMS, the checksum
+// of each of its files (folders that hold no file, and the guard's lock
+// file, are left out): it never goes into the data folder, the program
+// folder or an earlier backup, and a second one made in the same minute gets
+// a folder of its own. Each step is whole or nothing: a backup takes its
+// name only once it has been compared byte for byte with the data folder,
+// and putting one back leaves the data folder as it was or as the backup
+// holds it, the data it held before kept beside it. Both work under the
+// guard of the school's data (data_guard.h) and the program folder's own
+// locks: no program opens the data meanwhile, from any program folder.
+
+#include "core/program_folder/files.h"
+
+#include <string>
+
+namespace program_folder {
+
+// A backup's list of checksums, in the form `sha256sum -c` reads.
+inline constexpr const char* kChecksums = "SHA256SUMS";
+
+// Makes a backup of `folder`'s data in a new folder under `destination`;
+// returns the backup's folder.
+fs::path makeBackup(const fs::path& folder, const fs::path& destination);
+
+// Nothing when `backup` holds a whole backup (every file its checksums
+// list, with its checksum, and nothing else: no other file, no folder
+// without a file, no link); what is wrong otherwise.
+std::optional<std::string> checkBackup(const fs::path& backup);
+
+struct Restored
+{
+    // The data folder that now holds the backup.
+    fs::path data;
+    // What the data folder held before (empty when there was none, or
+    // nothing changed).
+    fs::path aside;
+    // The data folder held exactly what the backup holds: nothing changed.
+    bool unchanged = false;
+    // The copies earlier restores kept beside the data folder, this one's
+    // included, and the room they take.
+    int copiesAside = 0;
+    std::uintmax_t bytesAside = 0;
+};
+
+// Puts `backup` back as `folder`'s data.
+Restored restoreBackup(const fs::path& backup, const fs::path& folder);
+
+} // namespace program_folder

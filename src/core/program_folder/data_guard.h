@@ -1,0 +1,132 @@
+#pragma once
+
+// The guard of the school's data: one program or tool at a time works on a
+// data folder, wherever it is reached from (a second program folder, a link,
+// a shared disk). The guard is the lock file .vardelio-data.lock in the data
+// folder itself, locked (flock) for as long as its holder works, and holding
+// who that is: the process, the computer, what it does and its program
+// folder. The kernel lets go of the lock when its process ends, however it
+// ends. The file is no part of the school's data: backups, moves and
+// comparisons leave it out.
+//
+// A folder that is to take the data folder's place (a backup being put back,
+// data being moved in) carries its own guard, taken before it is filled, so
+// that it is guarded before, while and after it takes that name.
+
+#include "core/program_folder/files.h"
+
+#include <optional>
+#include <string>
+
+namespace program_folder {
+
+// What works on the school's data.
+enum class Work
+{
+    Program, // the program, for as long as it runs
+    Refresh, // bringing a program folder up to date
+    Move, // moving an earlier version's data out of its build
+    Maker, // making a new school's database
+    Backup,
+    Restore, // putting a backup back
+};
+
+// Who holds a guard, as its lock file says.
+struct GuardHolder
+{
+    long long pid = 0;
+    std::string host;
+    Work work = Work::Program;
+    // The program folder it works from; empty when not known.
+    std::string programFolder;
+    // Whether the file said anything: a holder that has only just taken the
+    // guard may not have written it yet.
+    bool known = false;
+
+    // "the program (process 123, program folder /…)", for a tool's message.
+    std::string described() const;
+    // The name of this computer, as a holder's `host` gives it.
+    static std::string thisComputer();
+};
+
+// A problem with where the school's data lies or with its guard, told in
+// the tools' words by what(); the program tells it in its own from `kind`.
+class DataProblem : public StepFailed
+{
+public:
+    enum Kind
+    {
+        Unreachable, // data_folder is a link that leads nowhere
+        NotAFolder, // data_folder is neither a folder nor a link
+        Busy, // another program or tool holds the guard
+        NoLocks, // the disk cannot lock files
+        CannotLock, // the lock file cannot be made
+        HoldsProgramFolder, // the data folder holds the program folder
+        Gone, // the folder went away while its guard was being taken
+    };
+
+    DataProblem(Kind kind, fs::path folder, const std::string& text, fs::path other = {},
+        GuardHolder holder = {}, int error = 0)
+        : StepFailed(text)
+        , kind(kind)
+        , folder(std::move(folder))
+        , other(std::move(other))
+        , holder(std::move(holder))
+        , error(error)
+    {
+    }
+
+    Kind kind;
+    fs::path folder;
+    fs::path other;
+    GuardHolder holder;
+    int error;
+};
+
+class DataGuard
+{
+public:
+    // What takes a guard.
+    struct Self
+    {
+        Work work;
+        fs::path programFolder;
+    };
+
+    // Takes the guard of `folder`, which exists, without waiting: nothing
+    // when another holds it, who that is in `holder`. Throws DataProblem
+    // (NoLocks, CannotLock) when the guard cannot be had at all.
+    static std::optional<DataGuard> tryTake(
+        const fs::path& folder, const Self& self, GuardHolder* holder = nullptr);
+
+    // Takes the guard of `folder`, waiting while another tool holds it, and
+    // says once what it waits for. When the program holds it, waits only if
+    // `waitForProgram`; otherwise gives nothing, with the program in
+    // `holder`.
+    static std::optional<DataGuard> take(const fs::path& folder, const Self& self,
+        bool waitForProgram = false, GuardHolder* holder = nullptr);
+
+    // Who holds the guard of `folder`; nothing when no one does.
+    static std::optional<GuardHolder> holderOf(const fs::path& folder);
+
+    DataGuard(DataGuard&& other) noexcept;
+    DataGuard& operator=(DataGuard&& other) noexcept;
+    DataGuard(const DataGuard&) = delete;
+    DataGuard& operator=(const DataGuard&) = delete;
+    ~DataGuard();
+
+    // Writes what now holds the guard into its file.
+    void say(const Self& self) const;
+
+private:
+    explicit DataGuard(int fd)
+        : m_fd(fd)
+    {
+    }
+    int m_fd = -1;
+};
+
+// What works, in words: "the program", "a backup" …
+std::string workName(Work work);
+
+} // namespace program_folder

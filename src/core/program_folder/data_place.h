@@ -1,0 +1,54 @@
+#pragma once
+
+// Where the school's data really lies, whatever names lead there: a program
+// folder's data_folder, or the folder a data_folder link leads to (a school
+// that keeps its data on another disk). Every guard and every check of the
+// program and its tools is about this folder, not about the name that
+// reached it, so that a link, a shared disk or a second program folder
+// changes nothing.
+
+#include "core/program_folder/files.h"
+
+#include <string>
+
+namespace program_folder {
+
+struct DataPlace
+{
+    // The program folder, as given, made absolute.
+    fs::path programFolder;
+    // programFolder/data_folder.
+    fs::path named;
+    // Where the data lies: links followed, absolute, without "." or "..".
+    fs::path folder;
+    // Whether `named` is a link.
+    bool linked = false;
+
+    bool exists() const { return isFolder(folder); }
+    // A name beside the data folder: ".<name><mark>" (".data_folder.restored").
+    fs::path beside(const std::string& mark) const;
+};
+
+// Where a program folder's data lies. Throws DataProblem (Unreachable) when
+// data_folder is a link that leads to no folder that can be reached, and
+// (NotAFolder) when data_folder is something other than a folder or a link.
+DataPlace locateData(const fs::path& programFolder);
+
+// How two folders lie to each other, told by the device and inode of each
+// folder on their paths (links followed), so that two names of one folder
+// are one folder. A path that does not exist is judged by the folders it
+// would lie in.
+enum class Nesting
+{
+    Apart,
+    Same,
+    FirstInsideSecond,
+    SecondInsideFirst,
+};
+Nesting nestingOf(const fs::path& first, const fs::path& second);
+
+// Whether a folder is a mount point: a disk of its own, which cannot be
+// renamed, nor another folder renamed onto it.
+bool isMountPoint(const fs::path& folder);
+
+} // namespace program_folder

@@ -1,0 +1,100 @@
+#pragma once
+
+// Opening the school's data for work, the one way the program and every tool
+// do it: where the data lies, its guard, and what an interrupted step left
+// settled first.
+//
+// What an interrupted step leaves, and what the settling does with it (the
+// data folder is D, in the folder P; every leftover is acted on only while
+// its own guard is held, so that one still at work is waited for, or told):
+//
+//   leftover                         | D        | settled by
+//   ---------------------------------+----------+----------------------------------------
+//   P/.D.restoring (a backup's copy  | any      | deleting it: the restore was cut off
+//   being made)                      |          | before it changed anything
+//   P/.D.restored (the copy, whole   | there    | deleting it: cut off before D was set
+//   and compared)                    |          | aside; D is as it was
+//   P/.D.restored                    | missing  | renaming it to D: the restore is
+//                                    |          | finished (D was set aside as
+//                                    |          | D.before-restore-…)
+//   P/.D.moving holding only a guard | any      | deleting it: a move put its copy in
+//                                    |          | place of this empty folder
+//   P/.D.moving holding data         | any      | left to the refresh, which knows the
+//                                    |          | build the data came from (MoveCutOff)
+//   D/.vardelio.db.making (+journal) | there    | deleting it: a maker stopped part way
+//   D/vardelio.db empty, or without  | there    | deleting it: a maker of an earlier
+//   tables and with a journal        |          | version stopped part way
+//   anything else with one of these  | any      | deleting it (never following a link)
+//   names that is not a folder       |          |
+//
+// The move's own leftover in the build, <build>/.data_folder.moved (the
+// build's copy being deleted once the program folder holds the data), is
+// settled by the move itself, which alone knows the build.
+
+#include "core/program_folder/data_guard.h"
+#include "core/program_folder/data_place.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace program_folder {
+
+// A leftover the settling found, and what became of it.
+struct Settled
+{
+    enum Kind
+    {
+        UnfinishedRestoreCopyDeleted,
+        RestoredCopyDropped,
+        RestoreFinished,
+        ReplacedFolderDeleted,
+        UnfinishedDatabaseDeleted,
+        StrayLeftoverDeleted,
+        MoveCutOff,
+    };
+    Kind kind;
+    fs::path path;
+    // What was deleted, for UnfinishedDatabaseDeleted.
+    std::string detail;
+
+    // In the tools' words.
+    std::string described(const DataPlace& place) const;
+};
+
+// How a caller opens the school's data.
+struct Access
+{
+    DataGuard::Self self;
+    // Make the data folder when it is missing (the maker, the refresh).
+    bool create = false;
+    // Wait while another tool holds the guard (the tools); the program is
+    // told at once instead.
+    bool waitForTools = true;
+    // Wait while a program holds it, rather than being told.
+    bool waitForProgram = false;
+};
+
+struct SchoolData
+{
+    DataPlace place;
+    // Held for as long as this lives, when the data folder exists.
+    std::optional<DataGuard> guard;
+    std::vector<Settled> settled;
+
+    bool exists() const { return place.exists(); }
+};
+
+// Opens `programFolder`'s data: finds where it lies, refuses a data folder
+// that holds the program folder, takes the guard, and settles what an
+// interrupted step left (the table above). `key` is the database key, with
+// which a maker's unfinished database is told from the school's. Throws
+// DataProblem: Busy when another holds the guard and the caller does not
+// wait, and the other problems of locateData and DataGuard.
+SchoolData openSchoolData(
+    const fs::path& programFolder, const Access& access, const std::string& key);
+
+// Prints each settled leftover, as the tools do.
+void sayWhatWasSettled(const SchoolData& data);
+
+} // namespace program_folder

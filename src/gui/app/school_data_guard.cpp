@@ -1,0 +1,171 @@
+#include "gui/app/school_data_guard.h"
+
+#include "core/app/config.h"
+#include "core/common/bidi.h"
+#include "core/program_folder/database_files.h"
+#include "gui/app/instance_lock.h"
+#include "gui/ui/message.h"
+
+#include <QDir>
+
+namespace app {
+
+namespace pf = program_folder;
+
+namespace {
+
+QString pathText(const pf::fs::path& path)
+{
+    return common::isolatedPath(QString::fromStdString(path.string()));
+}
+
+const QString kOpenAgain = QStringLiteral("، ثم افتح البرنامج من جديد.");
+
+// What a program or tool that holds the data's guard is doing, told to the
+// user who has to wait for it.
+QString workMessage(const pf::GuardHolder& holder)
+{
+    if (!holder.known)
+        return QStringLiteral("يعمل برنامج آخر أو إحدى أدوات البرنامج الآن على بيانات المدرسة. "
+                              "انتظر حتى ينتهي")
+            + kOpenAgain;
+    switch (holder.work) {
+    case pf::Work::Program: {
+        QString where = holder.programFolder.empty()
+            ? QStringLiteral("من مجلد آخر")
+            : QStringLiteral("من مجلد البرنامج:\n%1\n")
+                  .arg(common::isolatedPath(QString::fromStdString(holder.programFolder)));
+        if (holder.host != pf::GuardHolder::thisComputer())
+            where = QStringLiteral("على جهاز آخر (%1) ")
+                        .arg(common::isolated(QString::fromStdString(holder.host)))
+                + where;
+        if (!where.endsWith(QLatin1Char('\n')))
+            where += QLatin1Char('\n');
+        return QStringLiteral("البرنامج مفتوح الآن على بيانات المدرسة نفسها %1ولا يعمل على "
+                              "بيانات المدرسة إلا برنامج واحد في كل مرة. استخدم البرنامج "
+                              "المفتوح، أو أغلقه")
+                   .arg(where)
+            + kOpenAgain;
+    }
+    case pf::Work::Move:
+        return QStringLiteral("تُنقل بيانات المدرسة الآن إلى مجلد البرنامج الجديد. انتظر حتى "
+                              "ينتهي النقل")
+            + kOpenAgain;
+    case pf::Work::Backup:
+        return QStringLiteral("تُنسخ الآن نسخة احتياطية من بيانات المدرسة. انتظر حتى ينتهي النسخ")
+            + kOpenAgain;
+    case pf::Work::Restore:
+        return QStringLiteral("تُرجَع الآن نسخة احتياطية إلى بيانات المدرسة. انتظر حتى ينتهي "
+                              "الإرجاع")
+            + kOpenAgain;
+    case pf::Work::Maker:
+        return QStringLiteral("تُنشأ الآن قاعدة بيانات المدرسة. انتظر حتى ينتهي إنشاؤها")
+            + kOpenAgain;
+    case pf::Work::Refresh:
+        return QStringLiteral("يُحدَّث مجلد البرنامج الآن. انتظر حتى ينتهي التحديث") + kOpenAgain;
+    }
+    return {};
+}
+
+} // namespace
+
+QString dataProblemMessage(const pf::DataProblem& problem)
+{
+    switch (problem.kind) {
+    case pf::DataProblem::Busy:
+        return workMessage(problem.holder);
+    case pf::DataProblem::Unreachable:
+        return QStringLiteral("مجلد بيانات المدرسة\n%1\nرابط إلى مجلد لا يمكن الوصول إليه:\n%2\n"
+                              "صِل القرص الذي يقع عليه، أو أصلح الرابط")
+                   .arg(pathText(problem.folder), pathText(problem.other))
+            + kOpenAgain;
+    case pf::DataProblem::NotAFolder:
+        return QStringLiteral("%1\nليس مجلداً ولا رابطاً إلى مجلد، فلا يمكن أن تكون بيانات "
+                              "المدرسة فيه. انقله جانباً (غيّر اسمه)")
+                   .arg(pathText(problem.folder))
+            + kOpenAgain;
+    case pf::DataProblem::NoLocks:
+        return QStringLiteral("يقع مجلد بيانات المدرسة\n%1\nعلى قرص لا يمكن قفل الملفات عليه، "
+                              "فلا يمكن التأكد من أن برنامجاً واحداً فقط يعمل على البيانات. "
+                              "احفظ مجلد البيانات على قرص في هذا الجهاز، أو اطلب ممن يتولى "
+                              "الجهاز تركيب قرص الشبكة مع تفعيل قفل الملفات.")
+            .arg(pathText(problem.folder));
+    case pf::DataProblem::CannotLock:
+        return QStringLiteral("تعذر إنشاء ملف القفل في مجلد بيانات المدرسة:\n%1\nتأكد من أن "
+                              "المستخدم يملك حق الكتابة فيه.")
+            .arg(pathText(problem.other.empty() ? problem.folder : problem.other));
+    case pf::DataProblem::HoldsProgramFolder:
+        return QStringLiteral("مجلد بيانات المدرسة\n%1\nيحوي مجلد البرنامج نفسه:\n%2\nيجب أن "
+                              "يكون لبيانات المدرسة مجلد خاص بها لا يحوي غيرها.")
+            .arg(pathText(problem.folder), pathText(problem.other));
+    case pf::DataProblem::Gone:
+        break;
+    }
+    return QStringLiteral("تعذر فتح بيانات المدرسة:\n%1")
+        .arg(common::isolated(QString::fromStdString(problem.what())));
+}
+
+QString settledMessage(const pf::SchoolData& data)
+{
+    QStringList said;
+    for (const pf::Settled& done : data.settled) {
+        switch (done.kind) {
+        case pf::Settled::RestoreFinished:
+            said << QStringLiteral("اكتمل إرجاع نسخة احتياطية كان قد انقطع قبل تمامه: بيانات "
+                                   "المدرسة الآن هي ما في النسخة الاحتياطية، وما كان فيها قبل "
+                                   "ذلك محفوظ بجانبها في مجلد اسمه يبدأ بـ\n%1")
+                        .arg(common::isolated(QString::fromStdString(
+                            data.place.folder.filename().string() + ".before-restore-")));
+            break;
+        case pf::Settled::RestoredCopyDropped:
+            said << QStringLiteral("انقطع إرجاع نسخة احتياطية قبل أن يغيّر شيئاً، فبقيت بيانات "
+                                   "المدرسة كما كانت. أعد إرجاع النسخة إن كنت ما زلت تريدها.");
+            break;
+        case pf::Settled::MoveCutOff:
+            if (!pf::holdsDatabase(data.place.folder))
+                said << QStringLiteral("انقطع نقل بيانات المدرسة من مجلد البناء قبل تمامه، "
+                                       "وبقيت البيانات كاملة هناك. شغّل الأمر bash "
+                                       "scripts/run.sh من مجلد البرنامج المصدري ليُكمل النقل.");
+            break;
+        default:
+            break;
+        }
+    }
+    return said.join(QStringLiteral("\n\n"));
+}
+
+QString toolAtWorkMessage(const QString& programFolder, const QString& toolName)
+{
+    try {
+        const pf::DataPlace place = pf::locateData(programFolder.toStdString());
+        if (const auto holder = pf::DataGuard::holderOf(place.folder);
+            holder && holder->known && holder->work != pf::Work::Program)
+            return workMessage(*holder);
+    } catch (const pf::StepFailed&) {
+        // Where the data lies is told when the program takes its guard.
+    }
+    return QStringLiteral("تعمل الآن إحدى أدوات البرنامج (%1) على هذا المجلد. انتظر حتى تنتهي")
+               .arg(common::isolated(toolName))
+        + kOpenAgain;
+}
+
+std::optional<pf::SchoolData> guardSchoolData(const QString& programFolder)
+{
+    const pf::fs::path folder = QDir(programFolder).absolutePath().toStdString();
+    try {
+        pf::SchoolData data = pf::openSchoolData(folder,
+            { { pf::Work::Program, folder }, false, false, false }, databaseKey().toStdString());
+        if (const QString said = settledMessage(data); !said.isEmpty())
+            ui::msg(said, ui::MsgStyle::Ok);
+        return data;
+    } catch (const pf::DataProblem& problem) {
+        ui::msg(dataProblemMessage(problem), ui::MsgStyle::Ok);
+    } catch (const pf::StepFailed& failure) {
+        ui::msg(QStringLiteral("تعذر ترتيب ما تركته خطوة انقطعت في بيانات المدرسة:\n%1")
+                    .arg(common::isolated(QString::fromStdString(failure.what()))),
+            ui::MsgStyle::Ok);
+    }
+    return std::nullopt;
+}
+
+} // namespace app

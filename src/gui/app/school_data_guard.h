@@ -1,0 +1,32 @@
+#pragma once
+
+#include "core/program_folder/school_data.h"
+
+#include <QString>
+#include <optional>
+
+namespace app {
+
+// The school's data opened for the program, wherever it lies: the guard that
+// keeps every other program and tool off it (from this program folder or any
+// other that reaches the same data) taken for as long as the returned value
+// lives, and what an interrupted backup, restore or maker left settled first,
+// as every tool settles it. When the data is busy (another program, a
+// backup, a move …), cannot be reached or cannot be guarded, says so to the
+// user and returns nothing; what the settling did that the user must know
+// (a restore finished or not done) is told too.
+std::optional<program_folder::SchoolData> guardSchoolData(const QString& programFolder);
+
+// What the user is told of a problem with the school's data or its guard.
+QString dataProblemMessage(const program_folder::DataProblem& problem);
+
+// What the user is told of what the settling did; empty when nothing that
+// concerns the user.
+QString settledMessage(const program_folder::SchoolData& data);
+
+// What the user is told when a tool holds the program folder's lock: the
+// work the data's guard names, or the tool's name when the guard says
+// nothing.
+QString toolAtWorkMessage(const QString& programFolder, const QString& toolName);
+
+} // namespace app
