@@ -3,14 +3,22 @@
 // ends, normally or by a crash, leaves the folder free for the next start.
 //
 // The other program is this test executable started again with
-// HOLD_PROGRAM_FOLDER set: it takes the folder's lock as the program does,
-// says "held" and keeps the lock until its input closes.
+// HOLD_PROGRAM_FOLDER set: it takes the folder's lock and the guard of the
+// school's data as the program does, says "held" and keeps both until its
+// input closes.
+//
+// One program at a time works on the school's data, wherever it is reached
+// from: a program whose data_folder leads to data another program has open
+// is told which program folder has it, and a start that finds a backup half
+// put back finishes putting it back first.
 
 #include "gui/app/application.h"
 #include "gui/app/instance_lock.h"
+#include "gui/app/school_data_guard.h"
 #include "gui/ui/message.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QProcess>
@@ -32,6 +40,9 @@ int holdProgramFolder(int argc, char** argv)
     const auto lock = app::lockProgramFolder(qEnvironmentVariable(kHoldVariable));
     if (!lock)
         return 2;
+    const auto data = app::guardSchoolData(qEnvironmentVariable(kHoldVariable));
+    if (!data)
+        return 3;
     std::puts("held");
     std::fflush(stdout);
     std::string line;
@@ -88,6 +99,10 @@ private Q_SLOTS:
     void otherFolderIsFree();
     void lockFileNamingNoProgram_data();
     void lockFileNamingNoProgram();
+    void secondProgramOnTheSameDataIsTold();
+    void dataThatCannotBeOpenedIsTold_data();
+    void dataThatCannotBeOpenedIsTold();
+    void startFinishesACutOffRestore();
 };
 
 void TestSingleInstance::secondStartIsToldTheProgramIsOpen_data()
@@ -175,6 +190,96 @@ void TestSingleInstance::lockFileNamingNoProgram()
         QVERIFY(lock->getLockInfo(&pid, &host, &name));
         QCOMPARE(pid, QCoreApplication::applicationPid());
     }
+}
+
+namespace {
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+} // namespace
+
+// Two program folders whose data_folder leads to one folder (the data on a
+// shared disk, two staff accounts): the second program is told that the
+// program is open on the same data, and from which program folder.
+void TestSingleInstance::secondProgramOnTheSameDataIsTold()
+{
+    QTemporaryDir first;
+    QTemporaryDir second;
+    const QString data = QDir(first.path()).filePath(QStringLiteral("data_folder"));
+    writeFile(QDir(data).filePath(QStringLiteral("vardelio.db")), "the school's database");
+    QVERIFY(QFile::link(data, QDir(second.path()).filePath(QStringLiteral("data_folder"))));
+    {
+        OtherProgram program(first.path());
+        QVERIFY(program.holdsTheFolder());
+        ui::MessageHook hook;
+        QVERIFY(app::lockProgramFolder(second.path()));
+        QVERIFY(!app::guardSchoolData(second.path()));
+        QCOMPARE(hook.texts().size(), 1);
+        QVERIFY2(
+            hook.last().contains(QStringLiteral("البرنامج مفتوح الآن على بيانات المدرسة نفسها"))
+                && hook.last().contains(first.path()),
+            qPrintable(hook.last()));
+        QVERIFY(program.endNormally());
+    }
+    ui::MessageHook hook;
+    QVERIFY(app::guardSchoolData(second.path()));
+    QVERIFY(hook.shown().isEmpty());
+}
+
+// A data folder that cannot be opened is told, with what to do.
+void TestSingleInstance::dataThatCannotBeOpenedIsTold_data()
+{
+    QTest::addColumn<QString>("dataFolder");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("a link to a disk that is not connected")
+        << "link" << QStringLiteral("رابط إلى مجلد لا يمكن الوصول إليه");
+    QTest::newRow("a file in the place of the data folder")
+        << "file" << QStringLiteral("ليس مجلداً ولا رابطاً إلى مجلد");
+}
+
+void TestSingleInstance::dataThatCannotBeOpenedIsTold()
+{
+    QFETCH(QString, dataFolder);
+    QFETCH(QString, said);
+    QTemporaryDir folder;
+    const QString data = QDir(folder.path()).filePath(QStringLiteral("data_folder"));
+    if (dataFolder == QLatin1String("link"))
+        QVERIFY(
+            QFile::link(QDir(folder.path()).filePath(QStringLiteral("unplugged/school")), data));
+    else
+        writeFile(data, "not a folder");
+    ui::MessageHook hook;
+    QVERIFY(!app::guardSchoolData(folder.path()));
+    QCOMPARE(hook.texts().size(), 1);
+    QVERIFY2(hook.last().contains(said), qPrintable(hook.last()));
+}
+
+// A restore cut off once the data folder was set aside: the program's start
+// finishes it, as every tool does, and tells the user.
+void TestSingleInstance::startFinishesACutOffRestore()
+{
+    QTemporaryDir folder;
+    const QDir home(folder.path());
+    writeFile(home.filePath(QStringLiteral(".data_folder.restored/vardelio.db")), "the backup's");
+    writeFile(
+        home.filePath(QStringLiteral("data_folder.before-restore-2026-12-14-0805/vardelio.db")),
+        "as it was");
+    ui::MessageHook hook;
+    const auto data = app::guardSchoolData(folder.path());
+    QVERIFY(data);
+    QCOMPARE(hook.texts().size(), 1);
+    QVERIFY2(
+        hook.last().contains(QStringLiteral("اكتمل إرجاع نسخة احتياطية")), qPrintable(hook.last()));
+    QFile restored(home.filePath(QStringLiteral("data_folder/vardelio.db")));
+    QVERIFY(restored.open(QIODevice::ReadOnly));
+    QCOMPARE(restored.readAll(), QByteArray("the backup's"));
+    QVERIFY(!QFileInfo::exists(home.filePath(QStringLiteral(".data_folder.restored"))));
 }
 
 int main(int argc, char** argv)

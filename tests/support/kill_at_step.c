@@ -13,7 +13,8 @@
  *   VARDELIO_TEST_STEP_LOG      each step appended as
  *                               "<n> <pid> <call> <path>[\t<from>]", where
  *                               <from> is the old name of a rename or the
- *                               target of a link
+ *                               target of a link; an exchange of two names
+ *                               is logged as "renameat2-exchange"
  *   VARDELIO_TEST_KILL_AT       the step before which the process is killed
  *                               (SIGKILL, as a power cut or kill -9 would)
  *   VARDELIO_TEST_STOP_AT       the step before which the process is stopped
@@ -307,7 +308,9 @@ int renameat(int fromDir, const char* from, int toDir, const char* to)
 
 int renameat2(int fromDir, const char* from, int toDir, const char* to, unsigned int flags)
 {
-    two_names_step("renameat2", fromDir, from, toDir, to);
+    /* An exchange is named apart: both names keep a folder, each the other's. */
+    two_names_step((flags & RENAME_EXCHANGE) ? "renameat2-exchange" : "renameat2", fromDir, from,
+        toDir, to);
     return REAL(renameat2)(fromDir, from, toDir, to, flags);
 }
 

@@ -65,12 +65,15 @@ public:
         const QByteArray start = QByteArray::number(n) + ' ';
         for (const QByteArray& line : file.readAll().split('\n')) {
             if (line.startsWith(start)) {
-                const QList<QByteArray> fields = line.split(' ');
+                const QList<QByteArray> fields = line.split('\t').first().split(' ');
                 return QString::fromUtf8(fields.mid(2).join(' '));
             }
         }
         return QString();
     }
+
+    // The log of every step, one a line (see step_log.h).
+    QString logFile() const { return m_log; }
 
     // Where a run was killed, for a failure's message.
     QString where(int n) const
@@ -152,6 +155,45 @@ inline QMap<QString, QByteArray> filesUnder(const QString& root)
             files.insert(name, file.readAll());
     }
     return files;
+}
+
+// Whether this machine lets a test make a mount point of its own (a mount
+// namespace of its own, as `unshare` makes it, with no rights beyond the
+// test's).
+inline bool canMakeMountPoints()
+{
+    QProcess probe;
+    probe.start(QStringLiteral("unshare"),
+        { QStringLiteral("--mount"), QStringLiteral("--map-root-user"), QStringLiteral("true") });
+    return probe.waitForFinished(30000) && probe.exitStatus() == QProcess::NormalExit
+        && probe.exitCode() == 0;
+}
+
+// Runs a tool while `folder` is a mount point (the folder mounted on itself,
+// in a mount namespace of the tool's own: nothing outside sees it).
+inline ToolRun runWithMountPoint(const QString& folder, const QString& program,
+    const QStringList& arguments, const QProcessEnvironment& env)
+{
+    return runTool(QStringLiteral("unshare"),
+        QStringList { QStringLiteral("--mount"), QStringLiteral("--map-root-user"),
+            QStringLiteral("sh"), QStringLiteral("-c"),
+            QStringLiteral("mount --bind \"$1\" \"$1\" && shift && exec \"$@\""),
+            QStringLiteral("sh"), folder, program }
+            + arguments,
+        env);
+}
+
+// The environment of a tool run on a disk that cannot lock files: every lock
+// of a file or folder under `folder` fails as on a network disk mounted
+// without locks.
+inline void withoutLocksUnder(QProcessEnvironment& env, const QString& folder)
+{
+    env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(NO_LOCKS_LIBRARY));
+    env.insert(QStringLiteral("VARDELIO_TEST_NO_LOCKS_UNDER"), folder);
+    if (env.contains(QStringLiteral("ASAN_OPTIONS")))
+        env.insert(QStringLiteral("ASAN_OPTIONS"),
+            env.value(QStringLiteral("ASAN_OPTIONS"))
+                + QStringLiteral(":verify_asan_link_order=0"));
 }
 
 inline QByteArray bytesOf(const QString& path)

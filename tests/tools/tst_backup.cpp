@@ -5,6 +5,8 @@
 // holds, the data it held before kept beside it, whatever stops the run.
 
 #include "core/db/database.h"
+#include "core/program_folder/data_guard.h"
+#include "support/step_log.h"
 #include "support/tool_runs.h"
 
 #include <QDir>
@@ -56,6 +58,7 @@ public:
         writeFile(data(QStringLiteral("2024-01-02-03-04-05.dotx")), "a notice template");
     }
 
+    QString home() const { return m_home; }
     QString folder() const { return QDir(m_home).filePath(QStringLiteral("vardelio")); }
     QString usb() const { return QDir(m_home).filePath(QStringLiteral("usb")); }
     QString tool() const { return QDir(folder()).filePath(QStringLiteral("vardelio-backup")); }
@@ -69,6 +72,26 @@ public:
         return testing::runTool(tool(), arguments, env.isEmpty() ? toolEnvironment(m_home) : env);
     }
     QProcessEnvironment environment() const { return toolEnvironment(m_home); }
+
+    // A second program folder with its own backup tool whose data_folder is
+    // a link to this school's data, as two staff accounts sharing the data
+    // on one disk have it.
+    QString secondFolder() const
+    {
+        const QString second = QDir(m_home).filePath(QStringLiteral("second"));
+        if (!QFileInfo::exists(second)) {
+            QDir().mkpath(second);
+            QFile::copy(tool(), QDir(second).filePath(QStringLiteral("vardelio-backup")));
+            // Relative, so that a copy of the whole home leads to its own copy.
+            QFile::link(QStringLiteral("../vardelio/data_folder"),
+                QDir(second).filePath(QStringLiteral("data_folder")));
+        }
+        return second;
+    }
+    QString secondTool() const
+    {
+        return QDir(secondFolder()).filePath(QStringLiteral("vardelio-backup"));
+    }
 
     // The backups on the stick, by name.
     QStringList backups() const
@@ -153,6 +176,10 @@ private Q_SLOTS:
                                       << "holds no list of checksums";
         QTest::newRow("a checksum of a file outside") << "outside"
                                                       << "names a file outside the backup";
+        QTest::newRow("an empty folder added") << "empty folder"
+                                               << "(a folder that holds no file)";
+        QTest::newRow("a link added") << "link"
+                                      << "is a link, which no backup holds";
     }
     void checkTellsWhatIsWrong()
     {
@@ -172,6 +199,10 @@ private Q_SLOTS:
             QVERIFY(QFile::remove(data.filePath(QStringLiteral("shear.gif"))));
         else if (damage == QLatin1String("no sums"))
             QVERIFY(QFile::remove(sums));
+        else if (damage == QLatin1String("empty folder"))
+            QVERIFY(QDir().mkpath(data.filePath(QStringLiteral("added"))));
+        else if (damage == QLatin1String("link"))
+            QVERIFY(QFile::link(sums, data.filePath(QStringLiteral("sums.txt"))));
         else
             writeFile(
                 sums, bytesOf(sums) + QByteArray(64, 'a') + "  data_folder/../../etc/passwd\n");
@@ -214,6 +245,22 @@ private Q_SLOTS:
         QCOMPARE(QFile::permissions(school.data()) & 0x0077, QFileDevice::Permissions());
         QCOMPARE(QFile::permissions(school.data(QStringLiteral("vardelio.db"))) & 0x0077,
             QFileDevice::Permissions());
+        // The copies kept aside are counted, with the room they take, and
+        // the way to delete them is given.
+        QVERIFY2(restore.out.contains(QStringLiteral("1 copy of the data folder set aside by "
+                                                     "putting backups back lies beside it"))
+                && restore.out.contains(QStringLiteral("rm -r '") + aside + "'"),
+            qPrintable(restore.described()));
+
+        // The same backup again: the data folder already holds it, and
+        // nothing changes, not even another copy aside.
+        const ToolRun again = school.run({ QStringLiteral("--restore"), backup });
+        QVERIFY2(again.exitCode == 0, qPrintable(again.described()));
+        QVERIFY2(again.out.contains(QStringLiteral("already holds exactly what ") + backup
+                     + QStringLiteral(" holds: nothing was changed")),
+            qPrintable(again.described()));
+        QCOMPARE(filesUnder(school.data()), backedUp);
+        QCOMPARE(school.keptAside().size(), 1);
     }
 
     // While the program is open from the folder, nothing is backed up or
@@ -243,13 +290,24 @@ private Q_SLOTS:
     }
 
     // A backup killed before each of its steps: no folder that is not a
-    // whole backup ever carries a backup's name, and the next backup is
-    // whole and clears what the cut one left.
+    // whole backup ever carries a backup's name, and the next backup, from
+    // this program folder or from a second one on the same data, is whole
+    // and clears what the cut one left. Every step of the copy and the
+    // rename into place was cut, and a power cut at any of them would lose
+    // nothing a rename had put in place.
+    void backupKilledAtEveryStep_data()
+    {
+        QTest::addColumn<bool>("nextFromSecond");
+        QTest::newRow("then backed up again") << false;
+        QTest::newRow("then backed up from a second program folder on the same data") << true;
+    }
     void backupKilledAtEveryStep()
     {
+        QFETCH(bool, nextFromSecond);
         QTemporaryDir pristine;
         const QString scenario = pristine.filePath(QStringLiteral("home"));
         School school(scenario);
+        school.secondFolder();
         const QMap<QString, QByteArray> data = filesUnder(school.data());
         QTemporaryDir work;
         const testing::StepCounter steps(work.path());
@@ -268,7 +326,10 @@ private Q_SLOTS:
                     QCOMPARE(
                         filesUnder(QDir(backup).filePath(QStringLiteral("data_folder"))), data);
                 }
-                const ToolRun next = testing::runTool(tool, { usb }, toolEnvironment(home));
+                const QString nextTool = nextFromSecond
+                    ? QDir(home).filePath(QStringLiteral("second/vardelio-backup"))
+                    : tool;
+                const ToolRun next = testing::runTool(nextTool, { usb }, toolEnvironment(home));
                 QVERIFY2(
                     next.exitCode == 0, qPrintable(where + QLatin1Char('\n') + next.described()));
                 for (const QString& name :
@@ -281,24 +342,43 @@ private Q_SLOTS:
                     filesUnder(QDir(home).filePath(QStringLiteral("vardelio/data_folder"))), data);
             });
         QVERIFY2(killed > 10, qPrintable(QString::number(killed)));
+        // The last run went through: its steps are the whole backup's.
+        const QVector<testing::Step> taken = testing::readSteps(steps.logFile());
+        const QStringList missing = testing::missingMoments(taken,
+            { { "a write into the copy",
+                  "^(write|pwrite\\w*|writev|copy_file_range|sendfile\\w*) "
+                  ".*/\\.vardelio-backup-.*\\.partial/data_folder/vardelio\\.db$" },
+                { "a sync of a copied file", "^fsync .*\\.partial/data_folder/shear\\.gif$" },
+                { "a sync of the copy's folder", "^fsync .*\\.partial/data_folder$" },
+                { "the checksums written", "^write .*\\.partial/SHA256SUMS$" },
+                { "the checksums synced", "^fsync .*\\.partial/SHA256SUMS$" },
+                { "the rename into place",
+                    "^rename\\w* .*/usb/vardelio-backup-[0-9-]+ <- .*\\.partial$" },
+                { "the sync of the backups' folder", "^fsync .*/usb$" } });
+        QVERIFY2(missing.isEmpty(), qPrintable(missing.join(", ")));
+        const QStringList unsafe = testing::unsafeAtPowerCut(taken);
+        QVERIFY2(unsafe.isEmpty(), qPrintable(unsafe.join('\n')));
     }
 
     // Putting a backup back killed before each of its steps, then either
-    // put back again or the program folder brought up to date (run.sh): the
-    // data folder is always there, either as it was or as the backup holds
-    // it, and what it held is never lost.
+    // put back again (from this program folder or a second one on the same
+    // data) or the program folder brought up to date (run.sh): the data
+    // folder is always there, either as it was or as the backup holds it,
+    // and what it held is never lost.
     void restoreKilledAtEveryStep_data()
     {
-        QTest::addColumn<bool>("restoredAgain");
-        QTest::newRow("then put back again") << true;
-        QTest::newRow("then brought up to date by run.sh") << false;
+        QTest::addColumn<QString>("next");
+        QTest::newRow("then put back again") << "restore";
+        QTest::newRow("then put back from a second program folder on the same data") << "second";
+        QTest::newRow("then brought up to date by run.sh") << "refresh";
     }
     void restoreKilledAtEveryStep()
     {
-        QFETCH(bool, restoredAgain);
+        QFETCH(QString, next);
         QTemporaryDir pristine;
         const QString scenario = pristine.filePath(QStringLiteral("home"));
         School school(scenario);
+        school.secondFolder();
         QVERIFY(school.run({ school.usb() }).exitCode == 0);
         const QString backupName = school.backups().value(0);
         const QMap<QString, QByteArray> backedUp = filesUnder(school.data());
@@ -307,8 +387,6 @@ private Q_SLOTS:
         // An empty build: the refresh of run.sh has nothing to copy.
         const QString build = QDir(scenario).filePath(QStringLiteral("build"));
         writeFile(QDir(build).filePath(QStringLiteral("program_files.txt")), "");
-        QVERIFY(QFile::link(QStringLiteral(BUILD_ROOT "/vardelio-makedb"),
-            QDir(build).filePath(QStringLiteral("vardelio-makedb"))));
 
         QTemporaryDir work;
         const testing::StepCounter steps(work.path());
@@ -323,18 +401,23 @@ private Q_SLOTS:
                 testing::runTool(tool, { QStringLiteral("--restore"), backup }, env);
                 const QString where = steps.where(n);
 
-                const ToolRun next = restoredAgain
-                    ? testing::runTool(
-                        tool, { QStringLiteral("--restore"), backup }, toolEnvironment(home))
-                    : testing::runTool(QStringLiteral(BUILD_ROOT "/vardelio-update-folder"),
+                ToolRun after;
+                if (next == QLatin1String("refresh"))
+                    after = testing::runTool(QStringLiteral(BUILD_ROOT "/vardelio-update-folder"),
                         { QDir(home).filePath(QStringLiteral("build")), folder },
                         toolEnvironment(home));
+                else
+                    after = testing::runTool(next == QLatin1String("second")
+                            ? QDir(home).filePath(QStringLiteral("second/vardelio-backup"))
+                            : tool,
+                        { QStringLiteral("--restore"), backup }, toolEnvironment(home));
                 QVERIFY2(
-                    next.exitCode == 0, qPrintable(where + QLatin1Char('\n') + next.described()));
+                    after.exitCode == 0, qPrintable(where + QLatin1Char('\n') + after.described()));
                 QVERIFY2(
-                    !next.out.contains(QStringLiteral("First administrator")), qPrintable(where));
+                    !after.out.contains(QStringLiteral("First administrator")), qPrintable(where));
                 const QMap<QString, QByteArray> now = filesUnder(data);
-                QVERIFY2(now == backedUp || (!restoredAgain && now == current), qPrintable(where));
+                QVERIFY2(now == backedUp || (next == QLatin1String("refresh") && now == current),
+                    qPrintable(where));
                 // What the data folder held before is somewhere, whole.
                 bool kept = now == current;
                 for (const QString& name : QDir(folder).entryList(
@@ -346,6 +429,344 @@ private Q_SLOTS:
                         qPrintable(where + QLatin1Char(' ') + left));
             });
         QVERIFY2(killed > 10, qPrintable(QString::number(killed)));
+        const QVector<testing::Step> taken = testing::readSteps(steps.logFile());
+        const QStringList missing = testing::missingMoments(taken,
+            { { "a write into the copy",
+                  "^(write|pwrite\\w*|writev|copy_file_range|sendfile\\w*) "
+                  ".*/\\.data_folder\\.restoring/vardelio\\.db$" },
+                { "a sync of a copied file",
+                    "^fsync .*/\\.data_folder\\.restoring/vardelio\\.db$" },
+                { "the compared copy named whole",
+                    "^rename\\w* .*/\\.data_folder\\.restored <- .*/\\.data_folder\\.restoring$" },
+                { "the data folder set aside",
+                    "^rename\\w* .*/data_folder\\.before-restore-[0-9-]+ <- .*/data_folder$" },
+                { "the copy put in place",
+                    "^rename\\w* .*/vardelio/data_folder <- .*/\\.data_folder\\.restored$" },
+                { "the sync of the program folder", "^fsync .*/vardelio$" } });
+        QVERIFY2(missing.isEmpty(), qPrintable(missing.join(", ")));
+        const QStringList unsafe = testing::unsafeAtPowerCut(taken);
+        QVERIFY2(unsafe.isEmpty(), qPrintable(unsafe.join('\n')));
+    }
+
+    // The model of a power cut sees a sync taken out: in the steps of a
+    // whole restore, without the sync of the program folder that follows
+    // putting the copy in place, a power cut could lose that rename.
+    void powerCutModelSeesAMissingSync()
+    {
+        QTemporaryDir home;
+        School school(home.path());
+        QVERIFY(school.run({ school.usb() }).exitCode == 0);
+        const QString backup = QDir(school.usb()).filePath(school.backups().value(0));
+        addStudent(school.data(QStringLiteral("vardelio.db")), QStringLiteral("2"));
+        QTemporaryDir work;
+        const testing::StepCounter steps(work.path());
+        QProcessEnvironment env = school.environment();
+        steps.addTo(env);
+        QCOMPARE(school.run({ QStringLiteral("--restore"), backup }, env).exitCode, 0);
+        QVector<testing::Step> taken = testing::readSteps(steps.logFile());
+        QCOMPARE(testing::unsafeAtPowerCut(taken), QStringList());
+
+        int putInPlace = -1;
+        for (int i = 0; i < taken.size(); ++i) {
+            if (taken[i].call.startsWith(QLatin1String("rename"))
+                && taken[i].from.endsWith(QLatin1String("/.data_folder.restored")))
+                putInPlace = i;
+        }
+        QVERIFY(putInPlace >= 0);
+        QVERIFY(putInPlace + 1 < taken.size());
+        QCOMPARE(taken[putInPlace + 1].call, QStringLiteral("fsync"));
+        QCOMPARE(taken[putInPlace + 1].path, school.folder());
+        taken.remove(putInPlace + 1);
+        const QStringList unsafe = testing::unsafeAtPowerCut(taken);
+        QVERIFY2(!unsafe.isEmpty() && unsafe.first().contains(school.folder()),
+            qPrintable(unsafe.join('\n')));
+
+        // And without the sync of a copied file before the copy is named.
+        taken = testing::readSteps(steps.logFile());
+        for (int i = 0; i < taken.size(); ++i) {
+            if (taken[i].call == QLatin1String("fsync")
+                && taken[i].path.endsWith(QLatin1String("/.data_folder.restoring/vardelio.db"))) {
+                taken.remove(i);
+                break;
+            }
+        }
+        const QStringList lost = testing::unsafeAtPowerCut(taken);
+        QVERIFY2(!lost.isEmpty() && lost.first().contains(QLatin1String("vardelio.db")),
+            qPrintable(lost.join('\n')));
+    }
+
+    // A destination where a backup would break something is refused at
+    // once, with nothing written: inside the data folder (the backup would
+    // copy itself into itself), inside an earlier backup (which would then
+    // no longer be whole), or in the program folder (the same disk as the
+    // data: no backup at all).
+    void destinationsThatBreakSomethingAreRefused_data()
+    {
+        QTest::addColumn<QString>("destination"); // under the school's home
+        QTest::addColumn<QString>("said");
+        QTest::newRow("the data folder") << "vardelio/data_folder"
+                                         << "lies inside the school's data folder";
+        QTest::newRow("a folder in the data folder") << "vardelio/data_folder/exports"
+                                                     << "lies inside the school's data folder";
+        QTest::newRow("the data folder through a second program folder's link")
+            << "second/data_folder"
+            << "lies inside the school's data folder";
+        QTest::newRow("an earlier backup") << "@backup"
+                                           << "lies inside the backup";
+        QTest::newRow("an earlier backup's data folder") << "@backup/data_folder"
+                                                         << "lies inside the backup";
+        QTest::newRow("the program folder") << "vardelio"
+                                            << "on the same disk as the data: that is not a backup";
+        QTest::newRow("a folder in the program folder")
+            << "vardelio/backups"
+            << "on the same disk as the data: that is not a backup";
+    }
+    void destinationsThatBreakSomethingAreRefused()
+    {
+        QFETCH(QString, destination);
+        QFETCH(QString, said);
+        QTemporaryDir home;
+        School school(home.path());
+        school.secondFolder();
+        QVERIFY(school.run({ school.usb() }).exitCode == 0);
+        const QString backup = QDir(school.usb()).filePath(school.backups().value(0));
+        const QString place = destination.startsWith(QLatin1Char('@'))
+            ? backup + destination.mid(QStringLiteral("@backup").size())
+            : home.filePath(destination);
+        QVERIFY(QDir().mkpath(place));
+        const QMap<QString, QByteArray> data = filesUnder(school.data());
+        const QMap<QString, QByteArray> backedUp = filesUnder(backup);
+        const QMap<QString, QByteArray> there = filesUnder(place);
+
+        const ToolRun run = school.run({ place });
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains(QStringLiteral("Nothing was backed up: ") + place)
+                && run.err.contains(said),
+            qPrintable(run.described()));
+        QCOMPARE(filesUnder(place), there);
+        QCOMPARE(QDir(place)
+                     .entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)
+                     .filter(QStringLiteral("vardelio-backup")),
+            QStringList());
+        QCOMPARE(filesUnder(school.data()), data);
+        QCOMPARE(filesUnder(backup), backedUp);
+        QVERIFY(checksumsHold(backup));
+        QCOMPARE(school.run({ QStringLiteral("--check"), backup }).exitCode, 0);
+    }
+
+    // A link in the data folder is refused before anything is written,
+    // naming it and saying what to do: a backup would hold the link and not
+    // what it leads to.
+    void linkInTheDataFolderIsRefusedUpFront()
+    {
+        QTemporaryDir home;
+        School school(home.path());
+        const QString elsewhere = home.filePath(QStringLiteral("letterhead.gif"));
+        writeFile(elsewhere, "GIF89a a letterhead kept elsewhere");
+        const QString link = school.data(QStringLiteral("letterhead.gif"));
+        QVERIFY(QFile::link(elsewhere, link));
+
+        const ToolRun run = school.run({ school.usb() });
+        QCOMPARE(run.exitCode, 1);
+        for (const QString& said : { QStringLiteral("Nothing was backed up: ") + link
+                     + QStringLiteral(" is a link (to ") + elsewhere,
+                 QStringLiteral("cp -a --remove-destination '") + elsewhere + "' '" + link + "'" })
+            QVERIFY2(run.err.contains(said), qPrintable(run.described()));
+        QVERIFY2(!run.err.contains(QStringLiteral("Too many levels")), qPrintable(run.described()));
+        QVERIFY(school.backups().isEmpty());
+
+        // Put in its place as the message says, it is backed up.
+        QVERIFY(QFile::remove(link));
+        QVERIFY(QFile::copy(elsewhere, link));
+        QCOMPARE(school.run({ school.usb() }).exitCode, 0);
+        QCOMPARE(school.backups().size(), 1);
+    }
+
+    // A folder that holds no file holds nothing of the school's: a backup
+    // leaves it out, so that one found in a backup was added and is told.
+    void emptyFoldersAreLeftOut()
+    {
+        QTemporaryDir home;
+        School school(home.path());
+        QVERIFY(QDir().mkpath(school.data(QStringLiteral("old/empty"))));
+        QVERIFY(QDir().mkpath(school.data(QStringLiteral("letters"))));
+        writeFile(school.data(QStringLiteral("letters/2024-01-02.dotx")), "a template in a folder");
+
+        const ToolRun run = school.run({ school.usb() });
+        QVERIFY2(run.exitCode == 0, qPrintable(run.described()));
+        const QString backup = QDir(school.usb()).filePath(school.backups().value(0));
+        QVERIFY(!QFileInfo::exists(QDir(backup).filePath(QStringLiteral("data_folder/old"))));
+        QCOMPARE(filesUnder(QDir(backup).filePath(QStringLiteral("data_folder"))),
+            filesUnder(school.data()));
+        QVERIFY(checksumsHold(backup));
+        QCOMPARE(school.run({ QStringLiteral("--check"), backup }).exitCode, 0);
+    }
+
+    // While the program is open on the school's data, from this program
+    // folder or from another whose data_folder leads to the same data,
+    // nothing is backed up or put back, and the tool says which program
+    // folder has it open.
+    void refusedWhileTheProgramIsOpenOnTheData_data()
+    {
+        QTest::addColumn<bool>("fromSecond"); // the tool of the second program folder
+        QTest::addColumn<bool>("openInSecond"); // the program open from the second
+        QTest::newRow("the program open from a second program folder") << false << true;
+        QTest::newRow("the tool of a second program folder") << true << false;
+    }
+    void refusedWhileTheProgramIsOpenOnTheData()
+    {
+        QFETCH(bool, fromSecond);
+        QFETCH(bool, openInSecond);
+        QTemporaryDir home;
+        School school(home.path());
+        QVERIFY(school.run({ school.usb() }).exitCode == 0);
+        const QString backup = QDir(school.usb()).filePath(school.backups().value(0));
+        const QString second = school.secondFolder();
+        const QString openFrom = openInSecond ? second : school.folder();
+        const QMap<QString, QByteArray> before = filesUnder(school.data());
+        // The guard the program holds on the data for as long as it runs.
+        namespace pf = program_folder;
+        const auto program = pf::DataGuard::tryTake(QDir::cleanPath(school.data()).toStdString(),
+            { pf::Work::Program, openFrom.toStdString() });
+        QVERIFY(program);
+
+        const QString tool = fromSecond ? school.secondTool() : school.tool();
+        for (const QStringList& arguments :
+            { QStringList { school.usb() }, QStringList { QStringLiteral("--restore"), backup } }) {
+            const ToolRun run = testing::runTool(tool, arguments, school.environment());
+            QCOMPARE(run.exitCode, 1);
+            QVERIFY2(
+                run.err.contains(QStringLiteral("The program is open on the school's data in "))
+                    && run.err.contains(QStringLiteral("from the program folder ") + openFrom),
+                qPrintable(run.described()));
+        }
+        QCOMPARE(school.backups().size(), 1);
+        QCOMPARE(filesUnder(school.data()), before);
+        QVERIFY(school.keptAside().isEmpty());
+    }
+
+    // A restore cut off once the data folder was set aside leaves the
+    // backup's whole copy beside it: whatever runs next, the database maker,
+    // the refresh of run.sh, a backup, finishes putting it back before it
+    // does anything else, and never makes a new, empty school in its place.
+    void cutOffRestoreIsFinishedByWhateverRunsNext_data()
+    {
+        QTest::addColumn<QString>("next");
+        QTest::newRow("the database maker") << "maker";
+        QTest::newRow("the refresh of run.sh") << "refresh";
+        QTest::newRow("a backup") << "backup";
+        QTest::newRow("a backup from a second program folder on the same data") << "second";
+    }
+    void cutOffRestoreIsFinishedByWhateverRunsNext()
+    {
+        QFETCH(QString, next);
+        QTemporaryDir home;
+        School school(home.path());
+        QVERIFY(school.run({ school.usb() }).exitCode == 0);
+        const QString backup = QDir(school.usb()).filePath(school.backups().value(0));
+        const QMap<QString, QByteArray> backedUp = filesUnder(school.data());
+        addStudent(school.data(QStringLiteral("vardelio.db")), QStringLiteral("2"));
+        const QMap<QString, QByteArray> current = filesUnder(school.data());
+        if (next == QLatin1String("second"))
+            school.secondFolder();
+        // As a restore cut off between its two renames leaves it.
+        const QString data = QDir::cleanPath(school.data());
+        const QString aside = data + QStringLiteral(".before-restore-2026-12-14-0805");
+        QVERIFY(QDir().rename(data, aside));
+        testing::copyFolder(QDir(backup).filePath(QStringLiteral("data_folder")),
+            QDir(school.folder()).filePath(QStringLiteral(".data_folder.restored")));
+
+        ToolRun run;
+        if (next == QLatin1String("maker")) {
+            run = testing::runTool(QStringLiteral(BUILD_ROOT "/vardelio-makedb"),
+                { school.folder() }, school.environment());
+        } else if (next == QLatin1String("refresh")) {
+            const QString build = home.filePath(QStringLiteral("build"));
+            writeFile(QDir(build).filePath(QStringLiteral("program_files.txt")), "");
+            run = testing::runTool(QStringLiteral(BUILD_ROOT "/vardelio-update-folder"),
+                { build, school.folder() }, school.environment());
+        } else {
+            const QString tool
+                = next == QLatin1String("second") ? school.secondTool() : school.tool();
+            run = testing::runTool(tool, { school.usb() }, school.environment());
+        }
+        QVERIFY2(run.exitCode == 0, qPrintable(run.described()));
+        QVERIFY2(
+            run.out.contains(QStringLiteral("Finished putting back a backup, which was cut off")),
+            qPrintable(run.described()));
+        QVERIFY2(
+            !run.out.contains(QStringLiteral("First administrator")), qPrintable(run.described()));
+        QCOMPARE(filesUnder(data), backedUp);
+        QCOMPARE(filesUnder(aside), current);
+        QVERIFY(!QFileInfo::exists(
+            QDir(school.folder()).filePath(QStringLiteral(".data_folder.restored"))));
+    }
+
+    // A data folder that is a mount point (a disk of its own) cannot be set
+    // aside in one step: putting a backup back is refused up front, plainly,
+    // with nothing left behind.
+    void restoreIntoAMountPointIsToldPlainly()
+    {
+        if (!testing::canMakeMountPoints())
+            QSKIP("This machine lets no test make a mount point (unshare --mount).");
+        QTemporaryDir home;
+        School school(home.path());
+        QVERIFY(school.run({ school.usb() }).exitCode == 0);
+        const QString backup = QDir(school.usb()).filePath(school.backups().value(0));
+        addStudent(school.data(QStringLiteral("vardelio.db")), QStringLiteral("2"));
+        const QMap<QString, QByteArray> before = filesUnder(school.data());
+
+        const ToolRun run = testing::runWithMountPoint(QDir::cleanPath(school.data()),
+            school.tool(), { QStringLiteral("--restore"), backup }, school.environment());
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains(QStringLiteral("is a mount point (a disk of its own)")),
+            qPrintable(run.described()));
+        QVERIFY2(!run.err.contains(QStringLiteral("Device or resource busy")),
+            qPrintable(run.described()));
+        QCOMPARE(filesUnder(school.data()), before);
+        QCOMPARE(
+            QDir(school.folder())
+                .entryList({ QStringLiteral(".data_folder.*"), QStringLiteral("data_folder.*") },
+                    QDir::AllEntries | QDir::Hidden),
+            QStringList());
+        // Nothing is left that a later run would take for a cut-off restore.
+        const ToolRun later = school.run({ school.usb() });
+        QVERIFY2(later.exitCode == 0 && !later.out.contains(QStringLiteral("cut off")),
+            qPrintable(later.described()));
+    }
+
+    // A disk that cannot lock files (a network disk mounted without locks):
+    // data there is refused plainly, for nothing could keep a second program
+    // off it; a backup made onto such a disk is whole and leaves nothing
+    // unfinished behind.
+    void diskWithoutLocks_data()
+    {
+        QTest::addColumn<bool>("dataOnIt");
+        QTest::newRow("the school's data on it") << true;
+        QTest::newRow("the backup's destination on it") << false;
+    }
+    void diskWithoutLocks()
+    {
+        QFETCH(bool, dataOnIt);
+        QTemporaryDir home;
+        School school(home.path());
+        const QMap<QString, QByteArray> before = filesUnder(school.data());
+        QProcessEnvironment env = school.environment();
+        testing::withoutLocksUnder(env, dataOnIt ? QDir::cleanPath(school.data()) : school.usb());
+
+        const ToolRun run = school.run({ school.usb() }, env);
+        if (dataOnIt) {
+            QCOMPARE(run.exitCode, 1);
+            QVERIFY2(run.err.contains(QStringLiteral("lies on a disk that cannot lock files")),
+                qPrintable(run.described()));
+            QVERIFY(school.backups().isEmpty());
+        } else {
+            QVERIFY2(run.exitCode == 0, qPrintable(run.described()));
+            QCOMPARE(school.backups().size(), 1);
+            QVERIFY(school.backups().first().startsWith(QLatin1String("vardelio-backup-")));
+            QVERIFY(checksumsHold(QDir(school.usb()).filePath(school.backups().first())));
+        }
+        QCOMPARE(filesUnder(school.data()), before);
     }
 };
 

@@ -12,6 +12,9 @@
 #include "core/db/database.h"
 #include "core/platform/docx/zip_package.h"
 #include "core/users/password.h"
+#include "gui/app/instance_lock.h"
+#include "gui/ui/message.h"
+#include "support/step_log.h"
 #include "support/tool_runs.h"
 
 #include <QCryptographicHash>
@@ -730,6 +733,17 @@ private Q_SLOTS:
         program.setStaleLockTime(0);
         QVERIFY(!program.tryLock(0));
         QCOMPARE(program.error(), QLockFile::LockFailedError);
+        {
+            // The program started from the build says why it cannot open,
+            // and to wait: not that it is open already.
+            ui::MessageHook hook;
+            QVERIFY(!app::lockProgramFolder(build.path()));
+            QCOMPARE(hook.texts().size(), 1);
+            QVERIFY2(hook.last().contains(QStringLiteral("تُنقل بيانات المدرسة الآن"))
+                    && hook.last().contains(QStringLiteral("انتظر")),
+                qPrintable(hook.last()));
+            QVERIFY(hook.last() != app::alreadyOpenMessage());
+        }
 
         ::kill(pid_t(tool.processId()), SIGCONT);
         QVERIFY(tool.waitForFinished(120000));
@@ -742,9 +756,20 @@ private Q_SLOTS:
     // replaced in the build) killed before each of its steps in turn: the
     // next run finishes or undoes it, so that the school's data ends in one
     // place, whole, the school's template is kept, and what the runs say is
-    // true.
+    // true. A second program folder on the same data, brought up to date in
+    // between, makes no school of its own in the data's place. Every step of
+    // the copy, the rename into place and the deletion of the build's copy
+    // was cut, and a power cut at any of them would lose nothing a rename had
+    // put in place.
+    void moveKilledAtEveryStep_data()
+    {
+        QTest::addColumn<bool>("secondInBetween");
+        QTest::newRow("then run again") << false;
+        QTest::newRow("then a second program folder on the same data, then run again") << true;
+    }
     void moveKilledAtEveryStep()
     {
+        QFETCH(bool, secondInBetween);
         QTemporaryDir pristine;
         const QString scenario = pristine.filePath(QStringLiteral("home"));
         Build build(under(scenario, QStringLiteral("build")));
@@ -754,6 +779,12 @@ private Q_SLOTS:
             repacked(stockTemplate(QStringLiteral("tahweel.dotx"))));
         const QMap<QString, QByteArray> schoolData
             = filesUnder(build.file(QStringLiteral("data_folder")));
+        // A second program folder whose data_folder leads to the first's,
+        // with a build of its own that holds no data.
+        Build secondBuild(under(scenario, QStringLiteral("second-build")));
+        QVERIFY(QDir().mkpath(under(scenario, QStringLiteral("second"))));
+        QVERIFY(QFile::link(QStringLiteral("../vardelio/data_folder"),
+            under(scenario, QStringLiteral("second/data_folder"))));
 
         QTemporaryDir work;
         const testing::StepCounter steps(work.path());
@@ -767,11 +798,27 @@ private Q_SLOTS:
                 const QString where = steps.where(n);
                 QVERIFY2(steps.taken() >= n || cut.exitCode == 0,
                     qPrintable(where + QLatin1Char('\n') + cut.described()));
+                QString said = cut.out;
+                if (secondInBetween) {
+                    const ToolRun second = update(under(home, QStringLiteral("second-build")),
+                        under(home, QStringLiteral("second")), toolEnvironment(home));
+                    QVERIFY2(!second.out.contains(kFirstPassword),
+                        qPrintable(where + QLatin1Char('\n') + second.described()));
+                    // It makes nothing while the data is not whole in its
+                    // place: either there is no data folder yet, or a
+                    // cut-off move's copy lies beside it.
+                    QVERIFY2(second.exitCode == 0
+                            || second.err.contains(QStringLiteral("No database was made"))
+                            || second.err.contains(
+                                QStringLiteral("which is not a folder that can be reached")),
+                        qPrintable(where + QLatin1Char('\n') + second.described()));
+                    said += second.out;
+                }
                 const ToolRun next = update(buildPath, folder, toolEnvironment(home));
                 QVERIFY2(
                     next.exitCode == 0, qPrintable(where + QLatin1Char('\n') + next.described()));
 
-                const QString said = cut.out + next.out;
+                said += next.out;
                 QVERIFY2(
                     !said.contains(kTwoDatabases), qPrintable(where + QLatin1Char('\n') + said));
                 QVERIFY2(said.contains(QStringLiteral("Moved the school's data"))
@@ -796,6 +843,26 @@ private Q_SLOTS:
             });
         // The move is many steps: every one of them was cut.
         QVERIFY2(killed > 30, qPrintable(QString::number(killed)));
+        const QVector<testing::Step> taken = testing::readSteps(steps.logFile());
+        const QStringList missing = testing::missingMoments(taken,
+            { { "a write into the copy",
+                  "^(write|pwrite\\w*|writev|copy_file_range|sendfile\\w*) "
+                  ".*/\\.data_folder\\.moving/vardelio\\.db$" },
+                { "a sync of a copied file",
+                    "^fsync .*/\\.data_folder\\.moving/2024-01-02-03-04-05\\.dotx$" },
+                { "a sync of the copy", "^fsync .*/\\.data_folder\\.moving$" },
+                { "the copy put in place",
+                    "^rename\\w*(-exchange)? .*/vardelio/data_folder <- "
+                    ".*/\\.data_folder\\.moving$" },
+                { "the sync of the program folder", "^fsync .*/vardelio$" },
+                { "the build's copy renamed",
+                    "^rename\\w* .*/build/\\.data_folder\\.moved <- .*/build/data_folder$" },
+                { "the build's copy deleted",
+                    "^unlink\\w* .*/build/\\.data_folder\\.moved/vardelio\\.db$" },
+                { "the sync of the build", "^fsync .*/build$" } });
+        QVERIFY2(missing.isEmpty(), qPrintable(missing.join(", ")));
+        const QStringList unsafe = testing::unsafeAtPowerCut(taken);
+        QVERIFY2(unsafe.isEmpty(), qPrintable(unsafe.join('\n')));
     }
 
     // A new school's first run killed before each step in turn, the
@@ -828,6 +895,20 @@ private Q_SLOTS:
                 qPrintable(where));
         });
         QVERIFY2(killedInMaker > 10, qPrintable(QString::number(killedInMaker)));
+        const QVector<testing::Step> taken = testing::readSteps(steps.logFile());
+        const QStringList missing = testing::missingMoments(taken,
+            { { "the database written aside",
+                  "^(write|pwrite\\w*|writev) .*/data_folder/\\.vardelio\\.db\\.making$" },
+                { "the database synced aside",
+                    "^(fsync|fdatasync) .*/data_folder/\\.vardelio\\.db\\.making$" },
+                { "the database put in place",
+                    "^rename\\w* .*/data_folder/vardelio\\.db <- .*/\\.vardelio\\.db\\.making$" },
+                { "the sync of the data folder", "^fsync .*/vardelio/data_folder$" },
+                { "a program file put in place",
+                    "^rename\\w* .*/vardelio/sinbraq <- .*/\\.sinbraq\\.refreshing$" } });
+        QVERIFY2(missing.isEmpty(), qPrintable(missing.join(", ")));
+        const QStringList unsafe = testing::unsafeAtPowerCut(taken);
+        QVERIFY2(unsafe.isEmpty(), qPrintable(unsafe.join('\n')));
     }
 
     // What an earlier database maker, stopped part way, left in place of the
@@ -944,6 +1025,156 @@ private Q_SLOTS:
             QCOMPARE(bytesOf(packed),
                 stockTemplate(QString::fromLatin1(name) + QStringLiteral(".dotx")));
         }
+    }
+
+    // A data_folder that leads into the build (item of an old habit: a link
+    // to the earlier version's data), or to a folder that holds the program
+    // folder: the run refuses before it changes anything, names both places
+    // and says what to do. Never "already moved", never a deletion.
+    void dataFolderLeadingWhereItMustNotIsRefused_data()
+    {
+        QTest::addColumn<QString>("folderName"); // the program folder, under the test's home
+        QTest::addColumn<QString>("leadsTo"); // under the test's home
+        QTest::addColumn<QString>("said");
+        QTest::newRow("the build's own data folder")
+            << "vardelio"
+            << "build/data_folder"
+            << "is the folder an earlier version kept the school's data in";
+        QTest::newRow("a folder inside the build") << "vardelio"
+                                                   << "build/school"
+                                                   << "lies inside the build";
+        QTest::newRow("a folder that holds the program folder") << "school/vardelio"
+                                                                << "school"
+                                                                << "which holds the program folder";
+    }
+    void dataFolderLeadingWhereItMustNotIsRefused()
+    {
+        QFETCH(QString, folderName);
+        QFETCH(QString, leadsTo);
+        QFETCH(QString, said);
+        QTemporaryDir home;
+        const QString folder = home.filePath(folderName);
+        Build build(home.filePath(QStringLiteral("build")));
+        fillOldDataFolder(build, QStringLiteral("1098765432"));
+        const QString old = build.file(QStringLiteral("data_folder"));
+        const QString target = QDir::cleanPath(home.filePath(leadsTo));
+        QVERIFY(QDir().mkpath(target));
+        QVERIFY(QDir().mkpath(folder));
+        const QString link = under(folder, QStringLiteral("data_folder"));
+        QVERIFY(QFile::link(target, link));
+        const QMap<QString, QByteArray> before = filesUnder(old);
+
+        const ToolRun run = update(build.path(), folder);
+        QVERIFY2(run.exitCode == 1, qPrintable(run.described()));
+        QVERIFY2(run.err.contains(QStringLiteral("Nothing was")) && run.err.contains(said)
+                && run.err.contains(link),
+            qPrintable(run.described()));
+        QVERIFY2(
+            !run.out.contains(QStringLiteral("already been moved")), qPrintable(run.described()));
+        QCOMPARE(filesUnder(old), before);
+        QVERIFY(QFileInfo(link).isSymLink());
+        QVERIFY(!QFileInfo::exists(build.file(QStringLiteral(".data_folder.moved"))));
+    }
+
+    // A link inside the earlier version's data folder is moved as the link
+    // it is, and the run says so: what it leads to stays where it is, and a
+    // backup will not take the link.
+    void linkInsideTheMovedDataIsTold()
+    {
+        QTemporaryDir home;
+        const QString folder = home.filePath(QStringLiteral("vardelio"));
+        Build build(home.filePath(QStringLiteral("build")));
+        fillOldDataFolder(build, QStringLiteral("1098765432"));
+        const QString elsewhere = home.filePath(QStringLiteral("letterhead.gif"));
+        writeFile(elsewhere, "GIF89a a letterhead");
+        QVERIFY(QFile::link(elsewhere, build.file(QStringLiteral("data_folder/letterhead.gif"))));
+
+        const ToolRun run = update(build.path(), folder);
+        QVERIFY2(run.exitCode == 0, qPrintable(run.described()));
+        const QString moved = under(folder, QStringLiteral("data_folder/letterhead.gif"));
+        QVERIFY2(
+            run.out.contains(QStringLiteral("Note: ") + moved + QStringLiteral(" is a link to ")
+                + elsewhere + QStringLiteral(": it was moved as a link")),
+            qPrintable(run.described()));
+        QCOMPARE(QFileInfo(moved).symLinkTarget(), elsewhere);
+    }
+
+    // Something planted with the name of a refresh's leftover (a link to a
+    // school's file) is cleared as the leftover it names, never followed:
+    // the file it leads to is left whole, and the next runs go through.
+    void leftoverNameThatIsALinkIsCleared()
+    {
+        QTemporaryDir home;
+        const QString folder = home.filePath(QStringLiteral("vardelio"));
+        Build build(home.filePath(QStringLiteral("build")));
+        QVERIFY(update(build.path(), folder).exitCode == 0);
+        const QString logo = under(folder, QStringLiteral("data_folder/shear.gif"));
+        writeFile(logo, "GIF89a the school's logo");
+        // The names of the record's and the program's refreshing copies.
+        for (const char* name : { "..program_templates.sha256.refreshing", ".sinbraq.refreshing" })
+            QVERIFY(QFile::link(logo, under(folder, name)));
+        QVERIFY(QDir().mkpath(under(folder, QStringLiteral(".Help1.pdf.refreshing/inside"))));
+
+        for (const QByteArray version : { "2", "3" }) {
+            build.setVersion(version);
+            const ToolRun run = update(build.path(), folder);
+            QVERIFY2(run.exitCode == 0, qPrintable(run.described()));
+            QCOMPARE(bytesOf(logo), QByteArray("GIF89a the school's logo"));
+            QVERIFY2(refreshingCopiesIn(folder).isEmpty(),
+                qPrintable(refreshingCopiesIn(folder).join(' ')));
+            QVERIFY(!QFileInfo::exists(under(folder, QStringLiteral(".Help1.pdf.refreshing"))));
+            QCOMPARE(bytesOf(under(folder, QStringLiteral("sinbraq"))),
+                bytesOf(build.file(QStringLiteral("sinbraq"))));
+        }
+    }
+
+    // A data folder that is a mount point (a disk of its own) cannot take
+    // the moved data in one step: refused up front, plainly, with nothing
+    // left that a later run would call a cut-off move's.
+    void moveIntoAMountPointIsToldPlainly()
+    {
+        if (!testing::canMakeMountPoints())
+            QSKIP("This machine lets no test make a mount point (unshare --mount).");
+        QTemporaryDir home;
+        const QString folder = home.filePath(QStringLiteral("vardelio"));
+        Build build(home.filePath(QStringLiteral("build")));
+        fillOldDataFolder(build, QStringLiteral("1098765432"));
+        const QMap<QString, QByteArray> before
+            = filesUnder(build.file(QStringLiteral("data_folder")));
+        const QString data = under(folder, QStringLiteral("data_folder"));
+        QVERIFY(QDir().mkpath(data));
+
+        const ToolRun run = testing::runWithMountPoint(data,
+            under(QStringLiteral(BUILD_ROOT), QStringLiteral("vardelio-update-folder")),
+            { build.path(), folder }, toolEnvironment(home.path()));
+        QVERIFY2(run.exitCode == 1, qPrintable(run.described()));
+        QVERIFY2(run.err.contains(QStringLiteral("is a mount point (a disk of its own)")),
+            qPrintable(run.described()));
+        QCOMPARE(filesUnder(build.file(QStringLiteral("data_folder"))), before);
+        QVERIFY(!QFileInfo::exists(under(folder, QStringLiteral(".data_folder.moving"))));
+        QVERIFY(QDir(data).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+    }
+
+    // The school's data on a disk that cannot lock files (a network disk
+    // mounted without locks) is told plainly, and nothing is made there.
+    void dataOnADiskWithoutLocksIsToldPlainly()
+    {
+        QTemporaryDir home;
+        const QString folder = home.filePath(QStringLiteral("vardelio"));
+        Build build(home.filePath(QStringLiteral("build")));
+        const QString disk = home.filePath(QStringLiteral("network-disk/school"));
+        QVERIFY(QDir().mkpath(disk));
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(QFile::link(disk, under(folder, QStringLiteral("data_folder"))));
+        QProcessEnvironment env = toolEnvironment(home.path());
+        testing::withoutLocksUnder(env, home.filePath(QStringLiteral("network-disk")));
+
+        const ToolRun run = update(build.path(), folder, env);
+        QVERIFY2(run.exitCode == 1, qPrintable(run.described()));
+        QVERIFY2(run.err.contains(disk + QStringLiteral(" lies on a disk that cannot lock files")),
+            qPrintable(run.described()));
+        QVERIFY2(!run.out.contains(kFirstPassword), qPrintable(run.described()));
+        QVERIFY(!QFileInfo::exists(under(disk, QStringLiteral("vardelio.db"))));
     }
 
     // The folder run.sh uses: a relative name is taken from the folder the

@@ -71,7 +71,11 @@ DataPlace locateData(const fs::path& programFolder)
         const fs::path absolute
             = target.is_absolute() ? target : place.named.parent_path() / target;
         place.folder = fs::weakly_canonical(absolute, error);
-        if (error || !isFolder(place.folder))
+        // A folder missing where a backup was being put back in its place
+        // (the restore was cut off): the settling finishes it.
+        const bool beingRestored
+            = isFolder(place.beside(".restored")) || isFolder(place.beside(".restoring"));
+        if (error || (!isFolder(place.folder) && !(beingRestored && !somethingAt(place.folder))))
             throw DataProblem(DataProblem::Unreachable, place.named,
                 place.named.string() + " is a link to " + target.string()
                     + ", which is not a folder that can be reached: connect the disk it lies on "

@@ -57,6 +57,16 @@ Made makeDatabase(const SchoolData& data, const std::string& key, QString passwo
     const fs::path aside = folder / kDatabaseBeingMade;
     if (somethingAt(database))
         return Made::AlreadyThere;
+    // The school's data may be on its way here: a new school made now would
+    // stand in its place.
+    for (const Settled& done : data.settled) {
+        if (done.kind == Settled::MoveCutOff)
+            throw StepFailed("No database was made: " + done.path.string()
+                + " holds an unfinished copy of the school's data, left by a move out of a build "
+                  "that was cut off, and the data is still in that build. Run bash "
+                  "scripts/run.sh in the checkout whose build holds it: that run finishes the "
+                  "move.");
+    }
     if (sodium_init() < 0)
         throw StepFailed("could not start libsodium");
     const bool generated = password.isEmpty();

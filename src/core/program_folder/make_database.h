@@ -20,7 +20,8 @@ enum class Made
 };
 
 // Makes the database in `data`'s folder (opened for the maker, its guard
-// held), unless one is there. The first administrator ("admin", code 1) gets
+// held), unless one is there. Refuses (StepFailed) while a cut-off move's
+// copy of the school's data lies beside it. The first administrator ("admin", code 1) gets
 // `password`, or, when it is empty, a random one that is printed once,
 // before the database takes its name: a maker stopped after that has shown
 // it, and one stopped before leaves no database, so the next run makes

@@ -170,6 +170,12 @@ SchoolData openSchoolData(
             if (!settleOne(data, access, key))
                 break;
         }
+        if (place.linked && !place.exists())
+            throw DataProblem(DataProblem::Unreachable, place.named,
+                place.named.string() + " is a link to " + place.folder.string()
+                    + ", which is not a folder that can be reached: connect the disk it lies on "
+                      "or mend the link, then run this again.",
+                place.folder);
         if (!place.exists() && access.create) {
             makeFolders(place.folder, 0700, 0700);
         }

@@ -167,10 +167,13 @@ int FolderUpdate::run()
         if (file.isTemplate && file.source != file.name)
             carryBuildTemplate(file);
     }
+    // The data folder is made only when a new school's database is: until
+    // then a missing one tells a second program folder that leads here that
+    // there is nothing to work on yet.
+    const std::string key = app::databaseKey().toStdString();
     std::optional<SchoolData> data;
     try {
-        data = openSchoolData(
-            m_folder, { { Work::Refresh, m_folder }, true }, app::databaseKey().toStdString());
+        data = openSchoolData(m_folder, { { Work::Refresh, m_folder } }, key);
     } catch (const DataProblem& problem) {
         if (problem.kind != DataProblem::Busy || problem.holder.work != Work::Program)
             throw;
@@ -183,12 +186,20 @@ int FolderUpdate::run()
         return 0;
     }
     checkWhereDataLies(data->place);
-    for (const Settled& done : data->settled) {
-        // The move below tells what becomes of its own leftover.
-        if (done.kind != Settled::MoveCutOff)
-            say(done.described(data->place));
-    }
+    const auto saySettled = [](const SchoolData& opened) {
+        for (const Settled& done : opened.settled) {
+            // The move tells what becomes of its own leftover.
+            if (done.kind != Settled::MoveCutOff)
+                say(done.described(opened.place));
+        }
+    };
+    saySettled(*data);
     moveOldData(*data);
+    if (!data->exists()) {
+        data = std::nullopt;
+        data = openSchoolData(m_folder, { { Work::Refresh, m_folder }, true }, key);
+        saySettled(*data);
+    }
     makeDatabase(*data);
     return 0;
 }
