@@ -1,5 +1,6 @@
 #include "core/db/database.h"
 #include "core/db/recordset.h"
+#include "core/db/row_gone.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -140,6 +141,60 @@ private Q_SLOTS:
         QCOMPARE(rs.absolutePosition(), 2);
         QCOMPARE(rs.text("nam"), QString("Ali"));
         QCOMPARE(m_db.query("SELECT count(*) FROM teacher").rows.at(0).at(0).toInt(), 3);
+    }
+
+    // Another program deletes a row after the set was read: an update or a
+    // delete of it is told and writes nothing, the row is not made again,
+    // and the set goes on.
+    void changeOfARowDeletedMeanwhileIsTold_data()
+    {
+        QTest::addColumn<bool>("deleting");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("update") << false
+                                << QStringLiteral("لم يعد هذا السجل موجوداً، فلم يحفظ التعديل.\n"
+                                                  "لعل مستخدماً آخر حذفه.");
+        QTest::newRow("delete") << true
+                                << QStringLiteral("لم يعد هذا السجل موجوداً، فلم يحذف شيء.\n"
+                                                  "لعل مستخدماً آخر حذفه.");
+    }
+
+    void changeOfARowDeletedMeanwhileIsTold()
+    {
+        QFETCH(bool, deleting);
+        QFETCH(QString, message);
+        Recordset rs;
+        rs.open(m_db, "select * from teacher order by id_nom");
+        rs.setAbsolutePosition(2); // Badr
+        {
+            db::Database other;
+            other.open(m_db.path(), QStringLiteral("k"));
+            other.exec("DELETE FROM teacher WHERE id_nom = '2'");
+        }
+        const auto stored = [this] {
+            QStringList rows;
+            for (const auto& row :
+                m_db.query("SELECT id_nom, nam FROM teacher ORDER BY id_nom").rows)
+                rows << row.at(0).toString() + QLatin1Char('|') + row.at(1).toString();
+            return rows;
+        };
+        const QStringList before = stored();
+        QCOMPARE(before, (QStringList { "1|Ali", "3|Cid" }));
+        try {
+            if (deleting) {
+                rs.deleteCurrent();
+            } else {
+                rs.setValue("nam", "Badr 2");
+                rs.update();
+            }
+            QFAIL("the change of a deleted row passed for stored");
+        } catch (const db::RowGone& e) {
+            QCOMPARE(e.message(), message);
+        }
+        QCOMPARE(stored(), before);
+        // Nothing is left to store when the cursor moves on.
+        rs.moveNext();
+        QCOMPARE(rs.text("nam"), QString("Cid"));
+        QCOMPARE(stored(), before);
     }
 
     void otherQueriesAreReadOnly()

@@ -1,17 +1,21 @@
 // The template store leaves nothing half-done: what an addition cut short
 // leaves in the data folder is removed when the program starts, and nothing
 // else is: a stored copy stays even when the database at hand has no row for
-// it, as after a database was put back from a backup.
+// it, as after a database was put back from a backup. Another program's
+// writes to the same file cannot get between a step's checks and its write.
 
+#include "core/db/row_gone.h"
 #include "core/letters/template_store.h"
 #include "core/platform/docx/template_fill.h"
 #include "support/program_folder.h"
 #include "support/program_start.h"
 #include "support/word_template.h"
+#include "support/write_in_between.h"
 
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <csignal>
@@ -57,6 +61,8 @@ private slots:
     void leftoversClearedAtStart();
     void killedWhileStoringLeavesNothingAfterTheNextStart();
     void restoredDatabaseKeepsLaterTemplates();
+    void removeOfATemplateGoneMeanwhile();
+    void stampCannotBeTakenBetweenTestAndWrite();
 };
 
 void TestTemplateStore::leftoversClearedAtStart_data()
@@ -228,6 +234,76 @@ void TestTemplateStore::restoredDatabaseKeepsLaterTemplates()
     QCOMPARE(testing::visibleText(testing::packagePart(letter, QStringLiteral("word/document.xml")))
                  .trimmed(),
         QStringLiteral("السيد سعد بن عبد الله المحترم"));
+}
+
+// Another program deleted a template's row after the list was read: its
+// removal is told, removes nothing (the copy neither: the row it belonged to
+// is the other program's doing) and makes no row again. A template still
+// stored goes, row and copy.
+void TestTemplateStore::removeOfATemplateGoneMeanwhile()
+{
+    testing::ProgramFolder folder;
+    testing::WordTemplate word;
+    word.body = testing::paragraph(testing::run(QStringLiteral("السيد %الاسم% المحترم")));
+    const QString source = word.save(folder.path(), QStringLiteral("إشعار.dotx"));
+    auto session = folder.session(false);
+    letters::TemplateStore store(*session);
+    const QDateTime moment(QDate(2024, 1, 2), QTime(3, 4, 5));
+    const letters::StoredTemplate kept = store.add(kNotices, source, moment);
+    const letters::StoredTemplate gone = store.add(kNotices, source, moment);
+    QCOMPARE(store.list(kNotices).size(), 2);
+
+    folder.exec(
+        QStringLiteral("DELETE FROM forms_templates WHERE code_template = ?"), { gone.stamp });
+    QString refusal;
+    try {
+        store.remove(kNotices, gone.stamp);
+    } catch (const db::RowGone& e) {
+        refusal = e.message();
+    }
+    QCOMPARE(refusal,
+        QStringLiteral("لم يعد هذا النموذج موجوداً، فلم يحذف شيء.\n"
+                       "لعل مستخدماً آخر حذفه، وستعرض القائمة كما هي الآن."));
+    QVERIFY(!session->database().inTransaction());
+    QCOMPARE(stamps(folder), QStringList { kept.stamp });
+    QVERIFY(QFile::exists(store.storedPath(gone)));
+    QVERIFY(QFile::exists(store.storedPath(kept)));
+
+    store.remove(kNotices, kept.stamp);
+    QCOMPARE(stamps(folder), QStringList());
+    QVERIFY(!QFile::exists(store.storedPath(kept)));
+}
+
+// Another program stores a template under the stamp an addition has just
+// found free: the addition holds the write lock from its test of the stamp
+// to its row, so the other program's row waits (here it gives up at once, as
+// the database is busy). Never do two rows share a stamp.
+void TestTemplateStore::stampCannotBeTakenBetweenTestAndWrite()
+{
+    testing::ProgramFolder folder;
+    testing::WordTemplate word;
+    word.body = testing::paragraph(testing::run(QStringLiteral("السيد %الاسم% المحترم")));
+    const QString source = word.save(folder.path(), QStringLiteral("إشعار.dotx"));
+    auto session = folder.session(false);
+    letters::TemplateStore store(*session);
+    const QDateTime moment(QDate(2024, 1, 2), QTime(3, 4, 5));
+    const QString stamp = letters::TemplateStore::stampOf(moment);
+
+    const int savedTimeout = db::Database::busyTimeoutMs();
+    db::Database::setBusyTimeoutMs(100);
+    const auto restore = qScopeGuard([&] { db::Database::setBusyTimeoutMs(savedTimeout); });
+    testing::WriteInBetween other(session->database(), "forms_templates", [&] {
+        folder.exec(QStringLiteral("INSERT INTO forms_templates (kind_template, nam_template, "
+                                   "typ_template, code_template) VALUES (?, 'other', '.dotx', ?)"),
+            { kNotices, stamp });
+    });
+    const letters::StoredTemplate added = store.add(kNotices, source, moment);
+    QVERIFY(other.tried());
+    QVERIFY2(!other.wrote(), "another row took the stamp between its test and the row");
+    QCOMPARE(other.failure(), db::failureMessage(db::DbFailure::Busy));
+    QCOMPARE(added.stamp, stamp);
+    QCOMPARE(stamps(folder), QStringList { stamp });
+    QVERIFY(!session->database().inTransaction());
 }
 
 QTEST_MAIN(TestTemplateStore)

@@ -13,6 +13,7 @@
 #include "support/program_folder.h"
 #include "support/render_dir.h"
 #include "support/word_template.h"
+#include "support/write_in_between.h"
 
 #include <QDialog>
 #include <QLabel>
@@ -94,6 +95,7 @@ private slots:
     void olderFormsAreConvertedOnce();
     void storedDocumentFillsAsATemplate();
     void deleteAsksThenRemovesRowAndCopy();
+    void deleteOfATemplateGoneWhileAskedIsTold();
     void previewShowsANewDocument();
     void previewRefusesAnOversizedCopyUnread();
     void chooseWritesIntoTheOpener();
@@ -531,6 +533,41 @@ void TestTemplatesWindow::deleteAsksThenRemovesRowAndCopy()
     hook.clear();
     QTest::mouseClick(testing::part<QPushButton>(*window, "deleteButton"), Qt::LeftButton);
     QCOMPARE(hook.texts(), QStringList { QStringLiteral("لا يوجد نموذج ليتم حذفه") });
+}
+
+// Another program deletes the template's row while the question is shown
+// (the moment the removal starts its transaction): the window tells so and
+// lists the templates as they now stand; the copy stays.
+void TestTemplatesWindow::deleteOfATemplateGoneWhileAskedIsTold()
+{
+    letters::TemplateStore store(*m_session);
+    const letters::StoredTemplate first = store.add(
+        kParents, templateFile(m_files.path(), QStringLiteral("أول.dotx"), QStringLiteral("ب")));
+    const letters::StoredTemplate second = store.add(
+        kParents, templateFile(m_files.path(), QStringLiteral("ثان.dotx"), QStringLiteral("ج")));
+    TemplatesWindow* window = openFrom(2);
+    QCOMPARE(testing::part<QListWidget>(*window, "templatesList")->count(), 2);
+
+    ui::MessageHook hook;
+    {
+        testing::WriteInBetween other(m_session->database(), {}, [&] {
+            m_folder->exec(QStringLiteral("DELETE FROM forms_templates WHERE code_template = ?"),
+                { second.stamp });
+        });
+        QTest::mouseClick(testing::part<QPushButton>(*window, "deleteButton"), Qt::LeftButton);
+        QVERIFY(other.wrote());
+    }
+    QCOMPARE(hook.texts(),
+        (QStringList { QStringLiteral("هل تريد حذف النموذج  :  ") + common::isolated("ثان"),
+            QStringLiteral("لم يعد هذا النموذج موجوداً، فلم يحذف شيء.\n"
+                           "لعل مستخدماً آخر حذفه، وستعرض القائمة كما هي الآن.") }));
+    QCOMPARE(hook.shown().last().style, ui::MsgStyle::Ok);
+    QCOMPARE(rowCount(), 1);
+    QVERIFY(QFile::exists(store.storedPath(first)));
+    QVERIFY(QFile::exists(store.storedPath(second)));
+    QCOMPARE(testing::part<QListWidget>(*window, "templatesList")->count(), 1);
+    QCOMPARE(testing::part<QListWidget>(*window, "templatesList")->currentItem()->text(),
+        QStringLiteral("أول"));
 }
 
 void TestTemplatesWindow::previewShowsANewDocument()

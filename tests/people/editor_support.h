@@ -6,6 +6,7 @@
 #include "core/db/session.h"
 #include "core/users/rights.h"
 #include "gui/people/grid_editor.h"
+#include "gui/ui/message.h"
 #include "gui/ui/screen_fit.h"
 #include "support/find_part.h"
 #include "support/program_folder.h"
@@ -17,6 +18,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+
+#include <functional>
 
 namespace testing {
 
@@ -189,6 +192,48 @@ inline void addEditorRightRows(users::Right add, users::Right edit, users::Right
                           << QStringLiteral("لا تملك صلاحية التعديل");
     QTest::newRow("delete") << users::rightField(remove) << QStringLiteral("deleteButton")
                             << QStringLiteral("لا تملك صلاحية الحذف");
+}
+
+// The table of the test of a row another program deleted meanwhile: the
+// window's Save after Edit, or its Delete.
+inline void addRowGoneRows(const QString& editGone, const QString& deleteGone)
+{
+    QTest::addColumn<bool>("deleting");
+    QTest::addColumn<QString>("message");
+    const QString listShownAgain
+        = QStringLiteral("\nلعل مستخدماً آخر حذفه، وستعرض القائمة كما هي الآن.");
+    QTest::newRow("edit") << false << editGone + listShownAgain;
+    QTest::newRow("delete") << true << deleteGone + listShownAgain;
+}
+
+// Another program deletes the window's current row (`deleteMeanwhile`) after
+// the window read it: after Edit, while the user types `typed` into the box
+// `box`, or before Delete. Save or Delete then shows `message` last, writes
+// nothing to `table`, and the browse view shows the rows as they now stand:
+// the deleted one gone and a row current.
+inline void checkRowGoneMeanwhile(db::Session& s, people::GridEditor* w, const QString& table,
+    bool deleting, const std::function<void()>& deleteMeanwhile, const QString& box,
+    const QString& typed, const QString& message)
+{
+    const int rowsBefore = gridRows(w);
+    ui::MessageHook hook;
+    if (!deleting) {
+        click(part<QPushButton>(*w, "editButton"));
+        typeInto(part<QLineEdit>(*w, box), typed);
+    }
+    deleteMeanwhile();
+    const QString everyRow = QStringLiteral("SELECT rowid, * FROM %1 ORDER BY rowid").arg(table);
+    const QStringList stored = rowsOf(s, everyRow);
+    click(part<QPushButton>(*w, deleting ? "deleteButton" : "saveButton"));
+    // Delete asks first.
+    QCOMPARE(hook.shown().size(), deleting ? 2 : 1);
+    QCOMPARE(hook.last(), message);
+    QCOMPARE(hook.shown().last().style, ui::MsgStyle::Ok);
+    QCOMPARE(rowsOf(s, everyRow), stored);
+    QVERIFY(part<QWidget>(*w, "browseView")->isVisible());
+    QCOMPARE(gridRows(w), rowsBefore - 1);
+    QVERIFY(w->rows().absolutePosition().has_value());
+    QCOMPARE(position(w), QString::number(*w->rows().absolutePosition()));
 }
 
 // One program folder and logged-in session for a whole test executable

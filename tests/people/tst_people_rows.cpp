@@ -1,15 +1,21 @@
 // The rows the students, teachers and reference-lists windows show: which
-// rows each query takes and in what order, the uniqueness tests of a save
-// and the identity-number rule of a saved teacher or student.
+// rows each query takes and in what order, the uniqueness tests of a save,
+// the identity-number rule of a saved teacher or student, and that a save or
+// a delete finds the row as it was read and is one step another program
+// cannot split.
 
 #include "core/db/database.h"
 #include "core/db/recordset.h"
+#include "core/db/row_gone.h"
 #include "core/db/schema.h"
 #include "core/people/entry_rules.h"
 #include "core/people/reference_lists.h"
 #include "core/people/students.h"
 #include "core/people/teachers.h"
 
+#include "support/write_in_between.h"
+
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -34,6 +40,27 @@ QStringList lower(QStringList texts)
     return texts;
 }
 
+// The four reference lists.
+const QStringList kReferenceKinds = { QStringLiteral("جهات التعريف"), QStringLiteral("المخالفات"),
+    QStringLiteral("جهات التحويل"), QStringLiteral("السفر") };
+
+const QString kListShownAgain
+    = QStringLiteral("\nلعل مستخدماً آخر حذفه، وستعرض القائمة كما هي الآن.");
+
+QString tableOf(const QString& kind)
+{
+    if (kind == QLatin1String("student"))
+        return QStringLiteral("student");
+    return kind == QLatin1String("teacher") ? QStringLiteral("teacher")
+                                            : QStringLiteral("first_data");
+}
+
+QString keyFieldOf(const QString& kind)
+{
+    return tableOf(kind) == QLatin1String("first_data") ? QStringLiteral("info")
+                                                        : QStringLiteral("id_nom");
+}
+
 } // namespace
 
 class TestPeopleRows : public QObject
@@ -48,6 +75,64 @@ class TestPeopleRows : public QObject
         m_db.exec(QStringLiteral("INSERT INTO student (id_nom, nam, s_class, s_section) "
                                  "VALUES (?, ?, ?, ?)"),
             { id, name, studentClass, section });
+    }
+
+    // Every row of a table with its rowid, in rowid order.
+    QStringList stored(const QString& table)
+    {
+        QStringList rows;
+        for (const auto& row :
+            m_db.query(QStringLiteral("SELECT rowid, * FROM %1 ORDER BY rowid").arg(table)).rows) {
+            QStringList values;
+            for (const auto& value : row)
+                values << (value.isNull() ? QStringLiteral("<null>") : value.toString());
+            rows << values.join(QLatin1Char('|'));
+        }
+        return rows;
+    }
+
+    int rowsHolding(const QString& table, const QString& field, const QString& value)
+    {
+        return m_db
+            .query(
+                QStringLiteral("SELECT count(*) FROM %1 WHERE %2 = ?").arg(table, field), { value })
+            .rows.first()
+            .first()
+            .toInt();
+    }
+
+    // Another program's connection to the same file.
+    void openOther(db::Database& other) { other.open(m_db.path(), QStringLiteral("k")); }
+
+    // Opens `rows` on the rows the window of `kind` shows (a student of
+    // "الأول" "أ", a teacher, an entry of the list `kind`), `rowsOn` being
+    // the connection.
+    static void openEditorRows(db::Recordset& rows, db::Database& rowsOn, const QString& kind)
+    {
+        if (kind == QLatin1String("student"))
+            people::openStudentsOfSection(
+                rows, rowsOn, QStringLiteral("الأول"), QStringLiteral("أ"));
+        else if (kind == QLatin1String("teacher"))
+            people::openTeachers(rows, rowsOn);
+        else
+            people::openReferenceList(rows, rowsOn, kind);
+    }
+
+    // Saves through the logic of `kind`, as its window does: a new row with
+    // the key `key` when `keyBeforeEdit` is empty, else the current row of
+    // `rows`, whose key it was.
+    static void save(db::Database& database, const db::Recordset& rows, const QString& kind,
+        const QString& key, const std::optional<QString>& keyBeforeEdit)
+    {
+        if (kind == QLatin1String("student"))
+            people::saveStudent(database, rows,
+                { key, QStringLiteral("نايف"), QStringLiteral("سعودي"), {}, {}, {}, {}, {},
+                    QStringLiteral("الأول"), QStringLiteral("أ") },
+                keyBeforeEdit);
+        else if (kind == QLatin1String("teacher"))
+            people::saveTeacher(database, rows, { key, QStringLiteral("جاسم") }, keyBeforeEdit);
+        else
+            people::saveReferenceEntry(database, rows, kind, key, keyBeforeEdit);
     }
 
 private Q_SLOTS:
@@ -126,7 +211,8 @@ private Q_SLOTS:
         QCOMPARE(column(rows, QStringLiteral("nam")), names);
     }
 
-    // The window edits the rows it is given in place.
+    // The rows are the table's own: a save or a delete finds the current
+    // row again in its table by its rowid.
     void studentsOfSectionCanBeWritten()
     {
         db::Recordset rows;
@@ -237,6 +323,216 @@ private Q_SLOTS:
             QCOMPARE(e.field(), QStringLiteral("id_nom"));
         }
         QCOMPARE(idsNow(), saved ? before + QStringList { id } : before);
+    }
+
+    // A row another program deleted (or changed the key of) between the
+    // window's reading it and the user's Save or Delete: the step is refused
+    // with its message, writes nothing, and does not make the row again, for
+    // every editor. A row added meanwhile takes the rowid of a deleted
+    // student or teacher, who have no key column: the step must not reach
+    // it. A row still stored as read is saved or deleted.
+    void changeOfARowGoneMeanwhile_data()
+    {
+        QTest::addColumn<QString>("kind"); // "student", "teacher" or a reference list
+        QTest::addColumn<bool>("deleting");
+        QTest::addColumn<QString>("between"); // "nothing", "deleted", "replaced", "rekeyed"
+        QTest::addColumn<QString>("message"); // empty when the step is stored
+
+        struct Editor
+        {
+            QString kind;
+            QString editGone;
+            QString deleteGone;
+        };
+        QList<Editor> editors {
+            { QStringLiteral("student"),
+                QStringLiteral("لم يعد هذا الطالب موجوداً، فلم يحفظ التعديل."),
+                QStringLiteral("لم يعد هذا الطالب موجوداً، فلم يحذف شيء.") },
+            { QStringLiteral("teacher"),
+                QStringLiteral("لم يعد هذا المعلم موجوداً، فلم يحفظ التعديل."),
+                QStringLiteral("لم يعد هذا المعلم موجوداً، فلم يحذف شيء.") },
+        };
+        for (const QString& list : kReferenceKinds)
+            editors.append({ list, QStringLiteral("لم يعد هذا العنصر موجوداً، فلم يحفظ التعديل."),
+                QStringLiteral("لم يعد هذا العنصر موجوداً، فلم يحذف شيء.") });
+        for (const auto& editor : editors) {
+            for (const bool deleting : { false, true }) {
+                const QString gone
+                    = (deleting ? editor.deleteGone : editor.editGone) + kListShownAgain;
+                const char* step = deleting ? "delete" : "edit";
+                QTest::addRow("%s, %s, still stored", qPrintable(editor.kind), step)
+                    << editor.kind << deleting << "nothing" << QString();
+                QTest::addRow("%s, %s, deleted", qPrintable(editor.kind), step)
+                    << editor.kind << deleting << "deleted" << gone;
+                QTest::addRow("%s, %s, deleted and another added", qPrintable(editor.kind), step)
+                    << editor.kind << deleting << "replaced" << gone;
+                QTest::addRow("%s, %s, its key changed", qPrintable(editor.kind), step)
+                    << editor.kind << deleting << "rekeyed" << gone;
+            }
+        }
+    }
+
+    void changeOfARowGoneMeanwhile()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, deleting);
+        QFETCH(QString, between);
+        QFETCH(QString, message);
+        const QString table = tableOf(kind);
+        const QString keyField = keyFieldOf(kind);
+        const bool person = table != QLatin1String("first_data");
+        // The row the user works on is the last one added, so that a row
+        // added after its delete takes its rowid.
+        const QString key = person ? QStringLiteral("1000000020") : QStringLiteral("جدة");
+        const QString otherKey = person ? QStringLiteral("1000000021") : QStringLiteral("أبها");
+        const QString typedKey = person ? QStringLiteral("1000000022") : QStringLiteral("مكة");
+        if (kind == QLatin1String("student")) {
+            addStudent(key, QStringLiteral("ياسر"), QStringLiteral("الأول"), QStringLiteral("أ"));
+        } else if (kind == QLatin1String("teacher")) {
+            m_db.exec("INSERT INTO teacher (id_nom, nam) VALUES ('2000000001', 'سالم')");
+            m_db.exec("INSERT INTO teacher (id_nom, nam) VALUES (?, 'ياسر')", { key });
+        } else {
+            m_db.exec("INSERT INTO first_data (kind_data, info) VALUES (?, 'تبوك')", { kind });
+            m_db.exec("INSERT INTO first_data (kind_data, info) VALUES (?, ?)", { kind, key });
+        }
+        db::Recordset rows;
+        openEditorRows(rows, m_db, kind);
+        for (rows.moveFirst(); rows.text(keyField) != key; rows.moveNext()) { }
+        const qint64 rowid = rows.rowId();
+
+        {
+            db::Database other;
+            openOther(other);
+            const QString where = QStringLiteral(" WHERE %1 = ?").arg(keyField);
+            if (between == QLatin1String("rekeyed")) {
+                other.exec(QStringLiteral("UPDATE %1 SET %2 = ?").arg(table, keyField) + where,
+                    { otherKey, key });
+            } else if (between != QLatin1String("nothing")) {
+                other.exec(QStringLiteral("DELETE FROM %1").arg(table) + where, { key });
+                if (between == QLatin1String("replaced")) {
+                    if (kind == QLatin1String("student"))
+                        other.exec("INSERT INTO student (id_nom, nam, s_class, s_section) "
+                                   "VALUES (?, 'سالم', 'الأول', 'أ')",
+                            { otherKey });
+                    else if (kind == QLatin1String("teacher"))
+                        other.exec(
+                            "INSERT INTO teacher (id_nom, nam) VALUES (?, 'سالم')", { otherKey });
+                    else
+                        other.exec("INSERT INTO first_data (kind_data, info) VALUES (?, ?)",
+                            { kind, otherKey });
+                }
+            }
+        }
+        if (between == QLatin1String("replaced") && person)
+            QCOMPARE(m_db.query(QStringLiteral("SELECT rowid FROM %1 WHERE id_nom = ?").arg(table),
+                             { otherKey })
+                         .rows.first()
+                         .first()
+                         .toLongLong(),
+                rowid);
+        const QStringList before = stored(table);
+
+        QString refusal;
+        try {
+            if (deleting) {
+                if (kind == QLatin1String("student"))
+                    people::deleteStudent(m_db, rows);
+                else if (kind == QLatin1String("teacher"))
+                    people::deleteTeacher(m_db, rows);
+                else
+                    people::deleteReferenceEntry(m_db, rows);
+            } else {
+                save(m_db, rows, kind, typedKey, key);
+            }
+        } catch (const db::RowGone& e) {
+            refusal = e.message();
+        }
+        QCOMPARE(refusal, message);
+        QVERIFY(!m_db.inTransaction());
+        if (!message.isEmpty()) {
+            QCOMPARE(stored(table), before);
+            QCOMPARE(rowsHolding(table, keyField, typedKey), 0);
+            return;
+        }
+        QCOMPARE(rowsHolding(table, keyField, key), 0);
+        QCOMPARE(rowsHolding(table, keyField, typedKey), deleting ? 0 : 1);
+        QCOMPARE(stored(table).size(), before.size() - (deleting ? 1 : 0));
+    }
+
+    // Another program stores the same identity number (or list entry) while
+    // a save is between its test and its write: the save holds the write
+    // lock from its test on, so the other program's save waits for it (here
+    // it gives up at once, as the database is busy) and, tried again, is
+    // refused. Never do two rows hold the number.
+    void takenKeyCannotSlipInBetweenTestAndWrite_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("editing"); // the first save changes a stored row's key
+        QTest::addColumn<QString>("taken"); // the other save's refusal at its second try
+        const QString key = QStringLiteral("1000000030");
+        QTest::newRow("a new student")
+            << "student" << false
+            << QStringLiteral("رقم الهوية :") + key + QStringLiteral(" موجود من قبل");
+        QTest::newRow("a student's number changed")
+            << "student" << true << QStringLiteral("رقم الهوية :") + key + " موجود من قبل";
+        QTest::newRow("a new teacher")
+            << "teacher" << false << QStringLiteral("رقم الهوية :") + key + " موجود من قبل";
+        QTest::newRow("a teacher's number changed")
+            << "teacher" << true << QStringLiteral("رقم الهوية :") + key + " موجود من قبل";
+        for (const QString& list : kReferenceKinds)
+            QTest::addRow("a new entry of %s", qPrintable(list))
+                << list << false << list + QStringLiteral(" : جدة موجودة من قبل");
+    }
+
+    void takenKeyCannotSlipInBetweenTestAndWrite()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, editing);
+        QFETCH(QString, taken);
+        const QString table = tableOf(kind);
+        const QString keyField = keyFieldOf(kind);
+        const QString key = table == QLatin1String("first_data") ? QStringLiteral("جدة")
+                                                                 : QStringLiteral("1000000030");
+        if (kind == QLatin1String("teacher"))
+            m_db.exec("INSERT INTO teacher (id_nom, nam) VALUES ('2000000001', 'سالم')");
+
+        // The other program gives up soon rather than wait for the save.
+        const int savedTimeout = db::Database::busyTimeoutMs();
+        db::Database::setBusyTimeoutMs(100);
+        const auto restore = qScopeGuard([&] { db::Database::setBusyTimeoutMs(savedTimeout); });
+        db::Database other;
+        openOther(other);
+        db::Recordset otherRows;
+        openEditorRows(otherRows, other, kind);
+        const auto otherSave = [&] { save(other, otherRows, kind, key, std::nullopt); };
+
+        db::Recordset rows;
+        openEditorRows(rows, m_db, kind);
+        std::optional<QString> keyBeforeEdit;
+        if (editing) {
+            rows.moveLast();
+            keyBeforeEdit = rows.text(keyField);
+        }
+        {
+            testing::WriteInBetween between(m_db, table.toLatin1(), otherSave);
+            save(m_db, rows, kind, key, keyBeforeEdit);
+            QVERIFY(between.tried());
+            QVERIFY2(!between.wrote(), "the other save got in between the test and the write");
+            QCOMPARE(between.failure(), db::failureMessage(db::DbFailure::Busy));
+        }
+        QVERIFY(!m_db.inTransaction());
+        QVERIFY(!other.inTransaction());
+        QCOMPARE(rowsHolding(table, keyField, key), 1);
+
+        // Tried again, the other save finds the number taken.
+        QString refusal;
+        try {
+            otherSave();
+        } catch (const people::EntryRefused& e) {
+            refusal = e.message();
+        }
+        QCOMPARE(refusal, taken);
+        QCOMPARE(rowsHolding(table, keyField, key), 1);
     }
 
     void hasStudents()

@@ -266,6 +266,32 @@ private Q_SLOTS:
         QCOMPARE(position(w), QStringLiteral("1"));
     }
 
+    // Another program deleted the entry after the window read it.
+    void rowGoneMeanwhile_data()
+    {
+        addRowGoneRows(QStringLiteral("لم يعد هذا العنصر موجوداً، فلم يحفظ التعديل."),
+            QStringLiteral("لم يعد هذا العنصر موجوداً، فلم يحذف شيء."));
+    }
+
+    void rowGoneMeanwhile()
+    {
+        QFETCH(bool, deleting);
+        QFETCH(QString, message);
+        for (const char* e : { "أ", "ب", "ج" })
+            addEntry(kTravel, QString::fromUtf8(e));
+        auto* w = open(kTravel);
+        w->rows().setAbsolutePosition(2);
+        checkRowGoneMeanwhile(
+            *m_session, w, QStringLiteral("first_data"), deleting,
+            [this] {
+                m_fixture.folder->exec(
+                    QStringLiteral("DELETE FROM first_data WHERE kind_data = ? AND info = 'ب'"),
+                    { kTravel });
+            },
+            QStringLiteral("info"), QStringLiteral("الرياض"), message);
+        QCOMPARE(entries(kTravel), (QStringList { QStringLiteral("أ"), QStringLiteral("ج") }));
+    }
+
     void emptyList()
     {
         addEntry(kTravel, QStringLiteral("جدة"));

@@ -535,6 +535,30 @@ private Q_SLOTS:
             QStringList { QStringLiteral("1000000001|الرياضيات") });
     }
 
+    // Another program deleted the student after the window read him.
+    void rowGoneMeanwhile_data()
+    {
+        addRowGoneRows(QStringLiteral("لم يعد هذا الطالب موجوداً، فلم يحفظ التعديل."),
+            QStringLiteral("لم يعد هذا الطالب موجوداً، فلم يحذف شيء."));
+    }
+
+    void rowGoneMeanwhile()
+    {
+        QFETCH(bool, deleting);
+        QFETCH(QString, message);
+        auto* w = open(kSchool);
+        w->rows().setAbsolutePosition(2); // خالد
+        checkRowGoneMeanwhile(
+            *m_session, w, QStringLiteral("student"), deleting,
+            [this] {
+                m_fixture.folder->exec(
+                    QStringLiteral("DELETE FROM student WHERE id_nom = '1000000001'"));
+            },
+            QStringLiteral("nam"), QStringLiteral("خالد بن سعد"), message);
+        QCOMPARE(position(w), QStringLiteral("2"));
+        QCOMPARE(current("nam"), QStringLiteral("سعد"));
+    }
+
     void rightsRefused_data()
     {
         testing::addEditorRightRows(

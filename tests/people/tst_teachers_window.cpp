@@ -433,6 +433,29 @@ private Q_SLOTS:
         }
     }
 
+    // Another program deleted the teacher after the window read him.
+    void rowGoneMeanwhile_data()
+    {
+        addRowGoneRows(QStringLiteral("لم يعد هذا المعلم موجوداً، فلم يحفظ التعديل."),
+            QStringLiteral("لم يعد هذا المعلم موجوداً، فلم يحذف شيء."));
+    }
+
+    void rowGoneMeanwhile()
+    {
+        QFETCH(bool, deleting);
+        QFETCH(QString, message);
+        auto* w = open(kFiveTeachers);
+        w->rows().setAbsolutePosition(3); // خالد
+        checkRowGoneMeanwhile(
+            *m_session, w, QStringLiteral("teacher"), deleting,
+            [this] {
+                m_fixture.folder->exec(QStringLiteral("DELETE FROM teacher WHERE nam = 'خالد'"));
+            },
+            QStringLiteral("nam"), QStringLiteral("خالد بن سعد"), message);
+        QCOMPARE(position(w), QStringLiteral("3"));
+        QCOMPARE(w->rows().text(QStringLiteral("nam")), QStringLiteral("سعد"));
+    }
+
     void deleteAnsweredNoKeepsTheRow()
     {
         auto* w = open(kFiveTeachers);

@@ -11,6 +11,7 @@
 #include "core/users/user_rules.h"
 #include "support/lock_holder.h"
 #include "support/program_folder.h"
+#include "support/write_in_between.h"
 #include "user_rows.h"
 
 #include <QScopeGuard>
@@ -41,46 +42,6 @@ QString refusal(const std::function<void()>& step)
     }
     return {};
 }
-
-// Another program's write to the same file, made at the moment the watched
-// connection first prepares a write to `users`: after a step's rules have
-// read the rows, before the step stores. Whether it got through is kept.
-class WriteInBetween
-{
-public:
-    WriteInBetween(db::Database& watched, std::function<void()> write)
-        : m_watched(watched)
-        , m_write(std::move(write))
-    {
-        sqlite3_set_authorizer(m_watched.handle(), &WriteInBetween::authorize, this);
-    }
-    ~WriteInBetween() { sqlite3_set_authorizer(m_watched.handle(), nullptr, nullptr); }
-    bool tried() const { return m_tried; }
-    bool wrote() const { return m_wrote; }
-
-private:
-    static int authorize(
-        void* self, int action, const char* table, const char*, const char*, const char*)
-    {
-        auto* between = static_cast<WriteInBetween*>(self);
-        const bool writes
-            = action == SQLITE_INSERT || action == SQLITE_UPDATE || action == SQLITE_DELETE;
-        if (writes && !between->m_tried && qstrcmp(table, "users") == 0) {
-            between->m_tried = true;
-            try {
-                between->m_write();
-                between->m_wrote = true;
-            } catch (const db::DbError&) {
-            }
-        }
-        return SQLITE_OK;
-    }
-
-    db::Database& m_watched;
-    std::function<void()> m_write;
-    bool m_tried = false;
-    bool m_wrote = false;
-};
 
 } // namespace
 
@@ -621,7 +582,8 @@ void TestUserRules::rulesHoldAgainstAWriteInBetween()
     const qint64 sara = nomOf(QStringLiteral("s3"));
     QString message;
     {
-        WriteInBetween other(m_session->database(), [&] { m_folder->exec(between); });
+        testing::WriteInBetween other(
+            m_session->database(), "users", [&] { m_folder->exec(between); });
         if (step == QLatin1String("add 9")) {
             message = refusal([&] {
                 rules.saveUser({},

@@ -2,6 +2,7 @@
 #include "core/common/bidi.h"
 
 #include "core/common/skip_on_failure.h"
+#include "core/db/row_gone.h"
 
 #include <QRegularExpression>
 #include <algorithm>
@@ -222,6 +223,12 @@ void Recordset::addNew()
     Q_EMIT currentChanged();
 }
 
+qint64 Recordset::rowId() const
+{
+    requireCurrent();
+    return m_rows.at(m_index).rowid;
+}
+
 void Recordset::loadRow(int index)
 {
     const auto result = m_db->query(
@@ -263,9 +270,15 @@ void Recordset::update()
         for (const auto& n : names)
             sets << n + QStringLiteral(" = ?");
         params << row.rowid;
-        m_db->exec(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?")
-                       .arg(m_table, sets.join(QStringLiteral(", "))),
+        const int changed = m_db->exec(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?")
+                                           .arg(m_table, sets.join(QStringLiteral(", "))),
             params);
+        if (changed == 0) {
+            // What was written cannot be stored anywhere: it goes, so that
+            // moving on does not try again.
+            m_pending.clear();
+            throw RowGone(QStringLiteral("السجل"), RowChange::Edit, RowGone::Then::Nothing);
+        }
     }
     m_pending.clear();
     loadRow(m_index);
@@ -295,8 +308,10 @@ void Recordset::deleteCurrent()
         return;
     }
     m_pending.clear();
-    m_db->exec(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(m_table),
-        { m_rows.at(m_index).rowid });
+    if (m_db->exec(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(m_table),
+            { m_rows.at(m_index).rowid })
+        == 0)
+        throw RowGone(QStringLiteral("السجل"), RowChange::Delete, RowGone::Then::Nothing);
     m_rows.removeAt(m_index);
     // The deleted row stays current until the cursor moves; the next row now
     // stands at the same index.

@@ -16,7 +16,9 @@ namespace db {
 // - the absolute position numbers the current row from 1; there is none
 //   before the first row (bof()) or after the last (eof());
 // - an open set with rows starts on its first row;
-// - add, update and delete reach the file at once;
+// - add, update and delete reach the file at once; an update or delete of a
+//   row that is no longer in the file (another program deleted it since the
+//   set was read) writes nothing and throws db::RowGone;
 // - a field written without update() is stored when the cursor leaves the row.
 // Field names are matched without regard to letter case.
 //
@@ -61,6 +63,9 @@ public:
     // Rows as read, for grids bound to the set.
     QVariant valueAt(int row, int column) const { return m_rows.at(row).values.at(column); }
     int currentIndex() const { return m_index; }
+    // The current row's rowid in its table (a set that can be written); 0
+    // for a row being added. Throws DbError when there is no current row.
+    qint64 rowId() const;
     QString table() const { return m_table; }
 
 Q_SIGNALS:

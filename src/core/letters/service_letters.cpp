@@ -119,11 +119,18 @@ QList<Replacement> ticketReplacements(const app::SchoolSettings& school,
 
 bool rememberReferenceEntry(db::Session& session, const QString& kind, const QString& info)
 {
-    if (people::referenceEntryTaken(session.database(), kind, info))
-        return false;
-    session.database().exec(
-        QStringLiteral("insert into first_data (kind_data, info) values (?, ?)"), { kind, info });
-    return true;
+    db::Database& database = session.database();
+    bool added = false;
+    // Tested and added under the write lock, so that no other program adds
+    // the same entry in between.
+    db::inTransactionAllOrNothing(database, [&] {
+        if (people::referenceEntryTaken(database, kind, info))
+            return;
+        database.exec(QStringLiteral("insert into first_data (kind_data, info) values (?, ?)"),
+            { kind, info });
+        added = true;
+    });
+    return added;
 }
 
 QString templateMissingMessage(const QString& templateFile)

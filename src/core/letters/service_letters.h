@@ -82,7 +82,8 @@ QList<platform::docx::Replacement> ticketReplacements(const app::SchoolSettings&
 
 // Adds `info` to the reference list `kind` unless the list holds it already
 // (Latin letters compared without regard to case); the text is stored as
-// given. True when a row was added.
+// given; tested and added as one transaction holding the write lock. True
+// when a row was added.
 bool rememberReferenceEntry(db::Session& session, const QString& kind, const QString& info);
 
 } // namespace letters

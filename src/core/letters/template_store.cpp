@@ -1,6 +1,7 @@
 #include "core/letters/template_store.h"
 #include "core/common/bidi.h"
 
+#include "core/db/row_gone.h"
 #include "core/db/session.h"
 #include "core/platform/docx/template_fill.h"
 #include "core/platform/office/pdf_converter.h"
@@ -51,6 +52,9 @@ const AcceptedKind* acceptedKind(const QString& extension)
     }
     return nullptr;
 }
+
+// The template as a refusal names it: "لم يعد هذا النموذج موجوداً".
+const QString kThisTemplate = QStringLiteral("النموذج");
 
 // The copy of a template while it is written: "<stamp>.dotx.part".
 const QString kPartialSuffix = QStringLiteral(".part");
@@ -204,42 +208,43 @@ StoredTemplate TemplateStore::add(const QString& kind, const QString& file, cons
     stored.name = name;
     stored.extension = fileKind->storedExtension;
     const QString base = stampOf(now);
-    stored.stamp = base;
-    for (int n = 2; QFileInfo::exists(storedPath(stored))
-         || !m_session.database()
-                 .query(QStringLiteral("select nom from forms_templates where code_template = ?"),
-                     { stored.stamp })
-                 .rows.isEmpty();
-         ++n)
-        stored.stamp = base + QStringLiteral("-%1").arg(n);
-
+    db::Database& database = m_session.database();
+    // The stamp is chosen, the copy written and the row added under the
+    // write lock, so that no other program takes the same stamp in between.
     // The copy is written under a passing name and given its own only when
     // whole, and the row comes last: a failure leaves neither behind, and a
-    // program killed part way leaves what clearLeftovers() removes.
-    const QString target = storedPath(stored);
-    const QString partial = target + kPartialSuffix;
-    if (!writeDurably(partial, bytes)) {
-        QFile::remove(partial);
-        throw common::Error(QStringLiteral("تعذر حفظ نسخة النموذج في مجلد البيانات\n%1")
-                                .arg(common::isolatedPath(target)));
-    }
-    if (!QFile::rename(partial, target)) {
-        QFile::remove(partial);
-        throw common::Error(QStringLiteral("تعذر حفظ نسخة النموذج في مجلد البيانات\n%1")
-                                .arg(common::isolatedPath(target)));
-    }
-    syncFolder(QFileInfo(target).absolutePath());
+    // program killed part way leaves what clearLeftovers() removes, or a
+    // whole copy whose row the engine rolls back.
+    QString target;
     try {
-        db::Recordset rs;
-        rs.reopen(m_session.database(), QStringLiteral("select * from forms_templates "));
-        rs.addNew();
-        rs.setValue(QStringLiteral("kind_template"), kind);
-        rs.setValue(QStringLiteral("nam_template"), stored.name);
-        rs.setValue(QStringLiteral("typ_template"), stored.extension);
-        rs.setValue(QStringLiteral("code_template"), stored.stamp);
-        rs.update();
+        db::inTransactionAllOrNothing(database, [&] {
+            stored.stamp = base;
+            for (int n = 2; QFileInfo::exists(storedPath(stored))
+                 || !database
+                         .query(QStringLiteral(
+                                    "select nom from forms_templates where code_template = ?"),
+                             { stored.stamp })
+                         .rows.isEmpty();
+                 ++n)
+                stored.stamp = base + QStringLiteral("-%1").arg(n);
+
+            const QString copy = storedPath(stored);
+            const QString partial = copy + kPartialSuffix;
+            if (!writeDurably(partial, bytes) || !QFile::rename(partial, copy)) {
+                QFile::remove(partial);
+                throw common::Error(QStringLiteral("تعذر حفظ نسخة النموذج في مجلد البيانات\n%1")
+                                        .arg(common::isolatedPath(copy)));
+            }
+            target = copy;
+            syncFolder(QFileInfo(target).absolutePath());
+            database.exec(QStringLiteral("INSERT INTO forms_templates (kind_template, "
+                                         "nam_template, typ_template, code_template) "
+                                         "VALUES (?, ?, ?, ?)"),
+                { kind, stored.name, stored.extension, stored.stamp });
+        });
     } catch (...) {
-        QFile::remove(target);
+        if (!target.isEmpty())
+            QFile::remove(target);
         throw;
     }
     return stored;
@@ -254,25 +259,28 @@ bool TemplateStore::contains(const QString& kind, const QString& stamp)
                 .rows.isEmpty();
 }
 
-bool TemplateStore::remove(const QString& kind, const QString& stamp)
+void TemplateStore::remove(const QString& kind, const QString& stamp)
 {
-    db::Recordset rs;
-    rs.reopen(m_session.database(),
-        QStringLiteral("select * from forms_templates where kind_template = ? and code_template = "
-                       "? order by nom"),
-        { kind, stamp });
-    if (rs.recordCount() == 0)
-        return false;
-    rs.moveFirst();
-    const QString path = storedPath({ rs.text(QStringLiteral("nam_template")),
-        rs.text(QStringLiteral("typ_template")), rs.text(QStringLiteral("code_template")) });
+    db::Database& database = m_session.database();
+    QString path;
+    db::inTransactionAllOrNothing(database, [&] {
+        const db::QueryResult found = database.query(
+            QStringLiteral("select nom, nam_template, typ_template, code_template from "
+                           "forms_templates where kind_template = ? and code_template = ? "
+                           "order by nom limit 1"),
+            { kind, stamp });
+        if (found.rows.isEmpty())
+            throw db::RowGone(kThisTemplate, db::RowChange::Delete);
+        const auto& row = found.rows.first();
+        path = storedPath({ row.at(1).toString(), row.at(2).toString(), row.at(3).toString() });
+        database.exec(QStringLiteral("delete from forms_templates where nom = ?"), { row.at(0) });
+    });
     // The row goes first: a program ended between the two leaves a copy
     // without a row, which costs disk only, rather than a row without its
-    // copy. A copy that cannot be removed stays behind.
-    rs.deleteCurrent();
+    // copy. A copy that cannot be removed stays behind; a row another
+    // program deleted leaves its copy to it.
     if (QFileInfo(path).isFile())
         QFile::remove(path);
-    return true;
 }
 
 void TemplateStore::clearLeftovers()

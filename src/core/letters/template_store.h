@@ -38,10 +38,11 @@ public:
     // stamp is the Gregorian date and time of `now`; a second template
     // stamped in the same second gets "-2", "-3" … after it, so no two share
     // a stored file. Throws common::Error with the message to show; then
-    // nothing is stored. The copy is written under a passing name and renamed
-    // when whole, then the row is added: a program ended part way leaves at
-    // most a file under the passing name, which clearLeftovers() removes, or
-    // a whole copy without a row, which costs disk only.
+    // nothing is stored. The stamp is chosen and the row added in one
+    // transaction holding the write lock, with the copy written between:
+    // under a passing name, renamed when whole. A program ended part way
+    // leaves at most a file under the passing name, which clearLeftovers()
+    // removes, or a whole copy without a row, which costs disk only.
     StoredTemplate add(const QString& kind, const QString& file,
         const QDateTime& now = QDateTime::currentDateTime());
 
@@ -56,9 +57,12 @@ public:
 
     // Whether a row of the kind with the stamp exists.
     bool contains(const QString& kind, const QString& stamp);
-    // Removes the row of the kind with that stamp, then its stored copy
-    // (when there is one). False when no such row exists.
-    bool remove(const QString& kind, const QString& stamp);
+    // Removes the row of the kind with that stamp, as one transaction
+    // holding the write lock, then its stored copy (when there is one). A
+    // row no longer stored (another program deleted it since the list was
+    // read) throws db::RowGone, and nothing is removed, its copy neither.
+    // Throws db::DbError when the database fails.
+    void remove(const QString& kind, const QString& stamp);
 
     // The extensions of the files add() takes, in lower case: ".dotx",
     // ".docx", ".dot", ".doc" (any case of them is taken).

@@ -6,6 +6,10 @@
 
 namespace people {
 
+namespace {
+const QString kThisEntry = QStringLiteral("العنصر");
+}
+
 void openReferenceList(db::Recordset& rows, db::Database& database, const QString& kind)
 {
     rows.reopen(database,
@@ -21,14 +25,22 @@ bool referenceEntryTaken(db::Database& database, const QString& kind, const QStr
                 .rows.isEmpty();
 }
 
-void saveReferenceEntry(db::Database& database, db::Recordset& rows, const QString& kind,
+void saveReferenceEntry(db::Database& database, const db::Recordset& rows, const QString& kind,
     const QString& info, const std::optional<QString>& infoBeforeEdit)
 {
-    if (keyToTest(infoBeforeEdit, info) && referenceEntryTaken(database, kind, info))
-        throw EntryRefused(kind + QStringLiteral(" : ") + info + QStringLiteral(" موجودة من قبل"),
-            QStringLiteral("info"));
-    writeEntry(rows, !infoBeforeEdit,
+    storeEntry(database, rows, QStringLiteral("info"), !infoBeforeEdit, kThisEntry,
+        [&] {
+            if (keyToTest(infoBeforeEdit, info) && referenceEntryTaken(database, kind, info))
+                throw EntryRefused(
+                    kind + QStringLiteral(" : ") + info + QStringLiteral(" موجودة من قبل"),
+                    QStringLiteral("info"));
+        },
         { { QStringLiteral("kind_data"), kind }, { QStringLiteral("info"), info } });
+}
+
+void deleteReferenceEntry(db::Database& database, const db::Recordset& rows)
+{
+    deleteEntry(database, rows, QStringLiteral("info"), kThisEntry);
 }
 
 QStringList referenceEntries(db::Database& database, const QString& kind, EntryOrder order)

@@ -24,13 +24,19 @@ void openReferenceList(db::Recordset& rows, db::Database& database, const QStrin
 // another list.
 bool referenceEntryTaken(db::Database& database, const QString& kind, const QString& info);
 
-// Saves `info` into `rows` (opened by openReferenceList on `kind`): a new
-// entry when `infoBeforeEdit` is empty, else the current row, whose entry
-// was `infoBeforeEdit`. An entry the list holds already is refused with
-// people::EntryRefused (tested only when it is new or changed), nothing
-// written.
-void saveReferenceEntry(db::Database& database, db::Recordset& rows, const QString& kind,
+// Saves `info` into the list `kind`: a new entry when `infoBeforeEdit` is
+// empty, else into the current row of `rows` (opened by openReferenceList on
+// `kind`), whose entry was `infoBeforeEdit`. Refused, nothing written: a row
+// another program deleted since it was read, or changed (db::RowGone); an
+// entry the list holds already, tested only when it is new or changed
+// (people::EntryRefused). The test and the write are one transaction
+// holding the write lock. `rows` is left as read.
+void saveReferenceEntry(db::Database& database, const db::Recordset& rows, const QString& kind,
     const QString& info, const std::optional<QString>& infoBeforeEdit);
+
+// Deletes the current row of `rows` (opened by openReferenceList), when it
+// is still stored as read; else throws db::RowGone and deletes nothing.
+void deleteReferenceEntry(db::Database& database, const db::Recordset& rows);
 
 enum class EntryOrder
 {

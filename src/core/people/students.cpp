@@ -7,6 +7,8 @@
 namespace people {
 
 namespace {
+const QString kThisStudent = QStringLiteral("الطالب");
+
 QStringList firstColumn(const db::QueryResult& result)
 {
     QStringList values;
@@ -47,12 +49,10 @@ bool studentIdentityTaken(db::Database& database, const QString& id)
                 .rows.isEmpty();
 }
 
-void saveStudent(db::Database& database, db::Recordset& rows, const StudentEntry& entry,
+void saveStudent(db::Database& database, const db::Recordset& rows, const StudentEntry& entry,
     const std::optional<QString>& idBeforeEdit)
 {
     checkIdentityNumber(entry.idNom);
-    if (keyToTest(idBeforeEdit, entry.idNom) && studentIdentityTaken(database, entry.idNom))
-        throw identityTaken(entry.idNom, !idBeforeEdit);
     const bool adding = !idBeforeEdit;
     QList<FieldText> fields { { QStringLiteral("id_nom"), entry.idNom },
         { QStringLiteral("nam"), entry.name }, { QStringLiteral("nationality"), entry.nationality },
@@ -63,7 +63,18 @@ void saveStudent(db::Database& database, db::Recordset& rows, const StudentEntry
     if (adding)
         fields << FieldText { QStringLiteral("s_class"), entry.studentClass }
                << FieldText { QStringLiteral("s_section"), entry.section };
-    writeEntry(rows, adding, fields);
+    storeEntry(
+        database, rows, QStringLiteral("id_nom"), adding, kThisStudent,
+        [&] {
+            if (keyToTest(idBeforeEdit, entry.idNom) && studentIdentityTaken(database, entry.idNom))
+                throw identityTaken(entry.idNom, adding);
+        },
+        fields);
+}
+
+void deleteStudent(db::Database& database, const db::Recordset& rows)
+{
+    deleteEntry(database, rows, QStringLiteral("id_nom"), kThisStudent);
 }
 
 bool hasStudents(db::Database& database)

@@ -51,13 +51,22 @@ struct StudentEntry
     QString section; // s_section
 };
 
-// Saves `entry` into `rows` (opened by openStudentsOfSection): a new student
-// when `idBeforeEdit` is empty, else the current row, whose identity number
-// was `idBeforeEdit`. Refused with people::EntryRefused, nothing written: an
-// identity number that is not ten digits, then one a student of any class
-// holds (tested only when it is new or changed).
-void saveStudent(db::Database& database, db::Recordset& rows, const StudentEntry& entry,
+// Saves `entry`: a new student when `idBeforeEdit` is empty, else into the
+// current row of `rows` (opened by openStudentsOfSection), whose identity
+// number was `idBeforeEdit`. Refused, nothing written: an identity number
+// that is not ten digits (people::EntryRefused); a row another program
+// deleted since it was read, or gave another identity number
+// (db::RowGone); an identity number a student of any class holds, tested
+// only when it is new or changed (people::EntryRefused). The test and the
+// write are one transaction holding the write lock, so another program
+// cannot store the same number in between. `rows` is left as read.
+void saveStudent(db::Database& database, const db::Recordset& rows, const StudentEntry& entry,
     const std::optional<QString>& idBeforeEdit);
+
+// Deletes the current row of `rows` (opened by openStudentsOfSection), when
+// it is still stored as read; else throws db::RowGone and deletes nothing.
+// `rows` is left as read.
+void deleteStudent(db::Database& database, const db::Recordset& rows);
 
 // Whether any student is stored.
 bool hasStudents(db::Database& database);

@@ -6,6 +6,10 @@
 
 namespace people {
 
+namespace {
+const QString kThisTeacher = QStringLiteral("المعلم");
+}
+
 void openTeachers(db::Recordset& rows, db::Database& database)
 {
     rows.reopen(database, QStringLiteral("select * from teacher order by nam COLLATE ar"));
@@ -17,14 +21,21 @@ bool teacherIdentityTaken(db::Database& database, const QString& id)
                 .rows.isEmpty();
 }
 
-void saveTeacher(db::Database& database, db::Recordset& rows, const TeacherEntry& entry,
+void saveTeacher(db::Database& database, const db::Recordset& rows, const TeacherEntry& entry,
     const std::optional<QString>& idBeforeEdit)
 {
     checkIdentityNumber(entry.idNom);
-    if (keyToTest(idBeforeEdit, entry.idNom) && teacherIdentityTaken(database, entry.idNom))
-        throw identityTaken(entry.idNom, !idBeforeEdit);
-    writeEntry(rows, !idBeforeEdit,
+    storeEntry(database, rows, QStringLiteral("id_nom"), !idBeforeEdit, kThisTeacher,
+        [&] {
+            if (keyToTest(idBeforeEdit, entry.idNom) && teacherIdentityTaken(database, entry.idNom))
+                throw identityTaken(entry.idNom, !idBeforeEdit);
+        },
         { { QStringLiteral("id_nom"), entry.idNom }, { QStringLiteral("nam"), entry.name } });
+}
+
+void deleteTeacher(db::Database& database, const db::Recordset& rows)
+{
+    deleteEntry(database, rows, QStringLiteral("id_nom"), kThisTeacher);
 }
 
 QStringList teacherNames(db::Database& database)

@@ -28,13 +28,20 @@ struct TeacherEntry
     QString name; // nam
 };
 
-// Saves `entry` into `rows` (opened by openTeachers): a new teacher when
-// `idBeforeEdit` is empty, else the current row, whose identity number was
-// `idBeforeEdit`. Refused with people::EntryRefused, nothing written: an
-// identity number that is not ten digits, then one another teacher holds
-// (tested only when it is new or changed).
-void saveTeacher(db::Database& database, db::Recordset& rows, const TeacherEntry& entry,
+// Saves `entry`: a new teacher when `idBeforeEdit` is empty, else into the
+// current row of `rows` (opened by openTeachers), whose identity number was
+// `idBeforeEdit`. Refused, nothing written: an identity number that is not
+// ten digits (people::EntryRefused); a row another program deleted since it
+// was read, or gave another identity number (db::RowGone); an identity
+// number another teacher holds, tested only when it is new or changed
+// (people::EntryRefused). The test and the write are one transaction
+// holding the write lock. `rows` is left as read.
+void saveTeacher(db::Database& database, const db::Recordset& rows, const TeacherEntry& entry,
     const std::optional<QString>& idBeforeEdit);
+
+// Deletes the current row of `rows` (opened by openTeachers), when it is
+// still stored as read; else throws db::RowGone and deletes nothing.
+void deleteTeacher(db::Database& database, const db::Recordset& rows);
 
 // The names of the teachers in their order; rows without a name are left out.
 QStringList teacherNames(db::Database& database);

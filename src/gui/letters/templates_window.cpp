@@ -261,6 +261,8 @@ void TemplatesWindow::deleteTemplate()
         ui::BusyCursor busy;
         m_store->remove(m_kindKey, stamp);
     } catch (const common::Error& error) {
+        // Also a template another program deleted while the question was
+        // shown: told, and the list below shows the templates as they stand.
         ui::msg(error.message(), ui::MsgStyle::Ok);
     }
     refill();

@@ -4,6 +4,7 @@
 #include "core/common/bidi.h"
 #include "core/common/skip_on_failure.h"
 #include "core/db/recordset.h"
+#include "core/db/row_gone.h"
 #include "core/db/session.h"
 #include "core/people/entry_rules.h"
 #include "gui/app/application.h"
@@ -320,24 +321,38 @@ void GridEditor::save()
             if (m_setup.fields.at(i).field == e.field())
                 entryBoxes.at(i)->setFocus();
         return;
+    } catch (const db::RowGone& e) {
+        // Another program deleted the row meanwhile: nothing is left to
+        // edit, and the grid shows the rows as they now stand.
+        ui::msg(e.message(), ui::MsgStyle::Ok);
+        showBrowseView();
+        reloadAt(m_positionBeforeEntry);
+        if (browsing())
+            rowsGrid->setFocus();
+        return;
     } catch (const common::Error& e) {
-        // A database failure: nothing half-written stays behind, the window
-        // stays in its entry view.
+        // A database failure: nothing was written, the window stays in its
+        // entry view.
         ui::msg(e.message(), ui::MsgStyle::Ok);
         return;
     }
 
-    db::Recordset& rs = m_rows;
     showBrowseView();
-    reloadRows();
-    if (!adding && rs.recordCount() > 0) {
-        if (!m_positionBeforeEntry || *m_positionBeforeEntry < rs.recordCount())
-            returnTo(m_positionBeforeEntry);
-        else
-            common::skipOnFailure([&rs] { rs.moveLast(); });
-    }
+    if (adding)
+        reloadRows();
+    else
+        reloadAt(m_positionBeforeEntry);
     if (browsing())
         rowsGrid->setFocus();
+}
+
+void GridEditor::reloadAt(std::optional<int> position)
+{
+    db::Recordset& rs = m_rows;
+    reloadRows();
+    if (rs.recordCount() > 0 && position && *position < rs.recordCount())
+        returnTo(position);
+    showPosition();
 }
 
 void GridEditor::goBack()
@@ -358,22 +373,34 @@ void GridEditor::deleteCurrent()
         ui::msg(kNothingToDelete, ui::MsgStyle::Ok);
         return;
     }
-    // A name or a delete the database refuses leaves the question blank or
-    // the row in place, as the grid then shows.
+    // A name the database refuses leaves the question blank.
     QString name;
     common::skipOnFailure([&] { name = rs.text(m_setup.nameField); });
     if (ui::msg(
             m_setup.deleteQuestion + common::isolated(common::oneLine(name)), ui::MsgStyle::YesNo)
         != ui::MsgAnswer::Yes)
         return;
-    common::skipOnFailure([&rs] { rs.deleteCurrent(); });
-    common::skipOnFailure([&rs] { rs.movePrevious(); });
-    if (rs.bof()) {
+    const std::optional<int> deleted = rs.absolutePosition();
+    try {
+        removeEntry();
+    } catch (const common::Error& e) {
+        // A row another program deleted meanwhile (db::RowGone), or a
+        // database failure: nothing was deleted, and the grid shows the rows
+        // as they now stand.
+        ui::msg(e.message(), ui::MsgStyle::Ok);
+        reloadAt(deleted);
+        return;
+    }
+    // The row before the deleted one becomes current; the first row stays
+    // first, with a beep.
+    reloadRows();
+    if (deleted && *deleted > 1) {
+        returnTo(*deleted - 1);
+    } else {
         common::skipOnFailure([&rs] { rs.moveFirst(); });
         beep();
     }
     showPosition();
-    returnTo(rs.absolutePosition());
 }
 
 bool GridEditor::identityKeyAccepted(QLineEdit* box, const QString& typed) const

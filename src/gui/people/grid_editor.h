@@ -113,9 +113,14 @@ protected:
     virtual void openGridQuery() = 0;
     // Saves the boxes through the logic: a new row when `keyBeforeEdit` is
     // empty, else the current row, whose key it was. Throws
-    // people::EntryRefused for an entry the logic refuses, common::Error
-    // when the database fails.
+    // people::EntryRefused for an entry the logic refuses, db::RowGone for
+    // an edited row another program deleted meanwhile, common::Error when
+    // the database fails. The rows are left as read.
     virtual void storeEntry(const std::optional<QString>& keyBeforeEdit) = 0;
+    // Deletes the current row through the logic. Throws db::RowGone for a
+    // row another program deleted meanwhile, common::Error when the database
+    // fails. The rows are left as read.
+    virtual void removeEntry() = 0;
 
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -164,6 +169,9 @@ private:
     void showBrowseView();
     // Makes row `position` current again; none leaves the cursor where it is.
     void returnTo(std::optional<int> position);
+    // Reads the rows anew and makes row `position` current, the last row
+    // when fewer are left.
+    void reloadAt(std::optional<int> position);
     void beep();
     bool identityKeyAccepted(QLineEdit* box, const QString& typed) const;
 

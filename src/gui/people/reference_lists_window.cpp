@@ -47,6 +47,11 @@ void ReferenceListsWindow::openGridQuery()
     people::openReferenceList(m_rows, m_session.database(), m_kind);
 }
 
+void ReferenceListsWindow::removeEntry()
+{
+    people::deleteReferenceEntry(m_session.database(), m_rows);
+}
+
 void ReferenceListsWindow::storeEntry(const std::optional<QString>& infoBeforeEdit)
 {
     people::saveReferenceEntry(

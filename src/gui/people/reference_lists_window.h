@@ -25,6 +25,7 @@ public:
 protected:
     void openGridQuery() override;
     void storeEntry(const std::optional<QString>& infoBeforeEdit) override;
+    void removeEntry() override;
 
 private:
     QString m_kind;

@@ -182,6 +182,11 @@ void StudentsWindow::openGridQuery()
         m_rows, m_session.database(), ui::storedText(classBox), ui::storedText(sectionBox));
 }
 
+void StudentsWindow::removeEntry()
+{
+    people::deleteStudent(m_session.database(), m_rows);
+}
+
 void StudentsWindow::storeEntry(const std::optional<QString>& idBeforeEdit)
 {
     auto box = [this](Box b) { return entryBox(b)->text(); };

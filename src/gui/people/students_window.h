@@ -30,6 +30,7 @@ public:
 protected:
     void openGridQuery() override;
     void storeEntry(const std::optional<QString>& idBeforeEdit) override;
+    void removeEntry() override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:

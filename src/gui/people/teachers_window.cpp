@@ -47,6 +47,11 @@ void TeachersWindow::openGridQuery()
     people::openTeachers(m_rows, m_session.database());
 }
 
+void TeachersWindow::removeEntry()
+{
+    people::deleteTeacher(m_session.database(), m_rows);
+}
+
 void TeachersWindow::storeEntry(const std::optional<QString>& idBeforeEdit)
 {
     people::saveTeacher(m_session.database(), m_rows,

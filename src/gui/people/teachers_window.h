@@ -17,6 +17,7 @@ public:
 protected:
     void openGridQuery() override;
     void storeEntry(const std::optional<QString>& idBeforeEdit) override;
+    void removeEntry() override;
 };
 
 } // namespace people
