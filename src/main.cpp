@@ -31,10 +31,7 @@ int main(int argc, char* argv[])
     app::endOnTerminationSignals(application);
 
     if (!platform::desktop::canWriteProgramFolder(folder)) {
-        ui::msg(
-            QStringLiteral("لا يمكن للبرنامج الكتابة في مجلده:\n%1\nيرجى تشغيل البرنامج من مجلد "
-                           "يملكه المستخدم.")
-                .arg(common::isolatedPath(folder)));
+        ui::msg(platform::desktop::cannotWriteProgramFolderMessage(folder));
         return 1;
     }
     instanceLock = app::lockProgramFolder(folder);

@@ -518,7 +518,8 @@ private Q_SLOTS:
         QCOMPARE(hook.texts(), QStringList { "هل تريد تغيير الشعار" });
         QCOMPARE(hook.shown().first().style, ui::MsgStyle::PlainYesNo);
         if (answer == ui::MsgAnswer::No)
-            ui::FileChooser::chooseOpenFile(nullptr, {}, {}); // the unused answer
+            ui::FileChooser::chooseOpenFile(
+                nullptr, ui::FileKind::Logo, {}, {}); // the unused answer
         QCOMPARE(fileBytes(logo), replaced ? content : old);
         const QColor shown = shownColour(part<QLabel>(*w, "logoImage"));
         QCOMPARE(shown.blue() > 200, replaced);

@@ -155,8 +155,8 @@ private Q_SLOTS:
         workbook.write(QByteArray(5806, 'x'));
         workbook.close();
 
-        const auto dialog
-            = ui::FileChooser::buildOpenDialog(nullptr, QStringLiteral("سنبراق"), kWorkbooks);
+        const auto dialog = ui::FileChooser::buildOpenDialog(
+            nullptr, ui::FileKind::Workbook, QStringLiteral("سنبراق"), kWorkbooks);
         dialog->setDirectory(folder.path());
         dialog->setViewMode(QFileDialog::Detail);
         dialog->show();

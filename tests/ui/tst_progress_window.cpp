@@ -69,7 +69,12 @@ void TestProgressWindow::callerDrivenJobs()
     progress->beginJob(QStringLiteral("استيراد النتائج"), 3, &caller);
     QVERIFY(progress->isVisible());
     QVERIFY(!caller.isEnabled());
+    // The caption in the title, and in the window's own title band: the
+    // window has no title bar (no close box that could not stop the job).
     QCOMPARE(progress->windowTitle(), QStringLiteral("استيراد النتائج"));
+    QCOMPARE(
+        testing::part<QLabel>(*progress, "titleLabel")->text(), QStringLiteral("استيراد النتائج"));
+    QVERIFY(progress->windowFlags().testFlag(Qt::FramelessWindowHint));
     for (int i = 0; i < 5; ++i)
         progress->step();
     QCOMPARE(testing::part<QProgressBar>(*progress, "bar")->value(), 3); // never beyond the maximum
@@ -82,6 +87,8 @@ void TestProgressWindow::callerDrivenJobs()
     QCOMPARE(testing::part<QProgressBar>(*progress, "bar")->value(), 0);
     QCOMPARE(testing::part<QProgressBar>(*progress, "bar")->maximum(), 10);
     QCOMPARE(progress->windowTitle(), QStringLiteral("جاري حذف نتائج الفترة السابقة"));
+    QCOMPARE(testing::part<QLabel>(*progress, "titleLabel")->text(),
+        QStringLiteral("جاري حذف نتائج الفترة السابقة"));
     progress->endJob();
 }
 

@@ -102,7 +102,9 @@ void TestWindowSizes::checkFits(QWidget* window, const QString& view)
 // The window, frame included, lies within the screen's free area.
 void TestWindowSizes::checkOnScreen(QWidget* window, const QString& view)
 {
-    QCOMPARE(ui::frameMargins(window), ui::kFrameAllowance);
+    // A window without a title bar (the progress of a job) has no frame.
+    QCOMPARE(ui::frameMargins(window),
+        window->windowFlags().testFlag(Qt::FramelessWindowHint) ? QMargins() : ui::kFrameAllowance);
     const QRect framed = ui::framedGeometry(window);
     QVERIFY2(QRect(QPoint(0, 0), kScreen).contains(framed),
         qPrintable(view + QStringLiteral(" lies at ") + describe(framed)));

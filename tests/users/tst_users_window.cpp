@@ -17,6 +17,7 @@
 #include "support/laptop_screen.h"
 #include "support/program_folder.h"
 #include "support/render_dir.h"
+#include "support/window_manager_close.h"
 #include "user_rows.h"
 
 #include <QAction>
@@ -105,6 +106,8 @@ private Q_SLOTS:
     void newUserWithoutManagerRefused();
     void ownRightRemovedIsRefusedAtOnce();
     void openedFromMainWindowAndBack();
+    void closeBoxDoesWhatBackDoes_data();
+    void closeBoxDoesWhatBackDoes();
     void eachViewShowsItsCaptions_data();
     void eachViewShowsItsCaptions();
 
@@ -827,6 +830,56 @@ void TestUsersWindow::openedFromMainWindowAndBack()
     QVERIFY(main->isVisible());
     QVERIFY(!w->isVisible());
     QCOMPARE(m_session->userRow().recordCount(), 1);
+}
+
+// The close box a window manager draws all the same (Openbox), and Alt+F4,
+// do what the shown view's back button does, with the same checks: from the
+// list back to the main window, unless nobody would hold the rights control
+// (then said, and the window stays); from an account being typed back to
+// the list, nothing stored.
+void TestUsersWindow::closeBoxDoesWhatBackDoes_data()
+{
+    QTest::addColumn<bool>("typing");
+    QTest::addColumn<bool>("nobodyManages");
+    QTest::newRow("the list") << false << false;
+    QTest::newRow("the list, nobody holds the rights control") << false << true;
+    QTest::newRow("an account being typed") << true << false;
+}
+
+void TestUsersWindow::closeBoxDoesWhatBackDoes()
+{
+    QFETCH(bool, typing);
+    QFETCH(bool, nobodyManages);
+    auto* main = m_session->windows().load<app::MainWindow>();
+    main->show();
+    testing::part<QAction>(*main, "usersAction")->trigger();
+    auto* w = m_session->windows().find<users::UsersWindow>();
+    QVERIFY(w && w->isVisible() && !main->isVisible());
+    if (nobodyManages)
+        m_folder->exec(QStringLiteral("UPDATE users SET Right_0 = 0"));
+    if (typing) {
+        w->addUser();
+        testing::part<QLineEdit>(*w, "nameBox")->setText(QStringLiteral("huda"));
+        testing::part<QLineEdit>(*w, "codeBox")->setText(QStringLiteral("9"));
+        testing::part<QLineEdit>(*w, "passwordBox")->setText(QStringLiteral("p"));
+    }
+
+    QVERIFY(!testing::closeFromWindowManager(w));
+    if (typing) {
+        QVERIFY(w->isVisible());
+        QVERIFY(testing::part<QWidget>(*w, "browseView")->isVisible());
+        QVERIFY(userRow(QStringLiteral("9"), { QStringLiteral("nom") }).isEmpty());
+        QCOMPARE(w->rows().recordCount(), 3);
+        QVERIFY(m_hook->shown().isEmpty());
+    } else if (nobodyManages) {
+        QCOMPARE(m_hook->texts(), QStringList { kNoAdmin });
+        QVERIFY(w->isVisible());
+        QVERIFY(!main->isVisible());
+    } else {
+        QVERIFY(m_hook->shown().isEmpty());
+        QVERIFY(!w->isVisible());
+        QVERIFY(main->isVisible());
+    }
 }
 
 // What each view puts before an administrator, right to left: the list with

@@ -38,6 +38,17 @@ void setSettingValue(const QString& key, const QString& value)
     userSettings().sync();
 }
 
+QString lastFolder(const QString& kind)
+{
+    return userSettings().value(QStringLiteral("LastFolders/") + kind).toString();
+}
+
+void setLastFolder(const QString& kind, const QString& folder)
+{
+    userSettings().setValue(QStringLiteral("LastFolders/") + kind, folder);
+    userSettings().sync();
+}
+
 QString databaseKey()
 {
     const QByteArray env = qgetenv("VARDELIO_DB_KEY");

@@ -6,14 +6,58 @@
 
 #include <QHeaderView>
 #include <QScrollBar>
+#include <QStyleOptionHeader>
 #include <algorithm>
 
 namespace analysis {
+
+namespace {
+
+// The header row: a heading wider than its column (a subject such as
+// «الدراسات الإسلامية» over a column of grades) wraps at its spaces, and
+// the row grows as tall as its tallest heading, so that every heading shows
+// whole.
+class WrappingHeader : public QHeaderView
+{
+public:
+    explicit WrappingHeader(QWidget* parent)
+        : QHeaderView(Qt::Horizontal, parent)
+    {
+        setDefaultAlignment(Qt::Alignment::fromInt(Qt::AlignCenter | Qt::TextWordWrap));
+        setTextElideMode(Qt::ElideNone);
+        // The height follows the widths: a column made narrower may need
+        // another line.
+        connect(this, &QHeaderView::sectionResized, this,
+            [this](int logical) { headerDataChanged(Qt::Horizontal, logical, logical); });
+    }
+
+protected:
+    QSize sectionSizeFromContents(int logical) const override
+    {
+        QSize size = QHeaderView::sectionSizeFromContents(logical);
+        if (!model())
+            return size;
+        QStyleOptionHeader option;
+        initStyleOption(&option);
+        option.section = logical;
+        option.text = model()->headerData(logical, orientation()).toString();
+        option.rect = QRect(0, 0, sectionSize(logical), size.height());
+        // Where the style sets the heading's text within its section.
+        const QRect label = style()->subElementRect(QStyle::SE_HeaderLabel, &option, this);
+        const QRect text = fontMetrics().boundingRect(QRect(0, 0, std::max(label.width(), 1), 0),
+            int(Qt::AlignCenter | Qt::TextWordWrap), option.text);
+        size.setHeight(std::max(size.height(), text.height() + size.height() - label.height()));
+        return size;
+    }
+};
+
+} // namespace
 
 AnalysisGrid::AnalysisGrid(const GridLook& look, QWidget* parent)
     : QTableView(parent)
     , m_model(new ResultModel(look, this))
 {
+    setHorizontalHeader(new WrappingHeader(this));
     setModel(m_model);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -23,7 +67,6 @@ AnalysisGrid::AnalysisGrid(const GridLook& look, QWidget* parent)
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     horizontalHeader()->setHighlightSections(false);
-    horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
     setWordWrap(false);
 }
 
@@ -125,6 +168,8 @@ void AnalysisGrid::showTable(const ResultTable& table)
     m_model->showTable(table);
     for (int c = 0; c < m_model->columnCount(); ++c)
         setColumnWidth(c, m_model->columnLook(c).width);
+    // The header row as tall as its headings need at these widths.
+    updateGeometries();
     setCurrentGridRow(gridRowCount() - 1);
     ui::showFirstRows(this);
 }

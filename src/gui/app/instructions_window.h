@@ -28,6 +28,11 @@ public:
     // Remembers "do not show again" when ticked and gives the main window back.
     void confirmRead();
 
+protected:
+    // A close from the window manager gives the main window back as the
+    // button does, keeping "do not show again" when it is ticked.
+    void leave() override { confirmRead(); }
+
 private:
     QLabel* warningLabel = nullptr; // blinks
     QLabel* warningIcon = nullptr; // blinks with it

@@ -117,6 +117,11 @@ LoginWindow::LoginWindow(db::Session& session, ui::WindowRegistry& windows, QWid
     prepare();
 }
 
+void LoginWindow::leave()
+{
+    Q_EMIT exitRequested();
+}
+
 void LoginWindow::prepare()
 {
     const QString logo = m_session.path(QStringLiteral("data_folder/shear.gif"));

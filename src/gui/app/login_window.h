@@ -39,6 +39,8 @@ Q_SIGNALS:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // A close from the window manager ends the program, as "خروج" does.
+    void leave() override;
 
 private:
     QLabel* titleLabel = nullptr;

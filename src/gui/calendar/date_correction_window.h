@@ -32,6 +32,10 @@ public:
     // Hides this window and shows the main window.
     void goBack();
 
+protected:
+    // A close from the window manager goes back, as the back button does.
+    void leave() override { goBack(); }
+
 private:
     QLabel* currentDateCaption = nullptr;
     QLabel* currentDateLabel = nullptr; // set through setCurrentDate

@@ -26,9 +26,9 @@ DocumentPickerControls makeDocumentPicker()
 
 void pickDocument(QWidget* parent, QLabel* pathLabel)
 {
-    const QString path
-        = ui::FileChooser::chooseOpenFile(parent, QStringLiteral("جلب بيانات الموظفين"),
-            QStringLiteral("Excel files: ( *.xls,*.xlsx ) (*.xls *.xlsx *.XLS *.XLSX)"));
+    const QString path = ui::FileChooser::chooseOpenFile(parent, ui::FileKind::Workbook,
+        QStringLiteral("جلب بيانات الموظفين"),
+        QStringLiteral("Excel files: ( *.xls,*.xlsx ) (*.xls *.xlsx *.XLS *.XLSX)"));
     if (!path.isEmpty())
         pathLabel->setText(QDir::toNativeSeparators(path));
 }

@@ -217,8 +217,8 @@ void TemplatesWindow::addTemplate()
 {
     if (!users::checkRight(m_session, users::Right::AddTemplate, users::Refusal::Add))
         return;
-    const QString file
-        = ui::FileChooser::chooseOpenFile(this, QStringLiteral("سنبراق"), templateFileFilter());
+    const QString file = ui::FileChooser::chooseOpenFile(
+        this, ui::FileKind::Template, QStringLiteral("سنبراق"), templateFileFilter());
     if (file.isEmpty())
         return;
     {

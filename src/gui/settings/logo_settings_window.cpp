@@ -149,10 +149,10 @@ void LogoSettingsWindow::changeLogo()
     if (ui::msg(QStringLiteral("هل تريد تغيير الشعار"), ui::MsgStyle::PlainYesNo)
         != ui::MsgAnswer::Yes)
         return;
-    const QString chosen
-        = ui::FileChooser::chooseOpenFile(this, QStringLiteral("سنبراق >>>> اختيار شعار "),
-            QStringLiteral(
-                "(*.bmp,*.jpg,*.pcx,*.gif) (*.bmp *.jpg *.pcx *.gif *.BMP *.JPG *.PCX *.GIF)"));
+    const QString chosen = ui::FileChooser::chooseOpenFile(this, ui::FileKind::Logo,
+        QStringLiteral("سنبراق >>>> اختيار شعار "),
+        QStringLiteral(
+            "(*.bmp,*.jpg,*.pcx,*.gif) (*.bmp *.jpg *.pcx *.gif *.BMP *.JPG *.PCX *.GIF)"));
     if (chosen.isEmpty())
         return;
     // A file that is no readable picture changes nothing, without a word.

@@ -35,8 +35,8 @@ void sendMotifHints(QWidget* window)
     XFlush(display);
 }
 
-// Undoes a minimise of the window it watches.
-class MinimiseUndoer : public QObject
+// Keeps the buttonless window's own Motif hints.
+class MotifHintsKeeper : public QObject
 {
 public:
     using QObject::QObject;
@@ -47,6 +47,18 @@ public:
         // (new flags) too.
         if (event->type() == QEvent::Show)
             sendMotifHints(static_cast<QWidget*>(watched));
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// Undoes a minimise of the window it watches.
+class MinimiseUndoer : public QObject
+{
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
         if (event->type() == QEvent::WindowStateChange) {
             auto* window = static_cast<QWidget*>(watched);
             if (window->isMinimized())
@@ -81,6 +93,12 @@ std::array<long, 5> buttonlessMotifHints()
 void makeButtonless(QWidget* window)
 {
     window->setWindowFlags(kButtonlessWindowFlags);
+    window->installEventFilter(new MotifHintsKeeper(window));
+}
+
+void makeTitleless(QWidget* window)
+{
+    window->setWindowFlags(kTitlelessWindowFlags);
     window->installEventFilter(new MinimiseUndoer(window));
 }
 

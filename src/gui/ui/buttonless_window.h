@@ -22,12 +22,22 @@ inline constexpr Qt::WindowFlags kButtonlessWindowFlags
 // window manager to draw its own set (Xfwm draws its window-menu box).
 std::array<long, 5> buttonlessMotifHints();
 
-// Gives `window` the flags above and keeps it within the user's reach: some
-// window managers draw the boxes all the same (Openbox), and every desktop
-// lets the keyboard minimise a window, but such a window may be the only one
-// the user can work with (the main window hidden or disabled behind it). A
-// minimised one is therefore shown again at once, where it was. A close from
-// the window manager is each window's own business (its closeEvent).
+// Gives `window` the flags above. The window managers that read them
+// (Metacity, Mutter, Xfwm, KWin) draw no box and take no close or minimise
+// from the keyboard either. Openbox draws its minimise, maximise and close
+// boxes on every window with a title whatever it is asked: its minimise and
+// maximise then do what they say (a minimised window stays in the window
+// list and in Alt+Tab), and its close, like Alt+F4, reaches the window as a
+// spontaneous close event: each such window takes it as a press of its own
+// way out, with the same checks (its closeEvent).
 void makeButtonless(QWidget* window);
+
+// A window without a title bar, on which no window manager draws a box: the
+// progress of a job, which cannot be stopped part way. Qt asks for no
+// decorations at all (Motif hints), so the window draws its own frame and
+// shows its caption inside. A minimise from the keyboard is undone at once:
+// the progress stays in sight above the window that waits for the job.
+inline constexpr Qt::WindowFlags kTitlelessWindowFlags = Qt::Window | Qt::FramelessWindowHint;
+void makeTitleless(QWidget* window);
 
 } // namespace ui

@@ -1,11 +1,14 @@
 #include "gui/ui/file_chooser.h"
 
+#include "core/app/config.h"
 #include "core/common/bidi.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QHeaderView>
 #include <QIdentityProxyModel>
@@ -13,6 +16,7 @@
 #include <QLocale>
 #include <QMimeDatabase>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QStringList>
 #include <QTreeView>
 
@@ -23,6 +27,26 @@ namespace ui {
 namespace {
 bool s_testMode = false;
 QStringList s_nextFiles;
+
+// The name of a kind's remembered folder in the per-user settings.
+QString settingsName(FileKind kind)
+{
+    switch (kind) {
+    case FileKind::Template:
+        return QStringLiteral("templates");
+    case FileKind::Logo:
+        return QStringLiteral("logo");
+    case FileKind::Workbook:
+        return QStringLiteral("workbooks");
+    }
+    return QStringLiteral("other");
+}
+
+void rememberFolderOf(FileKind kind, const QString& file)
+{
+    if (!file.isEmpty())
+        app::setLastFolder(settingsName(kind), QFileInfo(file).absolutePath());
+}
 
 // Each filter with its description isolated, so that a Latin description
 // such as "(*.dotx,*.docx)" keeps its brackets and dots in place in the
@@ -138,11 +162,29 @@ void fitColumns(QTreeView* view)
 }
 } // namespace
 
-std::unique_ptr<QFileDialog> FileChooser::buildOpenDialog(
-    QWidget* parent, const QString& caption, const QString& filter)
+QString FileChooser::firstFolder()
 {
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QFileInfo(documents).isDir())
+        return documents;
+    return QDir::homePath();
+}
+
+QString FileChooser::startFolder(FileKind kind)
+{
+    const QString last = app::lastFolder(settingsName(kind));
+    if (!last.isEmpty() && QDir::isAbsolutePath(last) && QFileInfo(last).isDir())
+        return last;
+    return firstFolder();
+}
+
+std::unique_ptr<QFileDialog> FileChooser::buildOpenDialog(
+    QWidget* parent, FileKind kind, const QString& caption, const QString& filter)
+{
+    // Without a folder of its own Qt's dialog opens in the folder the program
+    // was started from: the checkout, for the program scripts/run.sh starts.
     auto dialog = std::make_unique<QFileDialog>(
-        parent, caption, QString(), withIsolatedDescriptions(filter));
+        parent, caption, startFolder(kind), withIsolatedDescriptions(filter));
     // Qt's own dialog speaks the program's Arabic whatever the desktop's language.
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->setOption(QFileDialog::HideNameFilterDetails);
@@ -177,14 +219,20 @@ std::unique_ptr<QFileDialog> FileChooser::buildOpenDialog(
     return dialog;
 }
 
-QString FileChooser::chooseOpenFile(QWidget* parent, const QString& caption, const QString& filter)
+QString FileChooser::chooseOpenFile(
+    QWidget* parent, FileKind kind, const QString& caption, const QString& filter)
 {
-    if (s_testMode)
-        return s_nextFiles.isEmpty() ? QString() : s_nextFiles.takeFirst();
-    const std::unique_ptr<QFileDialog> dialog = buildOpenDialog(parent, caption, filter);
-    if (dialog->exec() != QDialog::Accepted)
-        return {};
-    return dialog->selectedFiles().value(0);
+    QString chosen;
+    if (s_testMode) {
+        chosen = s_nextFiles.isEmpty() ? QString() : s_nextFiles.takeFirst();
+    } else {
+        const std::unique_ptr<QFileDialog> dialog = buildOpenDialog(parent, kind, caption, filter);
+        if (dialog->exec() != QDialog::Accepted)
+            return {};
+        chosen = dialog->selectedFiles().value(0);
+    }
+    rememberFolderOf(kind, chosen);
+    return chosen;
 }
 
 void FileChooser::setNextFileForTests(const QString& path)

@@ -16,10 +16,14 @@ FixedWindow::FixedWindow(const QString& title, QWidget* parent)
 
 void FixedWindow::closeEvent(QCloseEvent* event)
 {
-    if (event->spontaneous())
-        event->ignore();
-    else
+    if (!event->spontaneous()) {
         QWidget::closeEvent(event);
+        return;
+    }
+    // The way out hides the window, or ends the program, itself; it may also
+    // keep the window open (a check that refuses).
+    event->ignore();
+    leave();
 }
 
 } // namespace ui

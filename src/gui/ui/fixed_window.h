@@ -5,8 +5,9 @@
 namespace ui {
 
 // A right-to-left window without close, minimise or maximise boxes: it is
-// left only through its own buttons, so a close from the window manager is
-// ignored and a minimise undone (see makeButtonless).
+// left only through its own buttons (see makeButtonless). A window manager
+// that draws a close box all the same (Openbox), or Alt+F4, closes it as
+// its own way out does.
 class FixedWindow : public QWidget
 {
     Q_OBJECT
@@ -14,6 +15,9 @@ public:
     explicit FixedWindow(const QString& title, QWidget* parent = nullptr);
 
 protected:
+    // The window's own way out, which a close from the window manager takes.
+    virtual void leave() = 0;
+
     void closeEvent(QCloseEvent* event) override;
 };
 

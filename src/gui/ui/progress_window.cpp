@@ -8,6 +8,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QFrame>
 #include <QLabel>
 #include <QProgressBar>
 #include <QTimer>
@@ -84,10 +85,25 @@ private:
 ProgressWindow::ProgressWindow(db::Session&, ui::WindowRegistry&, QWidget* parent)
     : QWidget(parent)
 {
-    setWindowTitle(QStringLiteral("جاري تصدير البيانات إلى الوورد"));
     setLayoutDirection(Qt::RightToLeft);
-    // No close box: the user cannot end a job by closing its progress.
-    ui::makeButtonless(this);
+    // No title bar, so no window manager draws a close box that could not
+    // end the job (it runs on the one thread to its end), nor a minimise or
+    // maximise box: the caption is shown inside, in a frame of the window's
+    // own.
+    ui::makeTitleless(this);
+
+    titleLabel = new QLabel;
+    titleLabel->setObjectName(QStringLiteral("titleLabel"));
+    titleLabel->setAlignment(Qt::AlignCenter);
+    titleLabel->setWordWrap(true);
+    QFont bold = titleLabel->font();
+    bold.setBold(true);
+    titleLabel->setFont(bold);
+    titleLabel->setAutoFillBackground(true);
+    titleLabel->setBackgroundRole(QPalette::Highlight);
+    titleLabel->setForegroundRole(QPalette::HighlightedText);
+    titleLabel->setContentsMargins(8, 6, 8, 6);
+    setCaption(QStringLiteral("جاري تصدير البيانات إلى الوورد"));
 
     captionLabel = new QLabel(QStringLiteral("يرجى الانتظار ...."));
     captionLabel->setObjectName(QStringLiteral("captionLabel"));
@@ -102,10 +118,24 @@ ProgressWindow::ProgressWindow(db::Session&, ui::WindowRegistry&, QWidget* paren
     fillTimer->setInterval(1);
     connect(fillTimer, &QTimer::timeout, this, &ProgressWindow::fillStep);
 
+    auto* frame = new QFrame;
+    frame->setObjectName(QStringLiteral("frame"));
+    frame->setFrameStyle(QFrame::Box | QFrame::Plain);
+    frame->setForegroundRole(QPalette::Dark);
+    auto* inside = new QVBoxLayout(frame);
+    inside->setContentsMargins(1, 1, 1, 1);
+    inside->setSpacing(0);
+    inside->addWidget(titleLabel);
+    auto* job = new QVBoxLayout;
+    job->setContentsMargins(9, 9, 9, 12);
+    job->addWidget(captionLabel);
+    job->addWidget(bar);
+    inside->addLayout(job);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(captionLabel);
-    layout->addWidget(bar);
-    resize(380, 100);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(frame);
+    setMinimumWidth(380);
+    resize(minimumSizeHint().expandedTo(QSize(380, 100)));
     ui::centreOnScreen(this);
 }
 
@@ -114,10 +144,16 @@ ProgressWindow* ProgressWindow::instance(ui::WindowRegistry& windows)
     return windows.ensureLoaded<ProgressWindow>();
 }
 
+void ProgressWindow::setCaption(const QString& caption)
+{
+    setWindowTitle(caption);
+    titleLabel->setText(caption);
+}
+
 void ProgressWindow::beginJob(const QString& caption, int steps, QWidget* caller)
 {
     fillTimer->stop();
-    setWindowTitle(caption);
+    setCaption(caption);
     // Above the window that waits for the job, whatever the desktop.
     ui::setOwner(this, caller);
     OnScreenWait onScreen(this);
@@ -169,7 +205,7 @@ void ProgressWindow::setValue(int value)
 
 void ProgressWindow::startTimerMode(const QString& caption, int steps, QWidget* repairWindow)
 {
-    setWindowTitle(caption);
+    setCaption(caption);
     ui::setOwner(this, repairWindow);
     OnScreenWait onScreen(this);
     show();
@@ -202,6 +238,8 @@ void ProgressWindow::fillStep()
 
 void ProgressWindow::closeEvent(QCloseEvent* event)
 {
+    // A close from the window manager (Alt+F4, as the window has no close
+    // box) leaves the job's progress in sight.
     if (event->spontaneous())
         event->ignore();
     else

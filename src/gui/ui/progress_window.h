@@ -54,10 +54,17 @@ public:
     int fillCount() const { return m_fillCount; }
 
 protected:
+    // The window has no close box: a close from the window manager's keys
+    // changes nothing while a job runs.
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    QLabel* captionLabel = nullptr;
+    // The job's caption: the window's title, shown in the window's own title
+    // band.
+    void setCaption(const QString& caption);
+
+    QLabel* titleLabel = nullptr; // the job's caption
+    QLabel* captionLabel = nullptr; // "please wait"
     QProgressBar* bar = nullptr;
     QTimer* fillTimer = nullptr; // drives the bar in timer mode
 

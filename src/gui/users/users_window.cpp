@@ -526,10 +526,19 @@ void UsersWindow::returnToMainWindow()
 
 void UsersWindow::closeEvent(QCloseEvent* event)
 {
-    if (event->spontaneous())
-        event->ignore();
-    else
+    if (!event->spontaneous()) {
         QWidget::closeEvent(event);
+        return;
+    }
+    // A close from the window manager (a close box it draws all the same,
+    // Alt+F4) does what the view's own "back" does: from an account being
+    // typed, back to the list, nothing stored; from the list, back to the
+    // main window, with the same check.
+    event->ignore();
+    if (entryView->isVisibleTo(this))
+        cancelEntry();
+    else
+        returnToMainWindow();
 }
 
 bool UsersWindow::eventFilter(QObject* watched, QEvent* event)

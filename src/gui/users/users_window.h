@@ -50,6 +50,8 @@ public:
     void returnToMainWindow();
 
 protected:
+    // A close from the window manager does what the shown view's back
+    // button does.
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 

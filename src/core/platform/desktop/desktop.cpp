@@ -11,7 +11,12 @@
 #include <QTemporaryFile>
 #include <QTextStream>
 
+#include <fcntl.h>
 #include <optional>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
 
 namespace platform::desktop {
 namespace {
@@ -245,6 +250,63 @@ bool canWriteProgramFolder(const QString& folder)
 {
     QTemporaryFile probe(folder + QStringLiteral("/.write-test-XXXXXX"));
     return probe.open();
+}
+
+ProgramFolderAccess programFolderAccess(const QString& folder)
+{
+    ProgramFolderAccess access;
+    const QByteArray path = QFile::encodeName(folder);
+    struct stat info;
+    if (::stat(path.constData(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+        access.exists = false;
+        access.mayWrite = false;
+        return access;
+    }
+    if (info.st_uid != ::geteuid()) {
+        const passwd* owner = ::getpwuid(info.st_uid);
+        access.otherOwner
+            = owner ? QString::fromLocal8Bit(owner->pw_name) : QString::number(info.st_uid);
+    }
+    access.mayWrite = ::faccessat(AT_FDCWD, path.constData(), W_OK | X_OK, AT_EACCESS) == 0;
+    struct statvfs disk;
+    access.readOnlyDisk = ::statvfs(path.constData(), &disk) == 0 && (disk.f_flag & ST_RDONLY) != 0;
+    QTemporaryFile probe(folder + QStringLiteral("/.write-test-XXXXXX"));
+    if (!probe.open())
+        access.failure = probe.errorString();
+    return access;
+}
+
+QString cannotWriteProgramFolderMessage(const QString& folder, const ProgramFolderAccess& access)
+{
+    const QString head = QStringLiteral("لا يمكن للبرنامج الكتابة في مجلده:\n%1\n")
+                             .arg(common::isolatedPath(folder));
+    if (!access.exists)
+        return head + QStringLiteral("لم يعد هذا المجلد موجودًا.");
+    if (!access.otherOwner.isEmpty())
+        return head
+            + QStringLiteral("هذا المجلد يملكه المستخدم «%1»، ولكل مستخدم لهذا الجهاز مجلد "
+                             "برنامج خاص به: شغّل البرنامج باسم المستخدم «%1»، أو شغّله من "
+                             "مجلد تملكه أنت.")
+                  .arg(common::isolated(access.otherOwner));
+    if (access.readOnlyDisk)
+        return head
+            + QStringLiteral("القرص الذي يحمل هذا المجلد يُقرأ فقط ولا يُكتب عليه: شغّل "
+                             "البرنامج من مجلد على قرص يقبل الكتابة.");
+    if (!access.mayWrite) {
+        // Quoted for the shell, a quote in the folder's name included.
+        QString quoted = folder;
+        quoted.replace(QLatin1Char('\''), QStringLiteral("'\\''"));
+        return head
+            + QStringLiteral("المجلد ملكك، لكن ليس لك حق الكتابة فيه. امنح نفسك هذا الحق بالأمر "
+                             "التالي في الطرفية، ثم شغّل البرنامج من جديد:\n%1")
+                  .arg(common::isolated(QStringLiteral("chmod u+rwx '%1'").arg(quoted)));
+    }
+    return head + QStringLiteral("تعذر إنشاء ملف فيه: %1").arg(common::isolated(access.failure));
+}
+
+QString cannotWriteProgramFolderMessage(const QString& folder)
+{
+    return cannotWriteProgramFolderMessage(folder, programFolderAccess(folder));
 }
 
 bool ordinaryFileExists(const QString& path)

@@ -14,6 +14,24 @@ QString programFolder();
 // and ends.
 bool canWriteProgramFolder(const QString& folder);
 
+// What stands between this process and creating a file in its program
+// folder, as the folder, its disk and a trial file show it.
+struct ProgramFolderAccess
+{
+    bool exists = true; // a folder is there
+    QString otherOwner; // the user who owns it, when it is not this process's user
+    bool mayWrite = true; // its permissions let this user make files in it
+    bool readOnlyDisk = false; // its disk is mounted read-only
+    QString failure; // the system's words for a trial file that could not be made
+};
+ProgramFolderAccess programFolderAccess(const QString& folder);
+
+// The message of a program that may not write its program folder: what is
+// wrong, in the user's words, naming the folder, and how to put it right.
+QString cannotWriteProgramFolderMessage(const QString& folder, const ProgramFolderAccess& access);
+// The same, for the folder as it is now.
+QString cannotWriteProgramFolderMessage(const QString& folder);
+
 // An ordinary file exists: hidden files (dot-files) count as missing.
 bool ordinaryFileExists(const QString& path);
 // Any file exists, hidden ones included.
