@@ -1,6 +1,5 @@
 #include "core/app/leftovers.h"
 #include "core/app/termination_signals.h"
-#include "core/common/bidi.h"
 #include "core/db/session.h"
 #include "core/platform/desktop/desktop.h"
 #include "gui/app/application.h"

@@ -84,17 +84,25 @@ private Q_SLOTS:
             QStringList {});
     }
 
-    // A folder is still taken as it is named.
+    // A folder is taken as it is named, relative to the folder the maker is
+    // run in.
+    void folderGetsTheDatabase_data()
+    {
+        QTest::addColumn<QString>("named");
+        QTest::newRow("a name that starts with a dash") << "./-school";
+        QTest::newRow("a plain name") << "school";
+        QTest::newRow("a name in a new folder") << "new/school";
+    }
     void folderGetsTheDatabase()
     {
+        QFETCH(QString, named);
         QTemporaryDir work;
         QProcess maker;
-        runMaker(maker, work.path(), { QStringLiteral("./-school") });
+        runMaker(maker, work.path(), { named });
         if (QTest::currentTestFailed())
             return;
-        QCOMPARE(maker.exitCode(), 0);
-        QVERIFY(
-            QFileInfo::exists(work.filePath(QStringLiteral("-school/data_folder/vardelio.db"))));
+        QVERIFY2(maker.exitCode() == 0, maker.readAllStandardError().constData());
+        QVERIFY(databaseHasAdmin(work.filePath(named + QStringLiteral("/data_folder/vardelio.db"))));
     }
 
     // What a stopped maker left is cleared by the next one, which then

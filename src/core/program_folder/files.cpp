@@ -221,7 +221,7 @@ void makeFolders(const fs::path& folder, mode_t mode, mode_t parentsMode)
                 continue;
             fail(*part, errno);
         }
-        syncFolder(part->parent_path());
+        syncFolder(part->has_parent_path() ? part->parent_path() : fs::path("."));
     }
 }
 
