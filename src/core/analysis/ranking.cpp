@@ -88,9 +88,9 @@ QString Ranking::title(const QString& periodLine, const RankingChoice& choice)
     const QString prefix = choice.howMany == kAll
         ? QStringLiteral("طلاب الصف ( ")
         : choice.howMany + QStringLiteral(" من طلاب الصف ( ");
-    return periodLine + kTitleBreak + prefix + choice.s_class + QStringLiteral(" ) الفصل ( ")
-        + choiceText(choice.section) + QStringLiteral(" ) مرتبين حسب ( ") + choice.basis
-        + QStringLiteral(" )");
+    return twoLineTitle(periodLine,
+        prefix + choice.s_class + QStringLiteral(" ) الفصل ( ") + choiceText(choice.section)
+            + QStringLiteral(" ) مرتبين حسب ( ") + choice.basis + QStringLiteral(" )"));
 }
 
 ResultTable Ranking::emptyTable()
