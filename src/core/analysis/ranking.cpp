@@ -102,7 +102,7 @@ ResultTable Ranking::emptyTable()
         { Column::SectionRank, kBySection } };
     for (const QString& grade : Grade::all)
         t.columns << ResultColumn { Column::ResultsAtGrade, grade, grade };
-    t.columns << ResultColumn { Column::OverallGrade, QStringLiteral("القدير العام") };
+    t.columns << ResultColumn { Column::OverallGrade, QStringLiteral("التقدير العام") };
     return t;
 }
 
