@@ -451,7 +451,7 @@ private Q_SLOTS:
         const TableLook look = lookOf(t, studentListLook);
         QCOMPARE(t.headings(),
             QStringList({ "م", "الاسم", "الصف", "الفصل", "الترتيب على الصف", "الترتيب على الفصل",
-                "ضعيف", "مقبول", "جيد", "جيد جداً", "ممتاز", "القدير العام" }));
+                "ضعيف", "مقبول", "جيد", "جيد جداً", "ممتاز", "التقدير العام" }));
         QCOMPARE(look.widths, QList<int>({ 27, 233, 100, 100, 133, 133, 87, 87, 87, 87, 87, 87 }));
         QCOMPARE(look.alignments, QList<CellAlign>({ C, L, C, C, C, C, C, C, C, C, C, C }));
         QCOMPARE(look.shadedColumns, 4);

@@ -2,8 +2,9 @@
 // in the cell) fills every kind of letter as one line: the notices and the
 // letters of thanks, the letters and summonses to parents, and the three
 // student-services letters. The letter's XML holds the name joined by one
-// space, with no line break in it; other values keep theirs. What one line
-// makes of a value, the same wherever a name is shown or sent.
+// space, with no line break in it. What one line makes of a value, the same
+// in a letter as wherever a name is shown or sent, and the typed text that
+// keeps its lines.
 
 #include "core/app/school_settings.h"
 #include "core/common/one_line.h"
@@ -19,6 +20,7 @@
 #include <QTest>
 
 #include <functional>
+#include <optional>
 
 using platform::docx::Replacement;
 using Builder = std::function<QList<Replacement>(const QString& name)>;
@@ -140,38 +142,57 @@ private Q_SLOTS:
     }
 
     // What "one line" makes of a value, in the letters as everywhere else a
-    // name is shown or sent, and that other values keep their line breaks.
+    // name is shown or sent, and that a text asked for with its lines keeps
+    // its line breaks.
     void oneLineValue_data()
     {
         QTest::addColumn<QString>("value");
-        QTest::addColumn<QString>("expected");
-        QTest::newRow("new line") << QStringLiteral("أ\nب") << QStringLiteral("أ ب");
-        QTest::newRow("carriage return") << QStringLiteral("أ\rب") << QStringLiteral("أ ب");
-        QTest::newRow("carriage return and new line")
-            << QStringLiteral("أ\r\nب") << QStringLiteral("أ ب");
-        QTest::newRow("tab") << QStringLiteral("أ\tب") << QStringLiteral("أ ب");
-        QTest::newRow("tabs and blanks") << QStringLiteral("أ \t\t ب") << QStringLiteral("أ ب");
-        QTest::newRow("breaks of every kind in a row")
-            << QStringLiteral("أ\r\n\r\n\n\rب\r\n ج") << QStringLiteral("أ ب ج");
-        QTest::newRow("blanks around") << QStringLiteral("أ  \n\t ب") << QStringLiteral("أ ب");
-        QTest::newRow("several breaks") << QStringLiteral("أ\n\n\nب") << QStringLiteral("أ ب");
-        QTest::newRow("separators") << QStringLiteral("أ\u2028ب\u2029ج\x0b"
-                                                      "د")
-                                    << QStringLiteral("أ ب ج د");
-        QTest::newRow("at the ends") << QStringLiteral("\nأ ب\n") << QStringLiteral("أ ب");
-        QTest::newRow("at the ends, with blanks")
-            << QStringLiteral(" \r\n أ ب \t") << QStringLiteral("أ ب");
-        QTest::newRow("nothing but breaks") << QStringLiteral("\r\n\t\n") << QString();
-        QTest::newRow("one line already") << QStringLiteral("أ  ب") << QStringLiteral("أ  ب");
+        QTest::addColumn<QString>("expected"); // as the lists show it
+        QTest::addColumn<QString>("printed"); // as a letter prints it
+        const auto row = [](const char* tag, const QString& value, const QString& expected,
+                             const std::optional<QString>& printed = std::nullopt) {
+            QTest::newRow(tag) << value << expected << printed.value_or(expected);
+        };
+        row("new line", QStringLiteral("أ\nب"), QStringLiteral("أ ب"));
+        row("carriage return", QStringLiteral("أ\rب"), QStringLiteral("أ ب"));
+        row("carriage return and new line", QStringLiteral("أ\r\nب"), QStringLiteral("أ ب"));
+        row("tab", QStringLiteral("أ\tب"), QStringLiteral("أ ب"));
+        row("tabs and blanks", QStringLiteral("أ \t\t ب"), QStringLiteral("أ ب"));
+        row("breaks of every kind in a row", QStringLiteral("أ\r\n\r\n\n\rب\r\n ج"),
+            QStringLiteral("أ ب ج"));
+        row("blanks around", QStringLiteral("أ  \n\t ب"), QStringLiteral("أ ب"));
+        row("several breaks", QStringLiteral("أ\n\n\nب"), QStringLiteral("أ ب"));
+        row("separators",
+            QStringLiteral("أ\u2028ب\u2029ج\x0b"
+                           "د"),
+            QStringLiteral("أ ب ج د"));
+        row("at the ends", QStringLiteral("\nأ ب\n"), QStringLiteral("أ ب"));
+        row("at the ends, with blanks", QStringLiteral(" \r\n أ ب \t"), QStringLiteral("أ ب"));
+        row("nothing but breaks", QStringLiteral("\r\n\t\n"), QString());
+        row("one line already", QStringLiteral("أ  ب"), QStringLiteral("أ  ب"));
+        // A letter keeps the blank a text it composes ends with, as the
+        // weak subjects' list does.
+        row("one line with blanks at the ends", QStringLiteral(" أ ب "), QStringLiteral("أ ب"),
+            QStringLiteral(" أ ب "));
     }
 
     void oneLineValue()
     {
         QFETCH(QString, value);
         QFETCH(QString, expected);
+        QFETCH(QString, printed);
         QCOMPARE(common::oneLine(value), expected);
-        QCOMPARE(Replacement::line(QStringLiteral("%x%"), value).value, expected);
-        QCOMPARE(Replacement::text(QStringLiteral("%x%"), value).value, value);
+        // A letter's value fills on one line; a text asked for with its lines
+        // (the notes the user typed) keeps every break.
+        QByteArray xml;
+        const QString body = QStringLiteral("[%x%]");
+        QCOMPARE(filledText(body, { Replacement::text(QStringLiteral("%x%"), value) }, &xml),
+            QLatin1Char('[') + printed + QLatin1Char(']'));
+        QVERIFY(!xml.contains("<w:br/>") && !xml.contains("<w:tab/>"));
+        filledText(body, { Replacement::lines(QStringLiteral("%x%"), value) }, &xml);
+        QCOMPARE(xml.contains("<w:br/>"),
+            value.contains(QLatin1Char('\n')) || value.contains(QLatin1Char('\r')));
+        QCOMPARE(xml.count("<w:tab/>"), value.count(QLatin1Char('\t')));
     }
 };
 

@@ -245,8 +245,9 @@ void TestTemplateFill::longTextsAppearWhole()
     testing::WordTemplate word;
     word.body = paragraph(run(QStringLiteral("مواد الضعف: ") + kWeak + QStringLiteral(" انتهى")))
         + paragraph(run(kWeak));
+    // Put in as typed, its blanks at either end kept, as a letter's notes go.
     const QByteArray filled
-        = TemplateFill::fromBytes(word.bytes()).fill({ Replacement::text(kWeak, text) });
+        = TemplateFill::fromBytes(word.bytes()).fill({ Replacement::lines(kWeak, text) });
     const QString shown = visibleText(body(filled));
     QCOMPARE(shown.trimmed(),
         (QStringLiteral("مواد الضعف: ") + text + QStringLiteral(" انتهى\n") + text).trimmed());

@@ -48,6 +48,29 @@ inline QString textOf(pugi::xml_node node)
     return text;
 }
 
+// The text a reader sees under `node`: its runs' text, a line break or a
+// carriage return as "\n", a tab as "\t", and each paragraph ended by "\n".
+// What lies between the elements (the indenting of a template written by
+// hand) is no text.
+inline QString visibleTextOf(pugi::xml_node node)
+{
+    QString text;
+    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
+        const std::string_view name = child.name();
+        if (name == "w:t")
+            text += QString::fromUtf8(child.child_value());
+        else if (name == "w:br" || name == "w:cr")
+            text += QLatin1Char('\n');
+        else if (name == "w:tab" && std::string_view(node.name()) == "w:r")
+            text += QLatin1Char('\t');
+        else if (child.type() == pugi::node_element)
+            text += visibleTextOf(child);
+        if (name == "w:p")
+            text += QLatin1Char('\n');
+    }
+    return text;
+}
+
 // How many children of `node` are named `name`.
 inline int countOf(pugi::xml_node node, const char* name)
 {

@@ -3,8 +3,8 @@
 // reference list, a ready phrase, a template's name), shows on one line in
 // every list and box that offers it, as the grids show it. The window goes on
 // with the text as stored: it finds the students of the stored class, keeps
-// an entry of a reference list without adding its one-line copy, and prints
-// what it printed before, byte for byte.
+// an entry of a reference list without adding its one-line copy, and hands
+// the stored text to the letter, which fills it as it fills any stored text.
 
 #include "core/calendar/hijri_calendar.h"
 #include "core/common/one_line.h"
@@ -485,7 +485,8 @@ void TestStoredTextsOneLine::studentsClass(const Stored& value)
 }
 
 // The picker lists the phrase on one line and hands the letter window the
-// phrase as stored.
+// phrase as stored; the notes take it on one line, as it is listed, since
+// they keep every line they hold.
 void TestStoredTextsOneLine::readyPhrase(const Stored& value)
 {
     addEntry(letters::kReadyPhrases, value.text);
@@ -500,11 +501,8 @@ void TestStoredTextsOneLine::readyPhrase(const Stored& value)
     phrases->item(0)->setSelected(true);
     render(picker);
     QTest::mouseClick(part<QPushButton>(*picker, "okButton"), Qt::LeftButton);
-    // The notes hold what the stored phrase gives in a box of their kind.
-    QPlainTextEdit notes;
-    notes.setPlainText(value.text);
-    QCOMPARE(part<QPlainTextEdit>(*window, "notesBox")->toPlainText().toUtf8(),
-        notes.toPlainText().toUtf8());
+    QCOMPARE(part<QPlainTextEdit>(*window, "notesBox")->toPlainText(), value.oneLine);
+    QCOMPARE(entries(letters::kReadyPhrases), QStringList { value.text });
 }
 
 // The templates window lists the name on one line; the letter window shows

@@ -934,6 +934,9 @@ void TestUsersWindow::eachViewShowsItsCaptions()
         QVERIFY(testing::part<QGroupBox>(*w, "rightsFrame")->isVisible());
         QCOMPARE(testing::part<QGroupBox>(*w, "programRightsFrame")->title().trimmed(),
             QStringLiteral("البرنامج"));
+        // Adding a student and adding a teacher read alike.
+        for (const char* add : { "Right_5", "Right_16" })
+            QCOMPARE(testing::part<QCheckBox>(*w, add)->text(), QStringLiteral("إضافة"));
     } else {
         QStringList headers;
         QMap<int, QString> byPosition; // the first column stands at the right

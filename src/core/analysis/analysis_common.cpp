@@ -2,6 +2,7 @@
 
 #include "core/analysis/result_table.h"
 #include "core/common/error.h"
+#include "core/common/one_line.h"
 #include "core/db/arabic_collation.h"
 #include "core/db/session.h"
 
@@ -31,6 +32,11 @@ QString periodLine(const db::Session& session)
 {
     return session.settings().period + QStringLiteral(" للعام الدراسي ")
         + session.settings().schoolYear;
+}
+
+QString twoLineTitle(const QString& periodLine, const QString& choice, const QString& lineBreak)
+{
+    return common::printedOnOneLine(periodLine) + lineBreak + common::printedOnOneLine(choice);
 }
 
 QList<StudentRow> studentsOf(

@@ -58,6 +58,14 @@ QString percentText(int count, int total);
 // First line of every analysis title: the period and the school year.
 QString periodLine(const db::Session& session);
 
+// A title of two lines: the period line, `lineBreak`, then what was chosen
+// (the class, section, subject, levels). Each is put on one line
+// (common::printedOnOneLine), so that a class or a subject a spreadsheet
+// cell stored over several lines leaves the title of two lines in the
+// window, the reports and the chart.
+QString twoLineTitle(
+    const QString& periodLine, const QString& choice, const QString& lineBreak = kTitleBreak);
+
 // The students of a class, or of one section of it (no value for all
 // sections), ordered by section and name: rowid, id_nom, nam, s_class, s_section.
 struct StudentRow

@@ -59,9 +59,10 @@ QHash<int, int> storeCounts(db::Session& session, const QList<StudentRow>& stude
 
 QString OutstandingStudents::title(const QString& periodLine, const OutstandingChoice& choice)
 {
-    return periodLine + kTitleBreak + QStringLiteral("طلاب الصف ( ") + choice.s_class
-        + QStringLiteral(" ) الفصل ( ") + choiceText(choice.section)
-        + QStringLiteral(" ) الحاصلين على مستوى متفوق في جميع المواد");
+    return twoLineTitle(periodLine,
+        QStringLiteral("طلاب الصف ( ") + choice.s_class + QStringLiteral(" ) الفصل ( ")
+            + choiceText(choice.section)
+            + QStringLiteral(" ) الحاصلين على مستوى متفوق في جميع المواد"));
 }
 
 ResultTable OutstandingStudents::emptyTable()

@@ -88,9 +88,9 @@ QString Ranking::title(const QString& periodLine, const RankingChoice& choice)
     const QString prefix = choice.howMany == kAll
         ? QStringLiteral("طلاب الصف ( ")
         : choice.howMany + QStringLiteral(" من طلاب الصف ( ");
-    return periodLine + kTitleBreak + prefix + choice.s_class + QStringLiteral(" ) الفصل ( ")
-        + choiceText(choice.section) + QStringLiteral(" ) مرتبين حسب ( ") + choice.basis
-        + QStringLiteral(" )");
+    return twoLineTitle(periodLine,
+        prefix + choice.s_class + QStringLiteral(" ) الفصل ( ") + choiceText(choice.section)
+            + QStringLiteral(" ) مرتبين حسب ( ") + choice.basis + QStringLiteral(" )"));
 }
 
 ResultTable Ranking::emptyTable()
@@ -102,7 +102,7 @@ ResultTable Ranking::emptyTable()
         { Column::SectionRank, kBySection } };
     for (const QString& grade : Grade::all)
         t.columns << ResultColumn { Column::ResultsAtGrade, grade, grade };
-    t.columns << ResultColumn { Column::OverallGrade, QStringLiteral("القدير العام") };
+    t.columns << ResultColumn { Column::OverallGrade, QStringLiteral("التقدير العام") };
     return t;
 }
 

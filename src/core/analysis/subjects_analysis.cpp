@@ -1,5 +1,6 @@
 #include "core/analysis/subjects_analysis.h"
 
+#include "core/common/one_line.h"
 #include "core/db/session.h"
 
 #include <QHash>
@@ -44,7 +45,8 @@ ChartData SubjectsResult::chart() const
     }
     const int subject = table.columnOf(Column::Subject);
     for (int r = 0; r < table.rowCount(); ++r) {
-        data.rowLabels << table.text(r, subject);
+        // A subject stored over several lines names its bars on one.
+        data.rowLabels << common::printedOnOneLine(table.text(r, subject));
         QVector<double> values;
         for (int c : counts)
             values << double(table.rows.at(r).value(c).number().value_or(0));
@@ -56,12 +58,12 @@ ChartData SubjectsResult::chart() const
 QString SubjectsAnalysis::title(
     const QString& periodLine, const SubjectsChoice& choice, const QString& lineBreak)
 {
-    QString t = periodLine + lineBreak + QStringLiteral("مواد الضعف و التفوق في الصف ( ")
-        + choice.s_class + QStringLiteral(" ) الفصل ( ") + choiceText(choice.section);
+    QString chosen = QStringLiteral("مواد الضعف و التفوق في الصف ( ") + choice.s_class
+        + QStringLiteral(" ) الفصل ( ") + choiceText(choice.section);
     if (choice.aggregate)
-        t += QStringLiteral(" ) مستوى الضعف ( ") + levelsText(choice.weakLevels)
+        chosen += QStringLiteral(" ) مستوى الضعف ( ") + levelsText(choice.weakLevels)
             + QStringLiteral(" ) و مستوى التفوق ( ") + levelsText(choice.excelLevels);
-    return t + QStringLiteral(" )");
+    return twoLineTitle(periodLine, chosen + QStringLiteral(" )"), lineBreak);
 }
 
 const SubjectsScale& SubjectsAnalysis::gradeScale()

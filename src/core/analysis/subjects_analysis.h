@@ -9,7 +9,7 @@ namespace analysis {
 
 // What the chart of the subjects analysis draws: one data row per subject,
 // one data column per counted quantity. Row labels name the subjects, column
-// labels the quantities (the legend).
+// labels the quantities (the legend). A subject's label is on one line.
 struct ChartData
 {
     QStringList rowLabels;

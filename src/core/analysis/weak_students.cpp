@@ -29,10 +29,10 @@ std::optional<QString> WeakStudents::title(const QString& periodLine, const QStr
         heading = wording.girlsHeading;
     else
         return std::nullopt;
-    return periodLine + kTitleBreak + heading + levelsText(choice.levels)
-        + QStringLiteral(" ) في مادة ( ") + choiceText(choice.subject)
-        + QStringLiteral(" ) في الصف ( ") + choice.s_class + QStringLiteral(" ) الفصل ( ")
-        + choiceText(choice.section) + QStringLiteral(" )");
+    return twoLineTitle(periodLine,
+        heading + levelsText(choice.levels) + QStringLiteral(" ) في مادة ( ")
+            + choiceText(choice.subject) + QStringLiteral(" ) في الصف ( ") + choice.s_class
+            + QStringLiteral(" ) الفصل ( ") + choiceText(choice.section) + QStringLiteral(" )"));
 }
 
 WeakStudentsResult WeakStudents::run(

@@ -14,4 +14,9 @@ namespace common {
 // how the value is shown and sent.
 QString oneLine(const QString& text);
 
+// A value as a document prints it: on one line, as oneLine() makes it, when
+// it holds a line break or a tab; otherwise exactly as it is, its blanks at
+// either end included (a text a letter composes may end with one).
+QString printedOnOneLine(const QString& text);
+
 } // namespace common

@@ -38,7 +38,7 @@ enum class ParentLetterKind
 struct ParentRunValues
 {
     QString lettersDate;
-    QString notes; // any length; put in whole
+    QString notes; // any length; put in whole, with the lines the user typed
     QString attendanceDate; // summonses only
     QString attendanceDay; // summonses only
     QString teacher; // summonses only
@@ -57,7 +57,8 @@ QList<platform::docx::Replacement> parentLetterReplacements(ParentLetterKind kin
 inline const QString kReadyPhrases = QStringLiteral("المخالفات");
 
 // The notes with the chosen phrases appended, each on a line of its own
-// after what the notes held, in the order given.
+// after what the notes held, in the order given; a phrase stored over several
+// lines goes in on one (common::oneLine).
 QString appendPhrases(const QString& notes, const QStringList& phrases);
 
 } // namespace letters

@@ -22,12 +22,6 @@ Replacement text(const char* placeholder, const QString& value)
     return Replacement::text(QString::fromUtf8(placeholder), value);
 }
 
-// A name, or a part of one, fills on one line.
-Replacement name(const char* placeholder, const QString& value)
-{
-    return Replacement::line(QString::fromUtf8(placeholder), value);
-}
-
 } // namespace
 
 CertificateWording certificateWording(const QString& boyGirl)
@@ -54,9 +48,9 @@ QList<Replacement> certificateReplacements(const app::SchoolSettings& school,
 {
     const CertificateWording wording = certificateWording(school.gender);
     QList<Replacement> entries = letters::schoolReplacements(school, { P::SchoolYear });
-    entries << text("%التاريخ%", date) << name("%الاسم1%", student.nameParts[0])
-            << name("%الاسم2%", student.nameParts[1]) << name("%الاسم3%", student.nameParts[2])
-            << name("%الاسم4%", student.nameParts[3]) << text("%الجنسية%", student.nationality)
+    entries << text("%التاريخ%", date) << text("%الاسم1%", student.nameParts[0])
+            << text("%الاسم2%", student.nameParts[1]) << text("%الاسم3%", student.nameParts[2])
+            << text("%الاسم4%", student.nameParts[3]) << text("%الجنسية%", student.nationality)
             << text("%الهوية%", student.idNom) << text("%الصف%", student.studentClass);
     entries << letters::schoolReplacements(school,
         { P::Region, P::Ministry, P::GeneralDirectorate, P::School, P::Section, P::Principal,
@@ -78,10 +72,10 @@ QList<Replacement> referralReplacements(const app::SchoolSettings& school,
 {
     const ReferralWording wording = referralWording(school.gender);
     QList<Replacement> entries {
-        name("%الاسم1%", student.nameParts[0]),
-        name("%الاسم2%", student.nameParts[1]),
-        name("%الاسم3%", student.nameParts[2]),
-        name("%الاسم4%", student.nameParts[3]),
+        text("%الاسم1%", student.nameParts[0]),
+        text("%الاسم2%", student.nameParts[1]),
+        text("%الاسم3%", student.nameParts[2]),
+        text("%الاسم4%", student.nameParts[3]),
         text("%الجنسية%", student.nationality),
         text("%الصف%", student.studentClass),
         text("%المنطقة%", student.region),
@@ -107,7 +101,7 @@ QList<Replacement> ticketReplacements(const app::SchoolSettings& school,
     const QString& toCity)
 {
     QList<Replacement> entries = letters::schoolReplacements(school, { P::SchoolYear });
-    entries << text("%التاريخ%", date) << name("%الاسم%", student.name)
+    entries << text("%التاريخ%", date) << text("%الاسم%", student.name)
             << text("%الهوية%", student.idNom) << text("%تاريخها%", student.identityDate)
             << text("%مصدرها%", student.identityIssuer)
             << text("%تاريخ الميلاد%", student.birthDate);

@@ -18,7 +18,7 @@ std::optional<QList<Replacement>> studentLetter(StudentLetterKind kind, app::Sch
     const auto cell = [&](Column column) { return students.text(item, column); };
 
     QList<Replacement> entries {
-        Replacement::line(QStringLiteral("%الاسم%"), cell(Column::Name)),
+        Replacement::text(QStringLiteral("%الاسم%"), cell(Column::Name)),
         Replacement::text(QStringLiteral("%الصف%"), cell(Column::Class)),
         Replacement::text(QStringLiteral("%الفصل%"), cell(Column::Section)),
     };

@@ -1,6 +1,7 @@
 #include "core/reports/analysis_reports.h"
 
 #include "core/analysis/weak_students.h"
+#include "core/common/one_line.h"
 #include "core/reports/report_letterhead.h"
 #include "core/reports/word_report.h"
 
@@ -169,9 +170,12 @@ Document chartReport(const app::SchoolSettings& settings, const QImage& chart, c
     // two tables apart, and closes the document, with paragraphs one point
     // high that find room on the chart's page.
     Table signatures = document.addTable(1, 2);
-    const QString separator = QStringLiteral(" : ");
-    signatures.cell(0, 0).addText(settings.counsellorTitle + separator + settings.counsellorName);
-    signatures.cell(0, 1).addText(settings.principalTitle + separator + settings.principalName);
+    const auto signature = [](const QString& title, const QString& name) {
+        return common::printedOnOneLine(title) + QStringLiteral(" : ")
+            + common::printedOnOneLine(name);
+    };
+    signatures.cell(0, 0).addText(signature(settings.counsellorTitle, settings.counsellorName));
+    signatures.cell(0, 1).addText(signature(settings.principalTitle, settings.principalName));
     removeTableLines(signatures);
     return document;
 }

@@ -1,5 +1,6 @@
 #include "core/reports/report_letterhead.h"
 
+#include "core/common/one_line.h"
 #include "core/platform/docx/document.h"
 
 namespace reports {
@@ -33,7 +34,7 @@ void fillLines(Table& table, int column,
 {
     for (int row = 0; row < kLines; ++row) {
         const app::LetterheadLine& line = lines[size_t(row)];
-        const QString text = line.text.value_or(QString());
+        const QString text = common::printedOnOneLine(line.text.value_or(QString()));
         // An unused line leaves its cell untouched, font included.
         if (text.isEmpty())
             continue;

@@ -1,5 +1,6 @@
 #include "core/reports/report_signatures.h"
 
+#include "core/common/one_line.h"
 #include "core/platform/docx/document.h"
 
 namespace reports {
@@ -35,11 +36,12 @@ Table reportSignatures(Table& table, const app::SchoolSettings& settings, Signat
     Table signatures = cell.addTable(2, columns);
     cell.lastParagraph().collapse();
 
+    // The names and titles as the letters print them, each on one line.
     const int last = signatures.columnCount() - 1;
-    signatures.cell(0, 0).addText(settings.counsellorTitle);
-    signatures.cell(0, last).addText(settings.principalTitle);
-    signatures.cell(1, 0).addText(settings.counsellorName);
-    signatures.cell(1, last).addText(settings.principalName);
+    signatures.cell(0, 0).addText(common::printedOnOneLine(settings.counsellorTitle));
+    signatures.cell(0, last).addText(common::printedOnOneLine(settings.principalTitle));
+    signatures.cell(1, 0).addText(common::printedOnOneLine(settings.counsellorName));
+    signatures.cell(1, last).addText(common::printedOnOneLine(settings.principalName));
     removeTableLines(signatures);
     return signatures;
 }

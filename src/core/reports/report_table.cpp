@@ -1,5 +1,6 @@
 #include "core/reports/report_table.h"
 
+#include "core/common/one_line.h"
 #include "core/platform/docx/document.h"
 
 namespace reports {
@@ -53,9 +54,12 @@ Table reportTable(Document& document, const analysis::ResultTable& result,
             }
         }
         for (int c = 0; c < columns && c < cells.size(); ++c) {
-            // An empty cell of the result leaves its table cell empty.
-            if (!cells.at(c).isEmpty())
-                table.cell(r, c).addText(cells.at(c));
+            // An empty cell of the result leaves its table cell empty. A
+            // name, class or subject stored over several lines prints on one,
+            // as the grid shows it.
+            const QString text = common::printedOnOneLine(cells.at(c));
+            if (!text.isEmpty())
+                table.cell(r, c).addText(text);
         }
         report(r + 1);
     }

@@ -10,8 +10,10 @@ using namespace platform::docx;
 
 QString followUpHeading(const QString& subject, const QString& className, const QString& section)
 {
-    return QStringLiteral("المادة : ") + subject + QStringLiteral("      الصف : ") + className
-        + QStringLiteral("  ") + section;
+    // Each value on one line, and the blanks between them kept.
+    return QStringLiteral("المادة : ") + common::printedOnOneLine(subject)
+        + QStringLiteral("      الصف : ") + common::printedOnOneLine(className)
+        + QStringLiteral("  ") + common::printedOnOneLine(section);
 }
 
 Document buildFollowUpSheet(

@@ -33,10 +33,12 @@ struct FollowUpLayout
 // The sheet's header shading, light grey.
 inline const QColor kFollowUpHeaderShading(230, 230, 230);
 
-// The heading line above the table.
+// The heading line above the table: the subject, class and section each on
+// one line (common::printedOnOneLine), as the wizard's boxes show them.
 QString followUpHeading(const QString& subject, const QString& className, const QString& section);
 
-// Builds the sheet for the students, given in the order of the rows.
+// Builds the sheet for the students, given in the order of the rows; each
+// name goes on one line.
 // `progress` counts the student rows as they are written. Throws common::Error
 // when the layout has no section or a section without cells.
 platform::docx::Document buildFollowUpSheet(const FollowUpLayout& layout,

@@ -45,7 +45,7 @@ QStringList rightCaptions()
         QStringLiteral("اصلاح قاعدة البيانات"),
         QStringLiteral("جهات السفر لطلب تذاكر مخفضة"),
         QStringLiteral("الدخول إلى نافذة الطلاب"),
-        QStringLiteral("إضاقة"),
+        QStringLiteral("إضافة"),
         QStringLiteral("حذف"),
         QStringLiteral("تعديل"),
         QStringLiteral("الدخول إلى نافذة سنبراق"),

@@ -967,11 +967,6 @@ const PreparedPicture& TemplateFill::Data::preparePicture(const QByteArray& byte
     return *picture;
 }
 
-Replacement Replacement::line(const QString& placeholder, const QString& value)
-{
-    return text(placeholder, common::oneLine(value));
-}
-
 namespace {
 
 void appendEscaped(QByteArray& out, const QString& value)
@@ -1106,8 +1101,11 @@ QByteArray TemplateFill::fill(
 
     std::vector<QByteArray> values(size_t(replacements.size()));
     for (int r = 0; r < replacements.size(); ++r) {
-        if (!replacements[r].isPicture)
-            appendEscaped(values[size_t(r)], replacements[r].value);
+        const Replacement& replacement = replacements[r];
+        if (!replacement.isPicture)
+            appendEscaped(values[size_t(r)],
+                replacement.keepsLines ? replacement.value
+                                       : common::printedOnOneLine(replacement.value));
     }
 
     // The letter's size is known before it is made: one too large is refused

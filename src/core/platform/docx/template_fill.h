@@ -13,9 +13,13 @@
 //   - placeholders are claimed in the order of the list: where two of them
 //     overlap in the text, the earlier one wins;
 //   - values go in literally and whole, whatever their length: a value that
-//     holds "<", "&" or another placeholder's text stays that text; a line
-//     break in a value becomes a line break (unless the value is asked for on
-//     one line), a tab a tab;
+//     holds "<", "&" or another placeholder's text stays that text;
+//   - a value goes in on one line (common::printedOnOneLine()): a name, a
+//     class, a subject or an entry of a list that a spreadsheet cell stored
+//     over several lines reads on one line in every letter, as the program's
+//     lists show it, and a value on one line already goes in as it is. Only a
+//     value asked for with its lines (a text the user typed over several lines
+//     on purpose) keeps them: a line break becomes a line break, a tab a tab;
 //   - text that looks like a placeholder but is not in the list stays;
 //   - a picture placeholder becomes the fill's picture, in line with the text,
 //     or is taken out, its place left empty, when there is no picture at all;
@@ -87,18 +91,27 @@ struct TemplateLimits
 struct Replacement
 {
     QString placeholder; // the literal word, percent signs included
-    QString value; // put in literally; unused for a picture
+    // Put in literally, on one line unless keepsLines; unused for a picture.
+    // It stays here as given: the fill makes the line.
+    QString value;
     bool isPicture = false;
+    bool keepsLines = false;
 
+    // The value on one line: every value but a typed text of several lines.
     static Replacement text(const QString& placeholder, const QString& value)
     {
-        return { placeholder, value, false };
+        return { placeholder, value, false, false };
     }
-    // The value put in on one line, as common::oneLine() makes it: for a
-    // value that is one line by nature, such as a name, which a spreadsheet
-    // cell may have stored over two.
-    static Replacement line(const QString& placeholder, const QString& value);
-    static Replacement picture(const QString& placeholder) { return { placeholder, {}, true }; }
+    // The value with its line breaks and tabs: for a text the user typed
+    // over several lines on purpose, such as a letter's notes.
+    static Replacement lines(const QString& placeholder, const QString& value)
+    {
+        return { placeholder, value, false, true };
+    }
+    static Replacement picture(const QString& placeholder)
+    {
+        return { placeholder, {}, true, false };
+    }
 };
 
 struct FillPicture
