@@ -49,9 +49,9 @@ public:
     {
         QVERIFY(QDir().mkpath(folder()));
         QVERIFY(QDir().mkpath(usb()));
-        QVERIFY(QFile::copy(QStringLiteral(BUILD_ROOT "/vardelio-backup"), tool()));
-        const ToolRun made = testing::runTool(
-            QStringLiteral(BUILD_ROOT "/vardelio-makedb"), { folder() }, toolEnvironment(home));
+        QVERIFY(QFile::copy(QStringLiteral(TOOLS_FOR_TESTS "/vardelio-backup"), tool()));
+        const ToolRun made = testing::runTool(QStringLiteral(TOOLS_FOR_TESTS "/vardelio-makedb"),
+            { folder() }, toolEnvironment(home));
         QVERIFY2(made.exitCode == 0, qPrintable(made.described()));
         addStudent(data(QStringLiteral("vardelio.db")), QStringLiteral("1"));
         writeFile(data(QStringLiteral("shear.gif")), "GIF89a the logo");
@@ -403,7 +403,8 @@ private Q_SLOTS:
 
                 ToolRun after;
                 if (next == QLatin1String("refresh"))
-                    after = testing::runTool(QStringLiteral(BUILD_ROOT "/vardelio-update-folder"),
+                    after = testing::runTool(
+                        QStringLiteral(TOOLS_FOR_TESTS "/vardelio-update-folder"),
                         { QDir(home).filePath(QStringLiteral("build")), folder },
                         toolEnvironment(home));
                 else
@@ -678,12 +679,12 @@ private Q_SLOTS:
 
         ToolRun run;
         if (next == QLatin1String("maker")) {
-            run = testing::runTool(QStringLiteral(BUILD_ROOT "/vardelio-makedb"),
+            run = testing::runTool(QStringLiteral(TOOLS_FOR_TESTS "/vardelio-makedb"),
                 { school.folder() }, school.environment());
         } else if (next == QLatin1String("refresh")) {
             const QString build = home.filePath(QStringLiteral("build"));
             writeFile(QDir(build).filePath(QStringLiteral("program_files.txt")), "");
-            run = testing::runTool(QStringLiteral(BUILD_ROOT "/vardelio-update-folder"),
+            run = testing::runTool(QStringLiteral(TOOLS_FOR_TESTS "/vardelio-update-folder"),
                 { build, school.folder() }, school.environment());
         } else {
             const QString tool

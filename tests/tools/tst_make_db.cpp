@@ -22,8 +22,8 @@ void runMaker(QProcess& maker, const QString& work, const QStringList& arguments
     env.insert(QStringLiteral("VARDELIO_ADMIN_PASSWORD"), QStringLiteral("secret-1"));
     maker.setProcessEnvironment(env);
     maker.setWorkingDirectory(work);
-    maker.start(
-        QDir(QStringLiteral(BUILD_ROOT)).filePath(QStringLiteral("vardelio-makedb")), arguments);
+    maker.start(QDir(QStringLiteral(TOOLS_FOR_TESTS)).filePath(QStringLiteral("vardelio-makedb")),
+        arguments);
     QVERIFY(maker.waitForFinished(60000));
     QCOMPARE(maker.exitStatus(), QProcess::NormalExit);
 }
@@ -102,7 +102,8 @@ private Q_SLOTS:
         if (QTest::currentTestFailed())
             return;
         QVERIFY2(maker.exitCode() == 0, maker.readAllStandardError().constData());
-        QVERIFY(databaseHasAdmin(work.filePath(named + QStringLiteral("/data_folder/vardelio.db"))));
+        QVERIFY(
+            databaseHasAdmin(work.filePath(named + QStringLiteral("/data_folder/vardelio.db"))));
     }
 
     // What a stopped maker left is cleared by the next one, which then

@@ -91,6 +91,16 @@ const char* const kTemplates[] = { "taareef.dotx", "tahweel.dotx" };
 class Build
 {
 public:
+    // A build as it lies already at `path`.
+    enum Existing
+    {
+        AsItIs
+    };
+    Build(const QString& path, Existing)
+        : m_path(path)
+    {
+    }
+
     explicit Build(const QString& path)
         : m_path(path)
     {
@@ -101,8 +111,9 @@ public:
             "template\ttaareef.dotx\tfixed_templates/taareef.dotx\n"
             "template\ttahweel.dotx\tfixed_templates/tahweel.dotx\n");
         setVersion("1");
-        QVERIFY(QFile::link(under(QStringLiteral(BUILD_ROOT), QStringLiteral("vardelio-makedb")),
-            file("vardelio-makedb")));
+        QVERIFY(
+            QFile::link(under(QStringLiteral(TOOLS_FOR_TESTS), QStringLiteral("vardelio-makedb")),
+                file("vardelio-makedb")));
     }
 
     // The program's files as another build would make them; the templates
@@ -143,7 +154,7 @@ ToolRun update(const QString& build, const QString& folder, QProcessEnvironment 
     if (env.isEmpty())
         env = toolEnvironment(QFileInfo(folder).path());
     return testing::runTool(
-        under(QStringLiteral(BUILD_ROOT), QStringLiteral("vardelio-update-folder")),
+        under(QStringLiteral(TOOLS_FOR_TESTS), QStringLiteral("vardelio-update-folder")),
         { build, folder }, env);
 }
 
@@ -665,7 +676,8 @@ private Q_SLOTS:
 
         QProcess second;
         second.setProcessEnvironment(toolEnvironment(home.path()));
-        second.start(under(QStringLiteral(BUILD_ROOT), QStringLiteral("vardelio-update-folder")),
+        second.start(
+            under(QStringLiteral(TOOLS_FOR_TESTS), QStringLiteral("vardelio-update-folder")),
             { build.path(), folder });
         QByteArray said;
         for (int i = 0; i < 600 && !said.contains("waiting until it ends"); ++i) {
@@ -722,7 +734,7 @@ private Q_SLOTS:
         steps.addTo(env, 0, copying);
         QProcess tool;
         tool.setProcessEnvironment(env);
-        tool.start(under(QStringLiteral(BUILD_ROOT), QStringLiteral("vardelio-update-folder")),
+        tool.start(under(QStringLiteral(TOOLS_FOR_TESTS), QStringLiteral("vardelio-update-folder")),
             { build.path(), folder });
         QVERIFY(tool.waitForStarted());
         QVERIFY(waitUntilStopped(tool.processId()));
@@ -871,11 +883,14 @@ private Q_SLOTS:
     // last one shown is the one that logs in.
     void firstDatabaseKilledAtEveryStep()
     {
+        QTemporaryDir pristine;
+        const QString scenario = pristine.filePath(QStringLiteral("home"));
+        Build(under(scenario, QStringLiteral("build")));
         QTemporaryDir work;
         const testing::StepCounter steps(work.path());
         int killedInMaker = 0;
-        testing::cutAtEveryStep(QString(), work.path(), steps, [&](const QString& home, int n) {
-            Build build(under(home, QStringLiteral("build")));
+        testing::cutAtEveryStep(scenario, work.path(), steps, [&](const QString& home, int n) {
+            const Build build(under(home, QStringLiteral("build")), Build::AsItIs);
             const QString folder = under(home, QStringLiteral("vardelio"));
             const QString database = under(folder, QStringLiteral("data_folder/vardelio.db"));
             QProcessEnvironment env = toolEnvironment(home);
@@ -1145,7 +1160,7 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(data));
 
         const ToolRun run = testing::runWithMountPoint(data,
-            under(QStringLiteral(BUILD_ROOT), QStringLiteral("vardelio-update-folder")),
+            under(QStringLiteral(TOOLS_FOR_TESTS), QStringLiteral("vardelio-update-folder")),
             { build.path(), folder }, toolEnvironment(home.path()));
         QVERIFY2(run.exitCode == 1, qPrintable(run.described()));
         QVERIFY2(run.err.contains(QStringLiteral("is a mount point (a disk of its own)")),
