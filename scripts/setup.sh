@@ -44,8 +44,15 @@ fi
 if [ "${WITH_DESKTOP_PACKAGES:-0}" = 1 ]; then
   # The word processor with its windows, speaking Arabic and checking Arabic
   # spelling, and the desktop's opener with the file-type tables it reads:
-  # reports and letters are shown through them.
-  packages+=(libreoffice-writer libreoffice-l10n-ar hunspell-ar xdg-utils desktop-file-utils file)
+  # reports and letters are shown through them. It converts headless too, as
+  # the tests need, and cannot be installed beside the build without windows:
+  # with both sets asked for, it takes that build's place.
+  kept=()
+  for p in "${packages[@]}"; do
+    [ "$p" = libreoffice-writer-nogui ] || kept+=("$p")
+  done
+  packages=("${kept[@]}" libreoffice-writer libreoffice-l10n-ar hunspell-ar xdg-utils
+    desktop-file-utils file)
 fi
 
 if [ "${1:-}" = --packages ]; then

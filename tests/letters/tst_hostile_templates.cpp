@@ -23,6 +23,7 @@
 #include <QtTest>
 
 #include <csignal>
+#include <functional>
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -494,6 +495,8 @@ private:
 
     std::unique_ptr<testing::ProgramFolder> m_folder;
     QTemporaryDir m_files;
+    // What builds each row's template, by its file.
+    QMap<QString, std::function<QByteArray()>> m_builders;
     QByteArray m_logo;
 };
 
@@ -568,102 +571,137 @@ void TestHostileTemplates::hostileTemplates_data()
     QTest::addColumn<QString>("added"); // the store's message, empty when stored
     QTest::addColumn<QString>("filled"); // the fill's message, empty when filled
 
-    auto add = [&](const char* row, const QByteArray& bytes, const QString& added,
+    // Each row's template is built when the row runs, not here: a run of
+    // one row (a share of the test's rows) builds only its own, and the
+    // bombs of the other rows cost nothing.
+    auto add = [&](const char* row, std::function<QByteArray()> build, const QString& added,
                    const QString& filled) {
         const QString path = m_files.filePath(QString::fromLatin1(row).replace(' ', '-') + ".dotx");
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        QCOMPARE(file.write(bytes), bytes.size());
+        m_builders.insert(path, std::move(build));
         QTest::newRow(row) << path << added << filled;
     };
     const QByteArray placeholders = paragraph("%الاسم% %الشعار%");
 
-    {
-        // 250 MB of the letter's paragraphs in under 1 MB.
-        std::vector<Part> parts = frame(0);
-        parts.push_back(bomb("word/document.xml", kDocumentHead, paragraph("%الاسم% نص الخطاب"),
-            250 << 20, kDocumentTail));
-        const QString documentTooLarge = kTooLarge
-            + "نص المستند أكبر من 16 ميغابايت بعد فك الضغط، وهو أكبر ما يقبله البرنامج لنص واحد";
-        add("bomb in the body", zip(parts), documentTooLarge, documentTooLarge);
-    }
-    {
-        std::vector<Part> parts = frame(8);
-        parts.push_back(packed("word/document.xml", kDocumentHead + placeholders + kDocumentTail));
-        Part headerBomb = bomb("word/header1.xml", header({}).chopped(8),
-            paragraph("%الاسم% الترويسة"), 200 << 20, "</w:hdr>");
-        for (int i = 1; i <= 8; ++i) {
-            headerBomb.name = "word/header" + QByteArray::number(i) + ".xml";
-            parts.push_back(headerBomb);
-        }
-        const QString headerTooLarge = kTooLarge
-            + "نص رأس الصفحة أكبر من 16 ميغابايت بعد فك الضغط، وهو أكبر ما يقبله البرنامج لنص "
-              "واحد";
-        add("bombs in eight headers", zip(parts), headerTooLarge, headerTooLarge);
-    }
-    {
-        // Declares 100 KB and unpacks to 250 MB.
-        std::vector<Part> parts = frame(0);
-        Part lying = bomb(
-            "word/document.xml", kDocumentHead, paragraph("%الاسم% نص"), 250 << 20, kDocumentTail);
-        lying.size = 100 << 10;
-        parts.push_back(lying);
-        add("bomb under a false size", zip(parts), kDamaged, kDamaged);
-    }
-    {
-        // A part of 4 MB of blanks, packed a thousand times.
-        std::vector<Part> parts = frame(0);
-        parts.push_back(bomb("word/document.xml", kDocumentHead + placeholders, " ", 4 << 20,
-            "</w:body></w:document>"));
-        const QString packedTooWell = kTooLarge
-            + "نص المستند يتمدد عند فك الضغط إلى أكثر من 400 ضعف حجمه في الملف، وهو أكثر ما "
-              "يقبله البرنامج";
-        add("packed a thousand to one", zip(parts), packedTooWell, packedTooWell);
-    }
-    {
-        std::vector<Part> parts = frame(0);
-        parts.push_back(packed("word/document.xml", kDocumentHead + placeholders + kDocumentTail));
-        for (int i = 0; i < 60000; ++i)
-            parts.push_back(stored("word/media/p" + QByteArray::number(i), "x"));
-        const QString tooManyParts = kTooLarge
-            + "عدد أجزائه من صور ونصوص وغيرها أكثر من 1,000، وهو أكثر ما يقبله البرنامج";
-        add("sixty thousand parts", zip(parts), tooManyParts, tooManyParts);
-    }
-    {
-        // A thousand headers that all unpack the same 60 KB.
-        std::vector<Part> parts;
-        for (int i = 1; i <= 1000; ++i)
-            parts.push_back(bomb("word/header" + QByteArray::number(i) + ".xml", {},
-                paragraph("%الاسم%"), 60 << 10, {}));
-        std::vector<Part> frameParts = frame(1000);
-        parts.insert(parts.end(), frameParts.begin(), frameParts.end());
-        add("parts sharing their data", zip(parts, true), kDamaged, kDamaged);
-    }
-    add("entity declarations",
-        wordTemplateOf(kDeclaration + R"(<!DOCTYPE w:document [<!ENTITY a "aaaaaaaaaa">)"
-            + R"(<!ENTITY b "&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;"><!ENTITY c "&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;">]>)"
-            + "<w:document " + kNamespaces + "><w:body>" + paragraph("%الاسم% &c;&c;&c;")
-            + kDocumentTail),
+    // 250 MB of the letter's paragraphs in under 1 MB.
+    const QString documentTooLarge = kTooLarge
+        + "نص المستند أكبر من 16 ميغابايت بعد فك الضغط، وهو أكبر ما يقبله البرنامج لنص واحد";
+    add(
+        "bomb in the body",
+        [] {
+            std::vector<Part> parts = frame(0);
+            parts.push_back(bomb("word/document.xml", kDocumentHead, paragraph("%الاسم% نص الخطاب"),
+                250 << 20, kDocumentTail));
+            return zip(parts);
+        },
+        documentTooLarge, documentTooLarge);
+    const QString headerTooLarge = kTooLarge
+        + "نص رأس الصفحة أكبر من 16 ميغابايت بعد فك الضغط، وهو أكبر ما يقبله البرنامج لنص "
+          "واحد";
+    add(
+        "bombs in eight headers",
+        [placeholders] {
+            std::vector<Part> parts = frame(8);
+            parts.push_back(
+                packed("word/document.xml", kDocumentHead + placeholders + kDocumentTail));
+            Part headerBomb = bomb("word/header1.xml", header({}).chopped(8),
+                paragraph("%الاسم% الترويسة"), 200 << 20, "</w:hdr>");
+            for (int i = 1; i <= 8; ++i) {
+                headerBomb.name = "word/header" + QByteArray::number(i) + ".xml";
+                parts.push_back(headerBomb);
+            }
+            return zip(parts);
+        },
+        headerTooLarge, headerTooLarge);
+    // Declares 100 KB and unpacks to 250 MB.
+    add(
+        "bomb under a false size",
+        [] {
+            std::vector<Part> parts = frame(0);
+            Part lying = bomb("word/document.xml", kDocumentHead, paragraph("%الاسم% نص"),
+                250 << 20, kDocumentTail);
+            lying.size = 100 << 10;
+            parts.push_back(lying);
+            return zip(parts);
+        },
         kDamaged, kDamaged);
-    add("truncated", wordTemplate(placeholders).chopped(300), kDamaged, kDamaged);
-    add("not a package", "%الاسم% ليس نموذجًا", kDamaged, kDamaged);
+    // A part of 4 MB of blanks, packed a thousand times.
+    const QString packedTooWell = kTooLarge
+        + "نص المستند يتمدد عند فك الضغط إلى أكثر من 400 ضعف حجمه في الملف، وهو أكثر ما "
+          "يقبله البرنامج";
+    add(
+        "packed a thousand to one",
+        [placeholders] {
+            std::vector<Part> parts = frame(0);
+            parts.push_back(bomb("word/document.xml", kDocumentHead + placeholders, " ", 4 << 20,
+                "</w:body></w:document>"));
+            return zip(parts);
+        },
+        packedTooWell, packedTooWell);
+    const QString tooManyParts
+        = kTooLarge + "عدد أجزائه من صور ونصوص وغيرها أكثر من 1,000، وهو أكثر ما يقبله البرنامج";
+    add(
+        "sixty thousand parts",
+        [placeholders] {
+            std::vector<Part> parts = frame(0);
+            parts.push_back(
+                packed("word/document.xml", kDocumentHead + placeholders + kDocumentTail));
+            for (int i = 0; i < 60000; ++i)
+                parts.push_back(stored("word/media/p" + QByteArray::number(i), "x"));
+            return zip(parts);
+        },
+        tooManyParts, tooManyParts);
+    // A thousand headers that all unpack the same 60 KB.
+    add(
+        "parts sharing their data",
+        [] {
+            std::vector<Part> parts;
+            for (int i = 1; i <= 1000; ++i)
+                parts.push_back(bomb("word/header" + QByteArray::number(i) + ".xml", {},
+                    paragraph("%الاسم%"), 60 << 10, {}));
+            std::vector<Part> frameParts = frame(1000);
+            parts.insert(parts.end(), frameParts.begin(), frameParts.end());
+            return zip(parts, true);
+        },
+        kDamaged, kDamaged);
+    add(
+        "entity declarations",
+        [] {
+            return wordTemplateOf(kDeclaration + R"(<!DOCTYPE w:document [<!ENTITY a "aaaaaaaaaa">)"
+                + R"(<!ENTITY b "&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;"><!ENTITY c "&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;">]>)"
+                + "<w:document " + kNamespaces + "><w:body>" + paragraph("%الاسم% &c;&c;&c;")
+                + kDocumentTail);
+        },
+        kDamaged, kDamaged);
+    add(
+        "truncated", [placeholders] { return wordTemplate(placeholders).chopped(300); }, kDamaged,
+        kDamaged);
+    add(
+        "not a package", [] { return QByteArray("%الاسم% ليس نموذجًا"); }, kDamaged, kDamaged);
     // Stored without packing, as the three after it: each is refused by its
     // own limit, not by how well it packs.
     const QString textTooLong
         = kTooLarge + "في نص المستند مقطع متصل أطول من 4 ميغابايت، وهو أطول ما يقبله البرنامج";
-    add("one text of 8 MB", wordTemplate(paragraph("%الاسم% " + QByteArray(8 << 20, 'x')), false),
+    add(
+        "one text of 8 MB",
+        [] { return wordTemplate(paragraph("%الاسم% " + QByteArray(8 << 20, 'x')), false); },
         textTooLong, textTooLong);
     const QString tooManyTags = kTooLarge
         + "عدد ما في نصوصه من فقرات ومقاطع وتنسيقات أكثر من 600,000، وهو أكثر ما يقبله البرنامج";
-    add("a flood of tags",
-        wordTemplate(placeholders + QByteArray("<w:r/>").repeated(1000000), false), tooManyTags,
-        tooManyTags);
+    add(
+        "a flood of tags",
+        [placeholders] {
+            return wordTemplate(placeholders + QByteArray("<w:r/>").repeated(1000000), false);
+        },
+        tooManyTags, tooManyTags);
     const QString tooManyAttributes
         = kTooLarge + "عدد خصائص التنسيق في نصوصه أكثر من 1,200,000، وهو أكثر ما يقبله البرنامج";
-    add("a flood of attributes",
-        wordTemplate(
-            placeholders + QByteArray(R"(<w:p a="" b="" c="" d="" e="" f=""/>)").repeated(220000),
-            false),
+    add(
+        "a flood of attributes",
+        [placeholders] {
+            return wordTemplate(placeholders
+                    + QByteArray(R"(<w:p a="" b="" c="" d="" e="" f=""/>)").repeated(220000),
+                false);
+        },
         tooManyAttributes, tooManyAttributes);
     add(
         "a file of 40 MB",
@@ -672,72 +710,96 @@ void TestHostileTemplates::hostileTemplates_data()
             parts.push_back(stored("word/document.xml", kDocumentHead + kDocumentTail));
             parts.push_back(stored("word/media/film.bin", QByteArray(40 << 20, 'f')));
             return zip(parts);
-        }(),
+        },
         kTooLarge + "حجم ملفه أكبر من 32 ميغابايت، وهو أكبر ملف نموذج يقبله البرنامج",
         kTooLarge + "حجم ملفه أكبر من 32 ميغابايت، وهو أكبر ملف نموذج يقبله البرنامج");
-    {
-        // 150,000 elements each inside the one before.
-        const int depth = 150000;
-        QByteArray body = "<w:p>";
-        for (int i = 0; i < depth; ++i)
-            body += "<w:hyperlink>";
-        body += "<w:r><w:t>%الاسم%</w:t></w:r>";
-        for (int i = 0; i < depth; ++i)
-            body += "</w:hyperlink>";
-        add("nested 150,000 deep", wordTemplate(body + "</w:p>", false), QString(), QString());
-    }
-    {
-        // Stored, but every letter would hold a million logos.
-        QByteArray runs;
-        for (int i = 0; i < 4; ++i)
-            runs += "<w:r><w:t>" + QStringLiteral("%الشعار%").toUtf8().repeated(250000)
-                + "</w:t></w:r>";
-        add("a million logos",
-            wordTemplate("<w:p>" + runs + "</w:p>" + paragraph("%الاسم%"), false), QString(),
-            kTooLarge
-                + "الخطاب المعبأ منه يبلغ أكثر من 64 ميغابايت من النصوص، وهو أكبر خطاب يصنعه "
-                  "البرنامج");
-    }
-    {
-        // A white picture of 12 MB packs as well as a bomb; it is only copied.
-        std::vector<Part> parts = frame(0);
-        parts.push_back(packed("word/document.xml", kDocumentHead + placeholders + kDocumentTail));
-        parts.push_back(bomb("word/media/white.bmp", "BM", "\xff", 12 << 20, {}));
-        add("a white picture", zip(parts), QString(), QString());
-    }
-    add("just inside every limit", templateAtTheLimits(), QString(), QString());
-    add("the most elements a template may hold",
-        wordTemplate(paragraph("%الاسم%") + "<w:p>"
-                + QByteArray(R"(<w:r a="" b=""/>x)").repeated(595000) + "</w:p>",
-            false),
+    // 150,000 elements each inside the one before.
+    add(
+        "nested 150,000 deep",
+        [] {
+            const int depth = 150000;
+            QByteArray body = "<w:p>";
+            for (int i = 0; i < depth; ++i)
+                body += "<w:hyperlink>";
+            body += "<w:r><w:t>%الاسم%</w:t></w:r>";
+            for (int i = 0; i < depth; ++i)
+                body += "</w:hyperlink>";
+            return wordTemplate(body + "</w:p>", false);
+        },
         QString(), QString());
-    add("a large school's notice", longSchoolTemplate(), QString(), QString());
+    // Stored, but every letter would hold a million logos.
+    add(
+        "a million logos",
+        [] {
+            QByteArray runs;
+            for (int i = 0; i < 4; ++i)
+                runs += "<w:r><w:t>" + QStringLiteral("%الشعار%").toUtf8().repeated(250000)
+                    + "</w:t></w:r>";
+            return wordTemplate("<w:p>" + runs + "</w:p>" + paragraph("%الاسم%"), false);
+        },
+        QString(),
+        kTooLarge
+            + "الخطاب المعبأ منه يبلغ أكثر من 64 ميغابايت من النصوص، وهو أكبر خطاب يصنعه "
+              "البرنامج");
+    // A white picture of 12 MB packs as well as a bomb; it is only copied.
+    add(
+        "a white picture",
+        [placeholders] {
+            std::vector<Part> parts = frame(0);
+            parts.push_back(
+                packed("word/document.xml", kDocumentHead + placeholders + kDocumentTail));
+            parts.push_back(bomb("word/media/white.bmp", "BM", "\xff", 12 << 20, {}));
+            return zip(parts);
+        },
+        QString(), QString());
+    add(
+        "just inside every limit", [] { return templateAtTheLimits(); }, QString(), QString());
+    add(
+        "the most elements a template may hold",
+        [] {
+            return wordTemplate(paragraph("%الاسم%") + "<w:p>"
+                    + QByteArray(R"(<w:r a="" b=""/>x)").repeated(595000) + "</w:p>",
+                false);
+        },
+        QString(), QString());
+    add(
+        "a large school's notice", [] { return longSchoolTemplate(); }, QString(), QString());
     // Pictures are only copied into the letters, never unpacked: one larger
     // than a text may be is taken, within the package's total.
-    add("a scanned letterhead of 26 MB in the body and the header",
-        testing::scannedLetterheadTemplate(false), QString(), QString());
-    add("a grainy scan of 26 MB in the body and the header",
-        testing::scannedLetterheadTemplate(true), QString(), QString());
-    {
-        std::vector<Part> parts = frame(0);
-        parts.push_back(packed("word/document.xml", kDocumentHead + placeholders + kDocumentTail));
-        parts.push_back(bomb("word/media/scan.bmp", "BM", "\xff", 70 << 20, {}));
-        const QString pictureTooLarge = kTooLarge + "الصورة " + common::isolated("scan.bmp")
-            + " أكبر من 64 ميغابايت بعد فك الضغط، وهو أكبر ما يقبله البرنامج لكل ما في النموذج من "
-              "صور ونصوص معًا";
-        add("a picture of 70 MB", zip(parts), pictureTooLarge, pictureTooLarge);
-    }
-    {
-        std::vector<Part> parts = frame(0);
-        parts.push_back(packed("word/document.xml", kDocumentHead + placeholders + kDocumentTail));
-        parts.push_back(bomb("word/media/front.bmp", "BM", "\xff", 30 << 20, {}));
-        parts.push_back(bomb("word/media/back.bmp", "BM", "\xff", 40 << 20, {}));
-        const QString picturesTooLarge = kTooLarge
-            + "ما فيه من صور ونصوص أكبر من 64 ميغابايت بعد فك الضغط، وهو أكبر ما يقبله البرنامج، "
-              "وأكبر أجزائه الصورة "
-            + common::isolated("back.bmp");
-        add("two pictures of 70 MB together", zip(parts), picturesTooLarge, picturesTooLarge);
-    }
+    add(
+        "a scanned letterhead of 26 MB in the body and the header",
+        [] { return testing::scannedLetterheadTemplate(false); }, QString(), QString());
+    add(
+        "a grainy scan of 26 MB in the body and the header",
+        [] { return testing::scannedLetterheadTemplate(true); }, QString(), QString());
+    const QString pictureTooLarge = kTooLarge + "الصورة " + common::isolated("scan.bmp")
+        + " أكبر من 64 ميغابايت بعد فك الضغط، وهو أكبر ما يقبله البرنامج لكل ما في النموذج من "
+          "صور ونصوص معًا";
+    add(
+        "a picture of 70 MB",
+        [placeholders] {
+            std::vector<Part> parts = frame(0);
+            parts.push_back(
+                packed("word/document.xml", kDocumentHead + placeholders + kDocumentTail));
+            parts.push_back(bomb("word/media/scan.bmp", "BM", "\xff", 70 << 20, {}));
+            return zip(parts);
+        },
+        pictureTooLarge, pictureTooLarge);
+    const QString picturesTooLarge = kTooLarge
+        + "ما فيه من صور ونصوص أكبر من 64 ميغابايت بعد فك الضغط، وهو أكبر ما يقبله البرنامج، "
+          "وأكبر أجزائه الصورة "
+        + common::isolated("back.bmp");
+    add(
+        "two pictures of 70 MB together",
+        [placeholders] {
+            std::vector<Part> parts = frame(0);
+            parts.push_back(
+                packed("word/document.xml", kDocumentHead + placeholders + kDocumentTail));
+            parts.push_back(bomb("word/media/front.bmp", "BM", "\xff", 30 << 20, {}));
+            parts.push_back(bomb("word/media/back.bmp", "BM", "\xff", 40 << 20, {}));
+            return zip(parts);
+        },
+        picturesTooLarge, picturesTooLarge);
 }
 
 void TestHostileTemplates::hostileTemplates()
@@ -745,6 +807,12 @@ void TestHostileTemplates::hostileTemplates()
     QFETCH(QString, fileName);
     QFETCH(QString, added);
     QFETCH(QString, filled);
+    {
+        const QByteArray bytes = m_builders.value(fileName)();
+        QFile file(fileName);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(bytes), bytes.size());
+    }
     const int rowsBefore = rowCount();
     const QStringList filesBefore = dataFiles();
 

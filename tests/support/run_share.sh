@@ -7,14 +7,23 @@
 # The cases are the program's test functions, each row of a data-driven one
 # a case of its own, in the program's order. A case that cuts a tool at every
 # step (a function named …KilledAtEveryStep), which takes far longer than the
-# others, is a share of its own; the other cases are dealt to the other shares
-# in turn. Every case runs in exactly one share, whatever the count of shares.
+# others, runs in shares of its own, each cutting its part of the steps; the
+# other cases are dealt to the other shares in turn. Every case, and every
+# step of a case that cuts a tool, runs in exactly one share, whatever the
+# count of shares.
 set -euo pipefail
 program=$1
 share=$2
 shares=$3
 
 mapfile -t lines < <("$program" -datatags)
+# A program that runs several test classes in turn passes the same case
+# names to each: its cases cannot be dealt out by name.
+classes=$(printf '%s\n' "${lines[@]}" | cut -d' ' -f1 | sort -u | wc -l)
+if [ "$classes" -gt 1 ]; then
+  echo "$program runs $classes test classes: it cannot be run in shares" >&2
+  exit 2
+fi
 heavy=()
 light=()
 for line in "${lines[@]}"; do
@@ -34,16 +43,21 @@ for line in "${lines[@]}"; do
   fi
 done
 
-# Shares 0 … heavy-1 take one heavy case each (while there are more shares
-# than heavy cases); the rest take the light cases in turn.
+# The heavy cases come first: each is cut into `parts` shares of its steps
+# (VARDELIO_TEST_STEP_SHARE, see tests/support/tool_runs.h), as many as the
+# shares allow while one is left for the light cases; the light cases go to
+# the remaining shares in turn.
 mine=()
-if [ ${#heavy[@]} -lt "$shares" ]; then
-  if [ "$share" -lt ${#heavy[@]} ]; then
-    mine=("${heavy[$share]}")
+if [ ${#heavy[@]} -gt 0 ] && [ ${#heavy[@]} -lt "$shares" ]; then
+  parts=$(((shares - 1) / ${#heavy[@]}))
+  heavyShares=$((parts * ${#heavy[@]}))
+  if [ "$share" -lt "$heavyShares" ]; then
+    mine=("${heavy[$((share / parts))]}")
+    export VARDELIO_TEST_STEP_SHARE="$((share % parts))/$parts"
   else
-    lightShares=$((shares - ${#heavy[@]}))
+    lightShares=$((shares - heavyShares))
     for i in "${!light[@]}"; do
-      if [ $((i % lightShares)) -eq $((share - ${#heavy[@]})) ]; then
+      if [ $((i % lightShares)) -eq $((share - heavyShares)) ]; then
         mine+=("${light[$i]}")
       fi
     done

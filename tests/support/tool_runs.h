@@ -220,18 +220,44 @@ inline void copyFolder(const QString& from, const QString& to)
     QVERIFY2(copy.exitCode() == 0, copy.readAllStandardError().constData());
 }
 
+// The share of a test's steps this run cuts: VARDELIO_TEST_STEP_SHARE
+// "<share>/<shares>" (tests/support/run_share.sh sets it), so that the
+// shares of one long test that cuts a tool at every step run side by side;
+// every step once in all.
+struct StepShare
+{
+    int share = 0;
+    int shares = 1;
+};
+
+inline StepShare stepShare()
+{
+    const QStringList parts
+        = qEnvironmentVariable("VARDELIO_TEST_STEP_SHARE").split(QLatin1Char('/'));
+    StepShare share;
+    if (parts.size() == 2 && parts[1].toInt() > 0) {
+        share.share = parts[0].toInt() % parts[1].toInt();
+        share.shares = parts[1].toInt();
+    }
+    return share;
+}
+
 // Calls `attempt(home, n)` for n = 1, 2, … until a run goes through to its
 // end: each time in `home`, a fresh copy of the folder `scenario` (an empty
 // folder when `scenario` is empty), with the steps counted by `steps`.
 // `attempt` runs the tool killed before step n (StepCounter::addTo), then
 // checks what the next run makes of what it left. Returns how many runs were
-// killed, so that a test can tell that the steps were really cut.
+// killed, so that a test can tell that the steps were really cut. In a share
+// of the steps (stepShare()), only the steps n of that share are cut, and
+// the run that goes through is always one of them; the count is of all
+// shares together, as if each cut as many.
 template <typename Attempt>
 int cutAtEveryStep(
     const QString& scenario, const QString& work, const StepCounter& steps, Attempt attempt)
 {
+    const StepShare share = stepShare();
     int killed = 0;
-    for (int n = 1;; ++n) {
+    for (int n = 1 + share.share;; n += share.shares) {
         const QString home = QDir(work).filePath(QStringLiteral("run-%1").arg(n));
         if (scenario.isEmpty())
             QDir().mkpath(home);
@@ -242,7 +268,7 @@ int cutAtEveryStep(
             attempt(home, n);
         const bool wasKilled = steps.taken() >= n;
         if (QTest::currentTestFailed() || !QDir(home).removeRecursively() || !wasKilled)
-            return killed;
+            return killed * share.shares;
         ++killed;
     }
 }

@@ -152,6 +152,10 @@ private Q_SLOTS:
             QCOMPARE(QDir(backup).entryList(
                          QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name),
                 QStringList({ QStringLiteral("SHA256SUMS"), QStringLiteral("data_folder") }));
+            // The guard's lock file is no part of the school's data.
+            QVERIFY(QFileInfo::exists(school.data(testing::kGuardFile)));
+            QVERIFY(!QFileInfo::exists(
+                QDir(backup).filePath(QStringLiteral("data_folder/") + testing::kGuardFile)));
             QCOMPARE(filesUnder(QDir(backup).filePath(QStringLiteral("data_folder"))),
                 expected.value(name));
             QVERIFY(checksumsHold(backup));

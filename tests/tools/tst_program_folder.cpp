@@ -11,6 +11,7 @@
 
 #include "core/db/database.h"
 #include "core/platform/docx/zip_package.h"
+#include "core/program_folder/data_guard.h"
 #include "core/users/password.h"
 #include "gui/app/instance_lock.h"
 #include "gui/ui/message.h"
@@ -909,7 +910,8 @@ private Q_SLOTS:
                          under(folder, QStringLiteral("data_folder/.vardelio.db.making"))),
                 qPrintable(where));
         });
-        QVERIFY2(killedInMaker > 10, qPrintable(QString::number(killedInMaker)));
+        QVERIFY2(killedInMaker * testing::stepShare().shares > 10,
+            qPrintable(QString::number(killedInMaker)));
         const QVector<testing::Step> taken = testing::readSteps(steps.logFile());
         const QStringList missing = testing::missingMoments(taken,
             { { "the database written aside",
@@ -1040,6 +1042,37 @@ private Q_SLOTS:
             QCOMPARE(bytesOf(packed),
                 stockTemplate(QString::fromLatin1(name) + QStringLiteral(".dotx")));
         }
+    }
+
+    // The program open on the school's data, from this program folder or
+    // another that leads to the same data: the run brings the program's own
+    // files up to date, leaves the data as it is, and says that the
+    // earlier version's data waits for the program to close.
+    void programOpenOnTheDataLeavesItAsItIs()
+    {
+        QTemporaryDir home;
+        const QString folder = home.filePath(QStringLiteral("vardelio"));
+        Build build(home.filePath(QStringLiteral("build")));
+        QVERIFY(update(build.path(), folder).exitCode == 0);
+        const QString data = under(folder, QStringLiteral("data_folder"));
+        const QMap<QString, QByteArray> school = filesUnder(data);
+        fillOldDataFolder(build, QStringLiteral("2"));
+        const QMap<QString, QByteArray> old = filesUnder(build.file(QStringLiteral("data_folder")));
+        namespace pf = program_folder;
+        const auto program = pf::DataGuard::tryTake(data.toStdString(),
+            { pf::Work::Program, home.filePath(QStringLiteral("second")).toStdString() });
+        QVERIFY(program);
+
+        build.setVersion("2");
+        const ToolRun run = update(build.path(), folder);
+        QVERIFY2(run.exitCode == 0, qPrintable(run.described()));
+        QVERIFY2(run.out.contains(QStringLiteral("The program is open on the school's data in "))
+                && run.out.contains(QStringLiteral("was not moved. Close the program")),
+            qPrintable(run.described()));
+        QCOMPARE(bytesOf(under(folder, QStringLiteral("sinbraq"))),
+            bytesOf(build.file(QStringLiteral("sinbraq"))));
+        QCOMPARE(filesUnder(data), school);
+        QCOMPARE(filesUnder(build.file(QStringLiteral("data_folder"))), old);
     }
 
     // A data_folder that leads into the build (item of an old habit: a link
@@ -1190,6 +1223,38 @@ private Q_SLOTS:
             qPrintable(run.described()));
         QVERIFY2(!run.out.contains(kFirstPassword), qPrintable(run.described()));
         QVERIFY(!QFileInfo::exists(under(disk, QStringLiteral("vardelio.db"))));
+    }
+
+    // The set-up asked for the desktop's packages and the tests' together
+    // names one build of the word processor: the two cannot be installed
+    // side by side, and apt would install nothing.
+    void packageSetsNameOneWordProcessor_data()
+    {
+        QTest::addColumn<bool>("desktop");
+        QTest::addColumn<bool>("tests");
+        QTest::addColumn<QString>("writer");
+        QTest::newRow("the tests' set") << false << true << "libreoffice-writer-nogui";
+        QTest::newRow("the desktop's set") << true << false << "libreoffice-writer";
+        QTest::newRow("both") << true << true << "libreoffice-writer";
+    }
+    void packageSetsNameOneWordProcessor()
+    {
+        QFETCH(bool, desktop);
+        QFETCH(bool, tests);
+        QFETCH(QString, writer);
+        QProcess script;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("WITH_DESKTOP_PACKAGES"), desktop ? "1" : "0");
+        env.insert(QStringLiteral("WITH_TEST_PACKAGES"), tests ? "1" : "0");
+        script.setProcessEnvironment(env);
+        script.start(QStringLiteral("bash"),
+            { QStringLiteral(SOURCE_ROOT "/scripts/setup.sh"), QStringLiteral("--packages") });
+        QVERIFY(script.waitForFinished(30000));
+        QCOMPARE(script.exitCode(), 0);
+        const QStringList packages
+            = QString::fromUtf8(script.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(packages.filter(QRegularExpression(QStringLiteral("^libreoffice-writer"))),
+            QStringList { writer });
     }
 
     // The folder run.sh uses: a relative name is taken from the folder the
