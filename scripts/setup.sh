@@ -31,6 +31,8 @@ if [ "${WITH_TEST_PACKAGES:-0}" = 1 ]; then
   # The tests build workbooks and read back the documents they produce; CI
   # fuzzes the spreadsheet readers with clang's libFuzzer.
   packages+=(libxlsxwriter-dev libreoffice-writer-nogui poppler-utils clang libclang-rt-14-dev)
+  # The hundred test programs link in a fraction of the time with lld.
+  packages+=(lld)
   # The tests read each document's kind from its content, as the desktop's
   # opener does (libmagic).
   packages+=(libmagic-dev)

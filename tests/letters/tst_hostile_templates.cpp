@@ -565,6 +565,22 @@ Outcome TestHostileTemplates::addAndFillInChild(const QString& path)
     return { fields[0], fields[1], report.peakKb, report.elapsedMs, report.processorMs };
 }
 
+namespace {
+
+// A template with the placeholders and pictures of white pixels (a BMP's
+// start and one byte repeated), which pack as well as a bomb.
+QByteArray withWhitePictures(
+    const QByteArray& placeholders, const std::vector<std::pair<QByteArray, int>>& pictures)
+{
+    std::vector<Part> parts = frame(0);
+    parts.push_back(packed("word/document.xml", kDocumentHead + placeholders + kDocumentTail));
+    for (const auto& [name, size] : pictures)
+        parts.push_back(bomb("word/media/" + name, "BM", "\xff", size, {}));
+    return zip(parts);
+}
+
+} // namespace
+
 void TestHostileTemplates::hostileTemplates_data()
 {
     QTest::addColumn<QString>("fileName");
@@ -745,11 +761,7 @@ void TestHostileTemplates::hostileTemplates_data()
     add(
         "a white picture",
         [placeholders] {
-            std::vector<Part> parts = frame(0);
-            parts.push_back(
-                packed("word/document.xml", kDocumentHead + placeholders + kDocumentTail));
-            parts.push_back(bomb("word/media/white.bmp", "BM", "\xff", 12 << 20, {}));
-            return zip(parts);
+            return withWhitePictures(placeholders, { { "white.bmp", 12 << 20 } });
         },
         QString(), QString());
     add(
@@ -778,11 +790,7 @@ void TestHostileTemplates::hostileTemplates_data()
     add(
         "a picture of 70 MB",
         [placeholders] {
-            std::vector<Part> parts = frame(0);
-            parts.push_back(
-                packed("word/document.xml", kDocumentHead + placeholders + kDocumentTail));
-            parts.push_back(bomb("word/media/scan.bmp", "BM", "\xff", 70 << 20, {}));
-            return zip(parts);
+            return withWhitePictures(placeholders, { { "scan.bmp", 70 << 20 } });
         },
         pictureTooLarge, pictureTooLarge);
     const QString picturesTooLarge = kTooLarge
@@ -792,12 +800,8 @@ void TestHostileTemplates::hostileTemplates_data()
     add(
         "two pictures of 70 MB together",
         [placeholders] {
-            std::vector<Part> parts = frame(0);
-            parts.push_back(
-                packed("word/document.xml", kDocumentHead + placeholders + kDocumentTail));
-            parts.push_back(bomb("word/media/front.bmp", "BM", "\xff", 30 << 20, {}));
-            parts.push_back(bomb("word/media/back.bmp", "BM", "\xff", 40 << 20, {}));
-            return zip(parts);
+            return withWhitePictures(
+                placeholders, { { "front.bmp", 30 << 20 }, { "back.bmp", 40 << 20 } });
         },
         picturesTooLarge, picturesTooLarge);
 }

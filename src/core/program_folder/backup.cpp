@@ -19,6 +19,8 @@ namespace program_folder {
 namespace {
 
 const char* const kBackupName = "vardelio-backup-";
+// A backup's folder while it is made.
+const char* const kUnfinishedBackupName = ".vardelio-backup-";
 const char* const kUnfinishedBackupEnd = ".partial";
 const char* const kBeforeRestore = ".before-restore-";
 
@@ -108,8 +110,7 @@ bool isBackup(const fs::path& path)
     const std::string name = path.filename().string();
     return (isRegularFile(path / kChecksums) && isFolder(path / "data_folder"))
         || name.starts_with(kBackupName)
-        || (name.starts_with(std::string(".") + kBackupName)
-            && name.ends_with(kUnfinishedBackupEnd));
+        || (name.starts_with(kUnfinishedBackupName) && name.ends_with(kUnfinishedBackupEnd));
 }
 
 // The backup `place` lies in, or is; nothing when it lies in none.
@@ -228,8 +229,8 @@ fs::path makeBackup(const fs::path& folder, const fs::path& destination)
     // Backups that a cut-off run left unfinished: never named as a backup.
     for (const std::string& name : namesIn(place)) {
         const fs::path leftover = place / name;
-        if (!name.starts_with(std::string(".") + kBackupName)
-            || !name.ends_with(kUnfinishedBackupEnd) || !isFolder(leftover))
+        if (!name.starts_with(kUnfinishedBackupName) || !name.ends_with(kUnfinishedBackupEnd)
+            || !isFolder(leftover))
             continue;
         const std::optional<bool> inUse = FolderLock::held(leftover);
         if (inUse.value_or(processRuns(name)))
@@ -239,8 +240,7 @@ fs::path makeBackup(const fs::path& folder, const fs::path& destination)
     }
     const std::string stamp = nowStamp();
     const fs::path unfinished = place
-        / ("." + std::string(kBackupName) + stamp + "-" + std::to_string(::getpid())
-            + kUnfinishedBackupEnd);
+        / (kUnfinishedBackupName + stamp + "-" + std::to_string(::getpid()) + kUnfinishedBackupEnd);
     if (::mkdir(unfinished.c_str(), 0700) != 0)
         throw StepFailed("Nothing was backed up: " + failureAt(unfinished, errno));
     fs::path backup;
