@@ -2,19 +2,21 @@
 # Runs one share of a Qt Test program's cases, so that the shares of a long
 # test program run side by side (each a CTest test of its own):
 #
-#   run_share.sh <test program> <share> <shares>
+#   run_share.sh <test program> <share> <shares> [<shares of the others>]
 #
 # The cases are the program's test functions, each row of a data-driven one
 # a case of its own, in the program's order. A case that cuts a tool at every
 # step (a function named …KilledAtEveryStep), which takes far longer than the
 # others, runs in shares of its own, each cutting its part of the steps; the
-# other cases are dealt to the other shares in turn. Every case, and every
+# other cases are dealt in turn to the shares left for them (one unless the
+# fourth argument says more). Every case, and every
 # step of a case that cuts a tool, runs in exactly one share, whatever the
 # count of shares.
 set -euo pipefail
 program=$1
 share=$2
 shares=$3
+lightShares=${4:-1}
 
 mapfile -t lines < <("$program" -datatags)
 # A program that runs several test classes in turn passes the same case
@@ -45,11 +47,11 @@ done
 
 # The heavy cases come first: each is cut into `parts` shares of its steps
 # (VARDELIO_TEST_STEP_SHARE, see tests/support/tool_runs.h), as many as the
-# shares allow while one is left for the light cases; the light cases go to
-# the remaining shares in turn.
+# shares allow while `lightShares` are left for the light cases; the light
+# cases go to the remaining shares in turn.
 mine=()
-if [ ${#heavy[@]} -gt 0 ] && [ ${#heavy[@]} -lt "$shares" ]; then
-  parts=$(((shares - 1) / ${#heavy[@]}))
+if [ ${#heavy[@]} -gt 0 ] && [ $((${#heavy[@]} + lightShares)) -le "$shares" ]; then
+  parts=$(((shares - lightShares) / ${#heavy[@]}))
   heavyShares=$((parts * ${#heavy[@]}))
   if [ "$share" -lt "$heavyShares" ]; then
     mine=("${heavy[$((share / parts))]}")

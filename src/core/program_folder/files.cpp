@@ -3,12 +3,14 @@
 #include <QCryptographicHash>
 #include <cstdio>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <memory>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,6 +21,22 @@ namespace program_folder {
 namespace {
 
 constexpr size_t kChunk = 1 << 20;
+
+// A buffer for reading a file of `size` bytes a chunk at a time: no larger
+// than the file needs (one byte more, so that the read after the last finds
+// the end) and left unfilled, since every byte used is read into it first.
+// Most of the files the tools copy and compare are small, and a chunk
+// zeroed for each of them costs more than the copy.
+struct Chunk
+{
+    explicit Chunk(off_t size)
+        : length(std::min(kChunk, size_t(std::max<off_t>(size, 0)) + 1))
+        , data(std::make_unique_for_overwrite<char[]>(length))
+    {
+    }
+    size_t length;
+    std::unique_ptr<char[]> data;
+};
 
 // A file descriptor closed when it goes.
 class Descriptor
@@ -306,12 +324,12 @@ void copyFile(const fs::path& from, const fs::path& to, Modes modes)
         ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!target)
         fail(to, errno);
-    std::vector<char> buffer(kChunk);
+    Chunk buffer(info.st_size);
     for (;;) {
-        const size_t got = readFull(source.get(), buffer.data(), buffer.size(), from);
+        const size_t got = readFull(source.get(), buffer.data.get(), buffer.length, from);
         if (got == 0)
             break;
-        writeAll(target.get(), buffer.data(), got, to);
+        writeAll(target.get(), buffer.data.get(), got, to);
     }
     setMode(target.get(), to, info.st_mode, modes);
     const timespec times[2] = { info.st_atim, info.st_mtim };
@@ -327,12 +345,16 @@ bool sameBytes(const fs::path& a, const fs::path& b)
         fail(a, errno);
     if (!second)
         fail(b, errno);
-    std::vector<char> one(kChunk);
-    std::vector<char> two(kChunk);
+    struct stat firstInfo;
+    if (::fstat(first.get(), &firstInfo) != 0)
+        fail(a, errno);
+    // Both read the same amount at a time, so that their reads line up.
+    Chunk one(firstInfo.st_size);
+    const auto two = std::make_unique_for_overwrite<char[]>(one.length);
     for (;;) {
-        const size_t got = readFull(first.get(), one.data(), one.size(), a);
-        const size_t other = readFull(second.get(), two.data(), two.size(), b);
-        if (got != other || std::memcmp(one.data(), two.data(), got) != 0)
+        const size_t got = readFull(first.get(), one.data.get(), one.length, a);
+        const size_t other = readFull(second.get(), two.get(), one.length, b);
+        if (got != other || std::memcmp(one.data.get(), two.get(), got) != 0)
             return false;
         if (got == 0)
             return true;
@@ -444,13 +466,16 @@ std::string sha256Of(const fs::path& file)
     const Descriptor in(::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     if (!in)
         fail(file, errno);
+    struct stat info;
+    if (::fstat(in.get(), &info) != 0)
+        fail(file, errno);
     QCryptographicHash hash(QCryptographicHash::Sha256);
-    std::vector<char> buffer(kChunk);
+    Chunk buffer(info.st_size);
     for (;;) {
-        const size_t got = readFull(in.get(), buffer.data(), buffer.size(), file);
+        const size_t got = readFull(in.get(), buffer.data.get(), buffer.length, file);
         if (got == 0)
             break;
-        hash.addData(QByteArrayView(buffer.data(), qsizetype(got)));
+        hash.addData(QByteArrayView(buffer.data.get(), qsizetype(got)));
     }
     return hash.result().toHex().toStdString();
 }
