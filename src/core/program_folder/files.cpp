@@ -110,6 +110,15 @@ void writeAll(int fd, const char* data, size_t size, const fs::path& path)
     }
 }
 
+// The size of the open file `fd`, which is `path`.
+off_t sizeOf(int fd, const fs::path& path)
+{
+    struct stat info;
+    if (::fstat(fd, &info) != 0)
+        fail(path, errno);
+    return info.st_size;
+}
+
 // Reads up to `size` bytes, fewer only at the end of the file.
 size_t readFull(int fd, char* data, size_t size, const fs::path& path)
 {
@@ -345,16 +354,14 @@ bool sameBytes(const fs::path& a, const fs::path& b)
         fail(a, errno);
     if (!second)
         fail(b, errno);
-    struct stat firstInfo;
-    if (::fstat(first.get(), &firstInfo) != 0)
-        fail(a, errno);
     // Both read the same amount at a time, so that their reads line up.
-    Chunk one(firstInfo.st_size);
-    const auto two = std::make_unique_for_overwrite<char[]>(one.length);
+    const off_t size = sizeOf(first.get(), a);
+    Chunk one(size);
+    Chunk two(size);
     for (;;) {
         const size_t got = readFull(first.get(), one.data.get(), one.length, a);
-        const size_t other = readFull(second.get(), two.get(), one.length, b);
-        if (got != other || std::memcmp(one.data.get(), two.get(), got) != 0)
+        const size_t other = readFull(second.get(), two.data.get(), two.length, b);
+        if (got != other || std::memcmp(one.data.get(), two.data.get(), got) != 0)
             return false;
         if (got == 0)
             return true;
@@ -466,11 +473,8 @@ std::string sha256Of(const fs::path& file)
     const Descriptor in(::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     if (!in)
         fail(file, errno);
-    struct stat info;
-    if (::fstat(in.get(), &info) != 0)
-        fail(file, errno);
     QCryptographicHash hash(QCryptographicHash::Sha256);
-    Chunk buffer(info.st_size);
+    Chunk buffer(sizeOf(in.get(), file));
     for (;;) {
         const size_t got = readFull(in.get(), buffer.data.get(), buffer.length, file);
         if (got == 0)
