@@ -13,6 +13,15 @@
 
 namespace program_folder {
 
+// The names the steps that carry the school's data give what they leave
+// beside the data folder D while they work, ".D<mark>": a backup's copy being
+// made, that copy whole and compared, data being moved in from a build; and
+// what a restore set aside, "D<mark><date>-<time>".
+inline constexpr const char* kRestoringMark = ".restoring";
+inline constexpr const char* kRestoredMark = ".restored";
+inline constexpr const char* kMovingMark = ".moving";
+inline constexpr const char* kBeforeRestoreMark = ".before-restore-";
+
 struct DataPlace
 {
     // The program folder, as given, made absolute.
@@ -27,6 +36,9 @@ struct DataPlace
     bool exists() const { return isFolder(folder); }
     // A name beside the data folder: ".<name><mark>" (".data_folder.restored").
     fs::path beside(const std::string& mark) const;
+    fs::path restoring() const { return beside(kRestoringMark); }
+    fs::path restored() const { return beside(kRestoredMark); }
+    fs::path moving() const { return beside(kMovingMark); }
 };
 
 // Where a program folder's data lies. Throws DataProblem (Unreachable) when
