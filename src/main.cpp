@@ -11,7 +11,6 @@
 #include "gui/ui/window_registry.h"
 
 #include <QApplication>
-#include <QLockFile>
 
 int main(int argc, char* argv[])
 {
@@ -19,7 +18,7 @@ int main(int argc, char* argv[])
     QApplication::setOrganizationName(QStringLiteral("vardelio"));
     const QString folder = platform::desktop::programFolder();
     // Held until the program ends; the session below closes before it.
-    std::unique_ptr<QLockFile> instanceLock;
+    std::optional<program_folder::DataGuard> instanceLock;
     // Deriving the encrypted database's key takes as long as setting up the
     // application and building the login window: the two run side by side.
     auto session = std::make_unique<db::Session>(folder);
@@ -41,7 +40,10 @@ int main(int argc, char* argv[])
     if (!schoolData)
         return 1;
     // What an interrupted step left was settled after the database began to
-    // open: it is opened again, as it now stands.
+    // open: it is opened again, as it now stands. Whatever else came to
+    // pass before the guard was held (a restore from another program folder
+    // on the same data) is seen when the session starts: it uses the
+    // database only once it is the file the guarded folder holds.
     if (!schoolData->settled.empty())
         session->beginStart();
     app::clearLeftovers(session->databasePath());

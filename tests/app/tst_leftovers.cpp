@@ -67,7 +67,7 @@ int runProgram(int argc, char** argv)
     app::endOnTerminationSignals(application);
     const QString folder = qEnvironmentVariable(kRunVariable);
     app::setSettingsFile(QDir(folder).filePath(QStringLiteral("settings.ini")));
-    const std::unique_ptr<QLockFile> lock = app::lockProgramFolder(folder);
+    const auto lock = app::lockProgramFolder(folder);
     if (!lock)
         return 2;
     db::Session session(folder);

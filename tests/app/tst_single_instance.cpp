@@ -36,6 +36,8 @@ constexpr const char* kHoldVariable = "HOLD_PROGRAM_FOLDER";
 
 int holdProgramFolder(int argc, char** argv)
 {
+    // Named as the program names itself, which is not its executable's name.
+    QApplication::setApplicationName(QStringLiteral("vardelio"));
     QApplication application(argc, argv);
     const auto lock = app::lockProgramFolder(qEnvironmentVariable(kHoldVariable));
     if (!lock)
@@ -185,10 +187,10 @@ void TestSingleInstance::lockFileNamingNoProgram()
     QCOMPARE(bool(lock), !held);
     QCOMPARE(hook.texts(), held ? QStringList { app::alreadyOpenMessage() } : QStringList());
     if (!held) {
-        qint64 pid = 0;
-        QString host, name;
-        QVERIFY(lock->getLockInfo(&pid, &host, &name));
-        QCOMPARE(pid, QCoreApplication::applicationPid());
+        const auto holder = program_folder::DataGuard::holderOfFile(path.toStdString());
+        QVERIFY(holder && holder->known);
+        QCOMPARE(holder->pid, QCoreApplication::applicationPid());
+        QCOMPARE(holder->work, program_folder::Work::Program);
     }
 }
 
@@ -286,6 +288,7 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsSet(kHoldVariable))
         return holdProgramFolder(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("vardelio"));
     QApplication application(argc, argv);
     app::setupApplication(application);
     TestSingleInstance test;

@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <sqlcipher/sqlite3.h>
+#include <sys/stat.h>
 
 namespace db {
 namespace {
@@ -349,6 +350,10 @@ void Database::open(const QString& path, const QString& key, bool create)
     const int flags
         = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
     sqlite3* handle = nullptr;
+    // The file the engine opens is the one named both before and after it
+    // opens it.
+    struct stat before, after;
+    const bool seenBefore = ::stat(QFile::encodeName(path).constData(), &before) == 0;
     const int opened = sqlite3_open_v2(path.toUtf8().constData(), &handle, flags, nullptr);
     if (opened != SQLITE_OK) {
         const DbError error = engineError(handle, opened, path);
@@ -357,6 +362,13 @@ void Database::open(const QString& path, const QString& key, bool create)
     }
     m_db = handle;
     m_path = path;
+    m_device = 0;
+    m_inode = 0;
+    if (seenBefore && ::stat(QFile::encodeName(path).constData(), &after) == 0
+        && before.st_dev == after.st_dev && before.st_ino == after.st_ino) {
+        m_device = after.st_dev;
+        m_inode = after.st_ino;
+    }
     const QByteArray keyBytes = key.toUtf8();
     sqlite3_key(m_db, keyBytes.constData(), keyBytes.size());
     // The wait comes before the first read: that read checks the key, and a
@@ -428,6 +440,13 @@ int Database::filePageSize() const
     return statement && sqlite3_step(statement.get()) == SQLITE_ROW
         ? sqlite3_column_int(statement.get(), 0)
         : 0;
+}
+
+bool Database::isFileAt(const QString& path) const
+{
+    struct stat info;
+    return m_db && m_inode != 0 && ::stat(QFile::encodeName(path).constData(), &info) == 0
+        && info.st_dev == m_device && info.st_ino == m_inode;
 }
 
 void Database::close()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include "core/common/error.h"
 #include "core/common/skip_on_failure.h"
 
@@ -93,6 +95,10 @@ public:
     void close();
     bool isOpen() const { return m_db != nullptr; }
     QString path() const { return m_path; }
+    // Whether the open database is the file `path` names now (its device
+    // and inode): not when the file was renamed away and another put in its
+    // place since it was opened, nor when that happened while it opened.
+    bool isFileAt(const QString& path) const;
 
     QueryResult query(const QString& sql, const QVariantList& params = {});
     // Runs a statement that returns no rows; returns the number of changed rows.
@@ -123,6 +129,10 @@ private:
     int checkKey(int bytesPerPage);
     sqlite3* m_db = nullptr;
     QString m_path;
+    // The device and inode of the file opened; zero when it could not be
+    // told (the name led to another file while it opened).
+    dev_t m_device = 0;
+    ino_t m_inode = 0;
 };
 
 // One statement prepared once and run as often as needed, each time with its

@@ -70,9 +70,14 @@ bool Session::start(QString* error)
     if (!opening.valid())
         shutdown();
     try {
-        if (opening.valid())
+        const bool openedAhead = opening.valid();
+        if (openedAhead)
             opening.get();
-        else
+        // Opened ahead, while the program took the guard of its data: what
+        // it opened then may have been set aside since (a backup put back
+        // from another program folder), and the school's work must go into
+        // the file the data folder holds now.
+        if (!openedAhead || !m_database.isFileAt(databasePath()))
             m_database.open(databasePath(), app::databaseKey());
         for (const auto& table : schema::requiredTables()) {
             if (!m_database.hasTable(table))

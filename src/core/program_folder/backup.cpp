@@ -141,19 +141,24 @@ bool processRuns(const std::string& name)
 // from the folder or from any other on the same data.
 struct Held
 {
-    std::unique_ptr<QLockFile> tools;
-    std::unique_ptr<QLockFile> program;
+    std::optional<DataGuard> tools;
+    std::optional<DataGuard> program;
     SchoolData data;
 };
 
 Held holdFolder(const fs::path& folder, Work work, const std::string& why)
 {
     Held held;
-    held.tools = takeToolLock(folder);
-    held.program = takeProgramLock(folder);
+    held.tools = takeToolLock(folder, work);
+    GuardHolder holder;
+    held.program = takeProgramLock(folder, work, &holder);
     if (!held.program)
-        throw StepFailed("The program is open from " + folder.string()
-            + ": close it and run this again, " + why);
+        throw StepFailed(
+            (holder.known && holder.work != Work::Program ? holder.described() + " is working on "
+                        + folder.string() + ": run this again when it has ended, "
+                                                          : "The program is open from "
+                        + folder.string() + ": close it and run this again, ")
+            + why);
     try {
         held.data = openSchoolData(
             folder, { { work, fs::absolute(folder) } }, app::databaseKey().toStdString());

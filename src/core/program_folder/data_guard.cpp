@@ -1,10 +1,13 @@
 #include "core/program_folder/data_guard.h"
 
+#include "core/common/shared_folder.h"
+
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sstream>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -50,6 +53,8 @@ GuardHolder readHolder(int fd)
     holder.pid = std::atoll(pid.c_str());
     holder.work = *known;
     holder.known = true;
+    // Written by this version on; an earlier one's record ends before it.
+    std::getline(lines, holder.account);
     return holder;
 }
 
@@ -72,42 +77,83 @@ bool cannotLockHere(int error)
         {}, {}, error);
 }
 
-[[noreturn]] void cannotMake(const fs::path& file, int error)
+std::string accountOf(uid_t uid)
 {
-    throw DataProblem(DataProblem::CannotLock, file.parent_path(),
-        "Could not make the lock file " + file.string() + " (" + std::strerror(error)
-            + "): check that you may write in the school's data folder.",
-        file, {}, error);
+    if (const passwd* user = ::getpwuid(uid))
+        return user->pw_name;
+    return "user " + std::to_string(uid);
 }
 
-// Opens the guard's lock file, made when missing (its folder synced then,
-// so that the folder holds nothing unsynced of ours), never through a link.
-int openGuardFile(const fs::path& folder)
+// The lock file, or the folder it lies in, cannot be used by this account.
+// What is said names whose it is, and what would let a second account share
+// it; it never sends the user to check a right he has.
+[[noreturn]] void cannotUse(const fs::path& file, int error)
 {
-    const fs::path file = folder / kGuardFile;
+    const fs::path folder = file.parent_path();
+    struct stat info;
+    const bool fileThere = ::lstat(file.c_str(), &info) == 0;
+    const bool folderThere = fileThere || ::stat(folder.c_str(), &info) == 0;
+    std::string text;
+    GuardHolder owner;
+    if (error == EACCES && folderThere && info.st_uid != ::geteuid()) {
+        owner.account = accountOf(info.st_uid);
+        const std::string whose
+            = fileThere ? "The lock file " + file.string() : "The folder " + folder.string();
+        text = whose + " belongs to the account " + owner.account + ", and this account ("
+            + GuardHolder::thisAccount() + ") may not use it (" + std::strerror(error)
+            + "): the school's data in " + folder.string() + " is " + owner.account
+            + "'s alone. To share one school between accounts, its data folder and everything "
+              "in it are given to a group both accounts are in, with the group's rights (see "
+              "\"Sharing one school between accounts\" in the README).";
+    } else if (error == EACCES || error == EROFS) {
+        text = "Could not make the lock file " + file.string() + " (" + std::strerror(error)
+            + "): this account (" + GuardHolder::thisAccount() + ") may not write in "
+            + folder.string()
+            + ". The school's data folder must be writable by the account "
+              "that runs the program.";
+    } else {
+        text = "Could not make the lock file " + file.string() + " (" + std::strerror(error) + ").";
+    }
+    throw DataProblem(DataProblem::CannotLock, folder, text, file, owner, error);
+}
+
+// Opens a lock file, made when missing (its folder synced then, so that the
+// folder holds nothing unsynced of ours), never through a link. A new one
+// takes the sharing of its folder; one its owner finds less shared than its
+// folder is given that sharing.
+int openLockFile(const fs::path& file)
+{
+    const fs::path folder = file.parent_path();
     int fd = ::open(file.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
-    if (fd >= 0 || errno != ENOENT) {
-        if (fd < 0)
-            cannotMake(file, errno);
+    if (fd >= 0) {
+        struct stat info;
+        const common::FolderSharing sharing = common::sharingOf(folder);
+        if (sharing.shared && ::fstat(fd, &info) == 0 && info.st_uid == ::geteuid()
+            && (info.st_mode & 0060) != 0060)
+            common::shareLike(fd, sharing, false);
         return fd;
     }
+    if (errno != ENOENT)
+        cannotUse(file, errno);
     fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0 && errno == EEXIST)
         fd = ::open(file.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+    else if (fd >= 0)
+        common::shareLike(fd, common::sharingOf(folder), false);
     if (fd < 0 && (errno == ENOENT || errno == ENOTDIR) && !isFolder(folder))
         throw DataProblem(DataProblem::Gone, folder, folder.string() + " went away meanwhile.");
     if (fd < 0)
-        cannotMake(file, errno);
+        cannotUse(file, errno);
     syncFolder(folder);
     return fd;
 }
 
 // Whether the descriptor is still the file its name names: a holder that
 // renamed the folder away or replaced it leaves a lock that guards nothing.
-bool stillNamed(int fd, const fs::path& folder)
+bool stillNamed(int fd, const fs::path& file)
 {
     struct stat open, named;
-    return ::fstat(fd, &open) == 0 && ::lstat((folder / kGuardFile).c_str(), &named) == 0
+    return ::fstat(fd, &open) == 0 && ::lstat(file.c_str(), &named) == 0
         && open.st_dev == named.st_dev && open.st_ino == named.st_ino;
 }
 
@@ -118,9 +164,10 @@ enum class Attempt
     Moved,
 };
 
-Attempt attempt(const fs::path& folder, int& fd)
+Attempt attempt(const fs::path& file, int& fd)
 {
-    fd = openGuardFile(folder);
+    const fs::path folder = file.parent_path();
+    fd = openLockFile(file);
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int error = errno;
         if (error == EWOULDBLOCK)
@@ -129,10 +176,9 @@ Attempt attempt(const fs::path& folder, int& fd)
         fd = -1;
         if (cannotLockHere(error))
             noLocks(folder, error);
-        throw DataProblem(DataProblem::CannotLock, folder, failureAt(folder / kGuardFile, error),
-            folder / kGuardFile, {}, error);
+        throw DataProblem(DataProblem::CannotLock, folder, failureAt(file, error), file, {}, error);
     }
-    if (!stillNamed(fd, folder)) {
+    if (!stillNamed(fd, file)) {
         ::close(fd);
         fd = -1;
         return Attempt::Moved;
@@ -168,6 +214,11 @@ std::string GuardHolder::thisComputer()
     return name;
 }
 
+std::string GuardHolder::thisAccount()
+{
+    return accountOf(::geteuid());
+}
+
 std::string GuardHolder::described() const
 {
     if (!known)
@@ -175,6 +226,8 @@ std::string GuardHolder::described() const
     std::string text = workName(work) + " (process " + std::to_string(pid);
     if (host != hostName())
         text += " on the computer " + host;
+    if (!account.empty() && account != thisAccount())
+        text += ", account " + account;
     if (!programFolder.empty())
         text += ", program folder " + programFolder;
     return text + ")";
@@ -183,11 +236,19 @@ std::string GuardHolder::described() const
 std::optional<DataGuard> DataGuard::tryTake(
     const fs::path& folder, const Self& self, GuardHolder* holder)
 {
+    return tryTakeFile(folder / kGuardFile, self, holder);
+}
+
+std::optional<DataGuard> DataGuard::tryTakeFile(
+    const fs::path& file, const Self& self, GuardHolder* holder, bool removeOnRelease)
+{
     for (;;) {
         int fd = -1;
-        switch (attempt(folder, fd)) {
+        switch (attempt(file, fd)) {
         case Attempt::Taken: {
             DataGuard guard(fd);
+            if (removeOnRelease)
+                guard.m_removeOnRelease = file;
             guard.say(self);
             return guard;
         }
@@ -230,7 +291,12 @@ std::optional<DataGuard> DataGuard::take(
 
 std::optional<GuardHolder> DataGuard::holderOf(const fs::path& folder)
 {
-    const int fd = ::open((folder / kGuardFile).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    return holderOfFile(folder / kGuardFile);
+}
+
+std::optional<GuardHolder> DataGuard::holderOfFile(const fs::path& file)
+{
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0)
         return std::nullopt;
     std::optional<GuardHolder> holder;
@@ -242,29 +308,43 @@ std::optional<GuardHolder> DataGuard::holderOf(const fs::path& folder)
 
 DataGuard::DataGuard(DataGuard&& other) noexcept
     : m_fd(std::exchange(other.m_fd, -1))
+    , m_removeOnRelease(std::exchange(other.m_removeOnRelease, {}))
 {
 }
 
 DataGuard& DataGuard::operator=(DataGuard&& other) noexcept
 {
     if (this != &other) {
-        if (m_fd >= 0)
-            ::close(m_fd);
+        release();
         m_fd = std::exchange(other.m_fd, -1);
+        m_removeOnRelease = std::exchange(other.m_removeOnRelease, {});
     }
     return *this;
 }
 
 DataGuard::~DataGuard()
 {
-    if (m_fd >= 0)
-        ::close(m_fd);
+    release();
+}
+
+void DataGuard::release()
+{
+    if (m_fd < 0)
+        return;
+    // Deleted while still held, and only while it is still the file of that
+    // name: a waiter that opened it finds it no longer named and opens the
+    // new one.
+    if (!m_removeOnRelease.empty() && stillNamed(m_fd, m_removeOnRelease))
+        ::unlink(m_removeOnRelease.c_str());
+    ::close(m_fd);
+    m_fd = -1;
 }
 
 void DataGuard::say(const Self& self) const
 {
     const std::string text = std::to_string(::getpid()) + "\n" + hostName() + "\n"
-        + kWorkWords[int(self.work)] + "\n" + self.programFolder.string() + "\n";
+        + kWorkWords[int(self.work)] + "\n" + self.programFolder.string() + "\n"
+        + GuardHolder::thisAccount() + "\n";
     // Who holds it is a help for a message, not a record to keep: it is
     // written in place, unsynced, and a failure to write it changes nothing.
     if (::ftruncate(m_fd, 0) == 0) {

@@ -9,6 +9,10 @@
 // ends. The file is no part of the school's data: backups, moves and
 // comparisons leave it out.
 //
+// In a data folder that several accounts share through a group (see
+// common/shared_folder.h) the lock file keeps the folder's group and the
+// group's rights, so that each account can take it and read who holds it.
+//
 // A folder that is to take the data folder's place (a backup being put back,
 // data being moved in) carries its own guard, taken before it is filled, so
 // that it is guarded before, while and after it takes that name.
@@ -36,6 +40,8 @@ struct GuardHolder
 {
     long long pid = 0;
     std::string host;
+    // The Linux account it runs as; empty when not known.
+    std::string account;
     Work work = Work::Program;
     // The program folder it works from; empty when not known.
     std::string programFolder;
@@ -43,10 +49,13 @@ struct GuardHolder
     // guard may not have written it yet.
     bool known = false;
 
-    // "the program (process 123, program folder /…)", for a tool's message.
+    // "the program (process 123, account ali, program folder /…)", for a
+    // tool's message; the account is named when it is not this process's.
     std::string described() const;
     // The name of this computer, as a holder's `host` gives it.
     static std::string thisComputer();
+    // The name of the account this process runs as.
+    static std::string thisAccount();
 };
 
 // A problem with where the school's data lies or with its guard, told in
@@ -62,6 +71,8 @@ public:
         NoLocks, // the disk cannot lock files
         CannotLock, // the lock file cannot be made
         HoldsProgramFolder, // the data folder holds the program folder
+        NeverData, // the data folder is a place that can never hold the school's data
+        RestoreCutOff, // a restore cut off left the data set aside and a new folder in its place
         Gone, // the folder went away while its guard was being taken
     };
 
@@ -109,6 +120,16 @@ public:
     // Who holds the guard of `folder`; nothing when no one does.
     static std::optional<GuardHolder> holderOf(const fs::path& folder);
 
+    // The same lock on another lock file: the program folder's own locks
+    // (locks.h) are held and told this way too, so that whoever finds one
+    // held reads who holds it and for what.
+    // Such a lock file is deleted when it is let go (`removeOnRelease`): a
+    // program folder then holds none while nothing is at work there, and
+    // whoever waited on the deleted file takes the new one.
+    static std::optional<DataGuard> tryTakeFile(const fs::path& file, const Self& self,
+        GuardHolder* holder = nullptr, bool removeOnRelease = false);
+    static std::optional<GuardHolder> holderOfFile(const fs::path& file);
+
     DataGuard(DataGuard&& other) noexcept;
     DataGuard& operator=(DataGuard&& other) noexcept;
     DataGuard(const DataGuard&) = delete;
@@ -123,7 +144,9 @@ private:
         : m_fd(fd)
     {
     }
+    void release();
     int m_fd = -1;
+    fs::path m_removeOnRelease;
 };
 
 // What works, in words: "the program", "a backup" …

@@ -2,7 +2,9 @@
 
 #include "core/program_folder/data_guard.h"
 
+#include <cstdlib>
 #include <fcntl.h>
+#include <pwd.h>
 #include <set>
 #include <sys/stat.h>
 #include <utility>
@@ -48,6 +50,15 @@ bool reaches(const std::vector<Identity>& inner, const std::vector<Identity>& ou
     return false;
 }
 
+// "/disk/school/" names the folder "/disk/school": a link written with a
+// trailing slash leads to the same folder, whose name is its last part.
+fs::path withoutTrailingSlash(fs::path path)
+{
+    while (path.has_parent_path() && path.filename().empty() && path != path.root_path())
+        path = path.parent_path();
+    return path;
+}
+
 } // namespace
 
 fs::path DataPlace::beside(const std::string& mark) const
@@ -68,14 +79,16 @@ DataPlace locateData(const fs::path& programFolder)
         const fs::path target = fs::read_symlink(place.named, error);
         if (error)
             throw StepFailed(failureAt(place.named, error.value()));
-        const fs::path absolute
-            = target.is_absolute() ? target : place.named.parent_path() / target;
-        place.folder = fs::weakly_canonical(absolute, error);
-        // A folder missing where a backup was being put back in its place
-        // (the restore was cut off): the settling finishes it.
-        const bool beingRestored
-            = isFolder(place.beside(".restored")) || isFolder(place.beside(".restoring"));
-        if (error || (!isFolder(place.folder) && !(beingRestored && !somethingAt(place.folder))))
+        const fs::path absolute = withoutTrailingSlash(
+            (target.is_absolute() ? target : place.named.parent_path() / target)
+                .lexically_normal());
+        place.folder = withoutTrailingSlash(fs::weakly_canonical(absolute, error));
+        // A folder missing where a backup was being put back in its place,
+        // or data moved in (the step was cut off): the settling finishes it,
+        // or says what became of it.
+        const bool beingReplaced
+            = isFolder(place.restored()) || isFolder(place.restoring()) || isFolder(place.moving());
+        if (error || (!isFolder(place.folder) && !(beingReplaced && !somethingAt(place.folder))))
             throw DataProblem(DataProblem::Unreachable, place.named,
                 place.named.string() + " is a link to " + target.string()
                     + ", which is not a folder that can be reached: connect the disk it lies on "
@@ -106,6 +119,108 @@ Nesting nestingOf(const fs::path& first, const fs::path& second)
     if (reaches(two, one))
         return Nesting::SecondInsideFirst;
     return Nesting::Apart;
+}
+
+namespace {
+
+// The folders of the system: none of them holds the school's data, and
+// nothing inside those that the system fills does either.
+const char* const kSystemFolders[] = { "/", "/bin", "/boot", "/dev", "/etc", "/home", "/lib",
+    "/lib32", "/lib64", "/libx32", "/media", "/mnt", "/opt", "/proc", "/root", "/run", "/sbin",
+    "/srv", "/sys", "/tmp", "/usr", "/var" };
+const char* const kSystemTrees[] = { "/bin", "/boot", "/dev", "/etc", "/lib", "/lib32", "/lib64",
+    "/libx32", "/proc", "/sbin", "/sys", "/usr" };
+
+// What only a program folder holds: the program, its tools, the list of its
+// own files, its lock, its data folder.
+const char* const kProgramFolderMarks[] = { "sinbraq", "vardelio-backup", "vardelio-makedb",
+    ".program_templates.sha256", "program_files.txt", "vardelio.lock", "data_folder" };
+
+// The home folders of the accounts of this computer, and this process's.
+std::vector<fs::path> homeFolders()
+{
+    std::vector<fs::path> homes;
+    if (const char* home = std::getenv("HOME"); home && *home)
+        homes.emplace_back(home);
+    ::setpwent();
+    while (const passwd* user = ::getpwent()) {
+        if (user->pw_dir && *user->pw_dir)
+            homes.emplace_back(user->pw_dir);
+    }
+    ::endpwent();
+    return homes;
+}
+
+// The nearest folder at or above `path` that exists.
+fs::path existingPart(fs::path path)
+{
+    while (!somethingAt(path) && path.has_parent_path() && path != path.parent_path())
+        path = path.parent_path();
+    return path;
+}
+
+} // namespace
+
+std::string NeverData::described(const fs::path& folder) const
+{
+    switch (kind) {
+    case SystemFolder:
+        return at == "/" ? "is the root folder /" : "is the system's folder " + at.string();
+    case InSystemFolder:
+        return "lies in the system's folder " + at.string();
+    case HomeFolder:
+        return "is the home folder " + at.string();
+    case HoldsHomeFolder:
+        return "holds the home folder " + at.string();
+    case InCheckout:
+    case InBuild:
+        return std::string(at == folder ? "is " : "lies in ")
+            + (kind == InCheckout ? "the checkout " : "the build ") + at.string()
+            + ", which cleaning the checkout or deleting the build would delete with it";
+    case ProgramFiles:
+        return "holds " + at.string() + ", which belongs to a program folder";
+    }
+    return {};
+}
+
+std::optional<NeverData> whyNeverData(const DataPlace& place)
+{
+    const fs::path folder = place.folder;
+    for (const char* system : kSystemFolders) {
+        if (nestingOf(folder, system) == Nesting::Same)
+            return NeverData { NeverData::SystemFolder, system };
+    }
+    for (const char* system : kSystemTrees) {
+        if (nestingOf(folder, system) == Nesting::FirstInsideSecond)
+            return NeverData { NeverData::InSystemFolder, system };
+    }
+    for (const fs::path& home : homeFolders()) {
+        if (!isFolder(home))
+            continue;
+        switch (nestingOf(folder, home)) {
+        case Nesting::Same:
+            return NeverData { NeverData::HomeFolder, home };
+        case Nesting::SecondInsideFirst:
+            return NeverData { NeverData::HoldsHomeFolder, home };
+        default:
+            break;
+        }
+    }
+    for (fs::path at = existingPart(folder);; at = at.parent_path()) {
+        if (somethingAt(at / ".git"))
+            return NeverData { NeverData::InCheckout, at };
+        if (somethingAt(at / "CMakeCache.txt"))
+            return NeverData { NeverData::InBuild, at };
+        if (at == at.parent_path())
+            break;
+    }
+    if (isFolder(folder)) {
+        for (const char* mark : kProgramFolderMarks) {
+            if (somethingAt(folder / mark))
+                return NeverData { NeverData::ProgramFiles, folder / mark };
+        }
+    }
+    return std::nullopt;
 }
 
 bool isMountPoint(const fs::path& folder)

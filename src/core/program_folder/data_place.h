@@ -9,6 +9,7 @@
 
 #include "core/program_folder/files.h"
 
+#include <optional>
 #include <string>
 
 namespace program_folder {
@@ -21,6 +22,9 @@ inline constexpr const char* kRestoringMark = ".restoring";
 inline constexpr const char* kRestoredMark = ".restored";
 inline constexpr const char* kMovingMark = ".moving";
 inline constexpr const char* kBeforeRestoreMark = ".before-restore-";
+// The record a restore writes beside the data folder before it sets it
+// aside, ".D.restore-record": the name it sets it aside as.
+inline constexpr const char* kRestoreRecordMark = ".restore-record";
 
 struct DataPlace
 {
@@ -39,6 +43,7 @@ struct DataPlace
     fs::path restoring() const { return beside(kRestoringMark); }
     fs::path restored() const { return beside(kRestoredMark); }
     fs::path moving() const { return beside(kMovingMark); }
+    fs::path restoreRecord() const { return beside(kRestoreRecordMark); }
 };
 
 // Where a program folder's data lies. Throws DataProblem (Unreachable) when
@@ -58,6 +63,31 @@ enum class Nesting
     SecondInsideFirst,
 };
 Nesting nestingOf(const fs::path& first, const fs::path& second);
+
+// Why the folder where a program folder's data lies (or would be made) can
+// never hold the school's data: `/` or a system folder, a home folder or a
+// folder that holds one, a folder in a checkout or a build (cleaning the
+// checkout or deleting the build deletes it), a folder that holds another
+// program folder or the program's files. Nothing when it may hold it.
+struct NeverData
+{
+    enum Kind
+    {
+        SystemFolder, // `at` is / or a system folder
+        InSystemFolder, // it lies in the system folder `at`
+        HomeFolder, // it is the home folder `at`
+        HoldsHomeFolder, // it holds the home folder `at`
+        InCheckout, // it is or lies in the checkout `at`
+        InBuild, // it is or lies in the build `at`
+        ProgramFiles, // it holds `at`, a program folder's own
+    };
+    Kind kind;
+    fs::path at;
+
+    // In the tools' words, following "which": "is the home folder /home/ali".
+    std::string described(const fs::path& folder) const;
+};
+std::optional<NeverData> whyNeverData(const DataPlace& place);
 
 // Whether a folder is a mount point: a disk of its own, which cannot be
 // renamed, nor another folder renamed onto it.

@@ -38,9 +38,13 @@ std::string clearUnfinishedDatabase(
 {
     std::string cleared;
     const fs::path aside = dataFolder / kDatabaseBeingMade;
-    if (somethingAt(aside) || somethingAt(journalOf(aside))) {
-        removeFile(journalOf(aside));
-        removeFile(aside);
+    // A folder of that name is none of the maker's: an empty one is in the
+    // way of nothing worth keeping, one that holds files is left to the
+    // school (the maker says so).
+    if ((somethingAt(aside) && !isFolder(aside)) || isRegularFile(journalOf(aside))
+        || (isFolder(aside) && holdsNothing(aside))) {
+        removeTree(journalOf(aside));
+        removeTree(aside);
         cleared = "the unfinished new database " + aside.string();
     }
     const fs::path database = dataFolder / kDatabaseName;

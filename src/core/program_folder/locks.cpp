@@ -1,60 +1,34 @@
 #include "core/program_folder/locks.h"
 
-#include "core/app/folder_lock.h"
-
-#include <QString>
-#include <QThread>
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 namespace program_folder {
 
-namespace {
-
-std::unique_ptr<QLockFile> lockFor(const fs::path& file)
+std::optional<DataGuard> takeProgramLock(const fs::path& folder, Work work, GuardHolder* holder)
 {
-    return std::make_unique<QLockFile>(QString::fromStdString(file.string()));
+    return DataGuard::tryTakeFile(folder / kProgramLockFile, { work, folder }, holder, true);
 }
 
-[[noreturn]] void cannotLock(const fs::path& file)
+DataGuard takeToolLock(const fs::path& folder, Work work)
 {
-    throw StepFailed("Could not make the lock file " + file.string()
-        + ": check that you may write in its folder.");
-}
-
-} // namespace
-
-std::unique_ptr<QLockFile> takeProgramLock(const fs::path& folder)
-{
-    const fs::path file = folder / "vardelio.lock";
-    auto lock = lockFor(file);
-    if (app::takeLock(*lock))
-        return lock;
-    if (lock->error() == QLockFile::LockFailedError)
-        return nullptr;
-    cannotLock(file);
-}
-
-std::unique_ptr<QLockFile> takeToolLock(const fs::path& folder)
-{
-    const fs::path file = folder / ".vardelio-update.lock";
-    auto lock = lockFor(file);
-    if (app::takeLock(*lock))
-        return lock;
-    if (lock->error() != QLockFile::LockFailedError)
-        cannotLock(file);
-    qint64 pid = 0;
-    QString host, name;
-    lock->getLockInfo(&pid, &host, &name);
-    std::fprintf(stderr,
-        "Another run (%s, process %lld) is working on %s: waiting until it ends.\n",
-        qPrintable(name), static_cast<long long>(pid), folder.c_str());
-    do {
-        QThread::msleep(200);
-    } while (!app::takeLock(*lock) && lock->error() == QLockFile::LockFailedError);
-    if (lock->error() != QLockFile::NoError)
-        cannotLock(file);
-    std::fprintf(stderr, "The other run has ended; going on.\n");
-    return lock;
+    bool told = false;
+    for (;;) {
+        GuardHolder holder;
+        if (auto lock
+            = DataGuard::tryTakeFile(folder / kToolLockFile, { work, folder }, &holder, true)) {
+            if (told)
+                std::fprintf(stderr, "The other run has ended; going on.\n");
+            return std::move(*lock);
+        }
+        if (!told) {
+            std::fprintf(stderr, "%s is working on %s: waiting until it ends.\n",
+                holder.described().c_str(), folder.c_str());
+            told = true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
 }
 
 } // namespace program_folder

@@ -1,5 +1,6 @@
 #include "core/program_folder/make_database.h"
 
+#include "core/common/shared_folder.h"
 #include "core/db/database.h"
 #include "core/db/schema.h"
 #include "core/program_folder/database_files.h"
@@ -26,13 +27,16 @@ QString randomPassword()
 // The new database, whole, aside under `aside`.
 void buildDatabase(const fs::path& aside, const std::string& key, const QString& password)
 {
-    // The file is made readable and writable by its owner alone before
-    // anything is written to it: the engine would create it readable by
-    // everyone. The journal the engine keeps beside it takes its mode.
+    // The file is made readable and writable by its owner alone (and the
+    // group of a shared data folder) before anything is written to it: the
+    // engine would create it readable by everyone. The journal the engine
+    // keeps beside it takes its mode.
     const int file
         = ::open(aside.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (file < 0)
         throw StepFailed("could not create " + failureAt(aside, errno));
+    // In a data folder several accounts share, the group's too.
+    common::shareLike(file, common::sharingOf(aside.parent_path()), false);
     ::close(file);
     try {
         db::Database database;
@@ -67,6 +71,10 @@ Made makeDatabase(const SchoolData& data, const std::string& key, QString passwo
                   "scripts/run.sh in the checkout whose build holds it: that run finishes the "
                   "move.");
     }
+    if (isFolder(aside))
+        throw StepFailed("No database was made: " + aside.string()
+            + " is a folder that holds files, and the database maker needs its name. Move it "
+              "out of the data folder (or rename it) and run this again.");
     if (sodium_init() < 0)
         throw StepFailed("could not start libsodium");
     const bool generated = password.isEmpty();

@@ -1,14 +1,13 @@
 #include "core/program_folder/school_data.h"
 
+#include "core/common/shared_folder.h"
 #include "core/program_folder/database_files.h"
+
+#include <fstream>
 
 namespace program_folder {
 
 namespace {
-
-const char* const kRestoring = ".restoring";
-const char* const kRestored = ".restored";
-const char* const kMoving = ".moving";
 
 [[noreturn]] void busy(const fs::path& folder, const GuardHolder& holder)
 {
@@ -38,6 +37,30 @@ std::optional<DataGuard> guardAs(const fs::path& folder, const Access& access)
     }
 }
 
+// Deletes a data folder this run made, which holds nothing but a lock file.
+void dropMadeFolder(const fs::path& folder)
+{
+    if (!holdsNothing(folder))
+        return;
+    removeTree(folder);
+    syncFolder(folder.parent_path());
+}
+
+// The folder a cut-off restore set the data folder aside as, as its record
+// says; nothing when it set nothing aside, or that folder is gone.
+std::optional<fs::path> setAsideByRestore(const DataPlace& place)
+{
+    std::ifstream in(place.restoreRecord());
+    std::string name;
+    if (!in || !std::getline(in, name) || name.empty() || name.find('/') != std::string::npos)
+        return std::nullopt;
+    const fs::path aside = place.folder.parent_path() / name;
+    if (!name.starts_with(place.folder.filename().string() + kBeforeRestoreMark)
+        || !isFolder(aside))
+        return std::nullopt;
+    return aside;
+}
+
 // Clears a leftover's name that holds no folder (a file, a link planted
 // there): nothing of ours, and in the way of the step that uses the name.
 bool clearedStray(const fs::path& path, std::vector<Settled>& settled)
@@ -54,9 +77,9 @@ bool clearedStray(const fs::path& path, std::vector<Settled>& settled)
 bool settleOne(SchoolData& data, const Access& access, const std::string& key)
 {
     const DataPlace& place = data.place;
-    const fs::path restoring = place.beside(kRestoring);
-    const fs::path restored = place.beside(kRestored);
-    const fs::path moving = place.beside(kMoving);
+    const fs::path restoring = place.restoring();
+    const fs::path restored = place.restored();
+    const fs::path moving = place.moving();
     for (const fs::path& leftover : { restoring, restored, moving }) {
         if (clearedStray(leftover, data.settled))
             return true;
@@ -74,18 +97,50 @@ bool settleOne(SchoolData& data, const Access& access, const std::string& key)
         auto guard = guardAs(restored, access);
         if (!guard || !isFolder(restored))
             return true;
-        if (place.exists()) {
-            removeTree(restored);
-            syncFolder(restored.parent_path());
-            data.settled.push_back({ Settled::RestoredCopyDropped, restored, {} });
-        } else {
+        // What the restore set aside, when it got so far.
+        const std::optional<fs::path> aside = setAsideByRestore(place);
+        if (!place.exists()) {
             // The data folder was set aside: the copy takes its place, and
             // its guard, which it carries, is the data folder's from now on.
             if (!renameIfFree(restored, place.folder))
                 return true;
             data.guard = std::move(guard);
-            data.settled.push_back({ Settled::RestoreFinished, place.folder, {} });
+        } else if (!aside) {
+            removeTree(restored);
+            syncFolder(restored.parent_path());
+            removeTree(place.restoreRecord());
+            data.settled.push_back({ Settled::RestoredCopyDropped, restored, {} });
+            return true;
+        } else if (data.guard && holdsNothing(place.folder)) {
+            // The data was set aside and an empty folder made in its place
+            // since (a mkdir, an earlier version): the copy takes its place
+            // all the same, in one step.
+            replaceEmptyFolder(restored, place.folder);
+            data.guard = std::move(guard);
+        } else if (data.guard) {
+            throw DataProblem(DataProblem::RestoreCutOff, place.folder,
+                "Nothing was done: putting a backup back was cut off after it set the school's "
+                "data aside in "
+                    + aside->string() + ", and " + place.folder.string()
+                    + " was made again since and holds files. The backup's copy, whole, waits in "
+                    + restored.string()
+                    + ". Look at the three folders: to finish putting the "
+                      "backup back, move "
+                    + place.folder.string() + " aside (rename it) and run this again; to keep "
+                    + "what it holds, delete " + restored.string() + ".",
+                *aside);
+        } else {
+            return false;
         }
+        removeTree(place.restoreRecord());
+        syncFolder(place.folder.parent_path());
+        data.settled.push_back({ Settled::RestoreFinished, place.folder, {} });
+        return true;
+    }
+    if (somethingAt(place.restoreRecord())) {
+        // The record of a restore that ended or never set anything aside.
+        removeTree(place.restoreRecord());
+        syncFolder(place.folder.parent_path());
         return true;
     }
     if (isFolder(moving)) {
@@ -165,22 +220,50 @@ SchoolData openSchoolData(
                     + " itself. The school's data needs a folder of its own: make data_folder a "
                       "link to a folder that holds nothing but the school's data.",
                 place.programFolder);
+        if (const auto why = whyNeverData(place))
+            throw DataProblem(DataProblem::NeverData, place.folder,
+                "Nothing was done: "
+                    + (place.linked ? place.named.string() + " leads to " + place.folder.string()
+                                    : place.folder.string())
+                    + ", which " + why->described(place.folder)
+                    + ". The school's data needs a folder of its own, which holds nothing but "
+                      "the school's data: make "
+                    + place.named.string()
+                    + " a link to such a folder (or, for a new school, delete the link), then "
+                      "run this again.",
+                place.named);
         // Without a data folder, only what would take its place is settled.
         for (int round = 0; !place.exists() && round < 100; ++round) {
             if (!settleOne(data, access, key))
                 break;
         }
-        if (place.linked && !place.exists())
+        bool moveCutOff = false;
+        for (const Settled& done : data.settled)
+            moveCutOff = moveCutOff || done.kind == Settled::MoveCutOff;
+        // A move cut off is told as such: the disk is there.
+        if (place.linked && !place.exists() && !moveCutOff)
             throw DataProblem(DataProblem::Unreachable, place.named,
                 place.named.string() + " is a link to " + place.folder.string()
                     + ", which is not a folder that can be reached: connect the disk it lies on "
                       "or mend the link, then run this again.",
                 place.folder);
+        bool made = false;
         if (!place.exists() && access.create) {
-            makeFolders(place.folder, 0700, 0700);
+            const common::FolderSharing sharing = common::sharingOf(place.folder.parent_path());
+            makeFolders(place.folder, sharing.folderMode(), 0700);
+            common::shareLikeFolderOf(place.folder);
+            made = true;
         }
         if (place.exists() && !data.guard) {
-            data.guard = guardAs(place.folder, access);
+            try {
+                data.guard = guardAs(place.folder, access);
+            } catch (const DataProblem&) {
+                // A folder made for nothing (its disk cannot lock files) is
+                // not left behind.
+                if (made)
+                    dropMadeFolder(place.folder);
+                throw;
+            }
             // Renamed away or replaced meanwhile: looked at again.
             if (!data.guard || !place.exists())
                 continue;

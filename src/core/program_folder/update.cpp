@@ -159,7 +159,7 @@ int FolderUpdate::run()
     checkWhereItLies();
     const std::vector<ProgramFile> files = readList();
     makeFolder();
-    const auto toolLock = takeToolLock(m_folder);
+    const DataGuard toolLock = takeToolLock(m_folder, Work::Refresh);
     checkWhereDataLies(locateData(m_folder));
     clearLeftovers(files);
     refresh(files);
@@ -459,7 +459,7 @@ void FolderUpdate::moveOldData(SchoolData& data)
     // Where the data lies: a data_folder link (the school keeps its data on
     // another disk) is followed, and the data goes where it leads.
     const fs::path target = place.folder;
-    const fs::path beingCopied = place.beside(".moving");
+    const fs::path beingCopied = place.moving();
 
     if (somethingAt(beingDeleted)) {
         if (!holdsDatabase(target))
@@ -506,11 +506,13 @@ void FolderUpdate::moveOldData(SchoolData& data)
             + " a link to it, and run this again.");
     // Held until the data has left the build: no program started from the
     // build can change it meanwhile, whichever version it is.
-    const auto buildLock = takeProgramLock(m_build);
+    GuardHolder buildHolder;
+    const auto buildLock = takeProgramLock(m_build, Work::Move, &buildHolder);
     if (!buildLock)
-        throw StepFailed("The program is open from " + m_build.string()
-            + ": close it and run this again, so that its database in " + old.string()
-            + " can be moved to " + place.named.string() + ".");
+        throw StepFailed((buildHolder.known ? buildHolder.described() + " holds "
+                                            : std::string("The program is open from "))
+            + m_build.string() + ": close it and run this again, so that its database in "
+            + old.string() + " can be moved to " + place.named.string() + ".");
     GuardHolder holder;
     const auto oldGuard = DataGuard::take(old, { Work::Move, m_folder }, false, &holder);
     if (!oldGuard)

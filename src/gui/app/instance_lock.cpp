@@ -1,20 +1,19 @@
 #include "gui/app/instance_lock.h"
-#include "core/app/folder_lock.h"
-#include "core/common/bidi.h"
 
+#include "core/common/bidi.h"
+#include "core/program_folder/locks.h"
 #include "gui/app/school_data_guard.h"
 #include "gui/ui/message.h"
 
-#include <QCoreApplication>
-
 #include <QDir>
-#include <QLockFile>
 
 namespace app {
 
+namespace pf = program_folder;
+
 QString instanceLockPath(const QString& programFolder)
 {
-    return QDir(programFolder).filePath(QStringLiteral("vardelio.lock"));
+    return QDir(programFolder).filePath(QString::fromLatin1(pf::kProgramLockFile));
 }
 
 QString alreadyOpenMessage()
@@ -23,29 +22,26 @@ QString alreadyOpenMessage()
                           "استخدم نافذة البرنامج المفتوحة، أو أغلقها ثم افتح البرنامج من جديد.");
 }
 
-std::unique_ptr<QLockFile> lockProgramFolder(const QString& programFolder)
+std::optional<pf::DataGuard> lockProgramFolder(const QString& programFolder)
 {
-    auto lock = std::make_unique<QLockFile>(instanceLockPath(programFolder));
-    if (takeLock(*lock))
-        return lock;
-    if (lock->error() == QLockFile::LockFailedError) {
-        // The program's own lock is held by the program, or by one of the
-        // tools that keep the folder (a backup, a restore, the move of an
-        // earlier version's data out of this build), each named for its
-        // program.
-        qint64 pid = 0;
-        QString host, holder;
-        lock->getLockInfo(&pid, &host, &holder);
-        if (holder.isEmpty() || holder == QCoreApplication::applicationName())
-            ui::msg(alreadyOpenMessage(), ui::MsgStyle::Ok);
-        else
-            ui::msg(toolAtWorkMessage(programFolder, holder), ui::MsgStyle::Ok);
-    } else {
+    const pf::fs::path folder = QDir(programFolder).absolutePath().toStdString();
+    try {
+        pf::GuardHolder holder;
+        if (auto lock = pf::takeProgramLock(folder, pf::Work::Program, &holder))
+            return lock;
+        // The program, or a tool that carries the school's data (a backup, a
+        // restore, the move of an earlier version's data out of this build),
+        // as its lock file says. A file that says nothing is the program's:
+        // one that has only just taken it, or an earlier version.
+        ui::msg(holder.known && holder.work != pf::Work::Program ? workAtMessage(holder)
+                                                                 : alreadyOpenMessage(),
+            ui::MsgStyle::Ok);
+    } catch (const pf::StepFailed&) {
         ui::msg(QStringLiteral("تعذر إنشاء ملف القفل في مجلد البرنامج:\n%1")
-                    .arg(common::isolatedPath(lock->fileName())),
+                    .arg(common::isolatedPath(instanceLockPath(programFolder))),
             ui::MsgStyle::Ok);
     }
-    return nullptr;
+    return std::nullopt;
 }
 
 } // namespace app

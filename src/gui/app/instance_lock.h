@@ -1,9 +1,9 @@
 #pragma once
 
-#include <QString>
-#include <memory>
+#include "core/program_folder/data_guard.h"
 
-class QLockFile;
+#include <QString>
+#include <optional>
 
 namespace app {
 
@@ -11,11 +11,13 @@ namespace app {
 // go on writing to a file that the first one's repair has replaced.
 //
 // Takes the lock file "vardelio.lock" in the program folder and holds it for
-// as long as the returned object lives. A lock left behind by a program that
-// ended without releasing it (a crash, a power cut) is taken over. When
-// another program holds it, or it cannot be made, says so to the user and
+// as long as the returned object lives; the file is deleted when it is let
+// go. A lock file left behind by a program that ended without letting it go
+// (a crash, a power cut) is held by no one and taken over. When the program
+// or one of the tools that carry the school's data holds it, or it cannot be
+// made, says so to the user, from what the lock file says of its holder, and
 // returns nothing.
-std::unique_ptr<QLockFile> lockProgramFolder(const QString& programFolder);
+std::optional<program_folder::DataGuard> lockProgramFolder(const QString& programFolder);
 
 // The lock file of a program folder.
 QString instanceLockPath(const QString& programFolder);

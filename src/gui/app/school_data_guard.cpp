@@ -3,7 +3,6 @@
 #include "core/app/config.h"
 #include "core/common/bidi.h"
 #include "core/program_folder/database_files.h"
-#include "gui/app/instance_lock.h"
 #include "gui/ui/message.h"
 
 #include <QDir>
@@ -38,6 +37,10 @@ QString workMessage(const pf::GuardHolder& holder)
         if (holder.host != pf::GuardHolder::thisComputer())
             where = QStringLiteral("على جهاز آخر (%1) ")
                         .arg(common::isolated(QString::fromStdString(holder.host)))
+                + where;
+        if (!holder.account.empty() && holder.account != pf::GuardHolder::thisAccount())
+            where = QStringLiteral("في حساب المستخدم %1 ")
+                        .arg(common::isolated(QString::fromStdString(holder.account)))
                 + where;
         if (!where.endsWith(QLatin1Char('\n')))
             where += QLatin1Char('\n');
@@ -91,6 +94,15 @@ QString dataProblemMessage(const pf::DataProblem& problem)
                               "الجهاز تركيب قرص الشبكة مع تفعيل قفل الملفات.")
             .arg(pathText(problem.folder));
     case pf::DataProblem::CannotLock:
+        if (!problem.holder.account.empty())
+            return QStringLiteral("بيانات المدرسة في المجلد\n%1\nتخص حساب المستخدم %2، ولا يستطيع "
+                                  "هذا الحساب (%3) استعمالها. لمشاركة بيانات مدرسة واحدة بين "
+                                  "حسابين يُعطى مجلد البيانات وكل ما فيه لمجموعة ينتمي إليها "
+                                  "الحسابان، مع حق الكتابة للمجموعة (انظر «Sharing one school "
+                                  "between accounts» في ملف README).")
+                .arg(pathText(problem.folder),
+                    common::isolated(QString::fromStdString(problem.holder.account)),
+                    common::isolated(QString::fromStdString(pf::GuardHolder::thisAccount())));
         return QStringLiteral("تعذر إنشاء ملف القفل في مجلد بيانات المدرسة:\n%1\nتأكد من أن "
                               "المستخدم يملك حق الكتابة فيه.")
             .arg(pathText(problem.other.empty() ? problem.folder : problem.other));
@@ -98,6 +110,21 @@ QString dataProblemMessage(const pf::DataProblem& problem)
         return QStringLiteral("مجلد بيانات المدرسة\n%1\nيحوي مجلد البرنامج نفسه:\n%2\nيجب أن "
                               "يكون لبيانات المدرسة مجلد خاص بها لا يحوي غيرها.")
             .arg(pathText(problem.folder), pathText(problem.other));
+    case pf::DataProblem::NeverData:
+        return QStringLiteral("مجلد بيانات المدرسة\n%1\nيؤدي إلى مكان لا تُحفظ فيه بيانات "
+                              "المدرسة:\n%2\nفهو مجلد من مجلدات النظام، أو مجلد منزل مستخدم أو "
+                              "مجلد يحويه، أو مجلد داخل مجلد المصدر أو البناء فيُحذف بحذفهما، أو "
+                              "مجلد فيه ملفات برنامج. يجب أن يكون لبيانات المدرسة مجلد خاص بها "
+                              "لا يحوي غيرها: اجعل data_folder رابطاً إلى مثل هذا المجلد")
+                   .arg(pathText(problem.other), pathText(problem.folder))
+            + kOpenAgain;
+    case pf::DataProblem::RestoreCutOff:
+        return QStringLiteral("انقطع إرجاع نسخة احتياطية بعد أن وضع بيانات المدرسة جانباً في\n%1\n"
+                              "ثم أُنشئ مجلد البيانات من جديد وفيه ملفات، والنسخة المرجعة كاملة "
+                              "تنتظر بجانبه. لم يُغيَّر شيء، ولن يُفتح البرنامج على مجلد جديد "
+                              "فوق البيانات الموضوعة جانباً. اطلب ممن يتولى الجهاز تشغيل "
+                              "أداة النسخ الاحتياطي أو bash scripts/run.sh وقراءة ما تقوله:\n%2")
+            .arg(pathText(problem.other), common::isolated(QString::fromStdString(problem.what())));
     case pf::DataProblem::Gone:
         break;
     }
@@ -134,19 +161,9 @@ QString settledMessage(const pf::SchoolData& data)
     return said.join(QStringLiteral("\n\n"));
 }
 
-QString toolAtWorkMessage(const QString& programFolder, const QString& toolName)
+QString workAtMessage(const pf::GuardHolder& holder)
 {
-    try {
-        const pf::DataPlace place = pf::locateData(programFolder.toStdString());
-        if (const auto holder = pf::DataGuard::holderOf(place.folder);
-            holder && holder->known && holder->work != pf::Work::Program)
-            return workMessage(*holder);
-    } catch (const pf::StepFailed&) {
-        // Where the data lies is told when the program takes its guard.
-    }
-    return QStringLiteral("تعمل الآن إحدى أدوات البرنامج (%1) على هذا المجلد. انتظر حتى تنتهي")
-               .arg(common::isolated(toolName))
-        + kOpenAgain;
+    return workMessage(holder);
 }
 
 std::optional<pf::SchoolData> guardSchoolData(const QString& programFolder)

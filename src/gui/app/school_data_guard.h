@@ -24,9 +24,8 @@ QString dataProblemMessage(const program_folder::DataProblem& problem);
 // concerns the user.
 QString settledMessage(const program_folder::SchoolData& data);
 
-// What the user is told when a tool holds the program folder's lock: the
-// work the data's guard names, or the tool's name when the guard says
-// nothing.
-QString toolAtWorkMessage(const QString& programFolder, const QString& toolName);
+// What the user is told of a program or tool that holds the school's data or
+// the program folder, as its lock file names it.
+QString workAtMessage(const program_folder::GuardHolder& holder);
 
 } // namespace app

@@ -1,0 +1,488 @@
+// The one door to the school's data: the program and every tool (the maker,
+// the refresh, the backup and the restore) refuse alike the places that can
+// never be the school's data folder, before anything is made, copied or set
+// aside; and what an interrupted step left is settled the same way whoever
+// comes next, with true words.
+
+#include "core/db/session.h"
+#include "core/program_folder/data_place.h"
+#include "core/program_folder/school_data.h"
+#include "gui/app/school_data_guard.h"
+#include "gui/ui/message.h"
+#include "support/tool_runs.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <unistd.h>
+
+namespace {
+
+using testing::bytesOf;
+using testing::filesUnder;
+using testing::ToolRun;
+using testing::writeFile;
+
+const QString kKey = QStringLiteral("مفتاح-door");
+
+QString under(const QString& folder, const QString& name)
+{
+    return QDir(folder).filePath(name);
+}
+
+QString tool(const QString& name)
+{
+    return under(QStringLiteral(TOOLS_FOR_TESTS), name);
+}
+
+// The names a folder holds, hidden ones included.
+QStringList namesIn(const QString& folder)
+{
+    return QDir(folder).entryList(
+        QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+// Where the program and the tools are run from: a program folder with the
+// backup tool beside where the program lies, and a build to refresh it from.
+class Home
+{
+public:
+    Home()
+    {
+        QVERIFY(QDir().mkpath(folder()));
+        QVERIFY(QDir().mkpath(usb()));
+        QVERIFY(QFile::copy(tool(QStringLiteral("vardelio-backup")), backupTool()));
+        writeFile(under(build(), QStringLiteral("program_files.txt")), "own\tsinbraq\n");
+        writeFile(under(build(), QStringLiteral("sinbraq")), "the program");
+    }
+
+    QString root() const { return m_root.path(); }
+    QString folder() const { return under(root(), QStringLiteral("vardelio")); }
+    QString data(const QString& name = QString()) const
+    {
+        const QString named = under(folder(), QStringLiteral("data_folder"));
+        return name.isEmpty() ? named : under(named, name);
+    }
+    QString usb() const { return under(root(), QStringLiteral("usb")); }
+    QString build() const { return under(root(), QStringLiteral("program-build")); }
+    QString backupTool() const { return under(folder(), QStringLiteral("vardelio-backup")); }
+
+    QProcessEnvironment environment(const QString& home = QString()) const
+    {
+        QProcessEnvironment env = testing::toolEnvironment(root(), kKey);
+        env.insert(QStringLiteral("VARDELIO_ADMIN_PASSWORD"), QStringLiteral("secret"));
+        if (!home.isEmpty())
+            env.insert(QStringLiteral("HOME"), home);
+        return env;
+    }
+
+    ToolRun makeDatabase(const QString& home = QString()) const
+    {
+        return testing::runTool(
+            tool(QStringLiteral("vardelio-makedb")), { folder() }, environment(home));
+    }
+    ToolRun refresh(const QString& home = QString()) const
+    {
+        return testing::runTool(tool(QStringLiteral("vardelio-update-folder")),
+            { build(), folder() }, environment(home));
+    }
+    ToolRun backup(const QStringList& arguments, const QString& home = QString()) const
+    {
+        return testing::runTool(backupTool(), arguments, environment(home));
+    }
+
+private:
+    QTemporaryDir m_root;
+};
+
+// What the program says when it opens the school's data (as main() does):
+// empty when it opened.
+QString programStart(const QString& folder, const QString& home = QString())
+{
+    const QByteArray oldHome = qgetenv("HOME");
+    if (!home.isEmpty())
+        qputenv("HOME", home.toUtf8());
+    ui::MessageHook hook;
+    const auto data = app::guardSchoolData(folder);
+    qputenv("HOME", oldHome);
+    if (data)
+        return QString();
+    return hook.texts().isEmpty() ? QStringLiteral("(refused without a word)") : hook.last();
+}
+
+} // namespace
+
+class TestDataDoor : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void placesThatAreNeverData_data();
+    void placesThatAreNeverData();
+    void cutOffRestoreWithTheFolderMadeAgain_data();
+    void cutOffRestoreWithTheFolderMadeAgain();
+    void folderNamedAsTheMakersLeftover_data();
+    void folderNamedAsTheMakersLeftover();
+    void linkWithTrailingSlashFinishesACutOffRestore();
+    void moveCutOffIsToldAsSuch();
+    void makerOnADiskWithoutLocksLeavesNothing();
+    void restoreWhileTheProgramStarts();
+};
+
+void TestDataDoor::initTestCase()
+{
+    qputenv("VARDELIO_DB_KEY", kKey.toUtf8());
+}
+
+// Each place, whoever is sent there: the maker, the refresh, the backup, the
+// restore and the program.
+void TestDataDoor::placesThatAreNeverData_data()
+{
+    QTest::addColumn<QString>("place");
+    QTest::addColumn<QString>("caller");
+    const QStringList places = { QStringLiteral("in a checkout"), QStringLiteral("in a build"),
+        QStringLiteral("a home folder"), QStringLiteral("a folder holding a home folder"),
+        QStringLiteral("another program folder"), QStringLiteral("the root folder"),
+        QStringLiteral("a system folder"), QStringLiteral("in a system folder") };
+    const QStringList callers = { QStringLiteral("maker"), QStringLiteral("refresh"),
+        QStringLiteral("backup"), QStringLiteral("restore"), QStringLiteral("program") };
+    for (const QString& place : places) {
+        for (const QString& caller : callers)
+            QTest::newRow(qPrintable(place + " / " + caller)) << place << caller;
+    }
+}
+
+void TestDataDoor::placesThatAreNeverData()
+{
+    QFETCH(QString, place);
+    QFETCH(QString, caller);
+    Home home;
+    // A whole backup of a school made elsewhere, for the restore.
+    QString backup;
+    if (caller == QLatin1String("restore")) {
+        Home school;
+        const ToolRun made = school.makeDatabase();
+        QVERIFY2(made.exitCode == 0, qPrintable(made.described()));
+        const ToolRun backedUp = school.backup({ home.usb() });
+        QVERIFY2(backedUp.exitCode == 0, qPrintable(backedUp.described()));
+        backup = under(home.usb(), namesIn(home.usb()).value(0));
+        QVERIFY(QFileInfo(backup).isDir());
+    }
+
+    const QString places = under(home.root(), QStringLiteral("places"));
+    QString target;
+    QString homeFolder;
+    if (place == QLatin1String("in a checkout")) {
+        QVERIFY(QDir().mkpath(under(places, QStringLiteral("checkout/.git"))));
+        target = under(places, QStringLiteral("checkout/school"));
+    } else if (place == QLatin1String("in a build")) {
+        writeFile(under(places, QStringLiteral("build/CMakeCache.txt")), "# a build\n");
+        target = under(places, QStringLiteral("build/school"));
+    } else if (place == QLatin1String("a home folder")) {
+        target = homeFolder = under(places, QStringLiteral("ali"));
+        writeFile(under(target, QStringLiteral(".bashrc")), "# ali's\n");
+    } else if (place == QLatin1String("a folder holding a home folder")) {
+        homeFolder = under(places, QStringLiteral("homes/ali"));
+        QVERIFY(QDir().mkpath(homeFolder));
+        target = under(places, QStringLiteral("homes"));
+    } else if (place == QLatin1String("another program folder")) {
+        target = under(places, QStringLiteral("other-program-folder"));
+        writeFile(under(target, QStringLiteral("sinbraq")), "the program");
+        QVERIFY(QDir().mkpath(under(target, QStringLiteral("data_folder"))));
+    } else if (place == QLatin1String("the root folder")) {
+        target = QStringLiteral("/");
+    } else if (place == QLatin1String("a system folder")) {
+        target = QStringLiteral("/etc");
+    } else {
+        target = QStringLiteral("/usr/share");
+    }
+    QVERIFY(QDir().mkpath(target));
+    QVERIFY(QFile::link(target, home.data()));
+    const QString parent = QFileInfo(QDir::cleanPath(target)).absolutePath();
+    const QStringList targetBefore = namesIn(target);
+    const QStringList parentBefore = namesIn(parent);
+
+    QString said;
+    bool refused = false;
+    if (caller == QLatin1String("program")) {
+        said = programStart(home.folder(), homeFolder);
+        refused = !said.isEmpty();
+    } else {
+        const ToolRun run = caller == QLatin1String("maker") ? home.makeDatabase(homeFolder)
+            : caller == QLatin1String("refresh")             ? home.refresh(homeFolder)
+            : caller == QLatin1String("backup")
+            ? home.backup({ home.usb() }, homeFolder)
+            : home.backup({ QStringLiteral("--restore"), backup }, homeFolder);
+        said = run.err + run.out;
+        refused = run.exitCode != 0 && !run.crashed;
+        if (refused)
+            QVERIFY2(said.contains(QLatin1String("Nothing was")), qPrintable(run.described()));
+    }
+    QVERIFY2(refused, qPrintable(said));
+    QVERIFY2(said.contains(QDir::cleanPath(target)), qPrintable(said));
+    // Nothing made, copied or set aside there.
+    QCOMPARE(namesIn(target), targetBefore);
+    QCOMPARE(namesIn(parent), parentBefore);
+    if (caller == QLatin1String("backup"))
+        QCOMPARE(namesIn(home.usb()), QStringList());
+}
+
+// A restore cut off after it set the data folder aside, while something
+// made the data folder again: the copy of the backup waits beside it.
+void TestDataDoor::cutOffRestoreWithTheFolderMadeAgain_data()
+{
+    QTest::addColumn<QString>("caller");
+    QTest::addColumn<bool>("madeFolderHoldsFiles");
+    for (const char* caller : { "maker", "refresh", "backup", "program" }) {
+        QTest::newRow(qPrintable(QStringLiteral("%1, empty folder").arg(caller)))
+            << QString::fromLatin1(caller) << false;
+        QTest::newRow(qPrintable(QStringLiteral("%1, folder with a file").arg(caller)))
+            << QString::fromLatin1(caller) << true;
+    }
+}
+
+void TestDataDoor::cutOffRestoreWithTheFolderMadeAgain()
+{
+    QFETCH(QString, caller);
+    QFETCH(bool, madeFolderHoldsFiles);
+    Home home;
+    const ToolRun made = home.makeDatabase();
+    QVERIFY2(made.exitCode == 0, qPrintable(made.described()));
+    writeFile(home.data(QStringLiteral("shear.gif")), "the school's logo");
+    const QMap<QString, QByteArray> school = filesUnder(home.data());
+
+    // What the restore leaves at its last step: the backup's copy, whole,
+    // beside the data folder, the data set aside with a record of it.
+    const QString copy = under(home.folder(), QStringLiteral(".data_folder.restored"));
+    testing::copyFolder(home.data(), copy);
+    writeFile(under(copy, QStringLiteral("shear.gif")), "the backup's logo");
+    const QMap<QString, QByteArray> backup = filesUnder(copy);
+    const QString aside = home.data() + QStringLiteral(".before-restore-2026-12-14-0805");
+    QVERIFY(QDir().rename(home.data(), aside));
+    writeFile(under(home.folder(), QStringLiteral(".data_folder.restore-record")),
+        "data_folder.before-restore-2026-12-14-0805\n");
+    // …and the data folder made again meanwhile.
+    QVERIFY(QDir().mkpath(home.data()));
+    if (madeFolderHoldsFiles)
+        writeFile(home.data(QStringLiteral("notes.txt")), "made since");
+
+    QString said;
+    int exitCode = 0;
+    if (caller == QLatin1String("program")) {
+        said = programStart(home.folder());
+        exitCode = said.isEmpty() ? 0 : 1;
+    } else {
+        const ToolRun run = caller == QLatin1String("maker") ? home.makeDatabase()
+            : caller == QLatin1String("refresh")             ? home.refresh()
+                                                             : home.backup({ home.usb() });
+        said = run.out + run.err;
+        exitCode = run.exitCode;
+    }
+    // Never a new school over the one set aside.
+    QVERIFY2(!said.contains(QLatin1String("First administrator")), qPrintable(said));
+    QCOMPARE(filesUnder(aside), school);
+    if (madeFolderHoldsFiles) {
+        QVERIFY2(exitCode != 0, qPrintable(said));
+        QVERIFY2(
+            said.contains(aside) || said.contains(QFileInfo(aside).fileName()), qPrintable(said));
+        QCOMPARE(filesUnder(copy), backup);
+        QCOMPARE(filesUnder(home.data()).keys(), QStringList { QStringLiteral("notes.txt") });
+    } else {
+        QVERIFY2(!said.contains(QLatin1String("is as it was")), qPrintable(said));
+        QCOMPARE(filesUnder(home.data()), backup);
+        QVERIFY(!QFileInfo::exists(copy));
+        QVERIFY(!QFileInfo::exists(
+            under(home.folder(), QStringLiteral(".data_folder.restore-record"))));
+    }
+}
+
+// A folder with the name of the maker's unfinished database.
+void TestDataDoor::folderNamedAsTheMakersLeftover_data()
+{
+    QTest::addColumn<bool>("holdsFiles");
+    QTest::newRow("empty") << false;
+    QTest::newRow("holding a file") << true;
+}
+
+void TestDataDoor::folderNamedAsTheMakersLeftover()
+{
+    QFETCH(bool, holdsFiles);
+    Home home;
+    const QString making = home.data(QStringLiteral(".vardelio.db.making"));
+    QVERIFY(QDir().mkpath(making));
+    if (holdsFiles)
+        writeFile(under(making, QStringLiteral("kept.txt")), "someone's file");
+
+    const ToolRun made = home.makeDatabase();
+    QVERIFY2(!made.out.contains(QLatin1String("Is a directory"))
+            && !made.err.contains(QLatin1String("Is a directory")),
+        qPrintable(made.described()));
+    if (holdsFiles) {
+        QVERIFY2(made.exitCode != 0 && made.err.contains(making), qPrintable(made.described()));
+        QCOMPARE(bytesOf(under(making, QStringLiteral("kept.txt"))), QByteArray("someone's file"));
+        QVERIFY(!QFileInfo::exists(home.data(QStringLiteral("vardelio.db"))));
+    } else {
+        QVERIFY2(made.exitCode == 0, qPrintable(made.described()));
+        QVERIFY(QFileInfo(home.data(QStringLiteral("vardelio.db"))).isFile());
+        QVERIFY(!QFileInfo::exists(making));
+    }
+    // The other tools are not stopped by it.
+    if (holdsFiles) {
+        const ToolRun refreshed = home.refresh();
+        QVERIFY2(!refreshed.err.contains(QLatin1String("Is a directory")),
+            qPrintable(refreshed.described()));
+    }
+}
+
+// data_folder written as a link with a trailing slash: a restore cut off
+// after it set the data aside is finished all the same.
+void TestDataDoor::linkWithTrailingSlashFinishesACutOffRestore()
+{
+    Home home;
+    const ToolRun made = home.makeDatabase();
+    QVERIFY2(made.exitCode == 0, qPrintable(made.described()));
+    const QString disk = under(home.root(), QStringLiteral("disk"));
+    QVERIFY(QDir().mkpath(disk));
+    const QString school = under(disk, QStringLiteral("school"));
+    QVERIFY(QDir().rename(home.data(), school));
+    QVERIFY(QFile::link(school + QLatin1Char('/'), home.data()));
+    const QMap<QString, QByteArray> before = filesUnder(school);
+    testing::copyFolder(school, under(disk, QStringLiteral(".school.restored")));
+    QVERIFY(QDir().rename(
+        school, under(disk, QStringLiteral("school.before-restore-2026-12-14-0805"))));
+
+    const ToolRun run = home.backup({ home.usb() });
+    QVERIFY2(run.exitCode == 0, qPrintable(run.described()));
+    QVERIFY2(run.out.contains(QLatin1String("Finished putting back a backup")),
+        qPrintable(run.described()));
+    QCOMPARE(filesUnder(school), before);
+    QVERIFY(!QFileInfo::exists(under(disk, QStringLiteral(".school.restored"))));
+}
+
+// A second program folder whose data_folder leads to a folder that a move
+// out of a build was putting in place when it was cut off: the disk is
+// there, and that is what it is told.
+void TestDataDoor::moveCutOffIsToldAsSuch()
+{
+    Home home;
+    const QString disk = under(home.root(), QStringLiteral("disk"));
+    const QString moving = under(disk, QStringLiteral(".school.moving"));
+    QVERIFY(QDir().mkpath(moving));
+    writeFile(under(moving, QStringLiteral("vardelio.db")), "half a database");
+    QVERIFY(QDir().rmdir(home.data()) || !QFileInfo::exists(home.data()));
+    QVERIFY(QFile::link(under(disk, QStringLiteral("school")), home.data()));
+
+    const QString said = programStart(home.folder());
+    QVERIFY2(!said.contains(QStringLiteral("لا يمكن الوصول إليه")), qPrintable(said));
+    const ToolRun made = home.makeDatabase();
+    QVERIFY2(made.exitCode != 0, qPrintable(made.described()));
+    QVERIFY2(!made.err.contains(QLatin1String("not a folder that can be reached"))
+            && made.err.contains(QLatin1String("cut off")),
+        qPrintable(made.described()));
+    QCOMPARE(bytesOf(under(moving, QStringLiteral("vardelio.db"))), QByteArray("half a database"));
+}
+
+// The maker on a disk that cannot lock files makes no data folder there.
+void TestDataDoor::makerOnADiskWithoutLocksLeavesNothing()
+{
+    Home home;
+    const QString disk = under(home.root(), QStringLiteral("network-disk"));
+    QVERIFY(QDir().mkpath(disk));
+    const QString folder = under(disk, QStringLiteral("vardelio"));
+    QProcessEnvironment env = home.environment();
+    testing::withoutLocksUnder(env, disk);
+    const ToolRun made = testing::runTool(tool(QStringLiteral("vardelio-makedb")), { folder }, env);
+    QVERIFY2(made.exitCode != 0 && made.err.contains(QLatin1String("cannot lock files")),
+        qPrintable(made.described()));
+    QVERIFY2(!QFileInfo::exists(under(folder, QStringLiteral("data_folder"))),
+        qPrintable(namesIn(folder).join(QLatin1Char(' '))));
+}
+
+namespace {
+
+// Whether this process has the file `path` open.
+bool holdsOpen(const QString& path)
+{
+    const QString wanted = QFileInfo(path).canonicalFilePath();
+    QDir descriptors(QStringLiteral("/proc/self/fd"));
+    for (const QString& fd : descriptors.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System)) {
+        if (QFileInfo(descriptors.filePath(fd)).symLinkTarget() == wanted)
+            return true;
+    }
+    return false;
+}
+
+int studentCount(db::Database& database)
+{
+    return database.query(QStringLiteral("select count(*) from student")).rows.value(0).value(0).toInt();
+}
+
+} // namespace
+
+// The program begins to open the database before it holds the guard of the
+// school's data; a backup put back from another program folder on the same
+// data in that moment sets that file aside. Once the program holds the
+// guard, the school's work goes into the data folder as it now is, not into
+// the copy set aside.
+void TestDataDoor::restoreWhileTheProgramStarts()
+{
+    Home home;
+    const ToolRun made = home.makeDatabase();
+    QVERIFY2(made.exitCode == 0, qPrintable(made.described()));
+    const ToolRun backedUp = home.backup({ home.usb() });
+    QVERIFY2(backedUp.exitCode == 0, qPrintable(backedUp.described()));
+    const QString backup = under(home.usb(), namesIn(home.usb()).value(0));
+    {
+        db::Database database;
+        database.open(home.data(QStringLiteral("vardelio.db")), kKey);
+        database.exec(QStringLiteral("insert into student (id_nom, nam) values ('1', 'سارة')"));
+    }
+    // A second program folder on the same data, with its own backup tool.
+    const QString second = under(home.root(), QStringLiteral("second"));
+    QVERIFY(QDir().mkpath(second));
+    QVERIFY(QFile::copy(tool(QStringLiteral("vardelio-backup")),
+        under(second, QStringLiteral("vardelio-backup"))));
+    QVERIFY(QFile::link(home.data(), under(second, QStringLiteral("data_folder"))));
+
+    db::Session session(home.folder());
+    session.beginStart();
+    QTRY_VERIFY_WITH_TIMEOUT(holdsOpen(home.data(QStringLiteral("vardelio.db"))), 30000);
+    const ToolRun restored = testing::runTool(under(second, QStringLiteral("vardelio-backup")),
+        { QStringLiteral("--restore"), backup }, home.environment());
+    QVERIFY2(restored.exitCode == 0, qPrintable(restored.described()));
+    const QStringList aside = QDir(home.folder())
+                                  .entryList({ QStringLiteral("data_folder.before-restore-*") },
+                                      QDir::Dirs);
+    QCOMPARE(aside.size(), 1);
+
+    ui::MessageHook hook;
+    const auto data = app::guardSchoolData(home.folder());
+    QVERIFY(data);
+    QString error;
+    QVERIFY2(session.start(&error), qPrintable(error));
+    QCOMPARE(studentCount(session.database()), 0);
+    session.database().exec(QStringLiteral("insert into student (id_nom, nam) values ('2', 'هند')"));
+    session.shutdown();
+
+    db::Database now;
+    now.open(home.data(QStringLiteral("vardelio.db")), kKey);
+    QCOMPARE(studentCount(now), 1);
+    db::Database setAside;
+    setAside.open(under(under(home.folder(), aside.first()), QStringLiteral("vardelio.db")), kKey);
+    QCOMPARE(studentCount(setAside), 1);
+    QCOMPARE(setAside.query(QStringLiteral("select id_nom from student")).rows.value(0).value(0).toString(),
+        QStringLiteral("1"));
+}
+
+int main(int argc, char* argv[])
+{
+    QApplication application(argc, argv);
+    TestDataDoor test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_data_door.moc"
