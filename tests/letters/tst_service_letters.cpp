@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using platform::docx::Replacement;
@@ -87,6 +88,19 @@ QString filledText(const QString& file, const app::SchoolSettings& s)
     const QByteArray bytes
         = fill.fill(replacementsFor(file, s, student()), { logoGif(), QSizeF(80, 40) });
     return testing::visibleText(testing::packagePart(bytes, QStringLiteral("word/document.xml")));
+}
+
+QByteArray bytesOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
+    file.write(bytes);
 }
 
 } // namespace
@@ -233,6 +247,64 @@ private Q_SLOTS:
         QCOMPARE(rows.rows[0][0].toString(), kind);
         QCOMPARE(rows.rows[0][1].toString(), quoted);
         QCOMPARE(rows.rows[2][1].toString(), QStringLiteral("  "));
+    }
+
+    // A school's own version of a fixed template, kept in data_folder/ under
+    // the template's name, is the one a letter is filled from; without it
+    // the program's own in the program folder is.
+    void schoolsOwnVersionComesFirst_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("inProgramFolder");
+        QTest::addColumn<QString>("inDataFolder"); // "file", "folder" or nothing
+        QTest::addColumn<bool>("linked"); // data_folder a link to another disk
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("the program's own only")
+            << letters::kCertificateTemplate << true << "" << false << "taareef.dotx";
+        QTest::newRow("the school's own beside the program's")
+            << letters::kCertificateTemplate << true << "file" << false
+            << "data_folder/taareef.dotx";
+        QTest::newRow("the school's own only")
+            << letters::kReferralTemplate << false << "file" << false << "data_folder/tahweel.dotx";
+        QTest::newRow("the school's own on another disk")
+            << letters::kTicketTemplate << true << "file" << true << "data_folder/Ticket.dotx";
+        QTest::newRow("neither: the program's own is named")
+            << letters::kCertificateTemplate << false << "" << false << "taareef.dotx";
+        QTest::newRow("a folder of that name in data_folder")
+            << letters::kCertificateTemplate << true << "folder" << false << "taareef.dotx";
+    }
+
+    void schoolsOwnVersionComesFirst()
+    {
+        QFETCH(QString, file);
+        QFETCH(bool, inProgramFolder);
+        QFETCH(QString, inDataFolder);
+        QFETCH(bool, linked);
+        QFETCH(QString, expected);
+        testing::ProgramFolder folder(false);
+        QTemporaryDir disk;
+        const QString data = folder.file(QStringLiteral("data_folder"));
+        if (linked) {
+            QVERIFY(QDir(data).removeRecursively());
+            QVERIFY(QFile::link(disk.path(), data));
+        }
+        const QByteArray programs = "the program's own " + file.toUtf8();
+        const QByteArray schools = "the school's own " + file.toUtf8();
+        if (inProgramFolder)
+            writeFile(folder.file(file), programs);
+        if (inDataFolder == QLatin1String("file"))
+            writeFile(QDir(data).filePath(file), schools);
+        else if (inDataFolder == QLatin1String("folder"))
+            QVERIFY(QDir(data).mkdir(file));
+
+        const db::Session session(folder.path());
+        const QString used = letters::fixedTemplateFile(session, file);
+        QCOMPARE(used, expected);
+        if (QFileInfo::exists(session.path(used)))
+            QCOMPARE(bytesOf(session.path(used)),
+                used.startsWith(QLatin1String("data_folder/")) ? schools : programs);
+        if (linked)
+            QCOMPARE(bytesOf(QDir(disk.path()).filePath(file)), schools);
     }
 
     void studentIsReadByIdentityNumber()

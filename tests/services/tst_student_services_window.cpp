@@ -678,6 +678,9 @@ private Q_SLOTS:
             << int(Window::CertificateTab) << QStringLiteral("taareef.dotx") << "cut";
         QTest::newRow("ticket, cut short")
             << int(Window::TicketTab) << QStringLiteral("Ticket.dotx") << "cut";
+        // The school's own version is the one used, and the one named.
+        QTest::newRow("certificate, the school's own version cut short")
+            << int(Window::CertificateTab) << QStringLiteral("data_folder/taareef.dotx") << "cut";
     }
 
     void brokenFixedTemplateIsNamedAndNothingIsMade()
@@ -689,6 +692,9 @@ private Q_SLOTS:
         if (damage == QLatin1String("missing")) {
             QVERIFY(templateFile.remove());
         } else {
+            if (!templateFile.exists())
+                QVERIFY(QFile::copy(
+                    m_folder->file(QFileInfo(file).fileName()), templateFile.fileName()));
             QVERIFY(templateFile.open(QIODevice::ReadWrite));
             const QByteArray whole = templateFile.readAll();
             QVERIFY(templateFile.resize(0));

@@ -512,7 +512,8 @@ private Q_SLOTS:
     }
 
     // A fixed template the school replaced with its own is kept through
-    // every later refresh; one it left alone follows the build.
+    // every later refresh, in the data folder; one it left alone follows the
+    // build.
     void schoolsOwnTemplateKept()
     {
         QTemporaryDir home;
@@ -520,16 +521,18 @@ private Q_SLOTS:
         Build build(home.filePath(QStringLiteral("build")));
         QVERIFY(update(build.path(), folder).exitCode == 0);
         const QString own = under(folder, QStringLiteral("taareef.dotx"));
+        const QString kept = under(folder, QStringLiteral("data_folder/taareef.dotx"));
         writeFile(own, schoolsCertificate());
 
         for (const QByteArray version : { "2", "3" }) {
             build.setVersion(version);
             const ToolRun run = update(build.path(), folder);
             QVERIFY2(run.exitCode == 0, qPrintable(run.described()));
-            QVERIFY2(run.out.contains(
-                         QStringLiteral("Kept ") + own + QStringLiteral(": the school's own")),
-                qPrintable(run.described()));
-            QCOMPARE(bytesOf(own), schoolsCertificate());
+            QCOMPARE(run.out.contains(QStringLiteral("Moved the school's own ") + own
+                         + QStringLiteral(" to ") + kept),
+                version == "2");
+            QCOMPARE(bytesOf(kept), schoolsCertificate());
+            QCOMPARE(bytesOf(own), bytesOf(build.stock(QStringLiteral("taareef.dotx"))));
             QCOMPARE(bytesOf(under(folder, QStringLiteral("tahweel.dotx"))),
                 bytesOf(build.stock(QStringLiteral("tahweel.dotx"))));
             QCOMPARE(bytesOf(under(folder, QStringLiteral("sinbraq"))),
@@ -539,13 +542,13 @@ private Q_SLOTS:
 
     // An earlier version built the fixed templates in the build folder, where
     // a school could put its own in their place: the school's survives the
-    // move and every later refresh, and the program's own of an earlier
-    // build is told from it by its parts.
+    // move and every later refresh, in the data folder, and the program's own
+    // of an earlier build is told from it by its parts.
     void templateOfAnEarlierBuild_data()
     {
         QTest::addColumn<QString>("inBuild"); // what build/taareef.dotx holds
         QTest::addColumn<QString>("inFolder"); // what the folder's taareef.dotx holds
-        QTest::addColumn<QString>("kept"); // what the folder's holds afterwards
+        QTest::addColumn<QString>("kept"); // what the school's taareef.dotx holds afterwards
         QTest::addColumn<QString>("beside"); // what lies beside it afterwards
         QTest::addColumn<QString>("said");
         QTest::newRow("the school's own, a new folder")
@@ -615,10 +618,17 @@ private Q_SLOTS:
             QVERIFY2(!run.out.contains(QStringLiteral("Kept")), qPrintable(run.described()));
         else
             QVERIFY2(run.out.contains(said), qPrintable(run.described()));
-        QCOMPARE(bytesOf(target), contents.value(kept));
-        const QString besideFile = under(folder, QStringLiteral("taareef (from the build).dotx"));
+        // The school's own lies in the data folder, the program's own in
+        // the program folder.
+        const QString schools = under(folder, QStringLiteral("data_folder/taareef.dotx"));
+        const QString keptFile = kept == QLatin1String("stock") ? target : schools;
+        QCOMPARE(bytesOf(keptFile), contents.value(kept));
+        QCOMPARE(bytesOf(target), stockTemplate(QStringLiteral("taareef.dotx")));
+        const QString besideFile
+            = under(folder, QStringLiteral("data_folder/taareef (from the build).dotx"));
         QCOMPARE(bytesOf(besideFile), contents.value(beside));
         QVERIFY(!QFileInfo::exists(build.file(QStringLiteral("taareef.dotx"))));
+        QVERIFY(!QFileInfo::exists(under(folder, QStringLiteral("taareef (from the build).dotx"))));
 
         // A build made anew, and later refreshes.
         QVERIFY(QDir(build.path()).removeRecursively());
@@ -627,13 +637,12 @@ private Q_SLOTS:
             rebuilt.setVersion(version);
             const ToolRun later = update(rebuilt.path(), folder);
             QVERIFY2(later.exitCode == 0, qPrintable(later.described()));
-            if (kept == QLatin1String("stock")) {
-                QCOMPARE(bytesOf(target), bytesOf(rebuilt.stock(QStringLiteral("taareef.dotx"))));
-            } else {
-                QCOMPARE(bytesOf(target), contents.value(kept));
-                QVERIFY2(later.out.contains(QStringLiteral("Kept ") + target),
-                    qPrintable(later.described()));
-            }
+            QVERIFY2(!later.out.contains(QStringLiteral("Kept"))
+                    && !later.out.contains(QStringLiteral("Moved")),
+                qPrintable(later.described()));
+            QCOMPARE(bytesOf(target), bytesOf(rebuilt.stock(QStringLiteral("taareef.dotx"))));
+            if (kept != QLatin1String("stock"))
+                QCOMPARE(bytesOf(schools), contents.value(kept));
             QCOMPARE(bytesOf(besideFile), contents.value(beside));
         }
     }
@@ -768,7 +777,7 @@ private Q_SLOTS:
     // The move of an earlier version's data (with a template the school
     // replaced in the build) killed before each of its steps in turn: the
     // next run finishes or undoes it, so that the school's data ends in one
-    // place, whole, the school's template is kept, and what the runs say is
+    // place, whole, the school's template is kept with it, and what the runs say is
     // true. A second program folder on the same data, brought up to date in
     // between, makes no school of its own in the data's place. Every step of
     // the copy, the rename into place and the deletion of the build's copy
@@ -790,8 +799,10 @@ private Q_SLOTS:
         writeFile(build.file(QStringLiteral("taareef.dotx")), schoolsCertificate());
         writeFile(build.file(QStringLiteral("tahweel.dotx")),
             repacked(stockTemplate(QStringLiteral("tahweel.dotx"))));
-        const QMap<QString, QByteArray> schoolData
+        // The school's template ends with the rest of its data.
+        QMap<QString, QByteArray> schoolData
             = filesUnder(build.file(QStringLiteral("data_folder")));
+        schoolData.insert(QStringLiteral("taareef.dotx"), schoolsCertificate());
         // A second program folder whose data_folder leads to the first's,
         // with a build of its own that holds no data.
         Build secondBuild(under(scenario, QStringLiteral("second-build")));
@@ -845,8 +856,8 @@ private Q_SLOTS:
                         qPrintable(where + QLatin1Char(' ') + gone));
                 QVERIFY2(!QFileInfo::exists(under(folder, QStringLiteral(".data_folder.moving"))),
                     qPrintable(where));
-                QCOMPARE(
-                    bytesOf(under(folder, QStringLiteral("taareef.dotx"))), schoolsCertificate());
+                QCOMPARE(bytesOf(under(folder, QStringLiteral("taareef.dotx"))),
+                    stockTemplate(QStringLiteral("taareef.dotx")));
                 QCOMPARE(bytesOf(under(folder, QStringLiteral("tahweel.dotx"))),
                     stockTemplate(QStringLiteral("tahweel.dotx")));
                 for (const char* name : kOwnFiles)

@@ -6,6 +6,8 @@
 #include "core/people/reference_lists.h"
 #include "core/people/students.h"
 
+#include <QFileInfo>
+
 namespace letters {
 
 using platform::docx::Replacement;
@@ -125,6 +127,12 @@ bool rememberReferenceEntry(db::Session& session, const QString& kind, const QSt
         added = true;
     });
     return added;
+}
+
+QString fixedTemplateFile(const db::Session& session, const QString& templateFile)
+{
+    const QString schoolsOwn = QStringLiteral("data_folder/") + templateFile;
+    return QFileInfo(session.path(schoolsOwn)).isFile() ? schoolsOwn : templateFile;
 }
 
 QString templateMissingMessage(const QString& templateFile)

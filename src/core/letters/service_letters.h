@@ -3,9 +3,10 @@
 // The three letters of the student services, filled from the fixed templates
 // of the program folder: the certificate of enrolment ("taareef.dotx"), the
 // health referral ("tahweel.dotx") and the request for a reduced air fare
-// ("Ticket.dotx"). Each letter fills its own placeholders, in a fixed order,
-// with values of the student's row, the settings row and the window; no
-// other placeholder is touched.
+// ("Ticket.dotx"), or from the school's own version of one, kept under the
+// same name in data_folder/. Each letter fills its own placeholders, in a
+// fixed order, with values of the student's row, the settings row and the
+// window; no other placeholder is touched.
 
 #include "core/platform/docx/template_fill.h"
 
@@ -31,8 +32,17 @@ inline const QString kCertificateTemplate = QStringLiteral("taareef.dotx");
 inline const QString kReferralTemplate = QStringLiteral("tahweel.dotx");
 inline const QString kTicketTemplate = QStringLiteral("Ticket.dotx");
 
+// The file a letter is filled from, as a path under the program folder: the
+// school's own version of the fixed template `templateFile` in data_folder/
+// when it has one ("data_folder/taareef.dotx"), else the program's own
+// ("taareef.dotx"). The school's own lies with its data, so that a backup
+// holds it and an update or the program's removal never reaches it.
+QString fixedTemplateFile(const db::Session& session, const QString& templateFile);
+
 // What a letter says when its fixed template is not in the program folder,
-// and when the file there is no Word template.
+// and when the file it is filled from is no Word template; `templateFile`
+// is that file's path under the program folder, as fixedTemplateFile gives
+// it.
 QString templateMissingMessage(const QString& templateFile);
 QString templateDamagedMessage(const QString& templateFile);
 

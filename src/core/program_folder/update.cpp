@@ -30,6 +30,9 @@ const char* const kEarlierRecord = ".program_files.sha256";
 const char* const kBeingDeleted = ".data_folder.moved";
 // A file being refreshed, beside the file it replaces.
 const char* const kRefreshing = ".refreshing";
+// A school's own version of a fixed template being copied into the data
+// folder, beside the name it takes there: ".taareef.dotx.arriving".
+const char* const kArriving = ".arriving";
 // The largest file taken for a letter template when two are compared.
 constexpr qint64 kLargestTemplate = 64 << 20;
 
@@ -95,6 +98,50 @@ void install(const fs::path& source, const fs::path& target)
     removeTree(copy);
     copyFile(source, copy);
     renameSynced(copy, target);
+}
+
+// Puts a copy of the school's file `file` from the program folder into the
+// data folder `data`, under `name` when that is free, else beside the file
+// of that name as "<name> (from the program folder).<ext>" (or "… 2)", …):
+// nothing there is ever replaced. The copy is made aside as `arriving`,
+// synced, and takes its name in one step, so that a run stopped part way
+// leaves the data folder as it was and a leftover the next run deletes.
+// Returns where the copy lies, and whether it was there already, the same
+// bytes, put there by a run that was stopped before it went on.
+std::pair<fs::path, bool> copyIntoData(
+    const fs::path& file, const fs::path& data, const fs::path& name, const fs::path& arriving)
+{
+    fs::path place = data / name;
+    for (int n = 1; somethingAt(place) && !(isRegularFile(place) && sameBytes(file, place)); ++n) {
+        const std::string mark = n == 1 ? " (from the program folder)"
+                                        : " (from the program folder " + std::to_string(n) + ")";
+        place = data / (name.stem().string() + mark + name.extension().string());
+    }
+    if (somethingAt(place))
+        return { place, true };
+    copyFile(file, arriving);
+    if (!renameIfFree(arriving, place)) {
+        removeFile(arriving);
+        throw StepFailed(place.string() + " was made meanwhile: nothing was moved there.");
+    }
+    return { place, false };
+}
+
+// Whether `entry` is the name the refresh of an earlier run gave a school's
+// own version of the fixed template `name` that it carried out of a build
+// and put beside another of the school's own: "taareef (from the build).dotx",
+// "taareef (from the build 2).dotx".
+bool carriedBeside(const std::string& entry, const fs::path& name)
+{
+    const std::string start = name.stem().string() + " (from the build";
+    const std::string end = ")" + name.extension().string();
+    if (entry.size() < start.size() + end.size() || !entry.starts_with(start)
+        || !entry.ends_with(end))
+        return false;
+    const std::string number = entry.substr(start.size(), entry.size() - start.size() - end.size());
+    return number.empty()
+        || (number.size() > 1 && number[0] == ' '
+            && number.find_first_not_of("0123456789", 1) == std::string::npos);
 }
 
 std::string ownerOf(uid_t uid)
@@ -167,6 +214,17 @@ int FolderUpdate::run()
         if (file.isTemplate && file.source != file.name)
             carryBuildTemplate(file);
     }
+    try {
+        updateData(files);
+    } catch (const StepFailed&) {
+        sayTemplatesKept(files, "A run that goes through moves it there.");
+        throw;
+    }
+    return 0;
+}
+
+void FolderUpdate::updateData(const std::vector<ProgramFile>& files)
+{
     // The data folder is made only when a new school's database is: until
     // then a missing one tells a second program folder that leads here that
     // there is nothing to work on yet.
@@ -183,7 +241,10 @@ int FolderUpdate::run()
             say("The program is open on the school's data in " + problem.folder.string()
                 + ": the data an earlier version left in " + (m_build / "data_folder").string()
                 + " was not moved. Close the program and run this again.");
-        return 0;
+        sayTemplatesKept(files,
+            "The next run moves it there once the program is closed; until then the letters "
+            "take it from the program folder.");
+        return;
     }
     checkWhereDataLies(data->place);
     const auto saySettled = [](const SchoolData& opened) {
@@ -201,7 +262,7 @@ int FolderUpdate::run()
         saySettled(*data);
     }
     makeDatabase(*data);
-    return 0;
+    moveSchoolsTemplates(files, *data);
 }
 
 void FolderUpdate::checkWhereDataLies(const DataPlace& place) const
@@ -370,15 +431,14 @@ bool FolderUpdate::isProgramsTemplate(const fs::path& file, const fs::path& stoc
 
 void FolderUpdate::refresh(const std::vector<ProgramFile>& files)
 {
-    const fs::path record = m_folder / kRecord;
-    if (std::ifstream in { record }) {
+    if (std::ifstream in { m_folder / kRecord }) {
         std::string line;
         while (std::getline(in, line)) {
             if (line.size() > 66)
                 m_installed[line.substr(66)] = line.substr(0, 64);
         }
     }
-    std::string newRecord;
+    std::map<std::string, std::string> installed;
     for (const ProgramFile& file : files) {
         const fs::path source = m_build / file.source;
         const fs::path target = m_folder / file.name;
@@ -389,22 +449,106 @@ void FolderUpdate::refresh(const std::vector<ProgramFile>& files)
         const bool same = isRegularFile(target) && sameBytes(source, target);
         if (!same && file.isTemplate && somethingAt(target)
             && !isProgramsTemplate(target, source)) {
-            say("Kept " + target.string()
-                + ": the school's own, which differs from the program's. The program's own is "
-                + source.string() + ".");
+            // A file of the school's own is moved into the data folder once
+            // the data is opened, and told then; anything else stays.
+            if (!isRegularFile(target))
+                say("Kept " + target.string()
+                    + ": the school's own, which differs from the program's. The program's own "
+                      "is "
+                    + source.string() + ".");
             continue;
         }
         if (!same)
             install(source, target);
         if (file.isTemplate)
-            newRecord += sha256Of(source) + "  " + file.name + "\n";
+            installed[file.name] = sha256Of(source);
     }
+    m_installed = std::move(installed);
+    writeRecord();
+    removeFile(m_folder / kEarlierRecord);
+}
+
+void FolderUpdate::writeRecord() const
+{
+    std::string text;
+    for (const auto& [name, sha256] : m_installed)
+        text += sha256 + "  " + name + "\n";
+    const fs::path record = m_folder / kRecord;
     const fs::path copy = refreshingCopyOf(record);
     removeTree(copy);
-    writeSynced(copy, newRecord);
+    writeSynced(copy, text);
     renameSynced(copy, record);
-    m_installed.clear();
-    removeFile(m_folder / kEarlierRecord);
+}
+
+void FolderUpdate::moveSchoolsTemplates(
+    const std::vector<ProgramFile>& files, const SchoolData& data)
+{
+    const fs::path folder = data.place.folder;
+    // Where the run says a file went: by the name that reaches the data.
+    const auto named
+        = [&](const fs::path& place) { return (data.place.named / place.filename()).string(); };
+    for (const ProgramFile& file : files) {
+        if (!file.isTemplate)
+            continue;
+        const fs::path name = fs::path(file.name).filename();
+        const fs::path own = m_folder / file.name;
+        const fs::path stock = m_build / file.source;
+        // What a run stopped while it copied left.
+        const fs::path arriving = folder / ("." + name.string() + kArriving);
+        if (somethingAt(arriving)) {
+            removeTree(arriving);
+            syncFolder(folder);
+        }
+        if (isRegularFile(own) && !sameBytes(own, stock)) {
+            const auto [place, already] = copyIntoData(own, folder, name, arriving);
+            // Said once the data folder holds it: a run stopped after this
+            // finds it there and only puts the program's own back.
+            if (place.filename() != name)
+                say("Kept the school's own " + named(name)
+                    + ", which the letters use; the other one of the school's own, " + own.string()
+                    + ", which differs from it, is now " + named(place)
+                    + " beside it (to use that one, put it in the place of " + named(name)
+                    + "). The program's own takes its place in the program folder.");
+            else if (already)
+                say("The school's own " + own.string() + " is in " + named(place)
+                    + " already, the same file, and the letters take it from there; the "
+                      "program's own takes its place in the program folder.");
+            else
+                say("Moved the school's own " + own.string() + " to " + named(place)
+                    + ", where the letters take it from and backups hold it; the program's own "
+                      "takes its place in the program folder.");
+            // Recorded before it is put in place: a run stopped in between
+            // finds the school's own still in the program folder and the
+            // same file in the data folder.
+            m_installed[file.name] = sha256Of(stock);
+            writeRecord();
+            install(stock, own);
+        }
+        // One an earlier version built, which an earlier run carried out of
+        // the build and put beside another of the school's own.
+        for (const std::string& entry : namesIn(own.parent_path())) {
+            const fs::path beside = own.parent_path() / entry;
+            if (!carriedBeside(entry, name) || !isRegularFile(beside))
+                continue;
+            const fs::path place = copyIntoData(beside, folder, entry, arriving).first;
+            say("Moved the school's own " + beside.string() + " to " + named(place)
+                + ", where backups hold it.");
+            removeFile(beside);
+            syncFolder(beside.parent_path());
+        }
+    }
+}
+
+void FolderUpdate::sayTemplatesKept(
+    const std::vector<ProgramFile>& files, const std::string& when) const
+{
+    for (const ProgramFile& file : files) {
+        const fs::path own = m_folder / file.name;
+        if (file.isTemplate && isRegularFile(own) && !sameBytes(own, m_build / file.source))
+            say("Kept " + own.string()
+                + ": the school's own, which differs from the program's, and belongs in "
+                + (m_folder / "data_folder").string() + ", where backups hold it. " + when);
+    }
 }
 
 void FolderUpdate::carryBuildTemplate(const ProgramFile& file)
@@ -425,9 +569,11 @@ void FolderUpdate::carryBuildTemplate(const ProgramFile& file)
         // Carried over by an earlier run, which was stopped before the
         // build's copy went, or by an earlier version.
     } else if (!somethingAt(target) || isProgramsTemplate(target, stock)) {
+        // From here it is moved into the data folder as any of the school's
+        // own in the program folder.
         install(earlier, target);
         say("Kept the school's own " + file.name + " from the build: " + earlier.string()
-            + " is now " + target.string() + ", and later refreshes keep it.");
+            + " is now " + target.string() + ".");
     } else {
         const fs::path name(file.name);
         fs::path beside;

@@ -8,17 +8,24 @@
 //    templates) are copied in, each replaced in one step (a running program
 //    keeps the file it started from). A fixed template the school replaced
 //    with its own is kept, and so is one the school replaced in the build
-//    folder of an earlier version. data_folder/ is never touched.
+//    folder of an earlier version, which is carried into the program folder.
+//    Nothing in data_folder/ is replaced.
 // 2. A database that an earlier version kept in <build>/data_folder is moved
 //    into the program folder: copied aside, compared byte for byte, put in
 //    place in one step, and only then taken out of the build.
 // 3. When the program folder still has no database, the delivered one is
 //    made (the first administrator's password is printed once).
+// 4. A fixed template of the school's own in the program folder is moved
+//    into data_folder/ under its name, where the letters take it from and a
+//    backup holds it (beside the school's own of that name there, when that
+//    one differs), and the program's own takes its place again. While the
+//    program is open on the data it stays where it is, and the letters take
+//    it from there.
 //
 // Whatever stops a run (a kill, a power cut), the next one finishes or undoes
 // what it left: the school's data ends in one place, whole, and every message
 // about it is true. One run at a time works on a program folder, and steps 2
-// and 3 work under the guard of the school's data wherever it lies
+// to 4 work under the guard of the school's data wherever it lies
 // (data_guard.h); while data is moved out of a build, no program can start
 // from that build. Where the data folder is the build's own data folder
 // under another name, or lies in the build or the checkout, nothing is done.
@@ -55,8 +62,17 @@ private:
     void makeFolder() const;
     std::vector<ProgramFile> readList() const;
     void clearLeftovers(const std::vector<ProgramFile>& files) const;
+    // Steps 2 to 4.
+    void updateData(const std::vector<ProgramFile>& files);
     void refresh(const std::vector<ProgramFile>& files);
+    // Writes m_installed as the record of the program's own templates.
+    void writeRecord() const;
     void carryBuildTemplate(const ProgramFile& file);
+    // Step 4, under the data's guard.
+    void moveSchoolsTemplates(const std::vector<ProgramFile>& files, const SchoolData& data);
+    // Says which of the school's own templates stay in the program folder
+    // for now, and `when` they are moved.
+    void sayTemplatesKept(const std::vector<ProgramFile>& files, const std::string& when) const;
     void moveOldData(SchoolData& data);
     void reportTwoDatabases(const DataPlace& place, const std::string& difference) const;
     void makeDatabase(const SchoolData& data) const;
@@ -67,8 +83,8 @@ private:
     fs::path m_build;
     fs::path m_folder;
     fs::path m_checkout;
-    // The program's own templates that earlier refreshes put in the folder,
-    // by name: their SHA-256.
+    // The program's own templates in the folder, by name: their SHA-256. As
+    // earlier refreshes recorded them until this one has put its own in.
     std::map<std::string, std::string> m_installed;
 };
 

@@ -394,11 +394,13 @@ void StudentServicesWindow::makeLetters(Tab tab, Mode mode)
         }
         return letters::ticketReplacements(school, *values, *date, fromCity, toCity);
     };
-    // The fixed template missing or damaged: said plainly, nothing printed.
-    const letters::LetterRunSetup setup { m_session.path(kind.templateFile),
+    // The school's own version of the fixed template, or the program's own.
+    // Either missing or damaged: said plainly, naming it, nothing printed.
+    const QString templateFile = letters::fixedTemplateFile(m_session, kind.templateFile);
+    const letters::LetterRunSetup setup { m_session.path(templateFile),
         kind.logo ? letters::schoolLogo(m_session) : platform::docx::FillPicture {}, content,
-        kStudentGone, letters::templateMissingMessage(kind.templateFile),
-        letters::templateDamagedMessage(kind.templateFile) };
+        kStudentGone, letters::templateMissingMessage(templateFile),
+        letters::templateDamagedMessage(templateFile) };
 
     if (mode == Mode::Preview) {
         if (m_panel->preview(setup))
