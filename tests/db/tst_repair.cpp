@@ -10,6 +10,7 @@
 #include "gui/ui/message.h"
 #include "gui/ui/progress_window.h"
 #include "support/find_part.h"
+#include "support/group_shared_folder.h"
 #include "support/lock_holder.h"
 #include "support/program_folder.h"
 #include "support/render_dir.h"
@@ -112,6 +113,8 @@ private Q_SLOTS:
     void failureIsToldInArabic();
     void keepsFileMode_data();
     void keepsFileMode();
+    void keepsOwnerAndGroup_data();
+    void keepsOwnerAndGroup();
     void waitsForAnotherWriter();
     void windowSaysABusyRepairDidNotStart_data();
     void windowSaysABusyRepairDidNotStart();
@@ -411,6 +414,62 @@ void TestRepair::keepsFileMode()
     };
     QCOMPARE(::stat(path.constData(), &after), 0);
     QCOMPARE(int(after.st_mode & 07777), mode);
+}
+
+void TestRepair::keepsOwnerAndGroup_data()
+{
+    QTest::addColumn<int>("folderMode");
+    QTest::addColumn<QString>("groupName"); // of the folder and the database
+    QTest::addColumn<QString>("databaseGroupName"); // empty: the folder's
+    QTest::addColumn<int>("databaseMode");
+    QTest::addColumn<int>("databaseOwner"); // -1: the test's own account
+
+    QTest::newRow("folder shared through a group") << 02770 << "users"
+                                                   << "" << 0660 << -1;
+    // Without the setgid bit the system gives a new file its maker's group.
+    QTest::newRow("shared folder without its setgid bit") << 0770 << "users"
+                                                          << "" << 0660 << -1;
+    QTest::newRow("database of another group than its folder's") << 02770 << "users"
+                                                                 << "staff" << 0640 << -1;
+    // The administrator repairing another account's database leaves it that
+    // account's.
+    QTest::newRow("database of another account") << 02770 << "users"
+                                                 << "" << 0660 << 41001;
+}
+
+// In a data folder several accounts share, the compacted file is theirs as
+// the old one was: the same owner, group and mode, whoever repairs it.
+void TestRepair::keepsOwnerAndGroup()
+{
+    QFETCH(int, folderMode);
+    QFETCH(QString, groupName);
+    QFETCH(QString, databaseGroupName);
+    QFETCH(int, databaseMode);
+    QFETCH(int, databaseOwner);
+    const auto group = testing::otherGroup(groupName.toLatin1().constData());
+    const auto databaseGroup = databaseGroupName.isEmpty()
+        ? group
+        : testing::otherGroup(databaseGroupName.toLatin1().constData());
+    if (!group || !databaseGroup)
+        QSKIP("Only the system's administrator may give a file the groups of this case");
+    testing::ProgramFolder folder;
+    makeRoomToShrink(folder);
+    QVERIFY(testing::setGroupAndMode(
+        folder.file(QStringLiteral("data_folder")), *group, mode_t(folderMode)));
+    QVERIFY(testing::setGroupAndMode(folder.databasePath(), *databaseGroup, mode_t(databaseMode)));
+    const uid_t owner = databaseOwner < 0 ? ::geteuid() : uid_t(databaseOwner);
+    QCOMPARE(::chown(QFile::encodeName(folder.databasePath()).constData(), owner, gid_t(-1)), 0);
+
+    db::DatabaseRepair repair(folder.databasePath(), app::databaseKey());
+    const auto result = repair.run();
+
+    QVERIFY2(result.ok, qPrintable(result.error));
+    QVERIFY(result.bytesAfter < result.bytesBefore);
+    const auto after = testing::ownershipOf(folder.databasePath());
+    QVERIFY(after);
+    QVERIFY2(after->owner == owner && after->group == *databaseGroup
+            && after->mode == mode_t(databaseMode),
+        qPrintable(testing::described(*after)));
 }
 
 // Another program writing when the repair starts: the repair waits for it

@@ -3,10 +3,13 @@
 // else is: a stored copy stays even when the database at hand has no row for
 // it, as after a database was put back from a backup. Another program's
 // writes to the same file cannot get between a step's checks and its write.
+// A stored copy is the school's: in a data folder several accounts share
+// through a group it takes the folder's group and the group's rights.
 
 #include "core/db/row_gone.h"
 #include "core/letters/template_store.h"
 #include "core/platform/docx/template_fill.h"
+#include "support/group_shared_folder.h"
 #include "support/program_folder.h"
 #include "support/program_start.h"
 #include "support/word_template.h"
@@ -63,6 +66,8 @@ private slots:
     void restoredDatabaseKeepsLaterTemplates();
     void removeOfATemplateGoneMeanwhile();
     void stampCannotBeTakenBetweenTestAndWrite();
+    void storedCopyTakesTheFolderSharing_data();
+    void storedCopyTakesTheFolderSharing();
 };
 
 void TestTemplateStore::leftoversClearedAtStart_data()
@@ -304,6 +309,43 @@ void TestTemplateStore::stampCannotBeTakenBetweenTestAndWrite()
     QCOMPARE(added.stamp, stamp);
     QCOMPARE(stamps(folder), QStringList { stamp });
     QVERIFY(!session->database().inTransaction());
+}
+
+void TestTemplateStore::storedCopyTakesTheFolderSharing_data()
+{
+    QTest::addColumn<bool>("shared"); // the folder is given the sharing group
+    QTest::addColumn<int>("folderMode");
+    QTest::addColumn<int>("copyMode");
+
+    QTest::newRow("folder of its owner alone") << false << 0700 << 0600;
+    QTest::newRow("folder shared through a group") << true << 02770 << 0660;
+    // Without the setgid bit the system gives a new file its maker's group.
+    QTest::newRow("shared folder without its setgid bit") << true << 0770 << 0660;
+}
+
+// Whatever the umask and the maker's group, a stored copy is for the
+// accounts the data folder is for, and for no other.
+void TestTemplateStore::storedCopyTakesTheFolderSharing()
+{
+    QFETCH(bool, shared);
+    QFETCH(int, folderMode);
+    QFETCH(int, copyMode);
+    testing::ProgramFolder folder;
+    const gid_t group = shared ? testing::sharingGroup() : ::getegid();
+    QVERIFY(testing::setGroupAndMode(
+        folder.file(QStringLiteral("data_folder")), group, mode_t(folderMode)));
+    testing::WordTemplate word;
+    word.body = testing::paragraph(testing::run(QStringLiteral("%الاسم%")));
+    const QString source = word.save(folder.path(), QStringLiteral("letter.dotx"));
+    auto session = folder.session(false);
+    letters::TemplateStore store(*session);
+
+    const QString copy = store.storedPath(store.add(kNotices, source));
+
+    const auto made = testing::ownershipOf(copy);
+    QVERIFY(made);
+    QVERIFY2(made->group == group && made->mode == mode_t(copyMode),
+        qPrintable(testing::described(*made)));
 }
 
 QTEST_MAIN(TestTemplateStore)

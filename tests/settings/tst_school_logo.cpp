@@ -1,12 +1,15 @@
 // The settings that printing reads and the school's logo, without windows:
 // restoring the default fonts, replacing the logo (checked, atomic) and the
-// ready-made logo delivered with the program.
+// ready-made logo delivered with the program. The logo is the school's: in
+// a data folder several accounts share through a group it takes the folder's
+// group and the group's rights.
 
 #include "core/app/school_logo.h"
 #include "core/app/school_settings.h"
 #include "core/common/bidi.h"
 #include "core/common/error.h"
 #include "support/file_size_limit.h"
+#include "support/group_shared_folder.h"
 #include "support/program_folder.h"
 
 #include <QBuffer>
@@ -84,6 +87,8 @@ private Q_SLOTS:
     void noCutOfAGifIsTaken();
     void failedCopyLeavesOldLogo();
     void deliveredReadyMadeLogoIsAPicture();
+    void logoTakesTheFolderSharing_data();
+    void logoTakesTheFolderSharing();
 };
 
 void TestSchoolLogo::restoreTouchesOnlyLinesWithText_data()
@@ -353,6 +358,54 @@ void TestSchoolLogo::deliveredReadyMadeLogoIsAPicture()
     QCOMPARE(image.pixelColor(397, 397), QColor(Qt::white));
     const QColor ring = image.pixelColor(200, 200 - 186);
     QVERIFY(ring.green() > ring.red() + 40);
+}
+
+void TestSchoolLogo::logoTakesTheFolderSharing_data()
+{
+    QTest::addColumn<bool>("shared"); // the folder is given the sharing group
+    QTest::addColumn<int>("folderMode");
+    QTest::addColumn<int>("oldLogoMode"); // 0: no logo yet
+    QTest::addColumn<int>("logoMode");
+
+    QTest::newRow("first logo, folder of its owner alone") << false << 0700 << 0 << 0600;
+    QTest::newRow("logo replaced, folder of its owner alone") << false << 0700 << 0644 << 0600;
+    QTest::newRow("first logo, shared folder") << true << 02770 << 0 << 0660;
+    // A logo from before the folder was shared, or the ready-made one put
+    // back by another account.
+    QTest::newRow("logo of its owner alone replaced, shared folder")
+        << true << 02770 << 0600 << 0660;
+    // Without the setgid bit the system gives a new file its maker's group.
+    QTest::newRow("shared folder without its setgid bit") << true << 0770 << 0 << 0660;
+}
+
+// Whatever the umask, the maker's group and the mode of the logo it
+// replaces, the logo is for the accounts the data folder is for, and for no
+// other.
+void TestSchoolLogo::logoTakesTheFolderSharing()
+{
+    QFETCH(bool, shared);
+    QFETCH(int, folderMode);
+    QFETCH(int, oldLogoMode);
+    QFETCH(int, logoMode);
+    testing::ProgramFolder folder;
+    auto session = folder.session();
+    const QString logo = app::logoPath(*session);
+    const gid_t group = shared ? testing::sharingGroup() : ::getegid();
+    QVERIFY(testing::setGroupAndMode(
+        folder.file(QStringLiteral("data_folder")), group, mode_t(folderMode)));
+    if (oldLogoMode != 0) {
+        writeFile(logo, pictureBytes("BMP", Qt::red));
+        QVERIFY(testing::setGroupAndMode(logo, ::getegid(), mode_t(oldLogoMode)));
+    }
+    writeFile(folder.file(QStringLiteral("school.png")), pictureBytes("PNG", Qt::blue));
+
+    app::replaceLogo(folder.file(QStringLiteral("school.png")), logo);
+
+    const auto made = testing::ownershipOf(logo);
+    QVERIFY(made);
+    QVERIFY2(made->group == group && made->mode == mode_t(logoMode),
+        qPrintable(testing::described(*made)));
+    QCOMPARE(fileBytes(logo), pictureBytes("PNG", Qt::blue));
 }
 
 QTEST_MAIN(TestSchoolLogo)

@@ -2,6 +2,7 @@
 #include "core/common/bidi.h"
 
 #include "core/common/error.h"
+#include "core/common/shared_folder.h"
 #include "core/db/session.h"
 
 #include <QBuffer>
@@ -396,6 +397,12 @@ void replaceLogo(const QString& picture, const QString& logo)
     QSaveFile target(logo);
     if (!target.open(QIODevice::WriteOnly))
         throw common::Error(failure);
+    // The new file would take the old logo's mode, or the umask's; it takes
+    // the data folder's sharing instead, so that every account of a school
+    // shared through a group can show and replace it. A disk that keeps no
+    // modes refuses the change, and has none to give.
+    [[maybe_unused]] const int shared = common::shareLike(target.handle(),
+        common::sharingOf(QFile::encodeName(QFileInfo(logo).absolutePath()).toStdString()), false);
     if (target.write(*bytes) != bytes->size()) {
         target.cancelWriting();
         throw common::Error(failure);

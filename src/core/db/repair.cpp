@@ -1,6 +1,7 @@
 #include "core/db/repair.h"
 
 #include "core/common/bidi.h"
+#include "core/common/shared_folder.h"
 #include "core/common/skip_on_failure.h"
 #include "core/common/system_failure.h"
 #include "core/db/database.h"
@@ -168,6 +169,24 @@ bool superJournalInUse(const QString& path, const QString& databasePath)
     return false;
 }
 
+// Gives the open file `fd`, just made in `folder`, the owner, group and
+// mode of the file `original` describes. Only the system's administrator
+// may give a file away, so another account's repair keeps its own name on
+// the file; a group the repairer is not a member of cannot be given either,
+// and then the file takes the folder's sharing (its group and the group's
+// rights when it is shared, its owner's alone otherwise) rather than the
+// old mode for a group of the system's choosing. False when the mode cannot
+// be set.
+bool takeOwnersOf(int fd, const struct stat& original, const QString& folder)
+{
+    if (::fchown(fd, original.st_uid, original.st_gid) != 0
+        && ::fchown(fd, uid_t(-1), original.st_gid) != 0)
+        return common::shareLike(
+                   fd, common::sharingOf(QFile::encodeName(folder).toStdString()), false)
+            == 0;
+    return ::fchmod(fd, original.st_mode & 07777) == 0;
+}
+
 bool syncFile(const QString& path)
 {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
@@ -304,8 +323,9 @@ DatabaseRepair::Result DatabaseRepair::run()
 
     // The connection may open files but not create them, and an attached file
     // inherits that; an empty file is a new database to the engine. The new
-    // file gets the old one's permissions before it holds any data, so the
-    // repair never makes the data readable to more accounts than before.
+    // file gets the old one's owner, group and permissions before it holds
+    // any data, so the repair never makes the data readable to more accounts
+    // than before, nor takes it from the accounts that share it.
     struct stat originalStat
     {
     };
@@ -317,7 +337,7 @@ DatabaseRepair::Result DatabaseRepair::run()
         if (fd < 0)
             return fail(QStringLiteral("تعذر إنشاء الملف المؤقت %1 في مجلد البيانات: %2")
                             .arg(common::isolatedPath(work), common::fileFailureReason(errno)));
-        const bool moded = ::fchmod(fd, originalStat.st_mode & 07777) == 0;
+        const bool moded = takeOwnersOf(fd, originalStat, QFileInfo(m_path).absolutePath());
         ::close(fd);
         if (!moded)
             return fail(

@@ -1,5 +1,6 @@
 #include "core/letters/template_store.h"
 #include "core/common/bidi.h"
+#include "core/common/shared_folder.h"
 
 #include "core/db/row_gone.h"
 #include "core/db/session.h"
@@ -81,12 +82,19 @@ QByteArray readWhole(const QString& path)
 }
 
 // Writes the bytes and puts them on the disk before the file is renamed, so
-// that a stored copy is never a short one.
+// that a stored copy is never a short one. The copy is the school's: made
+// for its owner alone, then given the data folder's group and the group's
+// rights when the folder is shared, so that every account of the school can
+// read it and remove it.
 bool writeDurably(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush()
-        && ::fsync(file.handle()) == 0;
+    if (!file.open(QIODevice::WriteOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        return false;
+    // A disk that keeps no modes refuses the change, and has none to give.
+    [[maybe_unused]] const int shared = common::shareLike(file.handle(),
+        common::sharingOf(QFile::encodeName(QFileInfo(path).absolutePath()).toStdString()), false);
+    return file.write(bytes) == bytes.size() && file.flush() && ::fsync(file.handle()) == 0;
 }
 
 // Puts the folder's entries (a rename) on the disk.
