@@ -63,8 +63,8 @@ int main(int argc, char* argv[])
         // The program has the school's database open: it is there.
         if (problem.kind == pf::DataProblem::Busy && problem.holder.work == pf::Work::Program
             && pf::holdsDatabase(problem.folder)) {
-            std::fprintf(stderr, "%s already exists; nothing done.\n",
-                (problem.folder / pf::kDatabaseName).c_str());
+            std::fprintf(stderr, "%s already exists, and %s has it open; nothing done.\n",
+                (problem.folder / pf::kDatabaseName).c_str(), problem.holder.described().c_str());
             return 0;
         }
         std::fprintf(stderr, "%s\n", problem.what());

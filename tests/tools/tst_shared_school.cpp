@@ -63,7 +63,7 @@ int actAsTheProgram(int argc, char** argv)
     const pf::fs::path folder
         = pf::fs::absolute(qEnvironmentVariable(kProgramVariable).toStdString());
     try {
-        const auto lock = pf::takeProgramLock(folder);
+        const auto lock = pf::takeProgramLock(folder, pf::Work::Program);
         if (!lock) {
             std::fputs("The program is open from this program folder already.\n", stderr);
             return 2;

@@ -13,10 +13,21 @@
 //   P/.D.restoring (a backup's copy  | any      | deleting it: the restore was cut off
 //   being made)                      |          | before it changed anything
 //   P/.D.restored (the copy, whole   | there    | deleting it: cut off before D was set
-//   and compared)                    |          | aside; D is as it was
+//   and compared), no record of D    |          | aside; D is as it was
+//   set aside                        |          |
 //   P/.D.restored                    | missing  | renaming it to D: the restore is
 //                                    |          | finished (D was set aside as
 //                                    |          | D.before-restore-…)
+//   P/.D.restored, and the record    | there,   | putting it in place of the empty D in
+//   P/.D.restore-record naming the   | empty    | one step: the restore is finished (D
+//   D.before-restore-… that is there |          | was made again after it was set aside)
+//   the same                         | holding  | nothing: told (RestoreCutOff), naming
+//                                    | files    | the three folders; no new school is
+//                                    |          | ever made over the one set aside
+//   P/.D.restore-record alone        | any      | deleting it: its restore ended
+//   D/.vardelio.db.making, an empty  | there    | deleting it: not the maker's, in its
+//   folder                           |          | way; one holding files is left (the
+//                                    |          | maker refuses, naming it)
 //   P/.D.moving holding only a guard | any      | deleting it: a move put its copy in
 //                                    |          | place of this empty folder
 //   P/.D.moving holding data         | any      | left to the refresh, which knows the
