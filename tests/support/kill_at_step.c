@@ -1,13 +1,40 @@
 /* Stops a program at a chosen step of what it does to files, for the tests of
  * the tools that must leave the school's data whole whatever stops them.
- * Loaded with LD_PRELOAD into a tool (and so into the programs it starts);
- * every call that changes a file or a folder is one step: making a file
- * (an open that creates or truncates one), writing to a regular file in any
- * way (write, pwrite, writev, pwritev, copy_file_range, sendfile), changing
- * its length (truncate, ftruncate, fallocate), making, deleting, renaming and
- * linking names, changing a mode, an owner or a time, and syncing. The steps
- * of all the processes that share a counter file are counted together, in
- * the order they are taken.
+ * Loaded with LD_PRELOAD into a tool (and so into the programs it starts), it
+ * sees the calls that the program and its shared libraries make into the C
+ * library by name. Each of these calls is one step, counted before the call
+ * is made (a call that then fails is a step all the same):
+ *
+ *  - an open that may make or empty a file: open, open64, openat, openat64
+ *    with O_CREAT, O_TRUNC or O_TMPFILE; creat, creat64;
+ *  - a stream opened to write: fopen, fopen64, freopen, freopen64 with a
+ *    mode that makes or empties a file ("w" or "a", with or without "x",
+ *    "+"), logged under the call's name as an open is, or with a mode that
+ *    writes over a file without making it ("r+"), logged as
+ *    "<call>-update"; freopen without a name counts when the stream's own
+ *    file is a regular file. std::ofstream opens its file through fopen64
+ *    (libstdc++) and writes it with write and writev, so it is seen whole;
+ *  - a write to a regular file (writes to pipes, terminals and sockets are
+ *    none): write, pwrite, pwrite64, writev, pwritev, pwritev64, pwritev2,
+ *    copy_file_range and sendfile, sendfile64 (into their destination);
+ *  - a change of length: truncate, truncate64, ftruncate, ftruncate64,
+ *    fallocate, fallocate64, posix_fallocate, posix_fallocate64;
+ *  - a name made, deleted, renamed or linked: mkdir, mkdirat, mknod,
+ *    mknodat, mkfifo, rmdir, unlink, unlinkat, remove, rename, renameat,
+ *    renameat2, link, linkat, symlink, symlinkat;
+ *  - a mode, an owner or a time changed: chmod, fchmod, fchmodat, chown,
+ *    lchown, fchown, fchownat, utimensat, futimens, utime, utimes, lutimes,
+ *    futimes;
+ *  - a sync: fsync, fdatasync, syncfs, sync_file_range.
+ *
+ * It does not see what the C library does to files inside itself, nor what
+ * goes around it: the writes of a stdio stream (fwrite, fputs, fprintf, …,
+ * which reach the file when fflush, fclose or a full buffer write it out),
+ * the files mkstemp, mkostemp, mkdtemp and tmpfile make, a call made
+ * through syscall(), writes through a shared mapping (mmap), io_uring,
+ * extended attributes, or a program linked statically. The steps of all the
+ * processes that share a counter file are counted together, in the order
+ * they are taken.
  *
  *   VARDELIO_TEST_STEP_COUNTER  the counter file (needed)
  *   VARDELIO_TEST_STEP_LOG      each step appended as
@@ -226,6 +253,84 @@ int openat64(int dir, const char* path, int flags, ...)
     if (changes(flags))
         at_step("openat64", dir, path);
     return REAL(openat64)(dir, path, flags, mode);
+}
+
+/* What opening a stream with `mode` does to its file: makes or empties it
+ * ("w", "a", with "x" or "+" after), writes over it ("r+"), or nothing to
+ * count ("r"; a mode the C library refuses). */
+enum stream_change { STREAM_READS, STREAM_UPDATES, STREAM_MAKES };
+
+static enum stream_change stream_change_of(const char* mode)
+{
+    if (!mode)
+        return STREAM_READS;
+    if (mode[0] == 'w' || mode[0] == 'a')
+        return STREAM_MAKES;
+    if (mode[0] != 'r')
+        return STREAM_READS;
+    /* The flags end where ",ccs=" begins. */
+    for (const char* c = mode + 1; *c && *c != ','; ++c) {
+        if (*c == '+')
+            return STREAM_UPDATES;
+    }
+    return STREAM_READS;
+}
+
+/* A stream opened on `path` with `mode`: the step "<call> <path>" when it
+ * makes or empties the file, "<call>-update <path>" when it writes over it. */
+static void stream_step(const char* call, const char* path, const char* mode)
+{
+    const enum stream_change change = stream_change_of(mode);
+    if (change == STREAM_READS)
+        return;
+    char name[4096];
+    const char* file = full_name(AT_FDCWD, path, name, sizeof name);
+    if (change == STREAM_MAKES) {
+        step(call, file);
+        return;
+    }
+    char updateCall[32];
+    snprintf(updateCall, sizeof updateCall, "%s-update", call);
+    step(updateCall, file);
+}
+
+/* freopen: a new file by its name, or without one the stream's own file,
+ * opened again with `mode` (a step when it is a regular file). */
+static void reopen_step(const char* call, const char* path, const char* mode, FILE* stream)
+{
+    if (path) {
+        stream_step(call, path, mode);
+        return;
+    }
+    const int fd = stream ? fileno(stream) : -1;
+    if (fd < 0 || !regular(fd))
+        return;
+    char name[4096];
+    stream_step(call, file_of(fd, name, sizeof name), mode);
+}
+
+FILE* fopen(const char* path, const char* mode)
+{
+    stream_step("fopen", path, mode);
+    return REAL(fopen)(path, mode);
+}
+
+FILE* fopen64(const char* path, const char* mode)
+{
+    stream_step("fopen64", path, mode);
+    return REAL(fopen64)(path, mode);
+}
+
+FILE* freopen(const char* path, const char* mode, FILE* stream)
+{
+    reopen_step("freopen", path, mode, stream);
+    return REAL(freopen)(path, mode, stream);
+}
+
+FILE* freopen64(const char* path, const char* mode, FILE* stream)
+{
+    reopen_step("freopen64", path, mode, stream);
+    return REAL(freopen64)(path, mode, stream);
 }
 
 int creat(const char* path, mode_t mode)

@@ -11,14 +11,28 @@
 # other cases are dealt in turn to the shares left for them (one unless the
 # fourth argument says more). Every case, and every
 # step of a case that cuts a tool, runs in exactly one share, whatever the
-# count of shares.
+# count of shares. A program whose listing of its cases (-datatags) fails or
+# names no case fails every share; a share to which no case falls (more
+# shares than cases) passes. tests/support/check_run_share.sh checks these
+# rules (the CTest test support_run_share).
 set -euo pipefail
 program=$1
 share=$2
 shares=$3
 lightShares=${4:-1}
 
-mapfile -t lines < <("$program" -datatags)
+# A program that cannot list its cases, or lists none, has not run: its
+# share fails, whichever it is, so that no share passes for a test program
+# that never ran a case.
+if ! listing=$("$program" -datatags); then
+  echo "$program -datatags failed: its cases could not be listed, none was run" >&2
+  exit 1
+fi
+mapfile -t lines < <(printf '%s\n' "$listing" | grep -v '^[[:space:]]*$' || true)
+if [ ${#lines[@]} -eq 0 ]; then
+  echo "$program -datatags listed no case: none was run" >&2
+  exit 1
+fi
 # A program that runs several test classes in turn passes the same case
 # names to each: its cases cannot be dealt out by name.
 classes=$(printf '%s\n' "${lines[@]}" | cut -d' ' -f1 | sort -u | wc -l)
@@ -31,6 +45,10 @@ light=()
 for line in "${lines[@]}"; do
   # "<class> <function>[ <data tag>]": the case as the program takes it,
   # "<function>[:<data tag>]".
+  if [[ $line != *" "?* ]]; then
+    echo "$program -datatags listed \"$line\", which names no case" >&2
+    exit 1
+  fi
   rest=${line#* }
   function=${rest%% *}
   if [ "$rest" = "$function" ]; then
@@ -73,8 +91,10 @@ else
   done
 fi
 
+# With more shares than cases, a share may be left with none: the cases all
+# ran in the others.
 if [ ${#mine[@]} -eq 0 ]; then
-  echo "share $share of $shares: no case falls to it"
+  echo "share $share of $shares: no case falls to it (the ${#lines[@]} cases run in the other shares)"
   exit 0
 fi
 exec "$program" "${mine[@]}"

@@ -11,7 +11,12 @@
 // must be whole on the disk before (nothing under the old name unsynced),
 // and the folders of both names must be synced right after it, before the
 // tool takes any other step, or a power cut could leave the old state with
-// the steps that followed.
+// the steps that followed. An exchange of two names (renameat2 with
+// RENAME_EXCHANGE, logged "renameat2-exchange", which puts a folder in
+// place of an empty one) is such a rename: nothing under either name may
+// be unsynced before it, and the folders of both names are synced after it.
+// A stream opened to make or empty a file ("fopen", …) is a new name, as an
+// open is; one opened to write over a file ("fopen-update", …) a write.
 
 #include <QFile>
 #include <QRegularExpression>
@@ -117,10 +122,12 @@ inline QStringList unsafeAtPowerCut(const QVector<Step>& steps)
         "pwritev64", "pwritev2", "copy_file_range", "sendfile", "sendfile64", "ftruncate",
         "ftruncate64", "truncate", "truncate64", "fallocate", "fallocate64", "posix_fallocate",
         "posix_fallocate64", "fchmod", "chmod", "fchmodat", "utimensat", "futimens", "utime",
-        "utimes", "lutimes", "futimes", "chown", "lchown", "fchown", "fchownat" };
+        "utimes", "lutimes", "futimes", "chown", "lchown", "fchown", "fchownat",
+        // A stream opened to write over a file ("r+"): its name is not new.
+        "fopen-update", "fopen64-update", "freopen-update", "freopen64-update" };
     static const QStringList makes { "open", "open64", "openat", "openat64", "creat", "creat64",
-        "mkdir", "mkdirat", "mknod", "mknodat", "mkfifo", "symlink", "symlinkat", "link",
-        "linkat" };
+        "fopen", "fopen64", "freopen", "freopen64", "mkdir", "mkdirat", "mknod", "mknodat",
+        "mkfifo", "symlink", "symlinkat", "link", "linkat" };
     static const QStringList deletes { "unlink", "unlinkat", "rmdir", "remove" };
     static const QStringList renames { "rename", "renameat", "renameat2", "renameat2-exchange" };
     static const QStringList syncs { "fsync", "fdatasync" };

@@ -1,5 +1,6 @@
 // The command line of the database maker: an option is never taken for a
-// folder name; and what a maker stopped part way left.
+// folder name; and what a maker stopped part way left, told from what is the
+// school's.
 
 #include "core/db/database.h"
 
@@ -107,37 +108,47 @@ private Q_SLOTS:
     }
 
     // What a stopped maker left is cleared by the next one, which then
-    // makes a whole database; a database with tables is never replaced.
+    // makes a whole database. A database that holds tables, and a file that
+    // does not open as a database with the key, are the school's and are
+    // never replaced, with a journal beside them or not: the maker meets
+    // each as it lies in the data folder, nothing made in its place first.
     void leftoversOfAStoppedMaker_data()
     {
         QTest::addColumn<QString>("file");
         QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("schools"); // `file` a whole database the maker made
         QTest::addColumn<bool>("made");
         QTest::newRow("an unfinished database aside")
-            << ".vardelio.db.making" << QByteArray(4096, '\x5a') << true;
-        QTest::newRow("an empty database in place") << "vardelio.db" << QByteArray() << true;
-        QTest::newRow("a database in place") << "vardelio.db" << QByteArray("whole") << false;
+            << ".vardelio.db.making" << QByteArray(4096, '\x5a') << false << true;
+        QTest::newRow("an empty database in place")
+            << "vardelio.db" << QByteArray() << false << true;
+        QTest::newRow("a school's database in place, with a journal")
+            << "vardelio.db" << QByteArray() << true << false;
+        QTest::newRow("a file that is no database in place, with a journal")
+            << "vardelio.db" << QByteArray("whole, the school's own") << false << false;
     }
     void leftoversOfAStoppedMaker()
     {
         QFETCH(QString, file);
         QFETCH(QByteArray, bytes);
+        QFETCH(bool, schools);
         QFETCH(bool, made);
         QTemporaryDir work;
         const QDir data(work.filePath(QStringLiteral("school/data_folder")));
         QVERIFY(QDir().mkpath(data.path()));
-        for (const QString& name : { file, file + QStringLiteral("-journal") }) {
-            QFile left(data.filePath(name));
-            QVERIFY(left.open(QIODevice::WriteOnly));
-            left.write(name.endsWith(QLatin1String("-journal")) ? QByteArray(512, '\x01') : bytes);
-        }
-        if (!made) {
-            // A whole database of the school, made by the maker itself.
-            QVERIFY(QFile::remove(data.filePath(file)));
-            QVERIFY(QFile::remove(data.filePath(file + QStringLiteral("-journal"))));
+        if (schools) {
+            // A whole database of the school's, made by the maker itself.
             QProcess first;
             runMaker(first, work.path(), { QStringLiteral("school") });
             QCOMPARE(first.exitCode(), 0);
+        }
+        for (const QString& name : { file, file + QStringLiteral("-journal") }) {
+            const bool journal = name.endsWith(QLatin1String("-journal"));
+            if (schools && !journal)
+                continue;
+            QFile left(data.filePath(name));
+            QVERIFY(left.open(QIODevice::WriteOnly));
+            left.write(journal ? QByteArray(512, '\x01') : bytes);
         }
         const QByteArray before = bytesOf(data.filePath(QStringLiteral("vardelio.db")));
 
@@ -150,12 +161,19 @@ private Q_SLOTS:
             = QString::fromUtf8(maker.readAllStandardOutput() + maker.readAllStandardError());
         QCOMPARE(said.contains(QStringLiteral("Created")), made);
         QCOMPARE(said.contains(QStringLiteral("Deleted what a stopped database maker left")), made);
-        QCOMPARE(data.entryList(QDir::Files | QDir::Hidden),
+        // A journal beside the school's is left, or rolled back by the
+        // engine as it opens the database; nothing else is there.
+        QStringList left = data.entryList(QDir::Files | QDir::Hidden);
+        if (!made)
+            left.removeAll(QStringLiteral("vardelio.db-journal"));
+        QCOMPARE(left,
             QStringList({ QStringLiteral(".vardelio-data.lock"), QStringLiteral("vardelio.db") }));
         if (made)
             QVERIFY(databaseHasAdmin(data.filePath(QStringLiteral("vardelio.db"))));
         else
             QCOMPARE(bytesOf(data.filePath(QStringLiteral("vardelio.db"))), before);
+        if (schools)
+            QVERIFY(databaseHasAdmin(data.filePath(QStringLiteral("vardelio.db"))));
     }
 };
 

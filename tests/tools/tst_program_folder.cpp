@@ -28,6 +28,8 @@
 #include <QTest>
 #include <QThread>
 #include <csignal>
+#include <cstdio>
+#include <fstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -1322,6 +1324,273 @@ private Q_SLOTS:
         const QString printed = QString::fromUtf8(script.readAllStandardOutput()).trimmed();
         QVERIFY2(QDir::isAbsolutePath(printed), qPrintable(printed));
         QCOMPARE(QDir::cleanPath(printed), home.filePath(expected));
+    }
+
+    // A vardelio.db that does not open with the key is the school's (a
+    // database made with another key, or a file of the school's under that
+    // name), never what a stopped maker left: with a journal beside it, as
+    // a writer stopped part way leaves one, the maker, the refresh and the
+    // backup each leave it where it is with its bytes. The file lies in the
+    // data folder before the tool starts, and nothing else runs first, so
+    // the tool meets it as it is.
+    void databaseThatDoesNotOpenWithTheKeyIsKept_data()
+    {
+        QTest::addColumn<QString>("tool");
+        QTest::addColumn<QString>("left");
+        for (const char* tool :
+            { "vardelio-makedb", "vardelio-update-folder", "vardelio-backup" }) {
+            QTest::addRow("%s, a database made with another key", tool)
+                << QString::fromLatin1(tool) << "another key";
+            QTest::addRow("%s, a file that is no database", tool)
+                << QString::fromLatin1(tool) << "no database";
+        }
+    }
+    void databaseThatDoesNotOpenWithTheKeyIsKept()
+    {
+        QFETCH(QString, tool);
+        QFETCH(QString, left);
+        const QString otherKey = QStringLiteral("مفتاح مدرسة أخرى");
+        QTemporaryDir home;
+        const QString folder = home.filePath(QStringLiteral("vardelio"));
+        const QString data = under(folder, QStringLiteral("data_folder"));
+        const QString database = under(data, QStringLiteral("vardelio.db"));
+        const QString journal = database + QStringLiteral("-journal");
+        if (left == QLatin1String("another key")) {
+            // The school's database, made with another key, holding a
+            // student, and a writer stopped before it committed.
+            QProcessEnvironment env = testing::toolEnvironment(home.path(), otherKey);
+            env.insert(QStringLiteral("VARDELIO_ADMIN_PASSWORD"), QStringLiteral("secret"));
+            const ToolRun made = testing::runTool(
+                under(QStringLiteral(TOOLS_FOR_TESTS), QStringLiteral("vardelio-makedb")),
+                { folder }, env);
+            QVERIFY2(made.exitCode == 0, qPrintable(made.described()));
+            {
+                db::Database connection;
+                connection.open(database, otherKey);
+                connection.exec(QStringLiteral("insert into student (id_nom, nam) values (?, ?)"),
+                    { QStringLiteral("1"), QStringLiteral("خالد") });
+            }
+            const pid_t child = ::fork();
+            if (child == 0) {
+                db::Database writer;
+                writer.open(database, otherKey);
+                writer.begin();
+                writer.exec(QStringLiteral("delete from student"));
+                ::_exit(0);
+            }
+            int status = 0;
+            ::waitpid(child, &status, 0);
+        } else {
+            writeFile(database,
+                QByteArray("the school's own notes, kept under this name\n").repeated(90));
+            writeFile(journal, QByteArray(512, '\x01'));
+        }
+        QVERIFY(QFileInfo(journal).size() > 0);
+        const QByteArray before = bytesOf(database);
+        QVERIFY(before.size() > 0);
+
+        ToolRun run;
+        if (tool == QLatin1String("vardelio-makedb")) {
+            run = testing::runTool(
+                under(QStringLiteral(TOOLS_FOR_TESTS), QStringLiteral("vardelio-makedb")),
+                { folder }, toolEnvironment(home.path()));
+        } else if (tool == QLatin1String("vardelio-update-folder")) {
+            const Build build(home.filePath(QStringLiteral("build")));
+            run = update(build.path(), folder);
+        } else {
+            const QString usb = home.filePath(QStringLiteral("usb"));
+            QVERIFY(QDir().mkpath(usb));
+            QVERIFY(QFile::copy(
+                under(QStringLiteral(TOOLS_FOR_TESTS), QStringLiteral("vardelio-backup")),
+                under(folder, QStringLiteral("vardelio-backup"))));
+            run = testing::runTool(under(folder, QStringLiteral("vardelio-backup")), { usb },
+                toolEnvironment(home.path()));
+        }
+        QVERIFY2(!run.crashed, qPrintable(run.described()));
+        QVERIFY2(QFileInfo(database).isFile(), qPrintable(run.described()));
+        QVERIFY2(bytesOf(database) == before, qPrintable(run.described()));
+        QVERIFY2(!run.out.contains(QStringLiteral("which holds no data"))
+                && !run.err.contains(QStringLiteral("which holds no data")),
+            qPrintable(run.described()));
+        QVERIFY2(!run.out.contains(kFirstPassword), qPrintable(run.described()));
+        if (left == QLatin1String("another key")) {
+            db::Database connection;
+            connection.open(database, otherKey);
+            QCOMPARE(connection.query(QStringLiteral("select id_nom from student")).rows.size(), 1);
+        }
+    }
+
+    // The move of an earlier version's data into a data_folder that is a
+    // link to an empty folder elsewhere (a school that keeps its data on
+    // another disk made the link before the move), killed before each of
+    // its steps in turn. The copy, made beside the folder the link leads
+    // to, takes that folder's place in one exchange of the two names
+    // (renameat2 with RENAME_EXCHANGE), after which the folder holding both
+    // is synced at once. The next run ends with the school's data whole
+    // where the link leads, the link kept and nothing left beside it; a
+    // power cut at any step would lose nothing the exchange put in place,
+    // and the model of a power cut sees the sync after the exchange taken
+    // out of the log.
+    void moveIntoALinkedEmptyFolderKilledAtEveryStep()
+    {
+        QTemporaryDir pristine;
+        const QString scenario = pristine.filePath(QStringLiteral("home"));
+        Build build(under(scenario, QStringLiteral("build")));
+        // Few steps besides the move's: the build lists the program alone,
+        // and its data folder holds the database and the logo.
+        writeFile(build.file(QStringLiteral("program_files.txt")), "own\tsinbraq\n");
+        fillOldDataFolder(build, QStringLiteral("1098765432"), 0);
+        const QMap<QString, QByteArray> schoolData
+            = filesUnder(build.file(QStringLiteral("data_folder")));
+        QVERIFY(QDir().mkpath(under(scenario, QStringLiteral("other-disk/school"))));
+        QVERIFY(QDir().mkpath(under(scenario, QStringLiteral("vardelio"))));
+        // Relative, so that each run's copy of the scenario leads to its own.
+        QVERIFY(QFile::link(QStringLiteral("../other-disk/school"),
+            under(scenario, QStringLiteral("vardelio/data_folder"))));
+
+        QTemporaryDir work;
+        const testing::StepCounter steps(work.path());
+        const int killed = testing::cutAtEveryStep(
+            scenario, work.path(), steps, [&](const QString& home, int n) {
+                const QString buildPath = under(home, QStringLiteral("build"));
+                const QString folder = under(home, QStringLiteral("vardelio"));
+                const QString disk = under(home, QStringLiteral("other-disk"));
+                QProcessEnvironment env = toolEnvironment(home);
+                steps.addTo(env, n);
+                const ToolRun cut = update(buildPath, folder, env);
+                const QString where = steps.where(n);
+                QVERIFY2(steps.taken() >= n || cut.exitCode == 0,
+                    qPrintable(where + QLatin1Char('\n') + cut.described()));
+                const ToolRun next = update(buildPath, folder, toolEnvironment(home));
+                QVERIFY2(
+                    next.exitCode == 0, qPrintable(where + QLatin1Char('\n') + next.described()));
+                const QString said = cut.out + next.out;
+                QVERIFY2(
+                    !said.contains(kTwoDatabases), qPrintable(where + QLatin1Char('\n') + said));
+                QVERIFY2(said.contains(QStringLiteral("Moved the school's data"))
+                        || said.contains(QStringLiteral("had already been moved")),
+                    qPrintable(where + QLatin1Char('\n') + said));
+                QVERIFY2(!said.contains(kFirstPassword), qPrintable(where));
+                const QFileInfo link(under(folder, QStringLiteral("data_folder")));
+                QVERIFY2(link.isSymLink(), qPrintable(where));
+                QCOMPARE(link.symLinkTarget(), under(disk, QStringLiteral("school")));
+                QCOMPARE(filesUnder(under(disk, QStringLiteral("school"))), schoolData);
+                QCOMPARE(
+                    QDir(disk).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                    QStringList { QStringLiteral("school") });
+                for (const char* gone : { "data_folder", ".data_folder.moved" })
+                    QVERIFY2(!QFileInfo::exists(under(buildPath, gone)),
+                        qPrintable(where + QLatin1Char(' ') + gone));
+            });
+        QVERIFY2(killed > 20, qPrintable(QString::number(killed)));
+        const QVector<testing::Step> taken = testing::readSteps(steps.logFile());
+        const QStringList missing = testing::missingMoments(taken,
+            { { "a write into the copy",
+                  "^(write|pwrite\\w*|writev|copy_file_range|sendfile\\w*) "
+                  ".*/other-disk/\\.school\\.moving/vardelio\\.db$" },
+                { "a sync of the copy", "^fsync .*/other-disk/\\.school\\.moving$" },
+                { "the copy exchanged with the empty folder",
+                    "^renameat2-exchange .*/other-disk/school <- "
+                    ".*/other-disk/\\.school\\.moving$" },
+                { "the sync of the folder that holds both", "^fsync .*/other-disk$" },
+                { "the build's copy renamed",
+                    "^rename\\w* .*/build/\\.data_folder\\.moved <- .*/build/data_folder$" },
+                { "the build's copy deleted",
+                    "^unlink\\w* .*/build/\\.data_folder\\.moved/vardelio\\.db$" } });
+        QVERIFY2(missing.isEmpty(), qPrintable(missing.join(", ")));
+        const QStringList unsafe = testing::unsafeAtPowerCut(taken);
+        QVERIFY2(unsafe.isEmpty(), qPrintable(unsafe.join('\n')));
+
+        // The exchange is a rename that puts the data in place: without the
+        // sync that follows it, a power cut could lose it.
+        QVector<testing::Step> lacking = taken;
+        int exchange = -1;
+        for (int i = 0; i < lacking.size(); ++i) {
+            if (lacking[i].call == QLatin1String("renameat2-exchange"))
+                exchange = i;
+        }
+        QVERIFY(exchange >= 0 && exchange + 1 < lacking.size());
+        QCOMPARE(lacking[exchange + 1].call, QStringLiteral("fsync"));
+        QVERIFY2(lacking[exchange + 1].path.endsWith(QLatin1String("/other-disk")),
+            qPrintable(lacking[exchange + 1].text()));
+        lacking.remove(exchange + 1);
+        const QStringList lost = testing::unsafeAtPowerCut(lacking);
+        QVERIFY2(!lost.isEmpty() && lost.first().contains(QLatin1String("/other-disk")),
+            qPrintable(lost.join('\n')));
+    }
+
+    // Files written through streams, in a folder of the test's own, or in
+    // VARDELIO_TEST_STREAM_FOLDER when stepCounterSeesStreams runs this
+    // case under the step counter: std::ofstream makes, appends to and
+    // writes over a file; stdio makes one, reads it and opens it again to
+    // append.
+    void fileWrittenThroughStreams()
+    {
+        QTemporaryDir own;
+        QString folder = qEnvironmentVariable("VARDELIO_TEST_STREAM_FOLDER");
+        if (folder.isEmpty())
+            folder = own.path();
+        const std::string made
+            = QFile::encodeName(under(folder, QStringLiteral("made.txt"))).toStdString();
+        const std::string stdio
+            = QFile::encodeName(under(folder, QStringLiteral("stdio.txt"))).toStdString();
+        {
+            std::ofstream out(made);
+            out << "made with std::ofstream\n";
+        }
+        {
+            std::ofstream out(made, std::ios::app);
+            out << "appended\n";
+        }
+        {
+            std::fstream over(made, std::ios::in | std::ios::out);
+            over << 'M';
+        }
+        {
+            std::ifstream in(made);
+            std::string line;
+            std::getline(in, line);
+            QCOMPARE(QString::fromStdString(line), QStringLiteral("Made with std::ofstream"));
+        }
+        FILE* stream = std::fopen(stdio.c_str(), "w");
+        QVERIFY(stream);
+        std::fputs("stdio\n", stream);
+        std::fclose(stream);
+        stream = std::fopen(stdio.c_str(), "r");
+        QVERIFY(stream);
+        stream = std::freopen(nullptr, "a", stream);
+        QVERIFY(stream);
+        std::fputs("again\n", stream);
+        std::fclose(stream);
+        QCOMPARE(bytesOf(QFile::decodeName(stdio.c_str())), QByteArray("stdio\nagain\n"));
+    }
+
+    // The step counter (tests/support/kill_at_step.c) sees a file made,
+    // emptied or written over through a stream as it sees an open that
+    // makes or empties one, and std::ofstream's writes; a stream opened to
+    // read is no step.
+    void stepCounterSeesStreams()
+    {
+        QTemporaryDir work;
+        const testing::StepCounter steps(work.path());
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("VARDELIO_TEST_STREAM_FOLDER"), work.path());
+        steps.addTo(env);
+        const ToolRun run = testing::runTool(QCoreApplication::applicationFilePath(),
+            { QStringLiteral("fileWrittenThroughStreams") }, env);
+        QVERIFY2(run.exitCode == 0, qPrintable(run.described()));
+        QStringList seen;
+        for (const testing::Step& step : testing::readSteps(steps.logFile())) {
+            if (step.path.startsWith(work.path() + QLatin1Char('/')))
+                seen << step.call + QLatin1Char(' ') + QFileInfo(step.path).fileName();
+        }
+        const QStringList expected { "^fopen(64)? made\\.txt$", "^writev? made\\.txt$",
+            "^fopen(64)? made\\.txt$", "^writev? made\\.txt$", "^fopen(64)?-update made\\.txt$",
+            "^writev? made\\.txt$", "^fopen(64)? stdio\\.txt$", "^freopen(64)? stdio\\.txt$" };
+        bool matches = seen.size() == expected.size();
+        for (int i = 0; matches && i < seen.size(); ++i)
+            matches = QRegularExpression(expected[i]).match(seen[i]).hasMatch();
+        QVERIFY2(matches, qPrintable(seen.join('\n')));
     }
 };
 
