@@ -409,7 +409,8 @@ bool holdsOpen(const QString& path)
 {
     const QString wanted = QFileInfo(path).canonicalFilePath();
     QDir descriptors(QStringLiteral("/proc/self/fd"));
-    for (const QString& fd : descriptors.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System)) {
+    for (const QString& fd :
+        descriptors.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System)) {
         if (QFileInfo(descriptors.filePath(fd)).symLinkTarget() == wanted)
             return true;
     }
@@ -418,7 +419,10 @@ bool holdsOpen(const QString& path)
 
 int studentCount(db::Database& database)
 {
-    return database.query(QStringLiteral("select count(*) from student")).rows.value(0).value(0).toInt();
+    return database.query(QStringLiteral("select count(*) from student"))
+        .rows.value(0)
+        .value(0)
+        .toInt();
 }
 
 } // namespace
@@ -444,8 +448,8 @@ void TestDataDoor::restoreWhileTheProgramStarts()
     // A second program folder on the same data, with its own backup tool.
     const QString second = under(home.root(), QStringLiteral("second"));
     QVERIFY(QDir().mkpath(second));
-    QVERIFY(QFile::copy(tool(QStringLiteral("vardelio-backup")),
-        under(second, QStringLiteral("vardelio-backup"))));
+    QVERIFY(QFile::copy(
+        tool(QStringLiteral("vardelio-backup")), under(second, QStringLiteral("vardelio-backup"))));
     QVERIFY(QFile::link(home.data(), under(second, QStringLiteral("data_folder"))));
 
     db::Session session(home.folder());
@@ -454,9 +458,9 @@ void TestDataDoor::restoreWhileTheProgramStarts()
     const ToolRun restored = testing::runTool(under(second, QStringLiteral("vardelio-backup")),
         { QStringLiteral("--restore"), backup }, home.environment());
     QVERIFY2(restored.exitCode == 0, qPrintable(restored.described()));
-    const QStringList aside = QDir(home.folder())
-                                  .entryList({ QStringLiteral("data_folder.before-restore-*") },
-                                      QDir::Dirs);
+    const QStringList aside
+        = QDir(home.folder())
+              .entryList({ QStringLiteral("data_folder.before-restore-*") }, QDir::Dirs);
     QCOMPARE(aside.size(), 1);
 
     ui::MessageHook hook;
@@ -465,7 +469,8 @@ void TestDataDoor::restoreWhileTheProgramStarts()
     QString error;
     QVERIFY2(session.start(&error), qPrintable(error));
     QCOMPARE(studentCount(session.database()), 0);
-    session.database().exec(QStringLiteral("insert into student (id_nom, nam) values ('2', 'هند')"));
+    session.database().exec(
+        QStringLiteral("insert into student (id_nom, nam) values ('2', 'هند')"));
     session.shutdown();
 
     db::Database now;
@@ -474,7 +479,10 @@ void TestDataDoor::restoreWhileTheProgramStarts()
     db::Database setAside;
     setAside.open(under(under(home.folder(), aside.first()), QStringLiteral("vardelio.db")), kKey);
     QCOMPARE(studentCount(setAside), 1);
-    QCOMPARE(setAside.query(QStringLiteral("select id_nom from student")).rows.value(0).value(0).toString(),
+    QCOMPARE(setAside.query(QStringLiteral("select id_nom from student"))
+                 .rows.value(0)
+                 .value(0)
+                 .toString(),
         QStringLiteral("1"));
 }
 

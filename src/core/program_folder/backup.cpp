@@ -166,9 +166,9 @@ Held holdFolder(const fs::path& folder, Work work, const std::string& why)
         if (problem.kind == DataProblem::Busy && problem.holder.work == Work::Program)
             throw StepFailed("The program is open on the school's data in "
                 + problem.folder.string() + " from the program folder "
-                + (problem.holder.programFolder.empty() ? std::string("of another user")
+                + (problem.holder.programFolder.empty() ? std::string("of another account")
                                                         : problem.holder.programFolder)
-                + ": close it and run this again, " + why);
+                + " (" + problem.holder.described() + "): close it and run this again, " + why);
         throw;
     }
     sayWhatWasSettled(held.data);

@@ -81,7 +81,8 @@ std::string accountOf(uid_t uid)
 {
     if (const passwd* user = ::getpwuid(uid))
         return user->pw_name;
-    return "user " + std::to_string(uid);
+    // An account without a name is told by its number: "account 1001".
+    return std::to_string(uid);
 }
 
 // The lock file, or the folder it lies in, cannot be used by this account.
