@@ -9,9 +9,11 @@
 #include "core/program_folder/school_data.h"
 #include "gui/app/school_data_guard.h"
 #include "gui/ui/message.h"
+#include "support/render_dir.h"
 #include "support/tool_runs.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -97,6 +99,18 @@ public:
 private:
     QTemporaryDir m_root;
 };
+
+// A message as the user sees it, for a person to look at (RENDER_DIR).
+void renderMessage(const QString& text, const QString& name)
+{
+    if (testing::renderDir().isEmpty())
+        return;
+    const auto box = ui::buildMessageBox(text, ui::MsgStyle::Ok, ui::messageTitle());
+    box->show();
+    QCoreApplication::processEvents();
+    QVERIFY(testing::saveRender(box.get(), name));
+    box->hide();
+}
 
 // What the program says when it opens the school's data (as main() does):
 // empty when it opened.
@@ -211,6 +225,8 @@ void TestDataDoor::placesThatAreNeverData()
     if (caller == QLatin1String("program")) {
         said = programStart(home.folder(), homeFolder);
         refused = !said.isEmpty();
+        if (place == QLatin1String("in a checkout"))
+            renderMessage(said, QStringLiteral("data-door-never-data"));
     } else {
         const ToolRun run = caller == QLatin1String("maker") ? home.makeDatabase(homeFolder)
             : caller == QLatin1String("refresh")             ? home.refresh(homeFolder)
@@ -275,6 +291,8 @@ void TestDataDoor::cutOffRestoreWithTheFolderMadeAgain()
     if (caller == QLatin1String("program")) {
         said = programStart(home.folder());
         exitCode = said.isEmpty() ? 0 : 1;
+        if (madeFolderHoldsFiles)
+            renderMessage(said, QStringLiteral("data-door-restore-cut-off"));
     } else {
         const ToolRun run = caller == QLatin1String("maker") ? home.makeDatabase()
             : caller == QLatin1String("refresh")             ? home.refresh()
