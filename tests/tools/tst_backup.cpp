@@ -1063,9 +1063,9 @@ private Q_SLOTS:
                 { QStringLiteral("--restore"), QDir(school.usb()).filePath(backups.value(0)) }, env)
             : school.run({ school.usb() }, env);
         QCOMPARE(run.exitCode, 1);
-        QVERIFY2(run.err.contains(restore ? QStringLiteral("Nothing was changed: the copy of ")
-                                          : QStringLiteral("Nothing was backed up: the copy did "
-                                                           "not match the data folder")),
+        QVERIFY2(run.err.contains((restore ? QStringLiteral("Nothing was changed: ")
+                                           : QStringLiteral("Nothing was backed up: "))
+                     + QStringLiteral("the copy did not match ")),
             qPrintable(run.described()));
         QCOMPARE(school.backups(), backups);
         QCOMPARE(filesUnder(school.data()), data);

@@ -324,8 +324,6 @@ fs::path makeBackup(const fs::path& folder, const fs::path& destination)
         Checksums copied;
         copyTree(data, unfinished / "data_folder", Modes::KeptWherePossible, {}, &copied);
         pruneEmptyFolders(unfinished / "data_folder");
-        if (const auto difference = differenceFromChecksums(unfinished / "data_folder", copied))
-            throw StepFailed("the copy did not match the data folder (" + *difference + ")");
         std::string sums;
         for (const auto& [file, sum] : copied)
             sums += sum + "  data_folder/" + file + "\n";
@@ -420,26 +418,24 @@ Restored restoreBackup(const fs::path& backup, const fs::path& folder)
     // lock file becomes the data folder's, shared as the data is.
     std::optional<DataGuard> copyGuard;
     Checksums copiedSums;
-    copyTree(
-        backup / "data_folder", copying, permissions,
-        [&] {
-            copyGuard = DataGuard::tryTake(copying, { Work::Restore, place.programFolder });
-            givePermissions(copying / kGuardFile, permissions);
-        },
-        &copiedSums);
-    // What was read from the backup must be what it was checked to hold,
-    // and the copy, read back once, must hold the same.
-    std::optional<std::string> difference;
-    for (const auto& [file, sum] : listed) {
-        if (!difference && copiedSums[file] != sum)
-            difference = (backup / "data_folder" / file).string() + " changed while it was copied";
-    }
-    if (!difference)
-        difference = differenceFromChecksums(copying, listed);
-    if (difference) {
+    try {
+        copyTree(
+            backup / "data_folder", copying, permissions,
+            [&] {
+                copyGuard = DataGuard::tryTake(copying, { Work::Restore, place.programFolder });
+                givePermissions(copying / kGuardFile, permissions);
+            },
+            &copiedSums);
+        // The copy, read back, held what was read from the backup: that must
+        // be what the backup was checked to hold.
+        if (copiedSums != listed)
+            throw StepFailed(backup.string() + " changed while it was being put back");
+    } catch (const StepFailed& failure) {
         removeTree(copying);
-        throw StepFailed("Nothing was changed: the copy of " + backup.string()
-            + " did not match it (" + *difference + ").");
+        std::string why = failure.what();
+        if (why.ends_with('.'))
+            why.pop_back();
+        throw StepFailed("Nothing was changed: " + why + ".");
     }
     renameSynced(copying, copied);
     if (somethingAt(data))

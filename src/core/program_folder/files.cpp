@@ -194,6 +194,74 @@ std::vector<std::string> contentNamesIn(const fs::path& folder)
     return names;
 }
 
+// When a copied file is synced: at once, or once the whole copy is written.
+enum class Sync
+{
+    Now,
+    Later,
+};
+
+void copyFileData(const fs::path& from, const fs::path& to, const Permissions& permissions,
+    std::string* checksum, Sync sync)
+{
+    const Descriptor source(::open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (!source)
+        fail(from, errno);
+    struct stat info;
+    if (::fstat(source.get(), &info) != 0)
+        fail(from, errno);
+    if (!S_ISREG(info.st_mode))
+        throw StepFailed(from.string() + " is not a file.");
+    const Descriptor target(
+        ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!target)
+        fail(to, errno);
+    Chunk buffer(info.st_size);
+    Sha256 hash;
+    off_t written = 0;
+    for (;;) {
+        const size_t got = readFull(source.get(), buffer.data.get(), buffer.length, from);
+        if (got == 0)
+            break;
+        // Taken of the bytes read, before they are written: what the copy
+        // must hold when it is read back.
+        if (checksum)
+            hash.add(buffer.data.get(), got);
+        writeAll(target.get(), buffer.data.get(), got, to);
+        // The disk starts writing what was written at once, so that the
+        // sync of the whole copy finds it written: a sync of each file as
+        // it is made would wait for the disk's journal once a file,
+        // thousands of times for a school's templates. Only a hint: the sync
+        // reports any failure.
+        if (sync == Sync::Later) {
+            [[maybe_unused]] const int started
+                = ::sync_file_range(target.get(), written, off_t(got), SYNC_FILE_RANGE_WRITE);
+        }
+        written += off_t(got);
+    }
+    setMode(target.get(), to, info.st_mode, permissions);
+    setTimes(target.get(), to, info, permissions);
+    if (sync == Sync::Now && ::fsync(target.get()) != 0)
+        fail(to, errno);
+    if (checksum)
+        *checksum = hash.hex();
+}
+
+// Syncs every file and folder under `folder`, and `folder` itself: the
+// files in a folder before the folder that names them.
+void syncTree(const fs::path& folder)
+{
+    for (const std::string& name : contentNamesIn(folder)) {
+        const fs::path path = folder / name;
+        const struct stat info = statOf(path);
+        if (S_ISDIR(info.st_mode))
+            syncTree(path);
+        else if (S_ISREG(info.st_mode))
+            syncFile(path);
+    }
+    syncFolder(folder);
+}
+
 // Copies `from` to `to`; the regular files' checksums go into `checksums`
 // by their path under the copy's top folder, `under`.
 void copyEntry(const fs::path& from, const fs::path& to, const Permissions& permissions,
@@ -203,7 +271,7 @@ void copyEntry(const fs::path& from, const fs::path& to, const Permissions& perm
     const bool top = under.empty();
     if (S_ISREG(info.st_mode)) {
         std::string checksum;
-        copyFile(from, to, permissions, checksums ? &checksum : nullptr);
+        copyFileData(from, to, permissions, checksums ? &checksum : nullptr, Sync::Later);
         if (checksums)
             (*checksums)[under.generic_string()] = checksum;
     } else if (S_ISDIR(info.st_mode)) {
@@ -221,8 +289,6 @@ void copyEntry(const fs::path& from, const fs::path& to, const Permissions& perm
             fail(to, errno);
         setMode(folder.get(), to, info.st_mode, permissions, top);
         setTimes(folder.get(), to, info, permissions);
-        if (::fsync(folder.get()) != 0 && !folderCannotSync(errno))
-            fail(to, errno);
     } else if (S_ISLNK(info.st_mode)) {
         std::error_code error;
         const fs::path target = fs::read_symlink(from, error);
@@ -378,42 +444,19 @@ void copyTree(const fs::path& from, const fs::path& to, const Permissions& permi
     if (!isFolder(from))
         throw StepFailed(from.string() + " is not a folder.");
     copyEntry(from, to, permissions, made, checksums, {});
+    // Read back while the disk writes it.
+    if (checksums) {
+        if (const auto difference = differenceFromChecksums(to, *checksums))
+            throw StepFailed("the copy did not match " + from.string() + " (" + *difference + ")");
+    }
+    syncTree(to);
     syncFolder(to.parent_path());
 }
 
 void copyFile(
     const fs::path& from, const fs::path& to, const Permissions& permissions, std::string* checksum)
 {
-    const Descriptor source(::open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-    if (!source)
-        fail(from, errno);
-    struct stat info;
-    if (::fstat(source.get(), &info) != 0)
-        fail(from, errno);
-    if (!S_ISREG(info.st_mode))
-        throw StepFailed(from.string() + " is not a file.");
-    const Descriptor target(
-        ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (!target)
-        fail(to, errno);
-    Chunk buffer(info.st_size);
-    Sha256 hash;
-    for (;;) {
-        const size_t got = readFull(source.get(), buffer.data.get(), buffer.length, from);
-        if (got == 0)
-            break;
-        // Taken of the bytes read, before they are written: what the copy
-        // must hold when it is read back.
-        if (checksum)
-            hash.add(buffer.data.get(), got);
-        writeAll(target.get(), buffer.data.get(), got, to);
-    }
-    setMode(target.get(), to, info.st_mode, permissions);
-    setTimes(target.get(), to, info, permissions);
-    if (::fsync(target.get()) != 0)
-        fail(to, errno);
-    if (checksum)
-        *checksum = hash.hex();
+    copyFileData(from, to, permissions, checksum, Sync::Now);
 }
 
 void givePermissions(const fs::path& path, const Permissions& permissions)

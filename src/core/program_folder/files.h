@@ -124,7 +124,9 @@ using Checksums = std::map<std::string, std::string>;
 // called once `to` is made, before anything is copied into it. Every file
 // and folder of the copy is on the disk when it returns. With `checksums`,
 // the SHA-256 of each file is taken of the bytes read from it while they are
-// copied, and put there.
+// copied, and put there; the copy is then read back once, and a file of it
+// that does not give the same checksum (a disk that stored other bytes than
+// it was given) fails the copy: "the copy did not match <from> (…)".
 void copyTree(const fs::path& from, const fs::path& to, const Permissions& permissions = {},
     const std::function<void()>& made = {}, Checksums* checksums = nullptr);
 // Copies one regular file to `to`, which must not exist, with its mode and
