@@ -161,11 +161,19 @@ void folderSyncFailsUnder(QProcessEnvironment& env, const QString& folder, const
 }
 
 // The environment of a tool run where every file written under `folder` is
-// stored with a byte other than the one written (tests/support/bad_writes.c).
+// stored with a byte other than the one written (tests/support/bad_disk.c).
 void badWritesUnder(QProcessEnvironment& env, const QString& folder)
 {
-    preload(env, QStringLiteral(BAD_WRITES_LIBRARY));
+    preload(env, QStringLiteral(BAD_DISK_LIBRARY));
     env.insert(QStringLiteral("VARDELIO_TEST_BAD_WRITES_UNDER"), folder);
+}
+
+// The environment of a tool run where a folder renamed to a name under
+// `folder` loses what it holds, as fusefat's folders do.
+void badRenamesUnder(QProcessEnvironment& env, const QString& folder)
+{
+    preload(env, QStringLiteral(BAD_DISK_LIBRARY));
+    env.insert(QStringLiteral("VARDELIO_TEST_BAD_RENAMES_UNDER"), folder);
 }
 
 // Whether the process `pid` is stopped, as /proc says.
@@ -1074,6 +1082,28 @@ private Q_SLOTS:
             QDir(school.folder())
                 .entryList({ QStringLiteral(".data_folder.*") }, QDir::AllEntries | QDir::Hidden),
             QStringList());
+    }
+
+    // A stick whose driver loses what a folder holds when it renames the
+    // folder (fusefat, a FUSE driver for FAT, does): the backup, empty
+    // under its name, is told and deleted, and no folder named as a backup
+    // is left that is none.
+    void backupOntoADiskThatLosesWhatItRenames()
+    {
+        QTemporaryDir home;
+        School school(home.path());
+        QProcessEnvironment env = school.environment();
+        badRenamesUnder(env, school.usb());
+        const QMap<QString, QByteArray> data = filesUnder(school.data());
+
+        const ToolRun run = school.run({ school.usb() }, env);
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains(QStringLiteral("Nothing was backed up: "))
+                && run.err.contains(QStringLiteral("lost what it held when it was given that name"))
+                && run.err.contains(QStringLiteral("Mount the stick with the system's own driver")),
+            qPrintable(run.described()));
+        QCOMPARE(school.backups(), QStringList());
+        QCOMPARE(filesUnder(school.data()), data);
     }
 
     // Putting a backup back holds the guard of the school's data from its

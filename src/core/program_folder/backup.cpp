@@ -333,9 +333,25 @@ fs::path makeBackup(const fs::path& folder, const fs::path& destination)
             throw StepFailed((unfinished / kChecksums).string()
                 + " did not hold what was written to it when it was read back");
         backup = renameToFreeName(unfinished, (place / kBackupName).string() + stamp, "");
+        // A disk whose driver loses what a folder holds when it renames the
+        // folder (fusefat, a FUSE driver for FAT, does) would leave a folder
+        // named as a backup that is none: it is looked at under its name.
+        std::optional<std::string> lost;
+        if (!isRegularFile(backup / kChecksums))
+            lost = (backup / kChecksums).string() + " is missing";
+        else
+            lost = differenceFromChecksums(backup / "data_folder", copied, false);
+        if (lost)
+            throw StepFailed(backup.string() + " lost what it held when it was given that name ("
+                + *lost
+                + "): the disk's driver cannot rename a folder whole. Mount the stick with the "
+                  "system's own driver (plug it in again, and let the desktop mount it) and back "
+                  "up again");
     } catch (const StepFailed& failure) {
         std::error_code ignored;
         fs::remove_all(unfinished, ignored);
+        if (!backup.empty())
+            fs::remove_all(backup, ignored);
         throw StepFailed(
             "Nothing was backed up: " + std::string(failure.what()) + ". The data is unchanged.");
     }

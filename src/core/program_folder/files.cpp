@@ -490,7 +490,8 @@ std::optional<std::string> regularFilesUnder(
 
 } // namespace
 
-std::optional<std::string> differenceFromChecksums(const fs::path& root, const Checksums& checksums)
+std::optional<std::string> differenceFromChecksums(
+    const fs::path& root, const Checksums& checksums, bool readFiles)
 {
     std::vector<std::string> files;
     if (auto odd = regularFilesUnder(root, {}, files))
@@ -506,7 +507,7 @@ std::optional<std::string> differenceFromChecksums(const fs::path& root, const C
         }
     }
     for (const auto& [file, sum] : checksums) {
-        if (sha256Of(root / file) != sum)
+        if (readFiles && sha256Of(root / file) != sum)
             return (root / file).string() + " does not hold the bytes it should";
     }
     return std::nullopt;

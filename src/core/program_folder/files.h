@@ -142,9 +142,10 @@ void givePermissions(const fs::path& path, const Permissions& permissions);
 // file missing or not listed, one whose SHA-256 is another, or something
 // that is neither a file nor a folder; nothing when every file listed is
 // there with its checksum and there is no other. Each file is read once; a
-// guard's lock file is no file of `root`.
+// guard's lock file is no file of `root`. With `readFiles` false, the names
+// alone are compared, and nothing is read.
 std::optional<std::string> differenceFromChecksums(
-    const fs::path& root, const Checksums& checksums);
+    const fs::path& root, const Checksums& checksums, bool readFiles = true);
 
 // The first difference between two folders (a name only one holds, another
 // kind, content or link target, and another mode when `compareModes`), in
