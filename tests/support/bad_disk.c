@@ -6,6 +6,9 @@
  *                                    under that folder before it reaches the
  *                                    disk, the writer's own bytes left as
  *                                    they were;
+ *   VARDELIO_TEST_BAD_READS_UNDER    fails every read() of a regular file
+ *                                    under that folder with an I/O error,
+ *                                    as a failing disk does;
  *   VARDELIO_TEST_BAD_RENAMES_UNDER  loses what a folder holds when it is
  *                                    renamed to a name under that folder,
  *                                    as fusefat (a FUSE driver for FAT)
@@ -15,6 +18,7 @@
  * Everything else is left alone. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
+#include <errno.h>
 #include <fcntl.h>
 #include <ftw.h>
 #include <stdio.h>
@@ -33,7 +37,8 @@ static int lies_under(const char* variable, const char* path)
     return strncmp(path, under, length) == 0 && path[length] == '/';
 }
 
-static int damaged_here(int fd)
+// Whether `fd` is a regular file under the folder `variable` names.
+static int file_under(const char* variable, int fd)
 {
     struct stat info;
     if (syscall(SYS_fstat, fd, &info) != 0 || !S_ISREG(info.st_mode))
@@ -43,13 +48,23 @@ static int damaged_here(int fd)
     snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
     const long got = syscall(SYS_readlinkat, AT_FDCWD, link, name, sizeof name - 1);
     name[got > 0 ? got : 0] = 0;
-    return lies_under("VARDELIO_TEST_BAD_WRITES_UNDER", name);
+    return lies_under(variable, name);
+}
+
+ssize_t read(int fd, void* data, size_t size)
+{
+    ssize_t (*real)(int, void*, size_t) = dlsym(RTLD_NEXT, "read");
+    if (file_under("VARDELIO_TEST_BAD_READS_UNDER", fd)) {
+        errno = EIO;
+        return -1;
+    }
+    return real(fd, data, size);
 }
 
 ssize_t write(int fd, const void* data, size_t size)
 {
     ssize_t (*real)(int, const void*, size_t) = dlsym(RTLD_NEXT, "write");
-    if (size == 0 || !damaged_here(fd))
+    if (size == 0 || !file_under("VARDELIO_TEST_BAD_WRITES_UNDER", fd))
         return real(fd, data, size);
     char* damaged = malloc(size);
     if (!damaged)

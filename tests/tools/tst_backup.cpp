@@ -168,6 +168,14 @@ void badWritesUnder(QProcessEnvironment& env, const QString& folder)
     env.insert(QStringLiteral("VARDELIO_TEST_BAD_WRITES_UNDER"), folder);
 }
 
+// The environment of a tool run where no file under `folder` can be read:
+// every read fails with an I/O error, as on a failing disk.
+void badReadsUnder(QProcessEnvironment& env, const QString& folder)
+{
+    preload(env, QStringLiteral(BAD_DISK_LIBRARY));
+    env.insert(QStringLiteral("VARDELIO_TEST_BAD_READS_UNDER"), folder);
+}
+
 // The environment of a tool run where a folder renamed to a name under
 // `folder` loses what it holds, as fusefat's folders do.
 void badRenamesUnder(QProcessEnvironment& env, const QString& folder)
@@ -1082,6 +1090,40 @@ private Q_SLOTS:
             QDir(school.folder())
                 .entryList({ QStringLiteral(".data_folder.*") }, QDir::AllEntries | QDir::Hidden),
             QStringList());
+    }
+
+    // Whether the data folder already holds the backup is told by names and
+    // sizes before a byte is read: a data folder that differs there is not
+    // read at all, so that a backup is put back even over data that can no
+    // longer be read (a failing disk), and a restore costs no reading of
+    // data it replaces.
+    void restoreTellsAnotherDataFolderWithoutReadingIt_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("a file added since") << "added";
+        QTest::newRow("a file of another size since") << "resized";
+    }
+    void restoreTellsAnotherDataFolderWithoutReadingIt()
+    {
+        QFETCH(QString, change);
+        QTemporaryDir home;
+        School school(home.path());
+        QVERIFY(school.run({ school.usb() }).exitCode == 0);
+        const QString backup = QDir(school.usb()).filePath(school.backups().value(0));
+        const QMap<QString, QByteArray> backedUp = filesUnder(school.data());
+        if (change == QLatin1String("added"))
+            writeFile(school.data(QStringLiteral("2025-05-06-07-08-09.docx")), "added since");
+        else
+            writeFile(school.data(QStringLiteral("shear.gif")), "GIF89a a larger logo since then");
+        const QMap<QString, QByteArray> since = filesUnder(school.data());
+        QProcessEnvironment env = school.environment();
+        badReadsUnder(env, QDir::cleanPath(school.data()));
+
+        const ToolRun restore = school.run({ QStringLiteral("--restore"), backup }, env);
+        QVERIFY2(restore.exitCode == 0, qPrintable(restore.described()));
+        QCOMPARE(filesUnder(school.data()), backedUp);
+        QCOMPARE(school.keptAside().size(), 1);
+        QCOMPARE(filesUnder(QDir(school.folder()).filePath(school.keptAside().first())), since);
     }
 
     // A stick whose driver loses what a folder holds when it renames the
