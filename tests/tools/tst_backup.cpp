@@ -6,9 +6,11 @@
 
 #include "core/db/database.h"
 #include "core/program_folder/data_guard.h"
+#include "core/program_folder/sha256.h"
 #include "support/step_log.h"
 #include "support/tool_runs.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QLockFile>
 #include <QRegularExpression>
@@ -928,6 +930,40 @@ private Q_SLOTS:
             QVERIFY(checksumsHold(QDir(school.usb()).filePath(school.backups().first())));
         }
         QCOMPARE(filesUnder(school.data()), before);
+    }
+
+    // The checksums a backup takes with the processor's SHA instructions
+    // are SHA-256's, however the bytes come: lengths about the ends of the
+    // 64-byte blocks and of the padding, given at once or in pieces that
+    // split the blocks.
+    void checksumsAreSha256_data()
+    {
+        QTest::addColumn<int>("length");
+        QTest::addColumn<int>("piece");
+        for (const int length : { 0, 55, 56, 63, 64, 65, 119, 120, (1 << 20) + 7 }) {
+            for (const int piece : { 1, 7, 1 << 20 })
+                QTest::addRow("%d bytes in pieces of %d", length, piece) << length << piece;
+        }
+    }
+    void checksumsAreSha256()
+    {
+        QFETCH(int, length);
+        QFETCH(int, piece);
+        if (!program_folder::Sha256::usesProcessorInstructions())
+            QSKIP("This processor has no SHA instructions: Qt's own code hashes.");
+        QByteArray bytes(length, Qt::Uninitialized);
+        quint32 state = 2463534242u;
+        for (char& byte : bytes) {
+            state ^= state << 13;
+            state ^= state >> 17;
+            state ^= state << 5;
+            byte = char(state);
+        }
+        program_folder::Sha256 hash;
+        for (int at = 0; at < length; at += piece)
+            hash.add(bytes.constData() + at, size_t(std::min(piece, length - at)));
+        QCOMPARE(QByteArray::fromStdString(hash.hex()),
+            QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
     }
 
     // The report of a backup and of its check counts the files in words:
