@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace {
 const char kUsage[]
@@ -17,6 +18,12 @@ const char kUsage[]
       "what data_folder held before beside it as data_folder.before-restore-<date>-<time>.\n"
       "The program must be closed, from this program folder and from any other on the same\n"
       "data.\n";
+
+// "1 file", "3 files".
+std::string filesInWords(int count)
+{
+    return std::to_string(count) + (count == 1 ? " file" : " files");
+}
 }
 
 int main(int argc, char* argv[])
@@ -39,20 +46,22 @@ int main(int argc, char* argv[])
     try {
         if (argc == 2) {
             const pf::fs::path backup = pf::makeBackup(folder, argv[1]);
-            std::printf("Made the backup %s: %d files of the school's data, each compared byte "
-                        "for byte with the original, with their checksums in %s.\n"
+            const int files = pf::countFiles(backup / "data_folder");
+            std::printf("Made the backup %s: %s of the school's data, %sread back and found to "
+                        "hold what was read from the original, with %s in %s.\n"
                         "To check it later: '%s' --check '%s'\n"
                         "                or: cd '%s' && sha256sum -c %s\n",
-                backup.c_str(), pf::countFiles(backup / "data_folder"),
-                (backup / pf::kChecksums).c_str(), self.c_str(), backup.c_str(), backup.c_str(),
-                pf::kChecksums);
+                backup.c_str(), filesInWords(files).c_str(), files == 1 ? "" : "each ",
+                files == 1 ? "its checksum" : "their checksums", (backup / pf::kChecksums).c_str(),
+                self.c_str(), backup.c_str(), backup.c_str(), pf::kChecksums);
         } else if (is("--check")) {
             if (const auto problem = pf::checkBackup(argv[2])) {
                 std::fprintf(stderr, "%s is not a whole backup: %s.\n", argv[2], problem->c_str());
                 return 1;
             }
-            std::printf("%s is a whole backup: %d files, each matching its checksum.\n", argv[2],
-                pf::countFiles(pf::fs::path(argv[2]) / "data_folder"));
+            const int files = pf::countFiles(pf::fs::path(argv[2]) / "data_folder");
+            std::printf("%s is a whole backup: %s, %s its checksum.\n", argv[2],
+                filesInWords(files).c_str(), files == 1 ? "matching" : "each matching");
         } else {
             const pf::Restored restored = pf::restoreBackup(argv[2], folder);
             if (restored.unchanged) {

@@ -6,13 +6,21 @@
 
 #include "core/db/database.h"
 #include "core/program_folder/data_guard.h"
+#include "core/program_folder/sha256.h"
 #include "support/step_log.h"
 #include "support/tool_runs.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QLockFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <csignal>
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -118,6 +126,156 @@ bool checksumsHold(const QString& backup)
         QStringLiteral("sha256sum"), { QStringLiteral("-c"), QStringLiteral("SHA256SUMS") });
     return check.waitForFinished(60000) && check.exitStatus() == QProcess::NormalExit
         && check.exitCode() == 0;
+}
+
+// Loads the library `library` into a tool ahead of everything else.
+void preload(QProcessEnvironment& env, const QString& library)
+{
+    env.insert(QStringLiteral("LD_PRELOAD"), library);
+    // A tool built with the sanitizers would refuse a library loaded ahead
+    // of their runtime.
+    if (env.contains(QStringLiteral("ASAN_OPTIONS")))
+        env.insert(QStringLiteral("ASAN_OPTIONS"),
+            env.value(QStringLiteral("ASAN_OPTIONS"))
+                + QStringLiteral(":verify_asan_link_order=0"));
+}
+
+// The environment of a tool run where everything under `folder` lies on a
+// disk that keeps no modes or owners (a USB stick formatted FAT32, exFAT or
+// NTFS): every change of them fails with `error`, and of a time too when
+// `timesToo` (tests/support/no_modes.c).
+void withoutModesUnder(
+    QProcessEnvironment& env, const QString& folder, const QString& error, bool timesToo)
+{
+    preload(env, QStringLiteral(NO_MODES_LIBRARY));
+    env.insert(QStringLiteral("VARDELIO_TEST_NO_MODES_UNDER"), folder);
+    env.insert(QStringLiteral("VARDELIO_TEST_NO_MODES_ERROR"), error);
+    env.insert(QStringLiteral("VARDELIO_TEST_NO_TIMES"), timesToo ? "1" : "0");
+}
+
+// The environment of a tool run where every sync of a folder under `folder`
+// fails with `error`, as some disks mounted through FUSE answer.
+void folderSyncFailsUnder(QProcessEnvironment& env, const QString& folder, const QString& error)
+{
+    preload(env, QStringLiteral(NO_MODES_LIBRARY));
+    env.insert(QStringLiteral("VARDELIO_TEST_NO_MODES_UNDER"), folder);
+    env.insert(QStringLiteral("VARDELIO_TEST_FOLDER_SYNC_ERROR"), error);
+}
+
+// The environment of a tool run where every file written under `folder` is
+// stored with a byte other than the one written (tests/support/bad_disk.c).
+void badWritesUnder(QProcessEnvironment& env, const QString& folder)
+{
+    preload(env, QStringLiteral(BAD_DISK_LIBRARY));
+    env.insert(QStringLiteral("VARDELIO_TEST_BAD_WRITES_UNDER"), folder);
+}
+
+// The environment of a tool run where no file under `folder` can be read:
+// every read fails with an I/O error, as on a failing disk.
+void badReadsUnder(QProcessEnvironment& env, const QString& folder)
+{
+    preload(env, QStringLiteral(BAD_DISK_LIBRARY));
+    env.insert(QStringLiteral("VARDELIO_TEST_BAD_READS_UNDER"), folder);
+}
+
+// The environment of a tool run where a folder renamed to a name under
+// `folder` loses what it holds, as fusefat's folders do.
+void badRenamesUnder(QProcessEnvironment& env, const QString& folder)
+{
+    preload(env, QStringLiteral(BAD_DISK_LIBRARY));
+    env.insert(QStringLiteral("VARDELIO_TEST_BAD_RENAMES_UNDER"), folder);
+}
+
+// Whether the process `pid` is stopped, as /proc says.
+bool isStopped(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray text = stat.readAll();
+    const qsizetype end = text.lastIndexOf(')');
+    return end > 0 && text.mid(end + 2, 1) == "T";
+}
+
+// The number of the first step of `log` that `pattern` matches ("call path",
+// or for a rename "call path <- from"); 0 when none does.
+int firstStepMatching(const QString& log, const QString& pattern)
+{
+    const QRegularExpression match(pattern);
+    for (const testing::Step& step : testing::readSteps(log)) {
+        const QString text
+            = step.from.isEmpty() ? step.text() : step.text() + QStringLiteral(" <- ") + step.from;
+        if (match.match(text).hasMatch())
+            return step.number;
+    }
+    return 0;
+}
+
+// A group this process may give a folder other than its own primary one
+// (any group for root); -1 when there is none.
+gid_t anotherGroup()
+{
+    gid_t groups[256];
+    const int count = ::getgroups(256, groups);
+    for (int i = 0; i < count; ++i) {
+        if (groups[i] != ::getegid())
+            return groups[i];
+    }
+    if (::geteuid() == 0) {
+        for (const char* name : { "users", "staff" }) {
+            if (const group* found = ::getgrnam(name))
+                return found->gr_gid;
+        }
+    }
+    return gid_t(-1);
+}
+
+struct Ownership
+{
+    uid_t owner = 0;
+    gid_t group = 0;
+    mode_t mode = 0;
+};
+
+Ownership ownershipOf(const QString& path)
+{
+    struct stat info;
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return {};
+    return { info.st_uid, info.st_gid, mode_t(info.st_mode & 07777) };
+}
+
+// What is wrong with the owner, group and mode of `path` and of everything
+// under it: `top` for `path` itself, `inside` for each file and folder in it
+// (a folder's mode being the file's with the setgid bit and the right to
+// enter for whoever may read); empty when nothing is.
+QString ownershipProblem(const QString& path, const Ownership& top, const Ownership& inside)
+{
+    const auto described = [](const QString& at, const Ownership& found, const Ownership& wanted) {
+        return QStringLiteral("%1: owner %2 group %3 mode %4, not %5 %6 %7")
+            .arg(at)
+            .arg(found.owner)
+            .arg(found.group)
+            .arg(found.mode, 0, 8)
+            .arg(wanted.owner)
+            .arg(wanted.group)
+            .arg(wanted.mode, 0, 8);
+    };
+    const Ownership own = ownershipOf(path);
+    if (own.owner != top.owner || own.group != top.group || own.mode != top.mode)
+        return described(path, own, top);
+    QDirIterator it(path, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+        QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString at = it.next();
+        Ownership wanted = inside;
+        if (it.fileInfo().isDir())
+            wanted.mode = (inside.mode & 0660) == 0660 ? 02770 : 0700;
+        const Ownership found = ownershipOf(at);
+        if (found.owner != wanted.owner || found.group != wanted.group || found.mode != wanted.mode)
+            return described(at, found, wanted);
+    }
+    return QString();
 }
 
 } // namespace
@@ -772,6 +930,389 @@ private Q_SLOTS:
             QVERIFY(checksumsHold(QDir(school.usb()).filePath(school.backups().first())));
         }
         QCOMPARE(filesUnder(school.data()), before);
+    }
+
+    // The checksums a backup takes with the processor's SHA instructions
+    // are SHA-256's, however the bytes come: lengths about the ends of the
+    // 64-byte blocks and of the padding, given at once or in pieces that
+    // split the blocks.
+    void checksumsAreSha256_data()
+    {
+        QTest::addColumn<int>("length");
+        QTest::addColumn<int>("piece");
+        for (const int length : { 0, 55, 56, 63, 64, 65, 119, 120, (1 << 20) + 7 }) {
+            for (const int piece : { 1, 7, 1 << 20 })
+                QTest::addRow("%d bytes in pieces of %d", length, piece) << length << piece;
+        }
+    }
+    void checksumsAreSha256()
+    {
+        QFETCH(int, length);
+        QFETCH(int, piece);
+        if (!program_folder::Sha256::usesProcessorInstructions())
+            QSKIP("This processor has no SHA instructions: Qt's own code hashes.");
+        QByteArray bytes(length, Qt::Uninitialized);
+        quint32 state = 2463534242u;
+        for (char& byte : bytes) {
+            state ^= state << 13;
+            state ^= state >> 17;
+            state ^= state << 5;
+            byte = char(state);
+        }
+        program_folder::Sha256 hash;
+        for (int at = 0; at < length; at += piece)
+            hash.add(bytes.constData() + at, size_t(std::min(piece, length - at)));
+        QCOMPARE(QByteArray::fromStdString(hash.hex()),
+            QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+    }
+
+    // The report of a backup and of its check counts the files in words:
+    // "1 file", never "1 files".
+    void filesAreCountedInWords_data()
+    {
+        QTest::addColumn<bool>("databaseAlone");
+        QTest::addColumn<QString>("made");
+        QTest::addColumn<QString>("checked");
+        QTest::newRow("one file") << true << "1 file of the school's data, read back"
+                                  << "is a whole backup: 1 file, matching its checksum.";
+        QTest::newRow("three files") << false << "3 files of the school's data, each read back"
+                                     << "is a whole backup: 3 files, each matching its checksum.";
+    }
+    void filesAreCountedInWords()
+    {
+        QFETCH(bool, databaseAlone);
+        QFETCH(QString, made);
+        QFETCH(QString, checked);
+        QTemporaryDir home;
+        School school(home.path());
+        if (databaseAlone) {
+            QVERIFY(QFile::remove(school.data(QStringLiteral("shear.gif"))));
+            QVERIFY(QFile::remove(school.data(QStringLiteral("2024-01-02-03-04-05.dotx"))));
+        }
+        const ToolRun run = school.run({ school.usb() });
+        QVERIFY2(run.exitCode == 0 && run.out.contains(made), qPrintable(run.described()));
+        const QString backup = QDir(school.usb()).filePath(school.backups().value(0));
+        const ToolRun check = school.run({ QStringLiteral("--check"), backup });
+        QVERIFY2(check.exitCode == 0 && check.out.contains(checked), qPrintable(check.described()));
+    }
+
+    // A USB stick formatted FAT32, exFAT or NTFS keeps no modes or owners and
+    // refuses every change of them (EPERM from the kernel's FAT driver,
+    // ENOSYS through FUSE, EOPNOTSUPP), and through FUSE it may refuse to
+    // set a time too. A backup onto it, its check and putting it back go
+    // through as on any disk, even with the school's data on such a disk.
+    void disksWithoutModes_data()
+    {
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<bool>("timesToo");
+        QTest::addColumn<QString>("step");
+        const QList<QPair<QString, bool>> disks { { QStringLiteral("EPERM"), false },
+            { QStringLiteral("ENOSYS"), true }, { QStringLiteral("EOPNOTSUPP"), false } };
+        for (const auto& [error, timesToo] : disks) {
+            for (const char* step : { "backup", "check", "restore" })
+                QTest::addRow("%s%s, %s", qPrintable(error), timesToo ? " (times too)" : "", step)
+                    << error << timesToo << QString::fromLatin1(step);
+        }
+    }
+    void disksWithoutModes()
+    {
+        QFETCH(QString, error);
+        QFETCH(bool, timesToo);
+        QFETCH(QString, step);
+        QTemporaryDir home;
+        School school(home.path());
+        QProcessEnvironment env = school.environment();
+        withoutModesUnder(env, home.path(), error, timesToo);
+        const QMap<QString, QByteArray> data = filesUnder(school.data());
+
+        const ToolRun made = school.run({ school.usb() }, env);
+        QVERIFY2(made.exitCode == 0, qPrintable(made.described()));
+        QCOMPARE(school.backups().size(), 1);
+        const QString backup = QDir(school.usb()).filePath(school.backups().first());
+        QVERIFY(school.backups().first().startsWith(QLatin1String("vardelio-backup-")));
+        QCOMPARE(filesUnder(QDir(backup).filePath(QStringLiteral("data_folder"))), data);
+        QVERIFY(checksumsHold(backup));
+        if (step == QLatin1String("check")) {
+            const ToolRun check = school.run({ QStringLiteral("--check"), backup }, env);
+            QVERIFY2(check.exitCode == 0 && check.out.contains(QStringLiteral("is a whole backup")),
+                qPrintable(check.described()));
+        } else if (step == QLatin1String("restore")) {
+            addStudent(school.data(QStringLiteral("vardelio.db")), QStringLiteral("2"));
+            const QMap<QString, QByteArray> since = filesUnder(school.data());
+            const ToolRun restore = school.run({ QStringLiteral("--restore"), backup }, env);
+            QVERIFY2(restore.exitCode == 0, qPrintable(restore.described()));
+            QCOMPARE(filesUnder(school.data()), data);
+            QCOMPARE(school.keptAside().size(), 1);
+            QCOMPARE(filesUnder(QDir(school.folder()).filePath(school.keptAside().first())), since);
+        }
+    }
+
+    // A disk mounted through FUSE may refuse to sync a folder (EINVAL, or
+    // ENOSYS): that is its nature, and the backup onto it is made. A disk
+    // that fails (an I/O error) fails the backup, with nothing left on it.
+    void folderSyncsOnAStick_data()
+    {
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<bool>("made");
+        QTest::newRow("a disk that cannot sync a folder (EINVAL)") << "EINVAL" << true;
+        QTest::newRow("a disk that cannot sync a folder (ENOSYS)") << "ENOSYS" << true;
+        QTest::newRow("a disk that fails (EIO)") << "EIO" << false;
+    }
+    void folderSyncsOnAStick()
+    {
+        QFETCH(QString, error);
+        QFETCH(bool, made);
+        QTemporaryDir home;
+        School school(home.path());
+        QProcessEnvironment env = school.environment();
+        folderSyncFailsUnder(env, school.usb(), error);
+        const QMap<QString, QByteArray> data = filesUnder(school.data());
+
+        const ToolRun run = school.run({ school.usb() }, env);
+        if (made) {
+            QVERIFY2(run.exitCode == 0, qPrintable(run.described()));
+            QCOMPARE(school.backups().size(), 1);
+            QVERIFY(checksumsHold(QDir(school.usb()).filePath(school.backups().first())));
+        } else {
+            QCOMPARE(run.exitCode, 1);
+            QVERIFY2(run.err.contains(QStringLiteral("Nothing was backed up"))
+                    && run.err.contains(QStringLiteral("Input/output error")),
+                qPrintable(run.described()));
+            QCOMPARE(school.backups(), QStringList());
+        }
+        QCOMPARE(filesUnder(school.data()), data);
+    }
+
+    // A disk that stores other bytes than it was given (a failing stick, a
+    // failing disk): the copy, read back, does not hold what was read from
+    // the original, and nothing is taken for whole. No backup is left on the
+    // stick, and a backup put back changes nothing.
+    void damagedCopyIsNeverTakenForWhole_data()
+    {
+        QTest::addColumn<bool>("restore");
+        QTest::newRow("a backup onto such a stick") << false;
+        QTest::newRow("a backup put back beside the data on such a disk") << true;
+    }
+    void damagedCopyIsNeverTakenForWhole()
+    {
+        QFETCH(bool, restore);
+        QTemporaryDir home;
+        School school(home.path());
+        QProcessEnvironment env = school.environment();
+        if (restore) {
+            QVERIFY(school.run({ school.usb() }).exitCode == 0);
+            addStudent(school.data(QStringLiteral("vardelio.db")), QStringLiteral("2"));
+            badWritesUnder(
+                env, QDir(school.folder()).filePath(QStringLiteral(".data_folder.restoring")));
+        } else {
+            badWritesUnder(env, school.usb());
+        }
+        const QStringList backups = school.backups();
+        const QMap<QString, QByteArray> data = filesUnder(school.data());
+
+        const ToolRun run = restore
+            ? school.run(
+                { QStringLiteral("--restore"), QDir(school.usb()).filePath(backups.value(0)) }, env)
+            : school.run({ school.usb() }, env);
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains((restore ? QStringLiteral("Nothing was changed: ")
+                                           : QStringLiteral("Nothing was backed up: "))
+                     + QStringLiteral("the copy did not match ")),
+            qPrintable(run.described()));
+        QCOMPARE(school.backups(), backups);
+        QCOMPARE(filesUnder(school.data()), data);
+        QVERIFY(school.keptAside().isEmpty());
+        QCOMPARE(
+            QDir(school.folder())
+                .entryList({ QStringLiteral(".data_folder.*") }, QDir::AllEntries | QDir::Hidden),
+            QStringList());
+    }
+
+    // Whether the data folder already holds the backup is told by names and
+    // sizes before a byte is read: a data folder that differs there is not
+    // read at all, so that a backup is put back even over data that can no
+    // longer be read (a failing disk), and a restore costs no reading of
+    // data it replaces.
+    void restoreTellsAnotherDataFolderWithoutReadingIt_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("a file added since") << "added";
+        QTest::newRow("a file of another size since") << "resized";
+    }
+    void restoreTellsAnotherDataFolderWithoutReadingIt()
+    {
+        QFETCH(QString, change);
+        QTemporaryDir home;
+        School school(home.path());
+        QVERIFY(school.run({ school.usb() }).exitCode == 0);
+        const QString backup = QDir(school.usb()).filePath(school.backups().value(0));
+        const QMap<QString, QByteArray> backedUp = filesUnder(school.data());
+        if (change == QLatin1String("added"))
+            writeFile(school.data(QStringLiteral("2025-05-06-07-08-09.docx")), "added since");
+        else
+            writeFile(school.data(QStringLiteral("shear.gif")), "GIF89a a larger logo since then");
+        const QMap<QString, QByteArray> since = filesUnder(school.data());
+        QProcessEnvironment env = school.environment();
+        badReadsUnder(env, QDir::cleanPath(school.data()));
+
+        const ToolRun restore = school.run({ QStringLiteral("--restore"), backup }, env);
+        QVERIFY2(restore.exitCode == 0, qPrintable(restore.described()));
+        QCOMPARE(filesUnder(school.data()), backedUp);
+        QCOMPARE(school.keptAside().size(), 1);
+        QCOMPARE(filesUnder(QDir(school.folder()).filePath(school.keptAside().first())), since);
+    }
+
+    // A stick whose driver loses what a folder holds when it renames the
+    // folder (fusefat, a FUSE driver for FAT, does): the backup, empty
+    // under its name, is told and deleted, and no folder named as a backup
+    // is left that is none.
+    void backupOntoADiskThatLosesWhatItRenames()
+    {
+        QTemporaryDir home;
+        School school(home.path());
+        QProcessEnvironment env = school.environment();
+        badRenamesUnder(env, school.usb());
+        const QMap<QString, QByteArray> data = filesUnder(school.data());
+
+        const ToolRun run = school.run({ school.usb() }, env);
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains(QStringLiteral("Nothing was backed up: "))
+                && run.err.contains(QStringLiteral("lost what it held when it was given that name"))
+                && run.err.contains(QStringLiteral("Mount the stick with the system's own driver")),
+            qPrintable(run.described()));
+        QCOMPARE(school.backups(), QStringList());
+        QCOMPARE(filesUnder(school.data()), data);
+    }
+
+    // Putting a backup back holds the guard of the school's data from its
+    // check until the copy is in place: stopped at its moments in between,
+    // the guard of the data folder, and of the copy once it is made, says
+    // that this restore holds it, so that no program opens the data
+    // meanwhile.
+    void restoreHoldsTheGuardUntilTheCopyIsInPlace_data()
+    {
+        QTest::addColumn<QString>("moment"); // the step it is stopped before
+        QTest::newRow("while the copy is written")
+            << "^write .*/\\.data_folder\\.restoring/vardelio\\.db$";
+        QTest::newRow("before the compared copy is named whole")
+            << "^rename\\w* .*/\\.data_folder\\.restored <- .*/\\.data_folder\\.restoring$";
+        QTest::newRow("before the data folder is set aside")
+            << "^rename\\w* .*/data_folder\\.before-restore-[0-9-]+ <- .*/data_folder$";
+    }
+    void restoreHoldsTheGuardUntilTheCopyIsInPlace()
+    {
+        QFETCH(QString, moment);
+        namespace pf = program_folder;
+        QTemporaryDir pristine;
+        const QString scenario = pristine.filePath(QStringLiteral("home"));
+        School school(scenario);
+        QVERIFY(school.run({ school.usb() }).exitCode == 0);
+        const QString backupName = school.backups().value(0);
+        const QMap<QString, QByteArray> backedUp = filesUnder(school.data());
+        addStudent(school.data(QStringLiteral("vardelio.db")), QStringLiteral("2"));
+        // The moment's step, from the steps of the same restore run whole
+        // in a copy of the school.
+        QTemporaryDir work;
+        const QString trial = work.filePath(QStringLiteral("trial"));
+        testing::copyFolder(scenario, trial);
+        const testing::StepCounter steps(work.path());
+        QProcessEnvironment env = toolEnvironment(trial);
+        steps.addTo(env);
+        const ToolRun whole
+            = testing::runTool(QDir(trial).filePath(QStringLiteral("vardelio/vardelio-backup")),
+                { QStringLiteral("--restore"),
+                    QDir(trial).filePath(QStringLiteral("usb/") + backupName) },
+                env);
+        QVERIFY2(whole.exitCode == 0, qPrintable(whole.described()));
+        const int n = firstStepMatching(steps.logFile(), moment);
+        QVERIFY2(n > 0, qPrintable(moment));
+
+        steps.reset();
+        env = school.environment();
+        steps.addTo(env, 0, n);
+        QProcess tool;
+        tool.setProcessEnvironment(env);
+        tool.start(school.tool(),
+            { QStringLiteral("--restore"), QDir(school.usb()).filePath(backupName) });
+        QVERIFY(tool.waitForStarted());
+        const qint64 pid = tool.processId();
+        QTRY_VERIFY_WITH_TIMEOUT(isStopped(pid) || tool.state() == QProcess::NotRunning, 120000);
+        QVERIFY2(isStopped(pid), qPrintable(tool.readAllStandardError()));
+        const QString data = QDir::cleanPath(school.data());
+        for (const QString& folder :
+            { data, QDir(school.folder()).filePath(QStringLiteral(".data_folder.restoring")),
+                QDir(school.folder()).filePath(QStringLiteral(".data_folder.restored")) }) {
+            if (folder != data && !QFileInfo::exists(folder))
+                continue;
+            const auto holder = pf::DataGuard::holderOf(folder.toStdString());
+            QVERIFY2(
+                holder && holder->known && holder->work == pf::Work::Restore && holder->pid == pid,
+                qPrintable(folder
+                    + QStringLiteral(" is not guarded by the restore, stopped before ")
+                    + steps.step(n)));
+        }
+        ::kill(pid_t(pid), SIGCONT);
+        QVERIFY(tool.waitForFinished(120000));
+        QVERIFY2(tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0,
+            tool.readAllStandardError().constData());
+        QCOMPARE(filesUnder(school.data()), backedUp);
+    }
+
+    // A data folder that several accounts share through a group: the
+    // restored one keeps its owner, group and mode, and everything in it
+    // gets what that folder gives what is made in it (the group's rights
+    // and the group), so that the other accounts can still use the data.
+    // One kept to its owner stays his alone; with no data folder, the
+    // folder it lies in says.
+    void restoreKeepsTheSharingOfWhatItReplaces_data()
+    {
+        QTest::addColumn<QString>("replaced");
+        QTest::newRow("a data folder shared through a group") << "shared";
+        QTest::newRow("a shared data folder of another account") << "another owner";
+        QTest::newRow("a data folder kept to its owner") << "own";
+        QTest::newRow("no data folder, in a folder shared through a group") << "none";
+    }
+    void restoreKeepsTheSharingOfWhatItReplaces()
+    {
+        QFETCH(QString, replaced);
+        const gid_t group = anotherGroup();
+        if (group == gid_t(-1))
+            QSKIP("This account belongs to no group other than its own.");
+        const uid_t owner = replaced == QLatin1String("another owner") ? 65534 : ::geteuid();
+        if (owner != ::geteuid() && ::geteuid() != 0)
+            QSKIP("Only root may give a folder to another account.");
+        QTemporaryDir home;
+        School school(home.path());
+        writeFile(school.data(QStringLiteral("letters/2024-01-02.dotx")), "a template in a folder");
+        QVERIFY(school.run({ school.usb() }).exitCode == 0);
+        const QString backup = QDir(school.usb()).filePath(school.backups().value(0));
+        const QMap<QString, QByteArray> backedUp
+            = filesUnder(QDir(backup).filePath(QStringLiteral("data_folder")));
+        addStudent(school.data(QStringLiteral("vardelio.db")), QStringLiteral("2"));
+        const QByteArray data = QFile::encodeName(QDir::cleanPath(school.data()));
+        const QByteArray folder = QFile::encodeName(school.folder());
+        Ownership top { ::geteuid(), ::getegid(), 0700 };
+        Ownership inside { ::geteuid(), ::getegid(), 0600 };
+        if (replaced == QLatin1String("none")) {
+            QVERIFY(QDir().rename(school.data(), home.filePath(QStringLiteral("elsewhere"))));
+            QCOMPARE(::chown(folder.constData(), uid_t(-1), group), 0);
+            QCOMPARE(::chmod(folder.constData(), 02770), 0);
+            top = { ::geteuid(), group, 02770 };
+            inside = { ::geteuid(), group, 0660 };
+        } else if (replaced == QLatin1String("own")) {
+            QCOMPARE(::chmod(data.constData(), 0700), 0);
+        } else {
+            QCOMPARE(::chown(data.constData(), owner, group), 0);
+            QCOMPARE(::chmod(data.constData(), 02770), 0);
+            top = { owner, group, 02770 };
+            inside = { owner, group, 0660 };
+        }
+
+        const ToolRun restore = school.run({ QStringLiteral("--restore"), backup });
+        QVERIFY2(restore.exitCode == 0, qPrintable(restore.described()));
+        QCOMPARE(filesUnder(school.data()), backedUp);
+        const QString problem = ownershipProblem(QDir::cleanPath(school.data()), top, inside);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
     }
 };
 

@@ -1,6 +1,7 @@
 #include "core/program_folder/backup.h"
 
 #include "core/app/config.h"
+#include "core/common/shared_folder.h"
 #include "core/program_folder/database_files.h"
 #include "core/program_folder/locks.h"
 #include "core/program_folder/school_data.h"
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <ctime>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,7 +24,6 @@ const char* const kBackupName = "vardelio-backup-";
 // A backup's folder while it is made.
 const char* const kUnfinishedBackupName = ".vardelio-backup-";
 const char* const kUnfinishedBackupEnd = ".partial";
-const char* const kBeforeRestore = ".before-restore-";
 
 // "2026-12-14-0805": to the minute, as a user names a backup.
 std::string nowStamp()
@@ -175,16 +176,105 @@ Held holdFolder(const fs::path& folder, Work work, const std::string& why)
     return held;
 }
 
+// Sets the data folder aside under the first free name
+// D.before-restore-<date>-<time>[-n], first recording that name beside it:
+// a restore cut off after this step, when the data folder was made again
+// meanwhile, is told from one that set nothing aside (school_data.h).
+fs::path setAside(const DataPlace& place)
+{
+    const fs::path start = place.folder.string() + kBeforeRestoreMark + nowStamp();
+    for (int n = 1;; ++n) {
+        const fs::path aside = start.string() + (n == 1 ? std::string() : "-" + std::to_string(n));
+        if (somethingAt(aside))
+            continue;
+        removeTree(place.restoreRecord());
+        writeSynced(place.restoreRecord(), aside.filename().string() + "\n");
+        // Read by whichever account's program or tool comes next.
+        common::shareLikeFolderOf(place.restoreRecord());
+        syncFolder(place.folder.parent_path());
+        if (renameIfFree(place.folder, aside))
+            return aside;
+    }
+}
+
 // The earlier restores' copies beside the data folder `data`.
 std::vector<fs::path> copiesAside(const fs::path& data)
 {
     std::vector<fs::path> copies;
-    const std::string start = data.filename().string() + kBeforeRestore;
+    const std::string start = data.filename().string() + kBeforeRestoreMark;
     for (const std::string& name : namesIn(data.parent_path())) {
         if (name.starts_with(start) && isFolder(data.parent_path() / name))
             copies.push_back(data.parent_path() / name);
     }
     return copies;
+}
+
+// A backup's list of checksums read into `listed`, by each file's path under
+// its data_folder; what is wrong with it otherwise.
+std::optional<std::string> readChecksums(const fs::path& backup, Checksums& listed)
+{
+    if (!isRegularFile(backup / kChecksums))
+        return backup.string() + " holds no list of checksums (" + kChecksums + ")";
+    std::ifstream in(backup / kChecksums);
+    if (!in)
+        return backup.string() + " holds no list of checksums (" + kChecksums + ")";
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.size() < 67 || line.compare(64, 2, "  ") != 0)
+            return std::string(kChecksums) + " holds a line that is no checksum: " + line;
+        const std::string file = line.substr(66);
+        const fs::path path(file);
+        bool inside = !path.is_absolute() && path.begin()->string() == "data_folder"
+            && path != "data_folder";
+        for (const auto& part : path)
+            inside = inside && part != "..";
+        if (!inside)
+            return std::string(kChecksums) + " names a file outside the backup: " + file;
+        listed[path.lexically_relative("data_folder").generic_string()] = line.substr(0, 64);
+    }
+    return std::nullopt;
+}
+
+// checkBackup, which gives the backup's checksums in `listed`.
+std::optional<std::string> checkBackup(const fs::path& backup, Checksums& listed)
+{
+    const fs::path data = backup / "data_folder";
+    if (!isFolder(data))
+        return backup.string() + " holds no data_folder";
+    if (auto problem = readChecksums(backup, listed))
+        return problem;
+    if (!listed.contains("vardelio.db"))
+        return "the backup holds no database (data_folder/vardelio.db)";
+    if (const auto odd = notFileOrFolder(data))
+        return odd->string() + (isLink(*odd) ? " is a link" : " is neither a file nor a folder")
+            + ", which no backup holds";
+    std::vector<std::string> files;
+    std::vector<std::string> emptyFolders;
+    filesUnder(backup, "data_folder", files, &emptyFolders);
+    for (const std::string& file : files) {
+        if (!listed.contains(fs::path(file).lexically_relative("data_folder").generic_string()))
+            return (backup / file).string() + " is not in its list of checksums";
+    }
+    for (const std::string& folder : emptyFolders) {
+        if (folder != "data_folder")
+            return (backup / folder).string()
+                + " is not in its list of checksums (a folder that holds no file)";
+    }
+    for (const auto& [file, sum] : listed) {
+        if (!isRegularFile(data / file))
+            return (data / file).string() + " is missing";
+        if (sha256Of(data / file) != sum)
+            return (data / file).string()
+                + " does not match its checksum: it changed or was damaged";
+    }
+    return std::nullopt;
+}
+
+// What a small file holds; empty when it cannot be read.
+std::string readAll(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 } // namespace
@@ -254,23 +344,40 @@ fs::path makeBackup(const fs::path& folder, const fs::path& destination)
         // Held while the backup is made: another backup to the same place
         // does not take it for one a cut-off run left.
         const FolderLock inUse(unfinished);
-        copyTree(data, unfinished / "data_folder", Modes::KeptWherePossible);
-        if (const auto difference = firstDifference(data, unfinished / "data_folder", false))
-            throw StepFailed("the copy did not match the data folder (" + *difference + ")");
+        // Each file is read once from the data folder, its checksum taken
+        // of the bytes copied; the copy is read back once, and must give the
+        // same checksums, which are then the backup's list.
+        Checksums copied;
+        copyTree(data, unfinished / "data_folder", Modes::KeptWherePossible, {}, &copied);
         pruneEmptyFolders(unfinished / "data_folder");
-        std::vector<std::string> files;
-        filesUnder(unfinished, "data_folder", files);
         std::string sums;
-        for (const std::string& file : files)
-            sums += sha256Of(unfinished / file) + "  " + file + "\n";
+        for (const auto& [file, sum] : copied)
+            sums += sum + "  data_folder/" + file + "\n";
         writeSynced(unfinished / kChecksums, sums);
         syncFolder(unfinished);
-        if (const auto problem = checkBackup(unfinished))
-            throw StepFailed(*problem);
+        if (readAll(unfinished / kChecksums) != sums)
+            throw StepFailed((unfinished / kChecksums).string()
+                + " did not hold what was written to it when it was read back");
         backup = renameToFreeName(unfinished, (place / kBackupName).string() + stamp, "");
+        // A disk whose driver loses what a folder holds when it renames the
+        // folder (fusefat, a FUSE driver for FAT, does) would leave a folder
+        // named as a backup that is none: it is looked at under its name.
+        std::optional<std::string> lost;
+        if (!isRegularFile(backup / kChecksums))
+            lost = (backup / kChecksums).string() + " is missing";
+        else
+            lost = differenceFromChecksums(backup / "data_folder", copied, false);
+        if (lost)
+            throw StepFailed(backup.string() + " lost what it held when it was given that name ("
+                + *lost
+                + "): the disk's driver cannot rename a folder whole. Mount the stick with the "
+                  "system's own driver (plug it in again, and let the desktop mount it) and back "
+                  "up again");
     } catch (const StepFailed& failure) {
         std::error_code ignored;
         fs::remove_all(unfinished, ignored);
+        if (!backup.empty())
+            fs::remove_all(backup, ignored);
         throw StepFailed(
             "Nothing was backed up: " + std::string(failure.what()) + ". The data is unchanged.");
     }
@@ -285,58 +392,14 @@ fs::path makeBackup(const fs::path& folder, const fs::path& destination)
 
 std::optional<std::string> checkBackup(const fs::path& backup)
 {
-    const fs::path data = backup / "data_folder";
-    if (!isFolder(data))
-        return backup.string() + " holds no data_folder";
-    if (!isRegularFile(backup / kChecksums))
-        return backup.string() + " holds no list of checksums (" + kChecksums + ")";
-    std::ifstream in(backup / kChecksums);
-    if (!in)
-        return backup.string() + " holds no list of checksums (" + kChecksums + ")";
-    std::map<std::string, std::string> listed;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.size() < 67 || line.compare(64, 2, "  ") != 0)
-            return std::string(kChecksums) + " holds a line that is no checksum: " + line;
-        const std::string file = line.substr(66);
-        const fs::path path(file);
-        bool inside = !path.is_absolute() && path.begin()->string() == "data_folder";
-        for (const auto& part : path)
-            inside = inside && part != "..";
-        if (!inside)
-            return std::string(kChecksums) + " names a file outside the backup: " + file;
-        listed[file] = line.substr(0, 64);
-    }
-    if (!listed.contains("data_folder/vardelio.db"))
-        return "the backup holds no database (data_folder/vardelio.db)";
-    if (const auto odd = notFileOrFolder(data))
-        return odd->string() + (isLink(*odd) ? " is a link" : " is neither a file nor a folder")
-            + ", which no backup holds";
-    std::vector<std::string> files;
-    std::vector<std::string> emptyFolders;
-    filesUnder(backup, "data_folder", files, &emptyFolders);
-    for (const std::string& file : files) {
-        if (!listed.contains(file))
-            return (backup / file).string() + " is not in its list of checksums";
-    }
-    for (const std::string& folder : emptyFolders) {
-        if (folder != "data_folder")
-            return (backup / folder).string()
-                + " is not in its list of checksums (a folder that holds no file)";
-    }
-    for (const auto& [file, sum] : listed) {
-        if (!isRegularFile(backup / file))
-            return (backup / file).string() + " is missing";
-        if (sha256Of(backup / file) != sum)
-            return (backup / file).string()
-                + " does not match its checksum: it changed or was damaged";
-    }
-    return std::nullopt;
+    Checksums listed;
+    return checkBackup(backup, listed);
 }
 
 Restored restoreBackup(const fs::path& backup, const fs::path& folder)
 {
-    if (const auto problem = checkBackup(backup))
+    Checksums listed;
+    if (const auto problem = checkBackup(backup, listed))
         throw StepFailed("Nothing was changed: " + backup.string() + " is not a whole backup ("
             + *problem + ").");
     const Held held = holdFolder(folder, Work::Restore, "so that the backup can be put back.");
@@ -367,7 +430,10 @@ Restored restoreBackup(const fs::path& backup, const fs::path& folder)
                   "instead (close the program, make a folder such as '"
                 + (data / "school").string() + "', move the data into it, make "
                 + place.named.string() + " a link to it) and put the backup back then.");
-        if (!firstDifference(backup / "data_folder", data, false)) {
+        // Names and sizes first: a data folder that differs there is not
+        // read at all.
+        if (!firstDifferenceInShape(backup / "data_folder", data)
+            && !differenceFromChecksums(data, listed)) {
             restored.unchanged = true;
             return restored;
         }
@@ -375,28 +441,54 @@ Restored restoreBackup(const fs::path& backup, const fs::path& folder)
     if (::access(data.parent_path().c_str(), W_OK | X_OK) != 0)
         throw StepFailed("Nothing was changed: " + failureAt(data.parent_path(), errno)
             + ". Putting a backup back makes its copy beside the data folder, in that folder.");
-    const fs::path copying = place.beside(".restoring");
-    const fs::path copied = place.beside(".restored");
+    // The restored data folder is shared as the one it replaces: its owner,
+    // group and mode, and for everything in it what that folder gives what
+    // is made in it, so that the accounts that shared the data still do.
+    // Without a data folder, the folder it is made in says.
+    const fs::path replaced = place.exists() ? data : data.parent_path();
+    struct stat ofReplaced;
+    if (::stat(replaced.c_str(), &ofReplaced) != 0)
+        throw StepFailed("Nothing was changed: " + failureAt(replaced, errno) + ".");
+    const common::FolderSharing sharing = common::sharingOf(replaced);
+    const Permissions permissions = place.exists()
+        ? Permissions::sharedAs(sharing, ofReplaced.st_uid, ofReplaced.st_mode & 07777)
+        : Permissions::sharedAs(sharing, uid_t(-1), sharing.folderMode());
+    const fs::path copying = place.restoring();
+    const fs::path copied = place.restored();
     // The copy is guarded from the moment it is made, while it is filled,
-    // compared and put in place: whoever finds it waits for this run.
+    // compared and put in place: whoever finds it waits for this run. Its
+    // lock file becomes the data folder's, shared as the data is.
     std::optional<DataGuard> copyGuard;
-    // The school's records are for its staff alone, whatever the disk the
-    // backup lay on kept of their permissions.
-    copyTree(backup / "data_folder", copying, Modes::OwnerOnly, [&] {
-        copyGuard = DataGuard::tryTake(copying, { Work::Restore, place.programFolder });
-    });
-    if (const auto difference = firstDifference(backup / "data_folder", copying, false)) {
+    Checksums copiedSums;
+    try {
+        copyTree(
+            backup / "data_folder", copying, permissions,
+            [&] {
+                copyGuard = DataGuard::tryTake(copying, { Work::Restore, place.programFolder });
+                givePermissions(copying / kGuardFile, permissions);
+            },
+            &copiedSums);
+        // The copy, read back, held what was read from the backup: that must
+        // be what the backup was checked to hold.
+        if (copiedSums != listed)
+            throw StepFailed(backup.string() + " changed while it was being put back");
+    } catch (const StepFailed& failure) {
         removeTree(copying);
-        throw StepFailed("Nothing was changed: the copy of " + backup.string()
-            + " did not match it (" + *difference + ").");
+        std::string why = failure.what();
+        if (why.ends_with('.'))
+            why.pop_back();
+        throw StepFailed("Nothing was changed: " + why + ".");
     }
     renameSynced(copying, copied);
     if (somethingAt(data))
-        restored.aside = renameToFreeName(data, data.string() + kBeforeRestore + nowStamp(), "");
+        restored.aside = setAside(place);
     if (!renameIfFree(copied, data))
         throw StepFailed(data.string() + " was made again while the backup was being put back; "
             + "the backup's copy waits in " + copied.string() + " and what the data folder held "
             + "lies in " + restored.aside.string() + ". Close every program and run this again.");
+    // The record of what was set aside has served: the restore is finished.
+    removeTree(place.restoreRecord());
+    syncFolder(data.parent_path());
     for (const fs::path& copy : copiesAside(data)) {
         ++restored.copiesAside;
         restored.bytesAside += bytesUnder(copy);

@@ -7,11 +7,15 @@
 // file, are left out): it never goes into the data folder, the program
 // folder or an earlier backup, and a second one made in the same minute gets
 // a folder of its own. Each step is whole or nothing: a backup takes its
-// name only once it has been compared byte for byte with the data folder,
-// and putting one back leaves the data folder as it was or as the backup
-// holds it, the data it held before kept beside it. Both work under the
-// guard of the school's data (data_guard.h) and the program folder's own
-// locks: no program opens the data meanwhile, from any program folder.
+// name only once its copy, read back, has given each file the checksum of
+// the bytes read from the data folder while it was copied (the data is read
+// once, the copy once); putting one back leaves the data folder as it was or
+// as the backup holds it, the data it held before kept beside it, and the
+// restored folder shared as the one it replaced. A destination or a source
+// that keeps no modes or owners (a USB stick formatted FAT32, exFAT or NTFS)
+// is no hindrance. Both work under the guard of the school's data
+// (data_guard.h) and the program folder's own locks: no program opens the
+// data meanwhile, from any program folder.
 
 #include "core/program_folder/files.h"
 
@@ -46,7 +50,11 @@ struct Restored
     std::uintmax_t bytesAside = 0;
 };
 
-// Puts `backup` back as `folder`'s data.
+// Puts `backup` back as `folder`'s data. The restored data folder gets the
+// owner (where this account may give it), group and mode of the data folder
+// it replaces, and everything in it the group and the modes that folder
+// gives what is made in it (shared_folder.h); with no data folder, those the
+// folder it lies in gives.
 Restored restoreBackup(const fs::path& backup, const fs::path& folder);
 
 } // namespace program_folder

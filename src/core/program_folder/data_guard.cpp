@@ -58,14 +58,6 @@ GuardHolder readHolder(int fd)
     return holder;
 }
 
-// Errors of a disk that cannot lock files at all (a network disk mounted
-// without locks), as against a lock that another process holds.
-bool cannotLockHere(int error)
-{
-    return error == EBADF || error == ENOLCK || error == EOPNOTSUPP || error == ENOTSUP
-        || error == EINVAL || error == ENOSYS;
-}
-
 [[noreturn]] void noLocks(const fs::path& folder, int error)
 {
     throw DataProblem(DataProblem::NoLocks, folder,
@@ -175,7 +167,7 @@ Attempt attempt(const fs::path& file, int& fd)
             return Attempt::Held;
         ::close(fd);
         fd = -1;
-        if (cannotLockHere(error))
+        if (cannotLockFiles(error))
             noLocks(folder, error);
         throw DataProblem(DataProblem::CannotLock, folder, failureAt(file, error), file, {}, error);
     }

@@ -1,6 +1,7 @@
 #include "core/program_folder/files.h"
 
-#include <QCryptographicHash>
+#include "core/program_folder/sha256.h"
+
 #include <cstdio>
 
 #include <algorithm>
@@ -63,6 +64,14 @@ private:
 [[noreturn]] void fail(const fs::path& path, int error)
 {
     throw StepFailed(failureAt(path, error));
+}
+
+// Whether a folder's sync failed because the disk cannot sync folders (a
+// disk mounted through FUSE may answer EINVAL, or ENOSYS), which then keeps
+// its names with its files: no failure.
+bool folderCannotSync(int error)
+{
+    return error == EINVAL || error == ENOSYS;
 }
 
 struct stat statOf(const fs::path& path)
@@ -137,23 +146,43 @@ size_t readFull(int fd, char* data, size_t size, const fs::path& path)
     return total;
 }
 
-void setTimes(const fs::path& path, const struct stat& from)
+// Gives a copy the times of the original `from`; a disk that keeps no such
+// times may refuse where `permissions` allow it.
+void setTimes(int fd, const fs::path& path, const struct stat& from, const Permissions& permissions)
 {
     const timespec times[2] = { from.st_atim, from.st_mtim };
-    if (::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0)
+    const int done = fd >= 0 ? ::futimens(fd, times)
+                             : ::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW);
+    if (done != 0 && !(permissions.modes != Modes::Kept && refusedByDisk(errno)))
         fail(path, errno);
 }
 
-// Gives a copy its permissions; false when the disk keeps none and that
-// may be.
-void setMode(int fd, const fs::path& path, mode_t original, Modes modes)
+// Gives the open file or folder `fd` of a copy, made from an original of
+// mode `original`, its owner, group and permissions. With Modes::Shared the
+// owner and the group are given first, since a change of owner takes away
+// a file's setgid bit.
+void setMode(
+    int fd, const fs::path& path, mode_t original, const Permissions& permissions, bool top = false)
 {
-    mode_t mode = original & 07777;
-    if (modes == Modes::OwnerOnly)
-        mode = S_ISDIR(original) ? 0700 : 0600;
-    const int done = fd >= 0 ? ::fchmod(fd, mode) : ::chmod(path.c_str(), mode);
-    if (done != 0 && !(modes == Modes::KeptWherePossible && (errno == EPERM || errno == ENOTSUP)))
-        fail(path, errno);
+    const bool folder = S_ISDIR(original);
+    int error = 0;
+    if (permissions.modes == Modes::Shared) {
+        if (permissions.owner != uid_t(-1) && permissions.owner != ::geteuid()
+            && ::fchown(fd, permissions.owner, gid_t(-1)) != 0 && !refusedByDisk(errno))
+            fail(path, errno);
+        if (top) {
+            if (permissions.sharing.group != gid_t(-1)
+                && ::fchown(fd, uid_t(-1), permissions.sharing.group) != 0 && !refusedByDisk(errno))
+                fail(path, errno);
+            error = ::fchmod(fd, permissions.topMode) == 0 ? 0 : errno;
+        } else {
+            error = common::shareLike(fd, permissions.sharing, folder);
+        }
+    } else if (::fchmod(fd, original & 07777) != 0) {
+        error = errno;
+    }
+    if (error != 0 && !(permissions.modes != Modes::Kept && refusedByDisk(error)))
+        fail(path, error);
 }
 
 // The names in a folder that are part of what it holds: a guard's lock file
@@ -165,12 +194,86 @@ std::vector<std::string> contentNamesIn(const fs::path& folder)
     return names;
 }
 
-void copyEntry(
-    const fs::path& from, const fs::path& to, Modes modes, const std::function<void()>& made = {})
+// When a copied file is synced: at once, or once the whole copy is written.
+enum class Sync
+{
+    Now,
+    Later,
+};
+
+void copyFileData(const fs::path& from, const fs::path& to, const Permissions& permissions,
+    std::string* checksum, Sync sync)
+{
+    const Descriptor source(::open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (!source)
+        fail(from, errno);
+    struct stat info;
+    if (::fstat(source.get(), &info) != 0)
+        fail(from, errno);
+    if (!S_ISREG(info.st_mode))
+        throw StepFailed(from.string() + " is not a file.");
+    const Descriptor target(
+        ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!target)
+        fail(to, errno);
+    Chunk buffer(info.st_size);
+    Sha256 hash;
+    off_t written = 0;
+    for (;;) {
+        const size_t got = readFull(source.get(), buffer.data.get(), buffer.length, from);
+        if (got == 0)
+            break;
+        // Taken of the bytes read, before they are written: what the copy
+        // must hold when it is read back.
+        if (checksum)
+            hash.add(buffer.data.get(), got);
+        writeAll(target.get(), buffer.data.get(), got, to);
+        // The disk starts writing what was written at once, so that the
+        // sync of the whole copy finds it written: a sync of each file as
+        // it is made would wait for the disk's journal once a file,
+        // thousands of times for a school's templates. Only a hint: the sync
+        // reports any failure.
+        if (sync == Sync::Later) {
+            [[maybe_unused]] const int started
+                = ::sync_file_range(target.get(), written, off_t(got), SYNC_FILE_RANGE_WRITE);
+        }
+        written += off_t(got);
+    }
+    setMode(target.get(), to, info.st_mode, permissions);
+    setTimes(target.get(), to, info, permissions);
+    if (sync == Sync::Now && ::fsync(target.get()) != 0)
+        fail(to, errno);
+    if (checksum)
+        *checksum = hash.hex();
+}
+
+// Syncs every file and folder under `folder`, and `folder` itself: the
+// files in a folder before the folder that names them.
+void syncTree(const fs::path& folder)
+{
+    for (const std::string& name : contentNamesIn(folder)) {
+        const fs::path path = folder / name;
+        const struct stat info = statOf(path);
+        if (S_ISDIR(info.st_mode))
+            syncTree(path);
+        else if (S_ISREG(info.st_mode))
+            syncFile(path);
+    }
+    syncFolder(folder);
+}
+
+// Copies `from` to `to`; the regular files' checksums go into `checksums`
+// by their path under the copy's top folder, `under`.
+void copyEntry(const fs::path& from, const fs::path& to, const Permissions& permissions,
+    const std::function<void()>& made, Checksums* checksums, const fs::path& under)
 {
     const struct stat info = statOf(from);
+    const bool top = under.empty();
     if (S_ISREG(info.st_mode)) {
-        copyFile(from, to, modes);
+        std::string checksum;
+        copyFileData(from, to, permissions, checksums ? &checksum : nullptr, Sync::Later);
+        if (checksums)
+            (*checksums)[under.generic_string()] = checksum;
     } else if (S_ISDIR(info.st_mode)) {
         // Readable by its owner alone until it holds everything, then given
         // its mode.
@@ -179,10 +282,13 @@ void copyEntry(
         if (made)
             made();
         for (const std::string& name : contentNamesIn(from))
-            copyEntry(from / name, to / name, modes);
-        setMode(-1, to, info.st_mode, modes);
-        setTimes(to, info);
-        syncFolder(to);
+            copyEntry(from / name, to / name, permissions, {}, checksums, under / name);
+        const Descriptor folder(
+            ::open(to.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!folder)
+            fail(to, errno);
+        setMode(folder.get(), to, info.st_mode, permissions, top);
+        setTimes(folder.get(), to, info, permissions);
     } else if (S_ISLNK(info.st_mode)) {
         std::error_code error;
         const fs::path target = fs::read_symlink(from, error);
@@ -190,7 +296,7 @@ void copyEntry(
             fail(from, error.value());
         if (::symlink(target.c_str(), to.c_str()) != 0)
             fail(to, errno);
-        setTimes(to, info);
+        setTimes(-1, to, info, permissions);
     } else {
         throw StepFailed(
             from.string() + " is neither a file, a folder nor a link: it was not copied.");
@@ -226,7 +332,9 @@ void syncFile(const fs::path& file)
 void syncFolder(const fs::path& folder)
 {
     const Descriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!fd || ::fsync(fd.get()) != 0)
+    if (!fd)
+        fail(folder, errno);
+    if (::fsync(fd.get()) != 0 && !folderCannotSync(errno))
         fail(folder, errno);
 }
 
@@ -269,6 +377,26 @@ void removeFile(const fs::path& file)
         fail(file, errno);
 }
 
+bool cannotLockFiles(int error)
+{
+    return error == EBADF || error == ENOLCK || error == EOPNOTSUPP || error == ENOTSUP
+        || error == EINVAL || error == ENOSYS;
+}
+
+bool refusedByDisk(int error)
+{
+    return error == EPERM || error == ENOSYS || error == EOPNOTSUPP || error == ENOTSUP;
+}
+
+Permissions Permissions::sharedAs(const common::FolderSharing& sharing, uid_t owner, mode_t topMode)
+{
+    Permissions permissions(Modes::Shared);
+    permissions.sharing = sharing;
+    permissions.owner = owner;
+    permissions.topMode = topMode;
+    return permissions;
+}
+
 FolderLock::FolderLock(const fs::path& folder)
 {
     m_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -281,7 +409,7 @@ FolderLock::FolderLock(const fs::path& folder)
             m_fd = -1;
             // A disk that cannot lock files (a network disk mounted without
             // locks): the folder is then not locked.
-            if (error == EBADF || error == ENOLCK || error == EOPNOTSUPP || error == EINVAL)
+            if (cannotLockFiles(error))
                 return;
             fail(folder, error);
         }
@@ -303,47 +431,86 @@ std::optional<bool> FolderLock::held(const fs::path& folder)
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         if (errno == EWOULDBLOCK)
             busy = true;
-        else if (errno == EBADF || errno == ENOLCK || errno == EOPNOTSUPP || errno == EINVAL)
+        else if (cannotLockFiles(errno))
             busy = std::nullopt;
     }
     ::close(fd);
     return busy;
 }
 
-void copyTree(
-    const fs::path& from, const fs::path& to, Modes modes, const std::function<void()>& made)
+void copyTree(const fs::path& from, const fs::path& to, const Permissions& permissions,
+    const std::function<void()>& made, Checksums* checksums)
 {
     if (!isFolder(from))
         throw StepFailed(from.string() + " is not a folder.");
-    copyEntry(from, to, modes, made);
+    copyEntry(from, to, permissions, made, checksums, {});
+    // Read back while the disk writes it.
+    if (checksums) {
+        if (const auto difference = differenceFromChecksums(to, *checksums))
+            throw StepFailed("the copy did not match " + from.string() + " (" + *difference + ")");
+    }
+    syncTree(to);
     syncFolder(to.parent_path());
 }
 
-void copyFile(const fs::path& from, const fs::path& to, Modes modes)
+void copyFile(
+    const fs::path& from, const fs::path& to, const Permissions& permissions, std::string* checksum)
 {
-    const Descriptor source(::open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-    if (!source)
-        fail(from, errno);
-    struct stat info;
-    if (::fstat(source.get(), &info) != 0)
-        fail(from, errno);
-    if (!S_ISREG(info.st_mode))
-        throw StepFailed(from.string() + " is not a file.");
-    const Descriptor target(
-        ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (!target)
-        fail(to, errno);
-    Chunk buffer(info.st_size);
-    for (;;) {
-        const size_t got = readFull(source.get(), buffer.data.get(), buffer.length, from);
-        if (got == 0)
-            break;
-        writeAll(target.get(), buffer.data.get(), got, to);
+    copyFileData(from, to, permissions, checksum, Sync::Now);
+}
+
+void givePermissions(const fs::path& path, const Permissions& permissions)
+{
+    const Descriptor fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (!fd)
+        fail(path, errno);
+    setMode(fd.get(), path, statOf(path).st_mode, permissions);
+}
+
+namespace {
+
+// The regular files under `root`/`under` by their path under `root`; the
+// first thing met that is neither a file nor a folder, in words.
+std::optional<std::string> regularFilesUnder(
+    const fs::path& root, const fs::path& under, std::vector<std::string>& files)
+{
+    for (const std::string& name : contentNamesIn(root / under)) {
+        const struct stat info = statOf(root / under / name);
+        if (S_ISDIR(info.st_mode)) {
+            if (auto odd = regularFilesUnder(root, under / name, files))
+                return odd;
+        } else if (S_ISREG(info.st_mode)) {
+            files.push_back((under / name).generic_string());
+        } else {
+            return (root / under / name).string() + " is " + kindOf(info.st_mode);
+        }
     }
-    setMode(target.get(), to, info.st_mode, modes);
-    const timespec times[2] = { info.st_atim, info.st_mtim };
-    if (::futimens(target.get(), times) != 0 || ::fsync(target.get()) != 0)
-        fail(to, errno);
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<std::string> differenceFromChecksums(
+    const fs::path& root, const Checksums& checksums, bool readFiles)
+{
+    std::vector<std::string> files;
+    if (auto odd = regularFilesUnder(root, {}, files))
+        return odd;
+    for (const std::string& file : files) {
+        if (!checksums.contains(file))
+            return (root / file).string() + " is not among the files it should hold";
+    }
+    if (files.size() != checksums.size()) {
+        for (const auto& [file, sum] : checksums) {
+            if (!isRegularFile(root / file))
+                return (root / file).string() + " is missing";
+        }
+    }
+    for (const auto& [file, sum] : checksums) {
+        if (readFiles && sha256Of(root / file) != sum)
+            return (root / file).string() + " does not hold the bytes it should";
+    }
+    return std::nullopt;
 }
 
 bool sameBytes(const fs::path& a, const fs::path& b)
@@ -368,7 +535,17 @@ bool sameBytes(const fs::path& a, const fs::path& b)
     }
 }
 
-std::optional<std::string> firstDifference(const fs::path& a, const fs::path& b, bool compareModes)
+namespace {
+
+// What firstDifference and firstDifferenceInShape compare.
+struct Comparison
+{
+    bool modes = false;
+    bool bytes = true;
+};
+
+std::optional<std::string> differenceBetween(
+    const fs::path& a, const fs::path& b, const Comparison& comparison)
 {
     const struct stat first = statOf(a);
     struct stat second;
@@ -385,10 +562,10 @@ std::optional<std::string> firstDifference(const fs::path& a, const fs::path& b,
             return a.string() + " and " + b.string() + " lead to different places";
         return std::nullopt;
     }
-    if (compareModes && (first.st_mode & 07777) != (second.st_mode & 07777))
+    if (comparison.modes && (first.st_mode & 07777) != (second.st_mode & 07777))
         return a.string() + " and " + b.string() + " have different permissions";
     if (S_ISREG(first.st_mode)) {
-        if (first.st_size != second.st_size || !sameBytes(a, b))
+        if (first.st_size != second.st_size || (comparison.bytes && !sameBytes(a, b)))
             return a.string() + " and " + b.string() + " hold different bytes";
         return std::nullopt;
     }
@@ -396,7 +573,7 @@ std::optional<std::string> firstDifference(const fs::path& a, const fs::path& b,
         return a.string() + " is " + kindOf(first.st_mode);
     const std::vector<std::string> names = contentNamesIn(a);
     for (const std::string& name : names) {
-        if (auto difference = firstDifference(a / name, b / name, compareModes))
+        if (auto difference = differenceBetween(a / name, b / name, comparison))
             return difference;
     }
     for (const std::string& name : contentNamesIn(b)) {
@@ -404,6 +581,18 @@ std::optional<std::string> firstDifference(const fs::path& a, const fs::path& b,
             return (b / name).string() + " has no counterpart in " + a.string();
     }
     return std::nullopt;
+}
+
+} // namespace
+
+std::optional<std::string> firstDifference(const fs::path& a, const fs::path& b, bool compareModes)
+{
+    return differenceBetween(a, b, { compareModes, true });
+}
+
+std::optional<std::string> firstDifferenceInShape(const fs::path& a, const fs::path& b)
+{
+    return differenceBetween(a, b, { false, false });
 }
 
 void removeTree(const fs::path& path)
@@ -473,15 +662,15 @@ std::string sha256Of(const fs::path& file)
     const Descriptor in(::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     if (!in)
         fail(file, errno);
-    QCryptographicHash hash(QCryptographicHash::Sha256);
+    Sha256 hash;
     Chunk buffer(sizeOf(in.get(), file));
     for (;;) {
         const size_t got = readFull(in.get(), buffer.data.get(), buffer.length, file);
         if (got == 0)
             break;
-        hash.addData(QByteArrayView(buffer.data.get(), qsizetype(got)));
+        hash.add(buffer.data.get(), got);
     }
-    return hash.result().toHex().toStdString();
+    return hash.hex();
 }
 
 bool holdsNothing(const fs::path& folder)

@@ -5,8 +5,11 @@
 // to follow, and reports a failure as the sentence the run prints, naming the
 // file and the system's reason.
 
+#include "core/common/shared_folder.h"
+
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -32,6 +35,9 @@ inline constexpr const char* kGuardFile = ".vardelio-data.lock";
 std::string failureAt(const fs::path& path, int error);
 
 void syncFile(const fs::path& file);
+// A disk that cannot sync a folder (some disks mounted through FUSE answer
+// EINVAL) keeps its names with its files: nothing to do there. Any other
+// failure, such as an I/O error, is one.
 void syncFolder(const fs::path& folder);
 
 // Prints a line of what a tool did, at once: a tool stopped right after it
@@ -48,6 +54,17 @@ void makeFolders(const fs::path& folder, mode_t mode, mode_t parentsMode);
 void writeSynced(const fs::path& file, const std::string& text);
 // Deletes a file; nothing to do when it is not there.
 void removeFile(const fs::path& file);
+
+// Whether a lock that failed with `error` failed because the disk cannot
+// lock files at all (a network disk mounted without locks), as against a
+// lock that another process holds.
+bool cannotLockFiles(int error);
+
+// Whether a change of a mode, an owner or a time failed with `error` because
+// the disk keeps none (a USB stick formatted FAT32, exFAT or NTFS: EPERM
+// from the kernel's own driver, ENOSYS or EOPNOTSUPP through FUSE), or
+// because the account may not give that owner or group.
+bool refusedByDisk(int error);
 
 // A folder locked (flock) for as long as this lives: one holder at a time,
 // a second one waits. The folder itself is locked, so no lock file is left
@@ -74,19 +91,61 @@ enum class Modes
 {
     Kept, // the original's
     KeptWherePossible, // the original's, where the disk keeps them (a USB stick may not)
-    OwnerOnly, // readable and writable by their owner alone
+    Shared, // those a folder gives what is made in it (Permissions::sharedAs)
 };
+
+// The permissions a copy gets, and its owner and group.
+struct Permissions
+{
+    Permissions(Modes modes = Modes::Kept)
+        : modes(modes)
+    {
+    }
+    // Every file and folder of the copy gets the group and the mode that a
+    // folder shared as `sharing` gives what is made in it (shared_folder.h),
+    // and the owner `owner`; the copy's own top folder gets the mode
+    // `topMode`. An owner or a group the account may not give, and a mode
+    // the disk cannot keep, are left as the system made them.
+    static Permissions sharedAs(const common::FolderSharing& sharing, uid_t owner, mode_t topMode);
+
+    Modes modes;
+    common::FolderSharing sharing;
+    uid_t owner = uid_t(-1);
+    mode_t topMode = 0;
+};
+
+// The SHA-256 of each regular file of a copy, in hexadecimal, by its path
+// under the copy's top folder ("letters/a.dotx").
+using Checksums = std::map<std::string, std::string>;
 
 // Copies the folder `from` to `to`, which must not exist: its folders,
 // regular files and links, hidden ones included (a guard's lock file left
-// out), with their times and the permissions `modes` says. `made` is called
-// once `to` is made, before anything is copied into it. Every file and
-// folder of the copy is on the disk when it returns.
-void copyTree(const fs::path& from, const fs::path& to, Modes modes = Modes::Kept,
-    const std::function<void()>& made = {});
+// out), with their times and the permissions `permissions` says. `made` is
+// called once `to` is made, before anything is copied into it. Every file
+// and folder of the copy is on the disk when it returns. With `checksums`,
+// the SHA-256 of each file is taken of the bytes read from it while they are
+// copied, and put there; the copy is then read back once, and a file of it
+// that does not give the same checksum (a disk that stored other bytes than
+// it was given) fails the copy: "the copy did not match <from> (…)".
+void copyTree(const fs::path& from, const fs::path& to, const Permissions& permissions = {},
+    const std::function<void()>& made = {}, Checksums* checksums = nullptr);
 // Copies one regular file to `to`, which must not exist, with its mode and
-// time; on the disk when it returns.
-void copyFile(const fs::path& from, const fs::path& to, Modes modes = Modes::Kept);
+// time; on the disk when it returns. With `checksum`, the SHA-256 of the
+// bytes copied is put there.
+void copyFile(const fs::path& from, const fs::path& to, const Permissions& permissions = {},
+    std::string* checksum = nullptr);
+// Gives the file or folder `path` the owner, group and mode that a copy made
+// with `permissions` gives a file or a folder inside it.
+void givePermissions(const fs::path& path, const Permissions& permissions);
+
+// The first way the files under `root` differ from `checksums`, in words: a
+// file missing or not listed, one whose SHA-256 is another, or something
+// that is neither a file nor a folder; nothing when every file listed is
+// there with its checksum and there is no other. Each file is read once; a
+// guard's lock file is no file of `root`. With `readFiles` false, the names
+// alone are compared, and nothing is read.
+std::optional<std::string> differenceFromChecksums(
+    const fs::path& root, const Checksums& checksums, bool readFiles = true);
 
 // The first difference between two folders (a name only one holds, another
 // kind, content or link target, and another mode when `compareModes`), in
@@ -94,6 +153,10 @@ void copyFile(const fs::path& from, const fs::path& to, Modes modes = Modes::Kep
 // difference.
 std::optional<std::string> firstDifference(
     const fs::path& a, const fs::path& b, bool compareModes = true);
+// The first difference between two folders in what can be told without
+// reading a file: a name only one holds, another kind, size or link target;
+// nothing when they hold the same names, kinds, sizes and link targets.
+std::optional<std::string> firstDifferenceInShape(const fs::path& a, const fs::path& b);
 // Whether two regular files hold the same bytes.
 bool sameBytes(const fs::path& a, const fs::path& b);
 

@@ -1,0 +1,121 @@
+/* A disk that does not keep what it is given, as a failing USB stick or a
+ * faulty driver may: loaded with LD_PRELOAD into a tool,
+ *
+ *   VARDELIO_TEST_BAD_WRITES_UNDER   flips the lowest bit of the first byte
+ *                                    of every write() to a regular file
+ *                                    under that folder before it reaches the
+ *                                    disk, the writer's own bytes left as
+ *                                    they were;
+ *   VARDELIO_TEST_BAD_READS_UNDER    fails every read() of a regular file
+ *                                    under that folder with an I/O error,
+ *                                    as a failing disk does;
+ *   VARDELIO_TEST_BAD_RENAMES_UNDER  loses what a folder holds when it is
+ *                                    renamed to a name under that folder,
+ *                                    as fusefat (a FUSE driver for FAT)
+ *                                    does: the rename succeeds, the folder
+ *                                    is empty after it.
+ *
+ * Everything else is left alone. */
+#define _GNU_SOURCE
+#include <dlfcn.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <ftw.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+static int lies_under(const char* variable, const char* path)
+{
+    const char* under = getenv(variable);
+    if (!under || !*under || !path)
+        return 0;
+    const size_t length = strlen(under);
+    return strncmp(path, under, length) == 0 && path[length] == '/';
+}
+
+// Whether `fd` is a regular file under the folder `variable` names.
+static int file_under(const char* variable, int fd)
+{
+    struct stat info;
+    if (syscall(SYS_fstat, fd, &info) != 0 || !S_ISREG(info.st_mode))
+        return 0;
+    char link[64];
+    char name[4096];
+    snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    const long got = syscall(SYS_readlinkat, AT_FDCWD, link, name, sizeof name - 1);
+    name[got > 0 ? got : 0] = 0;
+    return lies_under(variable, name);
+}
+
+ssize_t read(int fd, void* data, size_t size)
+{
+    ssize_t (*real)(int, void*, size_t) = dlsym(RTLD_NEXT, "read");
+    if (file_under("VARDELIO_TEST_BAD_READS_UNDER", fd)) {
+        errno = EIO;
+        return -1;
+    }
+    return real(fd, data, size);
+}
+
+ssize_t write(int fd, const void* data, size_t size)
+{
+    ssize_t (*real)(int, const void*, size_t) = dlsym(RTLD_NEXT, "write");
+    if (size == 0 || !file_under("VARDELIO_TEST_BAD_WRITES_UNDER", fd))
+        return real(fd, data, size);
+    char* damaged = malloc(size);
+    if (!damaged)
+        return real(fd, data, size);
+    memcpy(damaged, data, size);
+    damaged[0] ^= 1;
+    const ssize_t written = real(fd, damaged, size);
+    free(damaged);
+    return written;
+}
+
+static int lose(const char* path, const struct stat* info, int kind, struct FTW* at)
+{
+    (void)info;
+    (void)kind;
+    if (at->level > 0)
+        syscall(SYS_unlinkat, AT_FDCWD, path, kind == FTW_DP ? AT_REMOVEDIR : 0);
+    return 0;
+}
+
+/* After a rename to `to` (absolute, or relative to the working folder). */
+static void lose_what_it_holds(const char* to)
+{
+    char name[4096];
+    if (to[0] != '/') {
+        if (!getcwd(name, sizeof name))
+            return;
+        strncat(name, "/", sizeof name - strlen(name) - 1);
+        strncat(name, to, sizeof name - strlen(name) - 1);
+        to = name;
+    }
+    struct stat info;
+    if (!lies_under("VARDELIO_TEST_BAD_RENAMES_UNDER", to) || lstat(to, &info) != 0
+        || !S_ISDIR(info.st_mode))
+        return;
+    nftw(to, lose, 16, FTW_DEPTH | FTW_PHYS);
+}
+
+int rename(const char* from, const char* to)
+{
+    const int done = ((int (*)(const char*, const char*))dlsym(RTLD_NEXT, "rename"))(from, to);
+    if (done == 0)
+        lose_what_it_holds(to);
+    return done;
+}
+
+int renameat2(int fromDir, const char* from, int toDir, const char* to, unsigned int flags)
+{
+    const int done = ((int (*)(int, const char*, int, const char*, unsigned int))dlsym(
+        RTLD_NEXT, "renameat2"))(fromDir, from, toDir, to, flags);
+    if (done == 0 && toDir == AT_FDCWD)
+        lose_what_it_holds(to);
+    return done;
+}
