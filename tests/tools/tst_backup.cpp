@@ -1258,6 +1258,73 @@ private Q_SLOTS:
         QCOMPARE(filesUnder(school.data()), backedUp);
     }
 
+    // A restore cut off at its last step, the copy about to take the data
+    // folder's name, while something made the data folder again (a mkdir,
+    // an earlier version): whatever runs next puts the backup's copy in
+    // place of the empty folder, and never takes the data for as it was nor
+    // makes a new school over the one set aside.
+    void restoreCutOffWhileTheDataFolderIsMadeAgain_data()
+    {
+        QTest::addColumn<QString>("next");
+        QTest::newRow("the backup tool") << "backup";
+        QTest::newRow("the database maker") << "maker";
+    }
+    void restoreCutOffWhileTheDataFolderIsMadeAgain()
+    {
+        QFETCH(QString, next);
+        QTemporaryDir pristine;
+        const QString scenario = pristine.filePath(QStringLiteral("home"));
+        School school(scenario);
+        QVERIFY(school.run({ school.usb() }).exitCode == 0);
+        const QString backupName = school.backups().value(0);
+        const QMap<QString, QByteArray> backedUp = filesUnder(school.data());
+        addStudent(school.data(QStringLiteral("vardelio.db")), QStringLiteral("2"));
+        const QMap<QString, QByteArray> before = filesUnder(school.data());
+        QTemporaryDir work;
+        const QString trial = work.filePath(QStringLiteral("trial"));
+        testing::copyFolder(scenario, trial);
+        const testing::StepCounter steps(work.path());
+        QProcessEnvironment env = toolEnvironment(trial);
+        steps.addTo(env);
+        const ToolRun whole
+            = testing::runTool(QDir(trial).filePath(QStringLiteral("vardelio/vardelio-backup")),
+                { QStringLiteral("--restore"),
+                    QDir(trial).filePath(QStringLiteral("usb/") + backupName) },
+                env);
+        QVERIFY2(whole.exitCode == 0, qPrintable(whole.described()));
+        const int n = firstStepMatching(steps.logFile(),
+            QStringLiteral("^rename\\w* .*/data_folder <- .*/\\.data_folder\\.restored$"));
+        QVERIFY(n > 0);
+
+        steps.reset();
+        env = school.environment();
+        steps.addTo(env, 0, n);
+        QProcess tool;
+        tool.setProcessEnvironment(env);
+        tool.start(school.tool(),
+            { QStringLiteral("--restore"), QDir(school.usb()).filePath(backupName) });
+        QVERIFY(tool.waitForStarted());
+        const qint64 pid = tool.processId();
+        QTRY_VERIFY_WITH_TIMEOUT(isStopped(pid) || tool.state() == QProcess::NotRunning, 120000);
+        QVERIFY2(isStopped(pid), qPrintable(tool.readAllStandardError()));
+        QVERIFY(QDir().mkpath(school.data()));
+        ::kill(pid_t(pid), SIGKILL);
+        QVERIFY(tool.waitForFinished(120000));
+
+        const ToolRun after = next == QLatin1String("backup")
+            ? school.run({ school.usb() })
+            : testing::runTool(QStringLiteral(TOOLS_FOR_TESTS "/vardelio-makedb"),
+                { school.folder() }, school.environment());
+        QVERIFY2(after.exitCode == 0, qPrintable(after.described()));
+        QVERIFY2(after.out.contains(QLatin1String("Finished putting back a backup"))
+                && !after.out.contains(QLatin1String("is as it was"))
+                && !after.out.contains(QLatin1String("First administrator")),
+            qPrintable(after.described()));
+        QCOMPARE(filesUnder(school.data()), backedUp);
+        QCOMPARE(school.keptAside().size(), 1);
+        QCOMPARE(filesUnder(QDir(school.folder()).filePath(school.keptAside().first())), before);
+    }
+
     // A data folder that several accounts share through a group: the
     // restored one keeps its owner, group and mode, and everything in it
     // gets what that folder gives what is made in it (the group's rights
