@@ -1250,7 +1250,7 @@ private Q_SLOTS:
             << "exportWeakButton" << 0 << 1 << false << false
             << student + QStringList { "المادة", "المستوى", "ملاحظات" } << 2;
         QTest::newRow("draft") << "exportWeakDraftButton" << 0 << 0 << false << true
-                               << student + QStringList { "مواد الصعف" } << 3;
+                               << student + QStringList { "مواد الضعف" } << 3;
         QTest::newRow("subjects, per level")
             << "exportSubjectsButton" << 1 << 0 << false << true
             << QStringList { "م", "المادة", "عدد الطلاب", kNotPassed, "نسبة", kCapable, "نسبة",

@@ -167,7 +167,7 @@ private Q_SLOTS:
         QTest::newRow("boys") << "بنين" << QStringList { "", "", "هو أحد الطلاب المنتظمين", "" }
                               << QStringList { "", "", "ي" };
         QTest::newRow("girls") << "بنات"
-                               << QStringList { "ة", "ا", "هي أحدى الطالبات المنتظمات", "ت" }
+                               << QStringList { "ة", "ا", "هي إحدى الطالبات المنتظمات", "ت" }
                                << QStringList { "ة", "ا", "ت" };
         QTest::newRow("empty") << "" << QStringList { "", "", "", "" }
                                << QStringList { "", "", "" };
@@ -210,7 +210,7 @@ private Q_SLOTS:
         const QString text = filledText(letters::kCertificateTemplate, school(boyGirl));
         QCOMPARE(text.contains(QStringLiteral("هو أحد الطلاب المنتظمين")),
             boyGirl == QStringLiteral("بنين"));
-        QCOMPARE(text.contains(QStringLiteral("هي أحدى الطالبات المنتظمات")),
+        QCOMPARE(text.contains(QStringLiteral("هي إحدى الطالبات المنتظمات")),
             boyGirl == QStringLiteral("بنات"));
     }
 

@@ -464,7 +464,7 @@ void TestPrimaryReports::draftGathersEachStudentsSubjects()
     QStringList header;
     for (int c = 0; c < 5; ++c)
         header << textOf(cellOf(table, 0, c));
-    QCOMPARE(header, QStringList({ "م", "الاسم", "الصف", "الفصل", "مواد الصعف" }));
+    QCOMPARE(header, QStringList({ "م", "الاسم", "الصف", "الفصل", "مواد الضعف" }));
     QCOMPARE(int(rowsOf(table).size()), 4 + 1);
     QCOMPARE(textOf(cellOf(table, 1, 1)), QStringLiteral("سعد"));
     QCOMPARE(

@@ -496,7 +496,7 @@ void TestReports::draftHeadersAndWeakSubjects()
     QStringList header;
     for (int c = 0; c < 5; ++c)
         header << textOf(cellOf(table, 0, c));
-    QCOMPARE(header, QStringList({ "م", "الاسم", "الصف", "الفصل", "مواد الصعف" }));
+    QCOMPARE(header, QStringList({ "م", "الاسم", "الصف", "الفصل", "مواد الضعف" }));
     QCOMPARE(textOf(cellOf(table, 1, 1)), QStringLiteral("سعد"));
     QCOMPARE(textOf(cellOf(table, 1, 3)), QStringLiteral("2"));
     QCOMPARE(

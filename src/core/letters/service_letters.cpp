@@ -32,7 +32,7 @@ CertificateWording certificateWording(const QString& boyGirl)
         return { {}, {}, QStringLiteral("هو أحد الطلاب المنتظمين"), {} };
     if (boyGirl == kGirls)
         return { QStringLiteral("ة"), QStringLiteral("ا"),
-            QStringLiteral("هي أحدى الطالبات المنتظمات"), QStringLiteral("ت") };
+            QStringLiteral("هي إحدى الطالبات المنتظمات"), QStringLiteral("ت") };
     return {};
 }
 

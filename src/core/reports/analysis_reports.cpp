@@ -99,7 +99,7 @@ Document weakStudentsDraftReport(const app::SchoolSettings& settings,
     layout.table.columns = 5;
     layout.table.percents = { 5, 20, 10, 5, 60 };
     layout.table.fixedHeaders = { QStringLiteral("م"), QStringLiteral("الاسم"),
-        QStringLiteral("الصف"), QStringLiteral("الفصل"), QStringLiteral("مواد الصعف") };
+        QStringLiteral("الصف"), QStringLiteral("الفصل"), QStringLiteral("مواد الضعف") };
     layout.table.copyGridHeader = false;
     layout.table.rowCells = [](const analysis::ResultTable& result, int row) {
         using analysis::Column;
