@@ -42,6 +42,9 @@ if [ "${WITH_TEST_PACKAGES:-0}" = 1 ]; then
   packages+=(xvfb xauth)
   # CI checks the sources' format (scripts/check-format.sh).
   packages+=(clang-format)
+  # The launcher the program folder's refresh puts in the desktop's menu is
+  # checked with desktop-file-validate.
+  packages+=(desktop-file-utils)
 fi
 if [ "${WITH_DESKTOP_PACKAGES:-0}" = 1 ]; then
   # The word processor with its windows, speaking Arabic and checking Arabic

@@ -104,14 +104,17 @@ private:
 };
 
 // A tool's environment in a test: the database key `key`, a settings folder
-// of its own under `home`, and no first administrator's password (a new
-// database gets a random one, printed).
+// and a data folder (XDG_DATA_HOME) of its own under `home`, and no first administrator's password
+// (a new database gets a random one, printed).
 inline QProcessEnvironment toolEnvironment(const QString& home, const QString& key)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("VARDELIO_DB_KEY"), key);
     env.remove(QStringLiteral("VARDELIO_ADMIN_PASSWORD"));
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), QDir(home).filePath(QStringLiteral("config")));
+    // The launcher a refresh puts in the desktop's menu goes there too, not
+    // into the menu of the account that runs the tests.
+    env.insert(QStringLiteral("XDG_DATA_HOME"), QDir(home).filePath(QStringLiteral("data")));
     return env;
 }
 

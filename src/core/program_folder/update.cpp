@@ -3,6 +3,7 @@
 #include "core/app/config.h"
 #include "core/platform/docx/zip_package.h"
 #include "core/program_folder/database_files.h"
+#include "core/program_folder/launcher.h"
 #include "core/program_folder/locks.h"
 #include "core/program_folder/make_database.h"
 
@@ -214,6 +215,9 @@ int FolderUpdate::run()
         if (file.isTemplate && file.source != file.name)
             carryBuildTemplate(file);
     }
+    // The launcher needs nothing of the school's data: it is put in place
+    // even when the data cannot be worked on.
+    putLauncher(m_folder);
     try {
         updateData(files);
     } catch (const StepFailed&) {

@@ -10,6 +10,8 @@
 //    with its own is kept, and so is one the school replaced in the build
 //    folder of an earlier version, which is carried into the program folder.
 //    Nothing in data_folder/ is replaced.
+//    The program is then put in the desktop's menu of the account
+//    (launcher.h).
 // 2. A database that an earlier version kept in <build>/data_folder is moved
 //    into the program folder: copied aside, compared byte for byte, put in
 //    place in one step, and only then taken out of the build.
