@@ -202,6 +202,24 @@ private Q_SLOTS:
         QCOMPARE(testing::bytesOf(file), text);
     }
 
+    // A launcher that cannot be written (a file stands where the
+    // applications folder should be) is said in one line; the program
+    // folder is brought up to date all the same.
+    void launcherThatCannotBeWrittenStopsNothing()
+    {
+        const Home home;
+        writeFile(home.applications(), "a file, not a folder");
+        const QString folder = home.path(QStringLiteral("school/vardelio"));
+        const ToolRun run = home.refresh(folder);
+        QVERIFY2(run.exitCode == 0, qPrintable(run.described()));
+        const QStringList said = run.out.split(QLatin1Char('\n'))
+                                     .filter(QStringLiteral("No launcher in the desktop's menu: "));
+        QCOMPARE(said.size(), 1);
+        QVERIFY2(said.first().contains(home.applications()), qPrintable(run.described()));
+        QCOMPARE(testing::bytesOf(under(folder, QStringLiteral("sinbraq"))), QByteArray("sinbraq"));
+        QVERIFY(QFileInfo::exists(under(folder, QStringLiteral("data_folder/vardelio.db"))));
+    }
+
     // desktop-file-validate (desktop-file-utils) finds no error and nothing
     // to warn of in the launcher, whatever the program folder's path holds.
     void launcherIsAValidDesktopEntry_data()
