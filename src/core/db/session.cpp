@@ -70,9 +70,16 @@ bool Session::start(QString* error)
     if (!opening.valid())
         shutdown();
     try {
-        const bool openedAhead = opening.valid();
-        if (openedAhead)
-            opening.get();
+        bool openedAhead = opening.valid();
+        if (openedAhead) {
+            try {
+                opening.get();
+            } catch (const DbError&) {
+                // The file may have been replaced while it opened: what
+                // stands now is opened below, and tells its own failure.
+                openedAhead = false;
+            }
+        }
         // Opened ahead, while the program took the guard of its data: what
         // it opened then may have been set aside since (a backup put back
         // from another program folder), and the school's work must go into
