@@ -300,7 +300,15 @@ private Q_SLOTS:
 
         const QStringList backups = school.backups();
         QCOMPARE(backups.size(), 2);
-        QVERIFY2(backups[1] == backups[0] + QStringLiteral("-2"), qPrintable(backups.join(' ')));
+        // The second takes "-2" after the first's name; only when the two
+        // runs fell on either side of a minute's turn (a slow machine) has
+        // it a later minute's name of its own.
+        const QRegularExpression stamp(
+            QStringLiteral("^vardelio-backup-\\d{4}-\\d{2}-\\d{2}-\\d{4}$"));
+        QVERIFY2(backups[1] == backups[0] + QStringLiteral("-2")
+                || (stamp.match(backups[0]).hasMatch() && stamp.match(backups[1]).hasMatch()
+                    && backups[1] > backups[0]),
+            qPrintable(backups.join(' ')));
         const QMap<QString, QMap<QString, QByteArray>> expected { { backups[0], first },
             { backups[1], second } };
         for (const QString& name : backups) {
