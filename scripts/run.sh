@@ -15,6 +15,7 @@ folder=$(bash "$(dirname "$0")/program-folder.sh")
 cd "$(dirname "$0")/.."
 WITH_DESKTOP_PACKAGES=1 bash scripts/setup.sh --program-only
 build/vardelio-update-folder build "$folder"
+echo "The program folder runs version $(cat "$folder/version.txt")"
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
   echo "The program is ready in $folder, but it is a desktop program and needs a desktop" >&2
   echo "session to show its windows: no display was found (DISPLAY and WAYLAND_DISPLAY are" >&2

@@ -45,6 +45,8 @@ if [ "${WITH_TEST_PACKAGES:-0}" = 1 ]; then
   # The launcher the program folder's refresh puts in the desktop's menu is
   # checked with desktop-file-validate.
   packages+=(desktop-file-utils)
+  # The version a build notes is checked in a git clone of the test's own.
+  packages+=(git)
 fi
 if [ "${WITH_DESKTOP_PACKAGES:-0}" = 1 ]; then
   # The word processor with its windows, speaking Arabic and checking Arabic
