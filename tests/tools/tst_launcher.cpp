@@ -158,6 +158,15 @@ private Q_SLOTS:
         QCOMPARE(entry.value(QStringLiteral("Terminal")), QStringLiteral("false"));
         const QString icon = entry.value(QStringLiteral("Icon"));
         QVERIFY2(icon.startsWith(programFolder + QLatin1Char('/')), qPrintable(icon));
+        // A PNG, which every menu reads, named without spaces: IceWM's menu
+        // splits an entry's icon at a space and then drops the entry.
+        const QString iconName = icon.mid(programFolder.size() + 1);
+        QVERIFY2(iconName.endsWith(QStringLiteral(".png")) && !iconName.contains(QLatin1Char(' ')),
+            qPrintable(icon));
+        // The program's build puts that icon in every program folder.
+        const QByteArray listed = testing::bytesOf(
+            QDir(QStringLiteral(TOOLS_FOR_TESTS)).filePath(QStringLiteral("../program_files.txt")));
+        QVERIFY2(listed.contains("own\t" + iconName.toUtf8() + '\n'), listed.constData());
     }
 
     // A later run leaves a launcher that holds what it should as it is, and

@@ -11,8 +11,11 @@ namespace program_folder {
 
 namespace {
 
-// The ready-made logo the program folder holds (program_files.txt).
-const char* const kIcon = "doc/Zorederu vu Zazududad.gif";
+// The program's icon, which the program folder holds (program_files.txt):
+// the ready-made logo as a PNG, the format every menu reads, under a name
+// without spaces, since some menus (IceWM's) split an entry's icon at them
+// and then drop the entry.
+const char* const kIcon = "doc/sinbraq.png";
 
 // The folder of the account's data files: an XDG_DATA_HOME that is not
 // absolute is no setting at all (XDG Base Directory).
