@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <QGlyphRun>
+#include <QIcon>
+#include <QImage>
 #include <QRawFont>
 #include <QTest>
 #include <QTextLayout>
@@ -61,6 +63,20 @@ private Q_SLOTS:
             QVERIFY2(
                 drawn == QLatin1String("Noto Sans") || drawn == QLatin1String("Noto Sans Arabic"),
                 qPrintable(drawn));
+    }
+
+    // Every window carries the program's icon, as the desktop's menu does.
+    void windowsCarryTheProgramsIcon()
+    {
+        const QIcon icon = QApplication::windowIcon();
+        QVERIFY(!icon.isNull());
+        const QImage drawn = icon.pixmap(64, 64).toImage();
+        QCOMPARE(drawn.size(), QSize(64, 64));
+        const QImage expected
+            = QImage(QStringLiteral(SOURCE_ROOT "/resources/program_folder/doc/sinbraq.png"))
+                  .scaled(64, 64, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                  .convertToFormat(drawn.format());
+        QCOMPARE(drawn.pixel(32, 32), expected.pixel(32, 32));
     }
 };
 

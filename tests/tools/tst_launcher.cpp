@@ -164,8 +164,7 @@ private Q_SLOTS:
         QVERIFY2(iconName.endsWith(QStringLiteral(".png")) && !iconName.contains(QLatin1Char(' ')),
             qPrintable(icon));
         // The program's build puts that icon in every program folder.
-        const QByteArray listed = testing::bytesOf(
-            QDir(QStringLiteral(TOOLS_FOR_TESTS)).filePath(QStringLiteral("../program_files.txt")));
+        const QByteArray listed = testing::bytesOf(QStringLiteral(BUILD_ROOT "/program_files.txt"));
         QVERIFY2(listed.contains("own\t" + iconName.toUtf8() + '\n'), listed.constData());
     }
 

@@ -32,16 +32,28 @@
 #include "gui/users/users_window.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QPalette>
 #include <QTranslator>
+
+// The windows' icon is compiled into the window library's resources; a static
+// library must register them explicitly.
+static void initWindowResources()
+{
+    Q_INIT_RESOURCE(windows);
+}
 
 namespace app {
 
 void setupApplication(QApplication& application)
 {
     QApplication::setStyle(new ui::ProgramStyle);
+    // The program's icon on every window, as the desktop's menu shows it,
+    // rather than the window manager's sign of a window without one.
+    initWindowResources();
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/sinbraq.png")));
     QApplication::setLayoutDirection(Qt::RightToLeft);
     QLocale::setDefault(QLocale(QLocale::Arabic, QLocale::SaudiArabia));
     QPalette palette = QApplication::palette();
