@@ -42,6 +42,9 @@ if [ "${WITH_TEST_PACKAGES:-0}" = 1 ]; then
   packages+=(xvfb xauth)
   # CI checks the sources' format (scripts/check-format.sh).
   packages+=(clang-format)
+  # A test closes a window as its window manager does, through Qt's platform
+  # interface, whose headers come with Qt's private ones.
+  packages+=(qt6-base-private-dev)
   # The launcher the program folder's refresh puts in the desktop's menu is
   # checked with desktop-file-validate.
   packages+=(desktop-file-utils)

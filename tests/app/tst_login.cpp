@@ -3,6 +3,7 @@
 #include "gui/app/instructions_window.h"
 #include "gui/app/login_window.h"
 #include "gui/app/main_window.h"
+#include "gui/ui/message.h"
 #include "gui/ui/screen_fit.h"
 #include "support/find_part.h"
 #include "support/laptop_screen.h"
@@ -10,13 +11,19 @@
 #include "support/program_folder.h"
 #include "support/render_dir.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QtTest>
+#ifdef HAVE_QT_PLATFORM_INTERFACE
+#include <qpa/qwindowsysteminterface.h>
+#endif
 
 Q_DECLARE_METATYPE(db::DbFailure)
+Q_DECLARE_METATYPE(ui::MsgAnswer)
 
 namespace {
 void addUser(const testing::ProgramFolder& folder, const QString& name, const QString& password,
@@ -24,6 +31,18 @@ void addUser(const testing::ProgramFolder& folder, const QString& name, const QS
 {
     folder.exec("INSERT INTO users (user_nam, user_pass, user_cod, Right_0) VALUES (?, ?, ?, 0)",
         { name, users::hashPassword(password), code });
+}
+
+// Logs in as the first administrator through the login window, on a first
+// start: the main window shows, disabled under the instructions.
+app::MainWindow* logInFirstTime(testing::AppSession& session)
+{
+    auto* form = session.windows().load<app::LoginWindow>();
+    form->show();
+    QTest::keyClicks(testing::part<QLineEdit>(*form, "nameBox"), testing::kAdminName);
+    QTest::keyClicks(testing::part<QLineEdit>(*form, "passwordBox"), testing::kAdminPassword);
+    QTest::mouseClick(testing::part<QPushButton>(*form, "okButton"), Qt::LeftButton);
+    return session.windows().find<app::MainWindow>();
 }
 }
 
@@ -167,6 +186,69 @@ private Q_SLOTS:
         auto* instructions = session->windows().find<app::InstructionsWindow>();
         QCOMPARE(instructions && instructions->isVisible(), shown);
         QCOMPARE(main->isEnabled(), !shown);
+    }
+
+    // The main window's close box, while the instructions show over the
+    // main window, asks the exit question as at any other time; the window
+    // manager's close comes as Qt's platform layer hands it over, which Qt
+    // drops for a window that a modal one blocks.
+    void closeBoxUnderTheInstructions_data()
+    {
+        QTest::addColumn<ui::MsgAnswer>("answer");
+        QTest::newRow("yes") << ui::MsgAnswer::Yes;
+        QTest::newRow("no") << ui::MsgAnswer::No;
+    }
+
+    void closeBoxUnderTheInstructions()
+    {
+#ifndef HAVE_QT_PLATFORM_INTERFACE
+        QFAIL("this test closes the main window as a window manager does, through Qt's platform "
+              "interface: install the Debian package qt6-base-private-dev");
+#else
+        QFETCH(ui::MsgAnswer, answer);
+        testing::ProgramFolder folder;
+        auto session = folder.session(false);
+        app::MainWindow* main = logInFirstTime(*session);
+        QVERIFY(main && QTest::qWaitForWindowExposed(main));
+        auto* instructions = session->windows().find<app::InstructionsWindow>();
+        QVERIFY(instructions && instructions->isVisible());
+        QVERIFY(!main->isEnabled());
+
+        ui::MessageHook hook;
+        hook.answerNext(answer);
+        QSignalSpy exit(
+            session->windows().find<app::LoginWindow>(), &app::LoginWindow::exitRequested);
+        QWindowSystemInterface::handleCloseEvent(main->windowHandle());
+        QWindowSystemInterface::flushWindowSystemEvents();
+        QCOMPARE(hook.texts(), QStringList { "هل تريد بالفعل إنهاء البرنامج ؟" });
+        QCOMPARE(exit.count(), answer == ui::MsgAnswer::Yes ? 1 : 0);
+        if (answer == ui::MsgAnswer::No) {
+            QVERIFY(main->isVisible());
+            QVERIFY(!main->isEnabled());
+            QVERIFY(instructions->isVisible());
+        }
+#endif
+    }
+
+    // The instructions come forward whenever the main window under them is
+    // activated (clicked, or chosen in the desktop's window list).
+    void instructionsComeForwardFromTheMainWindow()
+    {
+        testing::ProgramFolder folder;
+        auto session = folder.session(false);
+        app::MainWindow* main = logInFirstTime(*session);
+        auto* instructions = session->windows().find<app::InstructionsWindow>();
+        QVERIFY(main && instructions && instructions->isVisible());
+        QVERIFY(QTest::qWaitForWindowActive(instructions));
+        main->activateWindow();
+        QCoreApplication::processEvents(); // the main window's activation
+        QTRY_COMPARE(QApplication::activeWindow(), instructions);
+        // Once read, the instructions leave the main window to itself.
+        QTest::mouseClick(testing::part<QPushButton>(*instructions, "readButton"), Qt::LeftButton);
+        QVERIFY(main->isEnabled());
+        QTRY_COMPARE(QApplication::activeWindow(), main);
+        QCoreApplication::processEvents();
+        QCOMPARE(QApplication::activeWindow(), main);
     }
 
     void instructionsRememberTheTick_data()

@@ -2,7 +2,9 @@
 // owned by that window: a dialog window transient for it (on X11 Qt tells the
 // window manager WM_TRANSIENT_FOR only for dialogs) and modal to it, so that
 // any window manager keeps it above the window it blocks and brings it back
-// when that window is clicked. Each is opened as the program opens it.
+// when that window is clicked. The instructions alone are not modal to the
+// main window, whose close box still asks whether to end: the main window
+// waits disabled. Each is opened as the program opens it.
 
 #include "analysis/school.h"
 #include "gui/app/application.h"
@@ -99,6 +101,7 @@ struct Row
     Open open;
     bool loggedIn = true;
     bool analysisSchool = false; // a school with results to analyse
+    bool modal = true; // or the window it blocks is disabled
 };
 
 void click(QWidget& window, const char* button)
@@ -159,7 +162,10 @@ private slots:
     {
         QTest::addColumn<Row>("row");
         QTest::newRow("welcome window over the main window")
-            << Row { isA<app::InstructionsWindow>(), logIn, false };
+            << Row { .isWatched = isA<app::InstructionsWindow>(),
+                   .open = logIn,
+                   .loggedIn = false,
+                   .modal = false };
         QTest::newRow("date picker over the students window")
             << Row { isA<calendar::DatePicker>(), [](testing::AppSession& session) -> QWidget* {
                         auto* students = shownWindow<people::StudentsWindow>(session);
@@ -230,8 +236,10 @@ private slots:
         // owned by the window it blocks,
         QVERIFY(shown.owner);
         QCOMPARE(shown.owner.data(), blocked->windowHandle());
-        // and modal to it, or to the whole program.
-        QVERIFY(shown.modality != Qt::NonModal);
+        // and modal to it, or to the whole program; else it keeps it disabled.
+        QCOMPARE(shown.modality != Qt::NonModal, row.modal);
+        if (!row.modal)
+            QVERIFY(!blocked->isEnabled());
         session->windows().unloadAll();
     }
 

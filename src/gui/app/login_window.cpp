@@ -253,8 +253,9 @@ void LoginWindow::logIn()
     if (dontShow.isEmpty()) {
         main->setEnabled(false);
         if (QWidget* instructions = m_windows.load<InstructionsWindow>()) {
-            // Above the main window it keeps waiting, whatever the desktop.
-            ui::setOwner(instructions, main);
+            // Above the main window it keeps waiting, whatever the desktop;
+            // the main window's close box still asks whether to end.
+            ui::setOwner(instructions, main, ui::OwnerCloseBox::Works);
             instructions->show();
             instructions->raise();
             instructions->activateWindow();
