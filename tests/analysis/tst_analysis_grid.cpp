@@ -4,11 +4,15 @@
 #include "gui/app/application.h"
 #include "support/render_dir.h"
 #include "support/result_text.h"
+#include "whole_cells.h"
 
 #include <QApplication>
+#include <QHeaderView>
+#include <QScrollBar>
 #include <QtTest>
 
 using namespace analysis;
+using namespace testing;
 
 namespace {
 
@@ -42,6 +46,50 @@ ColumnLook twoShaded(Column kind)
         return { 100, CellAlign::Centre, false };
     }
 }
+
+const QString kLongSubject = QStringLiteral("التربية البدنية و الدفاع عن النفس");
+
+// The subjects counted in the subjects grid's look: the number, the subject,
+// the students counted, then a count and a share of each of five grades.
+ResultTable subjectsTable(const QStringList& subjects)
+{
+    ResultTable t;
+    t.columns << ResultColumn { Column::Serial, QStringLiteral("م") }
+              << ResultColumn { Column::Subject, QStringLiteral("المادة") }
+              << ResultColumn { Column::Students, QStringLiteral("عدد الطلاب") };
+    for (const char* grade : { "ضعيف", "مقبول", "جيد", "جيد جداً", "ممتاز" })
+        t.columns << ResultColumn { Column::GradeCount, grade }
+                  << ResultColumn { Column::GradeShare, QStringLiteral("نسبة") };
+    for (int s = 0; s < subjects.size(); ++s) {
+        QList<Value> row { Value(qint64(s + 1)), Value(subjects.at(s)), Value(qint64(30)) };
+        for (int g = 0; g < 5; ++g)
+            row << Value(qint64(6)) << Value::share(6, 30);
+        t.rows << row;
+    }
+    return t;
+}
+
+// A grid filling a right-to-left window of its own, sized by its viewport's width.
+struct ShownGrid
+{
+    explicit ShownGrid(const GridLook& look)
+        : grid(new AnalysisGrid(look, &window))
+    {
+        window.setLayoutDirection(Qt::RightToLeft);
+        window.resize(1400, 400);
+        grid->resize(1400, 400);
+        window.show();
+    }
+    void setViewportWidth(int width)
+    {
+        grid->resize(width + grid->width() - grid->viewport()->width(), grid->height());
+        window.resize(grid->size());
+        QApplication::processEvents();
+    }
+
+    QWidget window;
+    AnalysisGrid* grid;
+};
 
 } // namespace
 
@@ -139,6 +187,110 @@ private Q_SLOTS:
         QVERIFY(first.right() > grid->viewport()->width() / 2);
         QVERIFY(testing::saveRender(&window,
             QStringLiteral("grid_298_rows_%1").arg(shownWhileFilled ? "shown" : "hidden")));
+    }
+
+    void longNameTakesTheRoomThereIs()
+    {
+        ShownGrid shown(subjectsLook);
+        QVERIFY(QTest::qWaitForWindowExposed(&shown.window));
+        AnalysisGrid& grid = *shown.grid;
+        const ResultTable t = subjectsTable({ QStringLiteral("الرياضيات"), kLongSubject });
+        grid.showTable(t);
+        const QList<int> design = designWidths(grid);
+        int designTotal = 0;
+        for (int width : design)
+            designTotal += width;
+        const int needed = wholeWidth(grid, kLongSubject);
+        QVERIFY2(needed > design.at(1), qPrintable(QString::number(needed)));
+        shown.setViewportWidth(designTotal + 300);
+        grid.showTable(t);
+        QApplication::processEvents();
+        QVERIFY(testing::saveRender(&shown.window, QStringLiteral("grid_long_subject_room")));
+
+        // Room to spare: the subject's column as wide as its longest name,
+        // the others as designed, all in view.
+        QList<int> widths = columnWidths(grid);
+        QVERIFY2(widths.at(1) >= needed,
+            qPrintable(QStringLiteral("%1 < %2").arg(widths.at(1)).arg(needed)));
+        QVERIFY(widths.at(1) >= cellsWidth(grid, 1));
+        QVERIFY(widths.at(1) < needed + 10); // no wider than it needs
+        widths[1] = design.at(1);
+        QCOMPARE(widths, design);
+        QVERIFY(totalWidth(grid) <= grid.viewport()->width());
+
+        // Too little room: the column takes all there is and the name is cut,
+        // its cell showing the whole name in its tooltip.
+        const int room = (needed - design.at(1)) / 2;
+        shown.setViewportWidth(designTotal + room);
+        QCOMPARE(grid.columnWidth(1), design.at(1) + room);
+        QCOMPARE(totalWidth(grid), grid.viewport()->width());
+        QCOMPARE(grid.horizontalScrollBar()->maximum(), 0);
+        QCOMPARE(toolTipOf(grid, 1, 1), kLongSubject);
+        QVERIFY(testing::saveRender(&shown.window, QStringLiteral("grid_long_subject_cut")));
+        // No room at all: the design widths, the name in the tooltip.
+        shown.setViewportWidth(designTotal - 100);
+        QCOMPARE(columnWidths(grid), design);
+        QCOMPARE(toolTipOf(grid, 1, 1), kLongSubject);
+
+        // Room again (the window maximised): the name whole once more.
+        shown.setViewportWidth(designTotal + 300);
+        QVERIFY(grid.columnWidth(1) >= needed);
+        QVERIFY(totalWidth(grid) <= grid.viewport()->width());
+
+        // A table whose names fit keeps the design widths however much room.
+        grid.showTable(subjectsTable({ QStringLiteral("الرياضيات"), QStringLiteral("العلوم") }));
+        QCOMPARE(columnWidths(grid), design);
+    }
+
+    void columnsShareTheRoom()
+    {
+        // A long name and a long class, in a student list.
+        ShownGrid shown(studentListLook);
+        QVERIFY(QTest::qWaitForWindowExposed(&shown.window));
+        AnalysisGrid& grid = *shown.grid;
+        const QString name = QStringLiteral("عبدالرحمن عبدالعزيز عبدالله عبدالكريم آل عبداللطيف");
+        const QString s_class = QStringLiteral("الأول متوسط تحفيظ القرآن الكريم (مسائي)");
+        const ResultTable t = textTable(
+            { "م", "الاسم", "الصف" }, { { "1", name, s_class }, { "2", "بدر", "الأول" } });
+        grid.showTable(t);
+        const QList<int> design = designWidths(grid);
+        const int nameWants = wholeWidth(grid, name) - design.at(1);
+        const int classWants = wholeWidth(grid, s_class) - design.at(2);
+        QVERIFY(nameWants > 20 && classWants > 20);
+        // Less room than either wants: each takes half of it.
+        const int room = 2 * std::min(nameWants, classWants) - 10;
+        shown.setViewportWidth(design.at(0) + design.at(1) + design.at(2) + room);
+        grid.showTable(t);
+        QApplication::processEvents();
+        const int nameGot = grid.columnWidth(1) - design.at(1);
+        const int classGot = grid.columnWidth(2) - design.at(2);
+        QCOMPARE(grid.columnWidth(0), design.at(0));
+        QCOMPARE(nameGot + classGot, room);
+        QVERIFY2(std::abs(nameGot - classGot) <= 1,
+            qPrintable(QStringLiteral("%1 and %2 of %3").arg(nameGot).arg(classGot).arg(room)));
+        QCOMPARE(toolTipOf(grid, 0, 1), name);
+        QCOMPARE(toolTipOf(grid, 0, 2), s_class);
+    }
+
+    void userWidthKeptUntilTheNextTable()
+    {
+        ShownGrid shown(subjectsLook);
+        QVERIFY(QTest::qWaitForWindowExposed(&shown.window));
+        AnalysisGrid& grid = *shown.grid;
+        const ResultTable t = subjectsTable({ kLongSubject });
+        shown.setViewportWidth(1500);
+        grid.showTable(t);
+        const int fitted = grid.columnWidth(1);
+        QVERIFY(fitted > designWidths(grid).at(1));
+        // The user narrows the column (as a drag of its edge does); the
+        // window's next size leaves it so.
+        grid.horizontalHeader()->resizeSection(1, 120);
+        shown.setViewportWidth(1400);
+        QCOMPARE(grid.columnWidth(1), 120);
+        QCOMPARE(toolTipOf(grid, 0, 1), kLongSubject);
+        // The next table is fitted afresh.
+        grid.showTable(t);
+        QCOMPARE(grid.columnWidth(1), fitted);
     }
 
     void wheelPagesTheGrid()

@@ -19,6 +19,7 @@
 #include "gui/reports/report_export.h"
 #include "gui/ui/message.h"
 #include "gui/ui/progress_window.h"
+#include "gui/ui/screen_fit.h"
 #include "gui/ui/wheel_scroll.h"
 #include "primary_school.h"
 #include "school.h"
@@ -26,6 +27,7 @@
 #include "support/find_part.h"
 #include "support/render_dir.h"
 #include "support/result_text.h"
+#include "whole_cells.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -1145,6 +1147,74 @@ private Q_SLOTS:
                                            .arg(reading.marks.at(c).at(r).value)));
                 }
             }
+        }
+    }
+
+    // The laptop's screen, 1366×768: a subject's name that is wider than
+    // its column's design width takes the room the grid has left beside the
+    // columns, and is cut only where there is none, its cell then showing the
+    // whole name in its tooltip.
+    void subjectNamesShowWholeWhereThereIsRoom_data()
+    {
+        QTest::addColumn<Stage>("stage");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("roomEnough");
+        for (Stage stage : kStages) {
+            stageRow(stage, "1366x768") << QSize(1366, 768) << true;
+            // Maximised: the screen's free area (its panel left out) less the
+            // window's frame.
+            stageRow(stage, "maximised") << QSize(1366, 728).shrunkBy(ui::kFrameAllowance) << true;
+            // The size the window opens with; only the primary window's grid,
+            // with four levels to the intermediate's five grades, has room there.
+            stageRow(stage, "1100x680") << QSize(1100, 680) << (stage == Stage::Primary);
+        }
+    }
+    void subjectNamesShowWholeWhereThereIsRoom()
+    {
+        QFETCH(Stage, stage);
+        QFETCH(QSize, size);
+        QFETCH(bool, roomEnough);
+        const QString name = QStringLiteral("التربية البدنية و الدفاع عن النفس");
+        analysis::AnalysisWindowBase* form = openLargeClass(stage);
+        QVERIFY(form);
+        clickTab(part<QTabBar>(*form, "analysisTabs"), analysis::AnalysisWindowBase::SubjectsTab);
+        QTest::mouseClick(part<QPushButton>(*form, "showSubjectsButton"), Qt::LeftButton);
+        form->resize(size);
+        QApplication::processEvents();
+        QCOMPARE(form->size(), size);
+        QVERIFY(testing::saveRender(form,
+            QStringLiteral("%1_long_subject_%2x%3")
+                .arg(stageWindow(stage).renderPrefix)
+                .arg(size.width())
+                .arg(size.height())));
+        AnalysisGrid* grid = part<AnalysisGrid>(*form, "subjectsGrid");
+        QCOMPARE(grid->gridRowCount(), 9);
+        int row = 1;
+        while (row < grid->gridRowCount() && grid->cellText(row, 1) != name)
+            ++row;
+        QVERIFY(row < grid->gridRowCount());
+        const QList<int> design = designWidths(*grid);
+        int designTotal = 0;
+        for (int width : design)
+            designTotal += width;
+        const int needed = wholeWidth(*grid, name);
+        QVERIFY2(needed > design.at(1), qPrintable(QString::number(needed)));
+        const int room = grid->viewport()->width() - designTotal;
+        QCOMPARE(room >= needed - design.at(1), roomEnough);
+        QList<int> widths = columnWidths(*grid);
+        if (roomEnough) {
+            // Whole, the other columns as designed, all in view.
+            QVERIFY2(widths.at(1) >= needed,
+                qPrintable(QStringLiteral("%1 < %2").arg(widths.at(1)).arg(needed)));
+            QVERIFY(widths.at(1) >= cellsWidth(*grid, 1));
+            widths[1] = design.at(1);
+            QCOMPARE(widths, design);
+            QVERIFY(totalWidth(*grid) <= grid->viewport()->width());
+        } else {
+            // Cut, in all the room there is, the whole name in its tooltip.
+            QCOMPARE(widths.at(1), design.at(1) + std::max(room, 0));
+            grid->scrollTo(grid->model()->index(row - 1, 1));
+            QCOMPARE(toolTipOf(*grid, row - 1, 1), name);
         }
     }
 

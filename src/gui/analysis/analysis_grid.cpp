@@ -5,8 +5,11 @@
 #include "gui/ui/wheel_scroll.h"
 
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QScrollBar>
 #include <QStyleOptionHeader>
+#include <QStyledItemDelegate>
+#include <QToolTip>
 #include <algorithm>
 
 namespace analysis {
@@ -51,6 +54,45 @@ protected:
     }
 };
 
+// A cell too narrow for its text shows the whole text in its tooltip.
+class CutTextTips : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+        const QModelIndex& index) override
+    {
+        if (event->type() != QEvent::ToolTip || !index.isValid())
+            return QStyledItemDelegate::helpEvent(event, view, option, index);
+        const bool cut = sizeHint(option, index).width() > option.rect.width();
+        QToolTip::showText(event->globalPos(), cut ? index.data().toString() : QString(),
+            view->viewport(), option.rect);
+        event->setAccepted(cut);
+        return true;
+    }
+};
+
+// Adds to `widths` what each column `needs` beyond its width, as far as
+// `room` goes: the columns that need least are served first, none given
+// more than an even share of what remains.
+QList<int> shareRoom(QList<int> widths, const QList<int>& needs, int room)
+{
+    QList<int> wanting;
+    for (int c = 0; c < widths.size(); ++c)
+        if (needs.value(c) > widths.at(c))
+            wanting << c;
+    const auto want = [&](int c) { return needs.at(c) - widths.at(c); };
+    std::sort(wanting.begin(), wanting.end(), [&](int a, int b) { return want(a) < want(b); });
+    for (int i = 0; i < wanting.size() && room > 0; ++i) {
+        const int c = wanting.at(i);
+        const int given = std::min(want(c), room / int(wanting.size() - i));
+        widths[c] += given;
+        room -= given;
+    }
+    return widths;
+}
+
 } // namespace
 
 AnalysisGrid::AnalysisGrid(const GridLook& look, QWidget* parent)
@@ -59,6 +101,7 @@ AnalysisGrid::AnalysisGrid(const GridLook& look, QWidget* parent)
 {
     setHorizontalHeader(new WrappingHeader(this));
     setModel(m_model);
+    setItemDelegate(new CutTextTips(this));
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -68,6 +111,11 @@ AnalysisGrid::AnalysisGrid(const GridLook& look, QWidget* parent)
     horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     horizontalHeader()->setHighlightSections(false);
     setWordWrap(false);
+    // A column the user sizes keeps that width until the next table.
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this] {
+        if (!m_fitting)
+            m_fitted = false;
+    });
 }
 
 int AnalysisGrid::gridRowCount() const
@@ -160,18 +208,51 @@ int AnalysisGrid::gridRowHeight(int row) const
 
 void AnalysisGrid::clearGrid()
 {
+    m_fitted = false;
     m_model->clear();
 }
 
 void AnalysisGrid::showTable(const ResultTable& table)
 {
     m_model->showTable(table);
+    m_cellWidths.clear();
     for (int c = 0; c < m_model->columnCount(); ++c)
-        setColumnWidth(c, m_model->columnLook(c).width);
-    // The header row as tall as its headings need at these widths.
-    updateGeometries();
+        m_cellWidths << sizeHintForColumn(c);
+    m_fitted = true;
+    fitColumns();
     setCurrentGridRow(gridRowCount() - 1);
     ui::showFirstRows(this);
+}
+
+void AnalysisGrid::fitColumns()
+{
+    if (!m_fitted || m_fitting)
+        return;
+    m_fitting = true;
+    QList<int> design;
+    int total = 0;
+    for (int c = 0; c < m_model->columnCount(); ++c) {
+        // The header keeps a column at least as wide as its minimum.
+        design << std::max(m_model->columnLook(c).width, horizontalHeader()->minimumSectionSize());
+        total += design.last();
+    }
+    // The header row takes the height its headings need at the new widths;
+    // a scroll bar that comes or goes with it changes the viewport's width,
+    // and the columns are fitted once more to that.
+    for (int pass = 0, width = -1; pass < 2 && width != viewport()->width(); ++pass) {
+        width = viewport()->width();
+        const QList<int> widths = shareRoom(design, m_cellWidths, width - total);
+        for (int c = 0; c < widths.size(); ++c)
+            setColumnWidth(c, widths.at(c));
+        updateGeometries();
+    }
+    m_fitting = false;
+}
+
+void AnalysisGrid::resizeEvent(QResizeEvent* event)
+{
+    QTableView::resizeEvent(event);
+    fitColumns();
 }
 
 void AnalysisGrid::pageScroll(int rotation)

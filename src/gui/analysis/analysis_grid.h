@@ -12,6 +12,12 @@ class ResultModel;
 // The grid of an analysis: a header row over the result's rows, shown
 // through a ResultModel in the grid's look.
 //
+// Each column has the width the grid's look gives it; a column whose cells
+// need more takes it from the room the viewport has left beside the columns,
+// shared with the others that need more, each time a table is shown and the
+// viewport changes size (until the user sizes a column by hand, for the rest
+// of that table). A cell still too narrow shows its whole text in its tooltip.
+//
 // The header row is drawn as the table's header so that it stays in view
 // while the rows scroll. The grid's own functions number rows as the grid
 // shows them, the header row being row 0 and the first data row row 1; the
@@ -52,12 +58,23 @@ public:
     // rotation > 0, towards the last otherwise.
     void pageScroll(int rotation);
 
+protected:
+    // The viewport's new size.
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    void fitColumns();
     void setCurrentGridRow(int row);
     bool isGridRowVisible(int row) const;
     int gridRowHeight(int row) const;
 
     ResultModel* m_model = nullptr;
+    // The widest cell of each column of the table shown.
+    QList<int> m_cellWidths;
+    // The columns follow the viewport's width: a table is shown, and the
+    // user has not sized a column of it.
+    bool m_fitting = false;
+    bool m_fitted = false;
 };
 
 } // namespace analysis
