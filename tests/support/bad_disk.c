@@ -28,6 +28,8 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include "preload_paths.h"
+
 static int lies_under(const char* variable, const char* path)
 {
     const char* under = getenv(variable);
@@ -43,12 +45,8 @@ static int file_under(const char* variable, int fd)
     struct stat info;
     if (syscall(SYS_fstat, fd, &info) != 0 || !S_ISREG(info.st_mode))
         return 0;
-    char link[64];
     char name[4096];
-    snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-    const long got = syscall(SYS_readlinkat, AT_FDCWD, link, name, sizeof name - 1);
-    name[got > 0 ? got : 0] = 0;
-    return lies_under(variable, name);
+    return lies_under(variable, preload_file_of(fd, name, sizeof name));
 }
 
 ssize_t read(int fd, void* data, size_t size)

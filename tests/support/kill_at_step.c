@@ -67,6 +67,8 @@
 #include <unistd.h>
 #include <utime.h>
 
+#include "preload_paths.h"
+
 static pthread_mutex_t counting = PTHREAD_MUTEX_INITIALIZER;
 
 static long number_from(const char* name)
@@ -77,7 +79,8 @@ static long number_from(const char* name)
 
 static void append(const char* path, const char* line)
 {
-    const int fd = (int)syscall(SYS_openat, AT_FDCWD, path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    const int fd
+        = (int)syscall(SYS_openat, AT_FDCWD, path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
     if (fd < 0)
         return;
     syscall(SYS_write, fd, line, strlen(line));
@@ -102,27 +105,11 @@ static long next_step(const char* counter)
 }
 
 /* A name as the log gives it: absolute where it was given relative to the
- * working folder or to a folder descriptor. */
-static const char* full_name(int dir, const char* path, char* name, size_t size)
+ * working folder or to a folder descriptor; a missing one empty. */
+static const char* logged_name(int dir, const char* path, char* name, size_t size)
 {
-    if (!path)
-        return "";
-    if (path[0] == '/')
-        return path;
-    char link[64];
-    if (dir == AT_FDCWD)
-        snprintf(link, sizeof link, "/proc/self/cwd");
-    else
-        snprintf(link, sizeof link, "/proc/self/fd/%d", dir);
-    const long got = syscall(SYS_readlinkat, AT_FDCWD, link, name, size - 1);
-    if (got <= 0)
-        return path;
-    name[got] = 0;
-    if (*path) {
-        strncat(name, "/", size - strlen(name) - 1);
-        strncat(name, path, size - strlen(name) - 1);
-    }
-    return name;
+    const char* full = preload_full_name(dir, path, name, size);
+    return full ? full : "";
 }
 
 static void step_from(const char* call, const char* file, const char* from)
@@ -139,7 +126,8 @@ static void step_from(const char* call, const char* file, const char* from)
             snprintf(line, sizeof line, "%ld %d %s %s\t%s\n", number, (int)getpid(), call,
                 file ? file : "", from);
         else
-            snprintf(line, sizeof line, "%ld %d %s %s\n", number, (int)getpid(), call, file ? file : "");
+            snprintf(
+                line, sizeof line, "%ld %d %s %s\n", number, (int)getpid(), call, file ? file : "");
         append(log, line);
     }
     pthread_mutex_unlock(&counting);
@@ -157,25 +145,16 @@ static void step(const char* call, const char* file)
 static void at_step(const char* call, int dir, const char* path)
 {
     char name[4096];
-    step(call, full_name(dir, path, name, sizeof name));
+    step(call, logged_name(dir, path, name, sizeof name));
 }
 
-static void two_names_step(const char* call, int fromDir, const char* from, int toDir, const char* to)
+static void two_names_step(
+    const char* call, int fromDir, const char* from, int toDir, const char* to)
 {
     char fromName[4096];
     char toName[4096];
-    step_from(call, full_name(toDir, to, toName, sizeof toName),
-        full_name(fromDir, from, fromName, sizeof fromName));
-}
-
-/* The file an open descriptor stands for, for the log. */
-static const char* file_of(int fd, char* name, size_t size)
-{
-    char link[64];
-    snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-    const long got = syscall(SYS_readlinkat, AT_FDCWD, link, name, size - 1);
-    name[got > 0 ? got : 0] = 0;
-    return name;
+    step_from(call, logged_name(toDir, to, toName, sizeof toName),
+        logged_name(fromDir, from, fromName, sizeof fromName));
 }
 
 /* Whether a descriptor is a regular file: writes to pipes and terminals are
@@ -191,7 +170,7 @@ static int regular(int fd)
 static void fd_step(const char* call, int fd)
 {
     char name[4096];
-    step(call, file_of(fd, name, sizeof name));
+    step(call, preload_file_of(fd, name, sizeof name));
 }
 
 static void write_step(const char* call, int fd)
@@ -258,7 +237,12 @@ int openat64(int dir, const char* path, int flags, ...)
 /* What opening a stream with `mode` does to its file: makes or empties it
  * ("w", "a", with "x" or "+" after), writes over it ("r+"), or nothing to
  * count ("r"; a mode the C library refuses). */
-enum stream_change { STREAM_READS, STREAM_UPDATES, STREAM_MAKES };
+enum stream_change
+{
+    STREAM_READS,
+    STREAM_UPDATES,
+    STREAM_MAKES
+};
 
 static enum stream_change stream_change_of(const char* mode)
 {
@@ -284,7 +268,7 @@ static void stream_step(const char* call, const char* path, const char* mode)
     if (change == STREAM_READS)
         return;
     char name[4096];
-    const char* file = full_name(AT_FDCWD, path, name, sizeof name);
+    const char* file = logged_name(AT_FDCWD, path, name, sizeof name);
     if (change == STREAM_MAKES) {
         step(call, file);
         return;
@@ -306,7 +290,7 @@ static void reopen_step(const char* call, const char* path, const char* mode, FI
     if (fd < 0 || !regular(fd))
         return;
     char name[4096];
-    stream_step(call, file_of(fd, name, sizeof name), mode);
+    stream_step(call, preload_file_of(fd, name, sizeof name), mode);
 }
 
 FILE* fopen(const char* path, const char* mode)
@@ -414,8 +398,8 @@ int renameat(int fromDir, const char* from, int toDir, const char* to)
 int renameat2(int fromDir, const char* from, int toDir, const char* to, unsigned int flags)
 {
     /* An exchange is named apart: both names keep a folder, each the other's. */
-    two_names_step((flags & RENAME_EXCHANGE) ? "renameat2-exchange" : "renameat2", fromDir, from,
-        toDir, to);
+    two_names_step(
+        (flags & RENAME_EXCHANGE) ? "renameat2-exchange" : "renameat2", fromDir, from, toDir, to);
     return REAL(renameat2)(fromDir, from, toDir, to, flags);
 }
 
@@ -434,14 +418,14 @@ int linkat(int fromDir, const char* from, int toDir, const char* to, int flags)
 int symlink(const char* target, const char* path)
 {
     char name[4096];
-    step_from("symlink", full_name(AT_FDCWD, path, name, sizeof name), target);
+    step_from("symlink", logged_name(AT_FDCWD, path, name, sizeof name), target);
     return REAL(symlink)(target, path);
 }
 
 int symlinkat(const char* target, int dir, const char* path)
 {
     char name[4096];
-    step_from("symlinkat", full_name(dir, path, name, sizeof name), target);
+    step_from("symlinkat", logged_name(dir, path, name, sizeof name), target);
     return REAL(symlinkat)(target, dir, path);
 }
 
@@ -640,8 +624,8 @@ ssize_t pwritev2(int fd, const struct iovec* parts, int count, off_t offset, int
     return REAL(pwritev2)(fd, parts, count, offset, flags);
 }
 
-ssize_t copy_file_range(int in, off64_t* inOffset, int out, off64_t* outOffset, size_t size,
-    unsigned int flags)
+ssize_t copy_file_range(
+    int in, off64_t* inOffset, int out, off64_t* outOffset, size_t size, unsigned int flags)
 {
     write_step("copy_file_range", out);
     return REAL(copy_file_range)(in, inOffset, out, outOffset, size, flags);

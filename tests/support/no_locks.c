@@ -13,15 +13,14 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include "preload_paths.h"
+
 int flock(int fd, int operation)
 {
     const char* under = getenv("VARDELIO_TEST_NO_LOCKS_UNDER");
     if (under && *under) {
-        char link[64];
         char name[4096];
-        snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-        const long got = syscall(SYS_readlinkat, AT_FDCWD, link, name, sizeof name - 1);
-        name[got > 0 ? got : 0] = 0;
+        preload_file_of(fd, name, sizeof name);
         const size_t length = strlen(under);
         if (strncmp(name, under, length) == 0 && (name[length] == '/' || name[length] == 0)) {
             errno = EBADF;

@@ -19,6 +19,8 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include "preload_paths.h"
+
 #define REAL(name) ((__typeof__(&name))dlsym(RTLD_NEXT, #name))
 
 static int error_named(const char* variable)
@@ -48,42 +50,12 @@ static int lies_under(const char* path)
     return strncmp(path, under, length) == 0 && (path[length] == '/' || path[length] == 0);
 }
 
-/* A name made absolute against the working folder or a folder descriptor. */
-static const char* full_name(int dir, const char* path, char* name, size_t size)
-{
-    if (!path || path[0] == '/')
-        return path;
-    char link[64];
-    if (dir == AT_FDCWD)
-        snprintf(link, sizeof link, "/proc/self/cwd");
-    else
-        snprintf(link, sizeof link, "/proc/self/fd/%d", dir);
-    const long got = syscall(SYS_readlinkat, AT_FDCWD, link, name, size - 1);
-    if (got <= 0)
-        return path;
-    name[got] = 0;
-    if (*path) {
-        strncat(name, "/", size - strlen(name) - 1);
-        strncat(name, path, size - strlen(name) - 1);
-    }
-    return name;
-}
-
-static const char* file_of(int fd, char* name, size_t size)
-{
-    char link[64];
-    snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-    const long got = syscall(SYS_readlinkat, AT_FDCWD, link, name, size - 1);
-    name[got > 0 ? got : 0] = 0;
-    return name;
-}
-
 /* Whether a change of a mode or an owner at `path` is refused; errno set. */
 static int refused_at(int dir, const char* path)
 {
     char name[4096];
     const int error = error_named("VARDELIO_TEST_NO_MODES_ERROR");
-    if (error && lies_under(full_name(dir, path, name, sizeof name))) {
+    if (error && lies_under(preload_full_name(dir, path, name, sizeof name))) {
         errno = error;
         return 1;
     }
@@ -94,7 +66,7 @@ static int refused_for(int fd)
 {
     char name[4096];
     const int error = error_named("VARDELIO_TEST_NO_MODES_ERROR");
-    if (error && lies_under(file_of(fd, name, sizeof name))) {
+    if (error && lies_under(preload_file_of(fd, name, sizeof name))) {
         errno = error;
         return 1;
     }
@@ -176,7 +148,7 @@ int fsync(int fd)
     struct stat info;
     if (error && syscall(SYS_fstat, fd, &info) == 0 && S_ISDIR(info.st_mode)) {
         char name[4096];
-        if (lies_under(file_of(fd, name, sizeof name))) {
+        if (lies_under(preload_file_of(fd, name, sizeof name))) {
             errno = error;
             return -1;
         }

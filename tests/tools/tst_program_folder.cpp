@@ -10,12 +10,12 @@
 // school's folder.
 
 #include "core/db/database.h"
-#include "core/platform/docx/zip_package.h"
 #include "core/program_folder/data_guard.h"
 #include "core/users/password.h"
 #include "gui/app/instance_lock.h"
 #include "gui/ui/message.h"
 #include "support/step_log.h"
+#include "support/template_packages.h"
 #include "support/tool_runs.h"
 
 #include <QCryptographicHash>
@@ -38,6 +38,9 @@ namespace {
 
 using testing::bytesOf;
 using testing::filesUnder;
+using testing::repacked;
+using testing::schoolsCertificate;
+using testing::stockTemplate;
 using testing::ToolRun;
 using testing::writeFile;
 
@@ -48,42 +51,6 @@ const QString kTwoDatabases = QStringLiteral("Another one, left by an earlier ve
 QString under(const QString& folder, const QString& name)
 {
     return QDir(folder).filePath(name);
-}
-
-// The real fixed template as the build packs it.
-QByteArray stockTemplate(const QString& name)
-{
-    return bytesOf(QStringLiteral(FIXED_TEMPLATES_DIR "/") + name);
-}
-
-// A package with the parts of `package`, in the reverse order, with
-// `changed` parts put in or replaced: the program's own as an earlier build
-// zipped it (no change), or another template.
-QByteArray repacked(const QByteArray& package, const QMap<QString, QByteArray>& changed = {})
-{
-    const auto read = platform::docx::ZipPackage::read(package);
-    if (!read)
-        return QByteArray();
-    QMap<QString, QByteArray> parts = changed;
-    for (const auto& entry : read->entries()) {
-        if (!parts.contains(entry.name))
-            parts.insert(entry.name, read->content(entry).value_or(QByteArray()));
-    }
-    platform::docx::ZipWriter zip;
-    const QStringList names = parts.keys();
-    for (auto name = names.rbegin(); name != names.rend(); ++name)
-        zip.addStored(*name, parts.value(*name));
-    return zip.finish();
-}
-
-// A certificate the school designed itself.
-QByteArray schoolsCertificate(const QByteArray& words = "شهادة المدرسة")
-{
-    return repacked(stockTemplate(QStringLiteral("taareef.dotx")),
-        { { QStringLiteral("word/document.xml"),
-            "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/"
-            "main\"><w:body><w:p><w:r><w:t>"
-                + words + "</w:t></w:r></w:p></w:body></w:document>" } });
 }
 
 const char* const kOwnFiles[] = { "sinbraq", "doc/Zorederu vu Zazududad.gif", "Help1.pdf" };

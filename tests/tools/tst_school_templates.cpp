@@ -9,9 +9,9 @@
 // lays them out, with the real fixed templates) and a program folder in the
 // temporary folder; nothing here reaches a real school's folder.
 
-#include "core/platform/docx/zip_package.h"
 #include "core/program_folder/data_guard.h"
 #include "support/step_log.h"
+#include "support/template_packages.h"
 #include "support/tool_runs.h"
 
 #include <QDir>
@@ -23,6 +23,9 @@ namespace {
 
 using testing::bytesOf;
 using testing::filesUnder;
+using testing::repacked;
+using testing::schoolsCertificate;
+using testing::stockTemplate;
 using testing::ToolRun;
 using testing::writeFile;
 
@@ -33,40 +36,6 @@ const QString kFromTheProgramFolder = QStringLiteral("taareef (from the program 
 QString under(const QString& folder, const QString& name)
 {
     return QDir(folder).filePath(name);
-}
-
-// The real fixed template as the build packs it.
-QByteArray stockTemplate(const QString& name)
-{
-    return bytesOf(QStringLiteral(FIXED_TEMPLATES_DIR "/") + name);
-}
-
-// A package with the parts of `package`, with `changed` parts put in or
-// replaced.
-QByteArray repacked(const QByteArray& package, const QMap<QString, QByteArray>& changed)
-{
-    const auto read = platform::docx::ZipPackage::read(package);
-    if (!read)
-        return QByteArray();
-    QMap<QString, QByteArray> parts = changed;
-    for (const auto& entry : read->entries()) {
-        if (!parts.contains(entry.name))
-            parts.insert(entry.name, read->content(entry).value_or(QByteArray()));
-    }
-    platform::docx::ZipWriter zip;
-    for (auto part = parts.cbegin(); part != parts.cend(); ++part)
-        zip.addStored(part.key(), part.value());
-    return zip.finish();
-}
-
-// A certificate a school designed itself, with its own words.
-QByteArray schoolsCertificate(const QByteArray& words)
-{
-    return repacked(stockTemplate(kTemplate),
-        { { QStringLiteral("word/document.xml"),
-            "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/"
-            "main\"><w:body><w:p><w:r><w:t>"
-                + words + "</w:t></w:r></w:p></w:body></w:document>" } });
 }
 
 // The school's certificates the tests put in place, by what they stand for.

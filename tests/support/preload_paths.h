@@ -1,0 +1,43 @@
+/* The names the libraries the tests preload (kill_at_step.c, no_locks.c,
+ * no_modes.c, bad_disk.c) read a call's file by: the real C library's own
+ * calls are reached through syscall(), so that a preloaded wrapper never
+ * counts or refuses its own reading. */
+#pragma once
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <string.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+/* A name made absolute against the working folder or a folder descriptor;
+ * `path` itself when it is absolute or null, or cannot be made so. */
+static inline const char* preload_full_name(int dir, const char* path, char* name, size_t size)
+{
+    if (!path || path[0] == '/')
+        return path;
+    char link[64];
+    if (dir == AT_FDCWD)
+        snprintf(link, sizeof link, "/proc/self/cwd");
+    else
+        snprintf(link, sizeof link, "/proc/self/fd/%d", dir);
+    const long got = syscall(SYS_readlinkat, AT_FDCWD, link, name, size - 1);
+    if (got <= 0)
+        return path;
+    name[got] = 0;
+    if (*path) {
+        strncat(name, "/", size - strlen(name) - 1);
+        strncat(name, path, size - strlen(name) - 1);
+    }
+    return name;
+}
+
+/* The name of the file a descriptor is open on; empty when unknown. */
+static inline const char* preload_file_of(int fd, char* name, size_t size)
+{
+    char link[64];
+    snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    const long got = syscall(SYS_readlinkat, AT_FDCWD, link, name, size - 1);
+    name[got > 0 ? got : 0] = 0;
+    return name;
+}
