@@ -14,8 +14,8 @@
 #include "core/users/password.h"
 #include "gui/app/instance_lock.h"
 #include "gui/ui/message.h"
+#include "support/program_builds.h"
 #include "support/step_log.h"
-#include "support/template_packages.h"
 #include "support/tool_runs.h"
 
 #include <QCryptographicHash>
@@ -54,64 +54,21 @@ QString under(const QString& folder, const QString& name)
 }
 
 const char* const kOwnFiles[] = { "sinbraq", "doc/Zorederu vu Zazududad.gif", "Help1.pdf" };
-const char* const kTemplates[] = { "taareef.dotx", "tahweel.dotx" };
+constexpr auto& kTemplates = testing::ProgramBuild::kTemplates;
 
-// A build folder as the build lays it out: the program's files, their list,
-// the fixed templates and the program's own database maker.
-class Build
+// A build folder as the build lays it out, with the program's own database
+// maker.
+class Build : public testing::ProgramBuild
 {
 public:
-    // A build as it lies already at `path`.
-    enum Existing
-    {
-        AsItIs
-    };
-    Build(const QString& path, Existing)
-        : m_path(path)
+    Build(const QString& path, Existing existing)
+        : ProgramBuild(path, existing)
     {
     }
-
     explicit Build(const QString& path)
-        : m_path(path)
+        : ProgramBuild(path, { std::begin(kOwnFiles), std::end(kOwnFiles) }, WithMaker)
     {
-        writeFile(file("program_files.txt"),
-            "own\tsinbraq\n"
-            "own\tdoc/Zorederu vu Zazududad.gif\n"
-            "own\tHelp1.pdf\n"
-            "template\ttaareef.dotx\tfixed_templates/taareef.dotx\n"
-            "template\ttahweel.dotx\tfixed_templates/tahweel.dotx\n");
-        setVersion("1");
-        QVERIFY(
-            QFile::link(under(QStringLiteral(TOOLS_FOR_TESTS), QStringLiteral("vardelio-makedb")),
-                file("vardelio-makedb")));
     }
-
-    // The program's files as another build would make them; the templates
-    // of build 1 are the real ones, a later build's hold one part more.
-    void setVersion(const QByteArray& version)
-    {
-        for (const char* name : kOwnFiles)
-            writeFile(file(name), QByteArray(name) + " of build " + version);
-        QFile::setPermissions(
-            file("sinbraq"), QFile::permissions(file("sinbraq")) | QFileDevice::ExeOwner);
-        for (const char* name : kTemplates) {
-            const QByteArray stock = stockTemplate(QString::fromLatin1(name));
-            writeFile(file(QStringLiteral("fixed_templates/") + name),
-                version == "1"
-                    ? stock
-                    : repacked(stock, { { QStringLiteral("docProps/custom.xml"), version } }));
-        }
-    }
-
-    QString path() const { return m_path; }
-    QString file(const QString& relative) const { return under(m_path, relative); }
-    QString stock(const QString& name) const
-    {
-        return file(QStringLiteral("fixed_templates/") + name);
-    }
-
-private:
-    QString m_path;
 };
 
 QProcessEnvironment toolEnvironment(const QString& home)
@@ -255,7 +212,7 @@ private Q_SLOTS:
         for (const char* name : kOwnFiles)
             QCOMPARE(bytesOf(under(folder, name)), bytesOf(rebuilt.file(name)));
         for (const char* name : kTemplates)
-            QCOMPARE(bytesOf(under(folder, name)), bytesOf(rebuilt.stock(name)));
+            QCOMPARE(bytesOf(under(folder, name)), bytesOf(rebuilt.stockFile(name)));
     }
 
     // What an earlier version kept in build/data_folder arrives whole in the
@@ -501,9 +458,9 @@ private Q_SLOTS:
                          + QStringLiteral(" to ") + kept),
                 version == "2");
             QCOMPARE(bytesOf(kept), schoolsCertificate());
-            QCOMPARE(bytesOf(own), bytesOf(build.stock(QStringLiteral("taareef.dotx"))));
+            QCOMPARE(bytesOf(own), bytesOf(build.stockFile(QStringLiteral("taareef.dotx"))));
             QCOMPARE(bytesOf(under(folder, QStringLiteral("tahweel.dotx"))),
-                bytesOf(build.stock(QStringLiteral("tahweel.dotx"))));
+                bytesOf(build.stockFile(QStringLiteral("tahweel.dotx"))));
             QCOMPARE(bytesOf(under(folder, QStringLiteral("sinbraq"))),
                 bytesOf(build.file(QStringLiteral("sinbraq"))));
         }
@@ -609,7 +566,7 @@ private Q_SLOTS:
             QVERIFY2(!later.out.contains(QStringLiteral("Kept"))
                     && !later.out.contains(QStringLiteral("Moved")),
                 qPrintable(later.described()));
-            QCOMPARE(bytesOf(target), bytesOf(rebuilt.stock(QStringLiteral("taareef.dotx"))));
+            QCOMPARE(bytesOf(target), bytesOf(rebuilt.stockFile(QStringLiteral("taareef.dotx"))));
             if (kept != QLatin1String("stock"))
                 QCOMPARE(bytesOf(schools), contents.value(kept));
             QCOMPARE(bytesOf(besideFile), contents.value(beside));
@@ -634,7 +591,7 @@ private Q_SLOTS:
             QVERIFY2(again.exitCode == 0, qPrintable(again.described()));
             QVERIFY2(!again.out.contains(QStringLiteral("Kept")), qPrintable(again.described()));
             for (const char* name : kTemplates)
-                QCOMPARE(bytesOf(under(folder, name)), bytesOf(build.stock(name)));
+                QCOMPARE(bytesOf(under(folder, name)), bytesOf(build.stockFile(name)));
         }
     }
 

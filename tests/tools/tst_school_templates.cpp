@@ -10,8 +10,8 @@
 // temporary folder; nothing here reaches a real school's folder.
 
 #include "core/program_folder/data_guard.h"
+#include "support/program_builds.h"
 #include "support/step_log.h"
-#include "support/template_packages.h"
 #include "support/tool_runs.h"
 
 #include <QDir>
@@ -48,48 +48,8 @@ QByteArray certificate(const QString& which)
     return schoolsCertificate("شهادة ثالثة");
 }
 
-const char* const kTemplates[] = { "taareef.dotx", "tahweel.dotx" };
-
-// A build folder as the build lays it out: the program's files, their list
-// and the fixed templates.
-class Build
-{
-public:
-    explicit Build(const QString& path)
-        : m_path(path)
-    {
-        writeFile(file(QStringLiteral("program_files.txt")),
-            "own\tsinbraq\n"
-            "template\ttaareef.dotx\tfixed_templates/taareef.dotx\n"
-            "template\ttahweel.dotx\tfixed_templates/tahweel.dotx\n");
-        setVersion("1");
-    }
-
-    // The program's files as another build would make them; the templates
-    // of build 1 are the real ones, a later build's hold one part more.
-    void setVersion(const QByteArray& version) const
-    {
-        writeFile(file(QStringLiteral("sinbraq")), "sinbraq of build " + version);
-        for (const char* name : kTemplates) {
-            const QByteArray stock = stockTemplate(QString::fromLatin1(name));
-            writeFile(stockFile(QString::fromLatin1(name)),
-                version == "1"
-                    ? stock
-                    : repacked(stock, { { QStringLiteral("docProps/custom.xml"), version } }));
-        }
-    }
-
-    QString path() const { return m_path; }
-    QString file(const QString& relative) const { return under(m_path, relative); }
-    QString stockFile(const QString& name) const
-    {
-        return file(QStringLiteral("fixed_templates/") + name);
-    }
-    QByteArray stock(const QString& name = kTemplate) const { return bytesOf(stockFile(name)); }
-
-private:
-    QString m_path;
-};
+constexpr auto& kTemplates = testing::ProgramBuild::kTemplates;
+using Build = testing::ProgramBuild;
 
 QProcessEnvironment toolEnvironment(const QString& home)
 {
@@ -254,7 +214,8 @@ private Q_SLOTS:
             QCOMPARE(bytesOf(under(home.path(), QStringLiteral("other-disk/school/taareef.dotx"))),
                 certificate(QStringLiteral("school")));
         }
-        QCOMPARE(bytesOf(under(school.folder, kTemplate)), school.build.stock());
+        QCOMPARE(
+            bytesOf(under(school.folder, kTemplate)), bytesOf(school.build.stockFile(kTemplate)));
         QCOMPARE(templateFilesBeside(school.folder),
             (QStringList { kTemplate, QStringLiteral("tahweel.dotx") }));
         QVERIFY(!QFileInfo::exists(school.build.file(kTemplate)));
@@ -272,7 +233,8 @@ private Q_SLOTS:
         const ToolRun later = school.refresh();
         QVERIFY2(later.exitCode == 0, qPrintable(later.described()));
         QCOMPARE(later.out, QString());
-        QCOMPARE(bytesOf(under(school.folder, kTemplate)), school.build.stock());
+        QCOMPARE(
+            bytesOf(under(school.folder, kTemplate)), bytesOf(school.build.stockFile(kTemplate)));
         QCOMPARE(filesUnder(school.data), data);
     }
 
@@ -307,7 +269,7 @@ private Q_SLOTS:
         QVERIFY2(next.out.contains(QStringLiteral("Moved the school's own ") + own),
             qPrintable(next.described()));
         QCOMPARE(bytesOf(under(school.data, kTemplate)), certificate(QStringLiteral("school")));
-        QCOMPARE(bytesOf(own), school.build.stock());
+        QCOMPARE(bytesOf(own), bytesOf(school.build.stockFile(kTemplate)));
     }
 
     // Once it is in the data folder, a backup holds the school's own, its
