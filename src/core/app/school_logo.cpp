@@ -401,8 +401,8 @@ void replaceLogo(const QString& picture, const QString& logo)
     // the data folder's sharing instead, so that every account of a school
     // shared through a group can show and replace it. A disk that keeps no
     // modes refuses the change, and has none to give.
-    [[maybe_unused]] const int shared = common::shareLike(target.handle(),
-        common::sharingOf(QFile::encodeName(QFileInfo(logo).absolutePath()).toStdString()), false);
+    [[maybe_unused]] const int shared = common::shareFileLikeFolder(
+        target.handle(), QFile::encodeName(QFileInfo(logo).absolutePath()).toStdString());
     if (target.write(*bytes) != bytes->size()) {
         target.cancelWriting();
         throw common::Error(failure);

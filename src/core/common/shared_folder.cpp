@@ -44,6 +44,11 @@ int shareLike(int fd, const FolderSharing& sharing, bool isFolder)
     return ::fchmod(fd, mode) == 0 ? 0 : errno;
 }
 
+int shareFileLikeFolder(int fd, const std::filesystem::path& folder)
+{
+    return shareLike(fd, sharingOf(folder), false);
+}
+
 int shareLikeFolderOf(const std::filesystem::path& path)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);

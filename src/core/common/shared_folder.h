@@ -35,6 +35,9 @@ FolderSharing sharingOf(const std::filesystem::path& folder);
 // modes refuses it).
 int shareLike(int fd, const FolderSharing& sharing, bool isFolder);
 
+// The same for a file just made in `folder`, with that folder's sharing.
+int shareFileLikeFolder(int fd, const std::filesystem::path& folder);
+
 // The same for a path, a last link not followed; `path` lies in the folder
 // whose sharing it takes.
 int shareLikeFolderOf(const std::filesystem::path& path);

@@ -181,9 +181,7 @@ bool takeOwnersOf(int fd, const struct stat& original, const QString& folder)
 {
     if (::fchown(fd, original.st_uid, original.st_gid) != 0
         && ::fchown(fd, uid_t(-1), original.st_gid) != 0)
-        return common::shareLike(
-                   fd, common::sharingOf(QFile::encodeName(folder).toStdString()), false)
-            == 0;
+        return common::shareFileLikeFolder(fd, QFile::encodeName(folder).toStdString()) == 0;
     return ::fchmod(fd, original.st_mode & 07777) == 0;
 }
 

@@ -92,8 +92,8 @@ bool writeDurably(const QString& path, const QByteArray& bytes)
     if (!file.open(QIODevice::WriteOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         return false;
     // A disk that keeps no modes refuses the change, and has none to give.
-    [[maybe_unused]] const int shared = common::shareLike(file.handle(),
-        common::sharingOf(QFile::encodeName(QFileInfo(path).absolutePath()).toStdString()), false);
+    [[maybe_unused]] const int shared = common::shareFileLikeFolder(
+        file.handle(), QFile::encodeName(QFileInfo(path).absolutePath()).toStdString());
     return file.write(bytes) == bytes.size() && file.flush() && ::fsync(file.handle()) == 0;
 }
 

@@ -132,7 +132,7 @@ int openLockFile(const fs::path& file)
     if (fd < 0 && errno == EEXIST)
         fd = ::open(file.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
     else if (fd >= 0)
-        common::shareLike(fd, common::sharingOf(folder), false);
+        common::shareFileLikeFolder(fd, folder);
     if (fd < 0 && (errno == ENOENT || errno == ENOTDIR) && !isFolder(folder))
         throw DataProblem(DataProblem::Gone, folder, folder.string() + " went away meanwhile.");
     if (fd < 0)

@@ -36,7 +36,7 @@ void buildDatabase(const fs::path& aside, const std::string& key, const QString&
     if (file < 0)
         throw StepFailed("could not create " + failureAt(aside, errno));
     // In a data folder several accounts share, the group's too.
-    common::shareLike(file, common::sharingOf(aside.parent_path()), false);
+    common::shareFileLikeFolder(file, aside.parent_path());
     ::close(file);
     try {
         db::Database database;
