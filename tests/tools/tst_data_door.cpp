@@ -19,6 +19,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <grp.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -45,6 +47,18 @@ QStringList namesIn(const QString& folder)
 {
     return QDir(folder).entryList(
         QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+// The account that meets the system's own folders in these tests when they
+// run as root: one that may change nothing there. A tool or a program that
+// no longer refused such a place would otherwise set /etc aside for a
+// backup's copy; this way it fails on the system's rights instead, and the
+// test fails with it.
+constexpr uid_t kOutsider = 41009;
+
+bool runsAsRoot()
+{
+    return ::geteuid() == 0;
 }
 
 // Where the program and the tools are run from: a program folder with the
@@ -83,21 +97,45 @@ public:
 
     ToolRun makeDatabase(const QString& home = QString()) const
     {
-        return testing::runTool(
-            tool(QStringLiteral("vardelio-makedb")), { folder() }, environment(home));
+        return run(tool(QStringLiteral("vardelio-makedb")), { folder() }, home);
     }
     ToolRun refresh(const QString& home = QString()) const
     {
-        return testing::runTool(tool(QStringLiteral("vardelio-update-folder")),
-            { build(), folder() }, environment(home));
+        return run(tool(QStringLiteral("vardelio-update-folder")), { build(), folder() }, home);
     }
     ToolRun backup(const QStringList& arguments, const QString& home = QString()) const
     {
-        return testing::runTool(backupTool(), arguments, environment(home));
+        return run(backupTool(), arguments, home);
+    }
+
+    // From now on the tools run as the outsider when the test runs as root;
+    // everything here becomes his.
+    void runAsOutsider()
+    {
+        if (!runsAsRoot())
+            return;
+        const ToolRun given = testing::runTool(QStringLiteral("chown"),
+            { QStringLiteral("-R"), QStringLiteral("%1:%1").arg(kOutsider), root() },
+            QProcessEnvironment::systemEnvironment());
+        QVERIFY2(given.exitCode == 0, qPrintable(given.described()));
+        m_outsider = true;
     }
 
 private:
+    ToolRun run(const QString& program, const QStringList& arguments, const QString& home) const
+    {
+        if (!m_outsider)
+            return testing::runTool(program, arguments, environment(home));
+        return testing::runTool(QStringLiteral("setpriv"),
+            QStringList { QStringLiteral("--reuid=%1").arg(kOutsider),
+                QStringLiteral("--regid=%1").arg(kOutsider), QStringLiteral("--clear-groups"),
+                QStringLiteral("--"), program }
+                + arguments,
+            environment(home));
+    }
+
     QTemporaryDir m_root;
+    bool m_outsider = false;
 };
 
 // A message as the user sees it, for a person to look at (RENDER_DIR).
@@ -125,6 +163,38 @@ QString programStart(const QString& folder, const QString& home = QString())
     if (data)
         return QString();
     return hook.texts().isEmpty() ? QStringLiteral("(refused without a word)") : hook.last();
+}
+
+// The same in a process of its own run as the outsider, when the test runs
+// as root (see kOutsider).
+QString programStartAsOutsider(const QString& folder, const QString& home = QString())
+{
+    if (!runsAsRoot())
+        return programStart(folder, home);
+    int said[2];
+    if (::pipe(said) != 0)
+        return QStringLiteral("(no pipe)");
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(said[0]);
+        if (::setgroups(0, nullptr) != 0 || ::setresgid(kOutsider, kOutsider, kOutsider) != 0
+            || ::setresuid(kOutsider, kOutsider, kOutsider) != 0)
+            ::_exit(2);
+        const QByteArray text = programStart(folder, home).toUtf8();
+        const bool written = ::write(said[1], text.constData(), size_t(text.size())) == text.size();
+        ::_exit(written ? 0 : 3);
+    }
+    ::close(said[1]);
+    QByteArray text;
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(said[0], buffer, sizeof buffer)) > 0;)
+        text.append(buffer, qsizetype(got));
+    ::close(said[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return QStringLiteral("(the outsider's start ended with status %1)").arg(status);
+    return QString::fromUtf8(text);
 }
 
 } // namespace
@@ -220,11 +290,21 @@ void TestDataDoor::placesThatAreNeverData()
     const QStringList targetBefore = namesIn(target);
     const QStringList parentBefore = namesIn(parent);
 
+    const bool systemPlace = !target.startsWith(home.root());
+    if (systemPlace)
+        home.runAsOutsider();
+
     QString said;
     bool refused = false;
     if (caller == QLatin1String("program")) {
-        said = programStart(home.folder(), homeFolder);
+        said = systemPlace ? programStartAsOutsider(home.folder(), homeFolder)
+                           : programStart(home.folder(), homeFolder);
         refused = !said.isEmpty();
+        // Refused as a place that never holds the school's data, not for
+        // another reason (the root folder holds the program folder itself,
+        // which is told first).
+        if (place != QLatin1String("the root folder"))
+            QVERIFY2(said.contains(QStringLiteral("لا تُحفظ فيه بيانات المدرسة")), qPrintable(said));
         if (place == QLatin1String("in a checkout"))
             renderMessage(said, QStringLiteral("data-door-never-data"));
     } else {
