@@ -6,10 +6,16 @@
 // using it, and an account kept off the data is told whose it is, never to
 // check its rights.
 //
-// The accounts are two user ids with a group of their own each and the
-// school's group; none needs an entry in the system's list of accounts. The
-// test runs as root, the system's administrator of the README's steps, and
-// runs every step of an account as that account with setpriv. "The program"
+// The accounts are user ids with a group of their own each and the school's
+// group; none needs an entry in the system's list of accounts. Where names
+// and the list of a group's members matter, the accounts' steps run in a
+// mount namespace of their own that sees a list of accounts and groups of
+// the test's in place of /etc/passwd and /etc/group: there, one more account
+// is in the school's group by that list but not in its processes' groups
+// (it was put in the group after it logged in), and another is in no group
+// of the school's. The test runs as root, the system's administrator of the
+// README's steps, and runs every step of an account as that account with
+// setpriv. "The program"
 // is this test executable run again with VARDELIO_TEST_PROGRAM set: it takes
 // the program folder's lock and the guard of the school's data as the program
 // does, opens the database and adds a student in a transaction it keeps open
@@ -17,11 +23,14 @@
 // and ends when its input closes.
 
 #include "core/app/config.h"
+#include "core/common/bidi.h"
 #include "core/db/database.h"
 #include "core/program_folder/database_files.h"
 #include "core/program_folder/locks.h"
 #include "core/program_folder/school_data.h"
+#include "gui/app/school_data_guard.h"
 #include "support/group_shared_folder.h"
+#include "support/program_builds.h"
 #include "support/tool_runs.h"
 
 #include <QCoreApplication>
@@ -49,12 +58,21 @@ constexpr const char* kProgramVariable = "VARDELIO_TEST_PROGRAM";
 constexpr gid_t kSchoolGroup = 41000;
 constexpr uid_t kFirstAccount = 41001;
 constexpr uid_t kSecondAccount = 41002;
+// An account the school's group lists, whose processes do not have the group
+// yet (it has not logged in again since), and one in no group of the
+// school's.
+constexpr uid_t kNewMemberAccount = 41003;
+constexpr uid_t kOutsiderAccount = 41004;
 
 // What a user is pointed to when the data folder is not shared with him.
 const QString kSharingSection = QStringLiteral("Sharing one school between accounts");
 // What an account kept off a folder by its rights must never be told: it
 // may not write there, and nothing it may change would help.
 const QString kCheckYourRights = QStringLiteral("check that you may write");
+// What an account kept off a folder by its rights must never be told either:
+// the folder is there.
+const QString kConnectTheDisk = QStringLiteral("connect the disk");
+const QString kConnectTheDiskInArabic = QStringLiteral("صِل القرص");
 
 int actAsTheProgram(int argc, char** argv)
 {
@@ -82,6 +100,10 @@ int actAsTheProgram(int argc, char** argv)
         std::string line;
         while (std::getline(std::cin, line)) { }
         database.commit();
+    } catch (const pf::DataProblem& problem) {
+        // What the program tells the user of it.
+        std::fprintf(stderr, "%s\n", qPrintable(app::dataProblemMessage(problem)));
+        return 3;
     } catch (const pf::StepFailed& failure) {
         std::fprintf(stderr, "%s\n", failure.what());
         return 3;
@@ -105,6 +127,7 @@ public:
                 | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
         for (const QString& from : { QStringLiteral(TOOLS_FOR_TESTS "/vardelio-makedb"),
                  QStringLiteral(TOOLS_FOR_TESTS "/vardelio-backup"),
+                 QStringLiteral(TOOLS_FOR_TESTS "/vardelio-update-folder"),
                  QCoreApplication::applicationFilePath() })
             QVERIFY2(QFile::copy(from, path(QFileInfo(from).fileName())), qPrintable(from));
     }
@@ -112,6 +135,7 @@ public:
     QString path(const QString& name) const { return QDir(m_folder.path()).filePath(name); }
     QString maker() const { return path(QStringLiteral("vardelio-makedb")); }
     QString backupTool() const { return path(QStringLiteral("vardelio-backup")); }
+    QString refresh() const { return path(QStringLiteral("vardelio-update-folder")); }
     QString program() const
     {
         return path(QFileInfo(QCoreApplication::applicationFilePath()).fileName());
@@ -128,6 +152,13 @@ struct Account
 {
     uid_t uid;
     QString home;
+    // Its name in the test's list of accounts.
+    QString name;
+    // Whether its processes have the school's group.
+    bool hasSchoolGroup = true;
+    // The folder of the test's list of accounts and groups (passwd, group),
+    // which its steps see in place of the system's; empty: the system's.
+    QString accountList;
 
     QString programFolder() const { return QDir(home).filePath(QStringLiteral("vardelio")); }
     QString dataFolder() const
@@ -139,8 +170,12 @@ struct Account
         return QDir(programFolder()).filePath(QStringLiteral("vardelio-backup"));
     }
     QString usb() const { return QDir(home).filePath(QStringLiteral("usb")); }
-    // "account 41001", as a message names it.
-    QString named() const { return QStringLiteral("account %1").arg(uid); }
+    // "account 41001", or "account fatima" where the list of accounts names
+    // it, as a message names it.
+    QString named() const
+    {
+        return QStringLiteral("account ") + (accountList.isEmpty() ? QString::number(uid) : name);
+    }
 
     QProcessEnvironment environment() const
     {
@@ -151,17 +186,31 @@ struct Account
         return env;
     }
 
-    // The command that runs `program` as this account, a member of the
-    // school's group.
+    // The command (the first is the program) that runs `program` as this
+    // account, with the school's group where it has it.
     QStringList as(const QString& program) const
     {
-        return { QStringLiteral("--reuid=%1").arg(uid), QStringLiteral("--regid=%1").arg(uid),
-            QStringLiteral("--groups=%1").arg(kSchoolGroup), QStringLiteral("--"), program };
+        const QStringList setpriv { QStringLiteral("setpriv"),
+            QStringLiteral("--reuid=%1").arg(uid), QStringLiteral("--regid=%1").arg(uid),
+            hasSchoolGroup ? QStringLiteral("--groups=%1").arg(kSchoolGroup)
+                           : QStringLiteral("--groups=%1").arg(uid),
+            QStringLiteral("--"), program };
+        if (accountList.isEmpty())
+            return setpriv;
+        const QDir list(accountList);
+        return QStringList { QStringLiteral("unshare"), QStringLiteral("--mount"),
+            QStringLiteral("sh"), QStringLiteral("-c"),
+            QStringLiteral("mount --bind \"$1\" /etc/passwd && mount --bind \"$2\" "
+                           "/etc/group && shift 2 && exec \"$@\""),
+            QStringLiteral("sh"), list.filePath(QStringLiteral("passwd")),
+            list.filePath(QStringLiteral("group")) }
+        + setpriv;
     }
 
     ToolRun run(const QString& program, const QStringList& arguments) const
     {
-        return testing::runTool(QStringLiteral("setpriv"), as(program) + arguments, environment());
+        const QStringList command = as(program);
+        return testing::runTool(command.first(), command.mid(1) + arguments, environment());
     }
 };
 
@@ -188,7 +237,8 @@ public:
         QProcessEnvironment env = account.environment();
         env.insert(QString::fromLatin1(kProgramVariable), account.programFolder());
         m_process.setProcessEnvironment(env);
-        m_process.start(QStringLiteral("setpriv"), account.as(programs->program()));
+        const QStringList command = account.as(programs->program());
+        m_process.start(command.first(), command.mid(1));
     }
     ~Program()
     {
@@ -215,6 +265,13 @@ public:
             && m_process.exitCode() == 0;
     }
     QString said() { return QString::fromUtf8(m_process.readAllStandardError()); }
+    // Whether it ended at once, refused.
+    bool refused()
+    {
+        m_process.closeWriteChannel();
+        return m_process.waitForFinished(60000) && m_process.exitStatus() == QProcess::NormalExit
+            && m_process.exitCode() != 0;
+    }
 
 private:
     QProcess m_process;
@@ -272,20 +329,30 @@ QStringList students(const QString& path)
 
 // Two accounts of a school, each with a home of its own, in a folder of the
 // test's, and the folder where the administrator keeps schools' shared data
-// (the README's /srv/vardelio).
+// (the README's /srv/vardelio); and two more accounts, one put in the
+// school's group since it logged in, one in no group of the school's.
 class Computer
 {
     QTemporaryDir m_root;
 
 public:
-    Computer()
+    // Whether the accounts' steps see the test's list of accounts and groups.
+    enum Listing
+    {
+        SystemsList,
+        TestsList,
+    };
+
+    explicit Computer(Listing listing = SystemsList)
     {
         QVERIFY(m_root.isValid());
         // Every account reaches its home and the shared folder.
         QVERIFY(QFile::setPermissions(m_root.path(),
             QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
                 | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
-        for (const Account* account : { &first, &second }) {
+        if (listing == TestsList)
+            listAccounts();
+        for (const Account* account : { &first, &second, &newMember, &outsider }) {
             QVERIFY(QDir().mkpath(account->home));
             QVERIFY(QDir().mkpath(QDir(account->home).filePath(QStringLiteral("run"))));
             const ToolRun given = asAdministrator(QStringLiteral("chown"),
@@ -296,8 +363,15 @@ public:
         }
     }
 
-    Account first { kFirstAccount, home(QStringLiteral("first")) };
-    Account second { kSecondAccount, home(QStringLiteral("second")) };
+    Account first { kFirstAccount, home(QStringLiteral("first")), QStringLiteral("fatima") };
+    Account second { kSecondAccount, home(QStringLiteral("second")), QStringLiteral("ahmad") };
+    Account newMember { kNewMemberAccount, home(QStringLiteral("new")), QStringLiteral("sara"),
+        false };
+    Account outsider { kOutsiderAccount, home(QStringLiteral("outsider")), QStringLiteral("omar"),
+        false };
+
+    // The name of the school's group in the test's list.
+    static QString schoolGroup() { return QStringLiteral("school"); }
 
     // The README's /srv/vardelio, and the school's data folder in it.
     QString sharedFolder() const { return QDir(m_root.path()).filePath(QStringLiteral("srv")); }
@@ -352,18 +426,87 @@ public:
         RUN_AS(second, "ln", { QStringLiteral("-s"), schoolData(), second.dataFolder() });
     }
 
-    // The backups on an account's stick.
-    QStringList backups(const Account& account) const
+    // An account that has a program folder of its own, with a school of its
+    // own backed up on its stick, and whose data_folder now leads to the
+    // shared school.
+    void linkToTheSharedSchool(const Account& account) const
+    {
+        firstRun(account);
+        if (QTest::currentTestFailed())
+            return;
+        const ToolRun backedUp = account.run(account.backupTool(), { account.usb() });
+        QVERIFY2(backedUp.exitCode == 0, qPrintable(backedUp.described()));
+        RUN_AS(
+            account, "mv", { account.dataFolder(), account.dataFolder() + QStringLiteral(".own") });
+        RUN_AS(account, "ln", { QStringLiteral("-s"), schoolData(), account.dataFolder() });
+    }
+
+    // The backups on a stick.
+    QStringList backups(const QString& stick) const
     {
         QStringList found;
         for (const QString& name :
-            QDir(account.usb()).entryList({ QStringLiteral("vardelio-backup-*") }, QDir::Dirs))
-            found << QDir(account.usb()).filePath(name);
+            QDir(stick).entryList({ QStringLiteral("vardelio-backup-*") }, QDir::Dirs))
+            found << QDir(stick).filePath(name);
         return found;
     }
+    QStringList backups(const Account& account) const { return backups(account.usb()); }
+
+    // A stick that every account may write, as one plugged into a computer
+    // several accounts use.
+    QString sharedStick() const
+    {
+        const QString stick = home(QStringLiteral("stick"));
+        if (!QFileInfo::exists(stick)) {
+            const ToolRun made = asAdministrator(QStringLiteral("sh"),
+                { QStringLiteral("-c"), QStringLiteral("mkdir \"$1\" && chmod 1777 \"$1\""),
+                    QStringLiteral("sh"), stick });
+            if (made.exitCode != 0)
+                return QString();
+        }
+        return stick;
+    }
+
+    // A build of the program, which every account may read.
+    QString buildFolder() const { return home(QStringLiteral("build")); }
 
 private:
     QString home(const QString& name) const { return QDir(m_root.path()).filePath(name); }
+
+    // The test's list of accounts and groups: the system's, and the school's
+    // accounts, the school's group listing the two that share the school and
+    // the one put in it since it logged in.
+    void listAccounts()
+    {
+        const QString folder = home(QStringLiteral("accounts"));
+        QVERIFY(QDir().mkpath(folder));
+        QByteArray passwd = testing::bytesOf(QStringLiteral("/etc/passwd"));
+        QByteArray group = testing::bytesOf(QStringLiteral("/etc/group"));
+        QVERIFY(!passwd.isEmpty() && !group.isEmpty());
+        if (!passwd.endsWith('\n'))
+            passwd += '\n';
+        if (!group.endsWith('\n'))
+            group += '\n';
+        QStringList members;
+        for (Account* account : { &first, &second, &newMember, &outsider }) {
+            account->accountList = folder;
+            passwd += QStringLiteral("%1:x:%2:%2::%3:/bin/sh\n")
+                          .arg(account->name)
+                          .arg(account->uid)
+                          .arg(account->home)
+                          .toUtf8();
+            group += QStringLiteral("%1:x:%2:\n").arg(account->name).arg(account->uid).toUtf8();
+            if (account != &outsider)
+                members << account->name;
+        }
+        group += QStringLiteral("%1:x:%2:%3\n")
+                     .arg(schoolGroup())
+                     .arg(kSchoolGroup)
+                     .arg(members.join(QLatin1Char(',')))
+                     .toUtf8();
+        testing::writeFile(QDir(folder).filePath(QStringLiteral("passwd")), passwd);
+        testing::writeFile(QDir(folder).filePath(QStringLiteral("group")), group);
+    }
 };
 
 // A tool of the second account's, run on the school's data: the maker, a
@@ -394,8 +537,14 @@ class TestSharedSchool : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        if (::geteuid() != 0)
+        // CI runs as root: there a test that could not run would hide a
+        // fault.
+        if (::geteuid() != 0) {
+            if (qEnvironmentVariableIsSet("CI"))
+                QFAIL("Only the system's administrator may run programs as other accounts, and "
+                      "CI runs these tests as root");
             QSKIP("Only the system's administrator may run programs as other accounts");
+        }
         programs = std::make_unique<Programs>();
         // Every account can run what it is given.
         const Account someone { kFirstAccount, QDir::tempPath() };
@@ -572,6 +721,198 @@ private Q_SLOTS:
             qPrintable(refused.described()));
         QCOMPARE(filesUnder(computer.schoolData()), before);
         PROGRAM_WRITES(first);
+    }
+
+    // An account that may not pass the shared folder the school's data lies
+    // in (not in its group, or put in it since it logged in) is told by the
+    // program and by every tool whose that folder is, why the account may
+    // not pass, and how a school is shared; never to connect a disk, and
+    // nothing changes.
+    void barredAccountIsToldWhoseTheFolderIs_data()
+    {
+        QTest::addColumn<QString>("who");
+        QTest::addColumn<QString>("tool");
+        // Whose the folder is and why the account may not pass, in the
+        // tools' words or the program's.
+        QTest::addColumn<QString>("whose");
+        QTest::addColumn<QString>("why");
+        const QString whose = QStringLiteral("belongs to the account root and the group ")
+            + Computer::schoolGroup();
+        const QString whoseInArabic = QStringLiteral("يخص حساب المستخدم %1 والمجموعة %2")
+                                          .arg(common::isolated(QStringLiteral("root")),
+                                              common::isolated(Computer::schoolGroup()));
+        const QString notInGroup = QStringLiteral("is not in that group");
+        const QString joinedSinceLogin
+            = QStringLiteral("was put in that group after it logged in: a group joined counts "
+                             "from the next login");
+        for (const QString& tool : { QStringLiteral("maker"), QStringLiteral("backup"),
+                 QStringLiteral("restore"), QStringLiteral("refresh") }) {
+            QTest::addRow("outsider, %s", qPrintable(tool))
+                << "outsider" << tool << whose << notInGroup;
+            QTest::addRow("new member, %s", qPrintable(tool))
+                << "new member" << tool << whose << joinedSinceLogin;
+        }
+        QTest::newRow("outsider, program")
+            << "outsider"
+            << "program" << whoseInArabic << QStringLiteral("ليس عضواً فيها");
+        QTest::newRow("new member, program")
+            << "new member"
+            << "program" << whoseInArabic << QStringLiteral("بعد أن سجّل دخوله");
+    }
+    void barredAccountIsToldWhoseTheFolderIs()
+    {
+        QFETCH(QString, who);
+        QFETCH(QString, tool);
+        QFETCH(QString, whose);
+        QFETCH(QString, why);
+        Computer computer(Computer::TestsList);
+        computer.shareAsTheReadmeSays();
+        QVERIFY(!QTest::currentTestFailed());
+        const Account& barred
+            = who == QLatin1String("outsider") ? computer.outsider : computer.newMember;
+        computer.linkToTheSharedSchool(barred);
+        QVERIFY(!QTest::currentTestFailed());
+        testing::ProgramBuild build(computer.buildFolder());
+        const QMap<QString, QByteArray> before = filesUnder(computer.schoolData());
+
+        ToolRun refused;
+        if (tool == QLatin1String("program")) {
+            Program program(barred);
+            QVERIFY(program.refused());
+            refused.exitCode = 1;
+            refused.err = program.said();
+        } else if (tool == QLatin1String("maker")) {
+            refused = barred.run(programs->maker(), { barred.programFolder() });
+        } else if (tool == QLatin1String("backup")) {
+            refused = barred.run(barred.backupTool(), { barred.usb() });
+        } else if (tool == QLatin1String("restore")) {
+            refused = barred.run(barred.backupTool(),
+                { QStringLiteral("--restore"), computer.backups(barred).value(0) });
+        } else {
+            refused = barred.run(programs->refresh(), { build.path(), barred.programFolder() });
+        }
+
+        // The folder on the way that the account may not pass, the README's
+        // /srv/vardelio: the administrator's, and the school's group's.
+        const QString said = refused.out + refused.err;
+        QVERIFY2(refused.exitCode != 0 && said.contains(computer.sharedFolder())
+                && said.contains(QStringLiteral("root")) && said.contains(Computer::schoolGroup())
+                && said.contains(why) && said.contains(kSharingSection)
+                && !said.contains(kConnectTheDisk) && !said.contains(kConnectTheDiskInArabic),
+            qPrintable(refused.described()));
+        QCOMPARE(filesUnder(computer.schoolData()), before);
+    }
+
+    // A backup one account made of the shared school is the group's to read:
+    // the other account checks it and puts it back, and the data folder is
+    // the group's as before. An account outside the group may not read it,
+    // and is told whose it is.
+    void secondAccountChecksAndRestoresTheFirstsBackup()
+    {
+        Computer computer(Computer::TestsList);
+        computer.shareAsTheReadmeSays();
+        QVERIFY(!QTest::currentTestFailed());
+        const Account& first = computer.first;
+        const Account& second = computer.second;
+        const QString stick = computer.sharedStick();
+        QVERIFY(!stick.isEmpty());
+        const ToolRun backedUp = first.run(first.backupTool(), { stick });
+        QVERIFY2(backedUp.exitCode == 0, qPrintable(backedUp.described()));
+        QCOMPARE(computer.backups(stick).size(), 1);
+        const QString backup = computer.backups(stick).first();
+        const QMap<QString, QByteArray> backedUpData = filesUnder(computer.schoolData());
+        PROGRAM_WRITES(first);
+
+        const ToolRun checked
+            = second.run(second.backupTool(), { QStringLiteral("--check"), backup });
+        QVERIFY2(checked.exitCode == 0 && checked.out.contains(QStringLiteral("is a whole backup")),
+            qPrintable(checked.described()));
+        const ToolRun restored
+            = second.run(second.backupTool(), { QStringLiteral("--restore"), backup });
+        QVERIFY2(restored.exitCode == 0, qPrintable(restored.described()));
+        QCOMPARE(filesUnder(computer.schoolData()), backedUpData);
+        VERIFY_SHARED(computer.schoolData());
+        PROGRAM_WRITES(first);
+        PROGRAM_WRITES(second);
+
+        const Account& outsider = computer.outsider;
+        computer.firstRun(outsider);
+        QVERIFY(!QTest::currentTestFailed());
+        const ToolRun refused
+            = outsider.run(outsider.backupTool(), { QStringLiteral("--check"), backup });
+        QVERIFY2(refused.exitCode != 0 && refused.err.contains(QStringLiteral("may not read"))
+                && refused.err.contains(first.named()) && refused.err.contains(kSharingSection)
+                && !refused.err.contains(QStringLiteral("not a whole backup")),
+            qPrintable(refused.described()));
+    }
+
+    // A backup named that is not there is told as such, by the check and by
+    // the restore, which changes nothing.
+    void missingBackupIsToldMissing_data()
+    {
+        QTest::addColumn<QString>("option");
+        QTest::newRow("check") << "--check";
+        QTest::newRow("restore") << "--restore";
+    }
+    void missingBackupIsToldMissing()
+    {
+        QFETCH(QString, option);
+        Computer computer;
+        computer.shareAsTheReadmeSays();
+        QVERIFY(!QTest::currentTestFailed());
+        const Account& second = computer.second;
+        const QString missing
+            = QDir(second.usb()).filePath(QStringLiteral("vardelio-backup-2026-12-14-0805"));
+        const QMap<QString, QByteArray> before = filesUnder(computer.schoolData());
+
+        const ToolRun refused = second.run(second.backupTool(), { option, missing });
+
+        QVERIFY2(refused.exitCode != 0
+                && refused.err.contains(QStringLiteral("There is no folder ") + missing)
+                && !refused.err.contains(QStringLiteral("not a whole backup")),
+            qPrintable(refused.described()));
+        QCOMPARE(filesUnder(computer.schoolData()), before);
+    }
+
+    // The school's own template the refresh moves into the shared data
+    // folder is the group's, as all there is: either account replaces it.
+    // While another account's program has the data open, the refresh keeps
+    // it in the program folder and says which account that is.
+    void refreshSharesTheTemplateItMovesIn()
+    {
+        Computer computer;
+        computer.shareAsTheReadmeSays();
+        QVERIFY(!QTest::currentTestFailed());
+        const Account& first = computer.first;
+        testing::ProgramBuild build(computer.buildFolder());
+        const QString own = QDir(first.programFolder()).filePath(QStringLiteral("taareef.dotx"));
+        const QByteArray certificate = testing::schoolsCertificate();
+        testing::writeFile(own, certificate);
+        const ToolRun given = asAdministrator(
+            QStringLiteral("chown"), { QStringLiteral("%1:%1").arg(first.uid), own });
+        QVERIFY2(given.exitCode == 0, qPrintable(given.described()));
+        const QString moved = QDir(computer.schoolData()).filePath(QStringLiteral("taareef.dotx"));
+        {
+            Program program(computer.second);
+            QVERIFY2(program.holds(), qPrintable(program.said()));
+            const ToolRun kept
+                = first.run(programs->refresh(), { build.path(), first.programFolder() });
+            QVERIFY2(kept.exitCode == 0
+                    && kept.out.contains(QStringLiteral("once the program is closed (it is open "
+                                                        "in the ")
+                        + computer.second.named() + QLatin1Char(')')),
+                qPrintable(kept.described()));
+            QVERIFY(!QFileInfo::exists(moved));
+            QVERIFY2(program.ends(), qPrintable(program.said()));
+        }
+
+        const ToolRun refreshed
+            = first.run(programs->refresh(), { build.path(), first.programFolder() });
+
+        QVERIFY2(refreshed.exitCode == 0, qPrintable(refreshed.described()));
+        QCOMPARE(testing::bytesOf(moved), certificate);
+        VERIFY_SHARED(computer.schoolData());
+        RUN_AS(computer.second, "cp", { build.stockFile(QStringLiteral("taareef.dotx")), moved });
     }
 };
 

@@ -9,6 +9,8 @@
 // his alone.
 
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <sys/types.h>
 
 namespace common {
@@ -41,5 +43,53 @@ int shareFileLikeFolder(int fd, const std::filesystem::path& folder);
 // The same for a path, a last link not followed; `path` lies in the folder
 // whose sharing it takes.
 int shareLikeFolderOf(const std::filesystem::path& path);
+
+// The name of an account, or of a group; its number when it has none.
+std::string accountName(uid_t uid);
+std::string groupName(gid_t gid);
+
+// What keeps this process from a file or folder it may not use as it asks:
+// whose it is, and whether its group would let this account in. An account
+// that an administrator has just put in a group is in it by the system's
+// list of groups, but its processes get the group only from its next login.
+struct Barrier
+{
+    enum Right
+    {
+        Enter,
+        Read,
+        Write,
+    };
+
+    std::filesystem::path at;
+    bool isFolder = true;
+    Right right = Enter;
+    uid_t owner = uid_t(-1);
+    gid_t group = gid_t(-1);
+    // The members of `group` have the right.
+    bool groupMay = false;
+    // The system's list of groups puts this account in `group`, but this
+    // process does not have it: the account joined it after it logged in.
+    bool joinedSinceLogin = false;
+
+    bool ownersOwn() const;
+    // In the tools' words: "the folder /srv/vardelio belongs to the account
+    // root and the group school, whose members may enter it, and this
+    // account (ahmad) is not in that group".
+    std::string described() const;
+};
+
+// The first folder on the way to `path`, `path` itself included, that this
+// process may not enter; nothing when it may enter them all, or one of them
+// is not there.
+std::optional<Barrier> barrierOnWayTo(const std::filesystem::path& path);
+
+// `path` itself, when this process may not use it as `right` says and the
+// way to it is open; nothing otherwise.
+std::optional<Barrier> barrierAt(const std::filesystem::path& path, Barrier::Right right);
+
+// What an account kept off a school's data by its rights is told, after
+// whose the folder is: how a school is shared between accounts.
+extern const char* const kSharingAdvice;
 
 } // namespace common

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <fstream>
 #include <iterator>
@@ -169,7 +170,8 @@ Held holdFolder(const fs::path& folder, Work work, const std::string& why)
                 + problem.folder.string() + " from the program folder "
                 + (problem.holder.programFolder.empty() ? std::string("of another account")
                                                         : problem.holder.programFolder)
-                + " (" + problem.holder.described() + "): close it and run this again, " + why);
+                + " (" + problem.holder.process() + "): " + problem.holder.closing()
+                + " and run this again, " + why);
         throw;
     }
     sayWhatWasSettled(held.data);
@@ -235,9 +237,47 @@ std::optional<std::string> readChecksums(const fs::path& backup, Checksums& list
     return std::nullopt;
 }
 
+[[noreturn]] void mayNotRead(const fs::path& backup, const common::Barrier& barrier)
+{
+    throw StepFailed("This account (" + common::accountName(::geteuid())
+        + ") may not read the backup " + backup.string() + ": " + barrier.described()
+        + ". A backup of a data folder shared through a group is the group's to read; one made "
+          "before the data was shared is its maker's alone: check it or put it back as that "
+          "account, or have it given to the group (see \"Sharing one school between "
+          "accounts\" in the README).");
+}
+
+// Throws when there is no folder `backup`, or this account may not read its
+// list of checksums or enter its data_folder: whether it is whole cannot be
+// told then.
+void checkReadable(const fs::path& backup)
+{
+    struct stat info;
+    if (::stat(backup.c_str(), &info) != 0) {
+        const int error = errno;
+        if (const auto barrier = common::barrierOnWayTo(backup))
+            mayNotRead(backup, *barrier);
+        throw StepFailed("There is no folder " + backup.string()
+            + (error == ENOENT || error == ENOTDIR ? std::string()
+                                                   : " (" + std::string(std::strerror(error)) + ")")
+            + ": name the folder of a backup (vardelio-backup-<date>-<time>), on a stick or disk "
+              "that is connected.");
+    }
+    if (!S_ISDIR(info.st_mode))
+        throw StepFailed(backup.string()
+            + " is not a folder: a backup is a folder, vardelio-backup-<date>-<time>.");
+    if (auto barrier = common::barrierOnWayTo(backup / "data_folder"))
+        mayNotRead(backup, *barrier);
+    for (const fs::path& readable : { backup, backup / kChecksums }) {
+        if (auto barrier = common::barrierAt(readable, common::Barrier::Read))
+            mayNotRead(backup, *barrier);
+    }
+}
+
 // checkBackup, which gives the backup's checksums in `listed`.
 std::optional<std::string> checkBackup(const fs::path& backup, Checksums& listed)
 {
+    checkReadable(backup);
     const fs::path data = backup / "data_folder";
     if (!isFolder(data))
         return backup.string() + " holds no data_folder";
@@ -263,6 +303,8 @@ std::optional<std::string> checkBackup(const fs::path& backup, Checksums& listed
     for (const auto& [file, sum] : listed) {
         if (!isRegularFile(data / file))
             return (data / file).string() + " is missing";
+        if (auto barrier = common::barrierAt(data / file, common::Barrier::Read))
+            mayNotRead(backup, *barrier);
         if (sha256Of(data / file) != sum)
             return (data / file).string()
                 + " does not match its checksum: it changed or was damaged";
@@ -338,6 +380,13 @@ fs::path makeBackup(const fs::path& folder, const fs::path& destination)
         / (kUnfinishedBackupName + stamp + "-" + std::to_string(::getpid()) + kUnfinishedBackupEnd);
     if (::mkdir(unfinished.c_str(), 0700) != 0)
         throw StepFailed("Nothing was backed up: " + failureAt(unfinished, errno));
+    // A backup of data a group shares is the group's to read: every account
+    // that works on the data checks and puts back the others' backups.
+    // Whatever is made in it takes the group (setgid).
+    const common::FolderSharing sharing = common::sharingOf(data);
+    const bool forTheGroup = sharing.shared
+        && ::chown(unfinished.c_str(), uid_t(-1), sharing.group) == 0
+        && ::chmod(unfinished.c_str(), 02750) == 0;
     fs::path backup;
     try {
         syncFolder(place);
@@ -354,6 +403,8 @@ fs::path makeBackup(const fs::path& folder, const fs::path& destination)
         for (const auto& [file, sum] : copied)
             sums += sum + "  data_folder/" + file + "\n";
         writeSynced(unfinished / kChecksums, sums);
+        if (forTheGroup)
+            ::chmod((unfinished / kChecksums).c_str(), 0640);
         syncFolder(unfinished);
         if (readAll(unfinished / kChecksums) != sums)
             throw StepFailed((unfinished / kChecksums).string()
@@ -399,7 +450,13 @@ std::optional<std::string> checkBackup(const fs::path& backup)
 Restored restoreBackup(const fs::path& backup, const fs::path& folder)
 {
     Checksums listed;
-    if (const auto problem = checkBackup(backup, listed))
+    std::optional<std::string> problem;
+    try {
+        problem = checkBackup(backup, listed);
+    } catch (const StepFailed& failure) {
+        throw StepFailed("Nothing was changed: " + std::string(failure.what()));
+    }
+    if (problem)
         throw StepFailed("Nothing was changed: " + backup.string() + " is not a whole backup ("
             + *problem + ").");
     const Held held = holdFolder(folder, Work::Restore, "so that the backup can be put back.");

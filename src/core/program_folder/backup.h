@@ -27,12 +27,17 @@ namespace program_folder {
 inline constexpr const char* kChecksums = "SHA256SUMS";
 
 // Makes a backup of `folder`'s data in a new folder under `destination`;
-// returns the backup's folder.
+// returns the backup's folder. The backup of a data folder that a group
+// shares is that group's to read (mode 2750 and the data folder's group),
+// so that every account that works on the data checks and puts it back;
+// any other backup is its maker's alone (mode 0700).
 fs::path makeBackup(const fs::path& folder, const fs::path& destination);
 
 // Nothing when `backup` holds a whole backup (every file its checksums
 // list, with its checksum, and nothing else: no other file, no folder
-// without a file, no link); what is wrong otherwise.
+// without a file, no link); what is wrong otherwise. Throws StepFailed when
+// there is no folder `backup`, or this account may not read it (naming
+// whose it is): no backup is told whole or not then.
 std::optional<std::string> checkBackup(const fs::path& backup);
 
 struct Restored

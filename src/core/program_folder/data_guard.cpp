@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
-#include <pwd.h>
 #include <sstream>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -69,45 +68,42 @@ GuardHolder readHolder(int fd)
         {}, {}, error);
 }
 
-std::string accountOf(uid_t uid)
-{
-    if (const passwd* user = ::getpwuid(uid))
-        return user->pw_name;
-    // An account without a name is told by its number: "account 1001".
-    return std::to_string(uid);
-}
-
 // The lock file, or the folder it lies in, cannot be used by this account.
 // What is said names whose it is, and what would let a second account share
 // it; it never sends the user to check a right he has.
 [[noreturn]] void cannotUse(const fs::path& file, int error)
 {
     const fs::path folder = file.parent_path();
-    struct stat info;
-    const bool fileThere = ::lstat(file.c_str(), &info) == 0;
-    const bool folderThere = fileThere || ::stat(folder.c_str(), &info) == 0;
-    std::string text;
-    GuardHolder owner;
-    if (error == EACCES && folderThere && info.st_uid != ::geteuid()) {
-        owner.account = accountOf(info.st_uid);
-        const std::string whose
-            = fileThere ? "The lock file " + file.string() : "The folder " + folder.string();
-        text = whose + " belongs to the account " + owner.account + ", and this account ("
-            + GuardHolder::thisAccount() + ") may not use it (" + std::strerror(error)
-            + "): the school's data in " + folder.string() + " is " + owner.account
-            + "'s alone. To share one school between accounts, its data folder and everything "
-              "in it are given to a group both accounts are in, with the group's rights (see "
-              "\"Sharing one school between accounts\" in the README).";
-    } else if (error == EACCES || error == EROFS) {
-        text = "Could not make the lock file " + file.string() + " (" + std::strerror(error)
+    std::optional<common::Barrier> barrier;
+    if (error == EACCES) {
+        barrier = common::barrierOnWayTo(folder);
+        if (!barrier)
+            barrier = common::barrierAt(folder, common::Barrier::Write);
+        if (!barrier)
+            barrier = common::barrierAt(file, common::Barrier::Write);
+    }
+    if (barrier && !barrier->ownersOwn()) {
+        const std::string what = barrier->right == common::Barrier::Enter
+            ? "enter the school's data folder "
+            : "write in the school's data folder ";
+        DataProblem problem(barrier->right == common::Barrier::Enter ? DataProblem::MayNotEnter
+                                                                     : DataProblem::CannotLock,
+            folder,
+            "This account (" + GuardHolder::thisAccount() + ") may not " + what + folder.string()
+                + " (" + std::strerror(error) + "): " + barrier->described() + ". "
+                + common::kSharingAdvice,
+            file, {}, error);
+        problem.holder.account = common::accountName(barrier->owner);
+        problem.barrier = barrier;
+        throw problem;
+    }
+    const std::string text = error == EACCES || error == EROFS
+        ? "Could not make the lock file " + file.string() + " (" + std::strerror(error)
             + "): this account (" + GuardHolder::thisAccount() + ") may not write in "
             + folder.string()
-            + ". The school's data folder must be writable by the account "
-              "that runs the program.";
-    } else {
-        text = "Could not make the lock file " + file.string() + " (" + std::strerror(error) + ").";
-    }
-    throw DataProblem(DataProblem::CannotLock, folder, text, file, owner, error);
+            + ". The school's data folder must be writable by the account that runs the program."
+        : "Could not make the lock file " + file.string() + " (" + std::strerror(error) + ").";
+    throw DataProblem(DataProblem::CannotLock, folder, text, file, {}, error);
 }
 
 // Opens a lock file, made when missing (its folder synced then, so that the
@@ -209,18 +205,34 @@ std::string GuardHolder::thisComputer()
 
 std::string GuardHolder::thisAccount()
 {
-    return accountOf(::geteuid());
+    return common::accountName(::geteuid());
+}
+
+bool GuardHolder::ofAnotherAccount() const
+{
+    return !account.empty() && account != thisAccount();
+}
+
+std::string GuardHolder::closing() const
+{
+    return ofAnotherAccount() ? "ask the account " + account + " to close it" : "close it";
+}
+
+std::string GuardHolder::process() const
+{
+    std::string text = "process " + std::to_string(pid);
+    if (host != hostName())
+        text += " on the computer " + host;
+    if (ofAnotherAccount())
+        text += ", account " + account;
+    return text;
 }
 
 std::string GuardHolder::described() const
 {
     if (!known)
         return "another program or tool";
-    std::string text = workName(work) + " (process " + std::to_string(pid);
-    if (host != hostName())
-        text += " on the computer " + host;
-    if (!account.empty() && account != thisAccount())
-        text += ", account " + account;
+    std::string text = workName(work) + " (" + process();
     if (!programFolder.empty())
         text += ", program folder " + programFolder;
     return text + ")";

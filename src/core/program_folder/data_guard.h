@@ -52,6 +52,15 @@ struct GuardHolder
     // "the program (process 123, account ali, program folder /…)", for a
     // tool's message; the account is named when it is not this process's.
     std::string described() const;
+    // "process 123, account ali": which process it is, without its work
+    // or program folder.
+    std::string process() const;
+    // Whether it runs as another account than this process, which can
+    // neither use nor close it.
+    bool ofAnotherAccount() const;
+    // What ends it, for a tool's message: "close it", or "ask the account
+    // ali to close it" when it runs as another account.
+    std::string closing() const;
     // The name of this computer, as a holder's `host` gives it.
     static std::string thisComputer();
     // The name of the account this process runs as.
@@ -66,10 +75,12 @@ public:
     enum Kind
     {
         Unreachable, // data_folder is a link that leads nowhere
+        MayNotEnter, // this account may not enter a folder on the way to the data, or the data
+                     // folder
         NotAFolder, // data_folder is neither a folder nor a link
         Busy, // another program or tool holds the guard
         NoLocks, // the disk cannot lock files
-        CannotLock, // the lock file cannot be made
+        CannotLock, // the lock file cannot be made, or used (`barrier` says whose it is)
         HoldsProgramFolder, // the data folder holds the program folder
         NeverData, // the data folder is a place that can never hold the school's data
         RestoreCutOff, // a restore cut off left the data set aside and a new folder in its place
@@ -92,6 +103,8 @@ public:
     fs::path other;
     GuardHolder holder;
     int error;
+    // What keeps this account from the data (MayNotEnter, CannotLock).
+    std::optional<common::Barrier> barrier;
 };
 
 class DataGuard

@@ -66,6 +66,26 @@ fs::path DataPlace::beside(const std::string& mark) const
     return folder.parent_path() / ("." + folder.filename().string() + mark);
 }
 
+void throwUnreachable(const DataPlace& place, const fs::path& target)
+{
+    const fs::path absolute = target.is_absolute() ? target : place.named.parent_path() / target;
+    if (const auto barrier = common::barrierOnWayTo(absolute); barrier && !barrier->ownersOwn()) {
+        DataProblem problem(DataProblem::MayNotEnter, place.named,
+            place.named.string() + " is a link to " + target.string() + ", which this account ("
+                + GuardHolder::thisAccount() + ") may not reach: " + barrier->described() + ". "
+                + common::kSharingAdvice + " Then run this again.",
+            target);
+        problem.holder.account = common::accountName(barrier->owner);
+        problem.barrier = barrier;
+        throw problem;
+    }
+    throw DataProblem(DataProblem::Unreachable, place.named,
+        place.named.string() + " is a link to " + target.string()
+            + ", which is not a folder that can be reached: connect the disk it lies on or mend "
+              "the link, then run this again.",
+        target);
+}
+
 DataPlace locateData(const fs::path& programFolder)
 {
     DataPlace place;
@@ -89,11 +109,7 @@ DataPlace locateData(const fs::path& programFolder)
         const bool beingReplaced
             = isFolder(place.restored()) || isFolder(place.restoring()) || isFolder(place.moving());
         if (error || (!isFolder(place.folder) && !(beingReplaced && !somethingAt(place.folder))))
-            throw DataProblem(DataProblem::Unreachable, place.named,
-                place.named.string() + " is a link to " + target.string()
-                    + ", which is not a folder that can be reached: connect the disk it lies on "
-                      "or mend the link, then run this again.",
-                target);
+            throwUnreachable(place, target);
         return place;
     }
     if (somethingAt(place.named) && !isFolder(place.named))

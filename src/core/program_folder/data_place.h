@@ -51,6 +51,12 @@ struct DataPlace
 // (NotAFolder) when data_folder is something other than a folder or a link.
 DataPlace locateData(const fs::path& programFolder);
 
+// The data_folder link of `place` leads to no folder, through `target`: throws
+// DataProblem MayNotEnter when this account may not pass a folder on the way,
+// naming whose it is, and Unreachable otherwise (a disk not connected, a link
+// to nowhere).
+[[noreturn]] void throwUnreachable(const DataPlace& place, const fs::path& target);
+
 // How two folders lie to each other, told by the device and inode of each
 // folder on their paths (links followed), so that two names of one folder
 // are one folder. A path that does not exist is judged by the folders it

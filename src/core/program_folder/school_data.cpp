@@ -242,11 +242,7 @@ SchoolData openSchoolData(
             moveCutOff = moveCutOff || done.kind == Settled::MoveCutOff;
         // A move cut off is told as such: the disk is there.
         if (place.linked && !place.exists() && !moveCutOff)
-            throw DataProblem(DataProblem::Unreachable, place.named,
-                place.named.string() + " is a link to " + place.folder.string()
-                    + ", which is not a folder that can be reached: connect the disk it lies on "
-                      "or mend the link, then run this again.",
-                place.folder);
+            throwUnreachable(place, place.folder);
         bool made = false;
         if (!place.exists() && access.create) {
             const common::FolderSharing sharing = common::sharingOf(place.folder.parent_path());

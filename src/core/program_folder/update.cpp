@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <fstream>
 #include <optional>
-#include <pwd.h>
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -121,6 +120,9 @@ std::pair<fs::path, bool> copyIntoData(
     if (somethingAt(place))
         return { place, true };
     copyFile(file, arriving);
+    // Shared as the data folder shares what is made in it: in a folder
+    // shared through a group, every account of the group can replace it.
+    common::shareLikeFolderOf(arriving);
     if (!renameIfFree(arriving, place)) {
         removeFile(arriving);
         throw StepFailed(place.string() + " was made meanwhile: nothing was moved there.");
@@ -143,13 +145,6 @@ bool carriedBeside(const std::string& entry, const fs::path& name)
     return number.empty()
         || (number.size() > 1 && number[0] == ' '
             && number.find_first_not_of("0123456789", 1) == std::string::npos);
-}
-
-std::string ownerOf(uid_t uid)
-{
-    if (const passwd* user = ::getpwuid(uid))
-        return user->pw_name;
-    return "user " + std::to_string(uid);
 }
 
 // "1 stored template", "2 stored templates".
@@ -244,10 +239,17 @@ void FolderUpdate::updateData(const std::vector<ProgramFile>& files)
         if (holdsDatabase(m_build / "data_folder"))
             say("The program is open on the school's data in " + problem.folder.string()
                 + ": the data an earlier version left in " + (m_build / "data_folder").string()
-                + " was not moved. Close the program and run this again.");
+                + " was not moved. "
+                + (problem.holder.ofAnotherAccount()
+                        ? "Ask the account " + problem.holder.account + " to close the program"
+                        : std::string("Close the program"))
+                + " and run this again.");
         sayTemplatesKept(files,
-            "The next run moves it there once the program is closed; until then the letters "
-            "take it from the program folder.");
+            "The next run moves it there once the program is closed"
+                + std::string(problem.holder.ofAnotherAccount()
+                        ? " (it is open in the account " + problem.holder.account + ")"
+                        : "")
+                + "; until then the letters take it from the program folder.");
         return;
     }
     checkWhereDataLies(data->place);
@@ -346,11 +348,12 @@ void FolderUpdate::makeFolder() const
     if (::stat(m_folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
         throw StepFailed("The program folder " + m_folder.string() + " is not a folder." + advice);
     if (info.st_uid != ::geteuid())
-        throw StepFailed("The program folder " + m_folder.string() + " belongs to "
-            + ownerOf(info.st_uid)
+        throw StepFailed("The program folder " + m_folder.string() + " belongs to the account "
+            + common::accountName(info.st_uid)
             + ": each user of this computer runs the program from a folder of their own. Run "
-              "this as "
-            + ownerOf(info.st_uid) + ", or name a folder of your own (VARDELIO_PROGRAM_FOLDER).");
+              "this as the account "
+            + common::accountName(info.st_uid)
+            + ", or name a folder of your own (VARDELIO_PROGRAM_FOLDER).");
     if (::access(m_folder.c_str(), R_OK | W_OK | X_OK) != 0)
         throw StepFailed("You may not write in the program folder " + m_folder.string()
             + ". It is yours: give yourself the right with chmod u+rwx '" + m_folder.string()
@@ -667,8 +670,9 @@ void FolderUpdate::moveOldData(SchoolData& data)
     const auto oldGuard = DataGuard::take(old, { Work::Move, m_folder }, false, &holder);
     if (!oldGuard)
         throw StepFailed(holder.described() + " has the school's data in " + old.string()
-            + " open: close it and run this again, so that the data can be moved to "
-            + place.named.string() + ".");
+            + " open: " + holder.closing()
+            + " and run this again, so that the data can be moved to " + place.named.string()
+            + ".");
     // Copies a move cut off left; an earlier version gave them a random end.
     std::vector<fs::path> unfinished;
     if (somethingAt(beingCopied))
@@ -706,12 +710,23 @@ void FolderUpdate::moveOldData(SchoolData& data)
             + " holds the school's database. Look at both folders and keep the school's data in "
             + place.named.string() + ".");
 
+    // Data moved into a folder a group shares (the empty data folder, or
+    // the folder it is made in) is shared like everything made there, so
+    // that every account of the group works on it; elsewhere it keeps its
+    // modes.
+    const fs::path receiving = isFolder(target) ? target : target.parent_path();
+    const common::FolderSharing sharing = common::sharingOf(receiving);
+    struct stat ofTarget;
+    const Permissions permissions = !sharing.shared ? Permissions(Modes::Kept)
+        : ::stat(target.c_str(), &ofTarget) == 0
+        ? Permissions::sharedAs(sharing, uid_t(-1), ofTarget.st_mode & 07777)
+        : Permissions::sharedAs(sharing, uid_t(-1), sharing.folderMode());
     std::optional<DataGuard> copyGuard;
     try {
-        copyTree(old, beingCopied, Modes::Kept, [&] {
+        copyTree(old, beingCopied, permissions, [&] {
             copyGuard = DataGuard::tryTake(beingCopied, { Work::Move, m_folder });
         });
-        if (const auto difference = firstDifference(old, beingCopied))
+        if (const auto difference = firstDifference(old, beingCopied, !sharing.shared))
             throw StepFailed(
                 "the copy of " + old.string() + " did not match it (" + *difference + ")");
         // In one step, in place of the empty data folder this run holds.

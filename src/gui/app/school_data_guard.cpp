@@ -38,16 +38,18 @@ QString workMessage(const pf::GuardHolder& holder)
             where = QStringLiteral("على جهاز آخر (%1) ")
                         .arg(common::isolated(QString::fromStdString(holder.host)))
                 + where;
-        if (!holder.account.empty() && holder.account != pf::GuardHolder::thisAccount())
-            where = QStringLiteral("في حساب المستخدم %1 ")
-                        .arg(common::isolated(QString::fromStdString(holder.account)))
-                + where;
+        const QString account = common::isolated(QString::fromStdString(holder.account));
+        if (holder.ofAnotherAccount())
+            where = QStringLiteral("في حساب المستخدم %1 ").arg(account) + where;
         if (!where.endsWith(QLatin1Char('\n')))
             where += QLatin1Char('\n');
+        // An account cannot use, nor close, the program another account runs.
+        const QString ending = holder.ofAnotherAccount()
+            ? QStringLiteral("اطلب من صاحب حساب المستخدم %1 أن يغلقه").arg(account)
+            : QStringLiteral("استخدم البرنامج المفتوح، أو أغلقه");
         return QStringLiteral("البرنامج مفتوح الآن على بيانات المدرسة نفسها %1ولا يعمل على "
-                              "بيانات المدرسة إلا برنامج واحد في كل مرة. استخدم البرنامج "
-                              "المفتوح، أو أغلقه")
-                   .arg(where)
+                              "بيانات المدرسة إلا برنامج واحد في كل مرة. %2")
+                   .arg(where, ending)
             + kOpenAgain;
     }
     case pf::Work::Move:
@@ -70,6 +72,39 @@ QString workMessage(const pf::GuardHolder& holder)
     return {};
 }
 
+// Whose the folder or file that keeps this account off the school's data
+// is, and why the account may not pass: not in its group, or put in it since
+// it logged in; then how a school is shared between accounts.
+QString whoseItIs(const common::Barrier& barrier)
+{
+    const QString right = barrier.right == common::Barrier::Enter
+        ? QStringLiteral("حق الدخول إليه")
+        : (barrier.right == common::Barrier::Read ? QStringLiteral("حق القراءة منه")
+                                                  : QStringLiteral("حق الكتابة فيه"));
+    const QString me = common::isolated(QString::fromStdString(pf::GuardHolder::thisAccount()));
+    QString text
+        = QStringLiteral("%1\n%2\nيخص حساب المستخدم %3 والمجموعة %4")
+              .arg(barrier.isFolder ? QStringLiteral("فالمجلد") : QStringLiteral("فالملف"),
+                  pathText(barrier.at),
+                  common::isolated(QString::fromStdString(common::accountName(barrier.owner))),
+                  common::isolated(QString::fromStdString(common::groupName(barrier.group))));
+    if (barrier.groupMay && barrier.joinedSinceLogin)
+        text += QStringLiteral("، ولأعضائها %1، وقد أُضيف هذا الحساب (%2) إليها بعد أن سجّل "
+                               "دخوله، ولا تُحسب المجموعة الجديدة إلا من الدخول التالي: سجّل "
+                               "الخروج ثم ادخل من جديد.")
+                    .arg(right, me);
+    else if (barrier.groupMay)
+        text += QStringLiteral("، ولأعضائها %1، وهذا الحساب (%2) ليس عضواً فيها.").arg(right, me);
+    else
+        text += QStringLiteral("، وليس لغيره %1.").arg(right);
+    return text
+        + QStringLiteral("\nلمشاركة بيانات مدرسة واحدة بين الحسابات يضيف مدير الجهاز الحسابات "
+                         "كلها إلى مجموعة واحدة، ويُعطى لها مجلد البيانات وكل ما فيه والمجلد الذي "
+                         "يقع فيه مع حقوق المجموعة، ولا تُحسب المجموعة الجديدة للحساب إلا من "
+                         "دخوله التالي (انظر «Sharing one school between accounts» في ملف "
+                         "README)");
+}
+
 } // namespace
 
 QString dataProblemMessage(const pf::DataProblem& problem)
@@ -82,6 +117,14 @@ QString dataProblemMessage(const pf::DataProblem& problem)
                               "صِل القرص الذي يقع عليه، أو أصلح الرابط")
                    .arg(pathText(problem.folder), pathText(problem.other))
             + kOpenAgain;
+    case pf::DataProblem::MayNotEnter:
+        if (problem.barrier)
+            return QStringLiteral("لا يستطيع هذا الحساب (%1) الوصول إلى بيانات المدرسة:\n%2\n")
+                       .arg(
+                           common::isolated(QString::fromStdString(pf::GuardHolder::thisAccount())),
+                           pathText(problem.folder))
+                + whoseItIs(*problem.barrier) + kOpenAgain;
+        break;
     case pf::DataProblem::NotAFolder:
         return QStringLiteral("%1\nليس مجلداً ولا رابطاً إلى مجلد، فلا يمكن أن تكون بيانات "
                               "المدرسة فيه. انقله جانباً (غيّر اسمه)")
@@ -94,15 +137,12 @@ QString dataProblemMessage(const pf::DataProblem& problem)
                               "الجهاز تركيب قرص الشبكة مع تفعيل قفل الملفات.")
             .arg(pathText(problem.folder));
     case pf::DataProblem::CannotLock:
-        if (!problem.holder.account.empty())
-            return QStringLiteral("بيانات المدرسة في المجلد\n%1\nتخص حساب المستخدم %2، ولا يستطيع "
-                                  "هذا الحساب (%3) استعمالها. لمشاركة بيانات مدرسة واحدة بين "
-                                  "حسابين يُعطى مجلد البيانات وكل ما فيه لمجموعة ينتمي إليها "
-                                  "الحسابان، مع حق الكتابة للمجموعة (انظر «Sharing one school "
-                                  "between accounts» في ملف README).")
-                .arg(pathText(problem.folder),
-                    common::isolated(QString::fromStdString(problem.holder.account)),
-                    common::isolated(QString::fromStdString(pf::GuardHolder::thisAccount())));
+        if (problem.barrier)
+            return QStringLiteral("لا يستطيع هذا الحساب (%1) الكتابة في مجلد بيانات المدرسة:\n%2\n")
+                       .arg(
+                           common::isolated(QString::fromStdString(pf::GuardHolder::thisAccount())),
+                           pathText(problem.folder))
+                + whoseItIs(*problem.barrier) + kOpenAgain;
         return QStringLiteral("تعذر إنشاء ملف القفل في مجلد بيانات المدرسة:\n%1\nتأكد من أن "
                               "المستخدم يملك حق الكتابة فيه.")
             .arg(pathText(problem.other.empty() ? problem.folder : problem.other));
