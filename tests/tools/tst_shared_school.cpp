@@ -363,12 +363,14 @@ public:
         }
     }
 
-    Account first { kFirstAccount, home(QStringLiteral("first")), QStringLiteral("fatima") };
-    Account second { kSecondAccount, home(QStringLiteral("second")), QStringLiteral("ahmad") };
+    Account first { kFirstAccount, home(QStringLiteral("first")), QStringLiteral("fatima"), true,
+        {} };
+    Account second { kSecondAccount, home(QStringLiteral("second")), QStringLiteral("ahmad"), true,
+        {} };
     Account newMember { kNewMemberAccount, home(QStringLiteral("new")), QStringLiteral("sara"),
-        false };
+        false, {} };
     Account outsider { kOutsiderAccount, home(QStringLiteral("outsider")), QStringLiteral("omar"),
-        false };
+        false, {} };
 
     // The name of the school's group in the test's list.
     static QString schoolGroup() { return QStringLiteral("school"); }
@@ -547,7 +549,7 @@ private Q_SLOTS:
         }
         programs = std::make_unique<Programs>();
         // Every account can run what it is given.
-        const Account someone { kFirstAccount, QDir::tempPath() };
+        const Account someone { kFirstAccount, QDir::tempPath(), {}, true, {} };
         const ToolRun reached = someone.run(QStringLiteral("test"),
             { QStringLiteral("-x"), programs->program(), QStringLiteral("-a"), QStringLiteral("-x"),
                 programs->maker() });
@@ -887,6 +889,7 @@ private Q_SLOTS:
         testing::ProgramBuild build(computer.buildFolder());
         const QString own = QDir(first.programFolder()).filePath(QStringLiteral("taareef.dotx"));
         const QByteArray certificate = testing::schoolsCertificate();
+        QVERIFY(!certificate.isEmpty());
         testing::writeFile(own, certificate);
         const ToolRun given = asAdministrator(
             QStringLiteral("chown"), { QStringLiteral("%1:%1").arg(first.uid), own });
