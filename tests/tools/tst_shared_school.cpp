@@ -798,8 +798,7 @@ private Q_SLOTS:
         // /srv/vardelio: the administrator's, and the school's group's.
         const QString said = refused.out + refused.err;
         QVERIFY2(refused.exitCode != 0 && said.contains(computer.sharedFolder())
-                && said.contains(QStringLiteral("root")) && said.contains(Computer::schoolGroup())
-                && said.contains(why) && said.contains(kSharingSection)
+                && said.contains(whose) && said.contains(why) && said.contains(kSharingSection)
                 && !said.contains(kConnectTheDisk) && !said.contains(kConnectTheDiskInArabic),
             qPrintable(refused.described()));
         QCOMPARE(filesUnder(computer.schoolData()), before);
