@@ -119,10 +119,10 @@ std::pair<fs::path, bool> copyIntoData(
     }
     if (somethingAt(place))
         return { place, true };
-    copyFile(file, arriving);
-    // Shared as the data folder shares what is made in it: in a folder
-    // shared through a group, every account of the group can replace it.
-    common::shareLikeFolderOf(arriving);
+    // Shared as the data folder shares what is made in it (in a folder shared
+    // through a group, every account of the group can replace it), given
+    // before the copy is synced.
+    copyFile(file, arriving, Permissions::sharedAs(common::sharingOf(data), uid_t(-1), 0));
     if (!renameIfFree(arriving, place)) {
         removeFile(arriving);
         throw StepFailed(place.string() + " was made meanwhile: nothing was moved there.");
