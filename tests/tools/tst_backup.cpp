@@ -7,6 +7,8 @@
 #include "core/db/database.h"
 #include "core/program_folder/data_guard.h"
 #include "core/program_folder/sha256.h"
+#include "gui/app/school_data_guard.h"
+#include "gui/ui/message.h"
 #include "support/step_log.h"
 #include "support/tool_runs.h"
 
@@ -276,6 +278,62 @@ QString ownershipProblem(const QString& path, const Ownership& top, const Owners
             return described(at, found, wanted);
     }
     return QString();
+}
+
+// Puts the backup `backupName` of the stick back into `school`, killed
+// before the backup's copy takes the data folder's name: the data folder set
+// aside, with the record of that beside it, and the copy whole. The steps
+// are those of the same restore run whole in a copy of the school's home.
+void restoreKilledAtItsLastRename(const School& school, const QString& backupName)
+{
+    QTemporaryDir work;
+    const QString trial = work.filePath(QStringLiteral("trial"));
+    testing::copyFolder(school.home(), trial);
+    const testing::StepCounter steps(work.path());
+    QProcessEnvironment env = toolEnvironment(trial);
+    steps.addTo(env);
+    const ToolRun whole = testing::runTool(
+        QDir(trial).filePath(QStringLiteral("vardelio/vardelio-backup")),
+        { QStringLiteral("--restore"), QDir(trial).filePath(QStringLiteral("usb/") + backupName) },
+        env);
+    QVERIFY2(whole.exitCode == 0, qPrintable(whole.described()));
+    const int n = firstStepMatching(steps.logFile(),
+        QStringLiteral("^rename\\w* .*/data_folder <- .*/\\.data_folder\\.restored$"));
+    QVERIFY(n > 0);
+    steps.reset();
+    env = school.environment();
+    steps.addTo(env, n);
+    school.run({ QStringLiteral("--restore"), QDir(school.usb()).filePath(backupName) }, env);
+    QVERIFY(!QFileInfo::exists(school.data()));
+    QCOMPARE(school.keptAside().size(), 1);
+    QVERIFY(QFileInfo::exists(
+        QDir(school.folder()).filePath(QStringLiteral(".data_folder.restore-record"))));
+}
+
+// The program's start on `folder` up to the guard of its data, as the
+// program starts: what it said, when it refused to go on.
+QString programStartRefusal(const QString& folder)
+{
+    const QByteArray keyBefore = qgetenv("VARDELIO_DB_KEY");
+    qputenv("VARDELIO_DB_KEY", kKey.toUtf8());
+    ui::MessageHook hook;
+    const bool started = app::guardSchoolData(folder).has_value();
+    qputenv("VARDELIO_DB_KEY", keyBefore);
+    return started ? QString() : hook.texts().join(QLatin1Char('\n'));
+}
+
+// The lines of a message that are shell commands, without the marks that
+// keep a path whole in an Arabic message.
+QStringList commandLines(const QString& said)
+{
+    QStringList commands;
+    for (QString line : said.split(QLatin1Char('\n'))) {
+        line.remove(QRegularExpression(QStringLiteral("[\\x{2066}-\\x{2069}\\x{200e}\\x{200f}]")));
+        line = line.trimmed();
+        if (line.startsWith(QLatin1String("mv ")) || line.startsWith(QLatin1String("rm ")))
+            commands << line;
+    }
+    return commands;
 }
 
 } // namespace
@@ -1331,6 +1389,148 @@ private Q_SLOTS:
         QCOMPARE(filesUnder(school.data()), backedUp);
         QCOMPARE(school.keptAside().size(), 1);
         QCOMPARE(filesUnder(QDir(school.folder()).filePath(school.keptAside().first())), before);
+    }
+
+    // A restore cut off at its last step, the data folder set aside and the
+    // backup's copy about to take its name, and then what a school may do:
+    // make the data folder again and put a file there, follow the advice to
+    // delete the backup's copy, delete only the copy, or only the record.
+    // Whatever runs next (the database maker, the refresh of run.sh, the
+    // program's start) makes no new school while the school's data lies set
+    // aside: it changes nothing, says where the data lies (what the school
+    // had, the backup's data) with the commands that put it back, and offers
+    // to delete the backup's copy only where the data folder holds a
+    // database of its own. The commands it gives put the school back.
+    void cutOffRestoreMakesNoNewSchool_data()
+    {
+        QTest::addColumn<QString>("after"); // what the school did after the cut
+        QTest::addColumn<QString>("caller");
+        const char* const afters[] = {
+            "made again holding a file",
+            "made again holding a file, then the backup's copy deleted",
+            "the backup's copy deleted",
+            "made again holding a file, then the record deleted",
+            "made again holding a database of its own",
+        };
+        for (const char* after : afters) {
+            for (const char* caller : { "maker", "refresh", "program" })
+                QTest::addRow("%s; %s", after, caller)
+                    << QString::fromLatin1(after) << QString::fromLatin1(caller);
+        }
+    }
+    void cutOffRestoreMakesNoNewSchool()
+    {
+        QFETCH(QString, after);
+        QFETCH(QString, caller);
+        QTemporaryDir pristine;
+        School school(pristine.filePath(QStringLiteral("home")));
+        QVERIFY(school.run({ school.usb() }).exitCode == 0);
+        const QString backupName = school.backups().value(0);
+        const QMap<QString, QByteArray> backedUp = filesUnder(school.data());
+        addStudent(school.data(QStringLiteral("vardelio.db")), QStringLiteral("2"));
+        const QMap<QString, QByteArray> current = filesUnder(school.data());
+        restoreKilledAtItsLastRename(school, backupName);
+        if (QTest::currentTestFailed())
+            return;
+
+        const QString data = QDir::cleanPath(school.data());
+        const QString aside = QDir(school.folder()).filePath(school.keptAside().value(0));
+        const QString copy
+            = QDir(school.folder()).filePath(QStringLiteral(".data_folder.restored"));
+        const QString record
+            = QDir(school.folder()).filePath(QStringLiteral(".data_folder.restore-record"));
+        const QByteArray recorded = bytesOf(record);
+        if (after.startsWith(QLatin1String("made again holding a file")))
+            writeFile(QDir(data).filePath(QStringLiteral("notes.txt")), "made since");
+        if (after.contains(QLatin1String("a database of its own"))) {
+            QVERIFY(QDir().mkpath(data));
+            QVERIFY(
+                QFile::copy(QDir(school.usb())
+                                .filePath(backupName + QStringLiteral("/data_folder/vardelio.db")),
+                    QDir(data).filePath(QStringLiteral("vardelio.db"))));
+        }
+        if (after.contains(QLatin1String("the backup's copy deleted")))
+            QVERIFY(QDir(copy).removeRecursively());
+        if (after.contains(QLatin1String("the record deleted")))
+            QVERIFY(QFile::remove(record));
+        const bool copyKept = QFileInfo::exists(copy);
+        const bool recordKept = QFileInfo::exists(record);
+        const bool dataFolderMade = QFileInfo::exists(data);
+        const QMap<QString, QByteArray> madeAgain = filesUnder(data);
+
+        const QString build = school.home() + QStringLiteral("/build");
+        writeFile(QDir(build).filePath(QStringLiteral("program_files.txt")), "");
+        const auto run = [&](int* exitCode) {
+            if (caller == QLatin1String("program")) {
+                const QString said = programStartRefusal(school.folder());
+                *exitCode = said.isEmpty() ? 0 : 1;
+                return said;
+            }
+            const ToolRun ran = caller == QLatin1String("maker")
+                ? testing::runTool(QStringLiteral(TOOLS_FOR_TESTS "/vardelio-makedb"),
+                    { school.folder() }, toolEnvironment(school.home()))
+                : testing::runTool(QStringLiteral(TOOLS_FOR_TESTS "/vardelio-update-folder"),
+                    { build, school.folder() }, toolEnvironment(school.home()));
+            *exitCode = ran.crashed ? -1 : ran.exitCode;
+            return ran.out + ran.err;
+        };
+        int exitCode = 0;
+        const QString said = run(&exitCode);
+
+        // Nothing changed, no new school.
+        QVERIFY2(exitCode != 0, qPrintable(said));
+        QVERIFY2(!said.contains(QLatin1String("First administrator")), qPrintable(said));
+        QCOMPARE(QFileInfo::exists(data), dataFolderMade);
+        QCOMPARE(filesUnder(data), madeAgain);
+        QCOMPARE(filesUnder(aside), current);
+        QCOMPARE(QFileInfo::exists(copy), copyKept);
+        if (copyKept)
+            QCOMPARE(filesUnder(copy), backedUp);
+        QCOMPARE(QFileInfo::exists(record), recordKept);
+        if (recordKept)
+            QCOMPARE(bytesOf(record), recorded);
+
+        // Where the school's data lies, and the commands that put it back.
+        QVERIFY2(said.contains(aside), qPrintable(said));
+        const QString quotedData = QLatin1Char('\'') + data + QLatin1Char('\'');
+        const QString putBack
+            = QStringLiteral("mv -T '") + aside + QStringLiteral("' ") + quotedData;
+        const QStringList commands = commandLines(said);
+        QVERIFY2(commands.contains(putBack), qPrintable(said));
+        QVERIFY2(!copyKept
+                || (said.contains(copy)
+                    && commands.contains(
+                        QStringLiteral("mv -T '") + copy + QStringLiteral("' ") + quotedData)),
+            qPrintable(said));
+        const QString clearWay = QStringLiteral("mv -T ") + quotedData + QStringLiteral(" '") + data
+            + (madeAgain.contains(QStringLiteral("vardelio.db")) ? QStringLiteral(".made-again-")
+                                                                 : QStringLiteral(".empty-"));
+        QStringList clearing;
+        for (const QString& command : commands) {
+            if (command.startsWith(clearWay))
+                clearing << command;
+        }
+        QCOMPARE(!clearing.isEmpty(), dataFolderMade);
+        // The backup's copy is offered for deletion only beside a database
+        // of the data folder's own: otherwise it may be all the school has.
+        const bool offered = said.contains(QStringLiteral("rm -r '") + copy + QLatin1Char('\''));
+        QVERIFY2(!said.contains(QStringLiteral("delete ") + copy), qPrintable(said));
+        QVERIFY2(offered == (copyKept && madeAgain.contains(QStringLiteral("vardelio.db"))),
+            qPrintable(said));
+
+        // What the school had, put back with the commands given.
+        QProcess shell;
+        shell.start(QStringLiteral("bash"),
+            { QStringLiteral("-ec"), (clearing.mid(0, 1) + QStringList { putBack }).join('\n') });
+        QVERIFY(shell.waitForFinished(60000));
+        QVERIFY2(shell.exitStatus() == QProcess::NormalExit && shell.exitCode() == 0,
+            shell.readAllStandardError().constData());
+        const QString again = run(&exitCode);
+        QVERIFY2(exitCode == 0, qPrintable(again));
+        QVERIFY2(!again.contains(QLatin1String("First administrator")), qPrintable(again));
+        QCOMPARE(filesUnder(data), current);
+        if (dataFolderMade)
+            QCOMPARE(filesUnder(clearing.first().section(QLatin1Char('\''), 3, 3)), madeAgain);
     }
 
     // A data folder that several accounts share through a group: the

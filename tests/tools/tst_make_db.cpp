@@ -175,6 +175,40 @@ private Q_SLOTS:
         if (schools)
             QVERIFY(databaseHasAdmin(data.filePath(QStringLiteral("vardelio.db"))));
     }
+
+    // What a finished restore kept beside the data folder (no record of the
+    // restore left) is the school's to delete when it likes: it stops no new
+    // school, in a program folder without a data folder or with an empty one,
+    // and stays as it is.
+    void finishedRestoresCopyStopsNothing_data()
+    {
+        QTest::addColumn<bool>("dataFolder");
+        QTest::newRow("no data folder") << false;
+        QTest::newRow("an empty data folder") << true;
+    }
+    void finishedRestoresCopyStopsNothing()
+    {
+        QFETCH(bool, dataFolder);
+        QTemporaryDir work;
+        const QDir school(work.filePath(QStringLiteral("school")));
+        const QString kept
+            = school.filePath(QStringLiteral("data_folder.before-restore-2026-12-14-0805"));
+        QVERIFY(QDir().mkpath(kept));
+        QFile old(QDir(kept).filePath(QStringLiteral("vardelio.db")));
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("what the data folder held before a restore");
+        old.close();
+        if (dataFolder)
+            QVERIFY(school.mkpath(QStringLiteral("data_folder")));
+
+        QProcess maker;
+        runMaker(maker, work.path(), { QStringLiteral("school") });
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY2(maker.exitCode() == 0, maker.readAllStandardError().constData());
+        QVERIFY(databaseHasAdmin(school.filePath(QStringLiteral("data_folder/vardelio.db"))));
+        QCOMPARE(bytesOf(old.fileName()), QByteArray("what the data folder held before a restore"));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestMakeDb)

@@ -21,6 +21,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace program_folder {
 
@@ -67,6 +68,36 @@ struct GuardHolder
     static std::string thisAccount();
 };
 
+// What a restore that was cut off left beside a data folder that holds no
+// database of its own, or of one made again since: the copies of the
+// school's data, and the commands that put one of them in the data folder's
+// place.
+struct RestoreLeftovers
+{
+    enum DataFolder
+    {
+        Missing,
+        WithoutDatabase, // there, without the school's database (empty, or other files)
+        WithDatabase, // made again since, with a database of its own
+    };
+    struct Copy
+    {
+        // The backup's data, whole, that the restore was putting in place;
+        // otherwise what the data folder held before the restore set it
+        // aside: what the school had.
+        bool isBackup = false;
+        fs::path folder;
+        // Shell commands, one a line, run in turn.
+        std::vector<std::string> commands;
+    };
+    DataFolder dataFolder = Missing;
+    std::vector<Copy> copies;
+    // The command that deletes the backup's copy, keeping what the data
+    // folder holds: only when that is a database of its own, so that nothing
+    // of the school's is lost by it.
+    std::string dropBackupCommand;
+};
+
 // A problem with where the school's data lies or with its guard, told in
 // the tools' words by what(); the program tells it in its own from `kind`.
 class DataProblem : public StepFailed
@@ -83,7 +114,7 @@ public:
         CannotLock, // the lock file cannot be made, or used (`barrier` says whose it is)
         HoldsProgramFolder, // the data folder holds the program folder
         NeverData, // the data folder is a place that can never hold the school's data
-        RestoreCutOff, // a restore cut off left the data set aside and a new folder in its place
+        RestoreCutOff, // a restore cut off left the data set aside (`restore` says where)
         Gone, // the folder went away while its guard was being taken
     };
 
@@ -105,6 +136,8 @@ public:
     int error;
     // What keeps this account from the data (MayNotEnter, CannotLock).
     std::optional<common::Barrier> barrier;
+    // For RestoreCutOff.
+    RestoreLeftovers restore;
 };
 
 class DataGuard

@@ -3,6 +3,8 @@
 #include "core/common/shared_folder.h"
 #include "core/program_folder/database_files.h"
 
+#include <algorithm>
+#include <ctime>
 #include <fstream>
 
 namespace program_folder {
@@ -61,6 +63,136 @@ std::optional<fs::path> setAsideByRestore(const DataPlace& place)
     return aside;
 }
 
+// "2026-12-14-0805": to the minute, as a restore names what it sets aside.
+std::string nowStamp()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm parts {};
+    ::localtime_r(&now, &parts);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d-%H%M", &parts);
+    return text;
+}
+
+// `path` as one word of a shell command.
+std::string shellQuoted(const fs::path& path)
+{
+    std::string quoted = "'";
+    for (const char c : path.string())
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+// A rename that fails rather than moving `from` into `to` when `to` is a
+// folder that holds something.
+std::string moveCommand(const fs::path& from, const fs::path& to)
+{
+    return "mv -T " + shellQuoted(from) + " " + shellQuoted(to);
+}
+
+// A free name beside `folder` to move it aside as: "<folder><mark><date>-<time>".
+fs::path freeNameBeside(const fs::path& folder, const std::string& mark)
+{
+    const std::string start = folder.string() + mark + nowStamp();
+    for (int n = 1;; ++n) {
+        const fs::path name = start + (n == 1 ? std::string() : "-" + std::to_string(n));
+        if (!somethingAt(name))
+            return name;
+    }
+}
+
+// The folders restores set the data folder aside as, oldest first.
+std::vector<fs::path> setAsideByRestores(const DataPlace& place)
+{
+    std::vector<fs::path> copies;
+    const fs::path parent = place.folder.parent_path();
+    const std::string start = place.folder.filename().string() + kBeforeRestoreMark;
+    for (const std::string& name : namesIn(parent)) {
+        if (name.starts_with(start) && isFolder(parent / name))
+            copies.push_back(parent / name);
+    }
+    std::sort(copies.begin(), copies.end());
+    return copies;
+}
+
+// A restore cut off with the school's data beside the data folder, which
+// holds no database of its own or was made again since: which copy holds
+// the school is for the school to say, and nothing is done, least of all a
+// new school made. `recorded` is what the restore's record names; without
+// it, every copy a restore set aside is named beside the backup's.
+DataProblem restoreCutOff(const DataPlace& place, const std::optional<fs::path>& recorded)
+{
+    const fs::path& data = place.folder;
+    RestoreLeftovers left;
+    left.dataFolder = !place.exists() ? RestoreLeftovers::Missing
+        : holdsDatabase(data)         ? RestoreLeftovers::WithDatabase
+                                      : RestoreLeftovers::WithoutDatabase;
+    std::vector<std::string> clearWay;
+    if (place.exists())
+        clearWay.push_back(moveCommand(data,
+            freeNameBeside(data,
+                left.dataFolder == RestoreLeftovers::WithDatabase ? ".made-again-" : ".empty-")));
+    const auto addCopy = [&](bool isBackup, const fs::path& copy) {
+        RestoreLeftovers::Copy put { isBackup, copy, clearWay };
+        put.commands.push_back(moveCommand(copy, data));
+        left.copies.push_back(std::move(put));
+    };
+    for (const fs::path& copy : recorded ? std::vector { *recorded } : setAsideByRestores(place))
+        addCopy(false, copy);
+    const fs::path restored = place.restored();
+    if (isFolder(restored)) {
+        addCopy(true, restored);
+        if (left.dataFolder == RestoreLeftovers::WithDatabase)
+            left.dropBackupCommand = "rm -r " + shellQuoted(restored);
+    }
+
+    std::string text = "Nothing was done: putting a backup back was cut off, and " + data.string();
+    switch (left.dataFolder) {
+    case RestoreLeftovers::Missing:
+        text += " is not there";
+        break;
+    case RestoreLeftovers::WithoutDatabase:
+        text += " holds no database";
+        break;
+    case RestoreLeftovers::WithDatabase:
+        text += " was made again since, with a database of its own";
+        break;
+    }
+    text += ". No new school is made while the school's data lies set aside. It lies in:";
+    for (const RestoreLeftovers::Copy& copy : left.copies)
+        text += "\n  " + copy.folder.string()
+            + (copy.isBackup ? ": the backup's data, whole, which the restore was putting in place"
+                             : ": what the data folder held before a restore set it aside, "
+                               "what the school had");
+    for (const RestoreLeftovers::Copy& copy : left.copies) {
+        text += copy.isBackup ? "\nTo put the backup's data in place, from "
+                              : "\nTo put back what the school had, from ";
+        text += copy.folder.string() + ", run:";
+        for (const std::string& command : copy.commands)
+            text += "\n  " + command;
+    }
+    if (!left.dropBackupCommand.empty())
+        text += "\nTo keep what " + data.string() + " holds now, delete the backup's copy:\n  "
+            + left.dropBackupCommand;
+    text += "\nThen run this again.";
+    DataProblem problem(DataProblem::RestoreCutOff, data, text,
+        left.copies.empty() || left.copies.front().isBackup ? fs::path()
+                                                            : left.copies.front().folder);
+    problem.restore = std::move(left);
+    return problem;
+}
+
+// Whether the data folder, whose guard is held, holds a database of its
+// own, once what a stopped maker left there is cleared: that is no
+// school's.
+bool holdsOwnDatabase(SchoolData& data, const std::string& key)
+{
+    const std::string cleared = clearUnfinishedDatabase(data.place.folder, key, *data.guard);
+    if (!cleared.empty())
+        data.settled.push_back({ Settled::UnfinishedDatabaseDeleted, data.place.folder, cleared });
+    return holdsDatabase(data.place.folder);
+}
+
 // Clears a leftover's name that holds no folder (a file, a link planted
 // there): nothing of ours, and in the way of the step that uses the name.
 bool clearedStray(const fs::path& path, std::vector<Settled>& settled)
@@ -105,32 +237,25 @@ bool settleOne(SchoolData& data, const Access& access, const std::string& key)
             if (!renameIfFree(restored, place.folder))
                 return true;
             data.guard = std::move(guard);
-        } else if (!aside) {
-            removeTree(restored);
-            syncFolder(restored.parent_path());
-            removeTree(place.restoreRecord());
-            data.settled.push_back({ Settled::RestoredCopyDropped, restored, {} });
-            return true;
-        } else if (data.guard && holdsNothing(place.folder)) {
+        } else if (!data.guard) {
+            return false;
+        } else if (aside && holdsNothing(place.folder)) {
             // The data was set aside and an empty folder made in its place
             // since (a mkdir, an earlier version): the copy takes its place
             // all the same, in one step.
             replaceEmptyFolder(restored, place.folder);
             data.guard = std::move(guard);
-        } else if (data.guard) {
-            throw DataProblem(DataProblem::RestoreCutOff, place.folder,
-                "Nothing was done: putting a backup back was cut off after it set the school's "
-                "data aside in "
-                    + aside->string() + ", and " + place.folder.string()
-                    + " was made again since and holds files. The backup's copy, whole, waits in "
-                    + restored.string()
-                    + ". Look at the three folders: to finish putting the "
-                      "backup back, move "
-                    + place.folder.string() + " aside (rename it) and run this again; to keep "
-                    + "what it holds, delete " + restored.string() + ".",
-                *aside);
+        } else if (aside || !holdsOwnDatabase(data, key)) {
+            // A folder made again over the data set aside, or one without
+            // the school's database beside the backup's copy: deleting the
+            // copy could leave the school with nothing.
+            throw restoreCutOff(place, aside);
         } else {
-            return false;
+            removeTree(restored);
+            syncFolder(restored.parent_path());
+            removeTree(place.restoreRecord());
+            data.settled.push_back({ Settled::RestoredCopyDropped, restored, {} });
+            return true;
         }
         removeTree(place.restoreRecord());
         syncFolder(place.folder.parent_path());
@@ -138,6 +263,16 @@ bool settleOne(SchoolData& data, const Access& access, const std::string& key)
         return true;
     }
     if (somethingAt(place.restoreRecord())) {
+        // The data set aside by a restore that put nothing in its place (its
+        // copy deleted since) stays named until it is back.
+        if (const std::optional<fs::path> aside = setAsideByRestore(place)) {
+            if (!place.exists())
+                throw restoreCutOff(place, aside);
+            if (!data.guard)
+                return false;
+            if (!holdsOwnDatabase(data, key))
+                throw restoreCutOff(place, aside);
+        }
         // The record of a restore that ended or never set anything aside.
         removeTree(place.restoreRecord());
         syncFolder(place.folder.parent_path());

@@ -12,19 +12,27 @@
 //   ---------------------------------+----------+----------------------------------------
 //   P/.D.restoring (a backup's copy  | any      | deleting it: the restore was cut off
 //   being made)                      |          | before it changed anything
-//   P/.D.restored (the copy, whole   | there    | deleting it: cut off before D was set
-//   and compared), no record of D    |          | aside; D is as it was
-//   set aside                        |          |
+//   P/.D.restored (the copy, whole   | holding  | deleting it: cut off before D was set
+//   and compared), no record of D    | its own  | aside; D is as it was
+//   set aside                        | database |
+//   the same                         | without  | nothing: told (RestoreCutOff)
+//                                    | database |
 //   P/.D.restored                    | missing  | renaming it to D: the restore is
 //                                    |          | finished (D was set aside as
 //                                    |          | D.before-restore-…)
 //   P/.D.restored, and the record    | there,   | putting it in place of the empty D in
 //   P/.D.restore-record naming the   | empty    | one step: the restore is finished (D
 //   D.before-restore-… that is there |          | was made again after it was set aside)
-//   the same                         | holding  | nothing: told (RestoreCutOff), naming
-//                                    | files    | the three folders; no new school is
-//                                    |          | ever made over the one set aside
-//   P/.D.restore-record alone        | any      | deleting it: its restore ended
+//   the same                         | holding  | nothing: told (RestoreCutOff)
+//                                    | files    |
+//   P/.D.restore-record naming the   | holding  | deleting the record: its restore ended
+//   D.before-restore-… that is there | its own  |
+//   (the copy deleted since)         | database |
+//   the same                         | missing, | nothing: told (RestoreCutOff)
+//                                    | without  |
+//                                    | database |
+//   P/.D.restore-record naming       | any      | deleting it: its restore ended or
+//   nothing that is there            |          | never set anything aside
 //   D/.vardelio.db.making, an empty  | there    | deleting it: not the maker's, in its
 //   folder                           |          | way; one holding files is left (the
 //                                    |          | maker refuses, naming it)
@@ -37,6 +45,14 @@
 //   tables and with a journal        |          | version stopped part way
 //   anything else with one of these  | any      | deleting it (never following a link)
 //   names that is not a folder       |          |
+//
+// Told (RestoreCutOff), the school's data lies set aside and which copy holds
+// the school is for the school to say: the problem names each copy (what
+// the school had, the backup's data) and the commands that put it in D's
+// place, and never offers to delete the backup's copy unless D holds a
+// database of its own. No new school is made, so that none stands in the
+// place of the one set aside. A D.before-restore-… that no record names is
+// a finished restore's, kept for the school to delete: it stops nothing.
 //
 // The move's own leftover in the build, <build>/.data_folder.moved (the
 // build's copy being deleted once the program folder holds the data), is

@@ -105,6 +105,51 @@ QString whoseItIs(const common::Barrier& barrier)
                          "README)");
 }
 
+// A restore cut off with the school's data set aside: where it lies, and
+// the commands that put back the copy the school chooses.
+QString restoreCutOffMessage(const pf::DataProblem& problem)
+{
+    const pf::RestoreLeftovers& left = problem.restore;
+    QString text = QStringLiteral("انقطع إرجاع نسخة احتياطية قبل تمامه، ");
+    switch (left.dataFolder) {
+    case pf::RestoreLeftovers::Missing:
+        text += QStringLiteral("ومجلد بيانات المدرسة غير موجود:\n%1\n");
+        break;
+    case pf::RestoreLeftovers::WithoutDatabase:
+        text += QStringLiteral("ولا توجد قاعدة بيانات في مجلد بيانات المدرسة:\n%1\n");
+        break;
+    case pf::RestoreLeftovers::WithDatabase:
+        text += QStringLiteral("ثم أُنشئ مجلد بيانات المدرسة من جديد وفيه قاعدة بيانات أخرى:\n%1\n");
+        break;
+    }
+    text = text.arg(pathText(problem.folder));
+    text += QStringLiteral("لم يُغيَّر شيء، ولا تُنشأ مدرسة جديدة ما دامت بيانات المدرسة موضوعة "
+                           "جانباً. وهي في:");
+    for (const pf::RestoreLeftovers::Copy& copy : left.copies)
+        text += (copy.isBackup
+                ? QStringLiteral("\n- بيانات النسخة الاحتياطية كاملة، وهي ما كان الإرجاع يضعه "
+                                 "مكان مجلد البيانات:\n%1")
+                : QStringLiteral("\n- ما كان في مجلد البيانات قبل الإرجاع، أي بيانات المدرسة كما "
+                                 "كانت:\n%1"))
+                    .arg(pathText(copy.folder));
+    text += QStringLiteral("\nاطلب ممن يتولى الجهاز تنفيذ أوامر ما تختاره منها") + kOpenAgain;
+    const auto commandLines = [](const std::vector<std::string>& commands) {
+        QStringList lines;
+        for (const std::string& command : commands)
+            lines << common::isolatedPath(QString::fromStdString(command));
+        return lines.join(QLatin1Char('\n'));
+    };
+    for (const pf::RestoreLeftovers::Copy& copy : left.copies)
+        text += (copy.isBackup ? QStringLiteral("\nلوضع بيانات النسخة الاحتياطية مكانه:\n%1")
+                               : QStringLiteral("\nلإعادة ما كان للمدرسة:\n%1"))
+                    .arg(commandLines(copy.commands));
+    if (!left.dropBackupCommand.empty())
+        text += QStringLiteral("\nوللإبقاء على ما في مجلد البيانات الآن تُحذف نسخة النسخة "
+                               "الاحتياطية:\n%1")
+                    .arg(commandLines({ left.dropBackupCommand }));
+    return text;
+}
+
 } // namespace
 
 QString dataProblemMessage(const pf::DataProblem& problem)
@@ -159,12 +204,7 @@ QString dataProblemMessage(const pf::DataProblem& problem)
                    .arg(pathText(problem.other), pathText(problem.folder))
             + kOpenAgain;
     case pf::DataProblem::RestoreCutOff:
-        return QStringLiteral("انقطع إرجاع نسخة احتياطية بعد أن وضع بيانات المدرسة جانباً في\n%1\n"
-                              "ثم أُنشئ مجلد البيانات من جديد وفيه ملفات، والنسخة المرجعة كاملة "
-                              "تنتظر بجانبه. لم يُغيَّر شيء، ولن يُفتح البرنامج على مجلد جديد "
-                              "فوق البيانات الموضوعة جانباً. اطلب ممن يتولى الجهاز تشغيل "
-                              "أداة النسخ الاحتياطي أو bash scripts/run.sh وقراءة ما تقوله:\n%2")
-            .arg(pathText(problem.other), common::isolated(QString::fromStdString(problem.what())));
+        return restoreCutOffMessage(problem);
     case pf::DataProblem::Gone:
         break;
     }
