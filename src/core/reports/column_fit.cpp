@@ -115,6 +115,8 @@ void fitWordsToColumns(Table& table, const Font& font)
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()) || !(font.complexSize > 0)
         || !(font.size > 0))
         return;
+    // Lines break at the plain blanks (without Unicode properties "\s" takes
+    // no no-break space, which joins the words on either side).
     static const QRegularExpression blanks(QStringLiteral("\\s+"));
     WordWidths words(font);
     for (int c = 0; c < table.columnCount(); ++c) {
@@ -129,7 +131,7 @@ void fitWordsToColumns(Table& table, const Font& font)
                 widest = std::max(widest, words.width(word));
         }
         const ColumnFit fit = fitColumn(widest, table.columnWidth(c), font.complexSize);
-        if (fit.size >= font.complexSize)
+        if (fit.size >= font.complexSize && fit.sideMargin >= kDefaultCellSideMargin)
             continue;
         Font smaller;
         smaller.complexSize = fit.size;
