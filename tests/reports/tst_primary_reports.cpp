@@ -5,11 +5,13 @@
 #include "core/reports/report_letterhead.h"
 #include "core/reports/word_report.h"
 #include "support/docx_readback.h"
+#include "support/pdf_words.h"
 
 #include "core/platform/docx/document.h"
 #include "core/platform/office/pdf_converter.h"
 #include "support/render_dir.h"
 #include "support/result_text.h"
+#include "support/whole_words.h"
 
 #include <QPainter>
 #include <QProcess>
@@ -44,6 +46,14 @@ const QStringList kSubjects { QStringLiteral("لغتي"), QStringLiteral("الر
     QStringLiteral("العلوم"), QStringLiteral("الدراسات الإسلامية"),
     QStringLiteral("اللغة الإنجليزية"), QStringLiteral("التربية الفنية"),
     QStringLiteral("التربية البدنية"), QStringLiteral("المهارات الرقمية") };
+
+// The subjects of the upper primary classes' timetable.
+const QStringList kUpperPrimarySubjects { QStringLiteral("القرآن الكريم"),
+    QStringLiteral("الدراسات الإسلامية"), QStringLiteral("لغتي"), QStringLiteral("الرياضيات"),
+    QStringLiteral("العلوم"), QStringLiteral("اللغة الإنجليزية"),
+    QStringLiteral("الدراسات الاجتماعية"), QStringLiteral("المهارات الرقمية"),
+    QStringLiteral("التربية الفنية"), QStringLiteral("التربية البدنية والدفاع عن النفس"),
+    QStringLiteral("المهارات الحياتية والأسرية") };
 
 // The settings as a school fills them in: Arabic lines, reference labels, a logo.
 app::SchoolSettings schoolSettings()
@@ -245,35 +255,6 @@ class TestPrimaryReports : public QObject
         return pages;
     }
 
-    // The words of each page of a PDF with the height of their tops, in
-    // points from the top of the page.
-    using PageWords = QList<QPair<QString, double>>;
-    QList<PageWords> pdfWords(const QString& pdf)
-    {
-        QProcess pdftotext;
-        pdftotext.start(
-            QStringLiteral("pdftotext"), { QStringLiteral("-bbox"), pdf, QStringLiteral("-") });
-        if (!pdftotext.waitForFinished(30000))
-            return {};
-        static const QRegularExpression word(
-            QStringLiteral("<word [^>]*yMin=\"([0-9.]+)\"[^>]*>([^<]*)</word>"));
-        QList<PageWords> pages;
-        for (const QString& line :
-            QString::fromUtf8(pdftotext.readAllStandardOutput()).split(u'\n')) {
-            if (line.trimmed().startsWith(QStringLiteral("<page ")))
-                pages.append(PageWords());
-            const QRegularExpressionMatch match = word.match(line);
-            if (match.hasMatch() && !pages.isEmpty()) {
-                // Words come in the order their letters are drawn: an Arabic
-                // word from its last letter.
-                QString text = match.captured(2);
-                std::reverse(text.begin(), text.end());
-                pages.last().append({ text, match.captured(1).toDouble() });
-            }
-        }
-        return pages;
-    }
-
     // The first page (from 0) whose text holds `text`; -1 when none does.
     static int pageOf(const QStringList& pages, const QString& text)
     {
@@ -309,6 +290,8 @@ private slots:
     void pdfKeepsTheSignaturesWithTheTable_data();
     void pdfKeepsTheSignaturesWithTheTable();
     void pdfRepeatsTheHeaderRowAndKeepsRowsWhole();
+    void wordsStayWhole_data();
+    void wordsStayWhole();
 };
 
 void TestPrimaryReports::layouts_data()
@@ -659,7 +642,7 @@ void TestPrimaryReports::pdfRepeatsTheHeaderRowAndKeepsRowsWhole()
     const platform::office::ConvertResult converted
         = platform::office::convertToPdf({ saved->path }, m_dir.path());
     QVERIFY2(converted.ok, qPrintable(converted.message));
-    const QList<PageWords> pages = pdfWords(converted.pdfs.first());
+    const QList<testing::PageWords> pages = testing::pdfWords(converted.pdfs.first());
     QVERIFY2(pages.size() >= 3, qPrintable(QString::number(pages.size())));
 
     int rows = 0;
@@ -687,6 +670,44 @@ void TestPrimaryReports::pdfRepeatsTheHeaderRowAndKeepsRowsWhole()
         rows += int(count(top));
     }
     QCOMPARE(rows, students);
+}
+
+void TestPrimaryReports::wordsStayWhole_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::newRow("Amiri 12") << 12;
+    QTest::newRow("Amiri 14") << 14;
+}
+
+void TestPrimaryReports::wordsStayWhole()
+{
+    QFETCH(int, size);
+    const QString face = QStringLiteral("Amiri");
+    QVERIFY2(testing::fontInstalled(face), "the Amiri font (fonts-hosny-amiri) is not installed");
+
+    // Eleven subjects of the fifth class, each heading in a column of less
+    // than six per cent of the page.
+    testing::TextGrid grid;
+    grid.rows << kStudentColumns + kUpperPrimarySubjects;
+    for (int i = 1; i <= 4; ++i) {
+        QStringList row { QString::number(i), QStringLiteral("سعد بن عبدالله بن فهد الحربي"),
+            QStringLiteral("الخامس الابتدائي"), QString::number(i % 2 + 1) };
+        for (int s = 0; s < kUpperPrimarySubjects.size(); ++s)
+            row << ((s + i) % 3 ? QStringLiteral("متمكن") : QStringLiteral("غير مجتاز"));
+        grid.rows << row;
+    }
+    app::SchoolSettings settings = schoolSettings();
+    settings.bodyFont = { face, app::FontSize(size) };
+    const auto saved = save(studentsByLevelReport(settings, grid, kLevelsTitle, true),
+        QStringLiteral("levels-11-%1").arg(size));
+    const pugi::xml_node table = saved->tables.at(1);
+
+    const int rows = int(grid.rows.size());
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < grid.rows.first().size(); ++c)
+            QCOMPARE(textOf(cellOf(table, r, c)), grid.rows.at(r).at(c));
+    const QStringList tooWide = testing::wordsTooWide(table, rows, face, size);
+    QVERIFY2(tooWide.isEmpty(), qPrintable(tooWide.join(QLatin1Char('\n'))));
 }
 
 QTEST_MAIN(TestPrimaryReports)

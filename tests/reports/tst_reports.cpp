@@ -1,5 +1,6 @@
 #include "core/platform/desktop/desktop.h"
 #include "core/reports/analysis_reports.h"
+#include "core/reports/column_fit.h"
 #include "core/reports/report_letterhead.h"
 #include "core/reports/word_report.h"
 #include "gui/reports/report_export.h"
@@ -11,8 +12,11 @@
 #include "core/platform/office/show_document.h"
 #include "core/users/rights.h"
 #include "gui/ui/message.h"
+#include "support/pdf_words.h"
 #include "support/program_folder.h"
+#include "support/render_dir.h"
 #include "support/result_text.h"
+#include "support/whole_words.h"
 
 #include <QPainter>
 #include <QProcess>
@@ -71,6 +75,35 @@ testing::TextGrid weakGrid(int subjects, int students)
     grid.rows << header;
     for (int i = 1; i <= students; ++i) {
         QStringList row { QString::number(i), QStringLiteral("طالب %1").arg(i),
+            QStringLiteral("الأول المتوسط"), QString::number(i % 3 + 1) };
+        for (int s = 0; s < subjects; ++s)
+            row << ((s + i) % 2 ? QStringLiteral("ضعيف") : QString());
+        grid.rows << row;
+    }
+    return grid;
+}
+
+// The subjects of the intermediate timetable, then more than a school teaches.
+const QStringList kTimetable { QStringLiteral("القرآن الكريم"),
+    QStringLiteral("الدراسات الإسلامية"), QStringLiteral("لغتي الخالدة"),
+    QStringLiteral("الرياضيات"), QStringLiteral("العلوم"), QStringLiteral("اللغة الإنجليزية"),
+    QStringLiteral("الدراسات الاجتماعية و المواطنة"), QStringLiteral("المهارات الرقمية"),
+    QStringLiteral("التربية الفنية"), QStringLiteral("التربية البدنية و الدفاع عن النفس"),
+    QStringLiteral("المهارات الحياتية و الأسرة"), QStringLiteral("التفكير الناقد"),
+    QStringLiteral("التجويد"), QStringLiteral("الخط العربي"), QStringLiteral("التربية الوطنية"),
+    QStringLiteral("الحاسب الآلي") };
+
+// The weak-students grid of all subjects as a school's timetable fills it:
+// long names, every other grade weak.
+testing::TextGrid timetableGrid(int subjects, int students)
+{
+    testing::TextGrid grid;
+    grid.rows << QStringList { QStringLiteral("م"), QStringLiteral("الاسم"), QStringLiteral("الصف"),
+        QStringLiteral("الفصل") }
+            + kTimetable.mid(0, subjects);
+    for (int i = 1; i <= students; ++i) {
+        QStringList row { QString::number(i),
+            QStringLiteral("عبدالرحمن بن محمد بن عبدالعزيز آل سعود %1").arg(i),
             QStringLiteral("الأول المتوسط"), QString::number(i % 3 + 1) };
         for (int s = 0; s < subjects; ++s)
             row << ((s + i) % 2 ? QStringLiteral("ضعيف") : QString());
@@ -217,6 +250,11 @@ private slots:
     void exportGuards();
     void showReportSaysWhenItCannotOpen();
     void pdfHoldsTheArabicTitle();
+    void narrowColumnsSetTheirTextSmaller_data();
+    void narrowColumnsSetTheirTextSmaller();
+    void weakStudentsWordsStayWhole_data();
+    void weakStudentsWordsStayWhole();
+    void pdfKeepsTheWordsWhole();
 };
 
 void TestReports::letterheadWidths_data()
@@ -746,6 +784,131 @@ void TestReports::pdfHoldsTheArabicTitle()
     extracted.remove(QRegularExpression(QStringLiteral("[\\x{200E}\\x{200F}\\x{202A}-\\x{202E}]")));
     QVERIFY2(extracted.contains(QStringLiteral("طلاب الصف ( الأول )")), qPrintable(extracted));
     QVERIFY(extracted.contains(QStringLiteral("المملكة العربية السعودية")));
+}
+
+void TestReports::narrowColumnsSetTheirTextSmaller_data()
+{
+    // The widest word and the column's width at a body size, in points.
+    QTest::addColumn<double>("widestWord");
+    QTest::addColumn<double>("columnWidth");
+    QTest::addColumn<double>("size");
+    QTest::addColumn<double>("fittedSize");
+    QTest::addColumn<double>("fittedMargin");
+
+    // (38.5 - 2 * 5.4) * 0.95 = 26.3 points for the word.
+    QTest::newRow("fits") << 26.0 << 38.5 << 12.0 << 12.0 << 5.4;
+    QTest::newRow("a little too wide") << 27.7 << 38.5 << 12.0 << 11.0 << 5.4;
+    QTest::newRow("set smaller") << 42.5 << 38.5 << 12.0 << 7.0 << 5.4;
+    // At 6 points the word is 21.25 wide and needs 22.4 of the column.
+    QTest::newRow("margins give way") << 42.5 << 28.9 << 12.0 << 6.0 << 3.25;
+    // Even with margins of one point the column holds only 17.1 for it.
+    QTest::newRow("smaller than the least size") << 42.5 << 20.0 << 12.0 << 4.5 << 1.0;
+    QTest::newRow("a body font smaller than the least size") << 20.0 << 25.0 << 5.0 << 5.0 << 1.95;
+}
+
+void TestReports::narrowColumnsSetTheirTextSmaller()
+{
+    QFETCH(double, widestWord);
+    QFETCH(double, columnWidth);
+    QFETCH(double, size);
+    QFETCH(double, fittedSize);
+    QFETCH(double, fittedMargin);
+
+    const ColumnFit fit = fitColumn(widestWord, columnWidth, size);
+    QCOMPARE(fit.size, fittedSize);
+    QCOMPARE(fit.sideMargin, fittedMargin);
+    // The word fits what the margins leave, with the share kept for the
+    // word processor's own measure.
+    QVERIFY(widestWord * fit.size / size <= (columnWidth - 2 * fit.sideMargin) * kWordWidthShare);
+}
+
+void TestReports::weakStudentsWordsStayWhole_data()
+{
+    QTest::addColumn<int>("subjects");
+    QTest::addColumn<int>("size");
+    for (const int subjects : { 12, 13, 16 })
+        for (const int size : { 12, 14 })
+            QTest::addRow("%d subjects, Amiri %d", subjects, size) << subjects << size;
+}
+
+void TestReports::weakStudentsWordsStayWhole()
+{
+    QFETCH(int, subjects);
+    QFETCH(int, size);
+    const QString face = QStringLiteral("Amiri");
+    QVERIFY2(testing::fontInstalled(face), "the Amiri font (fonts-hosny-amiri) is not installed");
+
+    app::SchoolSettings settings = sampleSettings();
+    settings.bodyFont = { face, app::FontSize(size) };
+    const testing::TextGrid grid = timetableGrid(subjects, 6);
+    const auto saved = save(weakStudentsReport(settings, grid, kTitle, true), m_dir);
+    const pugi::xml_node table = saved->tables().at(1);
+
+    // The layout's widths are kept: each subject its share of 60 per cent.
+    const double letterhead = sum(columnWidths(saved->tables().at(0)));
+    QList<double> expected;
+    for (double p : QList<double> { 5, 20, 10, 5 } + sharedPercents(60, subjects))
+        expected << letterhead * p / 100;
+    compareWidths(columnWidths(table), expected);
+
+    // Every heading and grade is there, and no word is wider than its column.
+    const int rows = int(grid.rows.size());
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < grid.rows.first().size(); ++c)
+            QCOMPARE(textOf(cellOf(table, r, c)), grid.rows.at(r).at(c));
+    const QStringList tooWide = testing::wordsTooWide(table, rows, face, size);
+    QVERIFY2(tooWide.isEmpty(), qPrintable(tooWide.join(QLatin1Char('\n'))));
+
+    // The text stays legible, and the columns wide enough (the name's and the
+    // class's) keep the body font.
+    for (const pugi::xml_node row : rowsOf(table)) {
+        if (row == testing::signatureRowOf(table))
+            continue;
+        for (const pugi::xpath_node sizeNode : row.select_nodes(".//w:szCs"))
+            QVERIFY2(sizeNode.node().attribute("w:val").as_int() >= 2 * kLeastColumnFontSize,
+                sizeNode.node().attribute("w:val").value());
+    }
+    for (const int column : { 1, 2 })
+        QVERIFY(!cellOf(table, 1, column).select_node(".//w:szCs"));
+}
+
+void TestReports::pdfKeepsTheWordsWhole()
+{
+    if (platform::office::officeProgram().isEmpty())
+        QSKIP("the office suite is not installed");
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        QSKIP("pdftotext is not installed");
+
+    const testing::TextGrid grid = timetableGrid(12, 6);
+    const QString docx = m_dir.filePath(QStringLiteral("weak-students.docx"));
+    weakStudentsReport(sampleSettings(), grid, kTitle, true).save(docx);
+    const platform::office::ConvertResult converted
+        = platform::office::convertToPdf({ docx }, m_dir.path());
+    QVERIFY2(converted.ok, qPrintable(converted.message));
+    if (const QString dir = testing::renderDir(); !dir.isEmpty())
+        QFile::copy(
+            converted.pdfs.first(), QDir(dir).filePath(QStringLiteral("weak-students.pdf")));
+    const QList<testing::PageWords> pages = testing::pdfWords(converted.pdfs.first());
+    QVERIFY(!pages.isEmpty());
+
+    // A word is known by its letters: pdftotext gives a ligature's letters
+    // in the order the font names them, which reading backwards turns round.
+    const auto letters = [](QString word) {
+        std::sort(word.begin(), word.end());
+        return word;
+    };
+    QMultiHash<QString, QString> printed;
+    for (const testing::PageWords& page : pages)
+        for (const auto& [word, top] : page)
+            printed.insert(letters(word), word);
+    // Each word of each heading stands whole, and so does each weak grade.
+    for (const QString& subject : kTimetable.mid(0, 12))
+        for (const QString& word : subject.split(QLatin1Char(' ')))
+            QVERIFY2(printed.contains(letters(word)), qPrintable(word));
+    int weak = 0;
+    for (const QStringList& row : grid.rows)
+        weak += int(row.count(QStringLiteral("ضعيف")));
+    QCOMPARE(int(printed.count(letters(QStringLiteral("ضعيف")))), weak);
 }
 
 QTEST_MAIN(TestReports)

@@ -16,8 +16,6 @@ using namespace platform::docx;
 
 namespace {
 
-// The space a table cell keeps between its side borders and its text.
-constexpr double kCellSideMargin = 5.4;
 // The share of its cell's text width a title is measured against.
 constexpr double kTitleWidthShare = 0.98;
 
@@ -45,7 +43,7 @@ double chartPictureHeight(const app::SchoolSettings& settings, const QString& ti
     option.setTextDirection(Qt::RightToLeft);
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
-    const double lineWidth = (width - 2 * kCellSideMargin) * kTitleWidthShare;
+    const double lineWidth = (width - 2 * kDefaultCellSideMargin) * kTitleWidthShare;
     double firstLine = 0;
     double titleHeight = 0;
     layout.beginLayout();

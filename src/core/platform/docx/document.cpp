@@ -35,7 +35,8 @@ constexpr const char* kMainDrawingNs = "http://schemas.openxmlformats.org/drawin
 constexpr const char* kPictureNs = "http://schemas.openxmlformats.org/drawingml/2006/picture";
 
 // Word's default cell margin, left and right, in twips.
-constexpr int kCellMargin = 108;
+constexpr int kCellMargin = int(kDefaultCellSideMargin * 20);
+static_assert(kCellMargin == 108);
 constexpr double kEmuPerPoint = 12700.0;
 // Fast deflating: a report's XML repeats itself so much that the fastest
 // level already shrinks it to a few per cent of its size.
@@ -1379,6 +1380,11 @@ void Document::setDefaultFont(const Font& font)
         current.bold = font.bold;
     if (font.colour.isValid())
         current.colour = font.colour;
+}
+
+Font Document::defaultFont() const
+{
+    return d->defaultFont;
 }
 
 void Document::setDefaultParagraphFormat(const ParagraphFormat& format)

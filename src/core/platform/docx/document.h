@@ -48,6 +48,10 @@ public:
     using common::Error::Error;
 };
 
+// The space every table keeps between a cell's left and right borders and its
+// content, in points, unless the cell is given its own (Cell::setSideMargins).
+constexpr double kDefaultCellSideMargin = 5.4;
+
 enum class Align
 {
     Right,
@@ -214,7 +218,7 @@ public:
     // shows the table's.
     std::optional<Line> border(Edge edge) const;
     // The space kept between the cell's left and right borders and its
-    // content, in points (the table's default is 5.4 on each side).
+    // content, in points (kDefaultCellSideMargin unless set).
     void setSideMargins(double points);
     double width() const; // points, spanned columns included
     int columnSpan() const;
@@ -332,6 +336,9 @@ public:
     // The font and paragraph formatting every paragraph starts from. The
     // reading direction is the document's own, given when it is made.
     void setDefaultFont(const Font& font);
+    // What every paragraph starts from: Arial 12 for Latin and complex-script
+    // text alike until setDefaultFont() changes part of it.
+    Font defaultFont() const;
     void setDefaultParagraphFormat(const ParagraphFormat& format);
 
     // Appends an empty paragraph at the end of the document.
