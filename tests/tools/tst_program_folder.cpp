@@ -302,7 +302,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("situation");
         QTest::addColumn<QString>("said");
         QTest::newRow("the earlier program is open from the build") << "open"
-                                                                    << "The program is open from";
+                                                                    << "the program (process ";
         QTest::newRow("the program folder's data folder holds files but no database")
             << "files"
             << "holds files but no database";
