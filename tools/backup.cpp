@@ -1,6 +1,7 @@
 // Backs up the school's data of the program folder this program lies in,
 // checks a backup, or puts one back (see program_folder/backup.h).
 #include "core/program_folder/backup.h"
+#include "core/program_folder/reach.h"
 
 #include <QCoreApplication>
 #include <cstdio>
@@ -45,6 +46,7 @@ int main(int argc, char* argv[])
     }
     try {
         if (argc == 2) {
+            pf::checkReach("The destination folder", argv[1]);
             const pf::fs::path backup = pf::makeBackup(folder, argv[1]);
             const int files = pf::countFiles(backup / "data_folder");
             std::printf("Made the backup %s: %s of the school's data, %sread back and found to "
@@ -55,6 +57,7 @@ int main(int argc, char* argv[])
                 files == 1 ? "its checksum" : "their checksums", (backup / pf::kChecksums).c_str(),
                 self.c_str(), backup.c_str(), backup.c_str(), pf::kChecksums);
         } else if (is("--check")) {
+            pf::checkReach("The backup", argv[2]);
             if (const auto problem = pf::checkBackup(argv[2])) {
                 std::fprintf(stderr, "%s is not a whole backup: %s.\n", argv[2], problem->c_str());
                 return 1;
@@ -63,6 +66,7 @@ int main(int argc, char* argv[])
             std::printf("%s is a whole backup: %s, %s its checksum.\n", argv[2],
                 filesInWords(files).c_str(), files == 1 ? "matching" : "each matching");
         } else {
+            pf::checkReach("The backup", argv[2]);
             const pf::Restored restored = pf::restoreBackup(argv[2], folder);
             if (restored.unchanged) {
                 std::printf("%s already holds exactly what %s holds: nothing was changed.\n",
@@ -84,6 +88,9 @@ int main(int argc, char* argv[])
                     pf::sizeInWords(restored.bytesAside).c_str(),
                     (restored.aside.empty() ? restored.data : restored.aside).c_str());
         }
+    } catch (const pf::fs::filesystem_error& failure) {
+        std::fprintf(stderr, "%s\n", pf::cannotRead(failure).c_str());
+        return 1;
     } catch (const std::exception& failure) {
         std::fprintf(stderr, "%s\n", failure.what());
         return 1;

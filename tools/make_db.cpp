@@ -13,6 +13,7 @@
 #include "core/app/config.h"
 #include "core/program_folder/database_files.h"
 #include "core/program_folder/make_database.h"
+#include "core/program_folder/reach.h"
 
 #include <QCoreApplication>
 #include <cstdio>
@@ -44,6 +45,7 @@ int main(int argc, char* argv[])
     namespace pf = program_folder;
     const pf::fs::path folder(argv[1]);
     try {
+        pf::checkReach("The program folder", folder);
         // A new program folder is its owner's alone: it will hold pupils'
         // records.
         try {
@@ -71,6 +73,9 @@ int main(int argc, char* argv[])
         return 1;
     } catch (const pf::StepFailed& e) {
         std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    } catch (const pf::fs::filesystem_error& failure) {
+        std::fprintf(stderr, "%s\n", pf::cannotRead(failure).c_str());
         return 1;
     }
     return 0;

@@ -1,6 +1,7 @@
 // Brings a program folder up to date from a build and makes sure it holds
 // the school's database (see program_folder/update.h):
 //   vardelio-update-folder <build folder> <program folder>
+#include "core/program_folder/reach.h"
 #include "core/program_folder/update.h"
 
 #include <QCoreApplication>
@@ -22,6 +23,9 @@ int main(int argc, char* argv[])
     try {
         program_folder::FolderUpdate update(argv[1], argv[2], VARDELIO_SOURCE_DIR);
         return update.run();
+    } catch (const std::filesystem::filesystem_error& failure) {
+        std::fprintf(stderr, "%s\n", program_folder::cannotRead(failure).c_str());
+        return 1;
     } catch (const std::exception& failure) {
         std::fprintf(stderr, "%s\n", failure.what());
         return 1;

@@ -26,13 +26,13 @@
 #include "core/platform/office/run_folders.h"
 #include "core/platform/office/show_document.h"
 #include "gui/app/instance_lock.h"
+#include "support/needs_root.h"
 #include "support/program_folder.h"
 #include "support/program_start.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -384,7 +384,7 @@ void TestLeftovers::endedRunsFoldersAreRemoved()
     QFETCH(QString, kind);
     QFETCH(bool, removed);
     if (kind == QLatin1String("other user") && ::geteuid() != 0)
-        QSKIP("giving a folder to another user needs the super-user");
+        SKIP_OR_FAIL_IN_CI("giving a folder to another user needs the super-user");
 
     QTemporaryDir temp;
     QTemporaryDir outside; // what links inside the folders point at

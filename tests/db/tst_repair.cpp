@@ -12,6 +12,7 @@
 #include "support/find_part.h"
 #include "support/group_shared_folder.h"
 #include "support/lock_holder.h"
+#include "support/needs_root.h"
 #include "support/program_folder.h"
 #include "support/render_dir.h"
 
@@ -451,7 +452,8 @@ void TestRepair::keepsOwnerAndGroup()
         ? group
         : testing::otherGroup(databaseGroupName.toLatin1().constData());
     if (!group || !databaseGroup)
-        QSKIP("Only the system's administrator may give a file the groups of this case");
+        SKIP_OR_FAIL_IN_CI(
+            "Only the system's administrator may give a file the groups of this case");
     testing::ProgramFolder folder;
     makeRoomToShrink(folder);
     QVERIFY(testing::setGroupAndMode(

@@ -5,6 +5,7 @@
 
 #include "core/common/bidi.h"
 #include "core/platform/desktop/desktop.h"
+#include "support/needs_root.h"
 
 #include <QDir>
 #include <QFile>
@@ -109,7 +110,7 @@ private Q_SLOTS:
         QFETCH(QString, situation);
         const bool root = ::geteuid() == 0;
         if (situation == QLatin1String("another user") && !root)
-            QSKIP("Only root can give a folder to another user.");
+            SKIP_OR_FAIL_IN_CI("Only root can give a folder to another user.");
         if (situation == QLatin1String("read-only") && root)
             QSKIP("Root may write any folder.");
         QTemporaryDir dir;

@@ -6,15 +6,16 @@
 
 #include "core/db/database.h"
 #include "core/program_folder/data_guard.h"
+#include "core/program_folder/locks.h"
 #include "core/program_folder/sha256.h"
 #include "gui/app/school_data_guard.h"
 #include "gui/ui/message.h"
+#include "support/needs_root.h"
 #include "support/step_log.h"
 #include "support/tool_runs.h"
 
 #include <QCryptographicHash>
 #include <QDir>
-#include <QLockFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -500,9 +501,9 @@ private Q_SLOTS:
         QVERIFY(school.run({ school.usb() }).exitCode == 0);
         const QString backup = QDir(school.usb()).filePath(school.backups().value(0));
         const QMap<QString, QByteArray> before = filesUnder(school.data());
-        QLockFile program(QDir(school.folder()).filePath(QStringLiteral("vardelio.lock")));
-        program.setStaleLockTime(0);
-        QVERIFY(program.tryLock(0));
+        const auto program = program_folder::takeProgramLock(
+            school.folder().toStdString(), program_folder::Work::Program);
+        QVERIFY(program);
 
         for (const QStringList& arguments :
             { QStringList { school.usb() }, QStringList { QStringLiteral("--restore"), backup } }) {
@@ -1552,10 +1553,10 @@ private Q_SLOTS:
         QFETCH(QString, replaced);
         const gid_t group = anotherGroup();
         if (group == gid_t(-1))
-            QSKIP("This account belongs to no group other than its own.");
+            SKIP_OR_FAIL_IN_CI("This account belongs to no group other than its own.");
         const uid_t owner = replaced == QLatin1String("another owner") ? 65534 : ::geteuid();
         if (owner != ::geteuid() && ::geteuid() != 0)
-            QSKIP("Only root may give a folder to another account.");
+            SKIP_OR_FAIL_IN_CI("Only root may give a folder to another account.");
         QTemporaryDir home;
         School school(home.path());
         writeFile(school.data(QStringLiteral("letters/2024-01-02.dotx")), "a template in a folder");

@@ -9,6 +9,7 @@
 #include "core/program_folder/school_data.h"
 #include "gui/app/school_data_guard.h"
 #include "gui/ui/message.h"
+#include "support/outsider.h"
 #include "support/render_dir.h"
 #include "support/tool_runs.h"
 
@@ -27,6 +28,8 @@ namespace {
 
 using testing::bytesOf;
 using testing::filesUnder;
+using testing::kOutsider;
+using testing::runsAsRoot;
 using testing::ToolRun;
 using testing::writeFile;
 
@@ -50,16 +53,10 @@ QStringList namesIn(const QString& folder)
 }
 
 // The account that meets the system's own folders in these tests when they
-// run as root: one that may change nothing there. A tool or a program that
-// no longer refused such a place would otherwise set /etc aside for a
-// backup's copy; this way it fails on the system's rights instead, and the
-// test fails with it.
-constexpr uid_t kOutsider = 41009;
-
-bool runsAsRoot()
-{
-    return ::geteuid() == 0;
-}
+// run as root is the outsider (support/outsider.h): one that may change
+// nothing there. A tool or a program that no longer refused such a place
+// would otherwise set /etc aside for a backup's copy; this way it fails on
+// the system's rights instead, and the test fails with it.
 
 // Where the program and the tools are run from: a program folder with the
 // backup tool beside where the program lies, and a build to refresh it from.
@@ -97,11 +94,11 @@ public:
 
     ToolRun makeDatabase(const QString& home = QString()) const
     {
-        return run(tool(QStringLiteral("vardelio-makedb")), { folder() }, home);
+        return run(tools(QStringLiteral("vardelio-makedb")), { folder() }, home);
     }
     ToolRun refresh(const QString& home = QString()) const
     {
-        return run(tool(QStringLiteral("vardelio-update-folder")), { build(), folder() }, home);
+        return run(tools(QStringLiteral("vardelio-update-folder")), { build(), folder() }, home);
     }
     ToolRun backup(const QStringList& arguments, const QString& home = QString()) const
     {
@@ -109,11 +106,17 @@ public:
     }
 
     // From now on the tools run as the outsider when the test runs as root;
-    // everything here becomes his.
+    // everything here becomes his, and the tools he runs are copied here,
+    // where he may reach them wherever the tests' build lies.
     void runAsOutsider()
     {
         if (!runsAsRoot())
             return;
+        const QString inReach = under(root(), QStringLiteral("tools"));
+        for (const QString& name :
+            { QStringLiteral("vardelio-makedb"), QStringLiteral("vardelio-update-folder") })
+            QVERIFY2(!testing::toolInReach(name, inReach).isEmpty(), qPrintable(name));
+        m_tools = inReach;
         const ToolRun given = testing::runTool(QStringLiteral("chown"),
             { QStringLiteral("-R"), QStringLiteral("%1:%1").arg(kOutsider), root() },
             QProcessEnvironment::systemEnvironment());
@@ -122,19 +125,18 @@ public:
     }
 
 private:
+    // The tool `name` as the tools are run here.
+    QString tools(const QString& name) const { return under(m_tools, name); }
+
     ToolRun run(const QString& program, const QStringList& arguments, const QString& home) const
     {
         if (!m_outsider)
             return testing::runTool(program, arguments, environment(home));
-        return testing::runTool(QStringLiteral("setpriv"),
-            QStringList { QStringLiteral("--reuid=%1").arg(kOutsider),
-                QStringLiteral("--regid=%1").arg(kOutsider), QStringLiteral("--clear-groups"),
-                QStringLiteral("--"), program }
-                + arguments,
-            environment(home));
+        return testing::runAsOutsider(program, arguments, environment(home));
     }
 
     QTemporaryDir m_root;
+    QString m_tools = QStringLiteral(TOOLS_FOR_TESTS);
     bool m_outsider = false;
 };
 

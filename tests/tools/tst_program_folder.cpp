@@ -11,9 +11,11 @@
 
 #include "core/db/database.h"
 #include "core/program_folder/data_guard.h"
+#include "core/program_folder/locks.h"
 #include "core/users/password.h"
 #include "gui/app/instance_lock.h"
 #include "gui/ui/message.h"
+#include "support/needs_root.h"
 #include "support/program_builds.h"
 #include "support/step_log.h"
 #include "support/tool_runs.h"
@@ -22,7 +24,6 @@
 #include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
-#include <QLockFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -301,7 +302,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("situation");
         QTest::addColumn<QString>("said");
         QTest::newRow("the earlier program is open from the build") << "open"
-                                                                    << "The program is open from";
+                                                                    << "the program (process ";
         QTest::newRow("the program folder's data folder holds files but no database")
             << "files"
             << "holds files but no database";
@@ -327,7 +328,7 @@ private Q_SLOTS:
         QFETCH(QString, said);
         const bool root = ::geteuid() == 0;
         if (situation == QLatin1String("another user") && !root)
-            QSKIP("Only root can give a folder to another user.");
+            SKIP_OR_FAIL_IN_CI("Only root can give a folder to another user.");
         if (situation == QLatin1String("read-only") && root)
             QSKIP("Root may write any folder.");
         QTemporaryDir home;
@@ -335,13 +336,13 @@ private Q_SLOTS:
         Build build(home.filePath(QStringLiteral("build")));
         fillOldDataFolder(build, QStringLiteral("1098765432"));
         QString old = build.file(QStringLiteral("data_folder"));
-        std::unique_ptr<QLockFile> openProgram;
+        std::optional<program_folder::DataGuard> openProgram;
         const QString data = under(folder, QStringLiteral("data_folder"));
         if (situation == QLatin1String("open")) {
             // The lock a program started from the build holds.
-            openProgram = std::make_unique<QLockFile>(build.file(QStringLiteral("vardelio.lock")));
-            openProgram->setStaleLockTime(0);
-            QVERIFY(openProgram->tryLock(0));
+            ui::MessageHook hook;
+            openProgram = app::lockProgramFolder(build.path());
+            QVERIFY(openProgram);
         } else if (situation == QLatin1String("files")) {
             writeFile(under(data, QStringLiteral("shear.gif")), "another logo");
         } else if (situation == QLatin1String("checkout")) {
@@ -606,9 +607,8 @@ private Q_SLOTS:
         const QMap<QString, QByteArray> before
             = filesUnder(build.file(QStringLiteral("data_folder")));
         QVERIFY(QDir().mkpath(folder));
-        QLockFile first(under(folder, QStringLiteral(".vardelio-update.lock")));
-        first.setStaleLockTime(0);
-        QVERIFY(first.tryLock(0));
+        std::optional<program_folder::DataGuard> first
+            = program_folder::takeToolLock(folder.toStdString(), program_folder::Work::Refresh);
 
         QProcess second;
         second.setProcessEnvironment(toolEnvironment(home.path()));
@@ -626,7 +626,7 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(under(folder, QStringLiteral("sinbraq"))));
         QCOMPARE(filesUnder(build.file(QStringLiteral("data_folder"))), before);
 
-        first.unlock();
+        first.reset();
         QVERIFY(second.waitForFinished(120000));
         QCOMPARE(second.exitCode(), 0);
         QCOMPARE(filesUnder(under(folder, QStringLiteral("data_folder"))), before);
@@ -677,10 +677,10 @@ private Q_SLOTS:
         QVERIFY2(steps.step(copying).contains(QLatin1String(".data_folder.moving/")),
             qPrintable(steps.step(copying)));
 
-        QLockFile program(build.file(QStringLiteral("vardelio.lock")));
-        program.setStaleLockTime(0);
-        QVERIFY(!program.tryLock(0));
-        QCOMPARE(program.error(), QLockFile::LockFailedError);
+        program_folder::GuardHolder holder;
+        QVERIFY(!program_folder::takeProgramLock(
+            build.path().toStdString(), program_folder::Work::Program, &holder));
+        QCOMPARE(holder.work, program_folder::Work::Move);
         {
             // The program started from the build says why it cannot open,
             // and to wait: not that it is open already.
@@ -697,7 +697,8 @@ private Q_SLOTS:
         QVERIFY(tool.waitForFinished(120000));
         QCOMPARE(tool.exitCode(), 0);
         QCOMPARE(filesUnder(under(folder, QStringLiteral("data_folder"))), before);
-        QVERIFY(program.tryLock(0));
+        QVERIFY(program_folder::takeProgramLock(
+            build.path().toStdString(), program_folder::Work::Program));
     }
 
     // The move of an earlier version's data (with a template the school

@@ -1,6 +1,7 @@
 #include "core/program_folder/launcher.h"
 
 #include "core/program_folder/files.h"
+#include "core/program_folder/reach.h"
 #include "core/program_folder/sha256.h"
 
 #include <cstdlib>
@@ -138,6 +139,8 @@ void putLauncher(const fs::path& programFolder)
             renameSynced(copy, file);
             say("Put the program in the desktop's menu: " + file.string());
         }
+    } catch (const fs::filesystem_error& failure) {
+        say("No launcher in the desktop's menu: " + cannotRead(failure));
     } catch (const std::exception& failure) {
         say("No launcher in the desktop's menu: " + std::string(failure.what()));
     }

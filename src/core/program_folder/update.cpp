@@ -6,8 +6,10 @@
 #include "core/program_folder/launcher.h"
 #include "core/program_folder/locks.h"
 #include "core/program_folder/make_database.h"
+#include "core/program_folder/reach.h"
 
 #include <QFile>
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <optional>
@@ -190,11 +192,22 @@ FolderUpdate::FolderUpdate(const fs::path& build, const fs::path& folder, const 
 {
     std::error_code error;
     m_build = fs::canonical(build, error);
-    if (error || !fs::is_directory(m_build))
+    if (error == std::errc::permission_denied)
+        throw StepFailed(cannotRead("The build folder", build, EACCES));
+    if (error || !isFolder(m_build))
         throw StepFailed(build.string()
             + " is not a build folder: build the program first (bash scripts/setup.sh).");
-    m_folder = fs::weakly_canonical(fs::absolute(folder));
-    m_checkout = checkout.empty() ? fs::path() : fs::weakly_canonical(checkout);
+    m_folder = fs::weakly_canonical(fs::absolute(folder), error);
+    if (error)
+        throw StepFailed(cannotRead("The program folder", folder, error.value()));
+    // The checkout only tells where the program folder and the data must not
+    // lie. A checkout this account may not reach holds nothing it can reach
+    // either, so its path as given serves for that.
+    if (!checkout.empty()) {
+        m_checkout = fs::weakly_canonical(checkout, error);
+        if (error)
+            m_checkout = checkout.lexically_normal();
+    }
 }
 
 int FolderUpdate::run()
@@ -364,9 +377,15 @@ std::vector<ProgramFile> FolderUpdate::readList() const
 {
     const fs::path list = m_build / "program_files.txt";
     std::ifstream in(list);
-    if (!in)
+    if (!in) {
+        const int error = errno;
+        if (error == EACCES && ::access(m_build.c_str(), R_OK | X_OK) != 0)
+            throw StepFailed(cannotRead("The build folder", m_build, error));
+        if (somethingAt(list) || error != ENOENT)
+            throw StepFailed(cannotRead("The list of the build's files", list, error));
         throw StepFailed(
             list.string() + " is missing: build the program first (bash scripts/setup.sh).");
+    }
     const auto refused = [&](const std::string& name) {
         const fs::path path(name);
         if (name.empty() || path.is_absolute() || path.begin()->string() == "data_folder")
