@@ -75,6 +75,10 @@ int main(int argc, char* argv[])
             }
             std::printf("Put back %s: %s now holds exactly what the backup holds.\n", argv[2],
                 restored.data.c_str());
+            if (!restored.unreadable.empty())
+                std::printf("%s could not be read to be compared with the backup (%s): it was "
+                            "taken as different, and the backup put back over it.\n",
+                    restored.data.c_str(), restored.unreadable.c_str());
             if (!restored.aside.empty())
                 std::printf("What it held before is in %s.\n", restored.aside.c_str());
             if (restored.copiesAside > 0)

@@ -199,6 +199,20 @@ inline void withoutLocksUnder(QProcessEnvironment& env, const QString& folder)
                 + QStringLiteral(":verify_asan_link_order=0"));
 }
 
+// The environment of a tool run where a folder renamed to a name under
+// `folder` loses what it holds, as a disk mounted through fusefat (a FUSE
+// driver for FAT) does: the rename succeeds, the folder is empty after it
+// (tests/support/bad_disk.c).
+inline void badRenamesUnder(QProcessEnvironment& env, const QString& folder)
+{
+    env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(BAD_DISK_LIBRARY));
+    env.insert(QStringLiteral("VARDELIO_TEST_BAD_RENAMES_UNDER"), folder);
+    if (env.contains(QStringLiteral("ASAN_OPTIONS")))
+        env.insert(QStringLiteral("ASAN_OPTIONS"),
+            env.value(QStringLiteral("ASAN_OPTIONS"))
+                + QStringLiteral(":verify_asan_link_order=0"));
+}
+
 inline QByteArray bytesOf(const QString& path)
 {
     QFile file(path);

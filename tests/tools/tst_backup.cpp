@@ -27,6 +27,7 @@
 
 namespace {
 
+using testing::badRenamesUnder;
 using testing::bytesOf;
 using testing::filesUnder;
 using testing::ToolRun;
@@ -179,14 +180,6 @@ void badReadsUnder(QProcessEnvironment& env, const QString& folder)
 {
     preload(env, QStringLiteral(BAD_DISK_LIBRARY));
     env.insert(QStringLiteral("VARDELIO_TEST_BAD_READS_UNDER"), folder);
-}
-
-// The environment of a tool run where a folder renamed to a name under
-// `folder` loses what it holds, as fusefat's folders do.
-void badRenamesUnder(QProcessEnvironment& env, const QString& folder)
-{
-    preload(env, QStringLiteral(BAD_DISK_LIBRARY));
-    env.insert(QStringLiteral("VARDELIO_TEST_BAD_RENAMES_UNDER"), folder);
 }
 
 // Whether the process `pid` is stopped, as /proc says.
@@ -1197,18 +1190,23 @@ private Q_SLOTS:
 
     // Whether the data folder already holds the backup is told by names and
     // sizes before a byte is read: a data folder that differs there is not
-    // read at all, so that a backup is put back even over data that can no
-    // longer be read (a failing disk), and a restore costs no reading of
-    // data it replaces.
-    void restoreTellsAnotherDataFolderWithoutReadingIt_data()
+    // read at all, and a restore costs no reading of data it replaces. A data
+    // folder that holds the backup's names and sizes but cannot be read (a
+    // failing disk) is taken as different: the backup is put back over it all
+    // the same, it is set aside as it is, and the run says it could not be
+    // read.
+    void restoreGoesThroughOverDataThatCannotBeRead_data()
     {
         QTest::addColumn<QString>("change");
-        QTest::newRow("a file added since") << "added";
-        QTest::newRow("a file of another size since") << "resized";
+        QTest::addColumn<bool>("read"); // whether the data folder is read to compare it
+        QTest::newRow("a file added since") << "added" << false;
+        QTest::newRow("a file of another size since") << "resized" << false;
+        QTest::newRow("the backup's names and sizes, other bytes") << "rewritten" << true;
     }
-    void restoreTellsAnotherDataFolderWithoutReadingIt()
+    void restoreGoesThroughOverDataThatCannotBeRead()
     {
         QFETCH(QString, change);
+        QFETCH(bool, read);
         QTemporaryDir home;
         School school(home.path());
         QVERIFY(school.run({ school.usb() }).exitCode == 0);
@@ -1216,9 +1214,12 @@ private Q_SLOTS:
         const QMap<QString, QByteArray> backedUp = filesUnder(school.data());
         if (change == QLatin1String("added"))
             writeFile(school.data(QStringLiteral("2025-05-06-07-08-09.docx")), "added since");
-        else
+        else if (change == QLatin1String("resized"))
             writeFile(school.data(QStringLiteral("shear.gif")), "GIF89a a larger logo since then");
+        else
+            writeFile(school.data(QStringLiteral("shear.gif")), "GIF89a THE LOGO");
         const QMap<QString, QByteArray> since = filesUnder(school.data());
+        QVERIFY(since != backedUp);
         QProcessEnvironment env = school.environment();
         badReadsUnder(env, QDir::cleanPath(school.data()));
 
@@ -1226,7 +1227,15 @@ private Q_SLOTS:
         QVERIFY2(restore.exitCode == 0, qPrintable(restore.described()));
         QCOMPARE(filesUnder(school.data()), backedUp);
         QCOMPARE(school.keptAside().size(), 1);
-        QCOMPARE(filesUnder(QDir(school.folder()).filePath(school.keptAside().first())), since);
+        const QString aside = QDir(school.folder()).filePath(school.keptAside().first());
+        QCOMPARE(filesUnder(aside), since);
+        QVERIFY2(restore.out.contains(QStringLiteral("What it held before is in ") + aside),
+            qPrintable(restore.described()));
+        const QString unreadable = QDir::cleanPath(school.data())
+            + QStringLiteral(" could not be read to be compared with the backup (");
+        QVERIFY2(restore.out.contains(unreadable) == read
+                && restore.out.contains(QStringLiteral("Input/output error")) == read,
+            qPrintable(restore.described()));
     }
 
     // A stick whose driver loses what a folder holds when it renames the
@@ -1249,6 +1258,55 @@ private Q_SLOTS:
             qPrintable(run.described()));
         QCOMPARE(school.backups(), QStringList());
         QCOMPARE(filesUnder(school.data()), data);
+    }
+
+    // A disk whose driver loses what a folder holds when it renames the
+    // folder (fusefat does) never sees the school's data renamed: the
+    // restore finds it out first, with a probe folder of its own beside the
+    // data folder, wherever a link leads it, and refuses with the data as it
+    // was and nothing of its own left there.
+    void restoreOntoADiskThatLosesWhatItRenames_data()
+    {
+        QTest::addColumn<bool>("linked"); // data_folder leads to a folder on another disk
+        QTest::newRow("the program folder on such a disk") << false;
+        QTest::newRow("data_folder a link to a folder on such a disk") << true;
+    }
+    void restoreOntoADiskThatLosesWhatItRenames()
+    {
+        QFETCH(bool, linked);
+        QTemporaryDir home;
+        School school(home.path());
+        QString disk = school.folder();
+        QString dataName = QStringLiteral("data_folder");
+        if (linked) {
+            disk = home.filePath(QStringLiteral("stick"));
+            dataName = QStringLiteral("school");
+            QVERIFY(QDir().mkpath(disk));
+            const QString moved = QDir(disk).filePath(dataName);
+            QVERIFY(QDir().rename(school.data(), moved));
+            QVERIFY(
+                QFile::link(moved, QDir(school.folder()).filePath(QStringLiteral("data_folder"))));
+        }
+        QVERIFY(school.run({ school.usb() }).exitCode == 0);
+        const QString backup = QDir(school.usb()).filePath(school.backups().value(0));
+        addStudent(school.data(QStringLiteral("vardelio.db")), QStringLiteral("2"));
+        const QMap<QString, QByteArray> since = filesUnder(school.data());
+        QProcessEnvironment env = school.environment();
+        badRenamesUnder(env, disk);
+
+        const ToolRun run = school.run({ QStringLiteral("--restore"), backup }, env);
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.startsWith(QStringLiteral("Nothing was changed: ") + disk
+                     + QStringLiteral(" lies on a disk whose driver loses what a folder holds when "
+                                      "it renames the folder"))
+                && run.err.contains(QStringLiteral("Mount the disk with the system's own driver")),
+            qPrintable(run.described()));
+        QVERIFY2(!run.out.contains(QStringLiteral("Put back")), qPrintable(run.described()));
+        QCOMPARE(filesUnder(school.data()), since);
+        QCOMPARE(QDir(disk).entryList({ QLatin1Char('.') + dataName + QStringLiteral(".*"),
+                                          dataName + QStringLiteral(".before-restore-*") },
+                     QDir::AllEntries | QDir::Hidden),
+            QStringList());
     }
 
     // Putting a backup back holds the guard of the school's data from its

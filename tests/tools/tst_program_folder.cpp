@@ -409,6 +409,44 @@ private Q_SLOTS:
         QCOMPARE(filesUnder(disk), before);
     }
 
+    // The school's data is never moved onto a disk whose driver loses what a
+    // folder holds when it renames the folder (fusefat does): the move finds
+    // it out first, with a probe folder of its own beside the data folder,
+    // and leaves the data where it was, in the build, with no new school made
+    // in its place and nothing of the move's own left on that disk.
+    void moveOntoADiskThatLosesWhatItRenames()
+    {
+        QTemporaryDir home;
+        const QString folder = home.filePath(QStringLiteral("vardelio"));
+        Build build(home.filePath(QStringLiteral("build")));
+        fillOldDataFolder(build, QStringLiteral("1098765432"));
+        const QString old = build.file(QStringLiteral("data_folder"));
+        const QMap<QString, QByteArray> before = filesUnder(old);
+        const QString stick = home.filePath(QStringLiteral("stick"));
+        const QString disk = under(stick, QStringLiteral("school"));
+        QVERIFY(QDir().mkpath(disk));
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(QFile::link(disk, under(folder, QStringLiteral("data_folder"))));
+        QProcessEnvironment env = toolEnvironment(home.path());
+        testing::badRenamesUnder(env, stick);
+
+        const ToolRun run = update(build.path(), folder, env);
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains(QStringLiteral("Nothing was moved: ") + stick
+                     + QStringLiteral(" lies on a disk whose driver loses what a folder holds "
+                                      "when it renames the folder"))
+                && run.err.contains(QStringLiteral("The data is still in ") + old),
+            qPrintable(run.described()));
+        QVERIFY2(!run.out.contains(QStringLiteral("Moved the school's data")),
+            qPrintable(run.described()));
+        QVERIFY2(!run.out.contains(kFirstPassword), qPrintable(run.described()));
+        QCOMPARE(filesUnder(old), before);
+        QCOMPARE(filesUnder(disk), (QMap<QString, QByteArray>()));
+        QCOMPARE(
+            QDir(stick).entryList({ QStringLiteral(".school.*") }, QDir::AllEntries | QDir::Hidden),
+            QStringList());
+    }
+
     // A folder whose name a pattern would read otherwise: the run deletes
     // only the copies its own refresh left, never a file of the school's.
     void oddFolderNameTouchesNoSchoolFile()

@@ -319,6 +319,48 @@ std::string readAll(const fs::path& file)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// Whether the data folder `data` holds exactly what `backup` lists in
+// `listed`. Names and sizes are compared first: a data folder that differs
+// there is not read at all. One that cannot be read (a failing disk) does
+// not hold the backup: the system's reason is put in `unreadable`, and the
+// backup is put back over it, which only renames it.
+bool holdsTheBackup(
+    const fs::path& backup, const fs::path& data, const Checksums& listed, std::string& unreadable)
+{
+    try {
+        return !firstDifferenceInShape(backup / "data_folder", data)
+            && !differenceFromChecksums(data, listed);
+    } catch (const StepFailed& failure) {
+        std::string why = failure.what();
+        if (why.starts_with(data.string() + "/") || why.starts_with(data.string() + ":")) {
+            unreadable = why;
+            return false;
+        }
+        if (why.ends_with('.'))
+            why.pop_back();
+        throw StepFailed("Nothing was changed: " + why + ".");
+    }
+}
+
+// Putting a backup back renames its copy and the data folder beside it: on a
+// disk whose driver loses what a renamed folder holds, both would come out
+// empty. A probe of its own is renamed there first, before anything of the
+// school's.
+void refuseDiskThatLosesRenamedFolders(const DataPlace& place)
+{
+    std::optional<std::string> lost;
+    try {
+        lost = lossOnFolderRename(place.renameProbe());
+    } catch (const StepFailed& failure) {
+        throw StepFailed("Nothing was changed: " + std::string(failure.what()) + ".");
+    }
+    if (lost)
+        throw StepFailed("Nothing was changed: " + *lost
+            + ". Putting a backup back renames the data folder there, which would lose the "
+              "school's data. Mount the disk with the system's own driver (plug it in again and "
+              "let the desktop mount it) and put the backup back then.");
+}
+
 } // namespace
 
 fs::path makeBackup(const fs::path& folder, const fs::path& destination)
@@ -487,10 +529,7 @@ Restored restoreBackup(const fs::path& backup, const fs::path& folder)
                   "instead (close the program, make a folder such as '"
                 + (data / "school").string() + "', move the data into it, make "
                 + place.named.string() + " a link to it) and put the backup back then.");
-        // Names and sizes first: a data folder that differs there is not
-        // read at all.
-        if (!firstDifferenceInShape(backup / "data_folder", data)
-            && !differenceFromChecksums(data, listed)) {
+        if (holdsTheBackup(backup, data, listed, restored.unreadable)) {
             restored.unchanged = true;
             return restored;
         }
@@ -498,6 +537,7 @@ Restored restoreBackup(const fs::path& backup, const fs::path& folder)
     if (::access(data.parent_path().c_str(), W_OK | X_OK) != 0)
         throw StepFailed("Nothing was changed: " + failureAt(data.parent_path(), errno)
             + ". Putting a backup back makes its copy beside the data folder, in that folder.");
+    refuseDiskThatLosesRenamedFolders(place);
     // The restored data folder is shared as the one it replaces: its owner,
     // group and mode, and for everything in it what that folder gives what
     // is made in it, so that the accounts that shared the data still do.

@@ -49,6 +49,10 @@ struct Restored
     fs::path aside;
     // The data folder held exactly what the backup holds: nothing changed.
     bool unchanged = false;
+    // Why the data folder could not be read when it was compared with the
+    // backup (a failing disk: "<file>: Input/output error"); empty when it
+    // could. Such a data folder is taken as different, and set aside.
+    std::string unreadable;
     // The copies earlier restores kept beside the data folder, this one's
     // included, and the room they take.
     int copiesAside = 0;

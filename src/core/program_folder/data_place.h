@@ -25,6 +25,10 @@ inline constexpr const char* kBeforeRestoreMark = ".before-restore-";
 // The record a restore writes beside the data folder before it sets it
 // aside, ".D.restore-record": the name it sets it aside as.
 inline constexpr const char* kRestoreRecordMark = ".restore-record";
+// The folder a restore or a move renames beside the data folder, before it
+// renames anything of the school's, to learn whether the disk keeps what a
+// renamed folder holds (lossOnFolderRename): ".D.rename-probe".
+inline constexpr const char* kRenameProbeMark = ".rename-probe";
 
 struct DataPlace
 {
@@ -44,6 +48,7 @@ struct DataPlace
     fs::path restored() const { return beside(kRestoredMark); }
     fs::path moving() const { return beside(kMovingMark); }
     fs::path restoreRecord() const { return beside(kRestoreRecordMark); }
+    fs::path renameProbe() const { return beside(kRenameProbeMark); }
 };
 
 // Where a program folder's data lies. Throws DataProblem (Unreachable) when

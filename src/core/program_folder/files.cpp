@@ -657,6 +657,51 @@ void replaceEmptyFolder(const fs::path& from, const fs::path& to)
     renameSynced(from, to);
 }
 
+std::optional<std::string> lossOnFolderRename(const fs::path& probe)
+{
+    const fs::path folder = probe.parent_path();
+    const fs::path renamed = probe.string() + ".renamed";
+    const fs::path file = "probe";
+    const std::string written = "a folder renamed keeps what it holds\n";
+    std::optional<std::string> lost;
+    removeTree(probe);
+    removeTree(renamed);
+    try {
+        if (::mkdir(probe.c_str(), 0700) != 0)
+            fail(probe, errno);
+        writeSynced(probe / file, written);
+        syncFolder(probe);
+        syncFolder(folder);
+        renameSynced(probe, renamed);
+        if (!isRegularFile(renamed / file)) {
+            lost = (renamed / file).string() + " was missing after its folder was renamed";
+        } else {
+            const Descriptor in(
+                ::open((renamed / file).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+            if (!in)
+                fail(renamed / file, errno);
+            std::string read(written.size() + 1, '\0');
+            read.resize(readFull(in.get(), read.data(), read.size(), renamed / file));
+            if (read != written)
+                lost = (renamed / file).string()
+                    + " held other bytes than were written to it after its folder was renamed";
+        }
+    } catch (const StepFailed&) {
+        std::error_code ignored;
+        fs::remove_all(probe, ignored);
+        fs::remove_all(renamed, ignored);
+        throw;
+    }
+    removeTree(renamed);
+    removeTree(probe);
+    syncFolder(folder);
+    if (!lost)
+        return std::nullopt;
+    return folder.string()
+        + " lies on a disk whose driver loses what a folder holds when it renames the folder ("
+        + *lost + ")";
+}
+
 std::string sha256Of(const fs::path& file)
 {
     const Descriptor in(::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));

@@ -177,6 +177,16 @@ bool renameIfFree(const fs::path& from, const fs::path& to);
 // `from` renamed onto the empty `to`, also in one step.
 void replaceEmptyFolder(const fs::path& from, const fs::path& to);
 
+// Whether the disk that holds the folder `probe` lies in keeps what a folder
+// holds when it renames the folder: some drivers rename the folder and lose
+// what it held (fusefat, a FUSE driver for FAT, does). `probe` is made
+// holding a file, synced, renamed, and its file read back under the new
+// name; then both names are deleted, as is whatever a run cut off left
+// under them. Nothing when the disk kept the file; otherwise the sentence
+// "<folder> lies on a disk whose driver loses what a folder holds when it
+// renames the folder (<what was lost>)".
+std::optional<std::string> lossOnFolderRename(const fs::path& probe);
+
 // A file's SHA-256, in hexadecimal.
 std::string sha256Of(const fs::path& file);
 
