@@ -76,34 +76,35 @@ QString workMessage(const pf::GuardHolder& holder)
 QString neverDataRule(const pf::NeverData& why, const pf::fs::path& folder)
 {
     const bool itself = why.at == folder;
-    const QString at = itself ? QString() : QStringLiteral(":\n") + pathText(why.at);
+    // A path ends its line without a stop, which would read as part of it.
+    const QString at = itself ? QStringLiteral(".") : QStringLiteral(":\n") + pathText(why.at);
     switch (why.kind) {
     case pf::NeverData::SystemFolder:
-        return QStringLiteral("فهو مجلد من مجلدات النظام") + at + QLatin1Char('.');
+        return QStringLiteral("فهو مجلد من مجلدات النظام") + at;
     case pf::NeverData::InSystemFolder:
-        return QStringLiteral("فهو داخل مجلد من مجلدات النظام") + at + QLatin1Char('.');
+        return QStringLiteral("فهو داخل مجلد من مجلدات النظام") + at;
     case pf::NeverData::HomeFolder:
-        return QStringLiteral("فهو مجلد المنزل لأحد مستخدمي الجهاز") + at + QLatin1Char('.');
+        return QStringLiteral("فهو مجلد المنزل لأحد مستخدمي الجهاز") + at;
     case pf::NeverData::HoldsHomeFolder:
-        return QStringLiteral("فهو يحوي مجلد المنزل لأحد مستخدمي الجهاز") + at + QLatin1Char('.');
+        return QStringLiteral("فهو يحوي مجلد المنزل لأحد مستخدمي الجهاز") + at;
     case pf::NeverData::InCheckout:
         return (itself ? QStringLiteral("فهو مجلد مصدر البرنامج")
-                       : QStringLiteral("فهو داخل مجلد مصدر البرنامج") + at)
+                       : QStringLiteral("فهو داخل مجلد مصدر البرنامج:\n") + pathText(why.at))
             + QStringLiteral("\nوحذف مجلد المصدر أو تنظيفه يحذف بيانات المدرسة معه.");
     case pf::NeverData::InBuild:
         return (itself ? QStringLiteral("فهو مجلد بناء للبرنامج")
-                       : QStringLiteral("فهو داخل مجلد بناء للبرنامج") + at)
+                       : QStringLiteral("فهو داخل مجلد بناء للبرنامج:\n") + pathText(why.at))
             + QStringLiteral("\nوحذف مجلد البناء يحذف بيانات المدرسة معه.");
     case pf::NeverData::HoldsCheckout:
-        return QStringLiteral("فهو يحوي مجلد مصدر البرنامج") + at + QLatin1Char('.');
+        return QStringLiteral("فهو يحوي مجلد مصدر البرنامج") + at;
     case pf::NeverData::HoldsBuild:
-        return QStringLiteral("فهو يحوي مجلد بناء للبرنامج") + at + QLatin1Char('.');
+        return QStringLiteral("فهو يحوي مجلد بناء للبرنامج") + at;
     case pf::NeverData::ProgramFiles:
-        return QStringLiteral("فهو مجلد برنامج، فيه ملف من ملفات البرنامج") + at + QLatin1Char('.');
+        return QStringLiteral("فهو مجلد برنامج، فيه ملف من ملفات البرنامج") + at;
     case pf::NeverData::HoldsProgramFolder:
-        return QStringLiteral("فهو يحوي مجلد برنامج") + at + QLatin1Char('.');
+        return QStringLiteral("فهو يحوي مجلد برنامج") + at;
     case pf::NeverData::HoldsSchoolData:
-        return QStringLiteral("فهو يحوي مجلد بيانات مدرسة") + at + QLatin1Char('.');
+        return QStringLiteral("فهو يحوي مجلد بيانات مدرسة") + at;
     case pf::NeverData::TooFull:
         return QStringLiteral("ففيه أكثر من %1 ملف ومجلد، وهذا أكثر بكثير مما تحويه بيانات أي "
                               "مدرسة.")
