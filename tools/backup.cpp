@@ -1,6 +1,7 @@
 // Backs up the school's data of the program folder this program lies in,
 // checks a backup, or puts one back (see program_folder/backup.h).
 #include "core/program_folder/backup.h"
+#include "core/program_folder/data_place.h"
 #include "core/program_folder/reach.h"
 
 #include <QCoreApplication>
@@ -19,6 +20,20 @@ const char kUsage[]
       "what data_folder held before beside it as data_folder.before-restore-<date>-<time>.\n"
       "The program must be closed, from this program folder and from any other on the same\n"
       "data.\n";
+
+// Warns, once a backup is made or put back, when the school's data lies
+// where the computer empties it when it starts.
+void warnIfEmptiedAtStart(const program_folder::fs::path& folder)
+{
+    try {
+        if (const auto warning
+            = program_folder::emptiedAtStartWarning(program_folder::locateData(folder)))
+            std::fprintf(stderr, "%s\n", warning->c_str());
+    } catch (const program_folder::StepFailed&) {
+        // The data was reached a moment ago; a link broken since leaves
+        // nothing to warn of.
+    }
+}
 
 // "1 file", "3 files".
 std::string filesInWords(int count)
@@ -71,6 +86,7 @@ int main(int argc, char* argv[])
             if (restored.unchanged) {
                 std::printf("%s already holds exactly what %s holds: nothing was changed.\n",
                     restored.data.c_str(), argv[2]);
+                warnIfEmptiedAtStart(folder);
                 return 0;
             }
             std::printf("Put back %s: %s now holds exactly what the backup holds.\n", argv[2],
@@ -92,6 +108,8 @@ int main(int argc, char* argv[])
                     pf::sizeInWords(restored.bytesAside).c_str(),
                     (restored.aside.empty() ? restored.data : restored.aside).c_str());
         }
+        if (!is("--check"))
+            warnIfEmptiedAtStart(folder);
     } catch (const pf::fs::filesystem_error& failure) {
         std::fprintf(stderr, "%s\n", pf::cannotRead(failure).c_str());
         return 1;

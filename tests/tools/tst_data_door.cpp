@@ -17,6 +17,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -140,6 +141,47 @@ private:
     bool m_outsider = false;
 };
 
+// What makes a folder the program's source folder: the project's
+// CMakeLists.txt beside the script that starts the program.
+void writeProgramSource(const QString& folder)
+{
+    writeFile(under(folder, QStringLiteral("CMakeLists.txt")),
+        "cmake_minimum_required(VERSION 3.25)\nproject(vardelio VERSION 1.0 LANGUAGES C CXX)\n");
+    writeFile(under(folder, QStringLiteral("scripts/run.sh")), "#!/usr/bin/env bash\n");
+}
+
+// A whole backup of a school made in a program folder of its own, under
+// `destination`, for a restore to put back.
+QString backupOfAnotherSchool(const QString& destination)
+{
+    Home school;
+    const ToolRun made = school.makeDatabase();
+    if (made.exitCode != 0)
+        return QString();
+    const ToolRun backedUp = school.backup({ destination });
+    if (backedUp.exitCode != 0)
+        return QString();
+    const QString backup = under(destination, namesIn(destination).value(0));
+    return QFileInfo(backup).isDir() ? backup : QString();
+}
+
+// The lines of a message that appear more than once, the marks that keep a
+// path's direction left out: a message names each place once.
+QStringList repeatedLines(const QString& text)
+{
+    QStringList lines;
+    for (QString line : text.split(QLatin1Char('\n'))) {
+        line.remove(QRegularExpression(QStringLiteral("[\u2066-\u2069\u200e\u200f]")));
+        lines << line.trimmed();
+    }
+    QStringList repeated;
+    for (const QString& line : lines) {
+        if (!line.isEmpty() && lines.count(line) > 1 && !repeated.contains(line))
+            repeated << line;
+    }
+    return repeated;
+}
+
 // A message as the user sees it, for a person to look at (RENDER_DIR).
 void renderMessage(const QString& text, const QString& name)
 {
@@ -217,6 +259,14 @@ private slots:
     void moveCutOffIsToldAsSuch();
     void makerOnADiskWithoutLocksLeavesNothing();
     void restoreWhileTheProgramStarts();
+    void placesHoldingAProgramOrASchool_data();
+    void placesHoldingAProgramOrASchool();
+    void homeKeptInGitHoldsTheSchool_data();
+    void homeKeptInGitHoldsTheSchool();
+    void firstInstallInAnotherCloneTouchesNothing();
+    void dataWhereTheComputerEmptiesItIsWarnedOf_data();
+    void dataWhereTheComputerEmptiesItIsWarnedOf();
+    void walkOfTheDataFolderIsBounded();
 };
 
 void TestDataDoor::initTestCase()
@@ -264,9 +314,11 @@ void TestDataDoor::placesThatAreNeverData()
     QString homeFolder;
     if (place == QLatin1String("in a checkout")) {
         QVERIFY(QDir().mkpath(under(places, QStringLiteral("checkout/.git"))));
+        writeProgramSource(under(places, QStringLiteral("checkout")));
         target = under(places, QStringLiteral("checkout/school"));
     } else if (place == QLatin1String("in a build")) {
-        writeFile(under(places, QStringLiteral("build/CMakeCache.txt")), "# a build\n");
+        writeFile(under(places, QStringLiteral("build/CMakeCache.txt")),
+            "# a build\nCMAKE_PROJECT_NAME:STATIC=vardelio\n");
         target = under(places, QStringLiteral("build/school"));
     } else if (place == QLatin1String("a home folder")) {
         target = homeFolder = under(places, QStringLiteral("ali"));
@@ -584,6 +636,255 @@ void TestDataDoor::restoreWhileTheProgramStarts()
                  .value(0)
                  .toString(),
         QStringLiteral("1"));
+}
+
+// Folders that hold, somewhere below them, what is no part of a school's
+// data: a link to a folder such as ~/.local/share, which holds the default
+// program folder and the desktop's menu; a link to the folder that holds a
+// shared school's data folder rather than to that data folder; and the
+// program folder's own data folder into which a program folder was copied.
+void TestDataDoor::placesHoldingAProgramOrASchool_data()
+{
+    QTest::addColumn<QString>("place");
+    QTest::addColumn<QString>("caller");
+    const QStringList places = { QStringLiteral("a folder holding a program folder"),
+        QStringLiteral("the folder holding a school's data folder"),
+        QStringLiteral("the data folder itself holding a program folder") };
+    const QStringList callers = { QStringLiteral("maker"), QStringLiteral("refresh"),
+        QStringLiteral("backup"), QStringLiteral("restore"), QStringLiteral("program") };
+    for (const QString& place : places) {
+        for (const QString& caller : callers)
+            QTest::newRow(qPrintable(place + " / " + caller)) << place << caller;
+    }
+}
+
+void TestDataDoor::placesHoldingAProgramOrASchool()
+{
+    QFETCH(QString, place);
+    QFETCH(QString, caller);
+    Home home;
+    QString backup;
+    if (caller == QLatin1String("restore")) {
+        backup = backupOfAnotherSchool(home.usb());
+        QVERIFY(!backup.isEmpty());
+    }
+    const QString places = under(home.root(), QStringLiteral("places"));
+    QString target;
+    QString found; // what the refusal must name
+    QString rule; // the program's words for the rule
+    bool linked = true;
+    if (place == QLatin1String("a folder holding a program folder")) {
+        target = under(places, QStringLiteral("share"));
+        writeFile(
+            under(target, QStringLiteral("applications/vardelio.desktop")), "[Desktop Entry]\n");
+        found = under(target, QStringLiteral("vardelio"));
+        writeFile(under(found, QStringLiteral("sinbraq")), "the program");
+        writeFile(under(found, QStringLiteral("data_folder/vardelio.db")), "its school");
+        rule = QStringLiteral("يحوي مجلد برنامج");
+    } else if (place == QLatin1String("the folder holding a school's data folder")) {
+        target = under(places, QStringLiteral("srv-vardelio"));
+        found = under(target, QStringLiteral("school"));
+        writeFile(under(found, QStringLiteral("vardelio.db")), "the shared school");
+        writeFile(under(found, QStringLiteral("shear.gif")), "its logo");
+        rule = QStringLiteral("يحوي مجلد بيانات مدرسة");
+    } else {
+        linked = false;
+        target = home.data();
+        found = under(target, QStringLiteral("copied/vardelio"));
+        writeFile(under(found, QStringLiteral("sinbraq")), "the program");
+        writeFile(under(found, QStringLiteral("program_files.txt")), "own\tsinbraq\n");
+        rule = QStringLiteral("يحوي مجلد برنامج");
+    }
+    if (linked)
+        QVERIFY(QFile::link(target, home.data()));
+    const QString parent = QFileInfo(target).absolutePath();
+    const QMap<QString, QByteArray> targetBefore = filesUnder(target);
+    const QStringList targetNamesBefore = namesIn(target);
+    const QStringList parentBefore = namesIn(parent);
+    const QStringList folderBefore = namesIn(home.folder());
+    const QStringList usbBefore = namesIn(home.usb());
+
+    QString said;
+    if (caller == QLatin1String("program")) {
+        said = programStart(home.folder());
+        QVERIFY2(said.contains(QStringLiteral("لا تُحفظ فيه بيانات المدرسة")) && said.contains(rule),
+            qPrintable(said));
+        QVERIFY2(repeatedLines(said).isEmpty(), qPrintable(said));
+        if (linked && found.endsWith(QLatin1String("school")))
+            QVERIFY2(
+                said.contains(QStringLiteral("فاجعل data_folder رابطاً إليه")), qPrintable(said));
+        if (!linked)
+            QVERIFY2(!said.contains(QStringLiteral("رابط")), qPrintable(said));
+        if (linked && found.endsWith(QLatin1String("school")))
+            renderMessage(said, QStringLiteral("data-door-holds-a-school"));
+    } else {
+        const ToolRun run = caller == QLatin1String("maker") ? home.makeDatabase()
+            : caller == QLatin1String("refresh")             ? home.refresh()
+            : caller == QLatin1String("backup")
+            ? home.backup({ home.usb() })
+            : home.backup({ QStringLiteral("--restore"), backup });
+        said = run.err + run.out;
+        QVERIFY2(run.exitCode != 0 && !run.crashed, qPrintable(run.described()));
+        QVERIFY2(said.contains(QLatin1String("Nothing was")), qPrintable(run.described()));
+        // The step that fits: the link made to lead to the school's data
+        // folder; no link to delete where there is none.
+        if (linked && found.endsWith(QLatin1String("school")))
+            QVERIFY2(said.contains(QStringLiteral("ln -sfn '%1'").arg(found)),
+                qPrintable(run.described()));
+        if (!linked)
+            QVERIFY2(!said.contains(QLatin1String("link")), qPrintable(run.described()));
+    }
+    QVERIFY2(said.contains(found), qPrintable(said));
+    // Nothing made, copied or set aside, the program folder and the desktop's
+    // menu included.
+    QCOMPARE(filesUnder(target), targetBefore);
+    QCOMPARE(namesIn(target), targetNamesBefore);
+    QCOMPARE(namesIn(parent), parentBefore);
+    QCOMPARE(namesIn(home.folder()), folderBefore);
+    QCOMPARE(namesIn(home.usb()), usbBefore);
+    QVERIFY(!QFileInfo::exists(under(home.root(), QStringLiteral("data/applications"))));
+}
+
+// A home folder kept in git, as people keep their settings files, or with a
+// stray CMakeCache.txt of another project in it, is a home: the program
+// folder in it gets its school and the program opens it.
+void TestDataDoor::homeKeptInGitHoldsTheSchool_data()
+{
+    QTest::addColumn<QString>("home");
+    QTest::addColumn<QString>("caller");
+    for (const char* home : { "kept in git", "with a stray CMakeCache.txt" }) {
+        for (const char* caller : { "maker", "refresh" })
+            QTest::newRow(qPrintable(QStringLiteral("a home %1 / %2").arg(home, caller)))
+                << QString::fromLatin1(home) << QString::fromLatin1(caller);
+    }
+}
+
+void TestDataDoor::homeKeptInGitHoldsTheSchool()
+{
+    QFETCH(QString, home);
+    QFETCH(QString, caller);
+    Home account;
+    const QString folder = account.root();
+    if (home == QLatin1String("kept in git")) {
+        const ToolRun git = testing::runTool(QStringLiteral("git"),
+            { QStringLiteral("init"), QStringLiteral("-q"), folder },
+            QProcessEnvironment::systemEnvironment());
+        QVERIFY2(git.exitCode == 0, qPrintable(git.described()));
+        QVERIFY(QFileInfo(under(folder, QStringLiteral(".git"))).isDir());
+    } else {
+        writeFile(under(folder, QStringLiteral("CMakeCache.txt")),
+            "# a build of something else\nCMAKE_PROJECT_NAME:STATIC=dotfiles\n");
+    }
+
+    const ToolRun made
+        = caller == QLatin1String("maker") ? account.makeDatabase(folder) : account.refresh(folder);
+    QVERIFY2(made.exitCode == 0, qPrintable(made.described()));
+    QVERIFY2(made.out.contains(QLatin1String("Created ")), qPrintable(made.described()));
+    QVERIFY(QFileInfo(account.data(QStringLiteral("vardelio.db"))).isFile());
+    QCOMPARE(programStart(account.folder(), folder), QString());
+    const ToolRun backedUp = account.backup({ account.usb() }, folder);
+    QVERIFY2(backedUp.exitCode == 0, qPrintable(backedUp.described()));
+}
+
+// A first install whose program folder would lie in a clone of the
+// program's source other than the one the refresh is built from: refused
+// before the program folder or the menu entry is made, naming the source
+// folder, with a step that fits (there is no link to delete); the program
+// tells the same rule in its own words.
+void TestDataDoor::firstInstallInAnotherCloneTouchesNothing()
+{
+    Home home;
+    const QString clone = under(home.root(), QStringLiteral("another-clone"));
+    QVERIFY(QDir().mkpath(under(clone, QStringLiteral(".git"))));
+    writeProgramSource(clone);
+    const QString folder = under(clone, QStringLiteral("school-folder"));
+    const QStringList cloneBefore = namesIn(clone);
+
+    const ToolRun run = testing::runTool(tool(QStringLiteral("vardelio-update-folder")),
+        { home.build(), folder }, home.environment());
+    QVERIFY2(run.exitCode == 1, qPrintable(run.described()));
+    QVERIFY2(run.err.contains(QLatin1String("Nothing was done"))
+            && run.err.contains(QStringLiteral("lies inside the program's source folder ") + clone)
+            && !run.err.contains(QLatin1String("link")),
+        qPrintable(run.described()));
+    QVERIFY2(!QFileInfo::exists(folder), qPrintable(run.described()));
+    QCOMPARE(namesIn(clone), cloneBefore);
+    QVERIFY(!QFileInfo::exists(under(home.root(), QStringLiteral("data/applications"))));
+
+    QVERIFY(QDir().mkpath(folder));
+    const QString said = programStart(folder);
+    QVERIFY2(said.contains(QStringLiteral("داخل مجلد مصدر البرنامج")) && said.contains(clone)
+            && !said.contains(QStringLiteral("رابط")),
+        qPrintable(said));
+    QVERIFY2(repeatedLines(said).isEmpty(), qPrintable(said));
+}
+
+// The school's data in a folder the computer empties when it starts is
+// worked on, and warned of; in one that lasts, it is not.
+void TestDataDoor::dataWhereTheComputerEmptiesItIsWarnedOf_data()
+{
+    QTest::addColumn<QString>("disk");
+    QTest::addColumn<bool>("warned");
+    QTest::addColumn<QString>("caller");
+    for (const auto& [disk, warned] :
+        { std::pair { "/tmp", true }, std::pair { "/var/tmp", false } }) {
+        for (const char* caller : { "refresh", "backup", "restore" })
+            QTest::newRow(qPrintable(QStringLiteral("%1 / %2").arg(disk, caller)))
+                << QString::fromLatin1(disk) << warned << QString::fromLatin1(caller);
+    }
+}
+
+void TestDataDoor::dataWhereTheComputerEmptiesItIsWarnedOf()
+{
+    QFETCH(QString, disk);
+    QFETCH(bool, warned);
+    QFETCH(QString, caller);
+    Home home;
+    QTemporaryDir place(under(disk, QStringLiteral("vardelio-door-XXXXXX")));
+    QVERIFY(place.isValid());
+    const QString school = under(place.path(), QStringLiteral("school"));
+    QVERIFY(QDir().mkpath(school));
+    QVERIFY(QFile::link(school, home.data()));
+    const ToolRun made = home.makeDatabase();
+    QVERIFY2(made.exitCode == 0, qPrintable(made.described()));
+    QString backup;
+    if (caller == QLatin1String("restore")) {
+        backup = backupOfAnotherSchool(home.usb());
+        QVERIFY(!backup.isEmpty());
+    }
+
+    const ToolRun run = caller == QLatin1String("refresh") ? home.refresh()
+        : caller == QLatin1String("backup")                ? home.backup({ home.usb() })
+                                            : home.backup({ QStringLiteral("--restore"), backup });
+    QVERIFY2(run.exitCode == 0, qPrintable(run.described()));
+    const QString warning
+        = QStringLiteral("lies in %1, which the computer empties when it starts").arg(disk);
+    QVERIFY2(run.err.contains(warning) == warned, qPrintable(run.described()));
+}
+
+// The walk that looks for what is no part of a school's data is bounded: a
+// school of a few thousand files is walked and let through; a folder of
+// more entries than any school's data holds is refused as such.
+void TestDataDoor::walkOfTheDataFolderIsBounded()
+{
+    namespace pf = program_folder;
+    Home home;
+    const auto fill = [&](int from, int to) {
+        for (int n = from; n < to; ++n) {
+            const QString folder = home.data(QStringLiteral("letters-%1").arg(n / 1000));
+            if (n % 1000 == 0)
+                QVERIFY(QDir().mkpath(folder));
+            QFile file(under(folder, QStringLiteral("%1.docx").arg(n)));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+    };
+    writeFile(home.data(QStringLiteral("vardelio.db")), "the school");
+    fill(0, 3000);
+    QVERIFY(!pf::whyNeverData(pf::locateData(home.folder().toStdString())));
+    fill(3000, pf::NeverData::kMostEntries + 1);
+    const auto why = pf::whyNeverData(pf::locateData(home.folder().toStdString()));
+    QVERIFY(why);
+    QCOMPARE(why->kind, pf::NeverData::TooFull);
 }
 
 int main(int argc, char* argv[])

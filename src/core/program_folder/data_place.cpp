@@ -1,12 +1,19 @@
 #include "core/program_folder/data_place.h"
 
 #include "core/program_folder/data_guard.h"
+#include "core/program_folder/database_files.h"
 
 #include <cstdlib>
+#include <deque>
+#include <dirent.h>
 #include <fcntl.h>
+#include <fstream>
 #include <pwd.h>
 #include <set>
+#include <string_view>
 #include <sys/stat.h>
+#include <tuple>
+#include <unistd.h>
 #include <utility>
 
 namespace program_folder {
@@ -151,6 +158,11 @@ const char* const kSystemTrees[] = { "/bin", "/boot", "/dev", "/etc", "/lib", "/
 // own files, its lock, its data folder.
 const char* const kProgramFolderMarks[] = { "sinbraq", "vardelio-backup", "vardelio-makedb",
     ".program_templates.sha256", "program_files.txt", "vardelio.lock", "data_folder" };
+// What only a school's data folder holds: its database, its guard.
+const char* const kSchoolDataMarks[] = { "vardelio.db", ".vardelio-data.lock" };
+// The folders the computer empties when it starts (/dev/shm lies in /dev,
+// which is refused).
+const char* const kEmptiedAtStart[] = { "/tmp", "/run" };
 
 // The home folders of the accounts of this computer, and this process's.
 std::vector<fs::path> homeFolders()
@@ -175,31 +187,228 @@ fs::path existingPart(fs::path path)
     return path;
 }
 
+// Whether the file `file` holds a line that starts with `start`, read as far
+// as `most` bytes.
+bool holdsLineStarting(const fs::path& file, std::string_view start, std::size_t most)
+{
+    if (!isRegularFile(file))
+        return false;
+    std::ifstream in(file);
+    std::string line;
+    std::size_t read = 0;
+    while (read < most && std::getline(in, line)) {
+        read += line.size() + 1;
+        const std::size_t text = line.find_first_not_of(" \t");
+        if (text != std::string::npos && line.compare(text, start.size(), start) == 0)
+            return true;
+    }
+    return false;
+}
+
+// Whether `folder` is this program's source folder: its CMakeLists.txt
+// makes the project and it holds the script that starts the program. A
+// folder that is merely kept in git (a home folder with its settings) is
+// not one.
+bool isProgramSource(const fs::path& folder)
+{
+    return isRegularFile(folder / "scripts" / "run.sh")
+        && holdsLineStarting(folder / "CMakeLists.txt", "project(vardelio", 64 << 10);
+}
+
+// Whether `folder` is a build of this program: CMake's cache of this
+// project, or a cache beside the list of the program's files the build
+// writes. A stray CMakeCache.txt is not one.
+bool isProgramBuild(const fs::path& folder)
+{
+    const fs::path cache = folder / "CMakeCache.txt";
+    return isRegularFile(cache)
+        && (somethingAt(folder / "program_files.txt")
+            || holdsLineStarting(cache, "CMAKE_PROJECT_NAME:STATIC=vardelio", 16 << 20));
+}
+
+bool holdsAny(const std::set<std::string>& names, const auto& marks)
+{
+    for (const char* mark : marks) {
+        if (names.contains(mark))
+            return true;
+    }
+    return false;
+}
+
+// The names in the folder `folder` (opened without following a link), and
+// those of them that are folders; false when it cannot be read.
+bool readFolder(
+    const fs::path& folder, std::set<std::string>& names, std::vector<std::string>& folders)
+{
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    DIR* dir = ::fdopendir(fd);
+    if (!dir) {
+        ::close(fd);
+        return false;
+    }
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..")
+            continue;
+        names.insert(name);
+        bool isDir = entry->d_type == DT_DIR;
+        if (entry->d_type == DT_UNKNOWN) {
+            struct stat info;
+            isDir = ::fstatat(::dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0
+                && S_ISDIR(info.st_mode);
+        }
+        if (isDir)
+            folders.push_back(name);
+    }
+    ::closedir(dir);
+    return true;
+}
+
+// What lies in `folder` that is no part of a school's data, looked for
+// level by level (the nearest first), links never followed, stopping at the
+// first find. A folder that cannot be read is passed over: whoever works
+// there is told of it in its own words.
+std::optional<NeverData> foreignContent(const fs::path& folder)
+{
+    std::deque<fs::path> waiting { folder };
+    long entries = 0;
+    while (!waiting.empty()) {
+        const fs::path at = std::move(waiting.front());
+        waiting.pop_front();
+        std::set<std::string> names;
+        std::vector<std::string> folders;
+        if (!readFolder(at, names, folders))
+            continue;
+        entries += long(names.size());
+        if (at == folder) {
+            for (const char* mark : kProgramFolderMarks) {
+                if (names.contains(mark))
+                    return NeverData { NeverData::ProgramFiles, folder / mark };
+            }
+        } else {
+            if (names.contains("CMakeCache.txt") && isProgramBuild(at))
+                return NeverData { NeverData::HoldsBuild, at };
+            if (names.contains("CMakeLists.txt") && isProgramSource(at))
+                return NeverData { NeverData::HoldsCheckout, at };
+            if (holdsAny(names, kProgramFolderMarks))
+                return NeverData { NeverData::HoldsProgramFolder, at };
+            if (holdsAny(names, kSchoolDataMarks))
+                return NeverData { NeverData::HoldsSchoolData, at };
+        }
+        if (entries > NeverData::kMostEntries)
+            return NeverData { NeverData::TooFull, folder };
+        for (const std::string& name : folders)
+            waiting.push_back(at / name);
+    }
+    return std::nullopt;
+}
+
+// "'/a/b'": a path as a shell takes it, within single quotes.
+std::string quoted(const fs::path& path)
+{
+    std::string text = "'";
+    for (const char c : path.string())
+        text += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return text + "'";
+}
+
 } // namespace
 
 std::string NeverData::described(const fs::path& folder) const
 {
+    const bool itself = at == folder;
     switch (kind) {
     case SystemFolder:
-        return at == "/" ? "is the root folder /" : "is the system's folder " + at.string();
+        return at == "/" ? "is the root folder /"
+                         : "is a system folder" + (itself ? std::string() : " " + at.string());
     case InSystemFolder:
         return "lies in the system's folder " + at.string();
     case HomeFolder:
-        return "is the home folder " + at.string();
+        return "is a home folder" + (itself ? std::string() : " " + at.string());
     case HoldsHomeFolder:
         return "holds the home folder " + at.string();
     case InCheckout:
+        return (itself ? std::string("is the program's source folder")
+                       : "lies inside the program's source folder " + at.string())
+            + ": cleaning or deleting that folder would delete the school's data with it";
     case InBuild:
-        return std::string(at == folder ? "is " : "lies in ")
-            + (kind == InCheckout ? "the checkout " : "the build ") + at.string()
-            + ", which cleaning the checkout or deleting the build would delete with it";
+        return (itself ? std::string("is a build of the program")
+                       : "lies inside the build " + at.string())
+            + ": deleting the build would delete the school's data with it";
+    case HoldsCheckout:
+        return "holds the program's source folder " + at.string();
+    case HoldsBuild:
+        return "holds the build " + at.string();
     case ProgramFiles:
         return "holds " + at.string() + ", which belongs to a program folder";
+    case HoldsProgramFolder:
+        return "holds the program folder " + at.string();
+    case HoldsSchoolData:
+        return "holds " + at.string() + ", the data folder of a school";
+    case TooFull:
+        return "holds more than " + std::to_string(kMostEntries)
+            + " files and folders, far more than any school's data";
     }
     return {};
 }
 
-std::optional<NeverData> whyNeverData(const DataPlace& place)
+std::optional<fs::path> NeverData::programsDataFolder(const DataPlace& place) const
+{
+    const fs::path program = kind == ProgramFiles ? place.folder
+        : kind == HoldsProgramFolder              ? at
+                                                  : fs::path();
+    if (program.empty() || program == place.programFolder || !isFolder(program / "data_folder"))
+        return std::nullopt;
+    return program / "data_folder";
+}
+
+std::string NeverData::refusal(const DataPlace& place) const
+{
+    const fs::path& folder = place.folder;
+    std::string text = "Nothing was done: ";
+    if (place.linked)
+        text += place.named.string() + " leads to " + folder.string() + ", which ";
+    else
+        text += "the school's data folder " + place.named.string()
+            + (folder == place.named ? std::string() : " (" + folder.string() + ")") + " ";
+    text += described(folder) + ". ";
+    const bool holds = kind == HoldsHomeFolder || kind == HoldsCheckout || kind == HoldsBuild
+        || kind == ProgramFiles || kind == HoldsProgramFolder || kind == HoldsSchoolData
+        || kind == TooFull;
+    const std::string ownFolder = "The school's data needs a folder of its own, which holds "
+                                  "nothing but the school's data";
+    if (!place.linked && holds)
+        return text + "A data folder holds the school's data alone: move "
+            + (kind == TooFull ? std::string("what is not the school's") : at.string())
+            + " out of it, then run this again.";
+    if (!place.linked)
+        return text + "Keep the program folder " + place.programFolder.string()
+            + " in a folder of your own (bash scripts/run.sh keeps it in ~/.local/share/vardelio; "
+              "VARDELIO_PROGRAM_FOLDER names another), then run this again.";
+    if (kind == HoldsSchoolData)
+        return text + "If " + at.string()
+            + " is the school's data, make the link lead to it (ln -sfn " + quoted(at) + " "
+            + quoted(place.named) + "); otherwise make " + place.named.string()
+            + " a link to a folder that holds nothing but the school's data. Then run this again.";
+    if (const auto data = programsDataFolder(place))
+        return text
+            + "If the school's data is that program folder's, make the link lead to its "
+              "data folder (ln -sfn "
+            + quoted(*data) + " " + quoted(place.named) + "); otherwise make "
+            + place.named.string()
+            + " a link to a folder that holds nothing but the school's data. Then run this again.";
+    text += ownFolder + ": make " + place.named.string() + " a link to such a folder";
+    // Deleting the link loses nothing, and a new school then lies in the
+    // program folder itself; a school that lies there is kept where it is.
+    if (!holdsDatabase(folder))
+        text += ", or, for a new school in the program folder itself, delete the link (rm "
+            + quoted(place.named) + ": only the link goes)";
+    return text + ". Then run this again.";
+}
+
+std::optional<NeverData> whyNeverData(const DataPlace& place, const KnownFolders& known)
 {
     const fs::path folder = place.folder;
     for (const char* system : kSystemFolders) {
@@ -222,21 +431,60 @@ std::optional<NeverData> whyNeverData(const DataPlace& place)
             break;
         }
     }
+    for (const auto& [where, inside, holds] :
+        { std::tuple { known.checkout, NeverData::InCheckout, NeverData::HoldsCheckout },
+            std::tuple { known.build, NeverData::InBuild, NeverData::HoldsBuild } }) {
+        if (where.empty())
+            continue;
+        switch (nestingOf(folder, where)) {
+        case Nesting::Same:
+        case Nesting::FirstInsideSecond:
+            return NeverData { inside, where };
+        case Nesting::SecondInsideFirst:
+            return NeverData { holds, where };
+        case Nesting::Apart:
+            break;
+        }
+    }
     for (fs::path at = existingPart(folder);; at = at.parent_path()) {
-        if (somethingAt(at / ".git"))
+        if (isProgramSource(at))
             return NeverData { NeverData::InCheckout, at };
-        if (somethingAt(at / "CMakeCache.txt"))
+        if (isProgramBuild(at))
             return NeverData { NeverData::InBuild, at };
         if (at == at.parent_path())
             break;
     }
-    if (isFolder(folder)) {
-        for (const char* mark : kProgramFolderMarks) {
-            if (somethingAt(folder / mark))
-                return NeverData { NeverData::ProgramFiles, folder / mark };
-        }
+    if (isFolder(folder))
+        return foreignContent(folder);
+    return std::nullopt;
+}
+
+void refuseNeverData(const DataPlace& place, const KnownFolders& known)
+{
+    if (const auto why = whyNeverData(place, known))
+        throw NeverDataProblem(place, *why);
+}
+
+std::optional<fs::path> emptiedAtStart(const DataPlace& place)
+{
+    for (const char* emptied : kEmptiedAtStart) {
+        const Nesting nesting = nestingOf(place.folder, emptied);
+        if (nesting == Nesting::Same || nesting == Nesting::FirstInsideSecond)
+            return fs::path(emptied);
     }
     return std::nullopt;
+}
+
+std::optional<std::string> emptiedAtStartWarning(const DataPlace& place)
+{
+    const auto emptied = emptiedAtStart(place);
+    if (!emptied)
+        return std::nullopt;
+    return "Warning: the school's data in " + place.folder.string() + " lies in "
+        + emptied->string()
+        + ", which the computer empties when it starts: the data would be lost. Keep it in a "
+          "folder that lasts (move it there and make "
+        + place.named.string() + " a link to it), and keep a backup.";
 }
 
 bool isMountPoint(const fs::path& folder)

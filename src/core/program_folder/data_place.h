@@ -7,6 +7,7 @@
 // reached it, so that a link, a shared disk or a second program folder
 // changes nothing.
 
+#include "core/program_folder/data_guard.h"
 #include "core/program_folder/files.h"
 
 #include <optional>
@@ -75,11 +76,22 @@ enum class Nesting
 };
 Nesting nestingOf(const fs::path& first, const fs::path& second);
 
+// The program's source folder and a build of it, where the caller knows
+// them (the refresh is given both). Whoever does not know them finds them
+// by what they hold (whyNeverData).
+struct KnownFolders
+{
+    fs::path checkout;
+    fs::path build;
+};
+
 // Why the folder where a program folder's data lies (or would be made) can
 // never hold the school's data: `/` or a system folder, a home folder or a
-// folder that holds one, a folder in a checkout or a build (cleaning the
-// checkout or deleting the build deletes it), a folder that holds another
-// program folder or the program's files. Nothing when it may hold it.
+// folder that holds one, a folder in the program's source folder or a build
+// of it (cleaning the one or deleting the other deletes it), or a folder
+// that holds anything but the school's data: the program's files, a program
+// folder or another school's data folder at any depth, or more entries
+// than any school's data comes near. Nothing when it may hold it.
 struct NeverData
 {
     enum Kind
@@ -88,17 +100,59 @@ struct NeverData
         InSystemFolder, // it lies in the system folder `at`
         HomeFolder, // it is the home folder `at`
         HoldsHomeFolder, // it holds the home folder `at`
-        InCheckout, // it is or lies in the checkout `at`
+        InCheckout, // it is or lies in the program's source folder `at`
+        HoldsCheckout, // it holds the program's source folder `at`
         InBuild, // it is or lies in the build `at`
-        ProgramFiles, // it holds `at`, a program folder's own
+        HoldsBuild, // it holds the build `at`
+        ProgramFiles, // it holds `at`, a program folder's own: it is a program folder
+        HoldsProgramFolder, // the program folder `at` lies in it
+        HoldsSchoolData, // the data folder `at` of a school lies in it
+        TooFull, // it holds more than kMostEntries files and folders
     };
     Kind kind;
     fs::path at;
 
+    // More files and folders than any school's data folder holds: the walk
+    // that looks for what does not belong there stops, and refuses.
+    static constexpr int kMostEntries = 50000;
+
     // In the tools' words, following "which": "is the home folder /home/ali".
+    // The folder itself is not named again where `at` is that folder.
     std::string described(const fs::path& folder) const;
+    // The refusal in the tools' words: which folder, the rule that applied,
+    // and what to do, which fits the rule and whether data_folder is a link.
+    std::string refusal(const DataPlace& place) const;
+    // The program folder the school's data would be (ProgramFiles,
+    // HoldsProgramFolder), when it has a data folder a link may lead to.
+    std::optional<fs::path> programsDataFolder(const DataPlace& place) const;
 };
-std::optional<NeverData> whyNeverData(const DataPlace& place);
+std::optional<NeverData> whyNeverData(const DataPlace& place, const KnownFolders& known = {});
+
+// The refusal of a place that can never hold the school's data, carrying
+// the rule that applied, which the program tells in its own words.
+class NeverDataProblem : public DataProblem
+{
+public:
+    NeverDataProblem(const DataPlace& place, const program_folder::NeverData& why)
+        : DataProblem(DataProblem::NeverData, place.folder, why.refusal(place), place.named)
+        , place(place)
+        , why(why)
+    {
+    }
+
+    DataPlace place;
+    // Spelt in full: within a DataProblem, NeverData names its kind.
+    program_folder::NeverData why;
+};
+
+// Throws NeverDataProblem when the place can never hold the school's data.
+void refuseNeverData(const DataPlace& place, const KnownFolders& known = {});
+
+// The folder, emptied when the computer starts (/tmp, /run), that
+// the school's data lies in; nothing when it lies where it lasts.
+std::optional<fs::path> emptiedAtStart(const DataPlace& place);
+// The tools' warning of such a place; nothing when there is none.
+std::optional<std::string> emptiedAtStartWarning(const DataPlace& place);
 
 // Whether a folder is a mount point: a disk of its own, which cannot be
 // renamed, nor another folder renamed onto it.

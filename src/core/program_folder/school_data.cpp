@@ -355,18 +355,7 @@ SchoolData openSchoolData(
                     + " itself. The school's data needs a folder of its own: make data_folder a "
                       "link to a folder that holds nothing but the school's data.",
                 place.programFolder);
-        if (const auto why = whyNeverData(place))
-            throw DataProblem(DataProblem::NeverData, place.folder,
-                "Nothing was done: "
-                    + (place.linked ? place.named.string() + " leads to " + place.folder.string()
-                                    : place.folder.string())
-                    + ", which " + why->described(place.folder)
-                    + ". The school's data needs a folder of its own, which holds nothing but "
-                      "the school's data: make "
-                    + place.named.string()
-                    + " a link to such a folder (or, for a new school, delete the link), then "
-                      "run this again.",
-                place.named);
+        refuseNeverData(place);
         // Without a data folder, only what would take its place is settled.
         for (int round = 0; !place.exists() && round < 100; ++round) {
             if (!settleOne(data, access, key))

@@ -72,19 +72,6 @@ bool samePackage(const fs::path& a, const fs::path& b)
     return first && second && *first == *second;
 }
 
-// Whether `inner` is `outer` or lies in it; both are absolute, without "."
-// or "..", and with their links resolved.
-bool liesIn(const fs::path& inner, const fs::path& outer)
-{
-    if (outer.empty())
-        return false;
-    const std::string in = inner.string();
-    const std::string out = outer.string();
-    return in == out
-        || (in.size() > out.size() && in.compare(0, out.size(), out) == 0
-            && (out.back() == '/' || in[out.size()] == '/'));
-}
-
 // Where a file is refreshed before it takes its name.
 fs::path refreshingCopyOf(const fs::path& target)
 {
@@ -214,9 +201,14 @@ int FolderUpdate::run()
 {
     checkWhereItLies();
     const std::vector<ProgramFile> files = readList();
+    // Before the program folder or the menu is touched: a place that can
+    // never hold the school's data leaves both as they were.
+    const DataPlace place = locateData(m_folder);
+    checkWhereDataLies(place);
+    if (const auto warning = emptiedAtStartWarning(place))
+        std::fprintf(stderr, "%s\n", warning->c_str());
     makeFolder();
     const DataGuard toolLock = takeToolLock(m_folder, Work::Refresh);
-    checkWhereDataLies(locateData(m_folder));
     clearLeftovers(files);
     refresh(files);
     for (const ProgramFile& file : files) {
@@ -286,6 +278,8 @@ void FolderUpdate::updateData(const std::vector<ProgramFile>& files)
 
 void FolderUpdate::checkWhereDataLies(const DataPlace& place) const
 {
+    // The build's own data folder under another name is told apart from
+    // the rest of the build: what to do then is the move out of the build.
     const fs::path old = m_build / "data_folder";
     const std::string named = place.linked
         ? place.named.string() + " is a link to " + place.folder.string() + ", which"
@@ -300,44 +294,31 @@ void FolderUpdate::checkWhereDataLies(const DataPlace& place) const
             + "': only the link goes) and run this again; to keep the data on another disk, "
               "move "
             + old.string() + " there first and make the link lead to it.");
-    for (const auto& [where, what] : { std::pair { m_build, "the build" },
-             std::pair { m_checkout, "the project's checkout" } }) {
-        if (where.empty())
-            continue;
-        switch (nestingOf(place.folder, where)) {
-        case Nesting::Apart:
-            break;
-        case Nesting::Same:
-        case Nesting::FirstInsideSecond:
-            throw StepFailed("Nothing was changed: " + named + " lies inside " + what + " ("
-                + where.string()
-                + "): deleting the build or cleaning the checkout would delete "
-                  "the school's data with it. Move the data to a folder outside it, make "
-                + place.named.string() + " a link to that folder, and run this again.");
-        case Nesting::SecondInsideFirst:
-            throw StepFailed("Nothing was changed: " + named + " holds " + what + " ("
-                + where.string() + "): the school's data needs a folder of its own. Make "
-                + place.named.string()
-                + " a link to a folder that holds nothing but the school's data.");
-        }
-    }
+    refuseNeverData(place, { m_checkout, m_build });
 }
 
 void FolderUpdate::checkWhereItLies() const
 {
     for (const auto& [place, what] : { std::pair { m_checkout, "the project's checkout" },
              std::pair { m_build, "the build" } }) {
-        if (liesIn(m_folder, place))
+        if (place.empty())
+            continue;
+        switch (nestingOf(m_folder, place)) {
+        case Nesting::Same:
+        case Nesting::FirstInsideSecond:
             throw StepFailed("The program folder " + m_folder.string() + " lies inside " + what
                 + " (" + place.string()
                 + "): deleting the build or cleaning the checkout would delete the school's "
                   "data with it. Name a folder outside it (VARDELIO_PROGRAM_FOLDER).");
-        if (liesIn(place, m_folder))
+        case Nesting::SecondInsideFirst:
             throw StepFailed("The program folder " + m_folder.string() + " holds " + what + " ("
                 + place.string()
                 + "): the program folder is a folder of the program's own, which it fills with "
                   "its files and the school's data. Name a new folder for it, such as "
                   "~/.local/share/vardelio (VARDELIO_PROGRAM_FOLDER).");
+        case Nesting::Apart:
+            break;
+        }
     }
 }
 

@@ -150,6 +150,91 @@ QString restoreCutOffMessage(const pf::DataProblem& problem)
     return text;
 }
 
+// The rule that refused a place for the school's data, in the user's words;
+// `at`, the folder the rule names, on a line of its own unless it is the data
+// folder itself, named already.
+QString neverDataRule(const pf::NeverData& why, const pf::fs::path& folder)
+{
+    const bool itself = why.at == folder;
+    // A path ends its line without a stop, which would read as part of it.
+    const QString at = itself ? QStringLiteral(".") : QStringLiteral(":\n") + pathText(why.at);
+    switch (why.kind) {
+    case pf::NeverData::SystemFolder:
+        return QStringLiteral("فهو مجلد من مجلدات النظام") + at;
+    case pf::NeverData::InSystemFolder:
+        return QStringLiteral("فهو داخل مجلد من مجلدات النظام") + at;
+    case pf::NeverData::HomeFolder:
+        return QStringLiteral("فهو مجلد المنزل لأحد مستخدمي الجهاز") + at;
+    case pf::NeverData::HoldsHomeFolder:
+        return QStringLiteral("فهو يحوي مجلد المنزل لأحد مستخدمي الجهاز") + at;
+    case pf::NeverData::InCheckout:
+        return (itself ? QStringLiteral("فهو مجلد مصدر البرنامج")
+                       : QStringLiteral("فهو داخل مجلد مصدر البرنامج:\n") + pathText(why.at))
+            + QStringLiteral("\nوحذف مجلد المصدر أو تنظيفه يحذف بيانات المدرسة معه.");
+    case pf::NeverData::InBuild:
+        return (itself ? QStringLiteral("فهو مجلد بناء للبرنامج")
+                       : QStringLiteral("فهو داخل مجلد بناء للبرنامج:\n") + pathText(why.at))
+            + QStringLiteral("\nوحذف مجلد البناء يحذف بيانات المدرسة معه.");
+    case pf::NeverData::HoldsCheckout:
+        return QStringLiteral("فهو يحوي مجلد مصدر البرنامج") + at;
+    case pf::NeverData::HoldsBuild:
+        return QStringLiteral("فهو يحوي مجلد بناء للبرنامج") + at;
+    case pf::NeverData::ProgramFiles:
+        return QStringLiteral("فهو مجلد برنامج، فيه ملف من ملفات البرنامج") + at;
+    case pf::NeverData::HoldsProgramFolder:
+        return QStringLiteral("فهو يحوي مجلد برنامج") + at;
+    case pf::NeverData::HoldsSchoolData:
+        return QStringLiteral("فهو يحوي مجلد بيانات مدرسة") + at;
+    case pf::NeverData::TooFull:
+        return QStringLiteral("ففيه أكثر من %1 ملف ومجلد، وهذا أكثر بكثير مما تحويه بيانات أي "
+                              "مدرسة.")
+            .arg(pf::NeverData::kMostEntries);
+    }
+    return {};
+}
+
+// A place refused for the school's data: which folder, the one rule that
+// applied, and what to do, which fits the rule and whether data_folder is a
+// link.
+QString neverDataMessage(const pf::DataPlace& place, const pf::NeverData& why)
+{
+    QString text = place.linked
+        ? QStringLiteral("مجلد بيانات المدرسة\n%1\nرابط يؤدي إلى\n%2\nوهذا مكان لا تُحفظ فيه "
+                         "بيانات المدرسة، ")
+              .arg(pathText(place.named), pathText(place.folder))
+        : QStringLiteral("مجلد بيانات المدرسة\n%1\nمكان لا تُحفظ فيه بيانات المدرسة، ")
+              .arg(pathText(place.folder));
+    text += neverDataRule(why, place.folder) + QLatin1Char('\n');
+    const bool holds = why.kind == pf::NeverData::HoldsHomeFolder
+        || why.kind == pf::NeverData::HoldsCheckout || why.kind == pf::NeverData::HoldsBuild
+        || why.kind == pf::NeverData::ProgramFiles || why.kind == pf::NeverData::HoldsProgramFolder
+        || why.kind == pf::NeverData::HoldsSchoolData || why.kind == pf::NeverData::TooFull;
+    if (!place.linked && holds)
+        return text
+            + QStringLiteral("لا يحوي مجلد البيانات إلا بيانات المدرسة: انقل ما ليس منها إلى "
+                             "خارجه");
+    if (!place.linked)
+        return text
+            + QStringLiteral("شغّل البرنامج من مجلد برنامج لك خارج هذا المكان (الأمر bash "
+                             "scripts/run.sh يضعه في %1)")
+                  .arg(common::isolatedPath(QStringLiteral("~/.local/share/vardelio")));
+    if (why.kind == pf::NeverData::HoldsSchoolData)
+        return text
+            + QStringLiteral("فإن كانت بيانات المدرسة في ذلك المجلد فاجعل data_folder رابطاً إليه، "
+                             "وإلا فاجعله رابطاً إلى مجلد لا يحوي إلا بيانات المدرسة");
+    if (const auto data = why.programsDataFolder(place))
+        return text
+            + QStringLiteral("فإن كانت بيانات المدرسة هي بيانات ذلك البرنامج فاجعل data_folder "
+                             "رابطاً إلى مجلد بياناته:\n%1\nوإلا فاجعله رابطاً إلى مجلد لا يحوي "
+                             "إلا بيانات المدرسة")
+                  .arg(pathText(*data));
+    text += QStringLiteral("يجب أن يكون لبيانات المدرسة مجلد خاص بها لا يحوي غيرها: اجعل "
+                           "data_folder رابطاً إلى مثل هذا المجلد");
+    if (!pf::holdsDatabase(place.folder))
+        text += QStringLiteral("، أو احذف الرابط لتُحفظ بيانات مدرسة جديدة في مجلد البرنامج نفسه");
+    return text;
+}
+
 } // namespace
 
 QString dataProblemMessage(const pf::DataProblem& problem)
@@ -196,13 +281,9 @@ QString dataProblemMessage(const pf::DataProblem& problem)
                               "يكون لبيانات المدرسة مجلد خاص بها لا يحوي غيرها.")
             .arg(pathText(problem.folder), pathText(problem.other));
     case pf::DataProblem::NeverData:
-        return QStringLiteral("مجلد بيانات المدرسة\n%1\nيؤدي إلى مكان لا تُحفظ فيه بيانات "
-                              "المدرسة:\n%2\nفهو مجلد من مجلدات النظام، أو مجلد منزل مستخدم أو "
-                              "مجلد يحويه، أو مجلد داخل مجلد المصدر أو البناء فيُحذف بحذفهما، أو "
-                              "مجلد فيه ملفات برنامج. يجب أن يكون لبيانات المدرسة مجلد خاص بها "
-                              "لا يحوي غيرها: اجعل data_folder رابطاً إلى مثل هذا المجلد")
-                   .arg(pathText(problem.other), pathText(problem.folder))
-            + kOpenAgain;
+        if (const auto* refused = dynamic_cast<const pf::NeverDataProblem*>(&problem))
+            return neverDataMessage(refused->place, refused->why) + kOpenAgain;
+        break;
     case pf::DataProblem::RestoreCutOff:
         return restoreCutOffMessage(problem);
     case pf::DataProblem::Gone:
