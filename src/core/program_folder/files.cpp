@@ -461,10 +461,10 @@ void copyTree(const fs::path& from, const fs::path& to, const Permissions& permi
 {
     if (!isFolder(from))
         throw StepFailed(from.string() + " is not a folder.");
+    const Sync sync = syncReachesTheDisk(to.parent_path()) ? Sync::WithFileSystem : Sync::Later;
     // Opened as soon as the copy's folder is made, before anything is
     // written into it: a sync of the file system reports the failures of
     // writing that came after its descriptor was opened.
-    const Sync sync = syncReachesTheDisk(to.parent_path()) ? Sync::WithFileSystem : Sync::Later;
     std::optional<Descriptor> folder;
     const auto opened = [&] {
         folder.emplace(::open(to.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
