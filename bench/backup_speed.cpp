@@ -1,18 +1,20 @@
-// Times a backup of the school's data with vardelio-backup against what no
-// backup can go below: `cp -a` of the data folder, `sha256sum` of every file
-// of the copy, and `sync`. The two run in turn (backup, floor, backup …) on
-// a data folder of about 300 MB made for the bench in a temporary folder: a
-// program folder with the delivered database, three large files (80 MB each)
-// and 3,000 small ones (20 KB each) in 30 folders. Prints each one's times,
-// the ratio of their medians, and what the backup read (/proc/<pid>/io); it
-// asserts nothing.
+// Times a backup of the school's data with vardelio-backup, and putting it
+// back (--restore), each against what no such step can go below: `cp -a` of
+// the folder copied, `sha256sum` of every file of the copy, and one `sync`.
+// Each and its floor run in turn (backup, floor, backup …) on two data
+// folders made for the bench in a temporary folder, each in a program folder
+// with the delivered database: about 300 MB in few files (three of 80 MB and
+// 3,000 of 20 KB in 30 folders), and 20,000 files of 4 KB in 40 folders.
+// Prints each one's times, the ratio of their medians, and what the backup
+// and the restore read (/proc/<pid>/io); it asserts nothing.
 //
 //   bench_backup_speed [runs] [folder]   (default 5 runs of each, in $TMPDIR)
 //
-// The folder (on the disk to be measured) holds the data and both copies;
+// The folder (on the disk to be measured) holds the data and the copies;
 // everything is deleted at the end. Each run starts with the disk synced
-// and the data in the page cache, as a backup right after the day's work
-// finds it.
+// and what it reads in the page cache, as a backup right after the day's
+// work finds it. Each restore finds the data folder changed since the
+// backup (a letter written since), as one put back for a reason does.
 
 #include <QCoreApplication>
 #include <QDir>
@@ -33,11 +35,27 @@ extern char** environ;
 
 namespace {
 
-constexpr int kLargeFiles = 3;
-constexpr qint64 kLargeSize = 80 << 20;
-constexpr int kSmallFolders = 30;
-constexpr int kSmallPerFolder = 100;
-constexpr qint64 kSmallSize = 20 << 10;
+// The files of a data folder, besides the database.
+struct Shape
+{
+    const char* name;
+    int largeFiles;
+    qint64 largeSize;
+    int smallFolders;
+    int smallPerFolder;
+    qint64 smallSize;
+
+    qint64 bytes() const
+    {
+        return largeFiles * largeSize + qint64(smallFolders) * smallPerFolder * smallSize;
+    }
+    int files() const { return largeFiles + smallFolders * smallPerFolder; }
+};
+
+const Shape kShapes[] = {
+    { "300 MB in few files", 3, 80 << 20, 30, 100, 20 << 10 },
+    { "20,000 small files", 0, 0, 40, 500, 4 << 10 },
+};
 
 struct Figures
 {
@@ -94,7 +112,7 @@ bool run(const QString& program, const QStringList& arguments)
 
 // The program folder of the bench: the backup tool, the delivered database
 // and the files of the data folder.
-bool layOut(const QDir& build, const QString& folder)
+bool layOut(const QDir& build, const QString& folder, const Shape& shape)
 {
     if (!QFile::copy(build.filePath(QStringLiteral("vardelio-backup")),
             QDir(folder).filePath(QStringLiteral("vardelio-backup"))))
@@ -105,21 +123,36 @@ bool layOut(const QDir& build, const QString& folder)
     const QDir data(QDir(folder).filePath(QStringLiteral("data_folder")));
     quint64 seed = 1;
     data.mkpath(QStringLiteral("scans"));
-    for (int i = 0; i < kLargeFiles; ++i) {
+    for (int i = 0; i < shape.largeFiles; ++i) {
         if (!writeFileOf(
-                data.filePath(QStringLiteral("scans/scan-%1.pdf").arg(i)), kLargeSize, seed++))
+                data.filePath(QStringLiteral("scans/scan-%1.pdf").arg(i)), shape.largeSize, seed++))
             return false;
     }
-    for (int f = 0; f < kSmallFolders; ++f) {
+    for (int f = 0; f < shape.smallFolders; ++f) {
         const QString under = QStringLiteral("letters-%1").arg(f);
         data.mkpath(under);
-        for (int i = 0; i < kSmallPerFolder; ++i) {
+        for (int i = 0; i < shape.smallPerFolder; ++i) {
             if (!writeFileOf(data.filePath(under + QStringLiteral("/letter-%1.docx").arg(i)),
-                    kSmallSize, seed++))
+                    shape.smallSize, seed++))
                 return false;
         }
     }
     return run(QStringLiteral("sync"), {});
+}
+
+// Deletes what `folder` holds whose name starts with `start`.
+void removeUnder(const QString& folder, const QString& start)
+{
+    for (const QString& name :
+        QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        if (!name.startsWith(start))
+            continue;
+        const QString path = QDir(folder).filePath(name);
+        if (QFileInfo(path).isDir())
+            QDir(path).removeRecursively();
+        else
+            QFile::remove(path);
+    }
 }
 
 // Runs `program` with `arguments` and waits for it to end; the seconds it
@@ -165,6 +198,111 @@ double timed(const QString& program, const QStringList& arguments, long long* by
     return seconds;
 }
 
+// The floor of copying `from` to `to`: the copy, the checksum of each file
+// of the copy, one sync.
+const QString kFloorScript = QStringLiteral(
+    "cp -a \"$1\" \"$2\" && cd \"$2\" && find . -type f -print0 | xargs -0 sha256sum "
+    ">/dev/null && sync");
+
+// A step and its floor, run in turn.
+struct Pair
+{
+    Figures step;
+    Figures floor;
+    std::vector<double> ratios;
+    long long bytesRead = 0;
+
+    bool add(double stepSeconds, double floorSeconds, long long read, bool counted)
+    {
+        if (stepSeconds < 0 || floorSeconds < 0)
+            return false;
+        if (counted) {
+            step.seconds.push_back(stepSeconds);
+            floor.seconds.push_back(floorSeconds);
+            ratios.push_back(stepSeconds / floorSeconds);
+            bytesRead = read;
+        }
+        return true;
+    }
+    void print(const char* stepName, const char* floorName, const char* read, qint64 bytes)
+    {
+        step.print(stepName);
+        floor.print(floorName);
+        std::sort(ratios.begin(), ratios.end());
+        std::printf("  %s / floor: %.2f (medians), run by run %.2f to %.2f\n", stepName,
+            step.at(0.5) / floor.at(0.5), ratios.front(), ratios.back());
+        std::printf("  %s %.0f MB (%.2f times the data)\n", read, double(bytesRead) / (1 << 20),
+            double(bytesRead) / double(bytes));
+    }
+};
+
+// Times the backup and the restore of one data folder, `runs` times each
+// after one run not counted.
+bool measure(const QDir& build, const QString& work, const Shape& shape, int runs)
+{
+    const QString folder = QDir(work).filePath(QStringLiteral("school"));
+    const QString copies = QDir(work).filePath(QStringLiteral("stick"));
+    QDir().mkpath(folder);
+    QDir().mkpath(copies);
+    if (!layOut(build, folder, shape))
+        return false;
+    const QString data = QDir(folder).filePath(QStringLiteral("data_folder"));
+    const QString tool = QDir(folder).filePath(QStringLiteral("vardelio-backup"));
+    std::printf("\n%s: a data folder of %.0f MB in %d files", shape.name,
+        double(shape.bytes()) / (1 << 20), shape.files() + 1);
+    if (shape.largeFiles > 0)
+        std::printf(" (%d of %lld MB, %d of %lld KB)", shape.largeFiles, shape.largeSize >> 20,
+            shape.smallFolders * shape.smallPerFolder, shape.smallSize >> 10);
+    else
+        std::printf(
+            " (%d of %lld KB)", shape.smallFolders * shape.smallPerFolder, shape.smallSize >> 10);
+    std::printf(", in %s\n", qPrintable(work));
+
+    Pair backups;
+    for (int i = -1; i < runs; ++i) {
+        run(QStringLiteral("sync"), {});
+        long long read = 0;
+        const double backup = timed(tool, { copies }, &read);
+        run(QStringLiteral("sync"), {});
+        const double floor = timed(QStringLiteral("/bin/sh"),
+            { QStringLiteral("-c"), kFloorScript, QStringLiteral("sh"), data,
+                QDir(copies).filePath(QStringLiteral("copy")) });
+        if (!backups.add(backup, floor, read, i >= 0))
+            return false;
+        removeUnder(copies, QString());
+    }
+    backups.print(
+        "backup", "floor: cp -a + sha256sum of the copy + sync", "the backup read", shape.bytes());
+
+    // One backup to put back, over a data folder changed since.
+    if (timed(tool, { copies }) < 0)
+        return false;
+    const QString backup
+        = QDir(copies).filePath(QDir(copies).entryList(QDir::Dirs | QDir::NoDotAndDotDot).value(0));
+    const QString backupData = QDir(backup).filePath(QStringLiteral("data_folder"));
+    Pair restores;
+    for (int i = -1; i < runs; ++i) {
+        writeFileOf(QDir(data).filePath(QStringLiteral("letter-written-since.docx")), 20 << 10,
+            quint64(1000 + i));
+        run(QStringLiteral("sync"), {});
+        long long read = 0;
+        const double restore = timed(tool, { QStringLiteral("--restore"), backup }, &read);
+        removeUnder(folder, QStringLiteral("data_folder.before-restore-"));
+        run(QStringLiteral("sync"), {});
+        const QString floorCopy = QDir(folder).filePath(QStringLiteral("floor-copy"));
+        const double floor = timed(QStringLiteral("/bin/sh"),
+            { QStringLiteral("-c"), kFloorScript, QStringLiteral("sh"), backupData, floorCopy });
+        QDir(floorCopy).removeRecursively();
+        if (!restores.add(restore, floor, read, i >= 0))
+            return false;
+    }
+    restores.print("restore", "floor: cp -a + sha256sum of the copy + sync", "the restore read",
+        shape.bytes());
+    QDir(folder).removeRecursively();
+    QDir(copies).removeRecursively();
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -178,55 +316,9 @@ int main(int argc, char* argv[])
             : QDir::temp().filePath(QStringLiteral("bench_backup_speed-XXXXXX")));
     if (!work.isValid())
         return 1;
-    const QString folder = QDir(work.path()).filePath(QStringLiteral("school"));
-    const QString copies = QDir(work.path()).filePath(QStringLiteral("stick"));
-    QDir().mkpath(folder);
-    QDir().mkpath(copies);
-    if (!layOut(build, folder))
-        return 1;
-    const QString data = QDir(folder).filePath(QStringLiteral("data_folder"));
-    const QString tool = QDir(folder).filePath(QStringLiteral("vardelio-backup"));
-    const qint64 bytes = kLargeFiles * kLargeSize + kSmallFolders * kSmallPerFolder * kSmallSize;
-    std::printf("data folder: %.0f MB in %d files (%d of %lld MB, %d of %lld KB), in %s\n",
-        double(bytes) / (1 << 20), kLargeFiles + kSmallFolders * kSmallPerFolder + 1, kLargeFiles,
-        kLargeSize >> 20, kSmallFolders * kSmallPerFolder, kSmallSize >> 10,
-        qPrintable(work.path()));
-
-    // The floor: the copy, the checksum of each file of the copy, the sync.
-    const QString floorScript = QStringLiteral(
-        "cp -a \"$1\" \"$2\" && cd \"$2\" && find . -type f -print0 | xargs -0 sha256sum "
-        ">/dev/null && sync");
-    Figures backups;
-    Figures floors;
-    std::vector<double> ratios;
-    long long bytesRead = 0;
-    // One run of each first, not counted.
-    for (int i = -1; i < runs; ++i) {
-        const QString floorCopy = QDir(copies).filePath(QStringLiteral("copy"));
-        run(QStringLiteral("sync"), {});
-        long long read = 0;
-        const double backup = timed(tool, { copies }, &read);
-        run(QStringLiteral("sync"), {});
-        const double floor = timed(QStringLiteral("/bin/sh"),
-            { QStringLiteral("-c"), floorScript, QStringLiteral("sh"), data, floorCopy });
-        if (backup < 0 || floor < 0)
+    for (const Shape& shape : kShapes) {
+        if (!measure(build, work.path(), shape, runs))
             return 1;
-        if (i >= 0) {
-            backups.seconds.push_back(backup);
-            floors.seconds.push_back(floor);
-            ratios.push_back(backup / floor);
-            bytesRead = read;
-        }
-        for (const QString& name :
-            QDir(copies).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
-            QDir(QDir(copies).filePath(name)).removeRecursively();
     }
-    backups.print("vardelio-backup");
-    floors.print("cp -a + sha256sum of the copy + sync");
-    std::sort(ratios.begin(), ratios.end());
-    std::printf("backup / floor: %.2f (medians), run by run %.2f to %.2f\n",
-        backups.at(0.5) / floors.at(0.5), ratios.front(), ratios.back());
-    std::printf("the backup read %.0f MB (%.2f times the data)\n", double(bytesRead) / (1 << 20),
-        double(bytesRead) / double(bytes));
     return 0;
 }

@@ -25,6 +25,8 @@ packages=(
   qt6-pdf-dev
   libsqlcipher-dev libsodium-dev libicu-dev libzip-dev zlib1g-dev libpugixml-dev libgsf-1-dev
   libcups2-dev libx11-dev
+  # The backups' checksums are OpenSSL's (libcrypto).
+  libssl-dev
   fonts-hosny-amiri fonts-noto-core fonts-liberation
 )
 if [ "${WITH_TEST_PACKAGES:-0}" = 1 ]; then

@@ -13,7 +13,15 @@
  *                                    renamed to a name under that folder,
  *                                    as fusefat (a FUSE driver for FAT)
  *                                    does: the rename succeeds, the folder
- *                                    is empty after it.
+ *                                    is empty after it;
+ *   VARDELIO_TEST_BAD_SYNCS_UNDER    fails with an I/O error, as a disk
+ *                                    that could not write what it was
+ *                                    given answers, the sync that
+ *                                    VARDELIO_TEST_BAD_SYNC names of
+ *                                    anything under that folder: "syncfs"
+ *                                    (the whole file system's), or "fsync"
+ *                                    (fsync and fdatasync of a regular
+ *                                    file).
  *
  * Everything else is left alone. */
 #define _GNU_SOURCE
@@ -116,4 +124,43 @@ int renameat2(int fromDir, const char* from, int toDir, const char* to, unsigned
     if (done == 0 && toDir == AT_FDCWD)
         lose_what_it_holds(to);
     return done;
+}
+
+/* Whether the sync `call` of `fd` fails, as VARDELIO_TEST_BAD_SYNC says. */
+static int sync_fails(const char* call, int fd)
+{
+    const char* failing = getenv("VARDELIO_TEST_BAD_SYNC");
+    if (!failing || strcmp(failing, call) != 0)
+        return 0;
+    char name[4096];
+    if (strcmp(call, "syncfs") == 0)
+        return lies_under("VARDELIO_TEST_BAD_SYNCS_UNDER", preload_file_of(fd, name, sizeof name));
+    return file_under("VARDELIO_TEST_BAD_SYNCS_UNDER", fd);
+}
+
+int fsync(int fd)
+{
+    if (sync_fails("fsync", fd)) {
+        errno = EIO;
+        return -1;
+    }
+    return ((int (*)(int))dlsym(RTLD_NEXT, "fsync"))(fd);
+}
+
+int fdatasync(int fd)
+{
+    if (sync_fails("fsync", fd)) {
+        errno = EIO;
+        return -1;
+    }
+    return ((int (*)(int))dlsym(RTLD_NEXT, "fdatasync"))(fd);
+}
+
+int syncfs(int fd)
+{
+    if (sync_fails("syncfs", fd)) {
+        errno = EIO;
+        return -1;
+    }
+    return ((int (*)(int))dlsym(RTLD_NEXT, "syncfs"))(fd);
 }

@@ -7,7 +7,9 @@
  * every change of a time there too. Such a disk mounted through FUSE
  * may also refuse to sync a folder: VARDELIO_TEST_FOLDER_SYNC_ERROR
  * ("EINVAL", "ENOSYS", or "EIO" for a disk that fails) makes fsync of a
- * folder under it fail so. Elsewhere every call works as usual. */
+ * folder under it fail so. With VARDELIO_TEST_FUSE=1 the disk says it is
+ * mounted through FUSE: statfs and fstatfs of what lies under it give
+ * FUSE's type. Elsewhere every call works as usual. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
@@ -17,6 +19,7 @@
 #include <string.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include "preload_paths.h"
@@ -154,4 +157,31 @@ int fsync(int fd)
         }
     }
     return REAL(fsync)(fd);
+}
+
+static int says_fuse(void)
+{
+    const char* fuse = getenv("VARDELIO_TEST_FUSE");
+    return fuse && strcmp(fuse, "1") == 0;
+}
+
+#define FUSE_TYPE 0x65735546
+
+int statfs(const char* path, struct statfs* info)
+{
+    const int done = REAL(statfs)(path, info);
+    char name[4096];
+    if (done == 0 && says_fuse()
+        && lies_under(preload_full_name(AT_FDCWD, path, name, sizeof name)))
+        info->f_type = FUSE_TYPE;
+    return done;
+}
+
+int fstatfs(int fd, struct statfs* info)
+{
+    const int done = REAL(fstatfs)(fd, info);
+    char name[4096];
+    if (done == 0 && says_fuse() && lies_under(preload_file_of(fd, name, sizeof name)))
+        info->f_type = FUSE_TYPE;
+    return done;
 }

@@ -16,13 +16,19 @@
 // place of an empty one) is such a rename: nothing under either name may
 // be unsynced before it, and the folders of both names are synced after it.
 // A stream opened to make or empty a file ("fopen", …) is a new name, as an
-// open is; one opened to write over a file ("fopen-update", …) a write.
+// open is; one opened to write over a file ("fopen-update", …) a write. A
+// sync of a whole file system (syncfs) syncs every file and folder on the
+// file system its descriptor lies on: that of the nearest folder of each
+// name that is still there when the log is read.
 
 #include <QFile>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 #include <QStringList>
 #include <QVector>
+
+#include <sys/stat.h>
 
 namespace testing {
 
@@ -111,6 +117,24 @@ inline bool isIn(const QStringList& calls, const QString& call)
     return calls.contains(call);
 }
 
+// The file system `path` lies on: that of the nearest folder of it that is
+// still there (a copy may since have been renamed or deleted); `known`
+// keeps what was looked up.
+inline dev_t fileSystemOf(const QString& path, QHash<QString, dev_t>& known)
+{
+    for (QString at = path;; at = parentOf(at)) {
+        if (const auto found = known.constFind(at); found != known.cend())
+            return found.value();
+        struct stat info;
+        if (::lstat(QFile::encodeName(at).constData(), &info) == 0) {
+            known.insert(at, info.st_dev);
+            return info.st_dev;
+        }
+        if (at == QLatin1String("/"))
+            return 0;
+    }
+}
+
 } // namespace detail
 
 // What a power cut at some step of `steps` could lose that a rename had
@@ -136,6 +160,7 @@ inline QStringList unsafeAtPowerCut(const QVector<Step>& steps)
     QSet<QString> folderToSync; // folders a rename left to be synced at once
     QString lastRename;
     QStringList problems;
+    QHash<QString, dev_t> fileSystems;
     const auto forget = [&](const QString& root) {
         for (auto it = unsynced.begin(); it != unsynced.end();)
             it = under(*it, root) ? unsynced.erase(it) : std::next(it);
@@ -146,6 +171,16 @@ inline QStringList unsafeAtPowerCut(const QVector<Step>& steps)
         if (isIn(syncs, step.call)) {
             unsynced.remove(step.path);
             folderToSync.remove(step.path);
+            continue;
+        }
+        if (step.call == QLatin1String("syncfs")) {
+            const dev_t synced = fileSystemOf(step.path, fileSystems);
+            for (auto it = unsynced.begin(); it != unsynced.end();)
+                it = fileSystemOf(*it, fileSystems) == synced ? unsynced.erase(it) : std::next(it);
+            for (auto it = folderToSync.begin(); it != folderToSync.end();) {
+                it = fileSystemOf(*it, fileSystems) == synced ? folderToSync.erase(it)
+                                                              : std::next(it);
+            }
             continue;
         }
         if (!folderToSync.isEmpty()) {

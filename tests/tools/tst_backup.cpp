@@ -6,6 +6,7 @@
 
 #include "core/db/database.h"
 #include "core/program_folder/data_guard.h"
+#include "core/program_folder/files.h"
 #include "core/program_folder/locks.h"
 #include "core/program_folder/sha256.h"
 #include "gui/app/school_data_guard.h"
@@ -14,7 +15,6 @@
 #include "support/step_log.h"
 #include "support/tool_runs.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -155,6 +155,8 @@ void withoutModesUnder(
     env.insert(QStringLiteral("VARDELIO_TEST_NO_MODES_UNDER"), folder);
     env.insert(QStringLiteral("VARDELIO_TEST_NO_MODES_ERROR"), error);
     env.insert(QStringLiteral("VARDELIO_TEST_NO_TIMES"), timesToo ? "1" : "0");
+    // ENOSYS is the answer of a disk mounted through FUSE, which says so.
+    env.insert(QStringLiteral("VARDELIO_TEST_FUSE"), error == QLatin1String("ENOSYS") ? "1" : "0");
 }
 
 // The environment of a tool run where every sync of a folder under `folder`
@@ -180,6 +182,15 @@ void badReadsUnder(QProcessEnvironment& env, const QString& folder)
 {
     preload(env, QStringLiteral(BAD_DISK_LIBRARY));
     env.insert(QStringLiteral("VARDELIO_TEST_BAD_READS_UNDER"), folder);
+}
+
+// The environment of a tool run where the sync `call` ("syncfs", or
+// "fsync" of a file) of anything under `folder` fails with an I/O error.
+void badSyncsUnder(QProcessEnvironment& env, const QString& folder, const QString& call)
+{
+    preload(env, QStringLiteral(BAD_DISK_LIBRARY));
+    env.insert(QStringLiteral("VARDELIO_TEST_BAD_SYNCS_UNDER"), folder);
+    env.insert(QStringLiteral("VARDELIO_TEST_BAD_SYNC"), call);
 }
 
 // Whether the process `pid` is stopped, as /proc says.
@@ -435,10 +446,16 @@ private Q_SLOTS:
         QVERIFY2(check.err.contains(said), qPrintable(check.described()));
         const ToolRun restore = school.run({ QStringLiteral("--restore"), backup });
         QCOMPARE(restore.exitCode, 1);
-        QVERIFY2(restore.err.contains(QStringLiteral("Nothing was changed")),
+        QVERIFY2(restore.err.contains(QStringLiteral("Nothing was changed: ") + backup
+                     + QStringLiteral(" is not a whole backup ("))
+                && restore.err.contains(said),
             qPrintable(restore.described()));
         QCOMPARE(filesUnder(school.data()), before);
         QVERIFY(school.keptAside().isEmpty());
+        QCOMPARE(
+            QDir(school.folder())
+                .entryList({ QStringLiteral(".data_folder.*") }, QDir::AllEntries | QDir::Hidden),
+            QStringList());
     }
 
     // Putting a backup back gives the data folder exactly what the backup
@@ -570,7 +587,7 @@ private Q_SLOTS:
             { { "a write into the copy",
                   "^(write|pwrite\\w*|writev|copy_file_range|sendfile\\w*) "
                   ".*/\\.vardelio-backup-.*\\.partial/data_folder/vardelio\\.db$" },
-                { "a sync of a copied file", "^fsync .*\\.partial/data_folder/shear\\.gif$" },
+                { "the sync of the copy's file system", "^syncfs .*\\.partial/data_folder$" },
                 { "a sync of the copy's folder", "^fsync .*\\.partial/data_folder$" },
                 { "the checksums written", "^write .*\\.partial/SHA256SUMS$" },
                 { "the checksums synced", "^fsync .*\\.partial/SHA256SUMS$" },
@@ -657,8 +674,7 @@ private Q_SLOTS:
             { { "a write into the copy",
                   "^(write|pwrite\\w*|writev|copy_file_range|sendfile\\w*) "
                   ".*/\\.data_folder\\.restoring/vardelio\\.db$" },
-                { "a sync of a copied file",
-                    "^fsync .*/\\.data_folder\\.restoring/vardelio\\.db$" },
+                { "the sync of the copy's file system", "^syncfs .*/\\.data_folder\\.restoring$" },
                 { "the compared copy named whole",
                     "^rename\\w* .*/\\.data_folder\\.restored <- .*/\\.data_folder\\.restoring$" },
                 { "the data folder set aside",
@@ -704,15 +720,15 @@ private Q_SLOTS:
         QVERIFY2(!unsafe.isEmpty() && unsafe.first().contains(school.folder()),
             qPrintable(unsafe.join('\n')));
 
-        // And without the sync of a copied file before the copy is named.
+        // And without the sync of the copy's file system before the copy is
+        // named.
         taken = testing::readSteps(steps.logFile());
-        for (int i = 0; i < taken.size(); ++i) {
-            if (taken[i].call == QLatin1String("fsync")
-                && taken[i].path.endsWith(QLatin1String("/.data_folder.restoring/vardelio.db"))) {
-                taken.remove(i);
-                break;
-            }
-        }
+        const auto synced = std::find_if(taken.begin(), taken.end(), [](const testing::Step& step) {
+            return step.call == QLatin1String("syncfs")
+                && step.path.endsWith(QLatin1String("/.data_folder.restoring"));
+        });
+        QVERIFY(synced != taken.end());
+        taken.erase(synced);
         const QStringList lost = testing::unsafeAtPowerCut(taken);
         QVERIFY2(!lost.isEmpty() && lost.first().contains(QLatin1String("vardelio.db")),
             qPrintable(lost.join('\n')));
@@ -992,38 +1008,59 @@ private Q_SLOTS:
         QCOMPARE(filesUnder(school.data()), before);
     }
 
-    // The checksums a backup takes with the processor's SHA instructions
-    // are SHA-256's, however the bytes come: lengths about the ends of the
-    // 64-byte blocks and of the padding, given at once or in pieces that
-    // split the blocks.
+    // The checksums a backup takes are SHA-256's: the published answers for
+    // the empty string, "abc", the two-block message and a million 'a',
+    // given at once or in pieces that split the 64-byte blocks, and files
+    // read a chunk (1 MiB) at a time, one exactly a chunk long and one that
+    // runs into a third chunk.
     void checksumsAreSha256_data()
     {
-        QTest::addColumn<int>("length");
-        QTest::addColumn<int>("piece");
-        for (const int length : { 0, 55, 56, 63, 64, 65, 119, 120, (1 << 20) + 7 }) {
-            for (const int piece : { 1, 7, 1 << 20 })
-                QTest::addRow("%d bytes in pieces of %d", length, piece) << length << piece;
-        }
+        QTest::addColumn<QByteArray>("unit");
+        QTest::addColumn<int>("times");
+        QTest::addColumn<int>("piece"); // bytes added at a time; 0: from a file
+        QTest::addColumn<QByteArray>("expected");
+        const QByteArray empty = "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855";
+        const QByteArray abc = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
+        const QByteArray million
+            = "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0";
+        QTest::newRow("the empty string") << QByteArray() << 0 << 1 << empty;
+        QTest::newRow("an empty file") << QByteArray() << 0 << 0 << empty;
+        QTest::newRow("abc") << QByteArray("abc") << 1 << 3 << abc;
+        QTest::newRow("abc, a byte at a time") << QByteArray("abc") << 1 << 1 << abc;
+        QTest::newRow("two blocks")
+            << QByteArray("abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq") << 1 << 56
+            << QByteArray("248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1");
+        QTest::newRow("a million a at once") << QByteArray("a") << 1000000 << 1000000 << million;
+        QTest::newRow("a million a in pieces of 7") << QByteArray("a") << 1000000 << 7 << million;
+        QTest::newRow("a million a in a file") << QByteArray("a") << 1000000 << 0 << million;
+        QTest::newRow("a file of exactly one chunk")
+            << QByteArray("abcdefgh") << 131072 << 0
+            << QByteArray("fbe8fc990d4770b55fcedfa0bf160fc168c322cb214e4786c173de06aecbd875");
+        QTest::newRow("a file into a third chunk")
+            << QByteArray("abc") << 700000 << 0
+            << QByteArray("4e98d1c077705da58a1539b85fd0e829e6ccc59fa5fa76ce292fb2fb5f173e51");
     }
     void checksumsAreSha256()
     {
-        QFETCH(int, length);
+        QFETCH(QByteArray, unit);
+        QFETCH(int, times);
         QFETCH(int, piece);
-        if (!program_folder::Sha256::usesProcessorInstructions())
-            QSKIP("This processor has no SHA instructions: Qt's own code hashes.");
-        QByteArray bytes(length, Qt::Uninitialized);
-        quint32 state = 2463534242u;
-        for (char& byte : bytes) {
-            state ^= state << 13;
-            state ^= state >> 17;
-            state ^= state << 5;
-            byte = char(state);
+        QFETCH(QByteArray, expected);
+        const QByteArray bytes = unit.repeated(times);
+        std::string hex;
+        if (piece == 0) {
+            QTemporaryDir folder;
+            const QString file = folder.filePath(QStringLiteral("file"));
+            writeFile(file, bytes);
+            hex = program_folder::sha256Of(file.toStdString());
+        } else {
+            program_folder::Sha256 hash;
+            for (qsizetype at = 0; at < bytes.size(); at += piece)
+                hash.add(
+                    bytes.constData() + at, size_t(std::min<qsizetype>(piece, bytes.size() - at)));
+            hex = hash.hex();
         }
-        program_folder::Sha256 hash;
-        for (int at = 0; at < length; at += piece)
-            hash.add(bytes.constData() + at, size_t(std::min(piece, length - at)));
-        QCOMPARE(QByteArray::fromStdString(hash.hex()),
-            QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+        QCOMPARE(QByteArray::fromStdString(hex), expected);
     }
 
     // The report of a backup and of its check counts the files in words:
@@ -1141,6 +1178,89 @@ private Q_SLOTS:
             QCOMPARE(school.backups(), QStringList());
         }
         QCOMPARE(filesUnder(school.data()), data);
+    }
+
+    // A sync that fails with an I/O error means that the disk could not
+    // write what it was given: the step fails, whether the whole file
+    // system's sync or a file's, and nothing is left that takes a backup's
+    // name or the data folder's place.
+    void failedSyncsFailTheStep_data()
+    {
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<QString>("call");
+        QTest::newRow("a backup whose file system's sync fails") << "backup"
+                                                                 << "syncfs";
+        QTest::newRow("a backup whose sync of a file fails") << "backup"
+                                                             << "fsync";
+        QTest::newRow("a restore whose file system's sync fails") << "restore"
+                                                                  << "syncfs";
+    }
+    void failedSyncsFailTheStep()
+    {
+        QFETCH(QString, step);
+        QFETCH(QString, call);
+        QTemporaryDir home;
+        School school(home.path());
+        const bool restore = step == QLatin1String("restore");
+        if (restore) {
+            QVERIFY(school.run({ school.usb() }).exitCode == 0);
+            addStudent(school.data(QStringLiteral("vardelio.db")), QStringLiteral("2"));
+        }
+        const QStringList backups = school.backups();
+        const QMap<QString, QByteArray> data = filesUnder(school.data());
+        QProcessEnvironment env = school.environment();
+        badSyncsUnder(env, restore ? school.folder() : school.usb(), call);
+
+        const ToolRun run = restore
+            ? school.run(
+                { QStringLiteral("--restore"), QDir(school.usb()).filePath(backups.value(0)) }, env)
+            : school.run({ school.usb() }, env);
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains(restore ? QStringLiteral("Nothing was changed: ")
+                                          : QStringLiteral("Nothing was backed up: "))
+                && run.err.contains(QStringLiteral("Input/output error")),
+            qPrintable(run.described()));
+        QCOMPARE(school.backups(), backups);
+        QCOMPARE(filesUnder(school.data()), data);
+        QVERIFY(school.keptAside().isEmpty());
+        QCOMPARE(
+            QDir(school.folder())
+                .entryList({ QStringLiteral(".data_folder.*") }, QDir::AllEntries | QDir::Hidden),
+            QStringList());
+    }
+
+    // A disk mounted through FUSE (ntfs-3g, exfat-fuse) is not asked to
+    // sync when its file system is: a backup onto it syncs each file it
+    // copies, and a power cut at any of its steps loses nothing that was
+    // named a backup.
+    void backupOntoAFuseDiskSyncsEachFile()
+    {
+        QTemporaryDir home;
+        School school(home.path());
+        QTemporaryDir work;
+        const testing::StepCounter steps(work.path());
+        QProcessEnvironment env = school.environment();
+        steps.addTo(env);
+        env.insert(QStringLiteral("LD_PRELOAD"),
+            QStringLiteral(KILL_AT_STEP_LIBRARY ":" NO_MODES_LIBRARY));
+        env.insert(QStringLiteral("VARDELIO_TEST_NO_MODES_UNDER"), school.usb());
+        env.insert(QStringLiteral("VARDELIO_TEST_NO_MODES_ERROR"), QStringLiteral("ENOSYS"));
+        env.insert(QStringLiteral("VARDELIO_TEST_FUSE"), QStringLiteral("1"));
+
+        const ToolRun run = school.run({ school.usb() }, env);
+        QVERIFY2(run.exitCode == 0, qPrintable(run.described()));
+        QCOMPARE(school.backups().size(), 1);
+        QVERIFY(checksumsHold(QDir(school.usb()).filePath(school.backups().first())));
+        const QVector<testing::Step> taken = testing::readSteps(steps.logFile());
+        const QStringList missing = testing::missingMoments(taken,
+            { { "a sync of each copied file", "^fsync .*\\.partial/data_folder/shear\\.gif$" },
+                { "a sync of the database's copy",
+                    "^fsync .*\\.partial/data_folder/vardelio\\.db$" } });
+        QVERIFY2(missing.isEmpty(), qPrintable(missing.join(", ")));
+        for (const testing::Step& step : taken)
+            QVERIFY2(step.call != QLatin1String("syncfs"), qPrintable(step.text()));
+        const QStringList unsafe = testing::unsafeAtPowerCut(taken);
+        QVERIFY2(unsafe.isEmpty(), qPrintable(unsafe.join('\n')));
     }
 
     // A disk that stores other bytes than it was given (a failing stick, a

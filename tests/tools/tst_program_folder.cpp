@@ -837,8 +837,7 @@ private Q_SLOTS:
             { { "a write into the copy",
                   "^(write|pwrite\\w*|writev|copy_file_range|sendfile\\w*) "
                   ".*/\\.data_folder\\.moving/vardelio\\.db$" },
-                { "a sync of a copied file",
-                    "^fsync .*/\\.data_folder\\.moving/2024-01-02-03-04-05\\.dotx$" },
+                { "the sync of the copy's file system", "^syncfs .*/\\.data_folder\\.moving$" },
                 { "a sync of the copy", "^fsync .*/\\.data_folder\\.moving$" },
                 { "the copy put in place",
                     "^rename\\w*(-exchange)? .*/vardelio/data_folder <- "

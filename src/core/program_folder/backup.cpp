@@ -12,6 +12,7 @@
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <sys/stat.h>
@@ -37,14 +38,14 @@ std::string nowStamp()
     return text;
 }
 
-// Renames `from` to the first free name of `start` + `end`, `start` + "-2" +
-// `end` and so on; returns the name taken.
-fs::path renameToFreeName(const fs::path& from, const std::string& start, const std::string& end)
+// Offers `take` the names `start`, `start` + "-2", `start` + "-3" and so on
+// in turn, until it takes one (true); returns the name taken.
+fs::path firstFreeName(const std::string& start, const std::function<bool(const fs::path&)>& take)
 {
     for (int n = 1;; ++n) {
-        const fs::path to = start + (n == 1 ? std::string() : "-" + std::to_string(n)) + end;
-        if (renameIfFree(from, to))
-            return to;
+        const fs::path name = start + (n == 1 ? std::string() : "-" + std::to_string(n));
+        if (take(name))
+            return name;
     }
 }
 
@@ -184,19 +185,17 @@ Held holdFolder(const fs::path& folder, Work work, const std::string& why)
 // meanwhile, is told from one that set nothing aside (school_data.h).
 fs::path setAside(const DataPlace& place)
 {
-    const fs::path start = place.folder.string() + kBeforeRestoreMark + nowStamp();
-    for (int n = 1;; ++n) {
-        const fs::path aside = start.string() + (n == 1 ? std::string() : "-" + std::to_string(n));
-        if (somethingAt(aside))
-            continue;
-        removeTree(place.restoreRecord());
-        writeSynced(place.restoreRecord(), aside.filename().string() + "\n");
-        // Read by whichever account's program or tool comes next.
-        common::shareLikeFolderOf(place.restoreRecord());
-        syncFolder(place.folder.parent_path());
-        if (renameIfFree(place.folder, aside))
-            return aside;
-    }
+    return firstFreeName(
+        place.folder.string() + kBeforeRestoreMark + nowStamp(), [&](const fs::path& aside) {
+            if (somethingAt(aside))
+                return false;
+            removeTree(place.restoreRecord());
+            writeSynced(place.restoreRecord(), aside.filename().string() + "\n");
+            // Read by whichever account's program or tool comes next.
+            common::shareLikeFolderOf(place.restoreRecord());
+            syncFolder(place.folder.parent_path());
+            return renameIfFree(place.folder, aside);
+        });
 }
 
 // The earlier restores' copies beside the data folder `data`.
@@ -274,8 +273,18 @@ void checkReadable(const fs::path& backup)
     }
 }
 
-// checkBackup, which gives the backup's checksums in `listed`.
-std::optional<std::string> checkBackup(const fs::path& backup, Checksums& listed)
+// What the file `file` of a backup whose data folder is `data` holds when
+// it does not give its checksum, in words.
+std::string notMatching(const fs::path& data, const std::string& file)
+{
+    return (data / file).string() + " does not match its checksum: it changed or was damaged";
+}
+
+// checkBackup, which gives the backup's checksums in `listed`. With
+// `readFiles` false, no file is read: each file listed must be there, and
+// no other, but its checksum is not taken.
+std::optional<std::string> checkBackup(
+    const fs::path& backup, Checksums& listed, bool readFiles = true)
 {
     checkReadable(backup);
     const fs::path data = backup / "data_folder";
@@ -305,9 +314,27 @@ std::optional<std::string> checkBackup(const fs::path& backup, Checksums& listed
             return (data / file).string() + " is missing";
         if (auto barrier = common::barrierAt(data / file, common::Barrier::Read))
             mayNotRead(backup, *barrier);
-        if (sha256Of(data / file) != sum)
-            return (data / file).string()
-                + " does not match its checksum: it changed or was damaged";
+        if (readFiles && sha256Of(data / file) != sum)
+            return notMatching(data, file);
+    }
+    return std::nullopt;
+}
+
+// The first file whose checksum in `copied`, taken of a backup's data folder
+// `data` while it was copied, is not the one its list gives, in words.
+std::optional<std::string> differenceFromList(
+    const fs::path& data, const Checksums& copied, const Checksums& listed)
+{
+    for (const auto& [file, sum] : listed) {
+        const auto found = copied.find(file);
+        if (found == copied.end())
+            return (data / file).string() + " is missing";
+        if (found->second != sum)
+            return notMatching(data, file);
+    }
+    for (const auto& [file, sum] : copied) {
+        if (!listed.contains(file))
+            return (data / file).string() + " is not in its list of checksums";
     }
     return std::nullopt;
 }
@@ -451,7 +478,8 @@ fs::path makeBackup(const fs::path& folder, const fs::path& destination)
         if (readAll(unfinished / kChecksums) != sums)
             throw StepFailed((unfinished / kChecksums).string()
                 + " did not hold what was written to it when it was read back");
-        backup = renameToFreeName(unfinished, (place / kBackupName).string() + stamp, "");
+        backup = firstFreeName((place / kBackupName).string() + stamp,
+            [&](const fs::path& name) { return renameIfFree(unfinished, name); });
         // A disk whose driver loses what a folder holds when it renames the
         // folder (fusefat, a FUSE driver for FAT, does) would leave a folder
         // named as a backup that is none: it is looked at under its name.
@@ -491,10 +519,12 @@ std::optional<std::string> checkBackup(const fs::path& backup)
 
 Restored restoreBackup(const fs::path& backup, const fs::path& folder)
 {
+    // Its files are read once, while they are copied: their checksums are
+    // compared with the list then, before anything is replaced.
     Checksums listed;
     std::optional<std::string> problem;
     try {
-        problem = checkBackup(backup, listed);
+        problem = checkBackup(backup, listed, false);
     } catch (const StepFailed& failure) {
         throw StepFailed("Nothing was changed: " + std::string(failure.what()));
     }
@@ -566,9 +596,9 @@ Restored restoreBackup(const fs::path& backup, const fs::path& folder)
             },
             &copiedSums);
         // The copy, read back, held what was read from the backup: that must
-        // be what the backup was checked to hold.
-        if (copiedSums != listed)
-            throw StepFailed(backup.string() + " changed while it was being put back");
+        // be what the backup's list says it holds.
+        if (const auto problem = differenceFromList(backup / "data_folder", copiedSums, listed))
+            throw StepFailed(backup.string() + " is not a whole backup (" + *problem + ")");
     } catch (const StepFailed& failure) {
         removeTree(copying);
         std::string why = failure.what();

@@ -12,8 +12,10 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
+#include <optional>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 #include <vector>
 
@@ -72,6 +74,20 @@ private:
 bool folderCannotSync(int error)
 {
     return error == EINVAL || error == ENOSYS;
+}
+
+// Whether a sync of the file system that `folder` lies on puts what was
+// written there on the disk. A disk mounted through FUSE (ntfs-3g,
+// exfat-fuse) is only asked to sync a file or a folder: the kernel writes
+// its files out to the driver on a file system's sync but asks no sync of
+// it, so there each file is synced on its own.
+bool syncReachesTheDisk(const fs::path& folder)
+{
+    constexpr decltype(statfs::f_type) kFuse = 0x65735546;
+    struct statfs info;
+    if (::statfs(folder.c_str(), &info) != 0)
+        fail(folder, errno);
+    return info.f_type != kFuse;
 }
 
 struct stat statOf(const fs::path& path)
@@ -194,11 +210,13 @@ std::vector<std::string> contentNamesIn(const fs::path& folder)
     return names;
 }
 
-// When a copied file is synced: at once, or once the whole copy is written.
+// When a copied file is synced: at once; once the whole copy is written,
+// each file on its own; or with the whole file system the copy lies on.
 enum class Sync
 {
     Now,
     Later,
+    WithFileSystem,
 };
 
 void copyFileData(const fs::path& from, const fs::path& to, const Permissions& permissions,
@@ -265,13 +283,13 @@ void syncTree(const fs::path& folder)
 // Copies `from` to `to`; the regular files' checksums go into `checksums`
 // by their path under the copy's top folder, `under`.
 void copyEntry(const fs::path& from, const fs::path& to, const Permissions& permissions,
-    const std::function<void()>& made, Checksums* checksums, const fs::path& under)
+    const std::function<void()>& made, Checksums* checksums, const fs::path& under, Sync sync)
 {
     const struct stat info = statOf(from);
     const bool top = under.empty();
     if (S_ISREG(info.st_mode)) {
         std::string checksum;
-        copyFileData(from, to, permissions, checksums ? &checksum : nullptr, Sync::Later);
+        copyFileData(from, to, permissions, checksums ? &checksum : nullptr, sync);
         if (checksums)
             (*checksums)[under.generic_string()] = checksum;
     } else if (S_ISDIR(info.st_mode)) {
@@ -282,7 +300,7 @@ void copyEntry(const fs::path& from, const fs::path& to, const Permissions& perm
         if (made)
             made();
         for (const std::string& name : contentNamesIn(from))
-            copyEntry(from / name, to / name, permissions, {}, checksums, under / name);
+            copyEntry(from / name, to / name, permissions, {}, checksums, under / name, sync);
         const Descriptor folder(
             ::open(to.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (!folder)
@@ -443,14 +461,38 @@ void copyTree(const fs::path& from, const fs::path& to, const Permissions& permi
 {
     if (!isFolder(from))
         throw StepFailed(from.string() + " is not a folder.");
-    copyEntry(from, to, permissions, made, checksums, {});
-    // Read back while the disk writes it.
+    const Sync sync = syncReachesTheDisk(to.parent_path()) ? Sync::WithFileSystem : Sync::Later;
+    // Opened as soon as the copy's folder is made, before anything is
+    // written into it: a sync of the file system reports the failures of
+    // writing that came after its descriptor was opened.
+    std::optional<Descriptor> folder;
+    const auto opened = [&] {
+        folder.emplace(::open(to.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!*folder)
+            fail(to, errno);
+        if (made)
+            made();
+    };
+    copyEntry(from, to, permissions, opened, checksums, {}, sync);
+    if (sync == Sync::WithFileSystem) {
+        // One sync for the whole copy, its names included, whatever the
+        // number of files: a sync of each file would wait for the disk's
+        // journal once a file, thousands of times for a school's templates.
+        if (::syncfs(folder->get()) != 0)
+            fail(to, errno);
+        // FAT's driver writes everything out on the file system's sync but
+        // asks the stick to empty its own cache only on a file's or a
+        // folder's: one folder's sync does that for the whole copy.
+        syncFolder(to);
+    } else {
+        syncTree(to);
+        syncFolder(to.parent_path());
+    }
+    // Read back once it is on the disk, before anyone names it whole.
     if (checksums) {
         if (const auto difference = differenceFromChecksums(to, *checksums))
             throw StepFailed("the copy did not match " + from.string() + " (" + *difference + ")");
     }
-    syncTree(to);
-    syncFolder(to.parent_path());
 }
 
 void copyFile(

@@ -122,9 +122,11 @@ using Checksums = std::map<std::string, std::string>;
 // regular files and links, hidden ones included (a guard's lock file left
 // out), with their times and the permissions `permissions` says. `made` is
 // called once `to` is made, before anything is copied into it. Every file
-// and folder of the copy is on the disk when it returns. With `checksums`,
-// the SHA-256 of each file is taken of the bytes read from it while they are
-// copied, and put there; the copy is then read back once, and a file of it
+// and folder of the copy is on the disk when it returns: once it is written,
+// one sync of the file system it lies on puts it there (each file's own
+// sync on a disk mounted through FUSE). With `checksums`, the SHA-256 of
+// each file is taken of the bytes read from it while they are copied, and
+// put there; the copy, synced, is then read back once, and a file of it
 // that does not give the same checksum (a disk that stored other bytes than
 // it was given) fails the copy: "the copy did not match <from> (…)".
 void copyTree(const fs::path& from, const fs::path& to, const Permissions& permissions = {},

@@ -1,17 +1,15 @@
 #pragma once
 
 // The SHA-256 of bytes given a piece at a time, as the backups take it of
-// every file while they copy it and again while they read the copy back. It
-// uses the processor's SHA instructions where it has them (most x86-64
-// processors since 2017), which hash a school's data several times as fast
-// as Qt's own code, and Qt's own code elsewhere.
+// every file while they copy it and again while they read the copy back.
+// OpenSSL's libcrypto, which the database's SQLCipher loads anyway, hashes:
+// it uses the processor's SHA instructions where there are any, and its own
+// vector code elsewhere, both several times as fast as Qt's.
 
-#include <QCryptographicHash>
-
-#include <array>
 #include <cstddef>
-#include <cstdint>
 #include <string>
+
+typedef struct evp_md_ctx_st EVP_MD_CTX;
 
 namespace program_folder {
 
@@ -19,24 +17,17 @@ class Sha256
 {
 public:
     Sha256();
+    ~Sha256();
+    Sha256(const Sha256&) = delete;
+    Sha256& operator=(const Sha256&) = delete;
 
     void add(const char* data, std::size_t size);
     // The hash of everything added, in hexadecimal; nothing may be added
     // after it.
     std::string hex();
 
-    // Whether this processor's SHA instructions are used.
-    static bool usesProcessorInstructions();
-
 private:
-    void addBlocks(const unsigned char* blocks, std::size_t count);
-
-    bool m_processor;
-    std::array<std::uint32_t, 8> m_state;
-    unsigned char m_pending[64];
-    std::size_t m_pendingSize = 0;
-    std::uint64_t m_length = 0;
-    QCryptographicHash m_qt;
+    EVP_MD_CTX* m_context;
 };
 
 } // namespace program_folder
