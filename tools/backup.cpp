@@ -1,8 +1,8 @@
 // Backs up the school's data of the program folder this program lies in,
 // checks a backup, or puts one back (see program_folder/backup.h).
 #include "core/program_folder/backup.h"
-#include "core/program_folder/data_place.h"
-#include "core/program_folder/reach.h"
+#include "core/program_folder/door/data_place.h"
+#include "core/program_folder/files/reach.h"
 
 #include <QCoreApplication>
 #include <cstdio>

@@ -11,9 +11,9 @@
 // is deleted by the next one: its unfinished database aside, and a
 // vardelio.db that holds no data (an earlier maker built in place).
 #include "core/app/config.h"
-#include "core/program_folder/database_files.h"
+#include "core/program_folder/door/database_files.h"
+#include "core/program_folder/files/reach.h"
 #include "core/program_folder/make_database.h"
-#include "core/program_folder/reach.h"
 
 #include <QCoreApplication>
 #include <cstdio>

@@ -1,7 +1,7 @@
 // Brings a program folder up to date from a build and makes sure it holds
 // the school's database (see program_folder/update.h):
 //   vardelio-update-folder <build folder> <program folder>
-#include "core/program_folder/reach.h"
+#include "core/program_folder/files/reach.h"
 #include "core/program_folder/update.h"
 
 #include <QCoreApplication>

@@ -5,10 +5,10 @@
 // holds, the data it held before kept beside it, whatever stops the run.
 
 #include "core/db/database.h"
-#include "core/program_folder/data_guard.h"
-#include "core/program_folder/files.h"
-#include "core/program_folder/locks.h"
-#include "core/program_folder/sha256.h"
+#include "core/program_folder/door/data_guard.h"
+#include "core/program_folder/door/locks.h"
+#include "core/program_folder/files/files.h"
+#include "core/program_folder/files/sha256.h"
 #include "gui/app/school_data_guard.h"
 #include "gui/ui/message.h"
 #include "support/needs_root.h"

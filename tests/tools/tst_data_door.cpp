@@ -5,8 +5,8 @@
 // comes next, with true words.
 
 #include "core/db/session.h"
-#include "core/program_folder/data_place.h"
-#include "core/program_folder/school_data.h"
+#include "core/program_folder/door/data_place.h"
+#include "core/program_folder/door/school_data.h"
 #include "gui/app/school_data_guard.h"
 #include "gui/ui/message.h"
 #include "support/outsider.h"

@@ -10,8 +10,8 @@
 // school's folder.
 
 #include "core/db/database.h"
-#include "core/program_folder/data_guard.h"
-#include "core/program_folder/locks.h"
+#include "core/program_folder/door/data_guard.h"
+#include "core/program_folder/door/locks.h"
 #include "core/users/password.h"
 #include "gui/app/instance_lock.h"
 #include "gui/ui/message.h"

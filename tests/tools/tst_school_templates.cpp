@@ -9,7 +9,7 @@
 // lays them out, with the real fixed templates) and a program folder in the
 // temporary folder; nothing here reaches a real school's folder.
 
-#include "core/program_folder/data_guard.h"
+#include "core/program_folder/door/data_guard.h"
 #include "support/program_builds.h"
 #include "support/step_log.h"
 #include "support/tool_runs.h"

@@ -2,9 +2,9 @@
 
 #include "core/app/config.h"
 #include "core/common/shared_folder.h"
-#include "core/program_folder/database_files.h"
-#include "core/program_folder/locks.h"
-#include "core/program_folder/school_data.h"
+#include "core/program_folder/door/database_files.h"
+#include "core/program_folder/door/locks.h"
+#include "core/program_folder/door/school_data.h"
 
 #include <cerrno>
 #include <csignal>
@@ -26,17 +26,6 @@ const char* const kBackupName = "vardelio-backup-";
 // A backup's folder while it is made.
 const char* const kUnfinishedBackupName = ".vardelio-backup-";
 const char* const kUnfinishedBackupEnd = ".partial";
-
-// "2026-12-14-0805": to the minute, as a user names a backup.
-std::string nowStamp()
-{
-    const std::time_t now = std::time(nullptr);
-    std::tm parts {};
-    ::localtime_r(&now, &parts);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%d-%H%M", &parts);
-    return text;
-}
 
 // Offers `take` the names `start`, `start` + "-2", `start` + "-3" and so on
 // in turn, until it takes one (true); returns the name taken.

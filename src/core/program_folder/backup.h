@@ -17,7 +17,7 @@
 // (data_guard.h) and the program folder's own locks: no program opens the
 // data meanwhile, from any program folder.
 
-#include "core/program_folder/files.h"
+#include "core/program_folder/files/files.h"
 
 #include <string>
 

@@ -1,8 +1,8 @@
 #include "core/program_folder/launcher.h"
 
-#include "core/program_folder/files.h"
-#include "core/program_folder/reach.h"
-#include "core/program_folder/sha256.h"
+#include "core/program_folder/files/files.h"
+#include "core/program_folder/files/reach.h"
+#include "core/program_folder/files/sha256.h"
 
 #include <cstdlib>
 #include <fstream>

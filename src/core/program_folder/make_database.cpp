@@ -3,7 +3,7 @@
 #include "core/common/shared_folder.h"
 #include "core/db/database.h"
 #include "core/db/schema.h"
-#include "core/program_folder/database_files.h"
+#include "core/program_folder/door/database_files.h"
 
 #include <cerrno>
 #include <cstdio>

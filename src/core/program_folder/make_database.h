@@ -7,7 +7,7 @@
 // whole database or none; what a stopped maker left is settled before
 // (school_data.h).
 
-#include "core/program_folder/school_data.h"
+#include "core/program_folder/door/school_data.h"
 
 #include <QString>
 

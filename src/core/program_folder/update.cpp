@@ -2,11 +2,11 @@
 
 #include "core/app/config.h"
 #include "core/platform/docx/zip_package.h"
-#include "core/program_folder/database_files.h"
+#include "core/program_folder/door/database_files.h"
+#include "core/program_folder/door/locks.h"
+#include "core/program_folder/files/reach.h"
 #include "core/program_folder/launcher.h"
-#include "core/program_folder/locks.h"
 #include "core/program_folder/make_database.h"
-#include "core/program_folder/reach.h"
 
 #include <QFile>
 #include <cerrno>

@@ -32,7 +32,7 @@
 // from that build. Where the data folder is the build's own data folder
 // under another name, or lies in the build or the checkout, nothing is done.
 
-#include "core/program_folder/school_data.h"
+#include "core/program_folder/door/school_data.h"
 
 #include <map>
 #include <string>

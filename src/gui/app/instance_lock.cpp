@@ -1,7 +1,7 @@
 #include "gui/app/instance_lock.h"
 
 #include "core/common/bidi.h"
-#include "core/program_folder/locks.h"
+#include "core/program_folder/door/locks.h"
 #include "gui/app/school_data_guard.h"
 #include "gui/ui/message.h"
 

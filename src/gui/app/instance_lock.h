@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/program_folder/data_guard.h"
+#include "core/program_folder/door/data_guard.h"
 
 #include <QString>
 #include <optional>

@@ -2,7 +2,7 @@
 
 #include "core/app/config.h"
 #include "core/common/bidi.h"
-#include "core/program_folder/database_files.h"
+#include "core/program_folder/door/database_files.h"
 #include "gui/ui/message.h"
 
 #include <QDir>

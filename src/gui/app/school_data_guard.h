@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/program_folder/school_data.h"
+#include "core/program_folder/door/school_data.h"
 
 #include <QString>
 #include <optional>

@@ -5,7 +5,7 @@
 // a lock file held as the guard of the school's data is (data_guard.h), and
 // says who holds it: whoever finds one held is told what is at work there.
 
-#include "core/program_folder/data_guard.h"
+#include "core/program_folder/door/data_guard.h"
 
 #include <optional>
 

@@ -1,6 +1,6 @@
-#include "core/program_folder/files.h"
+#include "core/program_folder/files/files.h"
 
-#include "core/program_folder/sha256.h"
+#include "core/program_folder/files/sha256.h"
 
 #include <cstdio>
 
@@ -826,6 +826,16 @@ std::string localTime(fs::file_time_type time)
     ::localtime_r(&seconds, &parts);
     char text[32];
     std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &parts);
+    return text;
+}
+
+std::string nowStamp()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm parts {};
+    ::localtime_r(&now, &parts);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d-%H%M", &parts);
     return text;
 }
 

@@ -12,9 +12,9 @@ namespace program_folder {
 
 namespace fs = std::filesystem;
 
-// The first folder on the way to `path` that this account may not enter
-// (no search right), so that nothing under it can be reached; empty when
-// every folder on the way can be entered.
+// The first folder on the way to `path` (not `path` itself) that this
+// account may not enter (no search right), so that nothing under it can be
+// reached; empty when every folder on the way can be entered.
 fs::path folderNotEntered(const fs::path& path);
 
 // "The build folder /x/build cannot be read by the account ali: it may not

@@ -58,8 +58,8 @@
 // build's copy being deleted once the program folder holds the data), is
 // settled by the move itself, which alone knows the build.
 
-#include "core/program_folder/data_guard.h"
-#include "core/program_folder/data_place.h"
+#include "core/program_folder/door/data_guard.h"
+#include "core/program_folder/door/data_place.h"
 
 #include <optional>
 #include <string>

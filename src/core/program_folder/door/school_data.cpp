@@ -1,7 +1,7 @@
-#include "core/program_folder/school_data.h"
+#include "core/program_folder/door/school_data.h"
 
 #include "core/common/shared_folder.h"
-#include "core/program_folder/database_files.h"
+#include "core/program_folder/door/database_files.h"
 
 #include <algorithm>
 #include <ctime>
@@ -61,17 +61,6 @@ std::optional<fs::path> setAsideByRestore(const DataPlace& place)
         || !isFolder(aside))
         return std::nullopt;
     return aside;
-}
-
-// "2026-12-14-0805": to the minute, as a restore names what it sets aside.
-std::string nowStamp()
-{
-    const std::time_t now = std::time(nullptr);
-    std::tm parts {};
-    ::localtime_r(&now, &parts);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%d-%H%M", &parts);
-    return text;
 }
 
 // `path` as one word of a shell command.

@@ -1,4 +1,4 @@
-#include "core/program_folder/data_guard.h"
+#include "core/program_folder/door/data_guard.h"
 
 #include "core/common/shared_folder.h"
 

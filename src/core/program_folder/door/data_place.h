@@ -7,8 +7,8 @@
 // reached it, so that a link, a shared disk or a second program folder
 // changes nothing.
 
-#include "core/program_folder/data_guard.h"
-#include "core/program_folder/files.h"
+#include "core/program_folder/door/data_guard.h"
+#include "core/program_folder/files/files.h"
 
 #include <optional>
 #include <string>

@@ -1,4 +1,4 @@
-#include "core/program_folder/sha256.h"
+#include "core/program_folder/files/sha256.h"
 
 #include <openssl/evp.h>
 

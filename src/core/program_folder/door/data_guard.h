@@ -17,7 +17,7 @@
 // data being moved in) carries its own guard, taken before it is filled, so
 // that it is guarded before, while and after it takes that name.
 
-#include "core/program_folder/files.h"
+#include "core/program_folder/files/files.h"
 
 #include <optional>
 #include <string>

@@ -1,4 +1,4 @@
-#include "core/program_folder/database_files.h"
+#include "core/program_folder/door/database_files.h"
 
 #include "core/db/database.h"
 

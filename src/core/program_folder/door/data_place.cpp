@@ -1,7 +1,7 @@
-#include "core/program_folder/data_place.h"
+#include "core/program_folder/door/data_place.h"
 
-#include "core/program_folder/data_guard.h"
-#include "core/program_folder/database_files.h"
+#include "core/program_folder/door/data_guard.h"
+#include "core/program_folder/door/database_files.h"
 
 #include <cstdlib>
 #include <deque>

@@ -1,35 +1,26 @@
-#include "core/program_folder/reach.h"
+#include "core/program_folder/files/reach.h"
 
-#include "core/program_folder/data_guard.h"
+#include "core/common/shared_folder.h"
+#include "core/program_folder/files/files.h"
 
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
 
 namespace program_folder {
 
 fs::path folderNotEntered(const fs::path& path)
 {
+    // The folders that lead to it, not the path itself: a folder it names that
+    // may not be entered is told by whoever reads it, with whose it is.
     std::error_code error;
-    const fs::path full = fs::absolute(path, error).lexically_normal();
+    const fs::path whole = fs::absolute(path, error).lexically_normal();
     if (error)
         return {};
-    // Each folder on the way is entered to look up the next name: the first
-    // name that cannot be looked up for want of rights lies in the folder
-    // that may not be entered.
-    fs::path reached;
-    fs::path entered;
-    for (const fs::path& part : full) {
-        if (part.empty())
-            break;
-        reached /= part;
-        struct stat info;
-        if (::stat(reached.c_str(), &info) != 0)
-            return errno == EACCES ? entered : fs::path();
-        entered = reached;
-    }
-    return {};
+    const auto barrier = common::barrierOnWayTo(whole.parent_path());
+    return barrier ? barrier->at : fs::path();
 }
 
 namespace {
@@ -37,7 +28,7 @@ namespace {
 std::string cannotRead(
     const std::string& what, const fs::path& path, bool denied, const std::string& reason)
 {
-    const std::string account = GuardHolder::thisAccount();
+    const std::string account = common::accountName(::geteuid());
     std::string text = (what.empty() ? std::string() : what + " ") + path.string()
         + " cannot be read by the account " + account + ": ";
     const fs::path stop = denied ? folderNotEntered(path) : fs::path();
@@ -64,8 +55,8 @@ std::string cannotRead(const fs::filesystem_error& failure)
     const bool denied = failure.code() == std::errc::permission_denied;
     const std::string reason = denied ? std::strerror(EACCES) : failure.code().message();
     if (failure.path1().empty())
-        return "A file or folder cannot be read by the account " + GuardHolder::thisAccount() + ": "
-            + reason + ".";
+        return "A file or folder cannot be read by the account " + common::accountName(::geteuid())
+            + ": " + reason + ".";
     return cannotRead(std::string(), failure.path1(), denied, reason);
 }
 

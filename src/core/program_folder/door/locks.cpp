@@ -1,4 +1,4 @@
-#include "core/program_folder/locks.h"
+#include "core/program_folder/door/locks.h"
 
 #include <chrono>
 #include <cstdio>

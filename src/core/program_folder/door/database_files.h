@@ -5,7 +5,7 @@
 // whole database or is not there; and what a maker stopped part way left
 // behind, told apart from a school's database.
 
-#include "core/program_folder/data_guard.h"
+#include "core/program_folder/door/data_guard.h"
 
 #include <string>
 

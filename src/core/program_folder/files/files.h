@@ -207,6 +207,9 @@ std::string sizeInWords(std::uintmax_t bytes);
 fs::file_time_type lastChange(const fs::path& folder);
 // A file time as the run prints it: "2026-12-14 08:05".
 std::string localTime(fs::file_time_type time);
+// Now, to the minute, as a backup and what a restore sets aside are named:
+// "2026-12-14-0805".
+std::string nowStamp();
 
 // What lies at `path` itself, a last link not followed: a dangling link
 // exists, and a link to a folder is a link, not a folder.
