@@ -460,9 +460,9 @@ fs::path makeBackup(const fs::path& folder, const fs::path& destination)
         std::string sums;
         for (const auto& [file, sum] : copied)
             sums += sum + "  data_folder/" + file + "\n";
-        writeSynced(unfinished / kChecksums, sums);
-        if (forTheGroup)
-            ::chmod((unfinished / kChecksums).c_str(), 0640);
+        // The group's to read from the start, so that a power cut never
+        // leaves it its maker's alone.
+        writeSynced(unfinished / kChecksums, sums, forTheGroup ? 0640 : 0600);
         syncFolder(unfinished);
         if (readAll(unfinished / kChecksums) != sums)
             throw StepFailed((unfinished / kChecksums).string()

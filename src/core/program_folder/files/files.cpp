@@ -378,13 +378,16 @@ void makeFolders(const fs::path& folder, mode_t mode, mode_t parentsMode)
     }
 }
 
-void writeSynced(const fs::path& file, const std::string& text)
+void writeSynced(const fs::path& file, const std::string& text, mode_t mode)
 {
     const Descriptor out(
-        ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
     if (!out)
         fail(file, errno);
     writeAll(out.get(), text.data(), text.size(), file);
+    // Exactly `mode`, whatever the user's mask took, where the disk keeps modes.
+    if (::fchmod(out.get(), mode) != 0 && !refusedByDisk(errno))
+        fail(file, errno);
     if (::fsync(out.get()) != 0)
         fail(file, errno);
 }

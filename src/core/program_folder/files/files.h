@@ -51,7 +51,8 @@ void say(const std::string& text);
 void makeFolders(const fs::path& folder, mode_t mode, mode_t parentsMode);
 // Writes a new file whole and syncs it. Nothing may have its name: a file,
 // or a link that would lead the writing elsewhere, is refused.
-void writeSynced(const fs::path& file, const std::string& text);
+// The new file gets `mode`, where the disk keeps modes.
+void writeSynced(const fs::path& file, const std::string& text, mode_t mode = 0600);
 // Deletes a file; nothing to do when it is not there.
 void removeFile(const fs::path& file);
 
