@@ -116,6 +116,13 @@ public:
         return QDir(folder()).entryList(
             { QStringLiteral("data_folder.before-restore-*") }, QDir::Dirs, QDir::Name);
     }
+    // What a restore or a backup at work leaves beside the data folder
+    // (.data_folder.restoring …): nothing once it has ended.
+    QStringList workLeftBeside() const
+    {
+        return QDir(folder()).entryList(
+            { QStringLiteral(".data_folder.*") }, QDir::AllEntries | QDir::Hidden);
+    }
 
 private:
     QString m_home;
@@ -452,10 +459,7 @@ private Q_SLOTS:
             qPrintable(restore.described()));
         QCOMPARE(filesUnder(school.data()), before);
         QVERIFY(school.keptAside().isEmpty());
-        QCOMPARE(
-            QDir(school.folder())
-                .entryList({ QStringLiteral(".data_folder.*") }, QDir::AllEntries | QDir::Hidden),
-            QStringList());
+        QCOMPARE(school.workLeftBeside(), QStringList());
     }
 
     // Putting a backup back gives the data folder exactly what the backup
@@ -1223,10 +1227,7 @@ private Q_SLOTS:
         QCOMPARE(school.backups(), backups);
         QCOMPARE(filesUnder(school.data()), data);
         QVERIFY(school.keptAside().isEmpty());
-        QCOMPARE(
-            QDir(school.folder())
-                .entryList({ QStringLiteral(".data_folder.*") }, QDir::AllEntries | QDir::Hidden),
-            QStringList());
+        QCOMPARE(school.workLeftBeside(), QStringList());
     }
 
     // A disk mounted through FUSE (ntfs-3g, exfat-fuse) is not asked to
@@ -1302,10 +1303,7 @@ private Q_SLOTS:
         QCOMPARE(school.backups(), backups);
         QCOMPARE(filesUnder(school.data()), data);
         QVERIFY(school.keptAside().isEmpty());
-        QCOMPARE(
-            QDir(school.folder())
-                .entryList({ QStringLiteral(".data_folder.*") }, QDir::AllEntries | QDir::Hidden),
-            QStringList());
+        QCOMPARE(school.workLeftBeside(), QStringList());
     }
 
     // Whether the data folder already holds the backup is told by names and
