@@ -817,7 +817,11 @@ private Q_SLOTS:
         const Account& second = computer.second;
         const QString stick = computer.sharedStick();
         QVERIFY(!stick.isEmpty());
-        const ToolRun backedUp = first.run(first.backupTool(), { stick });
+        // Made under the strictest mask an account may keep: what the group
+        // must read is given its modes whatever the mask takes.
+        const ToolRun backedUp = first.run(QStringLiteral("sh"),
+            { QStringLiteral("-c"), QStringLiteral("umask 077 && exec \"$0\" \"$@\""),
+                first.backupTool(), stick });
         QVERIFY2(backedUp.exitCode == 0, qPrintable(backedUp.described()));
         QCOMPARE(computer.backups(stick).size(), 1);
         const QString backup = computer.backups(stick).first();
