@@ -348,7 +348,8 @@ bool holdsTheBackup(
             && !differenceFromChecksums(data, listed);
     } catch (const StepFailed& failure) {
         std::string why = failure.what();
-        if (why.starts_with(data.string() + "/") || why.starts_with(data.string() + ":")) {
+        const fs::path inData = failure.at.lexically_relative(data);
+        if (!failure.at.empty() && !inData.empty() && *inData.begin() != "..") {
             unreadable = why;
             return false;
         }

@@ -65,7 +65,7 @@ private:
 
 [[noreturn]] void fail(const fs::path& path, int error)
 {
-    throw StepFailed(failureAt(path, error));
+    throw StepFailed(failureAt(path, error), path);
 }
 
 // Whether a folder's sync failed because the disk cannot sync folders (a

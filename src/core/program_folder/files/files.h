@@ -25,6 +25,16 @@ class StepFailed : public std::runtime_error
 {
 public:
     using std::runtime_error::runtime_error;
+    // A step on the file `at` that the system refused.
+    StepFailed(const std::string& text, fs::path at)
+        : std::runtime_error(text)
+        , at(std::move(at))
+    {
+    }
+
+    // The file or folder the system refused a step on; empty when the
+    // failure is not one of the system's.
+    fs::path at;
 };
 
 // The lock file of the guard of the school's data (data_guard.h), which a
