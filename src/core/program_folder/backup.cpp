@@ -359,25 +359,6 @@ bool holdsTheBackup(
     }
 }
 
-// Putting a backup back renames its copy and the data folder beside it: on a
-// disk whose driver loses what a renamed folder holds, both would come out
-// empty. A probe of its own is renamed there first, before anything of the
-// school's.
-void refuseDiskThatLosesRenamedFolders(const DataPlace& place)
-{
-    std::optional<std::string> lost;
-    try {
-        lost = lossOnFolderRename(place.renameProbe());
-    } catch (const StepFailed& failure) {
-        throw StepFailed("Nothing was changed: " + std::string(failure.what()) + ".");
-    }
-    if (lost)
-        throw StepFailed("Nothing was changed: " + *lost
-            + ". Putting a backup back renames the data folder there, which would lose the "
-              "school's data. Mount the disk with the system's own driver (plug it in again and "
-              "let the desktop mount it) and put the backup back then.");
-}
-
 } // namespace
 
 fs::path makeBackup(const fs::path& folder, const fs::path& destination)
@@ -557,7 +538,13 @@ Restored restoreBackup(const fs::path& backup, const fs::path& folder)
     if (::access(data.parent_path().c_str(), W_OK | X_OK) != 0)
         throw StepFailed("Nothing was changed: " + failureAt(data.parent_path(), errno)
             + ". Putting a backup back makes its copy beside the data folder, in that folder.");
-    refuseDiskThatLosesRenamedFolders(place);
+    // Putting a backup back renames its copy and the data folder beside it: on
+    // a disk whose driver loses what a renamed folder holds, both would come
+    // out empty. A probe of its own is renamed there first.
+    refuseLossOnFolderRename(place.renameProbe(), "Nothing was changed",
+        "Putting a backup back renames the data folder there, which would lose the school's "
+        "data",
+        "put the backup back then");
     // The restored data folder is shared as the one it replaces: its owner,
     // group and mode, and for everything in it what that folder gives what
     // is made in it, so that the accounts that shared the data still do.

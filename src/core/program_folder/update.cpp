@@ -714,19 +714,9 @@ void FolderUpdate::moveOldData(SchoolData& data)
     // whose driver loses what a renamed folder holds, the school's data would
     // come out empty, and the build's copy be deleted. A probe of its own is
     // renamed there first.
-    std::optional<std::string> lost;
-    try {
-        lost = lossOnFolderRename(place.renameProbe());
-    } catch (const StepFailed& failure) {
-        throw StepFailed("Nothing was moved: " + std::string(failure.what())
-            + ". The data is still in " + old.string() + ".");
-    }
-    if (lost)
-        throw StepFailed("Nothing was moved: " + *lost
-            + ". Moving the school's data there renames a folder, which would lose it. Mount the "
-              "disk with the system's own driver (plug it in again and let the desktop mount it) "
-              "and run this again. The data is still in "
-            + old.string() + ".");
+    refuseLossOnFolderRename(place.renameProbe(), "Nothing was moved",
+        "Moving the school's data there renames a folder, which would lose it", "run this again",
+        " The data is still in " + old.string() + ".");
 
     // Data moved into a folder a group shares (the empty data folder, or
     // the folder it is made in) is shared like everything made there, so

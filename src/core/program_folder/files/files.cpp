@@ -832,6 +832,22 @@ std::string localTime(fs::file_time_type time)
     return text;
 }
 
+void refuseLossOnFolderRename(const fs::path& probe, const std::string& nothing,
+    const std::string& why, const std::string& retry, const std::string& after)
+{
+    std::optional<std::string> lost;
+    try {
+        lost = lossOnFolderRename(probe);
+    } catch (const StepFailed& failure) {
+        throw StepFailed(nothing + ": " + failure.what() + "." + after);
+    }
+    if (lost)
+        throw StepFailed(nothing + ": " + *lost + ". " + why
+            + ". Mount the disk with the system's own driver (plug it in again and let the "
+              "desktop mount it) and "
+            + retry + "." + after);
+}
+
 std::string nowStamp()
 {
     const std::time_t now = std::time(nullptr);

@@ -199,6 +199,12 @@ void replaceEmptyFolder(const fs::path& from, const fs::path& to);
 // "<folder> lies on a disk whose driver loses what a folder holds when it
 // renames the folder (<what was lost>)".
 std::optional<std::string> lossOnFolderRename(const fs::path& probe);
+// Throws StepFailed when that probe cannot be made or the disk lost it,
+// before a step that renames the school's data there: "<nothing>: <the
+// sentence>. <why>. Mount the disk with the system's own driver (…) and
+// <retry>.<after>".
+void refuseLossOnFolderRename(const fs::path& probe, const std::string& nothing,
+    const std::string& why, const std::string& retry, const std::string& after = {});
 
 // A file's SHA-256, in hexadecimal.
 std::string sha256Of(const fs::path& file);
