@@ -27,17 +27,6 @@ const char* const kBackupName = "vardelio-backup-";
 const char* const kUnfinishedBackupName = ".vardelio-backup-";
 const char* const kUnfinishedBackupEnd = ".partial";
 
-// Offers `take` the names `start`, `start` + "-2", `start` + "-3" and so on
-// in turn, until it takes one (true); returns the name taken.
-fs::path firstFreeName(const std::string& start, const std::function<bool(const fs::path&)>& take)
-{
-    for (int n = 1;; ++n) {
-        const fs::path name = start + (n == 1 ? std::string() : "-" + std::to_string(n));
-        if (take(name))
-            return name;
-    }
-}
-
 // What is under `root` that a backup cannot hold as the school's data: a
 // link, or something neither a file nor a folder; the first one met.
 std::optional<fs::path> notFileOrFolder(const fs::path& root)
@@ -185,18 +174,6 @@ fs::path setAside(const DataPlace& place)
             syncFolder(place.folder.parent_path());
             return renameIfFree(place.folder, aside);
         });
-}
-
-// The earlier restores' copies beside the data folder `data`.
-std::vector<fs::path> copiesAside(const fs::path& data)
-{
-    std::vector<fs::path> copies;
-    const std::string start = data.filename().string() + kBeforeRestoreMark;
-    for (const std::string& name : namesIn(data.parent_path())) {
-        if (name.starts_with(start) && isFolder(data.parent_path() / name))
-            copies.push_back(data.parent_path() / name);
-    }
-    return copies;
 }
 
 // A backup's list of checksums read into `listed`, by each file's path under
@@ -593,7 +570,7 @@ Restored restoreBackup(const fs::path& backup, const fs::path& folder)
     // The record of what was set aside has served: the restore is finished.
     removeTree(place.restoreRecord());
     syncFolder(data.parent_path());
-    for (const fs::path& copy : copiesAside(data)) {
+    for (const fs::path& copy : place.setAsideByRestores()) {
         ++restored.copiesAside;
         restored.bytesAside += bytesUnder(copy);
     }

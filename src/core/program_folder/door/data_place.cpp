@@ -3,6 +3,7 @@
 #include "core/program_folder/door/data_guard.h"
 #include "core/program_folder/door/database_files.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <deque>
 #include <dirent.h>
@@ -91,6 +92,19 @@ void throwUnreachable(const DataPlace& place, const fs::path& target)
             + ", which is not a folder that can be reached: connect the disk it lies on or mend "
               "the link, then run this again.",
         target);
+}
+
+std::vector<fs::path> DataPlace::setAsideByRestores() const
+{
+    std::vector<fs::path> copies;
+    const fs::path parent = folder.parent_path();
+    const std::string start = folder.filename().string() + kBeforeRestoreMark;
+    for (const std::string& name : namesIn(parent)) {
+        if (name.starts_with(start) && isFolder(parent / name))
+            copies.push_back(parent / name);
+    }
+    std::sort(copies.begin(), copies.end());
+    return copies;
 }
 
 DataPlace locateData(const fs::path& programFolder)
@@ -305,15 +319,6 @@ std::optional<NeverData> foreignContent(const fs::path& folder)
     return std::nullopt;
 }
 
-// "'/a/b'": a path as a shell takes it, within single quotes.
-std::string quoted(const fs::path& path)
-{
-    std::string text = "'";
-    for (const char c : path.string())
-        text += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return text + "'";
-}
-
 } // namespace
 
 std::string NeverData::described(const fs::path& folder) const
@@ -389,14 +394,14 @@ std::string NeverData::refusal(const DataPlace& place) const
               "VARDELIO_PROGRAM_FOLDER names another), then run this again.";
     if (kind == HoldsSchoolData)
         return text + "If " + at.string()
-            + " is the school's data, make the link lead to it (ln -sfn " + quoted(at) + " "
-            + quoted(place.named) + "); otherwise make " + place.named.string()
+            + " is the school's data, make the link lead to it (ln -sfn " + shellQuoted(at) + " "
+            + shellQuoted(place.named) + "); otherwise make " + place.named.string()
             + " a link to a folder that holds nothing but the school's data. Then run this again.";
     if (const auto data = programsDataFolder(place))
         return text
             + "If the school's data is that program folder's, make the link lead to its "
               "data folder (ln -sfn "
-            + quoted(*data) + " " + quoted(place.named) + "); otherwise make "
+            + shellQuoted(*data) + " " + shellQuoted(place.named) + "); otherwise make "
             + place.named.string()
             + " a link to a folder that holds nothing but the school's data. Then run this again.";
     text += ownFolder + ": make " + place.named.string() + " a link to such a folder";
@@ -404,7 +409,7 @@ std::string NeverData::refusal(const DataPlace& place) const
     // program folder itself; a school that lies there is kept where it is.
     if (!holdsDatabase(folder))
         text += ", or, for a new school in the program folder itself, delete the link (rm "
-            + quoted(place.named) + ": only the link goes)";
+            + shellQuoted(place.named) + ": only the link goes)";
     return text + ". Then run this again.";
 }
 

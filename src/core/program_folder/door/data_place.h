@@ -12,6 +12,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace program_folder {
 
@@ -50,6 +51,9 @@ struct DataPlace
     fs::path moving() const { return beside(kMovingMark); }
     fs::path restoreRecord() const { return beside(kRestoreRecordMark); }
     fs::path renameProbe() const { return beside(kRenameProbeMark); }
+    // The folders restores set the data folder aside as
+    // ("D.before-restore-…"), oldest first.
+    std::vector<fs::path> setAsideByRestores() const;
 };
 
 // Where a program folder's data lies. Throws DataProblem (Unreachable) when

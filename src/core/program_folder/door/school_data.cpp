@@ -63,15 +63,6 @@ std::optional<fs::path> setAsideByRestore(const DataPlace& place)
     return aside;
 }
 
-// `path` as one word of a shell command.
-std::string shellQuoted(const fs::path& path)
-{
-    std::string quoted = "'";
-    for (const char c : path.string())
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
-
 // A rename that fails rather than moving `from` into `to` when `to` is a
 // folder that holds something.
 std::string moveCommand(const fs::path& from, const fs::path& to)
@@ -82,26 +73,8 @@ std::string moveCommand(const fs::path& from, const fs::path& to)
 // A free name beside `folder` to move it aside as: "<folder><mark><date>-<time>".
 fs::path freeNameBeside(const fs::path& folder, const std::string& mark)
 {
-    const std::string start = folder.string() + mark + nowStamp();
-    for (int n = 1;; ++n) {
-        const fs::path name = start + (n == 1 ? std::string() : "-" + std::to_string(n));
-        if (!somethingAt(name))
-            return name;
-    }
-}
-
-// The folders restores set the data folder aside as, oldest first.
-std::vector<fs::path> setAsideByRestores(const DataPlace& place)
-{
-    std::vector<fs::path> copies;
-    const fs::path parent = place.folder.parent_path();
-    const std::string start = place.folder.filename().string() + kBeforeRestoreMark;
-    for (const std::string& name : namesIn(parent)) {
-        if (name.starts_with(start) && isFolder(parent / name))
-            copies.push_back(parent / name);
-    }
-    std::sort(copies.begin(), copies.end());
-    return copies;
+    return firstFreeName(folder.string() + mark + nowStamp(),
+        [](const fs::path& name) { return !somethingAt(name); });
 }
 
 // A restore cut off with the school's data beside the data folder, which
@@ -126,7 +99,7 @@ DataProblem restoreCutOff(const DataPlace& place, const std::optional<fs::path>&
         put.commands.push_back(moveCommand(copy, data));
         left.copies.push_back(std::move(put));
     };
-    for (const fs::path& copy : recorded ? std::vector { *recorded } : setAsideByRestores(place))
+    for (const fs::path& copy : recorded ? std::vector { *recorded } : place.setAsideByRestores())
         addCopy(false, copy);
     const fs::path restored = place.restored();
     if (isFolder(restored)) {

@@ -848,6 +848,23 @@ void refuseLossOnFolderRename(const fs::path& probe, const std::string& nothing,
             + retry + "." + after);
 }
 
+fs::path firstFreeName(const std::string& start, const std::function<bool(const fs::path&)>& take)
+{
+    for (int n = 1;; ++n) {
+        const fs::path name = start + (n == 1 ? std::string() : "-" + std::to_string(n));
+        if (take(name))
+            return name;
+    }
+}
+
+std::string shellQuoted(const fs::path& path)
+{
+    std::string quoted = "'";
+    for (const char c : path.string())
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
 std::string nowStamp()
 {
     const std::time_t now = std::time(nullptr);

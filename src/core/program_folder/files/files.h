@@ -224,6 +224,11 @@ std::string sizeInWords(std::uintmax_t bytes);
 fs::file_time_type lastChange(const fs::path& folder);
 // A file time as the run prints it: "2026-12-14 08:05".
 std::string localTime(fs::file_time_type time);
+// Offers `take` the names `start`, `start` + "-2", `start` + "-3" and so on
+// in turn, until it takes one (true); returns the name taken.
+fs::path firstFreeName(const std::string& start, const std::function<bool(const fs::path&)>& take);
+// `path` as one word of a shell command, within single quotes: "'/a/b'".
+std::string shellQuoted(const fs::path& path);
 // Now, to the minute, as a backup and what a restore sets aside are named:
 // "2026-12-14-0805".
 std::string nowStamp();
