@@ -1,6 +1,7 @@
 // Backs up the school's data of the program folder this program lies in,
 // checks a backup, or puts one back (see program_folder/backup.h).
 #include "core/program_folder/backup.h"
+#include "core/common/shared_folder.h"
 #include "core/program_folder/door/data_place.h"
 #include "core/program_folder/files/reach.h"
 
@@ -8,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <unistd.h>
 
 namespace {
 const char kUsage[]
@@ -33,6 +35,17 @@ void warnIfEmptiedAtStart(const program_folder::fs::path& folder)
         // The data was reached a moment ago; a link broken since leaves
         // nothing to warn of.
     }
+}
+
+// Why this account could not read `path`: whose it is, or the system's
+// words.
+std::string whyNotRead(const program_folder::fs::path& path)
+{
+    if (const auto barrier = common::barrierAt(path, common::Barrier::Read))
+        return barrier->described();
+    if (const auto barrier = common::barrierOnWayTo(path))
+        return barrier->described();
+    return "it could not be read";
 }
 
 // "1 file", "3 files".
@@ -107,6 +120,28 @@ int main(int argc, char* argv[])
                     restored.copiesAside == 1 ? "lies" : "lie", restored.data.filename().c_str(),
                     pf::sizeInWords(restored.bytesAside).c_str(),
                     (restored.aside.empty() ? restored.data : restored.aside).c_str());
+            if (!restored.notMeasured.empty())
+                std::printf("%s could not be read by this account (%s), so the room the copies "
+                            "take is told without it; it is kept as it was.\n",
+                    restored.notMeasured.c_str(), whyNotRead(restored.notMeasured).c_str());
+            if (restored.formerOwner != uid_t(-1))
+                std::printf("%s was the account %s's and is now this account's (%s): only an "
+                            "administrator gives a folder to another account. Its group keeps "
+                            "its rights on it and on every file in it.%s\n",
+                    restored.data.c_str(), common::accountName(restored.formerOwner).c_str(),
+                    common::accountName(::geteuid()).c_str(),
+                    restored.groupMayWrite
+                        ? ""
+                        : (" The group may not write in it, so the account "
+                            + common::accountName(restored.formerOwner)
+                            + " may read the school but not change it until an administrator "
+                              "gives the folder back (chown "
+                            + common::accountName(restored.formerOwner) + " "
+                            + pf::shellQuoted(restored.data)
+                            + ") or lets the group write in it (chmod g+w "
+                            + pf::shellQuoted(restored.data)
+                            + "); see \"Sharing one school between accounts\" in the README.")
+                              .c_str());
         }
         if (!is("--check"))
             warnIfEmptiedAtStart(folder);

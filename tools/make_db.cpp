@@ -55,7 +55,7 @@ int main(int argc, char* argv[])
         }
         const std::string key = app::databaseKey().toStdString();
         const pf::SchoolData data = pf::openSchoolData(
-            folder, { { pf::Work::Maker, pf::fs::absolute(folder) }, true }, key);
+            folder, { .self = { pf::Work::Maker, pf::fs::absolute(folder) }, .create = true }, key);
         pf::sayWhatWasSettled(data);
         if (pf::makeDatabase(data, key, qEnvironmentVariable("VARDELIO_ADMIN_PASSWORD"))
             == pf::Made::AlreadyThere)

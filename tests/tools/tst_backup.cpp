@@ -799,28 +799,50 @@ private Q_SLOTS:
 
     // A link in the data folder is refused before anything is written,
     // naming it and saying what to do: a backup would hold the link and not
-    // what it leads to.
+    // what it leads to. The command it gives, run as it stands, puts a copy
+    // in the link's place, and the data is then backed up.
+    void linkInTheDataFolderIsRefusedUpFront_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<bool>("isFolder");
+        QTest::addColumn<bool>("relative");
+        QTest::newRow("link to a file") << "letterhead.gif" << false << false;
+        QTest::newRow("link to a folder") << "letters" << true << false;
+        QTest::newRow("relative link to a folder") << "letters" << true << true;
+    }
     void linkInTheDataFolderIsRefusedUpFront()
     {
+        QFETCH(QString, target);
+        QFETCH(bool, isFolder);
+        QFETCH(bool, relative);
         QTemporaryDir home;
         School school(home.path());
-        const QString elsewhere = home.filePath(QStringLiteral("letterhead.gif"));
-        writeFile(elsewhere, "GIF89a a letterhead kept elsewhere");
-        const QString link = school.data(QStringLiteral("letterhead.gif"));
-        QVERIFY(QFile::link(elsewhere, link));
+        const QString elsewhere = home.filePath(target);
+        const QString file
+            = isFolder ? elsewhere + QStringLiteral("/a letter's head.gif") : elsewhere;
+        QVERIFY(QDir().mkpath(QFileInfo(file).path()));
+        writeFile(file, "GIF89a a letterhead kept elsewhere");
+        const QString link = school.data(target);
+        QVERIFY(QFile::link(
+            relative ? QDir(QFileInfo(link).path()).relativeFilePath(elsewhere) : elsewhere, link));
 
         const ToolRun run = school.run({ school.usb() });
         QCOMPARE(run.exitCode, 1);
-        for (const QString& said : { QStringLiteral("Nothing was backed up: ") + link
-                     + QStringLiteral(" is a link (to ") + elsewhere,
-                 QStringLiteral("cp -a --remove-destination '") + elsewhere + "' '" + link + "'" })
-            QVERIFY2(run.err.contains(said), qPrintable(run.described()));
+        QVERIFY2(run.err.contains(QStringLiteral("Nothing was backed up: ") + link
+                     + QStringLiteral(" is a link (to ")),
+            qPrintable(run.described()));
         QVERIFY2(!run.err.contains(QStringLiteral("Too many levels")), qPrintable(run.described()));
         QVERIFY(school.backups().isEmpty());
+        const QRegularExpressionMatch advice
+            = QRegularExpression(QStringLiteral("in its place \\((.*)\\), or move it out"))
+                  .match(run.err);
+        QVERIFY2(advice.hasMatch(), qPrintable(run.described()));
 
         // Put in its place as the message says, it is backed up.
-        QVERIFY(QFile::remove(link));
-        QVERIFY(QFile::copy(elsewhere, link));
+        const ToolRun done = testing::runTool(QStringLiteral("sh"),
+            { QStringLiteral("-c"), advice.captured(1) }, QProcessEnvironment::systemEnvironment());
+        QVERIFY2(done.exitCode == 0, qPrintable(advice.captured(1) + done.described()));
+        QVERIFY(!QFileInfo(link).isSymLink());
         QCOMPARE(school.run({ school.usb() }).exitCode, 0);
         QCOMPARE(school.backups().size(), 1);
     }
@@ -951,7 +973,7 @@ private Q_SLOTS:
     void restoreIntoAMountPointIsToldPlainly()
     {
         if (!testing::canMakeMountPoints())
-            QSKIP("This machine lets no test make a mount point (unshare --mount).");
+            SKIP_OR_FAIL_IN_CI("This machine lets no test make a mount point (unshare --mount).");
         QTemporaryDir home;
         School school(home.path());
         QVERIFY(school.run({ school.usb() }).exitCode == 0);

@@ -16,6 +16,7 @@
 #include "gui/app/instance_lock.h"
 #include "gui/ui/message.h"
 #include "support/needs_root.h"
+#include "support/outsider.h"
 #include "support/program_builds.h"
 #include "support/step_log.h"
 #include "support/tool_runs.h"
@@ -329,8 +330,8 @@ private Q_SLOTS:
         const bool root = ::geteuid() == 0;
         if (situation == QLatin1String("another user") && !root)
             SKIP_OR_FAIL_IN_CI("Only root can give a folder to another user.");
-        if (situation == QLatin1String("read-only") && root)
-            QSKIP("Root may write any folder.");
+        // Root may write any folder: the refusal is then the outsider's.
+        const bool asOutsider = situation == QLatin1String("read-only") && root;
         QTemporaryDir home;
         QString folder = home.filePath(QStringLiteral("vardelio"));
         Build build(home.filePath(QStringLiteral("build")));
@@ -369,7 +370,21 @@ private Q_SLOTS:
         const QMap<QString, QByteArray> newFiles
             = filesUnder(under(folder, QStringLiteral("data_folder")));
 
-        const ToolRun run = update(build.path(), folder, toolEnvironment(home.path()));
+        ToolRun run;
+        if (asOutsider) {
+            const QString tool = testing::toolInReach(
+                QStringLiteral("vardelio-update-folder"), home.filePath(QStringLiteral("tools")));
+            QVERIFY(!tool.isEmpty());
+            const ToolRun given = testing::runTool(QStringLiteral("chown"),
+                { QStringLiteral("-R"), QStringLiteral("%1:%1").arg(testing::kOutsider),
+                    home.path() },
+                QProcessEnvironment::systemEnvironment());
+            QVERIFY2(given.exitCode == 0, qPrintable(given.described()));
+            run = testing::runAsOutsider(
+                tool, { build.path(), folder }, toolEnvironment(home.path()));
+        } else {
+            run = update(build.path(), folder, toolEnvironment(home.path()));
+        }
         QFile::setPermissions(
             folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         QVERIFY2(run.exitCode == 1, qPrintable(run.described()));
@@ -1157,7 +1172,7 @@ private Q_SLOTS:
     void moveIntoAMountPointIsToldPlainly()
     {
         if (!testing::canMakeMountPoints())
-            QSKIP("This machine lets no test make a mount point (unshare --mount).");
+            SKIP_OR_FAIL_IN_CI("This machine lets no test make a mount point (unshare --mount).");
         QTemporaryDir home;
         const QString folder = home.filePath(QStringLiteral("vardelio"));
         Build build(home.filePath(QStringLiteral("build")));

@@ -86,9 +86,9 @@ int actAsTheProgram(int argc, char** argv)
             std::fputs("The program is open from this program folder already.\n", stderr);
             return 2;
         }
-        const pf::SchoolData data
-            = pf::openSchoolData(folder, { { pf::Work::Program, folder }, false, false, false },
-                app::databaseKey().toStdString());
+        const pf::SchoolData data = pf::openSchoolData(folder,
+            { .self = { pf::Work::Program, folder }, .waitForTools = false },
+            app::databaseKey().toStdString());
         db::Database database;
         database.open(QString::fromStdString((data.place.folder / pf::kDatabaseName).string()),
             app::databaseKey());
@@ -314,6 +314,50 @@ QStringList notShared(const QString& folder)
         const QStringList unshared = notShared(folder);                                            \
         QVERIFY2(unshared.isEmpty(), qPrintable(unshared.join(QLatin1Char('\n'))));                \
     } while (false)
+
+// The group and mode of everything in `folder` (itself included), by its
+// path under it.
+QMap<QString, testing::Ownership> rightsUnder(const QString& folder)
+{
+    QMap<QString, testing::Ownership> found;
+    if (const auto top = testing::ownershipOf(folder))
+        found.insert(QStringLiteral("."), *top);
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+        QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (const auto got = testing::ownershipOf(path))
+            found.insert(QDir(folder).relativeFilePath(path), *got);
+    }
+    return found;
+}
+
+// What in `after` is less open to the school's group than the same file or
+// folder in `before`, or is not the group's; named.
+QStringList narrowerForTheGroup(
+    const QMap<QString, testing::Ownership>& before, const QMap<QString, testing::Ownership>& after)
+{
+    QStringList found;
+    for (auto it = before.begin(); it != before.end(); ++it) {
+        if (!after.contains(it.key()))
+            continue;
+        const testing::Ownership& now = after[it.key()];
+        if (now.group != kSchoolGroup || (now.mode & it->mode & 0070) != (it->mode & 0070))
+            found << it.key() + QStringLiteral(": ") + testing::described(*it)
+                    + QStringLiteral(" before, ") + testing::described(now)
+                    + QStringLiteral(" now");
+    }
+    return found;
+}
+
+// A command of the computer's administrator, run by sh with `arguments` as
+// $1, $2, ….
+ToolRun administratorRuns(const QString& script, const QStringList& arguments)
+{
+    return testing::runTool(QStringLiteral("sh"),
+        QStringList { QStringLiteral("-c"), script, QStringLiteral("sh") } + arguments,
+        QProcessEnvironment::systemEnvironment());
+}
 
 // The students' numbers in the database at `path`.
 QStringList students(const QString& path)
@@ -877,6 +921,219 @@ private Q_SLOTS:
                 && !refused.err.contains(QStringLiteral("not a whole backup")),
             qPrintable(refused.described()));
         QCOMPARE(filesUnder(computer.schoolData()), before);
+    }
+
+    // The shared data folder has lost the group's write (its files are still
+    // the group's to read and write, its owner alone writes in it): a backup
+    // either account makes is the group's to read, and a restore by either
+    // leaves every file and folder as open to the group as the one it
+    // replaces, and the group's; where the folder changed hands, the
+    // restore says whose it was and what to ask.
+    void restoreKeepsTheGroupsRightsWithoutItsWrite_data()
+    {
+        QTest::addColumn<QString>("restorer");
+        QTest::newRow("the owner restores") << "first";
+        QTest::newRow("another account of the group restores") << "second";
+    }
+    void restoreKeepsTheGroupsRightsWithoutItsWrite()
+    {
+        QFETCH(QString, restorer);
+        Computer computer(Computer::TestsList);
+        computer.shareAsTheReadmeSays();
+        QVERIFY(!QTest::currentTestFailed());
+        const Account& first = computer.first;
+        const Account& doing = restorer == QLatin1String("first") ? first : computer.second;
+        const Account& other = restorer == QLatin1String("first") ? computer.second : first;
+        RUN_AS(first, "chmod", { QStringLiteral("g-w"), computer.schoolData() });
+        const QString stick = computer.sharedStick();
+        QVERIFY(!stick.isEmpty());
+        const ToolRun backedUp = doing.run(doing.backupTool(), { stick });
+        QVERIFY2(backedUp.exitCode == 0, qPrintable(backedUp.described()));
+        QCOMPARE(computer.backups(stick).size(), 1);
+        const QString backup = computer.backups(stick).first();
+        const ToolRun checked
+            = other.run(other.backupTool(), { QStringLiteral("--check"), backup });
+        QVERIFY2(checked.exitCode == 0 && checked.out.contains(QStringLiteral("is a whole backup")),
+            qPrintable(checked.described()));
+        const QMap<QString, QByteArray> backedUpData = filesUnder(computer.schoolData());
+        PROGRAM_WRITES(first);
+        const QMap<QString, testing::Ownership> before = rightsUnder(computer.schoolData());
+        QVERIFY(before.size() >= 3);
+
+        const ToolRun restored
+            = doing.run(doing.backupTool(), { QStringLiteral("--restore"), backup });
+
+        QVERIFY2(restored.exitCode == 0, qPrintable(restored.described()));
+        QCOMPARE(filesUnder(computer.schoolData()), backedUpData);
+        const QStringList narrower
+            = narrowerForTheGroup(before, rightsUnder(computer.schoolData()));
+        QVERIFY2(narrower.isEmpty(), qPrintable(narrower.join(QLatin1Char('\n'))));
+        // The other account reads the school as before: it backs it up.
+        const ToolRun again = other.run(other.backupTool(), { stick });
+        QVERIFY2(again.exitCode == 0, qPrintable(again.described()));
+        if (&doing == &first) {
+            PROGRAM_WRITES(first);
+        } else {
+            QVERIFY2(restored.out.contains(QStringLiteral("was the account fatima's"))
+                    && restored.out.contains(QStringLiteral("chown fatima"))
+                    && restored.out.contains(kSharingSection),
+                qPrintable(restored.described()));
+        }
+    }
+
+    // An account of the school's group facing a folder the group may not
+    // write is told whose the folder is, whom to ask and where the README
+    // says how a school is shared: the program (its data folder), the
+    // refresh moving the account's own template into it (which stays in the
+    // program folder), the restore (the folder the data folder lies in).
+    void folderTheGroupMayNotWriteNamesItsOwner_data()
+    {
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<QString>("owner");
+        QTest::newRow("program") << "program"
+                                 << "fatima";
+        QTest::newRow("refresh") << "refresh"
+                                 << "account fatima";
+        QTest::newRow("restore") << "restore"
+                                 << "account root";
+    }
+    void folderTheGroupMayNotWriteNamesItsOwner()
+    {
+        QFETCH(QString, step);
+        QFETCH(QString, owner);
+        Computer computer(Computer::TestsList);
+        computer.shareAsTheReadmeSays();
+        QVERIFY(!QTest::currentTestFailed());
+        const Account& second = computer.second;
+        const ToolRun backedUp = second.run(second.backupTool(), { second.usb() });
+        QVERIFY2(backedUp.exitCode == 0, qPrintable(backedUp.described()));
+        // A change since, which the restore would take back.
+        PROGRAM_WRITES(computer.first);
+        testing::ProgramBuild build(computer.buildFolder());
+        const QString own = QDir(second.programFolder()).filePath(QStringLiteral("taareef.dotx"));
+        const QByteArray certificate = testing::schoolsCertificate();
+        QVERIFY(!certificate.isEmpty());
+        testing::writeFile(own, certificate);
+        const ToolRun given = asAdministrator(
+            QStringLiteral("chown"), { QStringLiteral("%1:%1").arg(second.uid), own });
+        QVERIFY2(given.exitCode == 0, qPrintable(given.described()));
+        if (step == QLatin1String("restore")) {
+            const ToolRun closed = administratorRuns(
+                QStringLiteral("chmod g-w \"$1\""), { computer.sharedFolder() });
+            QVERIFY2(closed.exitCode == 0, qPrintable(closed.described()));
+        } else {
+            RUN_AS(computer.first, "chmod", { QStringLiteral("g-w"), computer.schoolData() });
+        }
+        const QMap<QString, QByteArray> before = filesUnder(computer.schoolData());
+
+        ToolRun told;
+        if (step == QLatin1String("program")) {
+            Program program(second);
+            QVERIFY(program.refused());
+            told.exitCode = 1;
+            told.err = program.said();
+        } else if (step == QLatin1String("refresh")) {
+            told = second.run(programs->refresh(), { build.path(), second.programFolder() });
+        } else {
+            told = second.run(second.backupTool(),
+                { QStringLiteral("--restore"), computer.backups(second).value(0) });
+        }
+
+        const QString said = told.out + told.err;
+        QVERIFY2(said.contains(owner) && said.contains(kSharingSection)
+                && !said.contains(QStringLiteral("Permission denied"))
+                && !said.contains(QStringLiteral("اسمح بالكتابة في المجلد")),
+            qPrintable(told.described()));
+        if (step == QLatin1String("refresh")) {
+            QVERIFY2(told.exitCode == 0, qPrintable(told.described()));
+            QCOMPARE(testing::bytesOf(own), certificate);
+        } else {
+            QVERIFY2(told.exitCode != 0, qPrintable(told.described()));
+        }
+        if (step == QLatin1String("restore"))
+            QVERIFY2(
+                said.contains(QStringLiteral("Nothing was changed")), qPrintable(told.described()));
+        QCOMPARE(filesUnder(computer.schoolData()), before);
+    }
+
+    // A folder in the data folder that the account may not read may hold
+    // another school: the program and the tools refuse the data folder and
+    // say which folder and whose it is, rather than pass it over as empty.
+    void folderItMayNotReadInTheDataIsRefused_data()
+    {
+        QTest::addColumn<QString>("tool");
+        QTest::newRow("program") << "program";
+        QTest::newRow("database maker") << "maker";
+        QTest::newRow("backup") << "backup";
+        QTest::newRow("refresh") << "refresh";
+    }
+    void folderItMayNotReadInTheDataIsRefused()
+    {
+        QFETCH(QString, tool);
+        Computer computer(Computer::TestsList);
+        computer.shareAsTheReadmeSays();
+        QVERIFY(!QTest::currentTestFailed());
+        const Account& second = computer.second;
+        testing::ProgramBuild build(computer.buildFolder());
+        // Another school, which only the administrator may read.
+        const QString hidden = QDir(computer.schoolData()).filePath(QStringLiteral("other"));
+        const ToolRun made = administratorRuns(
+            QStringLiteral("mkdir -m 700 \"$1\" && touch \"$1/vardelio.db\""), { hidden });
+        QVERIFY2(made.exitCode == 0, qPrintable(made.described()));
+        const QMap<QString, QByteArray> before = filesUnder(computer.schoolData());
+
+        ToolRun refused;
+        if (tool == QLatin1String("program")) {
+            Program program(second);
+            QVERIFY(program.refused());
+            refused.exitCode = 1;
+            refused.err = program.said();
+        } else if (tool == QLatin1String("maker")) {
+            refused = second.run(programs->maker(), { second.programFolder() });
+        } else if (tool == QLatin1String("backup")) {
+            refused = second.run(second.backupTool(), { second.usb() });
+        } else {
+            refused = second.run(programs->refresh(), { build.path(), second.programFolder() });
+        }
+
+        const QString said = refused.out + refused.err;
+        QVERIFY2(refused.exitCode != 0 && said.contains(hidden)
+                && said.contains(QStringLiteral("root"))
+                && !said.contains(QStringLiteral("Permission denied")),
+            qPrintable(refused.described()));
+        QCOMPARE(filesUnder(computer.schoolData()), before);
+    }
+
+    // An account's restore over its data folder holding a folder it may not
+    // read (another account's) sets the data aside whole and puts the backup
+    // back: it succeeds, says so, and tells that the copy set aside holds a
+    // folder it could not read, and whose.
+    void restoreOverAFolderItMayNotReadSucceeds()
+    {
+        Computer computer(Computer::TestsList);
+        const Account& first = computer.first;
+        computer.firstRun(first);
+        QVERIFY(!QTest::currentTestFailed());
+        const ToolRun backedUp = first.run(first.backupTool(), { first.usb() });
+        QVERIFY2(backedUp.exitCode == 0, qPrintable(backedUp.described()));
+        const QMap<QString, QByteArray> backedUpData = filesUnder(first.dataFolder());
+        const QString hidden = QDir(first.dataFolder()).filePath(QStringLiteral("hidden"));
+        const ToolRun made = administratorRuns(QStringLiteral("mkdir -m 700 \"$1\""), { hidden });
+        QVERIFY2(made.exitCode == 0, qPrintable(made.described()));
+
+        const ToolRun restored = first.run(
+            first.backupTool(), { QStringLiteral("--restore"), computer.backups(first).value(0) });
+
+        QVERIFY2(restored.exitCode == 0 && restored.out.contains(QStringLiteral("Put back"))
+                && restored.out.contains(QStringLiteral("could not be read by this account"))
+                && restored.out.contains(QStringLiteral("belongs to the account root")),
+            qPrintable(restored.described()));
+        QCOMPARE(filesUnder(first.dataFolder()), backedUpData);
+        const QStringList aside = QDir(first.programFolder())
+                                      .entryList({ QStringLiteral("data_folder.before-restore-*") },
+                                          QDir::Dirs | QDir::Hidden);
+        QCOMPARE(aside.size(), 1);
+        QVERIFY(QFileInfo(QDir(first.programFolder()).filePath(aside.first() + "/hidden")).isDir());
     }
 
     // The school's own template the refresh moves into the shared data

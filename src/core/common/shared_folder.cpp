@@ -168,6 +168,30 @@ std::string Barrier::described() const
     return text + ", and no other account may " + verb + " it";
 }
 
+std::string Barrier::remedy() const
+{
+    const char* verb = right == Enter ? "enter" : (right == Read ? "read" : "write in");
+    const char* letter = right == Enter ? "x" : (right == Read ? "r" : "w");
+    std::string quoted = "'";
+    for (const char c : at.string())
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    quoted += "'";
+    std::string text;
+    if (ownersOwn())
+        text = std::string("Give this account the right back (chmod u+") + letter + " " + quoted
+            + ")";
+    else if (groupMay && joinedSinceLogin)
+        text = "Log out and in again";
+    else if (groupMay)
+        text = "Ask an administrator to put this account in the group " + groupName(group)
+            + " (it counts from the account's next login)";
+    else
+        text = "Ask the account " + accountName(owner) + ", its owner, or an administrator to let "
+            + "the group " + groupName(group) + " " + verb + " it (chmod g+" + letter + " " + quoted
+            + ")";
+    return text + "; see \"Sharing one school between accounts\" in the README.";
+}
+
 std::optional<Barrier> barrierOnWayTo(const std::filesystem::path& path)
 {
     const std::filesystem::path whole = std::filesystem::absolute(path).lexically_normal();

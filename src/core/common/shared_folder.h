@@ -73,6 +73,10 @@ struct Barrier
     bool joinedSinceLogin = false;
 
     bool ownersOwn() const;
+    // What lets this account through, in the tools' words: the account to
+    // ask (the owner), logging in again, or the right to give back to
+    // itself; then the README's section on sharing a school.
+    std::string remedy() const;
     // In the tools' words: "the folder /srv/vardelio belongs to the account
     // root and the group school, whose members may enter it, and this
     // account (ahmad) is not in that group".

@@ -106,6 +106,18 @@ std::optional<fs::path> backupHolding(const fs::path& place)
     return std::nullopt;
 }
 
+// Whether the group of the data folder `data` reads the school: it may enter
+// the folder and read it, and read its database. Such a school's backups
+// are the group's to read, though the group may no longer write the folder.
+bool groupReadsTheSchool(const fs::path& data)
+{
+    struct stat folder, database;
+    return ::stat(data.c_str(), &folder) == 0
+        && (folder.st_mode & (S_IRGRP | S_IXGRP)) == (S_IRGRP | S_IXGRP)
+        && ::stat((data / kDatabaseName).c_str(), &database) == 0
+        && database.st_gid == folder.st_gid && (database.st_mode & S_IRGRP) != 0;
+}
+
 // Whether the process that a leftover backup's name gives still runs here.
 bool processRuns(const std::string& name)
 {
@@ -246,11 +258,18 @@ std::string notMatching(const fs::path& data, const std::string& file)
     return (data / file).string() + " does not match its checksum: it changed or was damaged";
 }
 
-// checkBackup, which gives the backup's checksums in `listed`. With
-// `readFiles` false, no file is read: each file listed must be there, and
-// no other, but its checksum is not taken.
+// How much of a backup's files a check reads: each file whole, for its
+// checksum; or none, each file listed being there and no other (a restore
+// takes the checksums while it copies the files).
+enum class Reading
+{
+    Checksums,
+    NamesOnly,
+};
+
+// checkBackup, which gives the backup's checksums in `listed`.
 std::optional<std::string> checkBackup(
-    const fs::path& backup, Checksums& listed, bool readFiles = true)
+    const fs::path& backup, Checksums& listed, Reading reading = Reading::Checksums)
 {
     checkReadable(backup);
     const fs::path data = backup / "data_folder";
@@ -280,7 +299,7 @@ std::optional<std::string> checkBackup(
             return (data / file).string() + " is missing";
         if (auto barrier = common::barrierAt(data / file, common::Barrier::Read))
             mayNotRead(backup, *barrier);
-        if (readFiles && sha256Of(data / file) != sum)
+        if (reading == Reading::Checksums && sha256Of(data / file) != sum)
             return notMatching(data, file);
     }
     return std::nullopt;
@@ -370,13 +389,19 @@ fs::path makeBackup(const fs::path& folder, const fs::path& destination)
         throw StepFailed(
             "Nothing was backed up: " + data.string() + " holds no database of the school.");
     if (const auto odd = notFileOrFolder(data)) {
+        // The link itself goes first: cp would otherwise write through it,
+        // into the folder it leads to. A relative link leads from its folder.
+        const auto copyInPlace = [&] {
+            const fs::path target = fs::read_symlink(*odd);
+            return "rm " + shellQuoted(*odd) + " && cp -a "
+                + shellQuoted((odd->parent_path() / target).lexically_normal()) + " "
+                + shellQuoted(*odd);
+        };
         const std::string what = isLink(*odd)
             ? " is a link (to " + fs::read_symlink(*odd).string()
                 + "): a backup would hold the link and not what it leads to. Put a copy of what "
-                  "it leads to in its place (cp -a --remove-destination '"
-                + fs::read_symlink(*odd).string() + "' '" + odd->string()
-                + "'), or move it out "
-                  "of the data folder,"
+                  "it leads to in its place ("
+                + copyInPlace() + "), or move it out of the data folder,"
             : " is neither a file nor a folder. Move it out of the data folder,";
         throw StepFailed("Nothing was backed up: " + odd->string() + what + " then back up again.");
     }
@@ -401,7 +426,7 @@ fs::path makeBackup(const fs::path& folder, const fs::path& destination)
     // that works on the data checks and puts back the others' backups.
     // Whatever is made in it takes the group (setgid).
     const common::FolderSharing sharing = common::sharingOf(data);
-    const bool forTheGroup = sharing.shared
+    const bool forTheGroup = (sharing.shared || groupReadsTheSchool(data))
         && ::chown(unfinished.c_str(), uid_t(-1), sharing.group) == 0
         && ::chmod(unfinished.c_str(), 02750) == 0;
     fs::path backup;
@@ -472,7 +497,7 @@ Restored restoreBackup(const fs::path& backup, const fs::path& folder)
     Checksums listed;
     std::optional<std::string> problem;
     try {
-        problem = checkBackup(backup, listed, false);
+        problem = checkBackup(backup, listed, Reading::NamesOnly);
     } catch (const StepFailed& failure) {
         throw StepFailed("Nothing was changed: " + std::string(failure.what()));
     }
@@ -500,21 +525,23 @@ Restored restoreBackup(const fs::path& backup, const fs::path& folder)
               "stick) and put it back from there.");
     }
     if (place.exists()) {
-        if (isMountPoint(data))
-            throw StepFailed("Nothing was changed: the school's data folder " + data.string()
-                + " is a mount point (a disk of its own), which cannot be set aside in one step "
-                  "for the backup to take its place. Keep the data in a folder on that disk "
-                  "instead (close the program, make a folder such as '"
-                + (data / "school").string() + "', move the data into it, make "
-                + place.named.string() + " a link to it) and put the backup back then.");
+        refuseMountPoint(place, "Nothing was changed", "put the backup back then");
         if (holdsTheBackup(backup, data, listed, restored.unreadable)) {
             restored.unchanged = true;
             return restored;
         }
     }
-    if (::access(data.parent_path().c_str(), W_OK | X_OK) != 0)
-        throw StepFailed("Nothing was changed: " + failureAt(data.parent_path(), errno)
-            + ". Putting a backup back makes its copy beside the data folder, in that folder.");
+    if (::access(data.parent_path().c_str(), W_OK | X_OK) != 0) {
+        const int error = errno;
+        const std::string why
+            = ". Putting a backup back makes its copy beside the data folder, in that folder";
+        if (const auto barrier = common::barrierAt(data.parent_path(), common::Barrier::Write))
+            throw StepFailed("Nothing was changed: this account (" + GuardHolder::thisAccount()
+                + ") may not write in the folder the school's data lies in: " + barrier->described()
+                + why + ". " + barrier->remedy());
+        throw StepFailed(
+            "Nothing was changed: " + failureAt(data.parent_path(), error) + why + ".");
+    }
     // Putting a backup back renames its copy and the data folder beside it: on
     // a disk whose driver loses what a renamed folder holds, both would come
     // out empty. A probe of its own is renamed there first.
@@ -530,11 +557,15 @@ Restored restoreBackup(const fs::path& backup, const fs::path& folder)
     struct stat ofReplaced;
     if (::stat(replaced.c_str(), &ofReplaced) != 0)
         throw StepFailed("Nothing was changed: " + failureAt(replaced, errno) + ".");
+    // Each file and folder is moreover left as open to the group as the one
+    // it replaces: a folder whose group may read but no longer write still
+    // holds files the group writes.
     const common::FolderSharing sharing = common::sharingOf(replaced);
+    const fs::path copying = place.restoring();
     const Permissions permissions = place.exists()
         ? Permissions::sharedAs(sharing, ofReplaced.st_uid, ofReplaced.st_mode & 07777)
+              .replacing(data, copying)
         : Permissions::sharedAs(sharing, uid_t(-1), sharing.folderMode());
-    const fs::path copying = place.restoring();
     const fs::path copied = place.restored();
     // The copy is guarded from the moment it is made, while it is filled,
     // compared and put in place: whoever finds it waits for this run. Its
@@ -570,9 +601,24 @@ Restored restoreBackup(const fs::path& backup, const fs::path& folder)
     // The record of what was set aside has served: the restore is finished.
     removeTree(place.restoreRecord());
     syncFolder(data.parent_path());
+    // Only an administrator gives a folder to another account: the data
+    // folder of another account's is now this one's.
+    struct stat ofRestored;
+    if (place.exists() && ::stat(data.c_str(), &ofRestored) == 0
+        && ofRestored.st_uid != ofReplaced.st_uid) {
+        restored.formerOwner = ofReplaced.st_uid;
+        restored.groupMayWrite = (ofRestored.st_mode & S_IWGRP) != 0;
+    }
+    // The restore is done: a copy set aside that holds a folder this account
+    // may not read (another account's) is counted without it, and told.
     for (const fs::path& copy : place.setAsideByRestores()) {
         ++restored.copiesAside;
-        restored.bytesAside += bytesUnder(copy);
+        try {
+            restored.bytesAside += bytesUnder(copy);
+        } catch (const StepFailed& failure) {
+            if (restored.notMeasured.empty())
+                restored.notMeasured = failure.at.empty() ? copy : failure.at;
+        }
     }
     return restored;
 }

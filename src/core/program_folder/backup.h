@@ -28,7 +28,8 @@ inline constexpr const char* kChecksums = "SHA256SUMS";
 
 // Makes a backup of `folder`'s data in a new folder under `destination`;
 // returns the backup's folder. The backup of a data folder that a group
-// shares is that group's to read (mode 2750 and the data folder's group),
+// shares, or whose school its group reads (it may no longer write there),
+// is that group's to read (mode 2750 and the data folder's group),
 // so that every account that works on the data checks and puts it back;
 // any other backup is its maker's alone (mode 0700).
 fs::path makeBackup(const fs::path& folder, const fs::path& destination);
@@ -57,13 +58,22 @@ struct Restored
     // included, and the room they take.
     int copiesAside = 0;
     std::uintmax_t bytesAside = 0;
+    // The first place in those copies this account could not read, left out
+    // of `bytesAside`; empty when it read them all.
+    fs::path notMeasured;
+    // The account whose the data folder was, when it is now this account's
+    // (only an administrator gives a folder to another account); uid_t(-1)
+    // when its owner is kept. Whether its group may write in it.
+    uid_t formerOwner = uid_t(-1);
+    bool groupMayWrite = false;
 };
 
 // Puts `backup` back as `folder`'s data. The restored data folder gets the
 // owner (where this account may give it), group and mode of the data folder
 // it replaces, and everything in it the group and the modes that folder
-// gives what is made in it (shared_folder.h); with no data folder, those the
-// folder it lies in gives.
+// gives what is made in it (shared_folder.h), widened to the group's rights
+// on the file or folder it replaces, so that no file is left less open to
+// the group; with no data folder, those the folder it lies in gives.
 Restored restoreBackup(const fs::path& backup, const fs::path& folder);
 
 } // namespace program_folder

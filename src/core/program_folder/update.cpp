@@ -269,10 +269,20 @@ void FolderUpdate::updateData(const std::vector<ProgramFile>& files)
     moveOldData(*data);
     if (!data->exists()) {
         data = std::nullopt;
-        data = openSchoolData(m_folder, { { Work::Refresh, m_folder }, true }, key);
+        data = openSchoolData(
+            m_folder, { .self = { Work::Refresh, m_folder }, .create = true }, key);
         saySettled(*data);
     }
     makeDatabase(*data);
+    // An account of the group that may read the school but not write in its
+    // folder keeps its own templates where they are, told why.
+    if (const auto barrier = common::barrierAt(data->place.folder, common::Barrier::Write)) {
+        sayTemplatesKept(files,
+            "It moves there once this account (" + GuardHolder::thisAccount()
+                + ") may write in the school's data folder: " + barrier->described() + ". "
+                + barrier->remedy() + " Until then the letters take it from the program folder.");
+        return;
+    }
     moveSchoolsTemplates(files, *data);
 }
 
@@ -651,12 +661,7 @@ void FolderUpdate::moveOldData(SchoolData& data)
         throw StepFailed("Nothing was moved: " + old.string() + " and " + target.string()
             + " are one folder, or one lies inside the other. Keep the school's data in a "
               "folder of its own outside the build, and run this again.");
-    if (isMountPoint(target))
-        throw StepFailed("Nothing was moved: " + target.string()
-            + " is a mount point (a disk of its own), which the school's data cannot be put in "
-              "place of in one step. Make a folder on that disk (such as '"
-            + (target / "school").string() + "'), make " + place.named.string()
-            + " a link to it, and run this again.");
+    refuseMountPoint(place, "Nothing was moved", "run this again");
     // Held until the data has left the build: no program started from the
     // build can change it meanwhile, whichever version it is.
     GuardHolder buildHolder;

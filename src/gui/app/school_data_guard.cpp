@@ -82,13 +82,17 @@ QString whoseItIs(const common::Barrier& barrier)
         : (barrier.right == common::Barrier::Read ? QStringLiteral("حق القراءة منه")
                                                   : QStringLiteral("حق الكتابة فيه"));
     const QString me = common::isolated(QString::fromStdString(pf::GuardHolder::thisAccount()));
-    QString text
-        = QStringLiteral("%1\n%2\nيخص حساب المستخدم %3 والمجموعة %4")
-              .arg(barrier.isFolder ? QStringLiteral("فالمجلد") : QStringLiteral("فالملف"),
-                  pathText(barrier.at),
-                  common::isolated(QString::fromStdString(common::accountName(barrier.owner))),
-                  common::isolated(QString::fromStdString(common::groupName(barrier.group))));
-    if (barrier.groupMay && barrier.joinedSinceLogin)
+    const QString owner
+        = common::isolated(QString::fromStdString(common::accountName(barrier.owner)));
+    const QString group
+        = common::isolated(QString::fromStdString(common::groupName(barrier.group)));
+    QString text = QStringLiteral("%1\n%2\nيخص حساب المستخدم %3 والمجموعة %4")
+                       .arg(barrier.isFolder ? QStringLiteral("فالمجلد") : QStringLiteral("فالملف"),
+                           pathText(barrier.at), owner, group);
+    if (barrier.ownersOwn())
+        text += QStringLiteral("، وقد نزع صاحبه، وهو هذا الحساب، عن نفسه %1، فليُعِده إليه.")
+                    .arg(right);
+    else if (barrier.groupMay && barrier.joinedSinceLogin)
         text += QStringLiteral("، ولأعضائها %1، وقد أُضيف هذا الحساب (%2) إليها بعد أن سجّل "
                                "دخوله، ولا تُحسب المجموعة الجديدة إلا من الدخول التالي: سجّل "
                                "الخروج ثم ادخل من جديد.")
@@ -96,7 +100,9 @@ QString whoseItIs(const common::Barrier& barrier)
     else if (barrier.groupMay)
         text += QStringLiteral("، ولأعضائها %1، وهذا الحساب (%2) ليس عضواً فيها.").arg(right, me);
     else
-        text += QStringLiteral("، وليس لغيره %1.").arg(right);
+        text += QStringLiteral("، وليس لغيره %1. اطلب من صاحبه، حساب المستخدم %2، أو من مدير "
+                               "الجهاز أن يعطي المجموعة %3 %1.")
+                    .arg(right, owner, group);
     return text
         + QStringLiteral("\nلمشاركة بيانات مدرسة واحدة بين الحسابات يضيف مدير الجهاز الحسابات "
                          "كلها إلى مجموعة واحدة، ويُعطى لها مجلد البيانات وكل ما فيه والمجلد الذي "
@@ -182,13 +188,19 @@ QString neverDataRule(const pf::NeverData& why, const pf::fs::path& folder)
     case pf::NeverData::ProgramFiles:
         return QStringLiteral("فهو مجلد برنامج، فيه ملف من ملفات البرنامج") + at;
     case pf::NeverData::HoldsProgramFolder:
-        return QStringLiteral("فهو يحوي مجلد برنامج") + at;
+        return itself ? QStringLiteral("فهو مجلد البرنامج نفسه.")
+                      : QStringLiteral("فهو يحوي مجلد برنامج") + at;
     case pf::NeverData::HoldsSchoolData:
         return QStringLiteral("فهو يحوي مجلد بيانات مدرسة") + at;
     case pf::NeverData::TooFull:
         return QStringLiteral("ففيه أكثر من %1 ملف ومجلد، وهذا أكثر بكثير مما تحويه بيانات أي "
                               "مدرسة.")
             .arg(pf::NeverData::kMostEntries);
+    case pf::NeverData::HoldsUnreadable:
+        return QStringLiteral("فهو يحوي مجلداً لا يستطيع هذا الحساب (%1) قراءته، فلا يُعرف أفيه "
+                              "بيانات مدرسة أخرى أم لا")
+                   .arg(common::isolated(QString::fromStdString(pf::GuardHolder::thisAccount())))
+            + at;
     }
     return {};
 }
@@ -205,11 +217,16 @@ QString neverDataMessage(const pf::DataPlace& place, const pf::NeverData& why)
         : QStringLiteral("مجلد بيانات المدرسة\n%1\nمكان لا تُحفظ فيه بيانات المدرسة، ")
               .arg(pathText(place.folder));
     text += neverDataRule(why, place.folder) + QLatin1Char('\n');
-    const bool holds = why.kind == pf::NeverData::HoldsHomeFolder
-        || why.kind == pf::NeverData::HoldsCheckout || why.kind == pf::NeverData::HoldsBuild
-        || why.kind == pf::NeverData::ProgramFiles || why.kind == pf::NeverData::HoldsProgramFolder
-        || why.kind == pf::NeverData::HoldsSchoolData || why.kind == pf::NeverData::TooFull;
-    if (!place.linked && holds)
+    if (why.kind == pf::NeverData::HoldsUnreadable) {
+        const auto barrier = common::barrierAt(why.at, common::Barrier::Read);
+        return text
+            + QStringLiteral("لا يحوي مجلد البيانات إلا بيانات المدرسة: اطلب من صاحب ذلك المجلد، "
+                             "حساب المستخدم %1، أن ينقله إلى خارجه (انظر «Sharing one school "
+                             "between accounts» في ملف README)")
+                  .arg(common::isolated(QString::fromStdString(
+                      barrier ? common::accountName(barrier->owner) : std::string("root"))));
+    }
+    if (!place.linked && why.holdsSomething())
         return text
             + QStringLiteral("لا يحوي مجلد البيانات إلا بيانات المدرسة: انقل ما ليس منها إلى "
                              "خارجه");
@@ -276,10 +293,6 @@ QString dataProblemMessage(const pf::DataProblem& problem)
         return QStringLiteral("تعذر إنشاء ملف القفل في مجلد بيانات المدرسة:\n%1\nتأكد من أن "
                               "المستخدم يملك حق الكتابة فيه.")
             .arg(pathText(problem.other.empty() ? problem.folder : problem.other));
-    case pf::DataProblem::HoldsProgramFolder:
-        return QStringLiteral("مجلد بيانات المدرسة\n%1\nيحوي مجلد البرنامج نفسه:\n%2\nيجب أن "
-                              "يكون لبيانات المدرسة مجلد خاص بها لا يحوي غيرها.")
-            .arg(pathText(problem.folder), pathText(problem.other));
     case pf::DataProblem::NeverData:
         if (const auto* refused = dynamic_cast<const pf::NeverDataProblem*>(&problem))
             return neverDataMessage(refused->place, refused->why) + kOpenAgain;
@@ -332,7 +345,8 @@ std::optional<pf::SchoolData> guardSchoolData(const QString& programFolder)
     const pf::fs::path folder = QDir(programFolder).absolutePath().toStdString();
     try {
         pf::SchoolData data = pf::openSchoolData(folder,
-            { { pf::Work::Program, folder }, false, false, false }, databaseKey().toStdString());
+            { .self = { pf::Work::Program, folder }, .waitForTools = false },
+            databaseKey().toStdString());
         if (const QString said = settledMessage(data); !said.isEmpty())
             ui::msg(said, ui::MsgStyle::Ok);
         return data;

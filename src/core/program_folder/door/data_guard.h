@@ -112,7 +112,6 @@ public:
         Busy, // another program or tool holds the guard
         NoLocks, // the disk cannot lock files
         CannotLock, // the lock file cannot be made, or used (`barrier` says whose it is)
-        HoldsProgramFolder, // the data folder holds the program folder
         NeverData, // the data folder is a place that can never hold the school's data
         RestoreCutOff, // a restore cut off left the data set aside (`restore` says where)
         Gone, // the folder went away while its guard was being taken

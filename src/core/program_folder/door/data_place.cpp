@@ -2,6 +2,7 @@
 
 #include "core/program_folder/door/data_guard.h"
 #include "core/program_folder/door/database_files.h"
+#include "core/program_folder/door/locks.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -113,7 +114,7 @@ DataPlace locateData(const fs::path& programFolder)
     place.programFolder = fs::absolute(programFolder).lexically_normal();
     if (place.programFolder.filename().empty())
         place.programFolder = place.programFolder.parent_path();
-    place.named = place.programFolder / "data_folder";
+    place.named = place.programFolder / kDataFolderName;
     place.linked = isLink(place.named);
     std::error_code error;
     if (place.linked) {
@@ -171,9 +172,9 @@ const char* const kSystemTrees[] = { "/bin", "/boot", "/dev", "/etc", "/lib", "/
 // What only a program folder holds: the program, its tools, the list of its
 // own files, its lock, its data folder.
 const char* const kProgramFolderMarks[] = { "sinbraq", "vardelio-backup", "vardelio-makedb",
-    ".program_templates.sha256", "program_files.txt", "vardelio.lock", "data_folder" };
+    ".program_templates.sha256", "program_files.txt", kProgramLockFile, kDataFolderName };
 // What only a school's data folder holds: its database, its guard.
-const char* const kSchoolDataMarks[] = { "vardelio.db", ".vardelio-data.lock" };
+const char* const kSchoolDataMarks[] = { kDatabaseName, kGuardFile };
 // The folders the computer empties when it starts (/dev/shm lies in /dev,
 // which is refused).
 const char* const kEmptiedAtStart[] = { "/tmp", "/run" };
@@ -282,9 +283,11 @@ bool readFolder(
 
 // What lies in `folder` that is no part of a school's data, looked for
 // level by level (the nearest first), links never followed, stopping at the
-// first find. A folder that cannot be read is passed over: whoever works
-// there is told of it in its own words.
-std::optional<NeverData> foreignContent(const fs::path& folder)
+// first find. A folder in it that this account may not read may hold
+// another school: refused unless `unreadable` passes it over. The data
+// folder's own guard file is not counted against the bound: a folder at the
+// bound is the same folder once the program has opened it.
+std::optional<NeverData> foreignContent(const fs::path& folder, Unreadable unreadable)
 {
     std::deque<fs::path> waiting { folder };
     long entries = 0;
@@ -293,9 +296,16 @@ std::optional<NeverData> foreignContent(const fs::path& folder)
         waiting.pop_front();
         std::set<std::string> names;
         std::vector<std::string> folders;
-        if (!readFolder(at, names, folders))
+        if (!readFolder(at, names, folders)) {
+            // A disk's own lost+found, where data_folder is a link to the top
+            // of a disk, is the system's and never holds a school.
+            const bool systemsOwn = at.parent_path() == folder && at.filename() == "lost+found";
+            if (unreadable == Unreadable::Refused && at != folder && !systemsOwn
+                && common::barrierAt(at, common::Barrier::Read))
+                return NeverData { NeverData::HoldsUnreadable, at };
             continue;
-        entries += long(names.size());
+        }
+        entries += long(names.size()) - (at == folder && names.contains(kGuardFile) ? 1 : 0);
         if (at == folder) {
             for (const char* mark : kProgramFolderMarks) {
                 if (names.contains(mark))
@@ -349,14 +359,40 @@ std::string NeverData::described(const fs::path& folder) const
     case ProgramFiles:
         return "holds " + at.string() + ", which belongs to a program folder";
     case HoldsProgramFolder:
-        return "holds the program folder " + at.string();
+        return itself ? "is the program folder " + at.string() + " itself"
+                      : "holds the program folder " + at.string();
     case HoldsSchoolData:
         return "holds " + at.string() + ", the data folder of a school";
     case TooFull:
         return "holds more than " + std::to_string(kMostEntries)
             + " files and folders, far more than any school's data";
+    case HoldsUnreadable: {
+        std::string text = "holds the folder " + at.string() + ", which this account ("
+            + GuardHolder::thisAccount()
+            + ") may not read, so whether it holds another school's data cannot be told";
+        if (const auto barrier = common::barrierAt(at, common::Barrier::Read))
+            text += " (" + barrier->described() + ")";
+        return text;
+    }
     }
     return {};
+}
+
+bool NeverData::holdsSomething() const
+{
+    switch (kind) {
+    case HoldsHomeFolder:
+    case HoldsCheckout:
+    case HoldsBuild:
+    case ProgramFiles:
+    case HoldsProgramFolder:
+    case HoldsSchoolData:
+    case TooFull:
+    case HoldsUnreadable:
+        return true;
+    default:
+        return false;
+    }
 }
 
 std::optional<fs::path> NeverData::programsDataFolder(const DataPlace& place) const
@@ -364,9 +400,9 @@ std::optional<fs::path> NeverData::programsDataFolder(const DataPlace& place) co
     const fs::path program = kind == ProgramFiles ? place.folder
         : kind == HoldsProgramFolder              ? at
                                                   : fs::path();
-    if (program.empty() || program == place.programFolder || !isFolder(program / "data_folder"))
+    if (program.empty() || program == place.programFolder || !isFolder(program / kDataFolderName))
         return std::nullopt;
-    return program / "data_folder";
+    return program / kDataFolderName;
 }
 
 std::string NeverData::refusal(const DataPlace& place) const
@@ -379,12 +415,18 @@ std::string NeverData::refusal(const DataPlace& place) const
         text += "the school's data folder " + place.named.string()
             + (folder == place.named ? std::string() : " (" + folder.string() + ")") + " ";
     text += described(folder) + ". ";
-    const bool holds = kind == HoldsHomeFolder || kind == HoldsCheckout || kind == HoldsBuild
-        || kind == ProgramFiles || kind == HoldsProgramFolder || kind == HoldsSchoolData
-        || kind == TooFull;
     const std::string ownFolder = "The school's data needs a folder of its own, which holds "
                                   "nothing but the school's data";
-    if (!place.linked && holds)
+    if (kind == HoldsUnreadable) {
+        const auto barrier = common::barrierAt(at, common::Barrier::Read);
+        return text + "A data folder holds the school's data alone: have " + at.string()
+            + " moved out of it by its owner, "
+            + (barrier ? "the account " + common::accountName(barrier->owner)
+                       : std::string("or an administrator"))
+            + ", then run this again (see \"Sharing one school between accounts\" in the "
+              "README).";
+    }
+    if (!place.linked && holdsSomething())
         return text + "A data folder holds the school's data alone: move "
             + (kind == TooFull ? std::string("what is not the school's") : at.string())
             + " out of it, then run this again.";
@@ -413,9 +455,15 @@ std::string NeverData::refusal(const DataPlace& place) const
     return text + ". Then run this again.";
 }
 
-std::optional<NeverData> whyNeverData(const DataPlace& place, const KnownFolders& known)
+std::optional<NeverData> whyNeverData(
+    const DataPlace& place, const KnownFolders& known, Unreadable unreadable)
 {
     const fs::path folder = place.folder;
+    // The program folder itself, or a folder it lies in: told first, as
+    // the nearest cause.
+    const Nesting program = nestingOf(place.programFolder, folder);
+    if (program == Nesting::Same || program == Nesting::FirstInsideSecond)
+        return NeverData { NeverData::HoldsProgramFolder, place.programFolder };
     for (const char* system : kSystemFolders) {
         if (nestingOf(folder, system) == Nesting::Same)
             return NeverData { NeverData::SystemFolder, system };
@@ -460,13 +508,13 @@ std::optional<NeverData> whyNeverData(const DataPlace& place, const KnownFolders
             break;
     }
     if (isFolder(folder))
-        return foreignContent(folder);
+        return foreignContent(folder, unreadable);
     return std::nullopt;
 }
 
-void refuseNeverData(const DataPlace& place, const KnownFolders& known)
+void refuseNeverData(const DataPlace& place, const KnownFolders& known, Unreadable unreadable)
 {
-    if (const auto why = whyNeverData(place, known))
+    if (const auto why = whyNeverData(place, known, unreadable))
         throw NeverDataProblem(place, *why);
 }
 
@@ -503,6 +551,19 @@ bool isMountPoint(const fs::path& folder)
     struct stat self, parent;
     return ::lstat(folder.c_str(), &self) == 0 && ::stat(folder.parent_path().c_str(), &parent) == 0
         && self.st_dev != parent.st_dev;
+}
+
+void refuseMountPoint(
+    const DataPlace& place, const std::string& nothingDone, const std::string& then)
+{
+    if (!isMountPoint(place.folder))
+        return;
+    throw StepFailed(nothingDone + ": the school's data folder " + place.folder.string()
+        + " is a mount point (a disk of its own), which cannot be set aside or have data put in "
+          "its place in one step. Keep the data in a folder on that disk instead: close the "
+          "program, make a folder such as "
+        + shellQuoted(place.folder / "school") + ", move what the disk holds of the school's "
+        + "into it, make " + place.named.string() + " a link to it, and " + then + ".");
 }
 
 } // namespace program_folder

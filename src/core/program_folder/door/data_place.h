@@ -20,6 +20,9 @@ namespace program_folder {
 // beside the data folder D while they work, ".D<mark>": a backup's copy being
 // made, that copy whole and compared, data being moved in from a build; and
 // what a restore set aside, "D<mark><date>-<time>".
+// The name of a program folder's data folder, or of the link that leads to
+// it.
+inline constexpr const char* kDataFolderName = "data_folder";
 inline constexpr const char* kRestoringMark = ".restoring";
 inline constexpr const char* kRestoredMark = ".restored";
 inline constexpr const char* kMovingMark = ".moving";
@@ -112,6 +115,7 @@ struct NeverData
         HoldsProgramFolder, // the program folder `at` lies in it
         HoldsSchoolData, // the data folder `at` of a school lies in it
         TooFull, // it holds more than kMostEntries files and folders
+        HoldsUnreadable, // it holds the folder `at`, which this account may not read
     };
     Kind kind;
     fs::path at;
@@ -119,6 +123,10 @@ struct NeverData
     // More files and folders than any school's data folder holds: the walk
     // that looks for what does not belong there stops, and refuses.
     static constexpr int kMostEntries = 50000;
+
+    // Whether the rule is about something the folder holds, which moved
+    // out of it lets the folder hold the school's data.
+    bool holdsSomething() const;
 
     // In the tools' words, following "which": "is the home folder /home/ali".
     // The folder itself is not named again where `at` is that folder.
@@ -130,7 +138,17 @@ struct NeverData
     // HoldsProgramFolder), when it has a data folder a link may lead to.
     std::optional<fs::path> programsDataFolder(const DataPlace& place) const;
 };
-std::optional<NeverData> whyNeverData(const DataPlace& place, const KnownFolders& known = {});
+// What the look for what a folder holds does with a folder in it that this
+// account may not read, which may hold another school: refuses it, or, for
+// a restore, which sets the data folder aside whole and reads nothing of
+// what it held, passes it over.
+enum class Unreadable
+{
+    Refused,
+    PassedOver,
+};
+std::optional<NeverData> whyNeverData(const DataPlace& place, const KnownFolders& known = {},
+    Unreadable unreadable = Unreadable::Refused);
 
 // The refusal of a place that can never hold the school's data, carrying
 // the rule that applied, which the program tells in its own words.
@@ -150,7 +168,8 @@ public:
 };
 
 // Throws NeverDataProblem when the place can never hold the school's data.
-void refuseNeverData(const DataPlace& place, const KnownFolders& known = {});
+void refuseNeverData(const DataPlace& place, const KnownFolders& known = {},
+    Unreadable unreadable = Unreadable::Refused);
 
 // The folder, emptied when the computer starts (/tmp, /run), that
 // the school's data lies in; nothing when it lies where it lasts.
@@ -161,5 +180,13 @@ std::optional<std::string> emptiedAtStartWarning(const DataPlace& place);
 // Whether a folder is a mount point: a disk of its own, which cannot be
 // renamed, nor another folder renamed onto it.
 bool isMountPoint(const fs::path& folder);
+
+// Throws StepFailed, starting with `nothingDone` ("Nothing was changed"),
+// when the data folder of `place` is a mount point (a disk of its own):
+// neither a restore nor a move can set it aside or put data in its place in
+// one step. The message says how to keep the data in a folder on that disk
+// and ends with `then` ("put the backup back then").
+void refuseMountPoint(
+    const DataPlace& place, const std::string& nothingDone, const std::string& then);
 
 } // namespace program_folder

@@ -302,6 +302,28 @@ std::string Settled::described(const DataPlace& place) const
     return {};
 }
 
+namespace {
+
+// The program writes in the data folder (the database's journal beside
+// it): an account that may read the school but not write there is told,
+// before the database is opened, whose the folder is and whom to ask.
+void refuseUnwritable(const DataPlace& place)
+{
+    const auto barrier = common::barrierAt(place.folder, common::Barrier::Write);
+    if (!barrier)
+        return;
+    DataProblem problem(DataProblem::CannotLock, place.folder,
+        "This account (" + GuardHolder::thisAccount() + ") may read the school's data in "
+            + place.folder.string() + " but not write in that folder, so the program could not "
+            + "save anything: " + barrier->described() + ". " + barrier->remedy(),
+        place.folder);
+    problem.holder.account = common::accountName(barrier->owner);
+    problem.barrier = barrier;
+    throw problem;
+}
+
+} // namespace
+
 SchoolData openSchoolData(
     const fs::path& programFolder, const Access& access, const std::string& key)
 {
@@ -309,15 +331,8 @@ SchoolData openSchoolData(
         SchoolData data;
         data.place = locateData(programFolder);
         const DataPlace& place = data.place;
-        const Nesting nesting = nestingOf(place.programFolder, place.folder);
-        if (nesting == Nesting::Same || nesting == Nesting::FirstInsideSecond)
-            throw DataProblem(DataProblem::HoldsProgramFolder, place.folder,
-                "Nothing was done: " + place.named.string() + " leads to " + place.folder.string()
-                    + ", which holds the program folder " + place.programFolder.string()
-                    + " itself. The school's data needs a folder of its own: make data_folder a "
-                      "link to a folder that holds nothing but the school's data.",
-                place.programFolder);
-        refuseNeverData(place);
+        refuseNeverData(place, {},
+            access.self.work == Work::Restore ? Unreadable::PassedOver : Unreadable::Refused);
         // Without a data folder, only what would take its place is settled.
         for (int round = 0; !place.exists() && round < 100; ++round) {
             if (!settleOne(data, access, key))
@@ -350,6 +365,8 @@ SchoolData openSchoolData(
             if (!data.guard || !place.exists())
                 continue;
         }
+        if (access.self.work == Work::Program && place.exists())
+            refuseUnwritable(place);
         for (int round = 0; round < 100; ++round) {
             if (!settleOne(data, access, key))
                 break;

@@ -173,6 +173,26 @@ void setTimes(int fd, const fs::path& path, const struct stat& from, const Permi
         fail(path, errno);
 }
 
+// Widens the group's rights on the open file or folder `fd` of a copy, which
+// has the copy's group already, to those the one it replaces gave that
+// group (Permissions::replacing); 0 or the error of the mode change. A
+// folder that keeps the group out keeps what is in it to its owner.
+int keepGroupRightsOf(int fd, const fs::path& path, const Permissions& permissions)
+{
+    const fs::path under = path.lexically_relative(permissions.copy);
+    if (under.empty() || *under.begin() == ".." || !(permissions.topMode & S_IXGRP))
+        return 0;
+    struct stat was, now;
+    if (::lstat((permissions.replaced / under).c_str(), &was) != 0 || ::fstat(fd, &now) != 0
+        || (was.st_mode & S_IFMT) != (now.st_mode & S_IFMT) || was.st_gid != now.st_gid)
+        return 0;
+    const mode_t kept = S_IRWXG | (S_ISDIR(now.st_mode) ? S_ISGID : 0);
+    const mode_t wanted = (now.st_mode & 07777) | (was.st_mode & kept);
+    if ((now.st_mode & 07777) == wanted)
+        return 0;
+    return ::fchmod(fd, wanted) == 0 ? 0 : errno;
+}
+
 // Gives the open file or folder `fd` of a copy, made from an original of
 // mode `original`, its owner, group and permissions. With Modes::Shared the
 // owner and the group are given first, since a change of owner takes away
@@ -194,6 +214,8 @@ void setMode(
         } else {
             error = common::shareLike(fd, permissions.sharing, folder);
         }
+        if (error == 0 && !permissions.replaced.empty())
+            error = keepGroupRightsOf(fd, path, permissions);
     } else if (::fchmod(fd, original & 07777) != 0) {
         error = errno;
     }
@@ -415,6 +437,14 @@ Permissions Permissions::sharedAs(const common::FolderSharing& sharing, uid_t ow
     permissions.sharing = sharing;
     permissions.owner = owner;
     permissions.topMode = topMode;
+    return permissions;
+}
+
+Permissions Permissions::replacing(const fs::path& replacedFolder, const fs::path& copyFolder) const
+{
+    Permissions permissions = *this;
+    permissions.replaced = replacedFolder;
+    permissions.copy = copyFolder;
     return permissions;
 }
 

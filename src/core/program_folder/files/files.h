@@ -119,10 +119,19 @@ struct Permissions
     // the disk cannot keep, are left as the system made them.
     static Permissions sharedAs(const common::FolderSharing& sharing, uid_t owner, mode_t topMode);
 
+    // With Modes::Shared, a copy that is to replace the folder `replaced`,
+    // made as `copy`: each file and folder of it is at least as open to its
+    // group as the one at the same place in `replaced` was to the same
+    // group, so that a school whose folder lets the group in but no longer
+    // write keeps its files the group's to write.
+    Permissions replacing(const fs::path& replaced, const fs::path& copy) const;
+
     Modes modes;
     common::FolderSharing sharing;
     uid_t owner = uid_t(-1);
     mode_t topMode = 0;
+    fs::path replaced;
+    fs::path copy;
 };
 
 // The SHA-256 of each regular file of a copy, in hexadecimal, by its path
