@@ -864,7 +864,9 @@ void TestDataDoor::dataWhereTheComputerEmptiesItIsWarnedOf()
 
 // The walk that looks for what is no part of a school's data is bounded: a
 // school of a few thousand files is walked and let through; a folder of
-// more entries than any school's data holds is refused as such.
+// more entries than any school's data holds is refused as such. A folder at
+// the bound is let through before and after the program's guard file is
+// made in it: that file is not the school's.
 void TestDataDoor::walkOfTheDataFolderIsBounded()
 {
     namespace pf = program_folder;
@@ -881,7 +883,16 @@ void TestDataDoor::walkOfTheDataFolderIsBounded()
     writeFile(home.data(QStringLiteral("vardelio.db")), "the school");
     fill(0, 3000);
     QVERIFY(!pf::whyNeverData(pf::locateData(home.folder().toStdString())));
-    fill(3000, pf::NeverData::kMostEntries + 1);
+    // The database, 50 folders of files and the logo: the bound exactly.
+    const int files = pf::NeverData::kMostEntries - 52;
+    QCOMPARE((files + 999) / 1000, 50);
+    fill(3000, files);
+    writeFile(home.data(QStringLiteral("shear.gif")), "the logo");
+    QVERIFY(!pf::whyNeverData(pf::locateData(home.folder().toStdString())));
+    writeFile(home.data(QString::fromLatin1(pf::kGuardFile)), "");
+    const auto atTheBound = pf::whyNeverData(pf::locateData(home.folder().toStdString()));
+    QVERIFY2(!atTheBound, atTheBound ? atTheBound->described({}).c_str() : "");
+    writeFile(home.data(QStringLiteral("one-more.docx")), "");
     const auto why = pf::whyNeverData(pf::locateData(home.folder().toStdString()));
     QVERIFY(why);
     QCOMPARE(why->kind, pf::NeverData::TooFull);
