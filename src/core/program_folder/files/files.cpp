@@ -707,8 +707,12 @@ bool removeGuardedTree(const fs::path& folder, const std::function<void()>& letG
 {
     const fs::path lock = folder / kGuardFile;
     for (const std::string& name : namesIn(folder)) {
-        if (name != kGuardFile)
+        if (name == kGuardFile)
+            continue;
+        if (isFolder(folder / name))
             removeTree(folder / name);
+        else
+            removeFile(folder / name);
     }
     removeFile(lock);
     letGo();
