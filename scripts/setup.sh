@@ -52,6 +52,9 @@ if [ "${WITH_TEST_PACKAGES:-0}" = 1 ]; then
   packages+=(desktop-file-utils)
   # The version a build notes is checked in a git clone of the test's own.
   packages+=(git)
+  # A restore cut off on a data folder on an NTFS or exFAT disk is tested on
+  # disk images mounted through their FUSE drivers, as Debian mounts them.
+  packages+=(ntfs-3g exfat-fuse exfatprogs fuse3)
 fi
 if [ "${WITH_DESKTOP_PACKAGES:-0}" = 1 ]; then
   # The word processor with its windows, speaking Arabic and checking Arabic

@@ -14,6 +14,10 @@
  *                                    as fusefat (a FUSE driver for FAT)
  *                                    does: the rename succeeds, the folder
  *                                    is empty after it;
+ *   VARDELIO_TEST_BAD_RENAMES_ONTO   the same for a rename to that name
+ *                                    alone: a driver that keeps a small
+ *                                    folder whole (the probe a tool renames
+ *                                    first) and loses the school's data;
  *   VARDELIO_TEST_BAD_SYNCS_UNDER    fails with an I/O error, as a disk
  *                                    that could not write what it was
  *                                    given answers, the sync that
@@ -103,8 +107,9 @@ static void lose_what_it_holds(const char* to)
         to = name;
     }
     struct stat info;
-    if (!lies_under("VARDELIO_TEST_BAD_RENAMES_UNDER", to) || lstat(to, &info) != 0
-        || !S_ISDIR(info.st_mode))
+    const char* onto = getenv("VARDELIO_TEST_BAD_RENAMES_ONTO");
+    if ((!lies_under("VARDELIO_TEST_BAD_RENAMES_UNDER", to) && !(onto && strcmp(onto, to) == 0))
+        || lstat(to, &info) != 0 || !S_ISDIR(info.st_mode))
         return;
     nftw(to, lose, 16, FTW_DEPTH | FTW_PHYS);
 }

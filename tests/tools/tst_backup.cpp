@@ -200,6 +200,73 @@ void badSyncsUnder(QProcessEnvironment& env, const QString& folder, const QStrin
     env.insert(QStringLiteral("VARDELIO_TEST_BAD_SYNC"), call);
 }
 
+// The environment of a tool run where everything under `folder` lies on a
+// disk mounted through FUSE (tests/support/fuse_disk.c): a file deleted
+// while the tool holds it open stays as a hidden one until it is closed, and
+// renameat2 can neither exchange two names nor refuse to replace one. Loaded
+// after what `env` preloads already.
+void onAFuseDisk(QProcessEnvironment& env, const QString& folder)
+{
+    const QString before = env.value(QStringLiteral("LD_PRELOAD"));
+    preload(env,
+        before.isEmpty() ? QStringLiteral(FUSE_DISK_LIBRARY)
+                         : before + QStringLiteral(":" FUSE_DISK_LIBRARY));
+    env.insert(QStringLiteral("VARDELIO_TEST_FUSE_UNDER"), folder);
+}
+
+// A disk image mounted through a real FUSE driver at `mountPoint`, for as
+// long as this lives: NTFS through ntfs-3g, exFAT through exfat-fuse (on a
+// loop device of its own, which that driver needs). Needs root.
+class FuseMount
+{
+public:
+    FuseMount(const QString& driver, const QString& image, const QString& mountPoint)
+        : m_mountPoint(mountPoint)
+    {
+        QDir().mkpath(mountPoint);
+        if (!run(
+                QStringLiteral("truncate"), { QStringLiteral("-s"), QStringLiteral("64M"), image }))
+            return;
+        if (driver == QLatin1String("ntfs-3g")) {
+            m_mounted
+                = run(QStringLiteral("mkntfs"),
+                      { QStringLiteral("-q"), QStringLiteral("-F"), QStringLiteral("-f"), image })
+                && run(QStringLiteral("ntfs-3g"), { image, mountPoint });
+            return;
+        }
+        QProcess loop;
+        loop.start(
+            QStringLiteral("losetup"), { QStringLiteral("-f"), QStringLiteral("--show"), image });
+        if (!loop.waitForFinished(60000) || loop.exitCode() != 0)
+            return;
+        m_loop = QString::fromLocal8Bit(loop.readAllStandardOutput()).trimmed();
+        m_mounted = run(QStringLiteral("mkfs.exfat"), { m_loop })
+            && run(QStringLiteral("mount.exfat-fuse"), { m_loop, mountPoint });
+    }
+    ~FuseMount()
+    {
+        if (m_mounted)
+            run(QStringLiteral("umount"), { m_mountPoint });
+        if (!m_loop.isEmpty())
+            run(QStringLiteral("losetup"), { QStringLiteral("-d"), m_loop });
+    }
+    FuseMount(const FuseMount&) = delete;
+    FuseMount& operator=(const FuseMount&) = delete;
+    bool mounted() const { return m_mounted; }
+
+private:
+    static bool run(const QString& program, const QStringList& arguments)
+    {
+        QProcess process;
+        process.start(program, arguments);
+        return process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit
+            && process.exitCode() == 0;
+    }
+    QString m_mountPoint;
+    QString m_loop;
+    bool m_mounted = false;
+};
+
 // Whether the process `pid` is stopped, as /proc says.
 bool isStopped(qint64 pid)
 {
@@ -296,8 +363,15 @@ QString ownershipProblem(const QString& path, const Ownership& top, const Owners
 // before the backup's copy takes the data folder's name: the data folder set
 // aside, with the record of that beside it, and the copy whole. The steps
 // are those of the same restore run whole in a copy of the school's home.
-void restoreKilledAtItsLastRename(const School& school, const QString& backupName)
+// `dataFolder` is where the data lies (where a data_folder link, relative
+// within the home, leads); the program folder's data_folder when empty.
+void restoreKilledAtItsLastRename(
+    const School& school, const QString& backupName, QString dataFolder = QString())
 {
+    if (dataFolder.isEmpty())
+        dataFolder = QDir::cleanPath(school.data());
+    const QString name = QFileInfo(dataFolder).fileName();
+    const QString beside = QFileInfo(dataFolder).path();
     QTemporaryDir work;
     const QString trial = work.filePath(QStringLiteral("trial"));
     testing::copyFolder(school.home(), trial);
@@ -309,17 +383,19 @@ void restoreKilledAtItsLastRename(const School& school, const QString& backupNam
         { QStringLiteral("--restore"), QDir(trial).filePath(QStringLiteral("usb/") + backupName) },
         env);
     QVERIFY2(whole.exitCode == 0, qPrintable(whole.described()));
-    const int n = firstStepMatching(steps.logFile(),
-        QStringLiteral("^rename\\w* .*/data_folder <- .*/\\.data_folder\\.restored$"));
+    const int n = firstStepMatching(
+        steps.logFile(), QStringLiteral("^rename\\w* .*/%1 <- .*/\\.%1\\.restored$").arg(name));
     QVERIFY(n > 0);
     steps.reset();
     env = school.environment();
     steps.addTo(env, n);
     school.run({ QStringLiteral("--restore"), QDir(school.usb()).filePath(backupName) }, env);
-    QVERIFY(!QFileInfo::exists(school.data()));
-    QCOMPARE(school.keptAside().size(), 1);
+    QVERIFY(!QFileInfo::exists(dataFolder));
+    QCOMPARE(
+        QDir(beside).entryList({ name + QStringLiteral(".before-restore-*") }, QDir::Dirs).size(),
+        1);
     QVERIFY(QFileInfo::exists(
-        QDir(school.folder()).filePath(QStringLiteral(".data_folder.restore-record"))));
+        QDir(beside).filePath(QLatin1Char('.') + name + QStringLiteral(".restore-record"))));
 }
 
 // The program's start on `folder` up to the guard of its data, as the
@@ -611,13 +687,19 @@ private Q_SLOTS:
     void restoreKilledAtEveryStep_data()
     {
         QTest::addColumn<QString>("next");
-        QTest::newRow("then put back again") << "restore";
-        QTest::newRow("then put back from a second program folder on the same data") << "second";
-        QTest::newRow("then brought up to date by run.sh") << "refresh";
+        QTest::addColumn<bool>("fuse");
+        QTest::newRow("then put back again") << "restore" << false;
+        QTest::newRow("then put back from a second program folder on the same data")
+            << "second" << false;
+        QTest::newRow("then brought up to date by run.sh") << "refresh" << false;
+        // Its driver keeps a file deleted while open as a hidden one, and
+        // can neither exchange two names nor refuse to replace one.
+        QTest::newRow("on a disk mounted through FUSE, then put back again") << "restore" << true;
     }
     void restoreKilledAtEveryStep()
     {
         QFETCH(QString, next);
+        QFETCH(bool, fuse);
         QTemporaryDir pristine;
         const QString scenario = pristine.filePath(QStringLiteral("home"));
         School school(scenario);
@@ -641,6 +723,11 @@ private Q_SLOTS:
                 const QString backup = QDir(home).filePath(QStringLiteral("usb/") + backupName);
                 QProcessEnvironment env = toolEnvironment(home);
                 steps.addTo(env, n);
+                QProcessEnvironment nextEnv = toolEnvironment(home);
+                if (fuse) {
+                    onAFuseDisk(env, home);
+                    onAFuseDisk(nextEnv, home);
+                }
                 testing::runTool(tool, { QStringLiteral("--restore"), backup }, env);
                 const QString where = steps.where(n);
 
@@ -648,13 +735,12 @@ private Q_SLOTS:
                 if (next == QLatin1String("refresh"))
                     after = testing::runTool(
                         QStringLiteral(TOOLS_FOR_TESTS "/vardelio-update-folder"),
-                        { QDir(home).filePath(QStringLiteral("build")), folder },
-                        toolEnvironment(home));
+                        { QDir(home).filePath(QStringLiteral("build")), folder }, nextEnv);
                 else
                     after = testing::runTool(next == QLatin1String("second")
                             ? QDir(home).filePath(QStringLiteral("second/vardelio-backup"))
                             : tool,
-                        { QStringLiteral("--restore"), backup }, toolEnvironment(home));
+                        { QStringLiteral("--restore"), backup }, nextEnv);
                 QVERIFY2(
                     after.exitCode == 0, qPrintable(where + QLatin1Char('\n') + after.described()));
                 QVERIFY2(
@@ -687,8 +773,73 @@ private Q_SLOTS:
                     "^rename\\w* .*/vardelio/data_folder <- .*/\\.data_folder\\.restored$" },
                 { "the sync of the program folder", "^fsync .*/vardelio$" } });
         QVERIFY2(missing.isEmpty(), qPrintable(missing.join(", ")));
+        // The log does not say which calls failed: on that disk every
+        // renameat2 fails before the rename that follows it, which the model
+        // would take for two renames.
+        if (fuse)
+            return;
         const QStringList unsafe = testing::unsafeAtPowerCut(taken);
         QVERIFY2(unsafe.isEmpty(), qPrintable(unsafe.join('\n')));
+    }
+
+    // The school's data on a disk mounted through a real FUSE driver (the
+    // README's "data on another disk": data_folder a link to it): a restore
+    // killed before each of its steps is settled by the next restore, which
+    // puts the backup back whole, with nothing of either left on the disk.
+    void restoreKilledOnARealFuseDisk_data()
+    {
+        QTest::addColumn<QString>("driver");
+        QTest::newRow("NTFS through ntfs-3g") << "ntfs-3g";
+        QTest::newRow("exFAT through exfat-fuse") << "exfat-fuse";
+    }
+    void restoreKilledOnARealFuseDisk()
+    {
+        QFETCH(QString, driver);
+        if (::geteuid() != 0)
+            SKIP_OR_FAIL_IN_CI("Mounting a disk image through FUSE needs root");
+        QTemporaryDir home;
+        School school(home.path());
+        QVERIFY(school.run({ school.usb() }).exitCode == 0);
+        const QString backup = QDir(school.usb()).filePath(school.backups().value(0));
+        const QMap<QString, QByteArray> backedUp = filesUnder(school.data());
+        addStudent(school.data(QStringLiteral("vardelio.db")), QStringLiteral("2"));
+        const QString pristine = home.filePath(QStringLiteral("pristine"));
+        QVERIFY(QDir().rename(school.data(), pristine));
+        const QString disk = home.filePath(QStringLiteral("disk"));
+        const FuseMount mount(driver, home.filePath(QStringLiteral("disk.img")), disk);
+        if (!mount.mounted())
+            SKIP_OR_FAIL_IN_CI("The disk image could not be mounted through FUSE");
+        const QString data = QDir(disk).filePath(QStringLiteral("school"));
+        QVERIFY(QFile::link(data, QDir::cleanPath(school.data())));
+
+        QTemporaryDir work;
+        const testing::StepCounter steps(work.path());
+        int killed = 0;
+        for (int n = 1;; ++n) {
+            // The disk as the school had it: its data, nothing else.
+            for (const QFileInfo& entry :
+                QDir(disk).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+                QVERIFY(entry.isDir() ? QDir(entry.filePath()).removeRecursively()
+                                      : QFile::remove(entry.filePath()));
+            QProcess copy;
+            copy.start(QStringLiteral("cp"), { QStringLiteral("-r"), pristine, data });
+            QVERIFY(copy.waitForFinished(60000) && copy.exitCode() == 0);
+            steps.reset();
+            QProcessEnvironment env = school.environment();
+            steps.addTo(env, n);
+            school.run({ QStringLiteral("--restore"), backup }, env);
+            if (steps.taken() < n)
+                break;
+            ++killed;
+            const QString where = steps.where(n);
+            const ToolRun next = school.run({ QStringLiteral("--restore"), backup });
+            QVERIFY2(next.exitCode == 0, qPrintable(where + QLatin1Char('\n') + next.described()));
+            QVERIFY2(filesUnder(data) == backedUp, qPrintable(where));
+            QCOMPARE(QDir(disk).entryList(
+                         { QStringLiteral(".school.*") }, QDir::AllEntries | QDir::Hidden),
+                QStringList());
+        }
+        QVERIFY2(killed > 10, qPrintable(QString::number(killed)));
     }
 
     // The model of a power cut sees a sync taken out: in the steps of a
@@ -1220,6 +1371,16 @@ private Q_SLOTS:
                                                              << "fsync";
         QTest::newRow("a restore whose file system's sync fails") << "restore"
                                                                   << "syncfs";
+        // There each file of the copy is synced on its own (syncFile), and
+        // only those fail: the record the restore writes beside them syncs.
+        QTest::newRow("a restore onto a disk mounted through FUSE whose sync of a copied file "
+                      "fails")
+            << "restore on FUSE"
+            << "fsync";
+        // The one sync of a file that the refresh copies in (copyFile), and
+        // no other, fails.
+        QTest::newRow("a refresh whose sync of a program file it copies fails") << "refresh"
+                                                                                << "fsync";
     }
     void failedSyncsFailTheStep()
     {
@@ -1227,25 +1388,50 @@ private Q_SLOTS:
         QFETCH(QString, call);
         QTemporaryDir home;
         School school(home.path());
-        const bool restore = step == QLatin1String("restore");
+        const bool restore = step.startsWith(QLatin1String("restore"));
+        const bool fuse = step.endsWith(QLatin1String("on FUSE"));
+        const bool refresh = step == QLatin1String("refresh");
         if (restore) {
             QVERIFY(school.run({ school.usb() }).exitCode == 0);
             addStudent(school.data(QStringLiteral("vardelio.db")), QStringLiteral("2"));
         }
+        const QString build = QDir(school.home()).filePath(QStringLiteral("build"));
+        const QString installed = QDir(school.folder()).filePath(QStringLiteral("doc/help.txt"));
+        if (refresh) {
+            writeFile(
+                QDir(build).filePath(QStringLiteral("program_files.txt")), "own\tdoc/help.txt\n");
+            writeFile(QDir(build).filePath(QStringLiteral("doc/help.txt")), "the program's help");
+        }
         const QStringList backups = school.backups();
         const QMap<QString, QByteArray> data = filesUnder(school.data());
         QProcessEnvironment env = school.environment();
-        badSyncsUnder(env, restore ? school.folder() : school.usb(), call);
+        if (fuse)
+            withoutModesUnder(env, school.folder(), QStringLiteral("ENOSYS"), false);
+        const QString failing = fuse
+            ? QDir(school.folder()).filePath(QStringLiteral(".data_folder.restoring"))
+            : refresh ? QFileInfo(installed).path()
+            : restore ? school.folder()
+                      : school.usb();
+        const QString before = env.value(QStringLiteral("LD_PRELOAD"));
+        badSyncsUnder(env, failing, call);
+        if (fuse)
+            env.insert(QStringLiteral("LD_PRELOAD"), before + QStringLiteral(":" BAD_DISK_LIBRARY));
 
-        const ToolRun run = restore
+        const ToolRun run = refresh
+            ? testing::runTool(QStringLiteral(TOOLS_FOR_TESTS "/vardelio-update-folder"),
+                { build, school.folder() }, env)
+            : restore
             ? school.run(
                 { QStringLiteral("--restore"), QDir(school.usb()).filePath(backups.value(0)) }, env)
             : school.run({ school.usb() }, env);
         QCOMPARE(run.exitCode, 1);
-        QVERIFY2(run.err.contains(restore ? QStringLiteral("Nothing was changed: ")
-                                          : QStringLiteral("Nothing was backed up: "))
-                && run.err.contains(QStringLiteral("Input/output error")),
+        QVERIFY2(
+            run.err.contains(QStringLiteral("Input/output error")), qPrintable(run.described()));
+        QVERIFY2(refresh
+                || run.err.contains(restore ? QStringLiteral("Nothing was changed: ")
+                                            : QStringLiteral("Nothing was backed up: ")),
             qPrintable(run.described()));
+        QVERIFY(!QFileInfo::exists(installed));
         QCOMPARE(school.backups(), backups);
         QCOMPARE(filesUnder(school.data()), data);
         QVERIFY(school.keptAside().isEmpty());
@@ -1447,6 +1633,170 @@ private Q_SLOTS:
                                           dataName + QStringLiteral(".before-restore-*") },
                      QDir::AllEntries | QDir::Hidden),
             QStringList());
+    }
+
+    // A restore cut off before its copy took the data folder's name, on a
+    // disk whose driver loses what a renamed folder holds (a stick cut off
+    // mid-restore, opened again through fusefat): the next run finishes it
+    // only through the disk's rename check, which refuses, and the data
+    // folder never comes out empty, nor a new school made.
+    void cutOffRestoreIsNotFinishedOnADiskThatLosesWhatItRenames_data()
+    {
+        QTest::addColumn<QString>("next");
+        QTest::newRow("then the maker") << "maker";
+        QTest::newRow("then put back again") << "restore";
+    }
+    void cutOffRestoreIsNotFinishedOnADiskThatLosesWhatItRenames()
+    {
+        QFETCH(QString, next);
+        QTemporaryDir pristine;
+        School school(pristine.filePath(QStringLiteral("home")));
+        QVERIFY(school.run({ school.usb() }).exitCode == 0);
+        const QString backupName = school.backups().value(0);
+        const QMap<QString, QByteArray> backedUp = filesUnder(school.data());
+        addStudent(school.data(QStringLiteral("vardelio.db")), QStringLiteral("2"));
+        const QMap<QString, QByteArray> current = filesUnder(school.data());
+        restoreKilledAtItsLastRename(school, backupName);
+        if (QTest::currentTestFailed())
+            return;
+        const QString copy
+            = QDir(school.folder()).filePath(QStringLiteral(".data_folder.restored"));
+        const QString aside = QDir(school.folder()).filePath(school.keptAside().value(0));
+        QProcessEnvironment env = school.environment();
+        badRenamesUnder(env, school.folder());
+
+        const ToolRun run = next == QLatin1String("maker")
+            ? testing::runTool(
+                QStringLiteral(TOOLS_FOR_TESTS "/vardelio-makedb"), { school.folder() }, env)
+            : school.run(
+                { QStringLiteral("--restore"), QDir(school.usb()).filePath(backupName) }, env);
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains(QStringLiteral("Nothing was done: ") + school.folder()
+                     + QStringLiteral(" lies on a disk whose driver loses what a folder holds"))
+                && run.err.contains(aside),
+            qPrintable(run.described()));
+        QVERIFY2(
+            !run.out.contains(QLatin1String("First administrator")), qPrintable(run.described()));
+        QVERIFY(!QFileInfo::exists(school.data()));
+        QCOMPARE(filesUnder(copy), backedUp);
+        QCOMPARE(filesUnder(aside), current);
+    }
+
+    // A driver that keeps the probe whole and loses the school's data when
+    // the restore renames its copy into place: the restore looks at what it
+    // put in place under its final name, as a backup does, fails saying
+    // where the data lies, and the next run makes no new school.
+    void restoreLookedAtUnderItsFinalName()
+    {
+        QTemporaryDir home;
+        School school(home.path());
+        QVERIFY(school.run({ school.usb() }).exitCode == 0);
+        const QString backup = QDir(school.usb()).filePath(school.backups().value(0));
+        addStudent(school.data(QStringLiteral("vardelio.db")), QStringLiteral("2"));
+        const QMap<QString, QByteArray> current = filesUnder(school.data());
+        QProcessEnvironment env = school.environment();
+        preload(env, QStringLiteral(BAD_DISK_LIBRARY));
+        env.insert(
+            QStringLiteral("VARDELIO_TEST_BAD_RENAMES_ONTO"), QDir::cleanPath(school.data()));
+
+        const ToolRun run = school.run({ QStringLiteral("--restore"), backup }, env);
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains(QDir::cleanPath(school.data())
+                     + QStringLiteral(" lost what it held when it was given that name")),
+            qPrintable(run.described()));
+        QCOMPARE(school.keptAside().size(), 1);
+        const QString aside = QDir(school.folder()).filePath(school.keptAside().value(0));
+        QVERIFY2(run.err.contains(aside), qPrintable(run.described()));
+        QCOMPARE(filesUnder(aside), current);
+
+        const ToolRun made = testing::runTool(QStringLiteral(TOOLS_FOR_TESTS "/vardelio-makedb"),
+            { school.folder() }, school.environment());
+        QVERIFY2(made.exitCode != 0 && !made.out.contains(QLatin1String("First administrator"))
+                && made.err.contains(QStringLiteral("mv -T '") + aside + QLatin1Char('\'')),
+            qPrintable(made.described()));
+    }
+
+    // data_folder a link (the school's data on another disk), a restore cut
+    // off at its last rename and its copy of the backup deleted since: the
+    // link leads nowhere, and every caller says where the school's data lies
+    // beside where it leads, with the commands that put it back, and that
+    // the link must stay; none makes a new school. The commands work.
+    void linkedCutOffRestoreMakesNoNewSchool_data()
+    {
+        QTest::addColumn<QString>("caller");
+        for (const char* caller : { "maker", "refresh", "backup", "program" })
+            QTest::newRow(caller) << QString::fromLatin1(caller);
+    }
+    void linkedCutOffRestoreMakesNoNewSchool()
+    {
+        QFETCH(QString, caller);
+        QTemporaryDir pristine;
+        School school(pristine.filePath(QStringLiteral("home")));
+        const QString disk = QDir(school.home()).filePath(QStringLiteral("disk"));
+        const QString data = QDir(disk).filePath(QStringLiteral("school"));
+        QVERIFY(QDir().mkpath(disk));
+        QVERIFY(QDir().rename(school.data(), data));
+        const QString link = QDir::cleanPath(school.data());
+        // Relative, so that the copy of the home a trial run takes leads to
+        // its own copy.
+        QVERIFY(QFile::link(QStringLiteral("../disk/school"), link));
+        QVERIFY(school.run({ school.usb() }).exitCode == 0);
+        const QString backupName = school.backups().value(0);
+        addStudent(QDir(data).filePath(QStringLiteral("vardelio.db")), QStringLiteral("2"));
+        const QMap<QString, QByteArray> current = filesUnder(data);
+        restoreKilledAtItsLastRename(school, backupName, data);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(QDir(QDir(disk).filePath(QStringLiteral(".school.restored"))).removeRecursively());
+        const QString aside = QDir(disk).filePath(
+            QDir(disk)
+                .entryList({ QStringLiteral("school.before-restore-*") }, QDir::Dirs)
+                .value(0));
+
+        const QString build = school.home() + QStringLiteral("/build");
+        writeFile(QDir(build).filePath(QStringLiteral("program_files.txt")), "");
+        const auto run = [&](int* exitCode) {
+            if (caller == QLatin1String("program")) {
+                const QString said = programStartRefusal(school.folder());
+                *exitCode = said.isEmpty() ? 0 : 1;
+                return said;
+            }
+            const ToolRun ran = caller == QLatin1String("maker")
+                ? testing::runTool(QStringLiteral(TOOLS_FOR_TESTS "/vardelio-makedb"),
+                    { school.folder() }, toolEnvironment(school.home()))
+                : caller == QLatin1String("backup")
+                ? school.run({ school.usb() })
+                : testing::runTool(QStringLiteral(TOOLS_FOR_TESTS "/vardelio-update-folder"),
+                    { build, school.folder() }, toolEnvironment(school.home()));
+            *exitCode = ran.crashed ? -1 : ran.exitCode;
+            return ran.out + ran.err;
+        };
+        int exitCode = 0;
+        const QString said = run(&exitCode);
+        QVERIFY2(exitCode != 0, qPrintable(said));
+        QVERIFY2(!said.contains(QLatin1String("First administrator")), qPrintable(said));
+        QVERIFY(!QFileInfo::exists(data));
+        QCOMPARE(filesUnder(aside), current);
+        QVERIFY2(
+            !said.contains(QLatin1String("not a folder that can be reached")), qPrintable(said));
+        // The link named as what must stay, in the tools' words or the
+        // program's.
+        QVERIFY2(said.contains(QStringLiteral("Do not delete or change the link ") + link)
+                || (said.contains(QStringLiteral("لا تحذف الرابط")) && said.contains(link)),
+            qPrintable(said));
+        const QString putBack
+            = QStringLiteral("mv -T '") + aside + QStringLiteral("' '") + data + QLatin1Char('\'');
+        QVERIFY2(commandLines(said).contains(putBack), qPrintable(said));
+
+        QProcess shell;
+        shell.start(QStringLiteral("bash"), { QStringLiteral("-ec"), putBack });
+        QVERIFY(shell.waitForFinished(60000));
+        QVERIFY2(shell.exitStatus() == QProcess::NormalExit && shell.exitCode() == 0,
+            shell.readAllStandardError().constData());
+        const QString again = run(&exitCode);
+        QVERIFY2(exitCode == 0, qPrintable(again));
+        QVERIFY2(!again.contains(QLatin1String("First administrator")), qPrintable(again));
+        QCOMPARE(filesUnder(data), current);
     }
 
     // Putting a backup back holds the guard of the school's data from its

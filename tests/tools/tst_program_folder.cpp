@@ -462,6 +462,45 @@ private Q_SLOTS:
             QStringList());
     }
 
+    // The school's data moved onto a disk mounted through FUSE (NTFS through
+    // ntfs-3g, exFAT through exfat-fuse), whose driver keeps a file deleted
+    // while open as a hidden one and can neither exchange two names nor
+    // refuse to replace one (tests/support/fuse_disk.c): the data arrives
+    // whole in the empty folder the link leads to, and nothing of the move
+    // is left there.
+    void moveOntoAFuseDisk()
+    {
+        QTemporaryDir home;
+        const QString folder = home.filePath(QStringLiteral("vardelio"));
+        Build build(home.filePath(QStringLiteral("build")));
+        fillOldDataFolder(build, QStringLiteral("1098765432"));
+        const QMap<QString, QByteArray> before
+            = filesUnder(build.file(QStringLiteral("data_folder")));
+        const QString disk = home.filePath(QStringLiteral("ntfs"));
+        const QString school = under(disk, QStringLiteral("school"));
+        QVERIFY(QDir().mkpath(school));
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(QFile::link(school, under(folder, QStringLiteral("data_folder"))));
+        QProcessEnvironment env = toolEnvironment(home.path());
+        env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(FUSE_DISK_LIBRARY));
+        env.insert(QStringLiteral("VARDELIO_TEST_FUSE_UNDER"), disk);
+        if (env.contains(QStringLiteral("ASAN_OPTIONS")))
+            env.insert(QStringLiteral("ASAN_OPTIONS"),
+                env.value(QStringLiteral("ASAN_OPTIONS"))
+                    + QStringLiteral(":verify_asan_link_order=0"));
+
+        const ToolRun run = update(build.path(), folder, env);
+        QVERIFY2(run.exitCode == 0, qPrintable(run.described()));
+        QVERIFY2(run.out.contains(QStringLiteral("Moved the school's data")),
+            qPrintable(run.described()));
+        QVERIFY2(!run.out.contains(kFirstPassword), qPrintable(run.described()));
+        QCOMPARE(filesUnder(school), before);
+        QCOMPARE(QDir(disk).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList { QStringLiteral("school") });
+        QCOMPARE(studentsIn(under(school, QStringLiteral("vardelio.db"))),
+            QStringList { QStringLiteral("1098765432") });
+    }
+
     // A folder whose name a pattern would read otherwise: the run deletes
     // only the copies its own refresh left, never a file of the school's.
     void oddFolderNameTouchesNoSchoolFile()

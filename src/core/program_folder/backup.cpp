@@ -545,10 +545,11 @@ Restored restoreBackup(const fs::path& backup, const fs::path& folder)
     // Putting a backup back renames its copy and the data folder beside it: on
     // a disk whose driver loses what a renamed folder holds, both would come
     // out empty. A probe of its own is renamed there first.
-    refuseLossOnFolderRename(place.renameProbe(), "Nothing was changed",
-        "Putting a backup back renames the data folder there, which would lose the school's "
-        "data",
-        "put the backup back then");
+    refuseLossOnFolderRename(place.renameProbe(),
+        { .nothing = "Nothing was changed",
+            .why = "Putting a backup back renames the data folder there, which would lose the "
+                   "school's data",
+            .retry = "put the backup back then" });
     // The restored data folder is shared as the one it replaces: its owner,
     // group and mode, and for everything in it what that folder gives what
     // is made in it, so that the accounts that shared the data still do.
@@ -585,7 +586,11 @@ Restored restoreBackup(const fs::path& backup, const fs::path& folder)
         if (const auto problem = differenceFromList(backup / "data_folder", copiedSums, listed))
             throw StepFailed(backup.string() + " is not a whole backup (" + *problem + ")");
     } catch (const StepFailed& failure) {
-        removeTree(copying);
+        // Its guard let go before the folder goes (removeGuardedTree).
+        if (copyGuard)
+            removeGuardedTree(copying, [&] { copyGuard.reset(); });
+        else
+            removeTree(copying);
         std::string why = failure.what();
         if (why.ends_with('.'))
             why.pop_back();
@@ -598,6 +603,18 @@ Restored restoreBackup(const fs::path& backup, const fs::path& folder)
         throw StepFailed(data.string() + " was made again while the backup was being put back; "
             + "the backup's copy waits in " + copied.string() + " and what the data folder held "
             + "lies in " + restored.aside.string() + ". Close every program and run this again.");
+    // Looked at under its name, as a backup is: a driver that loses what a
+    // renamed folder holds, which the probe did not show, leaves a data
+    // folder without the school's data. The record stays, so that every run
+    // says where the data lies until the school has put it back.
+    if (const auto lost = differenceFromChecksums(data, copiedSums, false))
+        throw StepFailed(data.string() + " lost what it held when it was given that name (" + *lost
+            + "): the disk's driver cannot rename a folder whole. What the data folder held lies "
+              "in "
+            + (restored.aside.empty() ? std::string("no other folder") : restored.aside.string())
+            + ", and the backup " + backup.string()
+            + " is unchanged. Mount the disk with the system's own driver and run this again: it "
+              "says how to put the data back.");
     // The record of what was set aside has served: the restore is finished.
     removeTree(place.restoreRecord());
     syncFolder(data.parent_path());

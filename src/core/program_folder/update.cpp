@@ -672,7 +672,7 @@ void FolderUpdate::moveOldData(SchoolData& data)
             + m_build.string() + ": close it and run this again, so that its database in "
             + old.string() + " can be moved to " + place.named.string() + ".");
     GuardHolder holder;
-    const auto oldGuard = DataGuard::take(old, { Work::Move, m_folder }, false, &holder);
+    auto oldGuard = DataGuard::take(old, { Work::Move, m_folder }, false, &holder);
     if (!oldGuard)
         throw StepFailed(holder.described() + " has the school's data in " + old.string()
             + " open: " + holder.closing()
@@ -687,11 +687,14 @@ void FolderUpdate::moveOldData(SchoolData& data)
             unfinished.push_back(m_folder / name);
     }
     for (const fs::path& copy : unfinished) {
-        std::optional<DataGuard> copyGuard;
-        if (isFolder(copy))
-            copyGuard = DataGuard::take(copy, { Work::Move, m_folder }, true);
-        removeTree(copy);
-        syncFolder(copy.parent_path());
+        if (isFolder(copy)) {
+            std::optional<DataGuard> copyGuard
+                = DataGuard::take(copy, { Work::Move, m_folder }, true);
+            removeGuardedTree(copy, [&] { copyGuard.reset(); });
+        } else {
+            removeTree(copy);
+            syncFolder(copy.parent_path());
+        }
         say("Deleted an unfinished copy of the school's data in " + copy.string()
             + ", left by a move that was cut off; " + old.string() + " still holds all of it.");
     }
@@ -702,8 +705,7 @@ void FolderUpdate::moveOldData(SchoolData& data)
             return;
         }
         renameSynced(old, beingDeleted);
-        removeTree(beingDeleted);
-        syncFolder(m_build);
+        removeGuardedTree(beingDeleted, [&] { oldGuard.reset(); });
         say("The school's data had already been moved to " + place.named.string()
             + " by a run that was cut off; the copy left in " + old.string()
             + " held exactly the same and is now deleted.");
@@ -719,9 +721,11 @@ void FolderUpdate::moveOldData(SchoolData& data)
     // whose driver loses what a renamed folder holds, the school's data would
     // come out empty, and the build's copy be deleted. A probe of its own is
     // renamed there first.
-    refuseLossOnFolderRename(place.renameProbe(), "Nothing was moved",
-        "Moving the school's data there renames a folder, which would lose it", "run this again",
-        " The data is still in " + old.string() + ".");
+    refuseLossOnFolderRename(place.renameProbe(),
+        { .nothing = "Nothing was moved",
+            .why = "Moving the school's data there renames a folder, which would lose it",
+            .retry = "run this again",
+            .after = " The data is still in " + old.string() + "." });
 
     // Data moved into a folder a group shares (the empty data folder, or
     // the folder it is made in) is shared like everything made there, so
@@ -744,10 +748,16 @@ void FolderUpdate::moveOldData(SchoolData& data)
                 "the copy of " + old.string() + " did not match it (" + *difference + ")");
         // In one step, in place of the empty data folder this run holds.
         if (isFolder(target))
-            replaceEmptyFolder(beingCopied, target);
+            replaceEmptyFolder(beingCopied, target, [&] { data.guard.reset(); });
         else if (!renameIfFree(beingCopied, target))
             throw StepFailed(target.string() + " was made meanwhile");
     } catch (const StepFailed& failure) {
+        try {
+            if (copyGuard)
+                removeGuardedTree(beingCopied, [&] { copyGuard.reset(); });
+        } catch (const StepFailed&) {
+            // What is left is settled by the next run, as a move cut off.
+        }
         std::error_code ignored;
         fs::remove_all(beingCopied, ignored);
         throw StepFailed("Nothing was moved: " + std::string(failure.what())
@@ -768,8 +778,7 @@ void FolderUpdate::moveOldData(SchoolData& data)
             + fs::read_symlink(link).string() + "' '" + link.string() + "').");
     try {
         renameSynced(old, beingDeleted);
-        removeTree(beingDeleted);
-        syncFolder(m_build);
+        removeGuardedTree(beingDeleted, [&] { oldGuard.reset(); });
     } catch (const StepFailed& failure) {
         say("The build's copy could not be deleted (" + std::string(failure.what())
             + "); it is no longer used, and the program uses " + place.named.string() + ".");

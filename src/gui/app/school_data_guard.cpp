@@ -153,6 +153,11 @@ QString restoreCutOffMessage(const pf::DataProblem& problem)
         text += QStringLiteral("\nوللإبقاء على ما في مجلد البيانات الآن تُحذف نسخة النسخة "
                                "الاحتياطية:\n%1")
                     .arg(commandLines({ left.dropBackupCommand }));
+    if (!left.link.empty())
+        text += QStringLiteral("\nلا تحذف الرابط ولا تغيّره:\n%1\nفهو الذي يدل على مكان بيانات "
+                               "المدرسة، ولو حُذف لأُنشئت مدرسة جديدة فارغة في مجلد البرنامج. "
+                               "والأوامر أعلاه تضع البيانات حيث يدل.")
+                    .arg(pathText(left.link));
     return text;
 }
 

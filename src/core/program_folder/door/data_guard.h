@@ -96,6 +96,10 @@ struct RestoreLeftovers
     // folder holds: only when that is a database of its own, so that nothing
     // of the school's is lost by it.
     std::string dropBackupCommand;
+    // The program folder's data_folder, when it is a link to the data
+    // folder: it must stay, since it alone says where the data belongs, and
+    // without it a new school would be made in the program folder.
+    fs::path link;
 };
 
 // A problem with where the school's data lies or with its guard, told in

@@ -126,10 +126,14 @@ DataPlace locateData(const fs::path& programFolder)
                 .lexically_normal());
         place.folder = withoutTrailingSlash(fs::weakly_canonical(absolute, error));
         // A folder missing where a backup was being put back in its place,
-        // or data moved in (the step was cut off): the settling finishes it,
-        // or says what became of it.
-        const bool beingReplaced
-            = isFolder(place.restored()) || isFolder(place.restoring()) || isFolder(place.moving());
+        // or data moved in (the step was cut off), or where a restore set it
+        // aside: the settling finishes it, or says what became of it and
+        // where the data lies.
+        const auto setAside = [&] {
+            return isFolder(place.folder.parent_path()) && !place.setAsideByRestores().empty();
+        };
+        const bool beingReplaced = isFolder(place.restored()) || isFolder(place.restoring())
+            || isFolder(place.moving()) || somethingAt(place.restoreRecord()) || setAside();
         if (error || (!isFolder(place.folder) && !(beingReplaced && !somethingAt(place.folder))))
             throwUnreachable(place, target);
         return place;

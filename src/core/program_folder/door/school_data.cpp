@@ -136,6 +136,12 @@ DataProblem restoreCutOff(const DataPlace& place, const std::optional<fs::path>&
     if (!left.dropBackupCommand.empty())
         text += "\nTo keep what " + data.string() + " holds now, delete the backup's copy:\n  "
             + left.dropBackupCommand;
+    if (place.linked) {
+        left.link = place.named;
+        text += "\nDo not delete or change the link " + place.named.string()
+            + ": it says where the school's data belongs, and without it a new, empty school "
+              "would be made in the program folder. The commands put the data where it leads.";
+    }
     text += "\nThen run this again.";
     DataProblem problem(DataProblem::RestoreCutOff, data, text,
         left.copies.empty() || left.copies.front().isBackup ? fs::path()
@@ -182,9 +188,8 @@ bool settleOne(SchoolData& data, const Access& access, const std::string& key)
         auto guard = guardAs(restoring, access);
         if (!guard || !isFolder(restoring))
             return true;
-        removeTree(restoring);
-        syncFolder(restoring.parent_path());
-        data.settled.push_back({ Settled::UnfinishedRestoreCopyDeleted, restoring, {} });
+        if (removeGuardedTree(restoring, [&] { guard.reset(); }))
+            data.settled.push_back({ Settled::UnfinishedRestoreCopyDeleted, restoring, {} });
         return true;
     }
     if (isFolder(restored)) {
@@ -193,6 +198,21 @@ bool settleOne(SchoolData& data, const Access& access, const std::string& key)
             return true;
         // What the restore set aside, when it got so far.
         const std::optional<fs::path> aside = setAsideByRestore(place);
+        const bool putInPlace
+            = !place.exists() || (data.guard && aside && holdsNothing(place.folder));
+        // Its copy is renamed into the data folder's place: on a disk whose
+        // driver loses what a renamed folder holds (a stick cut off
+        // mid-restore, opened again through fusefat) the data folder would
+        // come out empty. A probe of its own is renamed there first.
+        if (putInPlace)
+            refuseLossOnFolderRename(place.renameProbe(),
+                { .nothing = "Nothing was done",
+                    .why = "Finishing a restore that was cut off renames the backup's copy "
+                        + restored.string() + " to " + place.folder.string()
+                        + ", which would lose the school's data",
+                    .retry = "run this again",
+                    .after = aside ? " What the data folder held lies in " + aside->string() + "."
+                                   : std::string() });
         if (!place.exists()) {
             // The data folder was set aside: the copy takes its place, and
             // its guard, which it carries, is the data folder's from now on.
@@ -205,7 +225,7 @@ bool settleOne(SchoolData& data, const Access& access, const std::string& key)
             // The data was set aside and an empty folder made in its place
             // since (a mkdir, an earlier version): the copy takes its place
             // all the same, in one step.
-            replaceEmptyFolder(restored, place.folder);
+            replaceEmptyFolder(restored, place.folder, [&] { data.guard.reset(); });
             data.guard = std::move(guard);
         } else if (aside || !holdsOwnDatabase(data, key)) {
             // A folder made again over the data set aside, or one without
@@ -213,8 +233,8 @@ bool settleOne(SchoolData& data, const Access& access, const std::string& key)
             // copy could leave the school with nothing.
             throw restoreCutOff(place, aside);
         } else {
-            removeTree(restored);
-            syncFolder(restored.parent_path());
+            if (!removeGuardedTree(restored, [&] { guard.reset(); }))
+                return true;
             removeTree(place.restoreRecord());
             data.settled.push_back({ Settled::RestoredCopyDropped, restored, {} });
             return true;
@@ -245,9 +265,8 @@ bool settleOne(SchoolData& data, const Access& access, const std::string& key)
         if (!guard || !isFolder(moving))
             return true;
         if (holdsNothing(moving)) {
-            removeTree(moving);
-            syncFolder(moving.parent_path());
-            data.settled.push_back({ Settled::ReplacedFolderDeleted, moving, {} });
+            if (removeGuardedTree(moving, [&] { guard.reset(); }))
+                data.settled.push_back({ Settled::ReplacedFolderDeleted, moving, {} });
             return true;
         }
         bool told = false;
@@ -341,9 +360,14 @@ SchoolData openSchoolData(
         bool moveCutOff = false;
         for (const Settled& done : data.settled)
             moveCutOff = moveCutOff || done.kind == Settled::MoveCutOff;
-        // A move cut off is told as such: the disk is there.
-        if (place.linked && !place.exists() && !moveCutOff)
+        // A move cut off is told as such: the disk is there. So is the
+        // school's data that a restore cut off left set aside beside where
+        // the link leads, its copy of the backup gone since.
+        if (place.linked && !place.exists() && !moveCutOff) {
+            if (isFolder(place.folder.parent_path()) && !place.setAsideByRestores().empty())
+                throw restoreCutOff(place, setAsideByRestore(place));
             throwUnreachable(place, place.folder);
+        }
         bool made = false;
         if (!place.exists() && access.create) {
             const common::FolderSharing sharing = common::sharingOf(place.folder.parent_path());

@@ -46,6 +46,15 @@
 //   anything else with one of these  | any      | deleting it (never following a link)
 //   names that is not a folder       |          |
 //
+// With data_folder a link whose target D is missing, the leftovers above are
+// looked for beside D all the same; a D.before-restore-… there with nothing
+// else is told (RestoreCutOff) rather than D called unreachable, and the
+// message says the link must stay. Putting P/.D.restored in D's place goes
+// through the disk's rename check first (a driver that loses what a renamed
+// folder holds refuses it, nothing done). A leftover is deleted with its
+// guard let go before its folder goes (removeGuardedTree): a disk mounted
+// through FUSE keeps an open deleted file, and its folder, until it is closed.
+//
 // Told (RestoreCutOff), the school's data lies set aside and which copy holds
 // the school is for the school to say: the problem names each copy (what
 // the school had, the backup's data) and the commands that put it in D's

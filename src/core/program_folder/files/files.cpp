@@ -713,14 +713,14 @@ bool renameIfFree(const fs::path& from, const fs::path& to)
     return true;
 }
 
-void replaceEmptyFolder(const fs::path& from, const fs::path& to)
+void replaceEmptyFolder(
+    const fs::path& from, const fs::path& to, const std::function<void()>& letGoOfTo)
 {
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_EXCHANGE) == 0) {
         syncFolder(to.parent_path());
         if (from.parent_path() != to.parent_path())
             syncFolder(from.parent_path());
-        removeTree(from);
-        syncFolder(from.parent_path());
+        removeGuardedTree(from, letGoOfTo);
         return;
     }
     if (errno != EINVAL && errno != ENOSYS) {
@@ -729,7 +729,44 @@ void replaceEmptyFolder(const fs::path& from, const fs::path& to)
             + std::strerror(error));
     }
     removeFile(to / kGuardFile);
+    letGoOfTo();
     renameSynced(from, to);
+}
+
+bool removeGuardedTree(const fs::path& folder, const std::function<void()>& letGo)
+{
+    const fs::path lock = folder / kGuardFile;
+    for (const std::string& name : namesIn(folder)) {
+        if (name == kGuardFile)
+            continue;
+        if (isFolder(folder / name))
+            removeTree(folder / name);
+        else
+            removeFile(folder / name);
+    }
+    removeFile(lock);
+    letGo();
+    // The driver deletes its hidden file once it is told that the file is
+    // closed, which may come a moment after the close.
+    constexpr int kWaits = 100;
+    for (int wait = 0;; ++wait) {
+        if (::rmdir(folder.c_str()) == 0 || errno == ENOENT)
+            break;
+        const int error = errno;
+        if (error != ENOTEMPTY && error != EEXIST)
+            fail(folder, error);
+        const std::vector<std::string> names = namesIn(folder);
+        const bool onlyHidden = std::all_of(names.begin(), names.end(),
+            [](const std::string& name) { return name.starts_with(".fuse_hidden"); });
+        if (!onlyHidden)
+            return false;
+        if (wait == kWaits)
+            throw StepFailed(folder.string() + " could not be deleted: it still holds "
+                + names.front() + ", a file deleted while another process holds it open");
+        ::usleep(50 * 1000);
+    }
+    syncFolder(folder.parent_path());
+    return true;
 }
 
 std::optional<std::string> lossOnFolderRename(const fs::path& probe)
@@ -862,20 +899,19 @@ std::string localTime(fs::file_time_type time)
     return text;
 }
 
-void refuseLossOnFolderRename(const fs::path& probe, const std::string& nothing,
-    const std::string& why, const std::string& retry, const std::string& after)
+void refuseLossOnFolderRename(const fs::path& probe, const RenameRefusal& refusal)
 {
     std::optional<std::string> lost;
     try {
         lost = lossOnFolderRename(probe);
     } catch (const StepFailed& failure) {
-        throw StepFailed(nothing + ": " + failure.what() + "." + after);
+        throw StepFailed(refusal.nothing + ": " + failure.what() + "." + refusal.after);
     }
     if (lost)
-        throw StepFailed(nothing + ": " + *lost + ". " + why
+        throw StepFailed(refusal.nothing + ": " + *lost + ". " + refusal.why
             + ". Mount the disk with the system's own driver (plug it in again and let the "
               "desktop mount it) and "
-            + retry + "." + after);
+            + refusal.retry + "." + refusal.after);
 }
 
 fs::path firstFreeName(const std::string& start, const std::function<bool(const fs::path&)>& take)

@@ -193,11 +193,26 @@ void renameSynced(const fs::path& from, const fs::path& to);
 // then), and syncs as renameSynced does.
 bool renameIfFree(const fs::path& from, const fs::path& to);
 // Puts the folder `from` in place of the folder `to`, which holds nothing
-// but a guard's lock file, so that `to` names a folder at every instant:
-// the two are exchanged in one step and the empty one, now named `from`, is
-// deleted. Where the disk cannot exchange, `to`'s lock file is deleted and
-// `from` renamed onto the empty `to`, also in one step.
-void replaceEmptyFolder(const fs::path& from, const fs::path& to);
+// but a guard's lock file that this process holds and lets go of with
+// `letGoOfTo`, so that `to` names a folder at every instant: the two are
+// exchanged in one step and the empty one, now named `from`, is deleted
+// (removeGuardedTree). Where the disk cannot exchange (a disk mounted
+// through FUSE), `to`'s lock file is deleted, let go, and `from` renamed
+// onto the empty `to`, also in one step.
+void replaceEmptyFolder(
+    const fs::path& from, const fs::path& to, const std::function<void()>& letGoOfTo);
+
+// Deletes the folder `folder` with everything in it, whose guard's lock file
+// this process holds open, and lets go of that (`letGo`) before the folder
+// itself goes: a disk mounted through FUSE (ntfs-3g, exfat-fuse) keeps a
+// deleted file that is still open as a hidden one (.fuse_hidden…), and the
+// folder that holds it cannot be deleted until it is closed. Everything but
+// the lock file goes while the guard is held; then the lock file's name,
+// still held, so that no one takes that file after this; then the guard is
+// let go and the empty folder deleted, then its folder synced. False when
+// another run made a lock file of its own there meanwhile (it found the
+// folder, and settles it in turn): the folder is left to it.
+bool removeGuardedTree(const fs::path& folder, const std::function<void()>& letGo);
 
 // Whether the disk that holds the folder `probe` lies in keeps what a folder
 // holds when it renames the folder: some drivers rename the folder and lose
@@ -208,12 +223,19 @@ void replaceEmptyFolder(const fs::path& from, const fs::path& to);
 // "<folder> lies on a disk whose driver loses what a folder holds when it
 // renames the folder (<what was lost>)".
 std::optional<std::string> lossOnFolderRename(const fs::path& probe);
-// Throws StepFailed when that probe cannot be made or the disk lost it,
-// before a step that renames the school's data there: "<nothing>: <the
-// sentence>. <why>. Mount the disk with the system's own driver (…) and
-// <retry>.<after>".
-void refuseLossOnFolderRename(const fs::path& probe, const std::string& nothing,
-    const std::string& why, const std::string& retry, const std::string& after = {});
+// What a step that renames the school's data says when the disk would lose
+// it: "<nothing>: <the sentence>. <why>. Mount the disk with the system's
+// own driver (…) and <retry>.<after>".
+struct RenameRefusal
+{
+    std::string nothing; // "Nothing was changed"
+    std::string why; // what the rename would lose
+    std::string retry; // what to run once the disk is mounted rightly
+    std::string after = {}; // where the data still lies, when that helps
+};
+// Throws StepFailed, told as `refusal` says, when that probe cannot be made
+// or the disk lost it, before a step that renames the school's data there.
+void refuseLossOnFolderRename(const fs::path& probe, const RenameRefusal& refusal);
 
 // A file's SHA-256, in hexadecimal.
 std::string sha256Of(const fs::path& file);
