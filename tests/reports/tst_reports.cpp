@@ -1,6 +1,6 @@
 #include "core/platform/desktop/desktop.h"
+#include "core/platform/docx/column_fit.h"
 #include "core/reports/analysis_reports.h"
-#include "core/reports/column_fit.h"
 #include "core/reports/report_letterhead.h"
 #include "core/reports/word_report.h"
 #include "gui/reports/report_export.h"
@@ -27,7 +27,11 @@
 #include <pugixml.hpp>
 
 using namespace reports;
+using platform::docx::ColumnFit;
 using platform::docx::Document;
+using platform::docx::fitColumn;
+using platform::docx::kLeastColumnFontSize;
+using platform::docx::kWordWidthShare;
 using platform::docx::Orientation;
 
 namespace {

@@ -5,10 +5,9 @@
 #include "core/reports/report_letterhead.h"
 #include "core/reports/word_report.h"
 
+#include "core/platform/docx/text_measure.h"
+
 #include <QBuffer>
-#include <QFont>
-#include <QGuiApplication>
-#include <QTextLayout>
 
 namespace reports {
 
@@ -24,36 +23,20 @@ double chartPictureHeight(const app::SchoolSettings& settings, const QString& ti
 {
     // Fonts are read through the running application; without one the title
     // is taken for one line.
-    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+    if (!canMeasureText())
         return kChartHeight;
 
     // The title is laid out as the word processor lays it: the body font,
     // its line height, broken between words. A title within a few points of
     // the width may still wrap there, so it is measured a little narrower.
-    const QString face = settings.bodyFont.face.trimmed();
-    QFont font(face.isEmpty() ? QStringLiteral("Arial") : face);
-    font.setPointSizeF(settings.bodyFont.size.points().value_or(12));
-    // Measured on a device of 72 dots per inch, lengths come out in points.
-    QImage pointDevice(1, 1, QImage::Format_RGB32);
-    const int dotsPerMetre = qRound(72 / 0.0254);
-    pointDevice.setDotsPerMeterX(dotsPerMetre);
-    pointDevice.setDotsPerMeterY(dotsPerMetre);
-    QTextLayout layout(titleLines(title).join(QChar::LineSeparator), font, &pointDevice);
-    QTextOption option;
-    option.setTextDirection(Qt::RightToLeft);
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    const double lineWidth = (width - 2 * kDefaultCellSideMargin) * kTitleWidthShare;
-    double firstLine = 0;
+    TextMeasure measure;
+    const QList<double> lines = measure.lineHeights(titleLines(title).join(QLatin1Char('\n')),
+        settings.bodyFont.face.trimmed(), settings.bodyFont.size.points().value_or(12),
+        (width - 2 * kDefaultCellSideMargin) * kTitleWidthShare);
     double titleHeight = 0;
-    layout.beginLayout();
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(lineWidth);
-        if (titleHeight == 0)
-            firstLine = line.height();
-        titleHeight += line.height();
-    }
-    layout.endLayout();
+    for (const double line : lines)
+        titleHeight += line;
+    const double firstLine = lines.value(0);
     // However long the title, the chart keeps at least half its height.
     return std::max(kChartHeight / 2, kChartHeight - (titleHeight - firstLine));
 }
