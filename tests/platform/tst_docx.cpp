@@ -4,6 +4,8 @@
 #include "core/platform/office/show_document.h"
 
 #include <QBuffer>
+#include <QFont>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
@@ -108,6 +110,8 @@ class TestDocx : public QObject
 
 private slots:
     void packageHasTheParts();
+    void everyTableKeepsItsWordsWhole_data();
+    void everyTableKeepsItsWordsWhole();
     void defaultFontAndDirection_data();
     void defaultFontAndDirection();
     void paragraphAlignment_data();
@@ -164,6 +168,64 @@ void TestDocx::packageHasTheParts()
     QCOMPARE(QString::fromUtf8(saved->one("/w:document/w:body").last_child().name()),
         QStringLiteral("w:sectPr"));
     QCOMPARE(readDocumentXml(m_dir.filePath(QStringLiteral("missing.docx"))), QString());
+}
+
+void TestDocx::everyTableKeepsItsWordsWhole_data()
+{
+    // Where the table stands, and whether the narrow column's heading run
+    // names its own size (20 points, against the document's 12).
+    QTest::addColumn<bool>("nested");
+    QTest::addColumn<bool>("ownSize");
+    QTest::newRow("in the body") << false << false;
+    QTest::newRow("in a cell") << true << false;
+    QTest::newRow("a run of its own size") << false << true;
+}
+
+// Whatever builds a table, the document written keeps its words whole: a
+// column too narrow for its longest word has every run and mark set smaller
+// in one proportion, its width kept; a column wide enough is left alone.
+void TestDocx::everyTableKeepsItsWordsWhole()
+{
+    QFETCH(bool, nested);
+    QFETCH(bool, ownSize);
+    Document doc;
+    doc.setDefaultFont(Font::all(QStringLiteral("Amiri"), 12));
+    Table outer = doc.addTable(1, 1);
+    Table table = nested ? outer.cell(0, 0).addTable(3, 4) : doc.addTable(3, 4);
+    const double narrow = 24;
+    table.setColumnWidth(3, narrow);
+    const QString word = QStringLiteral("المجموع");
+    table.cell(0, 3).addText(word, ownSize ? Font::all(QStringLiteral("Amiri"), 20) : Font());
+    table.cell(1, 3).addText(QStringLiteral("5"));
+    table.cell(0, 0).addText(word);
+    const auto saved = saveAndRead(doc, m_dir);
+
+    const pugi::xml_node tbl
+        = saved->one(nested ? "//w:tbl/w:tr/w:tc/w:tbl" : "/w:document/w:body/w:tbl[2]");
+    QVERIFY(tbl);
+    QCOMPARE(tbl.select_node("w:tblGrid/w:gridCol[4]").node().attribute("w:w").as_int(),
+        int(narrow * 20));
+    // The heading's run and the grade below it, at one proportion of the
+    // size each was given.
+    const auto sizeOf = [&](int row, const char* element) {
+        const std::string query
+            = "w:tr[" + std::to_string(row + 1) + "]/w:tc[4]/w:p/w:r/w:rPr/" + element;
+        return tbl.select_node(query.c_str()).node().attribute("w:val").as_int() / 2.0;
+    };
+    const double given = ownSize ? 20 : 12;
+    const double heading = sizeOf(0, "w:szCs");
+    QVERIFY2(heading > 0 && heading < given, qPrintable(QString::number(heading)));
+    QVERIFY2(qAbs(sizeOf(1, "w:szCs") - heading * 12 / given) <= 0.5,
+        qPrintable(QString::number(sizeOf(1, "w:szCs"))));
+    // The word fits what the column's margins leave.
+    QFont font(QStringLiteral("Amiri"));
+    font.setPixelSize(1000);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    const pugi::xml_node margin = tbl.select_node("w:tr[1]/w:tc[4]/w:tcPr/w:tcMar/w:left").node();
+    const double side = margin ? margin.attribute("w:w").as_int() / 20.0 : kDefaultCellSideMargin;
+    QVERIFY(QFontMetricsF(font).horizontalAdvance(word) * heading / 1000 <= narrow - 2 * side);
+    // The wide column keeps the document's font.
+    QVERIFY(!tbl.select_node("w:tr[1]/w:tc[1]//w:szCs"));
 }
 
 void TestDocx::defaultFontAndDirection_data()

@@ -286,6 +286,8 @@ private slots:
     void chartPictureGivesUpTheTitlesExtraLines_data();
     void chartPictureGivesUpTheTitlesExtraLines();
     void pdfHoldsTheTitleOnOnePage_data();
+    void chartStaysOnOnePageAtEveryBodySize_data();
+    void chartStaysOnOnePageAtEveryBodySize();
     void pdfHoldsTheTitleOnOnePage();
     void pdfKeepsTheSignaturesWithTheTable_data();
     void pdfKeepsTheSignaturesWithTheTable();
@@ -562,6 +564,68 @@ void TestPrimaryReports::pdfHoldsTheTitleOnOnePage()
     QVERIFY(text.contains(settings.principalName));
     // pdftotext ends every page with a form feed.
     QCOMPARE(text.count(QChar(u'\f')), 1);
+}
+
+void TestPrimaryReports::chartStaysOnOnePageAtEveryBodySize_data()
+{
+    QTest::addColumn<QString>("face");
+    for (const QString& face : { QStringLiteral("Amiri"), QStringLiteral("Noto Kufi Arabic") })
+        QTest::newRow(qPrintable(face)) << face;
+}
+
+// The chart report at the body sizes a school picks, with a short title and
+// one the page's width breaks: one page each, the signatures on it, the chart giving up what
+// the larger text takes.
+void TestPrimaryReports::chartStaysOnOnePageAtEveryBodySize()
+{
+    QFETCH(QString, face);
+    QVERIFY2(testing::fontInstalled(face), qPrintable(face + QStringLiteral(" is not installed")));
+    if (platform::office::officeProgram().isEmpty())
+        QSKIP("the office suite is not installed");
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        QSKIP("pdftotext is not installed");
+
+    app::SchoolSettings settings = schoolSettings();
+    const QList<int> sizes { 8, 12, 14, 16, 18, 20, 24 };
+    QStringList documents;
+    QStringList names;
+    for (const int size : sizes) {
+        settings.bodyFont = { face, app::FontSize(size) };
+        for (const QString& title : { kChartTitle, kLongChartTitle }) {
+            names << QStringLiteral("%1 %2 pt, %3 title")
+                         .arg(face)
+                         .arg(size)
+                         .arg(title == kChartTitle ? QStringLiteral("short")
+                                                   : QStringLiteral("long"));
+            documents << save(primaryChartReport(settings, sampleChart(), title),
+                QStringLiteral("chart-%1-%2-%3")
+                    .arg(face.left(4))
+                    .arg(size)
+                    .arg(documents.size() % 2 + 1))
+                             ->path;
+        }
+    }
+    const platform::office::ConvertResult converted
+        = platform::office::convertToPdf(documents, m_dir.path());
+    QVERIFY2(converted.ok, qPrintable(converted.message));
+    QCOMPARE(converted.pdfs.size(), documents.size());
+    // A word is known by its letters: pdftotext gives a ligature's letters
+    // in the order the font names them.
+    const auto letters = [](QString word) {
+        std::sort(word.begin(), word.end());
+        return word;
+    };
+    for (int i = 0; i < converted.pdfs.size(); ++i) {
+        const QList<testing::PageWords> pages = testing::pdfWords(converted.pdfs.at(i));
+        QVERIFY2(pages.size() == 1,
+            qPrintable(names.at(i) + QStringLiteral(": %1 pages").arg(pages.size())));
+        QStringList printed;
+        for (const auto& [word, top] : pages.first())
+            printed << letters(word);
+        for (const QString& word : { QStringLiteral("الموجه"), QStringLiteral("المدرسة") })
+            QVERIFY2(
+                printed.contains(letters(word)), qPrintable(names.at(i) + QLatin1Char(' ') + word));
+    }
 }
 
 void TestPrimaryReports::pdfKeepsTheSignaturesWithTheTable_data()

@@ -1,6 +1,6 @@
 #include "core/platform/desktop/desktop.h"
+#include "core/platform/docx/column_fit.h"
 #include "core/reports/analysis_reports.h"
-#include "core/reports/column_fit.h"
 #include "core/reports/report_letterhead.h"
 #include "core/reports/word_report.h"
 #include "gui/reports/report_export.h"
@@ -27,7 +27,11 @@
 #include <pugixml.hpp>
 
 using namespace reports;
+using platform::docx::ColumnFit;
 using platform::docx::Document;
+using platform::docx::fitColumn;
+using platform::docx::kLeastColumnFontSize;
+using platform::docx::kWordWidthShare;
 using platform::docx::Orientation;
 
 namespace {
@@ -647,7 +651,10 @@ void TestReports::chartReport()
     QVERIFY(extent);
     const double letterhead = sum(columnWidths(tables.at(0)));
     QVERIFY(qAbs(extent.attribute("cx").as_llong() / 12700.0 - letterhead) < 0.1);
-    QCOMPARE(extent.attribute("cy").as_llong(), 350LL * 12700);
+    // Five letterhead lines of 14 points leave the page less than the
+    // chart's full height: the chart gives up what the signatures need.
+    const double height = extent.attribute("cy").as_llong() / 12700.0;
+    QVERIFY2(height < 350 && height > 300, qPrintable(QString::number(height)));
 
     const pugi::xml_node signatures = tables.at(2);
     QCOMPARE(int(rowsOf(signatures).size()), 1);

@@ -5,13 +5,20 @@
 #include "core/platform/office/pdf_converter.h"
 #include "core/services/follow_up_sheet.h"
 #include "services/sheet_reader.h"
+#include "support/docx_readback.h"
+#include "support/pdf_words.h"
+#include "support/render_dir.h"
+#include "support/whole_words.h"
 
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
 using namespace services;
 using platform::docx::Orientation;
+using testing::cellOf;
 using testing::ReadSheet;
+using testing::textOf;
 
 namespace {
 
@@ -28,6 +35,23 @@ FollowUpLayout homeworkAndAbsence()
     layout.section = QStringLiteral("أ");
     return layout;
 }
+
+// The sections the window offers, as a teacher lays them out: two of them
+// one box wide.
+FollowUpLayout naturalSections(double fontSize, Orientation orientation)
+{
+    FollowUpLayout layout = homeworkAndAbsence();
+    layout.sections = { { QStringLiteral("المشاركة"), 6 }, { QStringLiteral("الواجبات"), 6 },
+        { QStringLiteral("الغياب"), 5 }, { QStringLiteral("اختبار الفترة"), 1 },
+        { QStringLiteral("المجموع"), 1 } };
+    layout.fontSize = fontSize;
+    layout.orientation = orientation;
+    return layout;
+}
+
+const QStringList kSectionWords
+    = { QStringLiteral("المشاركة"), QStringLiteral("الواجبات"), QStringLiteral("الغياب"),
+          QStringLiteral("اختبار"), QStringLiteral("الفترة"), QStringLiteral("المجموع") };
 
 } // namespace
 
@@ -222,6 +246,98 @@ private Q_SLOTS:
         QCOMPARE(calls, (QList<std::pair<int, int>> { { 1, 3 }, { 2, 3 }, { 3, 3 } }));
     }
 
+    // Every size and orientation the window offers, with one-box sections:
+    // no heading word is wider than its boxes, and the names' column keeps
+    // the sheet's font.
+    void narrowSectionsKeepTheirWordsWhole_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<bool>("landscape");
+        for (const int size : { 8, 9, 10, 11, 12, 14, 16 })
+            for (const bool landscape : { true, false })
+                QTest::addRow("%d pt %s", size, landscape ? "landscape" : "portrait")
+                    << size << landscape;
+    }
+
+    void narrowSectionsKeepTheirWordsWhole()
+    {
+        QFETCH(int, size);
+        QFETCH(bool, landscape);
+        const FollowUpLayout layout
+            = naturalSections(size, landscape ? Orientation::Landscape : Orientation::Portrait);
+        const QString path = m_dir.filePath(QStringLiteral("narrow.docx"));
+        buildFollowUpSheet(layout, kThreeStudents).save(path);
+        const auto saved = testing::readBack(path);
+        QCOMPARE(int(saved->tables.size()), 1);
+        const pugi::xml_node table = saved->tables.front();
+
+        QCOMPARE(textOf(cellOf(table, 0, 5)), QStringLiteral("اختبار الفترة"));
+        QCOMPARE(textOf(cellOf(table, 0, 6)), QStringLiteral("المجموع"));
+        // The sheet's Arabic is Arial's, which the word processor, like Qt,
+        // draws in the face the system stands in for it.
+        const QStringList tooWide = testing::wordsTooWide(table, 4, QStringLiteral("Arial"), size);
+        QVERIFY2(tooWide.isEmpty(), qPrintable(tooWide.join(QLatin1Char('\n'))));
+        // The boxes keep the widths the teacher's layout gives them, and the
+        // names their size.
+        const QList<double> widths = testing::columnWidths(table);
+        QCOMPARE(int(widths.size()), 21);
+        for (int c = 3; c < 21; ++c)
+            QVERIFY(qAbs(widths.at(c) - widths.at(2)) < 0.1);
+        for (int r = 0; r < 4; ++r)
+            QVERIFY(!cellOf(table, r, 1).select_node(".//w:szCs"));
+    }
+
+    // The same sheets as the office suite prints them: every heading word
+    // whole on its line.
+    void pdfKeepsTheHeadingWordsWhole_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<bool>("landscape");
+        QTest::newRow("8 pt landscape") << 8 << true;
+        QTest::newRow("12 pt portrait") << 12 << false;
+        QTest::newRow("16 pt portrait") << 16 << false;
+    }
+
+    void pdfKeepsTheHeadingWordsWhole()
+    {
+        QFETCH(int, size);
+        QFETCH(bool, landscape);
+        if (platform::office::officeProgram().isEmpty())
+            QSKIP("the office suite is not installed");
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+            QSKIP("pdftotext is not installed");
+
+        const QString name
+            = QStringLiteral("sheet-%1-%2")
+                  .arg(size)
+                  .arg(landscape ? QStringLiteral("landscape") : QStringLiteral("portrait"));
+        const QString path = m_dir.filePath(name + QStringLiteral(".docx"));
+        buildFollowUpSheet(
+            naturalSections(size, landscape ? Orientation::Landscape : Orientation::Portrait),
+            kThreeStudents)
+            .save(path);
+        const auto converted = platform::office::convertToPdf({ path }, m_dir.path());
+        QVERIFY2(converted.ok, qPrintable(converted.message));
+        if (const QString dir = testing::renderDir(); !dir.isEmpty()) {
+            QFile::remove(QDir(dir).filePath(name + QStringLiteral(".pdf")));
+            QFile::copy(converted.pdfs.first(), QDir(dir).filePath(name + QStringLiteral(".pdf")));
+        }
+        const QList<testing::PageWords> pages = testing::pdfWords(converted.pdfs.first());
+        QCOMPARE(int(pages.size()), 1);
+
+        // A word is known by its letters: pdftotext gives a ligature's
+        // letters in the order the font names them.
+        const auto letters = [](QString word) {
+            std::sort(word.begin(), word.end());
+            return word;
+        };
+        QStringList printed;
+        for (const auto& [word, top] : pages.first())
+            printed << letters(word);
+        for (const QString& word : kSectionWords)
+            QVERIFY2(printed.contains(letters(word)), qPrintable(word));
+    }
+
     // The picture of a sheet, for a person to look at.
     void convertsToPdf()
     {
@@ -240,5 +356,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestFollowUpSheet)
+QTEST_MAIN(TestFollowUpSheet)
 #include "tst_follow_up_sheet.moc"

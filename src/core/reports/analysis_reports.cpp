@@ -5,10 +5,9 @@
 #include "core/reports/report_letterhead.h"
 #include "core/reports/word_report.h"
 
+#include "core/platform/docx/text_measure.h"
+
 #include <QBuffer>
-#include <QFont>
-#include <QGuiApplication>
-#include <QTextLayout>
 
 namespace reports {
 
@@ -19,43 +18,62 @@ namespace {
 // The share of its cell's text width a title is measured against.
 constexpr double kTitleWidthShare = 0.98;
 
-// The chart picture's height under a title set in a cell of the given width.
-double chartPictureHeight(const app::SchoolSettings& settings, const QString& title, double width)
+// A signature of the chart report: the title and the name, each on one line.
+QString signature(const QString& title, const QString& name)
+{
+    return common::printedOnOneLine(title) + QStringLiteral(" : ") + common::printedOnOneLine(name);
+}
+
+// Room the chart's page keeps besides what is measured: the tables' lines,
+// the paragraphs of one point between and after them, the picture's line.
+constexpr double kChartPageAllowance = 10;
+// However little room the page leaves, the chart keeps this height.
+constexpr double kLeastChartHeight = 36;
+
+// The chart picture's height under a title set in a cell of the given width,
+// on a page whose text is `pageHeight` points high.
+double chartPictureHeight(
+    const app::SchoolSettings& settings, const QString& title, double width, double pageHeight)
 {
     // Fonts are read through the running application; without one the title
     // is taken for one line.
-    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+    const std::optional<double> letterhead = reportLetterheadHeight(settings);
+    if (!letterhead)
         return kChartHeight;
 
     // The title is laid out as the word processor lays it: the body font,
     // its line height, broken between words. A title within a few points of
     // the width may still wrap there, so it is measured a little narrower.
+    TextMeasure measure;
+    const Font inherited = Document().defaultFont();
     const QString face = settings.bodyFont.face.trimmed();
-    QFont font(face.isEmpty() ? QStringLiteral("Arial") : face);
-    font.setPointSizeF(settings.bodyFont.size.points().value_or(12));
-    // Measured on a device of 72 dots per inch, lengths come out in points.
-    QImage pointDevice(1, 1, QImage::Format_RGB32);
-    const int dotsPerMetre = qRound(72 / 0.0254);
-    pointDevice.setDotsPerMeterX(dotsPerMetre);
-    pointDevice.setDotsPerMeterY(dotsPerMetre);
-    QTextLayout layout(titleLines(title).join(QChar::LineSeparator), font, &pointDevice);
-    QTextOption option;
-    option.setTextDirection(Qt::RightToLeft);
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    const double lineWidth = (width - 2 * kDefaultCellSideMargin) * kTitleWidthShare;
-    double firstLine = 0;
-    double titleHeight = 0;
-    layout.beginLayout();
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(lineWidth);
-        if (titleHeight == 0)
-            firstLine = line.height();
-        titleHeight += line.height();
-    }
-    layout.endLayout();
-    // However long the title, the chart keeps at least half its height.
-    return std::max(kChartHeight / 2, kChartHeight - (titleHeight - firstLine));
+    const double size = settings.bodyFont.size.points().value_or(inherited.complexSize);
+    const auto lines = [&](const QString& text, double lineWidth) {
+        return measure.lineHeights(
+            text, face, size, (lineWidth - 2 * kDefaultCellSideMargin) * kTitleWidthShare);
+    };
+    const auto height = [&](const QString& text, double lineWidth) {
+        double total = 0;
+        for (const double line : lines(text, lineWidth))
+            total += line;
+        return total;
+    };
+    const QString titleText = titleLines(title).join(QLatin1Char('\n'));
+    const double titleHeight = height(titleText, width);
+    const double firstLine = lines(titleText, width).value(0);
+    // Each line the title takes past its first is given up by the picture.
+    const double picture = kChartHeight - (titleHeight - firstLine);
+
+    // The page holds the letterhead, the empty line under it (in the Latin
+    // font an empty paragraph is set in), the title, the picture and the
+    // signatures: the picture takes what the others leave.
+    const double signatures
+        = std::max(height(signature(settings.counsellorTitle, settings.counsellorName), width / 2),
+            height(signature(settings.principalTitle, settings.principalName), width / 2));
+    const double room = pageHeight - *letterhead
+        - measure.lineHeight(inherited.name, inherited.size) - titleHeight - signatures
+        - kChartPageAllowance;
+    return std::max(kLeastChartHeight, std::min(picture, room));
 }
 
 } // namespace
@@ -159,7 +177,10 @@ Document chartReport(const app::SchoolSettings& settings, const QImage& chart, c
         chart.save(&buffer, "PNG");
         Cell pictureCell = chartTable.cell(1, 0);
         pictureCell.setSideMargins(0);
-        const QSizeF size(letterheadWidth, chartPictureHeight(settings, title, letterheadWidth));
+        const double pageHeight
+            = document.pageSize().height() - document.topMargin() - document.bottomMargin();
+        const QSizeF size(
+            letterheadWidth, chartPictureHeight(settings, title, letterheadWidth, pageHeight));
         if (pictureCell.addPicture(png, size))
             pictureCell.setAlignment(Align::Centre);
     }
@@ -168,10 +189,6 @@ Document chartReport(const app::SchoolSettings& settings, const QImage& chart, c
     // two tables apart, and closes the document, with paragraphs one point
     // high that find room on the chart's page.
     Table signatures = document.addTable(1, 2);
-    const auto signature = [](const QString& title, const QString& name) {
-        return common::printedOnOneLine(title) + QStringLiteral(" : ")
-            + common::printedOnOneLine(name);
-    };
     signatures.cell(0, 0).addText(signature(settings.counsellorTitle, settings.counsellorName));
     signatures.cell(0, 1).addText(signature(settings.principalTitle, settings.principalName));
     removeTableLines(signatures);

@@ -22,7 +22,9 @@ inline const QString kChartExportCaption
 
 // The height of the chart picture in its report, in points, under a title
 // of one line; each line the title takes past its first is given up by the
-// picture, so that the signatures keep their room on the chart's page.
+// picture, and so is whatever more the page needs to hold the letterhead, the
+// title and the signatures at the settings' fonts, so that the report stays
+// on one page.
 constexpr double kChartHeight = 350;
 
 // The weak-students grid: landscape with one column per subject when the

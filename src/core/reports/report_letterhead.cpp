@@ -2,6 +2,9 @@
 
 #include "core/common/one_line.h"
 #include "core/platform/docx/document.h"
+#include "core/platform/docx/text_measure.h"
+
+#include <QImageReader>
 
 namespace reports {
 
@@ -14,6 +17,8 @@ constexpr int kArabicColumn = 0;
 constexpr int kLogoColumn = 1;
 constexpr int kEnglishColumn = 2;
 constexpr double kLogoMargin = 10; // points beside the logo in its column
+// A width no letterhead line is broken in: each is one line.
+constexpr double kUnbroken = 1e6;
 
 // The middle column takes the logo's width plus its margin; the outer columns
 // give or take half the difference each, so the table keeps its width.
@@ -92,6 +97,54 @@ double reportLetterhead(Document& document, const app::SchoolSettings& settings)
         table.setBorder(edge, Line::None);
     }
     return table.width();
+}
+
+std::optional<double> reportLetterheadHeight(const app::SchoolSettings& settings)
+{
+    if (!canMeasureText())
+        return std::nullopt;
+    TextMeasure measure;
+    const Document blank;
+    const Font inherited = blank.defaultFont();
+    const QString bodyFace = settings.bodyFont.face.trimmed().isEmpty()
+        ? inherited.complexName
+        : settings.bodyFont.face.trimmed();
+    const double bodySize = settings.bodyFont.size.points().value_or(inherited.complexSize);
+    // A cell's lines, each in its own font; what a line leaves unset it
+    // inherits from the body font.
+    const auto linesHeight
+        = [&](const std::array<app::LetterheadLine, app::kLetterheadLines>& lines) {
+              double height = 0;
+              for (const app::LetterheadLine& line : lines) {
+                  const QString text = common::printedOnOneLine(line.text.value_or(QString()));
+                  if (text.isEmpty())
+                      continue;
+                  const QString face = line.font.face.trimmed();
+                  for (const double lineHeight :
+                      measure.lineHeights(text, face.isEmpty() ? bodyFace : face,
+                          line.font.size.points().value_or(bodySize), kUnbroken))
+                      height += lineHeight;
+              }
+              return height;
+          };
+    // The rows a column's merge covers keep an empty line each, in the
+    // inherited Latin font.
+    double height = kLines * measure.lineHeight(inherited.name, inherited.size);
+    height = std::max(height, linesHeight(settings.arabicLines));
+    const std::optional<app::ThirdColumn> third = settings.thirdColumn.named();
+    if (third == app::ThirdColumn::EnglishLines)
+        height = std::max(height, linesHeight(settings.englishLines));
+    else if (third == app::ThirdColumn::ReferenceLabels)
+        height = std::max(height,
+            3 * measure.lineHeights(kNumberLabel, QStringLiteral("Arial"), 11, kUnbroken).value(0));
+    if (!settings.logoFile.isEmpty()) {
+        // A picture's natural size is taken at 96 dots per inch.
+        const QSize pixels = QImageReader(settings.logoFile).size();
+        const double logo
+            = settings.logoHeight.points().value_or(pixels.isValid() ? pixels.height() * 0.75 : 0);
+        height = std::max(height, logo + measure.lineHeight(bodyFace, bodySize) / 3);
+    }
+    return height;
 }
 
 } // namespace reports

@@ -10,6 +10,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace platform::docx {
 class Document;
 }
@@ -24,5 +26,11 @@ inline const QString kAttachmentsLabel = QStringLiteral("المرفقــات :"
 // Appends the letterhead to a new report document and returns its width in
 // points (the sum of its columns), to which every later report table is sized.
 double reportLetterhead(platform::docx::Document& document, const app::SchoolSettings& settings);
+
+// The height in points the letterhead takes on the page, as near as the
+// fonts' own metrics tell it: its tallest column (lines, logo) or its five
+// rows' empty lines, whichever is higher. Nothing without a running Qt
+// application to read fonts through.
+std::optional<double> reportLetterheadHeight(const app::SchoolSettings& settings);
 
 } // namespace reports

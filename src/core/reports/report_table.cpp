@@ -2,7 +2,6 @@
 
 #include "core/common/one_line.h"
 #include "core/platform/docx/document.h"
-#include "core/reports/column_fit.h"
 
 namespace reports {
 
@@ -64,7 +63,6 @@ Table reportTable(Document& document, const analysis::ResultTable& result,
         }
         report(r + 1);
     }
-    fitWordsToColumns(table, document.defaultFont());
 
     for (int r = 0; r < rows; ++r)
         table.cell(r, 0).setShading(kHeaderShading);

@@ -45,9 +45,8 @@ QList<double> sharedPercents(double percent, int count);
 // Appends the report table for the result at the end of the document. Its
 // first row is repeated at the top of each page and no row breaks across a
 // page. Every heading and cell goes in on one line
-// (common::printedOnOneLine), and no word breaks inside: a column too narrow
-// for its longest word at the document's font has its text set smaller
-// (fitWordsToColumns). The progress goes from 0 to the result's row count
+// (common::printedOnOneLine); the document keeps its words whole when it is
+// written (Document::save). The progress goes from 0 to the result's row count
 // plus the header row, one step per table row.
 platform::docx::Table reportTable(platform::docx::Document& document,
     const analysis::ResultTable& result, const ReportTableLayout& layout, double letterheadWidth,

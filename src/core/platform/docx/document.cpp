@@ -2,6 +2,8 @@
 #include "core/common/bidi.h"
 
 #include "core/common/system_failure.h"
+#include "core/platform/docx/column_fit.h"
+#include "core/platform/docx/text_measure.h"
 #include "core/platform/docx/xml_bytes.h"
 #include "core/platform/docx/zip_package.h"
 #include "core/platform/zip_handles.h"
@@ -281,6 +283,16 @@ int spanOf(pugi::xml_node tc)
 {
     const int span = tc.child("w:tcPr").child("w:gridSpan").attribute("w:val").as_int(1);
     return std::max(1, span);
+}
+
+void setSideMarginsOf(pugi::xml_node tc, double points)
+{
+    pugi::xml_node margins = child(child(tc, "w:tcPr"), "w:tcMar");
+    for (const char* side : { "w:left", "w:right" }) {
+        pugi::xml_node margin = child(margins, side);
+        setAttr(margin, "w:w", twips(std::max(0.0, points)));
+        setAttr(margin, "w:type", QStringLiteral("dxa"));
+    }
 }
 
 // A cell continuing a vertical merge from the row above.
@@ -977,12 +989,7 @@ std::optional<Line> Cell::border(Edge edge) const
 
 void Cell::setSideMargins(double points)
 {
-    pugi::xml_node margins = child(child(node(), "w:tcPr"), "w:tcMar");
-    for (const char* side : { "w:left", "w:right" }) {
-        pugi::xml_node margin = child(margins, side);
-        setAttr(margin, "w:w", twips(std::max(0.0, points)));
-        setAttr(margin, "w:type", QStringLiteral("dxa"));
-    }
+    setSideMarginsOf(node(), points);
 }
 
 double Cell::width() const
@@ -1628,8 +1635,169 @@ QString zipError(zip_t* archive)
 
 } // namespace
 
+// ---- Whole words in every table
+
+namespace {
+
+// The font a run or a paragraph mark is set in: what its own formatting
+// names, and the document's default font for the rest.
+Font effectiveFont(pugi::xml_node rPr, const Font& defaults)
+{
+    Font font = defaults;
+    const pugi::xml_node fonts = rPr.child("w:rFonts");
+    if (const char* latin = fonts.attribute("w:ascii").as_string(); *latin)
+        font.name = QString::fromUtf8(latin);
+    if (const char* complex = fonts.attribute("w:cs").as_string(); *complex)
+        font.complexName = QString::fromUtf8(complex);
+    if (const pugi::xml_node size = rPr.child("w:sz"))
+        font.size = size.attribute("w:val").as_int() / 2.0;
+    if (const pugi::xml_node size = rPr.child("w:szCs"))
+        font.complexSize = size.attribute("w:val").as_int() / 2.0;
+    return font;
+}
+
+bool sameFaceAndSize(const Font& a, const Font& b)
+{
+    return a.name == b.name && a.size == b.size && a.complexName == b.complexName
+        && a.complexSize == b.complexSize;
+}
+
+// The word processor breaks lines at the plain blanks; a no-break space joins
+// the words on either side.
+bool breaksWords(QChar ch)
+{
+    return ch == QLatin1Char(' ') || ch == QLatin1Char('\t') || ch == QLatin1Char('\n')
+        || ch == QLatin1Char('\v') || ch == QLatin1Char('\f') || ch == QLatin1Char('\r');
+}
+
+// The widest word of some paragraphs, in points, and the complex-script size
+// it is set in.
+struct WidestWord
+{
+    double width = 0;
+    double size = 0;
+};
+
+// Measures each word of the paragraph in the font of its runs; a word whose
+// letters lie in runs of different fonts is measured piece by piece.
+void measureWords(pugi::xml_node p, const Font& defaults, TextMeasure& measure, WidestWord& widest)
+{
+    double word = 0;
+    double wordSize = 0;
+    QString piece;
+    Font pieceFont;
+    const auto endPiece = [&] {
+        if (piece.isEmpty())
+            return;
+        word += measure.wordWidth(piece, pieceFont);
+        wordSize = std::max(wordSize, pieceFont.complexSize);
+        piece.clear();
+    };
+    const auto endWord = [&] {
+        endPiece();
+        if (word > widest.width)
+            widest = { word, wordSize };
+        word = 0;
+        wordSize = 0;
+    };
+    for (pugi::xml_node run : p.children("w:r")) {
+        const Font font = effectiveFont(run.child("w:rPr"), defaults);
+        if (!sameFaceAndSize(font, pieceFont))
+            endPiece();
+        pieceFont = font;
+        for (pugi::xml_node item : run.children()) {
+            const std::string_view name = item.name();
+            if (name == "w:rPr")
+                continue;
+            if (name != "w:t") {
+                // A line break, a tab, a picture: no word goes on across it.
+                endWord();
+                continue;
+            }
+            for (const QChar ch : QString::fromUtf8(item.child_value())) {
+                if (breaksWords(ch))
+                    endWord();
+                else
+                    piece += ch;
+            }
+        }
+    }
+    endWord();
+}
+
+// Sets the text of each column of the table too narrow for its longest word
+// smaller (fitColumn), every run and paragraph mark of the column in the
+// same proportion, Latin and complex-script sizes alike, so that the column
+// reads in one size as its widest word's run; its side margins narrowed
+// where the fit asks. Cells spanning several columns are fitted together
+// with those spanning the same columns.
+void keepWordsWhole(pugi::xml_node tbl, const Font& defaults, TextMeasure& measure)
+{
+    std::vector<double> widths;
+    for (pugi::xml_node gridCol : tbl.child("w:tblGrid").children("w:gridCol"))
+        widths.push_back(points(gridCol.attribute("w:w").as_int()));
+    // The cells of each column (first grid column, columns spanned), from the
+    // top; a cell continuing a merge down the rows is its first cell's.
+    std::map<std::pair<int, int>, std::vector<pugi::xml_node>> columns;
+    for (pugi::xml_node tr : tbl.children("w:tr")) {
+        int start = 0;
+        for (pugi::xml_node tc : tr.children("w:tc")) {
+            const int span = spanOf(tc);
+            if (!continuesMerge(tc))
+                columns[{ start, span }].push_back(tc);
+            start += span;
+        }
+    }
+    for (const auto& [where, cells] : columns) {
+        const auto [first, span] = where;
+        double width = 0;
+        for (int c = first; c < first + span && size_t(c) < widths.size(); ++c)
+            width += widths[size_t(c)];
+        WidestWord widest;
+        for (pugi::xml_node tc : cells)
+            for (pugi::xml_node p : tc.children("w:p"))
+                measureWords(p, defaults, measure, widest);
+        if (!(widest.width > 0) || !(widest.size > 0))
+            continue;
+        const ColumnFit fit = fitColumn(widest.width, width, widest.size);
+        if (fit.size >= widest.size && fit.sideMargin >= kDefaultCellSideMargin)
+            continue;
+        const auto setSmaller = [&](pugi::xml_node rPr) {
+            const Font font = effectiveFont(rPr, defaults);
+            Font smaller;
+            smaller.complexSize = std::max(
+                kSmallestFontSize, halfPoints(font.complexSize * fit.size / widest.size));
+            smaller.size
+                = std::max(kSmallestFontSize, halfPoints(font.size * fit.size / widest.size));
+            applyFont(rPr, smaller);
+        };
+        for (pugi::xml_node tc : cells) {
+            for (pugi::xml_node p : tc.children("w:p")) {
+                // The mark too, so that the column's empty lines are as high
+                // as its text.
+                setSmaller(child(child(p, "w:pPr"), "w:rPr"));
+                for (pugi::xml_node run : p.children("w:r"))
+                    setSmaller(child(run, "w:rPr"));
+            }
+            if (fit.sideMargin < kDefaultCellSideMargin)
+                setSideMarginsOf(tc, fit.sideMargin);
+        }
+    }
+}
+
+} // namespace
+
 void Document::save(const QString& path) const
 {
+    // Every table keeps its words whole, nested tables too. The fit stays in
+    // the document: written again, the fitted columns fit as they are.
+    if (canMeasureText()) {
+        TextMeasure measure;
+        for (const pugi::xpath_node tbl : d->body.select_nodes(".//w:tbl"))
+            keepWordsWhole(tbl.node(), d->defaultFont, measure);
+        d->forgetRows();
+    }
+
     // The closing paragraph and the section properties are added to the body
     // only while it is written out: copying a body of thousands of rows would
     // cost more than writing it.

@@ -362,6 +362,11 @@ public:
     // Writes the .docx file; throws DocxError when it cannot be written. A
     // document whose last thing is a table is closed by an empty paragraph
     // one point high, which finds room under the table on its page.
+    // Before it is written, every table, nested ones included, keeps its
+    // words whole (column_fit.h): a column too narrow for its longest word
+    // at its font has its text set smaller, its width kept. That takes a
+    // running Qt application with a GUI to read the fonts; without one the
+    // tables are written as built.
     void save(const QString& path) const;
 
 private:
