@@ -75,8 +75,14 @@ if [ "${1:-}" = --packages ]; then
   exit 0
 fi
 
+# What is installed, asked of dpkg once for the whole list: one question a
+# package takes a second or more on a busy machine.
+declare -A installedPackages
+while IFS=$'\t' read -r name state; do
+  [ "$state" = "install ok installed" ] && installedPackages[$name]=1
+done < <(dpkg-query -W -f='${Package}\t${Status}\n' "${packages[@]}" libreoffice-writer 2>/dev/null)
 installed() {
-  dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"
+  [ -n "${installedPackages[$1]:-}" ]
 }
 missing=()
 for p in "${packages[@]}"; do
