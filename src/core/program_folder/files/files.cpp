@@ -678,16 +678,30 @@ void removeTree(const fs::path& path)
         throw StepFailed(path.string() + " could not be deleted: " + error.message());
 }
 
-void renameSynced(const fs::path& from, const fs::path& to)
+namespace {
+
+// Syncs the folders of both names of a rename (one, when both lie in the
+// same folder), so that the new name, and the old one gone, are on the disk.
+void syncFoldersOfRename(const fs::path& from, const fs::path& to)
 {
-    if (::rename(from.c_str(), to.c_str()) != 0) {
-        const int error = errno;
-        throw StepFailed(from.string() + " could not be renamed to " + to.string() + ": "
-            + std::strerror(error));
-    }
     syncFolder(to.parent_path());
     if (from.parent_path() != to.parent_path())
         syncFolder(from.parent_path());
+}
+
+[[noreturn]] void renameFailed(const fs::path& from, const fs::path& to, int error)
+{
+    throw StepFailed(
+        from.string() + " could not be renamed to " + to.string() + ": " + std::strerror(error));
+}
+
+} // namespace
+
+void renameSynced(const fs::path& from, const fs::path& to)
+{
+    if (::rename(from.c_str(), to.c_str()) != 0)
+        renameFailed(from, to, errno);
+    syncFoldersOfRename(from, to);
 }
 
 bool renameIfFree(const fs::path& from, const fs::path& to)
@@ -695,11 +709,8 @@ bool renameIfFree(const fs::path& from, const fs::path& to)
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0) {
         if (errno == EEXIST)
             return false;
-        if (errno != EINVAL && errno != ENOSYS) {
-            const int error = errno;
-            throw StepFailed(from.string() + " could not be renamed to " + to.string() + ": "
-                + std::strerror(error));
-        }
+        if (errno != EINVAL && errno != ENOSYS)
+            renameFailed(from, to, errno);
         // A file system that cannot refuse to replace in the same step:
         // looked at first.
         if (somethingAt(to))
@@ -707,9 +718,7 @@ bool renameIfFree(const fs::path& from, const fs::path& to)
         renameSynced(from, to);
         return true;
     }
-    syncFolder(to.parent_path());
-    if (from.parent_path() != to.parent_path())
-        syncFolder(from.parent_path());
+    syncFoldersOfRename(from, to);
     return true;
 }
 
@@ -717,9 +726,7 @@ void replaceEmptyFolder(
     const fs::path& from, const fs::path& to, const std::function<void()>& letGoOfTo)
 {
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_EXCHANGE) == 0) {
-        syncFolder(to.parent_path());
-        if (from.parent_path() != to.parent_path())
-            syncFolder(from.parent_path());
+        syncFoldersOfRename(from, to);
         removeGuardedTree(from, letGoOfTo);
         return;
     }
