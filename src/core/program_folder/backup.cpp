@@ -258,16 +258,9 @@ std::string notMatching(const fs::path& data, const std::string& file)
     return (data / file).string() + " does not match its checksum: it changed or was damaged";
 }
 
-// How much of a backup's files a check reads: each file whole, for its
-// checksum; or none, each file listed being there and no other (a restore
-// takes the checksums while it copies the files).
-enum class Reading
-{
-    Checksums,
-    NamesOnly,
-};
-
-// checkBackup, which gives the backup's checksums in `listed`.
+// checkBackup, which gives the backup's checksums in `listed`. A restore
+// reads Reading::NamesOnly: it takes the checksums while it copies the
+// files.
 std::optional<std::string> checkBackup(
     const fs::path& backup, Checksums& listed, Reading reading = Reading::Checksums)
 {
@@ -460,7 +453,7 @@ fs::path makeBackup(const fs::path& folder, const fs::path& destination)
         if (!isRegularFile(backup / kChecksums))
             lost = (backup / kChecksums).string() + " is missing";
         else
-            lost = differenceFromChecksums(backup / "data_folder", copied, false);
+            lost = differenceFromChecksums(backup / "data_folder", copied, Reading::NamesOnly);
         if (lost)
             throw StepFailed(backup.string() + " lost what it held when it was given that name ("
                 + *lost
@@ -607,7 +600,7 @@ Restored restoreBackup(const fs::path& backup, const fs::path& folder)
     // renamed folder holds, which the probe did not show, leaves a data
     // folder without the school's data. The record stays, so that every run
     // says where the data lies until the school has put it back.
-    if (const auto lost = differenceFromChecksums(data, copiedSums, false))
+    if (const auto lost = differenceFromChecksums(data, copiedSums, Reading::NamesOnly))
         throw StepFailed(data.string() + " lost what it held when it was given that name (" + *lost
             + "): the disk's driver cannot rename a folder whole. What the data folder held lies "
               "in "

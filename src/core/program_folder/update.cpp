@@ -672,7 +672,8 @@ void FolderUpdate::moveOldData(SchoolData& data)
             + m_build.string() + ": close it and run this again, so that its database in "
             + old.string() + " can be moved to " + place.named.string() + ".");
     GuardHolder holder;
-    auto oldGuard = DataGuard::take(old, { Work::Move, m_folder }, false, &holder);
+    auto oldGuard = DataGuard::take(
+        old, { Work::Move, m_folder }, DataGuard::WhenProgramHolds::GiveUp, &holder);
     if (!oldGuard)
         throw StepFailed(holder.described() + " has the school's data in " + old.string()
             + " open: " + holder.closing()
@@ -688,8 +689,8 @@ void FolderUpdate::moveOldData(SchoolData& data)
     }
     for (const fs::path& copy : unfinished) {
         if (isFolder(copy)) {
-            std::optional<DataGuard> copyGuard
-                = DataGuard::take(copy, { Work::Move, m_folder }, true);
+            std::optional<DataGuard> copyGuard = DataGuard::take(
+                copy, { Work::Move, m_folder }, DataGuard::WhenProgramHolds::Wait);
             removeGuardedTree(copy, [&] { copyGuard.reset(); });
         } else {
             removeTree(copy);
@@ -743,7 +744,8 @@ void FolderUpdate::moveOldData(SchoolData& data)
         copyTree(old, beingCopied, permissions, [&] {
             copyGuard = DataGuard::tryTake(beingCopied, { Work::Move, m_folder });
         });
-        if (const auto difference = firstDifference(old, beingCopied, !sharing.shared))
+        if (const auto difference = firstDifference(
+                old, beingCopied, sharing.shared ? CompareModes::No : CompareModes::Yes))
             throw StepFailed(
                 "the copy of " + old.string() + " did not match it (" + *difference + ")");
         // In one step, in place of the empty data folder this run holds.

@@ -566,7 +566,7 @@ std::optional<std::string> regularFilesUnder(
 } // namespace
 
 std::optional<std::string> differenceFromChecksums(
-    const fs::path& root, const Checksums& checksums, bool readFiles)
+    const fs::path& root, const Checksums& checksums, Reading reading)
 {
     std::vector<std::string> files;
     if (auto odd = regularFilesUnder(root, {}, files))
@@ -582,7 +582,7 @@ std::optional<std::string> differenceFromChecksums(
         }
     }
     for (const auto& [file, sum] : checksums) {
-        if (readFiles && sha256Of(root / file) != sum)
+        if (reading == Reading::Checksums && sha256Of(root / file) != sum)
             return (root / file).string() + " does not hold the bytes it should";
     }
     return std::nullopt;
@@ -660,14 +660,15 @@ std::optional<std::string> differenceBetween(
 
 } // namespace
 
-std::optional<std::string> firstDifference(const fs::path& a, const fs::path& b, bool compareModes)
+std::optional<std::string> firstDifference(
+    const fs::path& a, const fs::path& b, CompareModes compareModes)
 {
-    return differenceBetween(a, b, { compareModes, true });
+    return differenceBetween(a, b, { .modes = compareModes == CompareModes::Yes, .bytes = true });
 }
 
 std::optional<std::string> firstDifferenceInShape(const fs::path& a, const fs::path& b)
 {
-    return differenceBetween(a, b, { false, false });
+    return differenceBetween(a, b, { .modes = false, .bytes = false });
 }
 
 void removeTree(const fs::path& path)
