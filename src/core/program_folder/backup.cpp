@@ -317,6 +317,16 @@ std::optional<std::string> differenceFromList(
     return std::nullopt;
 }
 
+// A step's failure told as one that changed nothing: "Nothing was changed:
+// <the failure>.", with one stop at its end.
+[[noreturn]] void nothingWasChanged(const StepFailed& failure)
+{
+    std::string why = failure.what();
+    if (why.ends_with('.'))
+        why.pop_back();
+    throw StepFailed("Nothing was changed: " + why + ".");
+}
+
 // What a small file holds; empty when it cannot be read.
 std::string readAll(const fs::path& file)
 {
@@ -336,15 +346,12 @@ bool holdsTheBackup(
         return !firstDifferenceInShape(backup / "data_folder", data)
             && !differenceFromChecksums(data, listed);
     } catch (const StepFailed& failure) {
-        std::string why = failure.what();
         const fs::path inData = failure.at.lexically_relative(data);
         if (!failure.at.empty() && !inData.empty() && *inData.begin() != "..") {
-            unreadable = why;
+            unreadable = failure.what();
             return false;
         }
-        if (why.ends_with('.'))
-            why.pop_back();
-        throw StepFailed("Nothing was changed: " + why + ".");
+        nothingWasChanged(failure);
     }
 }
 
@@ -584,10 +591,7 @@ Restored restoreBackup(const fs::path& backup, const fs::path& folder)
             removeGuardedTree(copying, [&] { copyGuard.reset(); });
         else
             removeTree(copying);
-        std::string why = failure.what();
-        if (why.ends_with('.'))
-            why.pop_back();
-        throw StepFailed("Nothing was changed: " + why + ".");
+        nothingWasChanged(failure);
     }
     renameSynced(copying, copied);
     if (somethingAt(data))

@@ -89,6 +89,28 @@ void install(const fs::path& source, const fs::path& target)
     renameSynced(copy, target);
 }
 
+// Whether the name `place` is free for a copy of `file`: nothing has it, or
+// the same file, put there before.
+bool freeFor(const fs::path& file, const fs::path& place)
+{
+    return !somethingAt(place) || (isRegularFile(place) && sameBytes(file, place));
+}
+
+// The first name beside `name` in `folder` that is free for a copy of `file`
+// (freeFor), marked with where the copy comes from: "taareef (from the
+// build).dotx", then "taareef (from the build 2).dotx" and so on.
+fs::path markedNameFor(
+    const fs::path& file, const fs::path& folder, const fs::path& name, const std::string& from)
+{
+    for (int n = 1;; ++n) {
+        const std::string mark
+            = n == 1 ? " (from " + from + ")" : " (from " + from + " " + std::to_string(n) + ")";
+        const fs::path place = folder / (name.stem().string() + mark + name.extension().string());
+        if (freeFor(file, place))
+            return place;
+    }
+}
+
 // Puts a copy of the school's file `file` from the program folder into the
 // data folder `data`, under `name` when that is free, else beside the file
 // of that name as "<name> (from the program folder).<ext>" (or "… 2)", …):
@@ -101,11 +123,8 @@ std::pair<fs::path, bool> copyIntoData(
     const fs::path& file, const fs::path& data, const fs::path& name, const fs::path& arriving)
 {
     fs::path place = data / name;
-    for (int n = 1; somethingAt(place) && !(isRegularFile(place) && sameBytes(file, place)); ++n) {
-        const std::string mark = n == 1 ? " (from the program folder)"
-                                        : " (from the program folder " + std::to_string(n) + ")";
-        place = data / (name.stem().string() + mark + name.extension().string());
-    }
+    if (!freeFor(file, place))
+        place = markedNameFor(file, data, name, "the program folder");
     if (somethingAt(place))
         return { place, true };
     // Shared as the data folder shares what is made in it (in a folder shared
@@ -592,16 +611,8 @@ void FolderUpdate::carryBuildTemplate(const ProgramFile& file)
         say("Kept the school's own " + file.name + " from the build: " + earlier.string()
             + " is now " + target.string() + ".");
     } else {
-        const fs::path name(file.name);
-        fs::path beside;
-        for (int n = 1;; ++n) {
-            const std::string mark
-                = n == 1 ? " (from the build)" : " (from the build " + std::to_string(n) + ")";
-            beside
-                = target.parent_path() / (name.stem().string() + mark + name.extension().string());
-            if (!somethingAt(beside) || (isRegularFile(beside) && sameBytes(earlier, beside)))
-                break;
-        }
+        const fs::path beside
+            = markedNameFor(earlier, target.parent_path(), fs::path(file.name), "the build");
         if (!somethingAt(beside))
             install(earlier, beside);
         say("Kept " + earlier.string() + " as " + beside.string()
