@@ -258,16 +258,9 @@ std::string notMatching(const fs::path& data, const std::string& file)
     return (data / file).string() + " does not match its checksum: it changed or was damaged";
 }
 
-// How much of a backup's files a check reads: each file whole, for its
-// checksum; or none, each file listed being there and no other (a restore
-// takes the checksums while it copies the files).
-enum class Reading
-{
-    Checksums,
-    NamesOnly,
-};
-
-// checkBackup, which gives the backup's checksums in `listed`.
+// checkBackup, which gives the backup's checksums in `listed`. A restore
+// reads Reading::NamesOnly: it takes the checksums while it copies the
+// files.
 std::optional<std::string> checkBackup(
     const fs::path& backup, Checksums& listed, Reading reading = Reading::Checksums)
 {
@@ -324,6 +317,16 @@ std::optional<std::string> differenceFromList(
     return std::nullopt;
 }
 
+// A step's failure told as one that changed nothing: "Nothing was changed:
+// <the failure>.", with one stop at its end.
+[[noreturn]] void nothingWasChanged(const StepFailed& failure)
+{
+    std::string why = failure.what();
+    if (why.ends_with('.'))
+        why.pop_back();
+    throw StepFailed("Nothing was changed: " + why + ".");
+}
+
 // What a small file holds; empty when it cannot be read.
 std::string readAll(const fs::path& file)
 {
@@ -343,15 +346,12 @@ bool holdsTheBackup(
         return !firstDifferenceInShape(backup / "data_folder", data)
             && !differenceFromChecksums(data, listed);
     } catch (const StepFailed& failure) {
-        std::string why = failure.what();
         const fs::path inData = failure.at.lexically_relative(data);
         if (!failure.at.empty() && !inData.empty() && *inData.begin() != "..") {
-            unreadable = why;
+            unreadable = failure.what();
             return false;
         }
-        if (why.ends_with('.'))
-            why.pop_back();
-        throw StepFailed("Nothing was changed: " + why + ".");
+        nothingWasChanged(failure);
     }
 }
 
@@ -460,7 +460,7 @@ fs::path makeBackup(const fs::path& folder, const fs::path& destination)
         if (!isRegularFile(backup / kChecksums))
             lost = (backup / kChecksums).string() + " is missing";
         else
-            lost = differenceFromChecksums(backup / "data_folder", copied, false);
+            lost = differenceFromChecksums(backup / "data_folder", copied, Reading::NamesOnly);
         if (lost)
             throw StepFailed(backup.string() + " lost what it held when it was given that name ("
                 + *lost
@@ -591,10 +591,7 @@ Restored restoreBackup(const fs::path& backup, const fs::path& folder)
             removeGuardedTree(copying, [&] { copyGuard.reset(); });
         else
             removeTree(copying);
-        std::string why = failure.what();
-        if (why.ends_with('.'))
-            why.pop_back();
-        throw StepFailed("Nothing was changed: " + why + ".");
+        nothingWasChanged(failure);
     }
     renameSynced(copying, copied);
     if (somethingAt(data))
@@ -607,7 +604,7 @@ Restored restoreBackup(const fs::path& backup, const fs::path& folder)
     // renamed folder holds, which the probe did not show, leaves a data
     // folder without the school's data. The record stays, so that every run
     // says where the data lies until the school has put it back.
-    if (const auto lost = differenceFromChecksums(data, copiedSums, false))
+    if (const auto lost = differenceFromChecksums(data, copiedSums, Reading::NamesOnly))
         throw StepFailed(data.string() + " lost what it held when it was given that name (" + *lost
             + "): the disk's driver cannot rename a folder whole. What the data folder held lies "
               "in "

@@ -89,6 +89,28 @@ void install(const fs::path& source, const fs::path& target)
     renameSynced(copy, target);
 }
 
+// Whether the name `place` is free for a copy of `file`: nothing has it, or
+// the same file, put there before.
+bool freeFor(const fs::path& file, const fs::path& place)
+{
+    return !somethingAt(place) || (isRegularFile(place) && sameBytes(file, place));
+}
+
+// The first name beside `name` in `folder` that is free for a copy of `file`
+// (freeFor), marked with where the copy comes from: "taareef (from the
+// build).dotx", then "taareef (from the build 2).dotx" and so on.
+fs::path markedNameFor(
+    const fs::path& file, const fs::path& folder, const fs::path& name, const std::string& from)
+{
+    for (int n = 1;; ++n) {
+        const std::string mark
+            = n == 1 ? " (from " + from + ")" : " (from " + from + " " + std::to_string(n) + ")";
+        const fs::path place = folder / (name.stem().string() + mark + name.extension().string());
+        if (freeFor(file, place))
+            return place;
+    }
+}
+
 // Puts a copy of the school's file `file` from the program folder into the
 // data folder `data`, under `name` when that is free, else beside the file
 // of that name as "<name> (from the program folder).<ext>" (or "… 2)", …):
@@ -101,11 +123,8 @@ std::pair<fs::path, bool> copyIntoData(
     const fs::path& file, const fs::path& data, const fs::path& name, const fs::path& arriving)
 {
     fs::path place = data / name;
-    for (int n = 1; somethingAt(place) && !(isRegularFile(place) && sameBytes(file, place)); ++n) {
-        const std::string mark = n == 1 ? " (from the program folder)"
-                                        : " (from the program folder " + std::to_string(n) + ")";
-        place = data / (name.stem().string() + mark + name.extension().string());
-    }
+    if (!freeFor(file, place))
+        place = markedNameFor(file, data, name, "the program folder");
     if (somethingAt(place))
         return { place, true };
     // Shared as the data folder shares what is made in it (in a folder shared
@@ -592,16 +611,8 @@ void FolderUpdate::carryBuildTemplate(const ProgramFile& file)
         say("Kept the school's own " + file.name + " from the build: " + earlier.string()
             + " is now " + target.string() + ".");
     } else {
-        const fs::path name(file.name);
-        fs::path beside;
-        for (int n = 1;; ++n) {
-            const std::string mark
-                = n == 1 ? " (from the build)" : " (from the build " + std::to_string(n) + ")";
-            beside
-                = target.parent_path() / (name.stem().string() + mark + name.extension().string());
-            if (!somethingAt(beside) || (isRegularFile(beside) && sameBytes(earlier, beside)))
-                break;
-        }
+        const fs::path beside
+            = markedNameFor(earlier, target.parent_path(), fs::path(file.name), "the build");
         if (!somethingAt(beside))
             install(earlier, beside);
         say("Kept " + earlier.string() + " as " + beside.string()
@@ -614,30 +625,39 @@ void FolderUpdate::carryBuildTemplate(const ProgramFile& file)
     syncFolder(m_build);
 }
 
-void FolderUpdate::moveOldData(SchoolData& data)
-{
-    const fs::path old = m_build / "data_folder";
-    const fs::path beingDeleted = m_build / kBeingDeleted;
-    const DataPlace& place = data.place;
-    // Where the data lies: a data_folder link (the school keeps its data on
-    // another disk) is followed, and the data goes where it leads.
-    const fs::path target = place.folder;
-    const fs::path beingCopied = place.moving();
+namespace {
 
-    if (somethingAt(beingDeleted)) {
-        if (!holdsDatabase(target))
-            throw StepFailed("Nothing was done: " + beingDeleted.string()
-                + " holds what is left of the school's data that an earlier run was taking out "
-                  "of the build once it had been moved, but "
-                + place.named.string()
-                + " holds no database. Look at both folders before you delete anything.");
-        removeTree(beingDeleted);
-        syncFolder(m_build);
-        say("Finished a move of the school's data that was cut off: the rest of the build's "
-            "copy, "
-            + beingDeleted.string() + ", is deleted. The school's data is in "
-            + place.named.string() + ".");
-    }
+// The steps of the move of an earlier version's data out of its build
+// (FolderUpdate::moveOldData), in the order it takes them. `old` is the
+// build's data_folder; the data goes where `place` leads (a data_folder link
+// is followed: the school keeps its data on another disk).
+
+// Finishes what a run cut off while it deleted the build's copy, once the
+// data folder held the data: the rest of that copy is deleted.
+void finishDeletingBuildCopy(const fs::path& build, const DataPlace& place)
+{
+    const fs::path beingDeleted = build / kBeingDeleted;
+    if (!somethingAt(beingDeleted))
+        return;
+    if (!holdsDatabase(place.folder))
+        throw StepFailed("Nothing was done: " + beingDeleted.string()
+            + " holds what is left of the school's data that an earlier run was taking out "
+              "of the build once it had been moved, but "
+            + place.named.string()
+            + " holds no database. Look at both folders before you delete anything.");
+    removeTree(beingDeleted);
+    syncFolder(build);
+    say("Finished a move of the school's data that was cut off: the rest of the build's "
+        "copy, "
+        + beingDeleted.string() + ", is deleted. The school's data is in " + place.named.string()
+        + ".");
+}
+
+// Whether the build holds a database of the school's to move: not when its
+// data_folder is a link (refused, when it leads to a database), nor when it
+// holds none (a copy a cut move left is then told, and left alone).
+bool buildHoldsDataToMove(const fs::path& old, const DataPlace& place)
+{
     if (isLink(old)) {
         if (holdsDatabase(old))
             throw StepFailed("Nothing was moved: " + old.string() + " is a link to "
@@ -648,48 +668,75 @@ void FolderUpdate::moveOldData(SchoolData& data)
                 + " aside if it holds anything, make it a link to the same folder (ln -s '"
                 + fs::read_symlink(old).string() + "' '" + place.named.string()
                 + "'), delete the link " + old.string() + " and run this again.");
-        return;
+        return false;
     }
     if (!holdsDatabase(old)) {
-        if (isFolder(beingCopied))
-            say("An unfinished copy of the school's data lies in " + beingCopied.string()
+        if (isFolder(place.moving()))
+            say("An unfinished copy of the school's data lies in " + place.moving().string()
                 + ", left by a move that was cut off, and the build no longer holds what it was "
                   "copied from: it was left where it is. Look at it before you delete it.");
-        return;
+        return false;
     }
-    if (nestingOf(old, target) != Nesting::Apart)
-        throw StepFailed("Nothing was moved: " + old.string() + " and " + target.string()
+    return true;
+}
+
+// Refuses a data folder that the build's data_folder is, holds or lies in,
+// and one that is a mount point.
+void refuseMoveBetweenNested(const fs::path& old, const DataPlace& place)
+{
+    if (nestingOf(old, place.folder) != Nesting::Apart)
+        throw StepFailed("Nothing was moved: " + old.string() + " and " + place.folder.string()
             + " are one folder, or one lies inside the other. Keep the school's data in a "
               "folder of its own outside the build, and run this again.");
     refuseMountPoint(place, "Nothing was moved", "run this again");
-    // Held until the data has left the build: no program started from the
-    // build can change it meanwhile, whichever version it is.
-    GuardHolder buildHolder;
-    const auto buildLock = takeProgramLock(m_build, Work::Move, &buildHolder);
-    if (!buildLock)
-        throw StepFailed((buildHolder.known ? buildHolder.described() + " holds "
-                                            : std::string("The program is open from "))
-            + m_build.string() + ": close it and run this again, so that its database in "
-            + old.string() + " can be moved to " + place.named.string() + ".");
+}
+
+// The program's lock of the build, held until the data has left the build:
+// no program started from the build can change it meanwhile, whichever
+// version it is.
+DataGuard lockBuild(const fs::path& build, const fs::path& old, const DataPlace& place)
+{
     GuardHolder holder;
-    auto oldGuard = DataGuard::take(old, { Work::Move, m_folder }, false, &holder);
-    if (!oldGuard)
+    auto lock = takeProgramLock(build, Work::Move, &holder);
+    if (!lock)
+        throw StepFailed((holder.known ? holder.described() + " holds "
+                                       : std::string("The program is open from "))
+            + build.string() + ": close it and run this again, so that its database in "
+            + old.string() + " can be moved to " + place.named.string() + ".");
+    return std::move(*lock);
+}
+
+// The guard of the build's data, taken for the move.
+std::optional<DataGuard> guardBuildData(
+    const fs::path& old, const fs::path& programFolder, const DataPlace& place)
+{
+    GuardHolder holder;
+    auto guard = DataGuard::take(
+        old, { Work::Move, programFolder }, DataGuard::WhenProgramHolds::GiveUp, &holder);
+    if (!guard)
         throw StepFailed(holder.described() + " has the school's data in " + old.string()
             + " open: " + holder.closing()
             + " and run this again, so that the data can be moved to " + place.named.string()
             + ".");
-    // Copies a move cut off left; an earlier version gave them a random end.
+    return guard;
+}
+
+// Deletes the copies a move cut off left, each under its own guard; an
+// earlier version gave them a random end.
+void deleteUnfinishedCopies(
+    const fs::path& old, const fs::path& programFolder, const DataPlace& place)
+{
     std::vector<fs::path> unfinished;
-    if (somethingAt(beingCopied))
-        unfinished.push_back(beingCopied);
-    for (const std::string& name : namesIn(m_folder)) {
-        if (name.starts_with(".data_folder.moving.") && isFolder(m_folder / name))
-            unfinished.push_back(m_folder / name);
+    if (somethingAt(place.moving()))
+        unfinished.push_back(place.moving());
+    for (const std::string& name : namesIn(programFolder)) {
+        if (name.starts_with(".data_folder.moving.") && isFolder(programFolder / name))
+            unfinished.push_back(programFolder / name);
     }
     for (const fs::path& copy : unfinished) {
         if (isFolder(copy)) {
-            std::optional<DataGuard> copyGuard
-                = DataGuard::take(copy, { Work::Move, m_folder }, true);
+            std::optional<DataGuard> copyGuard = DataGuard::take(
+                copy, { Work::Move, programFolder }, DataGuard::WhenProgramHolds::Wait);
             removeGuardedTree(copy, [&] { copyGuard.reset(); });
         } else {
             removeTree(copy);
@@ -698,52 +745,49 @@ void FolderUpdate::moveOldData(SchoolData& data)
         say("Deleted an unfinished copy of the school's data in " + copy.string()
             + ", left by a move that was cut off; " + old.string() + " still holds all of it.");
     }
-    if (holdsDatabase(target)) {
-        const auto difference = firstDifference(old, target);
-        if (difference) {
-            reportTwoDatabases(place, *difference);
-            return;
-        }
-        renameSynced(old, beingDeleted);
-        removeGuardedTree(beingDeleted, [&] { oldGuard.reset(); });
-        say("The school's data had already been moved to " + place.named.string()
-            + " by a run that was cut off; the copy left in " + old.string()
-            + " held exactly the same and is now deleted.");
-        return;
-    }
-    if (isFolder(target) && !holdsNothing(target))
-        throw StepFailed("Nothing was moved: " + place.named.string()
-            + " holds files but no database, and " + old.string()
-            + " holds the school's database. Look at both folders and keep the school's data in "
-            + place.named.string() + ".");
+}
 
-    // The copy is put in place of the data folder by renaming it: on a disk
-    // whose driver loses what a renamed folder holds, the school's data would
-    // come out empty, and the build's copy be deleted. A probe of its own is
-    // renamed there first.
-    refuseLossOnFolderRename(place.renameProbe(),
-        { .nothing = "Nothing was moved",
-            .why = "Moving the school's data there renames a folder, which would lose it",
-            .retry = "run this again",
-            .after = " The data is still in " + old.string() + "." });
+// Takes the build's copy out of the build: renamed first, so that a run cut
+// off while it is deleted leaves it under a name the next one finishes
+// (finishDeletingBuildCopy), then deleted with its guard let go.
+void deleteBuildCopy(const fs::path& old, const fs::path& build, std::optional<DataGuard>& guard)
+{
+    const fs::path beingDeleted = build / kBeingDeleted;
+    renameSynced(old, beingDeleted);
+    removeGuardedTree(beingDeleted, [&] { guard.reset(); });
+}
 
-    // Data moved into a folder a group shares (the empty data folder, or
-    // the folder it is made in) is shared like everything made there, so
-    // that every account of the group works on it; elsewhere it keeps its
-    // modes.
-    const fs::path receiving = isFolder(target) ? target : target.parent_path();
-    const common::FolderSharing sharing = common::sharingOf(receiving);
+// The permissions of the data moved into `target`. Data moved into a folder
+// a group shares (the empty data folder, or the folder it is made in) is
+// shared like everything made there, so that every account of the group
+// works on it; elsewhere it keeps its modes.
+Permissions permissionsOfMovedData(const fs::path& target, const common::FolderSharing& sharing)
+{
     struct stat ofTarget;
-    const Permissions permissions = !sharing.shared ? Permissions(Modes::Kept)
+    return !sharing.shared ? Permissions(Modes::Kept)
         : ::stat(target.c_str(), &ofTarget) == 0
         ? Permissions::sharedAs(sharing, uid_t(-1), ofTarget.st_mode & 07777)
         : Permissions::sharedAs(sharing, uid_t(-1), sharing.folderMode());
+}
+
+// Copies the build's data beside the data folder under a guard of its own,
+// compares it with the original and puts it in the data folder's place in
+// one step; the copy's guard is the data folder's from then on. On any
+// failure the copy goes and nothing was moved.
+void copyIntoPlace(const fs::path& old, SchoolData& data, const fs::path& programFolder)
+{
+    const fs::path target = data.place.folder;
+    const fs::path beingCopied = data.place.moving();
+    const common::FolderSharing sharing
+        = common::sharingOf(isFolder(target) ? target : target.parent_path());
+    const Permissions permissions = permissionsOfMovedData(target, sharing);
     std::optional<DataGuard> copyGuard;
     try {
         copyTree(old, beingCopied, permissions, [&] {
-            copyGuard = DataGuard::tryTake(beingCopied, { Work::Move, m_folder });
+            copyGuard = DataGuard::tryTake(beingCopied, { Work::Move, programFolder });
         });
-        if (const auto difference = firstDifference(old, beingCopied, !sharing.shared))
+        if (const auto difference = firstDifference(
+                old, beingCopied, sharing.shared ? CompareModes::No : CompareModes::Yes))
             throw StepFailed(
                 "the copy of " + old.string() + " did not match it (" + *difference + ")");
         // In one step, in place of the empty data folder this run holds.
@@ -763,22 +807,68 @@ void FolderUpdate::moveOldData(SchoolData& data)
         throw StepFailed("Nothing was moved: " + std::string(failure.what())
             + ". The data is still in " + old.string() + ".");
     }
-    // The copy's guard is the data folder's from now on.
     data.guard = std::move(copyGuard);
+}
+
+// Says what was moved, and what each link among it leads to, which stays
+// where it is.
+void sayMoved(const fs::path& old, const DataPlace& place)
+{
     say("Moved the school's data from " + old.string() + " to " + place.named.string() + ": "
-        + counted(countFiles(target), "file", "files") + " (" + contentsOf(target)
+        + counted(countFiles(place.folder), "file", "files") + " (" + contentsOf(place.folder)
         + "), each compared byte for byte with the original.");
     std::vector<fs::path> links;
-    linksUnder(target, links);
+    linksUnder(place.folder, links);
     for (const fs::path& link : links)
         say("Note: " + link.string() + " is a link to " + fs::read_symlink(link).string()
             + ": it was moved as a link, and what it leads to stays where it is. A backup cannot "
               "hold a link: put a copy of what it leads to in its place (cp -a "
               "--remove-destination '"
             + fs::read_symlink(link).string() + "' '" + link.string() + "').");
+}
+
+} // namespace
+
+void FolderUpdate::moveOldData(SchoolData& data)
+{
+    const fs::path old = m_build / "data_folder";
+    const DataPlace& place = data.place;
+    finishDeletingBuildCopy(m_build, place);
+    if (!buildHoldsDataToMove(old, place))
+        return;
+    refuseMoveBetweenNested(old, place);
+    const DataGuard buildLock = lockBuild(m_build, old, place);
+    std::optional<DataGuard> oldGuard = guardBuildData(old, m_folder, place);
+    deleteUnfinishedCopies(old, m_folder, place);
+    if (holdsDatabase(place.folder)) {
+        if (const auto difference = firstDifference(old, place.folder)) {
+            reportTwoDatabases(place, *difference);
+            return;
+        }
+        deleteBuildCopy(old, m_build, oldGuard);
+        say("The school's data had already been moved to " + place.named.string()
+            + " by a run that was cut off; the copy left in " + old.string()
+            + " held exactly the same and is now deleted.");
+        return;
+    }
+    if (isFolder(place.folder) && !holdsNothing(place.folder))
+        throw StepFailed("Nothing was moved: " + place.named.string()
+            + " holds files but no database, and " + old.string()
+            + " holds the school's database. Look at both folders and keep the school's data in "
+            + place.named.string() + ".");
+    // The copy is put in place of the data folder by renaming it: on a disk
+    // whose driver loses what a renamed folder holds, the school's data would
+    // come out empty, and the build's copy be deleted. A probe of its own is
+    // renamed there first.
+    refuseLossOnFolderRename(place.renameProbe(),
+        { .nothing = "Nothing was moved",
+            .why = "Moving the school's data there renames a folder, which would lose it",
+            .retry = "run this again",
+            .after = " The data is still in " + old.string() + "." });
+    copyIntoPlace(old, data, m_folder);
+    sayMoved(old, place);
     try {
-        renameSynced(old, beingDeleted);
-        removeGuardedTree(beingDeleted, [&] { oldGuard.reset(); });
+        deleteBuildCopy(old, m_build, oldGuard);
     } catch (const StepFailed& failure) {
         say("The build's copy could not be deleted (" + std::string(failure.what())
             + "); it is no longer used, and the program uses " + place.named.string() + ".");

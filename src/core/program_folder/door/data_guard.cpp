@@ -245,14 +245,14 @@ std::optional<DataGuard> DataGuard::tryTake(
 }
 
 std::optional<DataGuard> DataGuard::tryTakeFile(
-    const fs::path& file, const Self& self, GuardHolder* holder, bool removeOnRelease)
+    const fs::path& file, const Self& self, GuardHolder* holder, OnRelease onRelease)
 {
     for (;;) {
         int fd = -1;
         switch (attempt(file, fd)) {
         case Attempt::Taken: {
             DataGuard guard(fd);
-            if (removeOnRelease)
+            if (onRelease == OnRelease::DeleteFile)
                 guard.m_removeOnRelease = file;
             guard.say(self);
             return guard;
@@ -268,8 +268,8 @@ std::optional<DataGuard> DataGuard::tryTakeFile(
     }
 }
 
-std::optional<DataGuard> DataGuard::take(
-    const fs::path& folder, const Self& self, bool waitForProgram, GuardHolder* holder)
+std::optional<DataGuard> DataGuard::take(const fs::path& folder, const Self& self,
+    WhenProgramHolds whenProgramHolds, GuardHolder* holder)
 {
     bool told = false;
     for (;;) {
@@ -279,7 +279,8 @@ std::optional<DataGuard> DataGuard::take(
                 std::fprintf(stderr, "The other one has ended; going on.\n");
             return guard;
         }
-        if (held.known && held.work == Work::Program && !waitForProgram) {
+        if (held.known && held.work == Work::Program
+            && whenProgramHolds == WhenProgramHolds::GiveUp) {
             if (holder)
                 *holder = held;
             return std::nullopt;

@@ -159,24 +159,38 @@ public:
     static std::optional<DataGuard> tryTake(
         const fs::path& folder, const Self& self, GuardHolder* holder = nullptr);
 
+    // What take does when the program holds the guard.
+    enum class WhenProgramHolds
+    {
+        GiveUp, // gives nothing at once, with the program in `holder`
+        Wait, // waits until it ends, as for a tool
+    };
+
     // Takes the guard of `folder`, waiting while another tool holds it, and
-    // says once what it waits for. When the program holds it, waits only if
-    // `waitForProgram`; otherwise gives nothing, with the program in
-    // `holder`.
+    // says once what it waits for; while the program holds it, as
+    // `whenProgramHolds` says.
     static std::optional<DataGuard> take(const fs::path& folder, const Self& self,
-        bool waitForProgram = false, GuardHolder* holder = nullptr);
+        WhenProgramHolds whenProgramHolds = WhenProgramHolds::GiveUp,
+        GuardHolder* holder = nullptr);
 
     // Who holds the guard of `folder`; nothing when no one does.
     static std::optional<GuardHolder> holderOf(const fs::path& folder);
 
+    // What becomes of a lock file when its holder lets go of it.
+    enum class OnRelease
+    {
+        KeepFile,
+        // Deleted: a program folder then holds no lock file while nothing
+        // is at work there, and whoever waited on the deleted file takes
+        // the new one.
+        DeleteFile,
+    };
+
     // The same lock on another lock file: the program folder's own locks
     // (locks.h) are held and told this way too, so that whoever finds one
     // held reads who holds it and for what.
-    // Such a lock file is deleted when it is let go (`removeOnRelease`): a
-    // program folder then holds none while nothing is at work there, and
-    // whoever waited on the deleted file takes the new one.
     static std::optional<DataGuard> tryTakeFile(const fs::path& file, const Self& self,
-        GuardHolder* holder = nullptr, bool removeOnRelease = false);
+        GuardHolder* holder = nullptr, OnRelease onRelease = OnRelease::KeepFile);
     static std::optional<GuardHolder> holderOfFile(const fs::path& file);
 
     DataGuard(DataGuard&& other) noexcept;

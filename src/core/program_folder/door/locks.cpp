@@ -8,7 +8,8 @@ namespace program_folder {
 
 std::optional<DataGuard> takeProgramLock(const fs::path& folder, Work work, GuardHolder* holder)
 {
-    return DataGuard::tryTakeFile(folder / kProgramLockFile, { work, folder }, holder, true);
+    return DataGuard::tryTakeFile(
+        folder / kProgramLockFile, { work, folder }, holder, DataGuard::OnRelease::DeleteFile);
 }
 
 DataGuard takeToolLock(const fs::path& folder, Work work)
@@ -16,8 +17,8 @@ DataGuard takeToolLock(const fs::path& folder, Work work)
     bool told = false;
     for (;;) {
         GuardHolder holder;
-        if (auto lock
-            = DataGuard::tryTakeFile(folder / kToolLockFile, { work, folder }, &holder, true)) {
+        if (auto lock = DataGuard::tryTakeFile(folder / kToolLockFile, { work, folder }, &holder,
+                DataGuard::OnRelease::DeleteFile)) {
             if (told)
                 std::fprintf(stderr, "The other run has ended; going on.\n");
             return std::move(*lock);

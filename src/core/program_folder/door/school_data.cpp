@@ -27,7 +27,7 @@ std::optional<DataGuard> guardAs(const fs::path& folder, const Access& access)
     try {
         GuardHolder holder;
         std::optional<DataGuard> guard = access.waitForTools
-            ? DataGuard::take(folder, access.self, access.waitForProgram, &holder)
+            ? DataGuard::take(folder, access.self, access.whenProgramHolds, &holder)
             : DataGuard::tryTake(folder, access.self, &holder);
         if (!guard)
             busy(folder, holder);
@@ -94,16 +94,15 @@ DataProblem restoreCutOff(const DataPlace& place, const std::optional<fs::path>&
         clearWay.push_back(moveCommand(data,
             freeNameBeside(data,
                 left.dataFolder == RestoreLeftovers::WithDatabase ? ".made-again-" : ".empty-")));
-    const auto addCopy = [&](bool isBackup, const fs::path& copy) {
-        RestoreLeftovers::Copy put { isBackup, copy, clearWay };
-        put.commands.push_back(moveCommand(copy, data));
+    const auto addCopy = [&](RestoreLeftovers::Copy put) {
+        put.commands.push_back(moveCommand(put.folder, data));
         left.copies.push_back(std::move(put));
     };
     for (const fs::path& copy : recorded ? std::vector { *recorded } : place.setAsideByRestores())
-        addCopy(false, copy);
+        addCopy({ .isBackup = false, .folder = copy, .commands = clearWay });
     const fs::path restored = place.restored();
     if (isFolder(restored)) {
-        addCopy(true, restored);
+        addCopy({ .isBackup = true, .folder = restored, .commands = clearWay });
         if (left.dataFolder == RestoreLeftovers::WithDatabase)
             left.dropBackupCommand = "rm -r " + shellQuoted(restored);
     }

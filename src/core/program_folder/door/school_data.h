@@ -107,8 +107,8 @@ struct Access
     // Wait while another tool holds the guard (the tools); the program is
     // told at once instead.
     bool waitForTools = true;
-    // Wait while a program holds it, rather than being told.
-    bool waitForProgram = false;
+    // Whether to wait while a program holds it, rather than being told.
+    DataGuard::WhenProgramHolds whenProgramHolds = DataGuard::WhenProgramHolds::GiveUp;
 };
 
 struct SchoolData

@@ -566,7 +566,7 @@ std::optional<std::string> regularFilesUnder(
 } // namespace
 
 std::optional<std::string> differenceFromChecksums(
-    const fs::path& root, const Checksums& checksums, bool readFiles)
+    const fs::path& root, const Checksums& checksums, Reading reading)
 {
     std::vector<std::string> files;
     if (auto odd = regularFilesUnder(root, {}, files))
@@ -582,7 +582,7 @@ std::optional<std::string> differenceFromChecksums(
         }
     }
     for (const auto& [file, sum] : checksums) {
-        if (readFiles && sha256Of(root / file) != sum)
+        if (reading == Reading::Checksums && sha256Of(root / file) != sum)
             return (root / file).string() + " does not hold the bytes it should";
     }
     return std::nullopt;
@@ -660,14 +660,15 @@ std::optional<std::string> differenceBetween(
 
 } // namespace
 
-std::optional<std::string> firstDifference(const fs::path& a, const fs::path& b, bool compareModes)
+std::optional<std::string> firstDifference(
+    const fs::path& a, const fs::path& b, CompareModes compareModes)
 {
-    return differenceBetween(a, b, { compareModes, true });
+    return differenceBetween(a, b, { .modes = compareModes == CompareModes::Yes, .bytes = true });
 }
 
 std::optional<std::string> firstDifferenceInShape(const fs::path& a, const fs::path& b)
 {
-    return differenceBetween(a, b, { false, false });
+    return differenceBetween(a, b, { .modes = false, .bytes = false });
 }
 
 void removeTree(const fs::path& path)
@@ -678,16 +679,30 @@ void removeTree(const fs::path& path)
         throw StepFailed(path.string() + " could not be deleted: " + error.message());
 }
 
-void renameSynced(const fs::path& from, const fs::path& to)
+namespace {
+
+// Syncs the folders of both names of a rename (one, when both lie in the
+// same folder), so that the new name, and the old one gone, are on the disk.
+void syncFoldersOfRename(const fs::path& from, const fs::path& to)
 {
-    if (::rename(from.c_str(), to.c_str()) != 0) {
-        const int error = errno;
-        throw StepFailed(from.string() + " could not be renamed to " + to.string() + ": "
-            + std::strerror(error));
-    }
     syncFolder(to.parent_path());
     if (from.parent_path() != to.parent_path())
         syncFolder(from.parent_path());
+}
+
+[[noreturn]] void renameFailed(const fs::path& from, const fs::path& to, int error)
+{
+    throw StepFailed(
+        from.string() + " could not be renamed to " + to.string() + ": " + std::strerror(error));
+}
+
+} // namespace
+
+void renameSynced(const fs::path& from, const fs::path& to)
+{
+    if (::rename(from.c_str(), to.c_str()) != 0)
+        renameFailed(from, to, errno);
+    syncFoldersOfRename(from, to);
 }
 
 bool renameIfFree(const fs::path& from, const fs::path& to)
@@ -695,11 +710,8 @@ bool renameIfFree(const fs::path& from, const fs::path& to)
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0) {
         if (errno == EEXIST)
             return false;
-        if (errno != EINVAL && errno != ENOSYS) {
-            const int error = errno;
-            throw StepFailed(from.string() + " could not be renamed to " + to.string() + ": "
-                + std::strerror(error));
-        }
+        if (errno != EINVAL && errno != ENOSYS)
+            renameFailed(from, to, errno);
         // A file system that cannot refuse to replace in the same step:
         // looked at first.
         if (somethingAt(to))
@@ -707,9 +719,7 @@ bool renameIfFree(const fs::path& from, const fs::path& to)
         renameSynced(from, to);
         return true;
     }
-    syncFolder(to.parent_path());
-    if (from.parent_path() != to.parent_path())
-        syncFolder(from.parent_path());
+    syncFoldersOfRename(from, to);
     return true;
 }
 
@@ -717,9 +727,7 @@ void replaceEmptyFolder(
     const fs::path& from, const fs::path& to, const std::function<void()>& letGoOfTo)
 {
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_EXCHANGE) == 0) {
-        syncFolder(to.parent_path());
-        if (from.parent_path() != to.parent_path())
-            syncFolder(from.parent_path());
+        syncFoldersOfRename(from, to);
         removeGuardedTree(from, letGoOfTo);
         return;
     }

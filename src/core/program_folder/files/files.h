@@ -160,21 +160,35 @@ void copyFile(const fs::path& from, const fs::path& to, const Permissions& permi
 // with `permissions` gives a file or a folder inside it.
 void givePermissions(const fs::path& path, const Permissions& permissions);
 
+// How much of the files a check against a list of checksums reads.
+enum class Reading
+{
+    Checksums, // each file whole, for its checksum
+    NamesOnly, // none: each file listed is there, and no other
+};
+
 // The first way the files under `root` differ from `checksums`, in words: a
 // file missing or not listed, one whose SHA-256 is another, or something
 // that is neither a file nor a folder; nothing when every file listed is
 // there with its checksum and there is no other. Each file is read once; a
-// guard's lock file is no file of `root`. With `readFiles` false, the names
+// guard's lock file is no file of `root`. With Reading::NamesOnly, the names
 // alone are compared, and nothing is read.
 std::optional<std::string> differenceFromChecksums(
-    const fs::path& root, const Checksums& checksums, bool readFiles = true);
+    const fs::path& root, const Checksums& checksums, Reading reading = Reading::Checksums);
+
+// Whether a comparison of two folders tells files of other modes apart.
+enum class CompareModes
+{
+    Yes,
+    No, // a copy that took modes of its own (Modes::Shared) is compared
+};
 
 // The first difference between two folders (a name only one holds, another
-// kind, content or link target, and another mode when `compareModes`), in
-// words; nothing when they hold the same. A guard's lock file is no
+// kind, content or link target, and another mode unless CompareModes::No),
+// in words; nothing when they hold the same. A guard's lock file is no
 // difference.
 std::optional<std::string> firstDifference(
-    const fs::path& a, const fs::path& b, bool compareModes = true);
+    const fs::path& a, const fs::path& b, CompareModes compareModes = CompareModes::Yes);
 // The first difference between two folders in what can be told without
 // reading a file: a name only one holds, another kind, size or link target;
 // nothing when they hold the same names, kinds, sizes and link targets.
