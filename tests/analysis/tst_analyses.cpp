@@ -8,7 +8,7 @@
 #include "school.h"
 #include "support/result_text.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace analysis;
 using namespace testing;

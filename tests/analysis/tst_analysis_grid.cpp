@@ -9,7 +9,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QScrollBar>
-#include <QtTest>
+#include <QTest>
 
 using namespace analysis;
 using namespace testing;

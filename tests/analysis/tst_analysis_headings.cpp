@@ -19,7 +19,7 @@
 #include <QRadioButton>
 #include <QStyleOptionHeader>
 #include <QTabBar>
-#include <QtTest>
+#include <QTest>
 
 using namespace testing;
 using analysis::AnalysisGrid;

@@ -39,7 +39,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTabBar>
-#include <QtTest>
+#include <QTest>
 
 #include <pugixml.hpp>
 

@@ -22,8 +22,8 @@
 #include <QPushButton>
 #include <QStyleOptionComboBox>
 #include <QTabBar>
+#include <QTest>
 #include <QTextDocument>
-#include <QtTest>
 
 using analysis::ChartType;
 

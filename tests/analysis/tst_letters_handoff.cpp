@@ -17,7 +17,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabBar>
-#include <QtTest>
+#include <QTest>
 
 using namespace testing;
 using letters::NoticesWindow;

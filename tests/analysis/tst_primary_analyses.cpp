@@ -7,7 +7,7 @@
 #include "primary_school.h"
 #include "support/result_text.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace analysis;
 using namespace testing;

@@ -20,7 +20,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabBar>
-#include <QtTest>
+#include <QTest>
 
 using namespace testing;
 using namespace testing::primary;

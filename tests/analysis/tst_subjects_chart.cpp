@@ -7,7 +7,7 @@
 #include "support/render_dir.h"
 
 #include <QApplication>
-#include <QtTest>
+#include <QTest>
 
 using namespace analysis;
 

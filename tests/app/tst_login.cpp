@@ -17,7 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 #ifdef HAVE_QT_PLATFORM_INTERFACE
 #include <qpa/qwindowsysteminterface.h>
 #endif

@@ -17,7 +17,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPushButton>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 // Names of the visible labels and buttons of a window whose text does not fit

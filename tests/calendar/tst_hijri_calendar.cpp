@@ -1,7 +1,7 @@
 #include "core/calendar/hijri_calendar.h"
 #include "support/program_folder.h"
 
-#include <QtTest>
+#include <QTest>
 
 using calendar::HijriCalendar;
 using calendar::HijriDate;

@@ -4,7 +4,7 @@
 
 #include "core/calendar/letter_dates.h"
 
-#include <QtTest>
+#include <QTest>
 
 class TestLetterDates : public QObject
 {

@@ -6,7 +6,7 @@
 #include "core/db/database.h"
 
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 #include "core/db/row_gone.h"
 
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 using db::Recordset;
 

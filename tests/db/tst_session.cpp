@@ -2,7 +2,7 @@
 #include "support/program_folder.h"
 
 #include <QCryptographicHash>
-#include <QtTest>
+#include <QTest>
 
 class TestSession : public QObject
 {

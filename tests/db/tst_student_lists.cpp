@@ -6,7 +6,7 @@
 #include "core/db/student_lists.h"
 
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 class TestStudentLists : public QObject
 {

@@ -3,7 +3,7 @@
 
 #include "core/import/row_queue.h"
 
-#include <QtTest>
+#include <QTest>
 
 class TestRowBatch : public QObject
 {

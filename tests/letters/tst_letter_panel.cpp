@@ -12,7 +12,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QListWidget>
-#include <QtTest>
+#include <QTest>
 
 using letters::LetterCommand;
 using letters::LetterPanel;

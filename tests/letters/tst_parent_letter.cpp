@@ -6,7 +6,7 @@
 #include "support/program_folder.h"
 #include "support/word_template.h"
 
-#include <QtTest>
+#include <QTest>
 
 using letters::ParentLetterKind;
 using platform::docx::Replacement;

@@ -14,7 +14,7 @@
 #include <QDir>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 using platform::docx::Replacement;
 using platform::docx::TemplateFill;

@@ -6,7 +6,7 @@
 #include "core/letters/student_letters.h"
 #include "support/result_text.h"
 
-#include <QtTest>
+#include <QTest>
 
 using app::SchoolStage;
 using letters::StudentLetterKind;

@@ -28,8 +28,8 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTest>
 #include <QWindow>
-#include <QtTest>
 
 using letters::NoticesWindow;
 using letters::StudentLettersWindow;

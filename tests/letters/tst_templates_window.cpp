@@ -21,7 +21,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStyleOptionButton>
-#include <QtTest>
+#include <QTest>
 
 #include <sys/resource.h>
 

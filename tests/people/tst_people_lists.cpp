@@ -6,7 +6,7 @@
 #include "core/people/students.h"
 #include "support/program_folder.h"
 
-#include <QtTest>
+#include <QTest>
 
 class TestPeopleLists : public QObject
 {

@@ -4,7 +4,7 @@
 #include "core/platform/docx/document.h"
 
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 #include <pugixml.hpp>
 

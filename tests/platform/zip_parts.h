@@ -8,7 +8,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
-#include <QtTest>
+#include <QTest>
 
 #include <zip.h>
 

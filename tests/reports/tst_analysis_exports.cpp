@@ -25,7 +25,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabBar>
-#include <QtTest>
+#include <QTest>
 
 #include <pugixml.hpp>
 

@@ -33,7 +33,7 @@
 
 #include <QApplication>
 #include <QCryptographicHash>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

@@ -26,7 +26,7 @@
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QRegularExpression>
-#include <QtTest>
+#include <QTest>
 
 using testing::documents::DocumentMaker;
 

@@ -18,7 +18,7 @@
 #include <QClipboard>
 #include <QPainter>
 #include <QProgressBar>
-#include <QtTest>
+#include <QTest>
 
 #include <pugixml.hpp>
 

@@ -12,7 +12,7 @@
 
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 using namespace services;
 using platform::docx::Orientation;

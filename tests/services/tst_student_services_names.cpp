@@ -13,7 +13,7 @@
 #include <QApplication>
 #include <QListWidget>
 #include <QStyleOptionViewItem>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

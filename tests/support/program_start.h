@@ -6,7 +6,7 @@
 #include "gui/app/login_window.h"
 #include "support/program_folder.h"
 
-#include <QtTest>
+#include <QTest>
 
 namespace testing {
 
