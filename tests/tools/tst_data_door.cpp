@@ -267,6 +267,10 @@ private slots:
     void dataWhereTheComputerEmptiesItIsWarnedOf_data();
     void dataWhereTheComputerEmptiesItIsWarnedOf();
     void walkOfTheDataFolderIsBounded();
+    void makerMakesNothingWhereItRefuses_data();
+    void makerMakesNothingWhereItRefuses();
+    void backupIsToldAsABackup_data();
+    void backupIsToldAsABackup();
 };
 
 void TestDataDoor::initTestCase()
@@ -552,6 +556,8 @@ void TestDataDoor::makerOnADiskWithoutLocksLeavesNothing()
         qPrintable(made.described()));
     QVERIFY2(!QFileInfo::exists(under(folder, QStringLiteral("data_folder"))),
         qPrintable(namesIn(folder).join(QLatin1Char(' '))));
+    // Nor the program folder it made for it.
+    QCOMPARE(namesIn(disk), QStringList());
 }
 
 namespace {
@@ -906,3 +912,150 @@ int main(int argc, char* argv[])
 }
 
 #include "tst_data_door.moc"
+
+// The maker sent to make a program folder, two levels down, where the
+// school's data can never lie: refused before it makes any folder there.
+void TestDataDoor::makerMakesNothingWhereItRefuses_data()
+{
+    QTest::addColumn<QString>("place");
+    QTest::addColumn<QString>("rule");
+    QTest::newRow("in a checkout") << "checkout"
+                                   << "lies inside the program's source folder";
+    QTest::newRow("in a build") << "build"
+                                << "lies inside the build";
+    QTest::newRow("in a backup") << "backup"
+                                 << "lies in the backup";
+}
+
+void TestDataDoor::makerMakesNothingWhereItRefuses()
+{
+    QFETCH(QString, place);
+    QFETCH(QString, rule);
+    Home home;
+    QString top;
+    if (place == QLatin1String("checkout")) {
+        top = under(home.root(), QStringLiteral("checkout"));
+        writeProgramSource(top);
+    } else if (place == QLatin1String("build")) {
+        top = under(home.root(), QStringLiteral("build"));
+        writeFile(under(top, QStringLiteral("CMakeCache.txt")),
+            "# a build\nCMAKE_PROJECT_NAME:STATIC=vardelio\n");
+    } else {
+        top = backupOfAnotherSchool(home.usb());
+        QVERIFY(!top.isEmpty());
+    }
+    const QMap<QString, QByteArray> before = filesUnder(top);
+    const QStringList namesBefore = namesIn(top);
+    const QString folder = under(top, QStringLiteral("schools/vardelio"));
+
+    const ToolRun made
+        = testing::runTool(tool(QStringLiteral("vardelio-makedb")), { folder }, home.environment());
+
+    QVERIFY2(made.exitCode == 1 && made.err.contains(QLatin1String("Nothing was done"))
+            && made.err.contains(rule + QLatin1Char(' ') + top),
+        qPrintable(made.described()));
+    QCOMPARE(namesIn(top), namesBefore);
+    QCOMPARE(filesUnder(top), before);
+}
+
+// A backup (a copy of a school's data that the backup tool made) where the
+// school's data would lie: in the data folder, as the folder data_folder
+// leads to, as the folder a link leads into, or among the backups of the
+// folder a link leads to. Every caller tells it as a backup, never as a
+// program folder, and says to put it back with the backup tool rather than
+// to link into it; nothing is changed in it.
+void TestDataDoor::backupIsToldAsABackup_data()
+{
+    QTest::addColumn<QString>("place");
+    QTest::addColumn<QString>("caller");
+    const QStringList places = { QStringLiteral("a backup in the data folder"),
+        QStringLiteral("data_folder a link to a backup"),
+        QStringLiteral("data_folder a link into a backup"),
+        QStringLiteral("data_folder a link to the folder of backups") };
+    const QStringList callers = { QStringLiteral("maker"), QStringLiteral("refresh"),
+        QStringLiteral("backup"), QStringLiteral("restore"), QStringLiteral("program") };
+    for (const QString& place : places) {
+        for (const QString& caller : callers)
+            QTest::newRow(qPrintable(place + " / " + caller)) << place << caller;
+    }
+}
+
+void TestDataDoor::backupIsToldAsABackup()
+{
+    QFETCH(QString, place);
+    QFETCH(QString, caller);
+    Home home;
+    const QString stick = under(home.root(), QStringLiteral("stick"));
+    QVERIFY(QDir().mkpath(stick));
+    const QString found = backupOfAnotherSchool(stick);
+    QVERIFY(!found.isEmpty());
+    QString backup;
+    if (caller == QLatin1String("restore")) {
+        backup = backupOfAnotherSchool(home.usb());
+        QVERIFY(!backup.isEmpty());
+    }
+    QString target;
+    QString backupFolder = found;
+    const bool linked = place != QLatin1String("a backup in the data folder");
+    if (!linked) {
+        const ToolRun made = home.makeDatabase();
+        QVERIFY2(made.exitCode == 0, qPrintable(made.described()));
+        target = home.data();
+        backupFolder = under(target, QFileInfo(found).fileName());
+        testing::copyFolder(found, backupFolder);
+    } else if (place == QLatin1String("data_folder a link to a backup")) {
+        target = found;
+    } else if (place == QLatin1String("data_folder a link into a backup")) {
+        target = under(found, QStringLiteral("data_folder"));
+    } else {
+        target = stick;
+    }
+    if (linked) {
+        QVERIFY(QDir().rmdir(home.data()) || !QFileInfo::exists(home.data()));
+        QVERIFY(QFile::link(target, home.data()));
+    }
+    const QMap<QString, QByteArray> backupBefore = filesUnder(backupFolder);
+    const QStringList backupNames = namesIn(backupFolder);
+    const QStringList folderBefore = namesIn(home.folder());
+
+    QString said;
+    if (caller == QLatin1String("program")) {
+        said = programStart(home.folder());
+        QVERIFY2(said.contains(QRegularExpression(QStringLiteral("نسخة (ال)?احتياطية")))
+                && said.contains(QStringLiteral("--restore"))
+                && !said.contains(QStringLiteral("فهو مجلد برنامج"))
+                && !said.contains(QStringLiteral("يحوي مجلد برنامج"))
+                && !said.contains(QStringLiteral("فهو مجلد البرنامج نفسه"))
+                && !said.contains(QStringLiteral("رابطاً إلى مجلد بياناته")),
+            qPrintable(said));
+        QVERIFY2(repeatedLines(said).isEmpty(), qPrintable(said));
+        if (place == QLatin1String("data_folder a link into a backup"))
+            renderMessage(said, QStringLiteral("data-door-linked-into-a-backup"));
+        if (!linked)
+            renderMessage(said, QStringLiteral("data-door-backup-in-the-data"));
+    } else {
+        const ToolRun run = caller == QLatin1String("maker") ? home.makeDatabase()
+            : caller == QLatin1String("refresh")             ? home.refresh()
+            : caller == QLatin1String("backup")
+            ? home.backup({ home.usb() })
+            : home.backup({ QStringLiteral("--restore"), backup });
+        said = run.err + run.out;
+        QVERIFY2(run.exitCode != 0 && !run.crashed, qPrintable(run.described()));
+        QVERIFY2(said.contains(QLatin1String("Nothing was"))
+                && (said.contains(QStringLiteral("the backup ") + backupFolder)
+                    || said.contains(backupFolder + QStringLiteral(", which is a backup")))
+                && said.contains(QStringLiteral("a copy of a school's data"))
+                && said.contains(QStringLiteral("'%1' --restore ")
+                                     .arg(under(home.folder(), QStringLiteral("vardelio-backup"))))
+                && !said.contains(QLatin1String("program folder ") + backupFolder)
+                && !said.contains(QLatin1String("ln -s")),
+            qPrintable(run.described()));
+        // The backup's own place is named for the restore where it stays.
+        if (linked)
+            QVERIFY2(said.contains(QStringLiteral("--restore '%1'").arg(found)),
+                qPrintable(run.described()));
+    }
+    QCOMPARE(filesUnder(backupFolder), backupBefore);
+    QCOMPARE(namesIn(backupFolder), backupNames);
+    QCOMPARE(namesIn(home.folder()), folderBefore);
+}

@@ -89,8 +89,7 @@ bool pruneEmptyFolders(const fs::path& root)
 bool isBackup(const fs::path& path)
 {
     const std::string name = path.filename().string();
-    return (isRegularFile(path / kChecksums) && isFolder(path / "data_folder"))
-        || name.starts_with(kBackupName)
+    return isBackupFolder(path) || name.starts_with(kBackupName)
         || (name.starts_with(kUnfinishedBackupName) && name.ends_with(kUnfinishedBackupEnd));
 }
 
