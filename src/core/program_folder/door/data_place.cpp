@@ -566,10 +566,27 @@ std::optional<NeverData> whyNeverData(
     return std::nullopt;
 }
 
-void refuseNeverData(const DataPlace& place, const KnownFolders& known, Unreadable unreadable)
+LetThrough refuseNeverData(const DataPlace& place, const KnownFolders& known, Unreadable unreadable)
 {
+    LetThrough through { .folder = place.folder, .unreadable = unreadable };
+    struct stat info;
+    through.walked = ::lstat(place.folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    if (through.walked) {
+        through.device = info.st_dev;
+        through.inode = info.st_ino;
+    }
     if (const auto why = whyNeverData(place, known, unreadable))
         throw NeverDataProblem(place, *why);
+    return through;
+}
+
+bool LetThrough::covers(const DataPlace& place, Unreadable wanted) const
+{
+    struct stat info;
+    return walked && place.folder == folder
+        && (unreadable == Unreadable::Refused || wanted == Unreadable::PassedOver)
+        && ::lstat(place.folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode)
+        && info.st_dev == device && info.st_ino == inode;
 }
 
 std::optional<fs::path> emptiedAtStart(const DataPlace& place)

@@ -182,8 +182,27 @@ public:
     program_folder::NeverData why;
 };
 
-// Throws NeverDataProblem when the place can never hold the school's data.
-void refuseNeverData(const DataPlace& place, const KnownFolders& known = {},
+// A place the look for what can never hold the school's data let through:
+// the folder it looked through, by its device and inode. A caller that
+// opens the same folder again soon after (the refresh: before it touches the
+// program folder, then under the data's guard) carries it forward rather
+// than walk the data folder once more.
+struct LetThrough
+{
+    fs::path folder;
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool walked = false; // the folder was there, and was looked through
+    Unreadable unreadable = Unreadable::Refused;
+
+    // Whether this look stands for one of `place` with `unreadable`: the same
+    // folder, still there, looked through as strictly.
+    bool covers(const DataPlace& place, Unreadable unreadable) const;
+};
+
+// Throws NeverDataProblem when the place can never hold the school's data;
+// what let it through otherwise.
+LetThrough refuseNeverData(const DataPlace& place, const KnownFolders& known = {},
     Unreadable unreadable = Unreadable::Refused);
 
 // The folder, emptied when the computer starts (/tmp, /run), that

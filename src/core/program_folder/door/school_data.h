@@ -100,6 +100,9 @@ struct Access
     bool waitForTools = true;
     // Wait while a program holds it, rather than being told.
     bool waitForProgram = false;
+    // The caller's own look at the same place, just before: the data folder
+    // is not walked again while it is the folder that look let through.
+    std::optional<LetThrough> letThrough = std::nullopt;
 };
 
 struct SchoolData
