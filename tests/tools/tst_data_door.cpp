@@ -4,6 +4,7 @@
 // aside; and what an interrupted step left is settled the same way whoever
 // comes next, with true words.
 
+#include "core/common/shared_folder.h"
 #include "core/db/session.h"
 #include "core/program_folder/door/data_place.h"
 #include "core/program_folder/door/school_data.h"
@@ -22,6 +23,7 @@
 #include <QtTest>
 
 #include <grp.h>
+#include <pwd.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -271,6 +273,8 @@ private slots:
     void makerMakesNothingWhereItRefuses();
     void backupIsToldAsABackup_data();
     void backupIsToldAsABackup();
+    void rightsAreToldWithTheOwnerToAsk_data();
+    void rightsAreToldWithTheOwnerToAsk();
 };
 
 void TestDataDoor::initTestCase()
@@ -904,15 +908,6 @@ void TestDataDoor::walkOfTheDataFolderIsBounded()
     QCOMPARE(why->kind, pf::NeverData::TooFull);
 }
 
-int main(int argc, char* argv[])
-{
-    QApplication application(argc, argv);
-    TestDataDoor test;
-    return QTest::qExec(&test, argc, argv);
-}
-
-#include "tst_data_door.moc"
-
 // The maker sent to make a program folder, two levels down, where the
 // school's data can never lie: refused before it makes any folder there.
 void TestDataDoor::makerMakesNothingWhereItRefuses_data()
@@ -1059,3 +1054,51 @@ void TestDataDoor::backupIsToldAsABackup()
     QCOMPARE(namesIn(backupFolder), backupNames);
     QCOMPARE(namesIn(home.folder()), folderBefore);
 }
+
+// What the program says to an account of the school's group that may read
+// the school but not write in its folder, or that meets a folder it may not
+// read in the data folder: the owner to ask, by name, and the README's
+// section on sharing a school (drawn for a person to look at: RENDER_DIR).
+void TestDataDoor::rightsAreToldWithTheOwnerToAsk_data()
+{
+    QTest::addColumn<QString>("problem");
+    QTest::newRow("the group may not write") << "write";
+    QTest::newRow("the account is not in the group") << "group";
+}
+
+void TestDataDoor::rightsAreToldWithTheOwnerToAsk()
+{
+    namespace pf = program_folder;
+    QFETCH(QString, problem);
+    const passwd* nobody = ::getpwnam("nobody");
+    QVERIFY(nobody);
+    const QString folder = QStringLiteral("/srv/vardelio/school");
+    common::Barrier barrier;
+    barrier.at = folder.toStdString();
+    barrier.owner = nobody->pw_uid;
+    barrier.group = nobody->pw_gid;
+    barrier.right
+        = problem == QLatin1String("write") ? common::Barrier::Write : common::Barrier::Enter;
+    barrier.groupMay = problem != QLatin1String("write");
+    pf::DataProblem refused(problem == QLatin1String("write") ? pf::DataProblem::CannotLock
+                                                              : pf::DataProblem::MayNotEnter,
+        barrier.at, "refused", barrier.at);
+    refused.barrier = barrier;
+
+    const QString said = app::dataProblemMessage(refused);
+
+    QVERIFY2(said.contains(QString::fromLatin1(nobody->pw_name))
+            && said.contains(QStringLiteral("Sharing one school between accounts"))
+            && said.contains(folder) && !said.contains(QStringLiteral("اسمح بالكتابة في المجلد")),
+        qPrintable(said));
+    renderMessage(said, QStringLiteral("data-door-rights-") + problem);
+}
+
+int main(int argc, char* argv[])
+{
+    QApplication application(argc, argv);
+    TestDataDoor test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_data_door.moc"
