@@ -77,8 +77,8 @@ int main(int argc, char** argv)
     const pid_t child = fork();
     if (child == 0) {
         db::Database database;
-        database.open(
-            folder.filePath(QStringLiteral("data_folder/vardelio.db")), app::databaseKey(), true);
+        database.open(folder.filePath(QStringLiteral("data_folder/vardelio.db")),
+            app::databaseKey(), db::Database::Opening::CreatingIfMissing);
         db::schema::createTables(database);
         db::schema::fillDelivered(database,
             { QStringLiteral("admin"), QStringLiteral("1"), QStringLiteral("bench-password") });

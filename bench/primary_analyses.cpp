@@ -69,8 +69,8 @@ int main(int argc, char** argv)
     QStringList subjects;
     {
         db::Database database;
-        database.open(
-            dir.filePath(QStringLiteral("data_folder/vardelio.db")), app::databaseKey(), true);
+        database.open(dir.filePath(QStringLiteral("data_folder/vardelio.db")), app::databaseKey(),
+            db::Database::Opening::CreatingIfMissing);
         db::schema::createTables(database);
         db::schema::fillDelivered(
             database, { QStringLiteral("admin"), QStringLiteral("1"), QStringLiteral("bench") });

@@ -84,8 +84,8 @@ int main(int argc, char** argv)
         QFile(documentPath).size() / 1024);
 
     db::Database database;
-    database.open(
-        folder.filePath(QStringLiteral("data_folder/vardelio.db")), app::databaseKey(), true);
+    database.open(folder.filePath(QStringLiteral("data_folder/vardelio.db")), app::databaseKey(),
+        db::Database::Opening::CreatingIfMissing);
     db::schema::createTables(database);
     db::schema::fillDelivered(database,
         { QStringLiteral("admin"), QStringLiteral("1"), QStringLiteral("bench-password") });

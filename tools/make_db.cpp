@@ -18,6 +18,8 @@
 #include <QCoreApplication>
 #include <cstdio>
 #include <cstring>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 const char kUsage[]
@@ -27,6 +29,29 @@ const char kUsage[]
       "The first administrator is \"admin\", code 1; the password is taken from\n"
       "VARDELIO_ADMIN_PASSWORD, or generated and printed once when it is not set.\n"
       "The database key is the setting db_key (VARDELIO_DB_KEY).\n";
+// The folders of `folder`'s path that are not there, itself first.
+std::vector<program_folder::fs::path> foldersMissingAt(const program_folder::fs::path& folder)
+{
+    std::vector<program_folder::fs::path> missing;
+    program_folder::fs::path whole = program_folder::fs::absolute(folder).lexically_normal();
+    if (whole.filename().empty())
+        whole = whole.parent_path();
+    for (program_folder::fs::path part = whole;
+         !program_folder::somethingAt(part) && part != part.parent_path();
+         part = part.parent_path())
+        missing.push_back(part);
+    return missing;
+}
+
+// Deletes those of `folders` (the innermost first) that hold nothing.
+void dropEmptyFolders(const std::vector<program_folder::fs::path>& folders)
+{
+    for (const program_folder::fs::path& folder : folders) {
+        if (::rmdir(folder.c_str()) != 0)
+            return;
+    }
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -46,16 +71,31 @@ int main(int argc, char* argv[])
     const pf::fs::path folder(argv[1]);
     try {
         pf::checkReach("The program folder", folder);
+        // A place that can never hold the school's data is refused before a
+        // folder is made there (a program folder that is not there yet has
+        // no data folder to look through).
+        if (!pf::somethingAt(folder))
+            pf::refuseNeverData(pf::locateData(folder));
         // A new program folder is its owner's alone: it will hold pupils'
         // records.
-        try {
-            pf::makeFolders(folder, 0700, 0700);
-        } catch (const pf::StepFailed& failure) {
-            throw pf::StepFailed(std::string("could not create ") + failure.what());
-        }
+        const std::vector<pf::fs::path> made = foldersMissingAt(folder);
         const std::string key = app::databaseKey().toStdString();
-        const pf::SchoolData data = pf::openSchoolData(
-            folder, { .self = { pf::Work::Maker, pf::fs::absolute(folder) }, .create = true }, key);
+        const pf::SchoolData data = [&] {
+            try {
+                try {
+                    pf::makeFolders(folder, 0700, 0700);
+                } catch (const pf::StepFailed& failure) {
+                    throw pf::StepFailed(std::string("could not create ") + failure.what());
+                }
+                return pf::openSchoolData(folder,
+                    { .self = { pf::Work::Maker, pf::fs::absolute(folder) }, .create = true }, key);
+            } catch (...) {
+                // Refused (a disk that cannot lock files): the folders made
+                // for nothing are not left behind.
+                dropEmptyFolders(made);
+                throw;
+            }
+        }();
         pf::sayWhatWasSettled(data);
         if (pf::makeDatabase(data, key, qEnvironmentVariable("VARDELIO_ADMIN_PASSWORD"))
             == pf::Made::AlreadyThere)

@@ -61,7 +61,8 @@ class TestArabicOrder : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        m_db.open(m_dir.filePath(QStringLiteral("order.db")), QStringLiteral("k"), true);
+        m_db.open(m_dir.filePath(QStringLiteral("order.db")), QStringLiteral("k"),
+            db::Database::Opening::CreatingIfMissing);
         m_db.exec(QStringLiteral("CREATE TABLE names (nam TEXT)"));
         for (const QString& text : kTexts)
             m_db.exec(QStringLiteral("INSERT INTO names VALUES (?)"), { text });

@@ -20,7 +20,7 @@ private Q_SLOTS:
         const QString path
             = m_dir.filePath(QStringLiteral("%1.db").arg(QTest::currentTestFunction()));
         QFile::remove(path);
-        m_db.open(path, QStringLiteral("k"), true);
+        m_db.open(path, QStringLiteral("k"), db::Database::Opening::CreatingIfMissing);
         m_db.exec("CREATE TABLE teacher (id_nom TEXT COLLATE NOCASE, nam TEXT COLLATE NOCASE)");
         for (const auto& [id, name] :
             QList<QPair<QString, QString>> { { "3", "Cid" }, { "1", "Ali" }, { "2", "Badr" } })

@@ -234,7 +234,7 @@ private Q_SLOTS:
         } else if (damage == "plain") {
             QFile::remove(path);
             db::Database plain;
-            plain.open(path, QString(), true);
+            plain.open(path, QString(), db::Database::Opening::CreatingIfMissing);
             plain.exec("CREATE TABLE optionform (a)");
         } else if (damage == "readonly-file") {
             QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);

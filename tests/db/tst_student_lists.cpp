@@ -17,7 +17,8 @@ class TestStudentLists : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        m_db.open(m_dir.filePath(QStringLiteral("lists.db")), QStringLiteral("k"), true);
+        m_db.open(m_dir.filePath(QStringLiteral("lists.db")), QStringLiteral("k"),
+            db::Database::Opening::CreatingIfMissing);
         db::schema::createTables(m_db);
         // In the code points' order "أحمد" (U+0623) comes before "ابراهيم"
         // (U+0627); an Arabic reader puts the alef forms together and lets

@@ -138,7 +138,8 @@ class TestPeopleRows : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        m_db.open(m_dir.filePath(QStringLiteral("people.db")), QStringLiteral("k"), true);
+        m_db.open(m_dir.filePath(QStringLiteral("people.db")), QStringLiteral("k"),
+            db::Database::Opening::CreatingIfMissing);
         db::schema::createTables(m_db);
     }
 

@@ -25,7 +25,15 @@
  *                                    anything under that folder: "syncfs"
  *                                    (the whole file system's), or "fsync"
  *                                    (fsync and fdatasync of a regular
- *                                    file).
+ *                                    file), or "folder" (fsync of that
+ *                                    folder itself: the folder the data
+ *                                    folder lies in, whose names a rename
+ *                                    changes);
+ *   VARDELIO_TEST_BAD_SYNC_FROM      with "folder", the first sync of that
+ *                                    folder that fails, counted from 1 in
+ *                                    each process (1 when not set): the
+ *                                    ones before it succeed, so that a test
+ *                                    fails each of a step's syncs in turn.
  *
  * Everything else is left alone. */
 #define _GNU_SOURCE
@@ -138,6 +146,17 @@ static int sync_fails(const char* call, int fd)
     if (!failing || strcmp(failing, call) != 0)
         return 0;
     char name[4096];
+    if (strcmp(call, "folder") == 0) {
+        const char* folder = getenv("VARDELIO_TEST_BAD_SYNCS_UNDER");
+        const char* at = preload_file_of(fd, name, sizeof name);
+        struct stat info;
+        if (!folder || !at || strcmp(at, folder) != 0 || syscall(SYS_fstat, fd, &info) != 0
+            || !S_ISDIR(info.st_mode))
+            return 0;
+        static long seen = 0;
+        const char* from = getenv("VARDELIO_TEST_BAD_SYNC_FROM");
+        return ++seen >= (from && *from ? atol(from) : 1);
+    }
     if (strcmp(call, "syncfs") == 0)
         return lies_under("VARDELIO_TEST_BAD_SYNCS_UNDER", preload_file_of(fd, name, sizeof name));
     return file_under("VARDELIO_TEST_BAD_SYNCS_UNDER", fd);
@@ -145,7 +164,7 @@ static int sync_fails(const char* call, int fd)
 
 int fsync(int fd)
 {
-    if (sync_fails("fsync", fd)) {
+    if (sync_fails("fsync", fd) || sync_fails("folder", fd)) {
         errno = EIO;
         return -1;
     }

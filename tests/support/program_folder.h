@@ -57,7 +57,8 @@ public:
         app::setSettingsFile(file(QStringLiteral("settings.ini")));
         if (createDatabase) {
             db::Database database;
-            database.open(databasePath(), app::databaseKey(), true);
+            database.open(
+                databasePath(), app::databaseKey(), db::Database::Opening::CreatingIfMissing);
             db::schema::createTables(database);
             db::schema::fillDelivered(
                 database, { kAdminName, QStringLiteral("1"), kAdminPassword });

@@ -267,6 +267,17 @@ private:
     bool m_mounted = false;
 };
 
+// The environment of a tool run where the syncs of the folder `folder`
+// itself fail with an I/O error from the `from`-th on, the ones before it
+// succeeding (tests/support/bad_disk.c).
+void badFolderSyncsFrom(QProcessEnvironment& env, const QString& folder, int from)
+{
+    preload(env, QStringLiteral(BAD_DISK_LIBRARY));
+    env.insert(QStringLiteral("VARDELIO_TEST_BAD_SYNCS_UNDER"), folder);
+    env.insert(QStringLiteral("VARDELIO_TEST_BAD_SYNC"), QStringLiteral("folder"));
+    env.insert(QStringLiteral("VARDELIO_TEST_BAD_SYNC_FROM"), QString::number(from));
+}
+
 // Whether the process `pid` is stopped, as /proc says.
 bool isStopped(qint64 pid)
 {
@@ -1436,6 +1447,92 @@ private Q_SLOTS:
         QCOMPARE(filesUnder(school.data()), data);
         QVERIFY(school.keptAside().isEmpty());
         QCOMPARE(school.workLeftBeside(), QStringList());
+    }
+
+    // A sync of the folder the data folder lies in that fails (a failing
+    // disk), each of a step's in turn: the step says what it changed and what
+    // is left to do, never the bare error. A backup, and a restore before it
+    // sets the data folder aside, change nothing and say so; a restore cut
+    // between its renames leaves the data set aside and the backup's copy
+    // waiting, which the next run puts in place; one whose last sync fails
+    // has put the backup back and says how to learn whether the disk wrote
+    // it.
+    void failedSyncOfTheDataFoldersFolderIsTold_data()
+    {
+        QTest::addColumn<bool>("restore");
+        QTest::newRow("a backup") << false;
+        QTest::newRow("a restore") << true;
+    }
+    void failedSyncOfTheDataFoldersFolderIsTold()
+    {
+        QFETCH(bool, restore);
+        QTemporaryDir home;
+        School school(home.path());
+        QVERIFY(school.run({ school.usb() }).exitCode == 0);
+        const QString backup = QDir(school.usb()).filePath(school.backups().value(0));
+        const QMap<QString, QByteArray> backedUp = filesUnder(school.data());
+        addStudent(school.data(QStringLiteral("vardelio.db")), QStringLiteral("2"));
+        const QMap<QString, QByteArray> before = filesUnder(school.data());
+        const QString pristine = QDir(home.path()).filePath(QStringLiteral("pristine"));
+        testing::copyFolder(school.folder(), pristine);
+
+        QSet<QString> outcomes;
+        int from = 1;
+        for (;; ++from) {
+            QVERIFY2(from < 60, "the step never ended without a failed sync");
+            // Each run starts from the school as it was.
+            QVERIFY(QDir(school.folder()).removeRecursively());
+            testing::copyFolder(pristine, school.folder());
+            const QStringList backups = school.backups();
+            QProcessEnvironment env = school.environment();
+            badFolderSyncsFrom(env, school.folder(), from);
+            const ToolRun run = restore ? school.run({ QStringLiteral("--restore"), backup }, env)
+                                        : school.run({ school.usb() }, env);
+            if (run.exitCode == 0)
+                break;
+            const QString told = QStringLiteral("sync %1: %2").arg(from).arg(run.described());
+            QCOMPARE(run.exitCode, 1);
+            QVERIFY2(run.err.contains(QStringLiteral("Input/output error"))
+                    && !run.err.startsWith(school.folder()),
+                qPrintable(told));
+            QCOMPARE(school.backups(), backups);
+            if (!restore) {
+                QVERIFY2(run.err.startsWith(QStringLiteral("Nothing was backed up: ")),
+                    qPrintable(told));
+                QCOMPARE(filesUnder(school.data()), before);
+                outcomes << QStringLiteral("nothing");
+            } else if (run.err.startsWith(QStringLiteral("Nothing was changed: "))) {
+                QCOMPARE(filesUnder(school.data()), before);
+                QVERIFY(school.keptAside().isEmpty());
+                QCOMPARE(school.workLeftBeside(), QStringList());
+                outcomes << QStringLiteral("nothing");
+            } else if (run.err.contains(QStringLiteral("the backup's copy waits in"))) {
+                QVERIFY2(run.err.contains(QStringLiteral("Nothing is lost")), qPrintable(told));
+                QCOMPARE(school.keptAside().size(), 1);
+                // The next run puts the backup in place.
+                const ToolRun next = school.run({ QStringLiteral("--check"), backup });
+                QVERIFY2(next.exitCode == 0, qPrintable(next.described()));
+                const ToolRun settled = school.run({ school.usb() });
+                QVERIFY2(settled.exitCode == 0
+                        && settled.out.contains(QStringLiteral("Finished putting back a backup")),
+                    qPrintable(settled.described()));
+                QCOMPARE(filesUnder(school.data()), backedUp);
+                outcomes << QStringLiteral("set aside");
+            } else {
+                QVERIFY2(run.err.startsWith(QStringLiteral("The backup was put back: "))
+                        && run.err.contains(QStringLiteral("sync -f '%1'").arg(school.folder())),
+                    qPrintable(told));
+                QCOMPARE(filesUnder(school.data()), backedUp);
+                QCOMPARE(school.keptAside().size(), 1);
+                QCOMPARE(school.workLeftBeside(), QStringList());
+                outcomes << QStringLiteral("put back");
+            }
+        }
+        QVERIFY(from > 1);
+        const QSet<QString> expected = restore ? QSet<QString> { QStringLiteral("nothing"),
+            QStringLiteral("set aside"), QStringLiteral("put back") }
+                                               : QSet<QString> { QStringLiteral("nothing") };
+        QCOMPARE(outcomes, expected);
     }
 
     // A disk mounted through FUSE (ntfs-3g, exfat-fuse) is not asked to

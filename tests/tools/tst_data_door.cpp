@@ -4,6 +4,7 @@
 // aside; and what an interrupted step left is settled the same way whoever
 // comes next, with true words.
 
+#include "core/common/shared_folder.h"
 #include "core/db/session.h"
 #include "core/program_folder/door/data_place.h"
 #include "core/program_folder/door/school_data.h"
@@ -22,6 +23,7 @@
 #include <QTest>
 
 #include <grp.h>
+#include <pwd.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -267,6 +269,12 @@ private slots:
     void dataWhereTheComputerEmptiesItIsWarnedOf_data();
     void dataWhereTheComputerEmptiesItIsWarnedOf();
     void walkOfTheDataFolderIsBounded();
+    void makerMakesNothingWhereItRefuses_data();
+    void makerMakesNothingWhereItRefuses();
+    void backupIsToldAsABackup_data();
+    void backupIsToldAsABackup();
+    void rightsAreToldWithTheOwnerToAsk_data();
+    void rightsAreToldWithTheOwnerToAsk();
 };
 
 void TestDataDoor::initTestCase()
@@ -552,6 +560,8 @@ void TestDataDoor::makerOnADiskWithoutLocksLeavesNothing()
         qPrintable(made.described()));
     QVERIFY2(!QFileInfo::exists(under(folder, QStringLiteral("data_folder"))),
         qPrintable(namesIn(folder).join(QLatin1Char(' '))));
+    // Nor the program folder it made for it.
+    QCOMPARE(namesIn(disk), QStringList());
 }
 
 namespace {
@@ -896,6 +906,192 @@ void TestDataDoor::walkOfTheDataFolderIsBounded()
     const auto why = pf::whyNeverData(pf::locateData(home.folder().toStdString()));
     QVERIFY(why);
     QCOMPARE(why->kind, pf::NeverData::TooFull);
+}
+
+// The maker sent to make a program folder, two levels down, where the
+// school's data can never lie: refused before it makes any folder there.
+void TestDataDoor::makerMakesNothingWhereItRefuses_data()
+{
+    QTest::addColumn<QString>("place");
+    QTest::addColumn<QString>("rule");
+    QTest::newRow("in a checkout") << "checkout"
+                                   << "lies inside the program's source folder";
+    QTest::newRow("in a build") << "build"
+                                << "lies inside the build";
+    QTest::newRow("in a backup") << "backup"
+                                 << "lies in the backup";
+}
+
+void TestDataDoor::makerMakesNothingWhereItRefuses()
+{
+    QFETCH(QString, place);
+    QFETCH(QString, rule);
+    Home home;
+    QString top;
+    if (place == QLatin1String("checkout")) {
+        top = under(home.root(), QStringLiteral("checkout"));
+        writeProgramSource(top);
+    } else if (place == QLatin1String("build")) {
+        top = under(home.root(), QStringLiteral("build"));
+        writeFile(under(top, QStringLiteral("CMakeCache.txt")),
+            "# a build\nCMAKE_PROJECT_NAME:STATIC=vardelio\n");
+    } else {
+        top = backupOfAnotherSchool(home.usb());
+        QVERIFY(!top.isEmpty());
+    }
+    const QMap<QString, QByteArray> before = filesUnder(top);
+    const QStringList namesBefore = namesIn(top);
+    const QString folder = under(top, QStringLiteral("schools/vardelio"));
+
+    const ToolRun made
+        = testing::runTool(tool(QStringLiteral("vardelio-makedb")), { folder }, home.environment());
+
+    QVERIFY2(made.exitCode == 1 && made.err.contains(QLatin1String("Nothing was done"))
+            && made.err.contains(rule + QLatin1Char(' ') + top),
+        qPrintable(made.described()));
+    QCOMPARE(namesIn(top), namesBefore);
+    QCOMPARE(filesUnder(top), before);
+}
+
+// A backup (a copy of a school's data that the backup tool made) where the
+// school's data would lie: in the data folder, as the folder data_folder
+// leads to, as the folder a link leads into, or among the backups of the
+// folder a link leads to. Every caller tells it as a backup, never as a
+// program folder, and says to put it back with the backup tool rather than
+// to link into it; nothing is changed in it.
+void TestDataDoor::backupIsToldAsABackup_data()
+{
+    QTest::addColumn<QString>("place");
+    QTest::addColumn<QString>("caller");
+    const QStringList places = { QStringLiteral("a backup in the data folder"),
+        QStringLiteral("data_folder a link to a backup"),
+        QStringLiteral("data_folder a link into a backup"),
+        QStringLiteral("data_folder a link to the folder of backups") };
+    const QStringList callers = { QStringLiteral("maker"), QStringLiteral("refresh"),
+        QStringLiteral("backup"), QStringLiteral("restore"), QStringLiteral("program") };
+    for (const QString& place : places) {
+        for (const QString& caller : callers)
+            QTest::newRow(qPrintable(place + " / " + caller)) << place << caller;
+    }
+}
+
+void TestDataDoor::backupIsToldAsABackup()
+{
+    QFETCH(QString, place);
+    QFETCH(QString, caller);
+    Home home;
+    const QString stick = under(home.root(), QStringLiteral("stick"));
+    QVERIFY(QDir().mkpath(stick));
+    const QString found = backupOfAnotherSchool(stick);
+    QVERIFY(!found.isEmpty());
+    QString backup;
+    if (caller == QLatin1String("restore")) {
+        backup = backupOfAnotherSchool(home.usb());
+        QVERIFY(!backup.isEmpty());
+    }
+    QString target;
+    QString backupFolder = found;
+    const bool linked = place != QLatin1String("a backup in the data folder");
+    if (!linked) {
+        const ToolRun made = home.makeDatabase();
+        QVERIFY2(made.exitCode == 0, qPrintable(made.described()));
+        target = home.data();
+        backupFolder = under(target, QFileInfo(found).fileName());
+        testing::copyFolder(found, backupFolder);
+    } else if (place == QLatin1String("data_folder a link to a backup")) {
+        target = found;
+    } else if (place == QLatin1String("data_folder a link into a backup")) {
+        target = under(found, QStringLiteral("data_folder"));
+    } else {
+        target = stick;
+    }
+    if (linked) {
+        QVERIFY(QDir().rmdir(home.data()) || !QFileInfo::exists(home.data()));
+        QVERIFY(QFile::link(target, home.data()));
+    }
+    const QMap<QString, QByteArray> backupBefore = filesUnder(backupFolder);
+    const QStringList backupNames = namesIn(backupFolder);
+    const QStringList folderBefore = namesIn(home.folder());
+
+    QString said;
+    if (caller == QLatin1String("program")) {
+        said = programStart(home.folder());
+        QVERIFY2(said.contains(QRegularExpression(QStringLiteral("نسخة (ال)?احتياطية")))
+                && said.contains(QStringLiteral("--restore"))
+                && !said.contains(QStringLiteral("فهو مجلد برنامج"))
+                && !said.contains(QStringLiteral("يحوي مجلد برنامج"))
+                && !said.contains(QStringLiteral("فهو مجلد البرنامج نفسه"))
+                && !said.contains(QStringLiteral("رابطاً إلى مجلد بياناته")),
+            qPrintable(said));
+        QVERIFY2(repeatedLines(said).isEmpty(), qPrintable(said));
+        if (place == QLatin1String("data_folder a link into a backup"))
+            renderMessage(said, QStringLiteral("data-door-linked-into-a-backup"));
+        if (!linked)
+            renderMessage(said, QStringLiteral("data-door-backup-in-the-data"));
+    } else {
+        const ToolRun run = caller == QLatin1String("maker") ? home.makeDatabase()
+            : caller == QLatin1String("refresh")             ? home.refresh()
+            : caller == QLatin1String("backup")
+            ? home.backup({ home.usb() })
+            : home.backup({ QStringLiteral("--restore"), backup });
+        said = run.err + run.out;
+        QVERIFY2(run.exitCode != 0 && !run.crashed, qPrintable(run.described()));
+        QVERIFY2(said.contains(QLatin1String("Nothing was"))
+                && (said.contains(QStringLiteral("the backup ") + backupFolder)
+                    || said.contains(backupFolder + QStringLiteral(", which is a backup")))
+                && said.contains(QStringLiteral("a copy of a school's data"))
+                && said.contains(QStringLiteral("'%1' --restore ")
+                                     .arg(under(home.folder(), QStringLiteral("vardelio-backup"))))
+                && !said.contains(QLatin1String("program folder ") + backupFolder)
+                && !said.contains(QLatin1String("ln -s")),
+            qPrintable(run.described()));
+        // The backup's own place is named for the restore where it stays.
+        if (linked)
+            QVERIFY2(said.contains(QStringLiteral("--restore '%1'").arg(found)),
+                qPrintable(run.described()));
+    }
+    QCOMPARE(filesUnder(backupFolder), backupBefore);
+    QCOMPARE(namesIn(backupFolder), backupNames);
+    QCOMPARE(namesIn(home.folder()), folderBefore);
+}
+
+// What the program says to an account of the school's group that may read
+// the school but not write in its folder, or that meets a folder it may not
+// read in the data folder: the owner to ask, by name, and the README's
+// section on sharing a school (drawn for a person to look at: RENDER_DIR).
+void TestDataDoor::rightsAreToldWithTheOwnerToAsk_data()
+{
+    QTest::addColumn<QString>("problem");
+    QTest::newRow("the group may not write") << "write";
+    QTest::newRow("the account is not in the group") << "group";
+}
+
+void TestDataDoor::rightsAreToldWithTheOwnerToAsk()
+{
+    namespace pf = program_folder;
+    QFETCH(QString, problem);
+    const passwd* nobody = ::getpwnam("nobody");
+    QVERIFY(nobody);
+    const QString folder = QStringLiteral("/srv/vardelio/school");
+    common::Barrier barrier;
+    barrier.at = folder.toStdString();
+    barrier.owner = nobody->pw_uid;
+    barrier.group = nobody->pw_gid;
+    barrier.right
+        = problem == QLatin1String("write") ? common::Barrier::Write : common::Barrier::Enter;
+    barrier.groupMay = problem != QLatin1String("write");
+    pf::DataProblem refused(problem == QLatin1String("write") ? pf::DataProblem::CannotLock
+                                                              : pf::DataProblem::MayNotEnter,
+        barrier.at, "refused", barrier.at);
+    refused.barrier = barrier;
+
+    const QString said = app::dataProblemMessage(refused);
+
+    QVERIFY2(said.contains(QString::fromLatin1(nobody->pw_name))
+            && said.contains(QStringLiteral("Sharing one school between accounts"))
+            && said.contains(folder) && !said.contains(QStringLiteral("اسمح بالكتابة في المجلد")),
+        qPrintable(said));
+    renderMessage(said, QStringLiteral("data-door-rights-") + problem);
 }
 
 int main(int argc, char* argv[])

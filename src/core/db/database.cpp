@@ -336,9 +336,10 @@ DbError Database::error(int code) const
     return engineError(m_db, code, m_path);
 }
 
-void Database::open(const QString& path, const QString& key, bool create)
+void Database::open(const QString& path, const QString& key, Opening opening)
 {
     close();
+    const bool create = opening == Opening::CreatingIfMissing;
     const QFileInfo file(path);
     if (!create && !file.isFile())
         throw DbError(

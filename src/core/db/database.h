@@ -74,11 +74,21 @@ public:
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 
-    // Opens (and, when `create` is true, creates) the file with `key`. Waits
-    // for another program's write to end before checking the key. Throws
-    // DbError, telling apart a missing, busy, damaged or read-only file (or
-    // folder), a full disk, a file that cannot be opened and a wrong key.
-    void open(const QString& path, const QString& key, bool create = false);
+    // Whether open() may make the file: a new database is made by the maker
+    // and the tests alone; the program opens the school's, which must be
+    // there.
+    enum class Opening
+    {
+        Existing,
+        CreatingIfMissing,
+    };
+
+    // Opens (and, with Opening::CreatingIfMissing, creates) the file with
+    // `key`. Waits for another program's write to end before checking the
+    // key. Throws DbError, telling apart a missing, busy, damaged or
+    // read-only file (or folder), a full disk, a file that cannot be opened
+    // and a wrong key.
+    void open(const QString& path, const QString& key, Opening opening = Opening::Existing);
 
     // The size of the encrypted pages of a new database. Files written
     // before in the engine's 1 KiB pages open as they are; a repair rewrites

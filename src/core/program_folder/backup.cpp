@@ -89,8 +89,7 @@ bool pruneEmptyFolders(const fs::path& root)
 bool isBackup(const fs::path& path)
 {
     const std::string name = path.filename().string();
-    return (isRegularFile(path / kChecksums) && isFolder(path / "data_folder"))
-        || name.starts_with(kBackupName)
+    return isBackupFolder(path) || name.starts_with(kBackupName)
         || (name.starts_with(kUnfinishedBackupName) && name.ends_with(kUnfinishedBackupEnd));
 }
 
@@ -142,9 +141,20 @@ struct Held
 Held holdFolder(const fs::path& folder, Work work, const std::string& why)
 {
     Held held;
-    held.tools = takeToolLock(folder, work);
     GuardHolder holder;
-    held.program = takeProgramLock(folder, work, &holder);
+    // Taking the locks changes nothing of the school's: a step the system
+    // refuses there (a failing disk) is told as such.
+    try {
+        held.tools = takeToolLock(folder, work);
+        held.program = takeProgramLock(folder, work, &holder);
+    } catch (const StepFailed& failure) {
+        if (failure.at.empty())
+            throw;
+        throw StepFailed(
+            std::string(work == Work::Backup ? "Nothing was backed up: " : "Nothing was changed: ")
+                + failure.what() + ".",
+            failure.at);
+    }
     if (!held.program)
         throw StepFailed(
             (holder.known && holder.work != Work::Program ? holder.described() + " is working on "
@@ -353,6 +363,60 @@ bool holdsTheBackup(
         }
         nothingWasChanged(failure);
     }
+}
+
+// What a restore that failed after its copy was whole left, told from what
+// lies beside the data folder, with what is left to do; `why` is the
+// failure. What it leaves that changes nothing (its copy, the record of
+// what it was to set aside) is deleted where the disk lets it.
+std::string leftUnfinished(const DataPlace& place, std::string why)
+{
+    if (why.ends_with('.'))
+        why.pop_back();
+    const fs::path data = place.folder;
+    // The backup's copy, where it is not yet in place.
+    const fs::path copy = isFolder(place.restored()) ? place.restored()
+        : isFolder(place.restoring())                ? place.restoring()
+                                                     : fs::path();
+    fs::path aside;
+    {
+        std::ifstream record(place.restoreRecord());
+        std::string name;
+        if (record && std::getline(record, name) && !name.empty()
+            && name.find('/') == std::string::npos && isFolder(data.parent_path() / name))
+            aside = data.parent_path() / name;
+    }
+    const auto dropped = [](const fs::path& path) {
+        try {
+            removeTree(path);
+            return true;
+        } catch (const StepFailed&) {
+            return !somethingAt(path);
+        }
+    };
+    // The command that asks the disk to write what it holds of that folder,
+    // and says whether it could.
+    const std::string sync = "sync -f " + shellQuoted(data.parent_path());
+    if (!copy.empty() && aside.empty()) {
+        std::string text = "Nothing was changed: " + why + ".";
+        if (!dropped(copy) || !dropped(place.restoreRecord()))
+            text += " The backup's copy left in " + copy.string()
+                + " is deleted by the next run of the program or of a tool.";
+        return text + " Put the backup back again once " + sync + " ends without an error.";
+    }
+    if (!copy.empty())
+        return "The school's data folder " + data.string() + " was set aside as " + aside.string()
+            + ", and the backup's copy waits in " + copy.string() + " to take its place: " + why
+            + ". Nothing is lost: once " + sync
+            + " ends without an error, the next run of the program or of this tool puts the "
+              "backup in place.";
+    dropped(place.restoreRecord());
+    return "The backup was put back: " + data.string() + " holds it"
+        + (aside.empty() ? std::string() : ", and what it held lies in " + aside.string())
+        + ". But the disk did not confirm that it wrote this change (" + why
+        + "), and a power cut before it does may undo it. Run " + sync
+        + ": once it ends without an error, the change is on the disk. If it fails too, the disk "
+          "is failing: make a backup onto a USB stick now and have the disk seen to.";
 }
 
 } // namespace
@@ -593,10 +657,21 @@ Restored restoreBackup(const fs::path& backup, const fs::path& folder)
             removeTree(copying);
         nothingWasChanged(failure);
     }
-    renameSynced(copying, copied);
-    if (somethingAt(data))
-        restored.aside = setAside(place);
-    if (!renameIfFree(copied, data))
+    // Each step from here renames in the folder the data folder lies in and
+    // syncs that folder. A step that fails there (a disk that answers a
+    // sync with an I/O error) is told by what it left: nothing changed, the
+    // data set aside with the backup's copy waiting, or the backup in place
+    // without the disk's word that it is written.
+    bool inPlace = false;
+    try {
+        renameSynced(copying, copied);
+        if (somethingAt(data))
+            restored.aside = setAside(place);
+        inPlace = renameIfFree(copied, data);
+    } catch (const StepFailed& failure) {
+        throw StepFailed(leftUnfinished(place, failure.what()), failure.at);
+    }
+    if (!inPlace)
         throw StepFailed(data.string() + " was made again while the backup was being put back; "
             + "the backup's copy waits in " + copied.string() + " and what the data folder held "
             + "lies in " + restored.aside.string() + ". Close every program and run this again.");
@@ -613,8 +688,12 @@ Restored restoreBackup(const fs::path& backup, const fs::path& folder)
             + " is unchanged. Mount the disk with the system's own driver and run this again: it "
               "says how to put the data back.");
     // The record of what was set aside has served: the restore is finished.
-    removeTree(place.restoreRecord());
-    syncFolder(data.parent_path());
+    try {
+        removeTree(place.restoreRecord());
+        syncFolder(data.parent_path());
+    } catch (const StepFailed& failure) {
+        throw StepFailed(leftUnfinished(place, failure.what()), failure.at);
+    }
     // Only an administrator gives a folder to another account: the data
     // folder of another account's is now this one's.
     struct stat ofRestored;

@@ -17,14 +17,12 @@
 // (data_guard.h) and the program folder's own locks: no program opens the
 // data meanwhile, from any program folder.
 
+#include "core/program_folder/door/data_place.h"
 #include "core/program_folder/files/files.h"
 
 #include <string>
 
 namespace program_folder {
-
-// A backup's list of checksums, in the form `sha256sum -c` reads.
-inline constexpr const char* kChecksums = "SHA256SUMS";
 
 // Makes a backup of `folder`'s data in a new folder under `destination`;
 // returns the backup's folder. The backup of a data folder that a group

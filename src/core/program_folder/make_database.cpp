@@ -40,7 +40,8 @@ void buildDatabase(const fs::path& aside, const std::string& key, const QString&
     ::close(file);
     try {
         db::Database database;
-        database.open(QString::fromStdString(aside.string()), QString::fromStdString(key), true);
+        database.open(QString::fromStdString(aside.string()), QString::fromStdString(key),
+            db::Database::Opening::CreatingIfMissing);
         database.begin();
         db::schema::createTables(database);
         db::schema::fillDelivered(

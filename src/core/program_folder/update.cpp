@@ -254,7 +254,8 @@ void FolderUpdate::updateData(const std::vector<ProgramFile>& files)
     const std::string key = app::databaseKey().toStdString();
     std::optional<SchoolData> data;
     try {
-        data = openSchoolData(m_folder, { { Work::Refresh, m_folder } }, key);
+        data = openSchoolData(
+            m_folder, { .self = { Work::Refresh, m_folder }, .letThrough = m_letThrough }, key);
     } catch (const DataProblem& problem) {
         if (problem.kind != DataProblem::Busy || problem.holder.work != Work::Program)
             throw;
@@ -305,7 +306,7 @@ void FolderUpdate::updateData(const std::vector<ProgramFile>& files)
     moveSchoolsTemplates(files, *data);
 }
 
-void FolderUpdate::checkWhereDataLies(const DataPlace& place) const
+void FolderUpdate::checkWhereDataLies(const DataPlace& place)
 {
     // The build's own data folder under another name is told apart from
     // the rest of the build: what to do then is the move out of the build.
@@ -323,7 +324,8 @@ void FolderUpdate::checkWhereDataLies(const DataPlace& place) const
             + "': only the link goes) and run this again; to keep the data on another disk, "
               "move "
             + old.string() + " there first and make the link lead to it.");
-    refuseNeverData(place, { m_checkout, m_build });
+    if (!m_letThrough || !m_letThrough->covers(place, Unreadable::Refused))
+        m_letThrough = refuseNeverData(place, { m_checkout, m_build });
 }
 
 void FolderUpdate::checkWhereItLies() const

@@ -60,7 +60,10 @@ public:
 
 private:
     void checkWhereItLies() const;
-    void checkWhereDataLies(const DataPlace& place) const;
+    // Refuses a place that can never hold the school's data; the look that
+    // let it through is kept (m_letThrough), and the same folder looked at
+    // again is not walked again.
+    void checkWhereDataLies(const DataPlace& place);
     void makeFolder() const;
     std::vector<ProgramFile> readList() const;
     void clearLeftovers(const std::vector<ProgramFile>& files) const;
@@ -85,6 +88,7 @@ private:
     fs::path m_build;
     fs::path m_folder;
     fs::path m_checkout;
+    std::optional<LetThrough> m_letThrough;
     // The program's own templates in the folder, by name: their SHA-256. As
     // earlier refreshes recorded them until this one has put its own in.
     std::map<std::string, std::string> m_installed;

@@ -201,6 +201,15 @@ QString neverDataRule(const pf::NeverData& why, const pf::fs::path& folder)
         return QStringLiteral("ففيه أكثر من %1 ملف ومجلد، وهذا أكثر بكثير مما تحويه بيانات أي "
                               "مدرسة.")
             .arg(pf::NeverData::kMostEntries);
+    case pf::NeverData::InBackup:
+        return (itself ? QStringLiteral("فهو نسخة احتياطية")
+                       : QStringLiteral("فهو داخل النسخة الاحتياطية:\n") + pathText(why.at))
+            + QStringLiteral("\nوالنسخة الاحتياطية نسخة من بيانات مدرسة صنعتها أداة النسخ "
+                             "الاحتياطي، ولا يعمل البرنامج فيها، وإلا لم تعد تلك النسخة.");
+    case pf::NeverData::HoldsBackup:
+        return QStringLiteral("فهو يحوي نسخة احتياطية، أي نسخة من بيانات مدرسة صنعتها أداة "
+                              "النسخ الاحتياطي")
+            + at;
     case pf::NeverData::HoldsUnreadable:
         return QStringLiteral("فهو يحوي مجلداً لا يستطيع هذا الحساب (%1) قراءته، فلا يُعرف أفيه "
                               "بيانات مدرسة أخرى أم لا")
@@ -231,6 +240,22 @@ QString neverDataMessage(const pf::DataPlace& place, const pf::NeverData& why)
                   .arg(common::isolated(QString::fromStdString(
                       barrier ? common::accountName(barrier->owner) : std::string("root"))));
     }
+    if (why.kind == pf::NeverData::HoldsBackup)
+        return text
+            + (place.linked ? QStringLiteral("اجعل data_folder رابطاً إلى مجلد لا يحوي إلا بيانات "
+                                             "المدرسة")
+                            : QStringLiteral("لا يحوي مجلد البيانات إلا بيانات المدرسة، ومكان "
+                                             "النسخة الاحتياطية ذاكرة USB أو قرص آخر: انقلها "
+                                             "إلى خارجه"));
+    if (why.kind == pf::NeverData::InBackup)
+        return text
+            + (place.linked
+                    ? QStringLiteral("اجعل data_folder رابطاً إلى مجلد لا يحوي إلا بيانات "
+                                     "المدرسة، أو احذف الرابط لتُحفظ البيانات في مجلد البرنامج "
+                                     "نفسه")
+                    : QStringLiteral("شغّل البرنامج من مجلد برنامج لك خارج النسخة الاحتياطية "
+                                     "(الأمر bash scripts/run.sh يضعه في %1)")
+                          .arg(common::isolatedPath(QStringLiteral("~/.local/share/vardelio"))));
     if (!place.linked && why.holdsSomething())
         return text
             + QStringLiteral("لا يحوي مجلد البيانات إلا بيانات المدرسة: انقل ما ليس منها إلى "
@@ -299,8 +324,18 @@ QString dataProblemMessage(const pf::DataProblem& problem)
                               "المستخدم يملك حق الكتابة فيه.")
             .arg(pathText(problem.other.empty() ? problem.folder : problem.other));
     case pf::DataProblem::NeverData:
-        if (const auto* refused = dynamic_cast<const pf::NeverDataProblem*>(&problem))
-            return neverDataMessage(refused->place, refused->why) + kOpenAgain;
+        if (const auto* refused = dynamic_cast<const pf::NeverDataProblem*>(&problem)) {
+            const pf::NeverData& why = refused->why;
+            QString text = neverDataMessage(refused->place, why) + kOpenAgain;
+            // A backup is put back with the backup tool, never linked into:
+            // the command, last, on a line of its own.
+            if (why.kind == pf::NeverData::InBackup || why.kind == pf::NeverData::HoldsBackup)
+                text += QStringLiteral("\nولتكون بيانات المدرسة ما في النسخة الاحتياطية أرجِعها "
+                                       "بأداة النسخ الاحتياطي:\n%1")
+                            .arg(common::isolatedPath(
+                                QString::fromStdString(why.restoreCommand(refused->place))));
+            return text;
+        }
         break;
     case pf::DataProblem::RestoreCutOff:
         return restoreCutOffMessage(problem);

@@ -95,6 +95,11 @@ void throwUnreachable(const DataPlace& place, const fs::path& target)
         target);
 }
 
+bool isBackupFolder(const fs::path& folder)
+{
+    return isRegularFile(folder / kChecksums) && isFolder(folder / kDataFolderName);
+}
+
 std::vector<fs::path> DataPlace::setAsideByRestores() const
 {
     std::vector<fs::path> copies;
@@ -175,7 +180,7 @@ const char* const kSystemTrees[] = { "/bin", "/boot", "/dev", "/etc", "/lib", "/
 
 // What only a program folder holds: the program, its tools, the list of its
 // own files, its lock, its data folder.
-const char* const kProgramFolderMarks[] = { "sinbraq", "vardelio-backup", "vardelio-makedb",
+const char* const kProgramFolderMarks[] = { "sinbraq", kBackupTool, "vardelio-makedb",
     ".program_templates.sha256", "program_files.txt", kProgramLockFile, kDataFolderName };
 // What only a school's data folder holds: its database, its guard.
 const char* const kSchoolDataMarks[] = { kDatabaseName, kGuardFile };
@@ -320,6 +325,10 @@ std::optional<NeverData> foreignContent(const fs::path& folder, Unreadable unrea
                 return NeverData { NeverData::HoldsBuild, at };
             if (names.contains("CMakeLists.txt") && isProgramSource(at))
                 return NeverData { NeverData::HoldsCheckout, at };
+            // A backup holds a copy of a data folder, as a program folder
+            // does its own: it is told as what it is.
+            if (names.contains(kChecksums) && isBackupFolder(at))
+                return NeverData { NeverData::HoldsBackup, at };
             if (holdsAny(names, kProgramFolderMarks))
                 return NeverData { NeverData::HoldsProgramFolder, at };
             if (holdsAny(names, kSchoolDataMarks))
@@ -370,6 +379,14 @@ std::string NeverData::described(const fs::path& folder) const
     case TooFull:
         return "holds more than " + std::to_string(kMostEntries)
             + " files and folders, far more than any school's data";
+    case InBackup:
+        return (itself ? std::string("is a backup") : "lies in the backup " + at.string())
+            + ", a copy of a school's data that " + kBackupTool
+            + " made: the program never works in a backup, which would then no longer be that "
+              "copy";
+    case HoldsBackup:
+        return "holds the backup " + at.string() + ", a copy of a school's data that " + kBackupTool
+            + " made";
     case HoldsUnreadable: {
         std::string text = "holds the folder " + at.string() + ", which this account ("
             + GuardHolder::thisAccount()
@@ -393,6 +410,7 @@ bool NeverData::holdsSomething() const
     case HoldsSchoolData:
     case TooFull:
     case HoldsUnreadable:
+    case HoldsBackup:
         return true;
     default:
         return false;
@@ -407,6 +425,19 @@ std::optional<fs::path> NeverData::programsDataFolder(const DataPlace& place) co
     if (program.empty() || program == place.programFolder || !isFolder(program / kDataFolderName))
         return std::nullopt;
     return program / kDataFolderName;
+}
+
+std::string NeverData::restoreCommand(const DataPlace& place) const
+{
+    // A program folder that lies in the backup is moved out first, and a
+    // backup in the data folder too: the one's tool would be the backup's,
+    // and a restore sets the other aside with the data folder.
+    const std::string tool = kind == InBackup && !place.linked
+        ? "~/.local/share/vardelio/" + std::string(kBackupTool)
+        : shellQuoted(place.programFolder / kBackupTool);
+    return tool + " --restore "
+        + (kind == HoldsBackup && !place.linked ? std::string("'<where the backup then lies>'")
+                                                : shellQuoted(at));
 }
 
 std::string NeverData::refusal(const DataPlace& place) const
@@ -430,6 +461,27 @@ std::string NeverData::refusal(const DataPlace& place) const
             + ", then run this again (see \"Sharing one school between accounts\" in the "
               "README).";
     }
+    // A backup is put back by the backup tool, which copies it into the data
+    // folder: the data folder is never made to lead into one.
+    const std::string restoreIt = " To make the school's data what the backup holds, put it back: "
+        + restoreCommand(place) + ".";
+    if (kind == HoldsBackup)
+        return text + "A data folder holds the school's data alone"
+            + (place.linked ? ": make " + place.named.string()
+                        + " a link to a folder that holds nothing but the school's data"
+                            : ", and a backup belongs on a USB stick or another disk: move "
+                        + at.string() + " out of it")
+            + ", then run this again." + restoreIt;
+    if (kind == InBackup)
+        return text
+            + (place.linked ? "Make " + place.named.string()
+                        + " a link to a folder that holds nothing but the school's data, or, for "
+                          "the school's data in the program folder itself, delete the link (rm "
+                        + shellQuoted(place.named) + ": only the link goes)"
+                            : "Keep the program folder " + place.programFolder.string()
+                        + " out of the backup, in a folder of your own (bash scripts/run.sh keeps "
+                          "it in ~/.local/share/vardelio)")
+            + "." + restoreIt;
     if (!place.linked && holdsSomething())
         return text + "A data folder holds the school's data alone: move "
             + (kind == TooFull ? std::string("what is not the school's") : at.string())
@@ -504,6 +556,8 @@ std::optional<NeverData> whyNeverData(
         }
     }
     for (fs::path at = existingPart(folder);; at = at.parent_path()) {
+        if (isBackupFolder(at))
+            return NeverData { NeverData::InBackup, at };
         if (isProgramSource(at))
             return NeverData { NeverData::InCheckout, at };
         if (isProgramBuild(at))
@@ -516,10 +570,27 @@ std::optional<NeverData> whyNeverData(
     return std::nullopt;
 }
 
-void refuseNeverData(const DataPlace& place, const KnownFolders& known, Unreadable unreadable)
+LetThrough refuseNeverData(const DataPlace& place, const KnownFolders& known, Unreadable unreadable)
 {
+    LetThrough through { .folder = place.folder, .unreadable = unreadable };
+    struct stat info;
+    through.walked = ::lstat(place.folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    if (through.walked) {
+        through.device = info.st_dev;
+        through.inode = info.st_ino;
+    }
     if (const auto why = whyNeverData(place, known, unreadable))
         throw NeverDataProblem(place, *why);
+    return through;
+}
+
+bool LetThrough::covers(const DataPlace& place, Unreadable wanted) const
+{
+    struct stat info;
+    return walked && place.folder == folder
+        && (unreadable == Unreadable::Refused || wanted == Unreadable::PassedOver)
+        && ::lstat(place.folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode)
+        && info.st_dev == device && info.st_ino == inode;
 }
 
 std::optional<fs::path> emptiedAtStart(const DataPlace& place)

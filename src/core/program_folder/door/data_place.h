@@ -34,6 +34,15 @@ inline constexpr const char* kRestoreRecordMark = ".restore-record";
 // renames anything of the school's, to learn whether the disk keeps what a
 // renamed folder holds (lossOnFolderRename): ".D.rename-probe".
 inline constexpr const char* kRenameProbeMark = ".rename-probe";
+// A backup's list of checksums, in the form `sha256sum -c` reads, beside its
+// copy of a data folder, named kDataFolderName.
+inline constexpr const char* kChecksums = "SHA256SUMS";
+// The program folder's backup tool, which makes and puts back backups.
+inline constexpr const char* kBackupTool = "vardelio-backup";
+
+// Whether `folder` is a backup: a list of checksums beside a copy of a data
+// folder. It holds a copy of a school's data, and is no program folder.
+bool isBackupFolder(const fs::path& folder);
 
 struct DataPlace
 {
@@ -116,6 +125,8 @@ struct NeverData
         HoldsSchoolData, // the data folder `at` of a school lies in it
         TooFull, // it holds more than kMostEntries files and folders
         HoldsUnreadable, // it holds the folder `at`, which this account may not read
+        InBackup, // it is or lies in the backup `at`, a copy of a school's data
+        HoldsBackup, // the backup `at` lies in it
     };
     Kind kind;
     fs::path at;
@@ -137,6 +148,10 @@ struct NeverData
     // The program folder the school's data would be (ProgramFiles,
     // HoldsProgramFolder), when it has a data folder a link may lead to.
     std::optional<fs::path> programsDataFolder(const DataPlace& place) const;
+    // The command that puts the backup back as the school's data (InBackup,
+    // HoldsBackup) with this program folder's backup tool: a backup is put
+    // back, never linked into.
+    std::string restoreCommand(const DataPlace& place) const;
 };
 // What the look for what a folder holds does with a folder in it that this
 // account may not read, which may hold another school: refuses it, or, for
@@ -167,8 +182,27 @@ public:
     program_folder::NeverData why;
 };
 
-// Throws NeverDataProblem when the place can never hold the school's data.
-void refuseNeverData(const DataPlace& place, const KnownFolders& known = {},
+// A place the look for what can never hold the school's data let through:
+// the folder it looked through, by its device and inode. A caller that
+// opens the same folder again soon after (the refresh: before it touches the
+// program folder, then under the data's guard) carries it forward rather
+// than walk the data folder once more.
+struct LetThrough
+{
+    fs::path folder;
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool walked = false; // the folder was there, and was looked through
+    Unreadable unreadable = Unreadable::Refused;
+
+    // Whether this look stands for one of `place` with `unreadable`: the same
+    // folder, still there, looked through as strictly.
+    bool covers(const DataPlace& place, Unreadable unreadable) const;
+};
+
+// Throws NeverDataProblem when the place can never hold the school's data;
+// what let it through otherwise.
+LetThrough refuseNeverData(const DataPlace& place, const KnownFolders& known = {},
     Unreadable unreadable = Unreadable::Refused);
 
 // The folder, emptied when the computer starts (/tmp, /run), that

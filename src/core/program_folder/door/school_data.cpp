@@ -349,8 +349,10 @@ SchoolData openSchoolData(
         SchoolData data;
         data.place = locateData(programFolder);
         const DataPlace& place = data.place;
-        refuseNeverData(place, {},
-            access.self.work == Work::Restore ? Unreadable::PassedOver : Unreadable::Refused);
+        const Unreadable unreadable
+            = access.self.work == Work::Restore ? Unreadable::PassedOver : Unreadable::Refused;
+        if (!access.letThrough || !access.letThrough->covers(place, unreadable))
+            refuseNeverData(place, {}, unreadable);
         // Without a data folder, only what would take its place is settled.
         for (int round = 0; !place.exists() && round < 100; ++round) {
             if (!settleOne(data, access, key))

@@ -109,6 +109,9 @@ struct Access
     bool waitForTools = true;
     // Whether to wait while a program holds it, rather than being told.
     DataGuard::WhenProgramHolds whenProgramHolds = DataGuard::WhenProgramHolds::GiveUp;
+    // The caller's own look at the same place, just before: the data folder
+    // is not walked again while it is the folder that look let through.
+    std::optional<LetThrough> letThrough = std::nullopt;
 };
 
 struct SchoolData
