@@ -18,6 +18,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 // Names of the visible labels and buttons of a window whose text does not fit
