@@ -5,6 +5,7 @@
 #include "core/app/school_logo.h"
 #include "core/common/bidi.h"
 #include "core/platform/desktop/desktop.h"
+#include "core/platform/docx/column_fit.h"
 #include "core/platform/docx/document.h"
 #include "core/reports/report_letterhead.h"
 #include "core/reports/word_report.h"
@@ -761,30 +762,33 @@ private Q_SLOTS:
         QTest::addColumn<QString>("shown"); // and stored
         QTest::addColumn<QString>("kind"); // how the database holds it
         QTest::addColumn<int>("halfPoints");
+        // Whether the letterhead's words fit its column at that size; a line
+        // whose words do not is set smaller, so that none splits.
+        QTest::addColumn<bool>("wordsFit");
         QTest::newRow("up to the half point") << "10.3"
                                               << "10.5"
-                                              << "real" << 21;
+                                              << "real" << 21 << true;
         QTest::newRow("down to the point") << "10.2"
                                            << "10"
-                                           << "integer" << 20;
+                                           << "integer" << 20 << true;
         QTest::newRow("a quarter goes up") << "10.25"
                                            << "10.5"
-                                           << "real" << 21;
+                                           << "real" << 21 << true;
         QTest::newRow("three quarters go up") << "10.75"
                                               << "11"
-                                              << "integer" << 22;
+                                              << "integer" << 22 << true;
         QTest::newRow("arabic digits") << "١٠٫٣"
                                        << "10.5"
-                                       << "real" << 21;
+                                       << "real" << 21 << true;
         QTest::newRow("whole") << "16"
                                << "16"
-                               << "integer" << 32;
+                               << "integer" << 32 << true;
         QTest::newRow("smallest") << "1.2"
                                   << "1"
-                                  << "integer" << 2;
+                                  << "integer" << 2 << true;
         QTest::newRow("largest") << "1637.9"
                                  << "1638"
-                                 << "integer" << 3276;
+                                 << "integer" << 3276 << false;
     }
 
     void sizeBetweenHalfPointsAgreesEverywhere()
@@ -793,6 +797,7 @@ private Q_SLOTS:
         QFETCH(QString, shown);
         QFETCH(QString, kind);
         QFETCH(int, halfPoints);
+        QFETCH(bool, wordsFit);
         auto* w = openReport();
         QTest::mouseClick(part<QPushButton>(*w, "editButton"), Qt::LeftButton);
         const int line2 = 1, body = settings::ReportSettingsWindow::kBodyRow;
@@ -809,7 +814,14 @@ private Q_SLOTS:
         }
         QCOMPARE(partAt<QLabel>(*w, "storedSize", line2)->text(), shown);
         QCOMPARE(partAt<QLabel>(*w, "storedSize", body)->text(), shown);
-        QCOMPARE(reportSizes(line2), std::make_pair(halfPoints, halfPoints));
+        const auto [printed, bodyPrinted] = reportSizes(line2);
+        QCOMPARE(bodyPrinted, halfPoints);
+        if (wordsFit) {
+            QCOMPARE(printed, halfPoints);
+        } else {
+            QVERIFY2(printed < halfPoints, qPrintable(QString::number(printed)));
+            QVERIFY(printed >= 2 * platform::docx::kLeastColumnFontSize);
+        }
 
         // The dialog opens on the size shown.
         QTest::mouseClick(part<QPushButton>(*w, "editButton"), Qt::LeftButton);
