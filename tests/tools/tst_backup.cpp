@@ -1821,12 +1821,19 @@ private Q_SLOTS:
     void linkedCutOffRestoreMakesNoNewSchool_data()
     {
         QTest::addColumn<QString>("caller");
+        // Whether the restore's record is gone too, leaving only the copy
+        // set aside beside the link's target.
+        QTest::addColumn<bool>("recordGone");
         for (const char* caller : { "maker", "refresh", "backup", "program" })
-            QTest::newRow(caller) << QString::fromLatin1(caller);
+            QTest::newRow(caller) << QString::fromLatin1(caller) << false;
+        for (const char* caller : { "maker", "program" })
+            QTest::newRow(qPrintable(QStringLiteral("%1, the record gone too").arg(caller)))
+                << QString::fromLatin1(caller) << true;
     }
     void linkedCutOffRestoreMakesNoNewSchool()
     {
         QFETCH(QString, caller);
+        QFETCH(bool, recordGone);
         QTemporaryDir pristine;
         School school(pristine.filePath(QStringLiteral("home")));
         const QString disk = QDir(school.home()).filePath(QStringLiteral("disk"));
@@ -1845,6 +1852,8 @@ private Q_SLOTS:
         if (QTest::currentTestFailed())
             return;
         QVERIFY(QDir(QDir(disk).filePath(QStringLiteral(".school.restored"))).removeRecursively());
+        if (recordGone)
+            QVERIFY(QFile::remove(QDir(disk).filePath(QStringLiteral(".school.restore-record"))));
         const QString aside = QDir(disk).filePath(
             QDir(disk)
                 .entryList({ QStringLiteral("school.before-restore-*") }, QDir::Dirs)
