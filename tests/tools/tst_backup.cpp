@@ -409,6 +409,31 @@ void restoreKilledAtItsLastRename(
         QDir(beside).filePath(QLatin1Char('.') + name + QStringLiteral(".restore-record"))));
 }
 
+// A school backed up, given one more student, then cut off at the last
+// rename of putting that backup back: the backup's name, what it holds and
+// what the school held when the restore began.
+struct CutRestore
+{
+    QString backupName;
+    QMap<QString, QByteArray> backedUp;
+    QMap<QString, QByteArray> current;
+};
+CutRestore backedUpThenCutRestore(const School& school)
+{
+    CutRestore cut;
+    const ToolRun backup = school.run({ school.usb() });
+    if (backup.exitCode != 0) {
+        QTest::qFail(qPrintable(backup.described()), __FILE__, __LINE__);
+        return cut;
+    }
+    cut.backupName = school.backups().value(0);
+    cut.backedUp = filesUnder(school.data());
+    addStudent(school.data(QStringLiteral("vardelio.db")), QStringLiteral("2"));
+    cut.current = filesUnder(school.data());
+    restoreKilledAtItsLastRename(school, cut.backupName);
+    return cut;
+}
+
 // The program's start on `folder` up to the guard of its data, as the
 // program starts: what it said, when it refused to go on.
 QString programStartRefusal(const QString& folder)
@@ -1748,14 +1773,12 @@ private Q_SLOTS:
         QFETCH(QString, next);
         QTemporaryDir pristine;
         School school(pristine.filePath(QStringLiteral("home")));
-        QVERIFY(school.run({ school.usb() }).exitCode == 0);
-        const QString backupName = school.backups().value(0);
-        const QMap<QString, QByteArray> backedUp = filesUnder(school.data());
-        addStudent(school.data(QStringLiteral("vardelio.db")), QStringLiteral("2"));
-        const QMap<QString, QByteArray> current = filesUnder(school.data());
-        restoreKilledAtItsLastRename(school, backupName);
+        const CutRestore cut = backedUpThenCutRestore(school);
         if (QTest::currentTestFailed())
             return;
+        const QString& backupName = cut.backupName;
+        const QMap<QString, QByteArray>& backedUp = cut.backedUp;
+        const QMap<QString, QByteArray>& current = cut.current;
         const QString copy
             = QDir(school.folder()).filePath(QStringLiteral(".data_folder.restored"));
         const QString aside = QDir(school.folder()).filePath(school.keptAside().value(0));
@@ -2079,14 +2102,12 @@ private Q_SLOTS:
         QFETCH(QString, caller);
         QTemporaryDir pristine;
         School school(pristine.filePath(QStringLiteral("home")));
-        QVERIFY(school.run({ school.usb() }).exitCode == 0);
-        const QString backupName = school.backups().value(0);
-        const QMap<QString, QByteArray> backedUp = filesUnder(school.data());
-        addStudent(school.data(QStringLiteral("vardelio.db")), QStringLiteral("2"));
-        const QMap<QString, QByteArray> current = filesUnder(school.data());
-        restoreKilledAtItsLastRename(school, backupName);
+        const CutRestore cut = backedUpThenCutRestore(school);
         if (QTest::currentTestFailed())
             return;
+        const QString& backupName = cut.backupName;
+        const QMap<QString, QByteArray>& backedUp = cut.backedUp;
+        const QMap<QString, QByteArray>& current = cut.current;
 
         const QString data = QDir::cleanPath(school.data());
         const QString aside = QDir(school.folder()).filePath(school.keptAside().value(0));
