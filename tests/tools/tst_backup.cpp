@@ -446,6 +446,29 @@ QString programStartRefusal(const QString& folder)
     return started ? QString() : hook.texts().join(QLatin1Char('\n'));
 }
 
+// The program's start or one of the tools run on `school`'s program folder
+// by `caller` ("program", "maker", "backup" or the refresh): what it said,
+// and its exit code in `exitCode` (-1 when it crashed).
+QString runAs(const School& school, const QString& caller, int* exitCode)
+{
+    const QString build = school.home() + QStringLiteral("/build");
+    writeFile(QDir(build).filePath(QStringLiteral("program_files.txt")), "");
+    if (caller == QLatin1String("program")) {
+        const QString said = programStartRefusal(school.folder());
+        *exitCode = said.isEmpty() ? 0 : 1;
+        return said;
+    }
+    const ToolRun ran = caller == QLatin1String("maker")
+        ? testing::runTool(QStringLiteral(TOOLS_FOR_TESTS "/vardelio-makedb"), { school.folder() },
+            toolEnvironment(school.home()))
+        : caller == QLatin1String("backup")
+        ? school.run({ school.usb() })
+        : testing::runTool(QStringLiteral(TOOLS_FOR_TESTS "/vardelio-update-folder"),
+            { build, school.folder() }, toolEnvironment(school.home()));
+    *exitCode = ran.crashed ? -1 : ran.exitCode;
+    return ran.out + ran.err;
+}
+
 // The lines of a message that are shell commands, without the marks that
 // keep a path whole in an Arabic message.
 QStringList commandLines(const QString& said)
@@ -1882,26 +1905,8 @@ private Q_SLOTS:
                 .entryList({ QStringLiteral("school.before-restore-*") }, QDir::Dirs)
                 .value(0));
 
-        const QString build = school.home() + QStringLiteral("/build");
-        writeFile(QDir(build).filePath(QStringLiteral("program_files.txt")), "");
-        const auto run = [&](int* exitCode) {
-            if (caller == QLatin1String("program")) {
-                const QString said = programStartRefusal(school.folder());
-                *exitCode = said.isEmpty() ? 0 : 1;
-                return said;
-            }
-            const ToolRun ran = caller == QLatin1String("maker")
-                ? testing::runTool(QStringLiteral(TOOLS_FOR_TESTS "/vardelio-makedb"),
-                    { school.folder() }, toolEnvironment(school.home()))
-                : caller == QLatin1String("backup")
-                ? school.run({ school.usb() })
-                : testing::runTool(QStringLiteral(TOOLS_FOR_TESTS "/vardelio-update-folder"),
-                    { build, school.folder() }, toolEnvironment(school.home()));
-            *exitCode = ran.crashed ? -1 : ran.exitCode;
-            return ran.out + ran.err;
-        };
         int exitCode = 0;
-        const QString said = run(&exitCode);
+        const QString said = runAs(school, caller, &exitCode);
         QVERIFY2(exitCode != 0, qPrintable(said));
         QVERIFY2(!said.contains(QLatin1String("First administrator")), qPrintable(said));
         QVERIFY(!QFileInfo::exists(data));
@@ -1922,7 +1927,7 @@ private Q_SLOTS:
         QVERIFY(shell.waitForFinished(60000));
         QVERIFY2(shell.exitStatus() == QProcess::NormalExit && shell.exitCode() == 0,
             shell.readAllStandardError().constData());
-        const QString again = run(&exitCode);
+        const QString again = runAs(school, caller, &exitCode);
         QVERIFY2(exitCode == 0, qPrintable(again));
         QVERIFY2(!again.contains(QLatin1String("First administrator")), qPrintable(again));
         QCOMPARE(filesUnder(data), current);
@@ -2134,24 +2139,8 @@ private Q_SLOTS:
         const bool dataFolderMade = QFileInfo::exists(data);
         const QMap<QString, QByteArray> madeAgain = filesUnder(data);
 
-        const QString build = school.home() + QStringLiteral("/build");
-        writeFile(QDir(build).filePath(QStringLiteral("program_files.txt")), "");
-        const auto run = [&](int* exitCode) {
-            if (caller == QLatin1String("program")) {
-                const QString said = programStartRefusal(school.folder());
-                *exitCode = said.isEmpty() ? 0 : 1;
-                return said;
-            }
-            const ToolRun ran = caller == QLatin1String("maker")
-                ? testing::runTool(QStringLiteral(TOOLS_FOR_TESTS "/vardelio-makedb"),
-                    { school.folder() }, toolEnvironment(school.home()))
-                : testing::runTool(QStringLiteral(TOOLS_FOR_TESTS "/vardelio-update-folder"),
-                    { build, school.folder() }, toolEnvironment(school.home()));
-            *exitCode = ran.crashed ? -1 : ran.exitCode;
-            return ran.out + ran.err;
-        };
         int exitCode = 0;
-        const QString said = run(&exitCode);
+        const QString said = runAs(school, caller, &exitCode);
 
         // Nothing changed, no new school.
         QVERIFY2(exitCode != 0, qPrintable(said));
@@ -2201,7 +2190,7 @@ private Q_SLOTS:
         QVERIFY(shell.waitForFinished(60000));
         QVERIFY2(shell.exitStatus() == QProcess::NormalExit && shell.exitCode() == 0,
             shell.readAllStandardError().constData());
-        const QString again = run(&exitCode);
+        const QString again = runAs(school, caller, &exitCode);
         QVERIFY2(exitCode == 0, qPrintable(again));
         QVERIFY2(!again.contains(QLatin1String("First administrator")), qPrintable(again));
         QCOMPARE(filesUnder(data), current);
