@@ -1024,6 +1024,14 @@ void TestDataDoor::backupIsToldAsABackup()
                 && !said.contains(QStringLiteral("رابطاً إلى مجلد بياناته")),
             qPrintable(said));
         QVERIFY2(repeatedLines(said).isEmpty(), qPrintable(said));
+        // The command's every word is the school's: a backup still to be
+        // moved out of the data folder is named in Arabic, the one linked to
+        // by its place.
+        QVERIFY2(
+            !said.contains(QRegularExpression(QStringLiteral("<[A-Za-z ]+>"))), qPrintable(said));
+        QVERIFY2(said.contains(linked ? QStringLiteral("--restore '%1'").arg(found)
+                                      : QStringLiteral("--restore '<حيث تقع النسخة بعد نقلها>'")),
+            qPrintable(said));
         if (place == QLatin1String("data_folder a link into a backup"))
             renderMessage(said, QStringLiteral("data-door-linked-into-a-backup"));
         if (!linked)

@@ -31,7 +31,7 @@ FolderSharing sharingOf(const std::filesystem::path& folder)
     return sharing;
 }
 
-int shareLike(int fd, const FolderSharing& sharing, bool isFolder)
+int shareLike(int fd, const FolderSharing& sharing)
 {
     struct stat info;
     if (::fstat(fd, &info) != 0)
@@ -41,7 +41,7 @@ int shareLike(int fd, const FolderSharing& sharing, bool isFolder)
         // the maker's group, and the rights below are for that group.
         [[maybe_unused]] const int given = ::fchown(fd, uid_t(-1), sharing.group);
     }
-    const mode_t mode = isFolder ? sharing.folderMode() : sharing.fileMode();
+    const mode_t mode = S_ISDIR(info.st_mode) ? sharing.folderMode() : sharing.fileMode();
     if ((info.st_mode & 07777) == mode)
         return 0;
     return ::fchmod(fd, mode) == 0 ? 0 : errno;
@@ -49,7 +49,7 @@ int shareLike(int fd, const FolderSharing& sharing, bool isFolder)
 
 int shareFileLikeFolder(int fd, const std::filesystem::path& folder)
 {
-    return shareLike(fd, sharingOf(folder), false);
+    return shareLike(fd, sharingOf(folder));
 }
 
 int shareLikeFolderOf(const std::filesystem::path& path)
@@ -57,12 +57,17 @@ int shareLikeFolderOf(const std::filesystem::path& path)
     const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return errno;
-    struct stat info;
-    const int error = ::fstat(fd, &info) == 0
-        ? shareLike(fd, sharingOf(path.parent_path()), S_ISDIR(info.st_mode))
-        : errno;
+    const int error = shareLike(fd, sharingOf(path.parent_path()));
     ::close(fd);
     return error;
+}
+
+std::string shellQuoted(const std::filesystem::path& path)
+{
+    std::string quoted = "'";
+    for (const char c : path.string())
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
 }
 
 std::string accountName(uid_t uid)
@@ -172,15 +177,12 @@ std::string Barrier::remedy() const
 {
     const char* verb = right == Enter ? "enter" : (right == Read ? "read" : "write in");
     const char* letter = right == Enter ? "x" : (right == Read ? "r" : "w");
-    std::string quoted = "'";
-    for (const char c : at.string())
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    quoted += "'";
+    const std::string quoted = shellQuoted(at);
     std::string text;
-    if (ownersOwn())
-        text = std::string("Give this account the right back (chmod u+") + letter + " " + quoted
-            + ")";
-    else if (groupMay && joinedSinceLogin)
+    if (ownersOwn()) {
+        text = "Give this account the right back (chmod u+";
+        text.append(letter).append(" ").append(quoted).append(")");
+    } else if (groupMay && joinedSinceLogin)
         text = "Log out and in again";
     else if (groupMay)
         text = "Ask an administrator to put this account in the group " + groupName(group)

@@ -31,11 +31,11 @@ struct FolderSharing
 FolderSharing sharingOf(const std::filesystem::path& folder);
 
 // Gives the open file or folder `fd`, just made in a folder that shares as
-// `sharing` says, that folder's group and the mode it gives. A group the
-// maker may not give (he is not one of its members) is left as the system
-// gave it. Returns 0, or the error of the mode change (a disk that keeps no
-// modes refuses it).
-int shareLike(int fd, const FolderSharing& sharing, bool isFolder);
+// `sharing` says, that folder's group and the mode it gives a file or a
+// folder. A group the maker may not give (he is not one of its members) is
+// left as the system gave it. Returns 0, or the error of the mode change (a
+// disk that keeps no modes refuses it).
+int shareLike(int fd, const FolderSharing& sharing);
 
 // The same for a file just made in `folder`, with that folder's sharing.
 int shareFileLikeFolder(int fd, const std::filesystem::path& folder);
@@ -43,6 +43,9 @@ int shareFileLikeFolder(int fd, const std::filesystem::path& folder);
 // The same for a path, a last link not followed; `path` lies in the folder
 // whose sharing it takes.
 int shareLikeFolderOf(const std::filesystem::path& path);
+
+// `path` as one word of a shell command, within single quotes: "'/a/b'".
+std::string shellQuoted(const std::filesystem::path& path);
 
 // The name of an account, or of a group; its number when it has none.
 std::string accountName(uid_t uid);

@@ -689,8 +689,7 @@ Restored restoreBackup(const fs::path& backup, const fs::path& folder)
               "says how to put the data back.");
     // The record of what was set aside has served: the restore is finished.
     try {
-        removeTree(place.restoreRecord());
-        syncFolder(data.parent_path());
+        removeTreeSynced(place.restoreRecord());
     } catch (const StepFailed& failure) {
         throw StepFailed(leftUnfinished(place, failure.what()), failure.at);
     }

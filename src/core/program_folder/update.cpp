@@ -741,8 +741,7 @@ void deleteUnfinishedCopies(
                 copy, { Work::Move, programFolder }, DataGuard::WhenProgramHolds::Wait);
             removeGuardedTree(copy, [&] { copyGuard.reset(); });
         } else {
-            removeTree(copy);
-            syncFolder(copy.parent_path());
+            removeTreeSynced(copy);
         }
         say("Deleted an unfinished copy of the school's data in " + copy.string()
             + ", left by a move that was cut off; " + old.string() + " still holds all of it.");

@@ -332,8 +332,8 @@ QString dataProblemMessage(const pf::DataProblem& problem)
             if (why.kind == pf::NeverData::InBackup || why.kind == pf::NeverData::HoldsBackup)
                 text += QStringLiteral("\nولتكون بيانات المدرسة ما في النسخة الاحتياطية أرجِعها "
                                        "بأداة النسخ الاحتياطي:\n%1")
-                            .arg(common::isolatedPath(
-                                QString::fromStdString(why.restoreCommand(refused->place))));
+                            .arg(common::isolatedPath(QString::fromStdString(
+                                why.restoreCommand(refused->place, "<حيث تقع النسخة بعد نقلها>"))));
             return text;
         }
         break;

@@ -119,7 +119,7 @@ int openLockFile(const fs::path& file)
         const common::FolderSharing sharing = common::sharingOf(folder);
         if (sharing.shared && ::fstat(fd, &info) == 0 && info.st_uid == ::geteuid()
             && (info.st_mode & 0060) != 0060)
-            common::shareLike(fd, sharing, false);
+            common::shareLike(fd, sharing);
         return fd;
     }
     if (errno != ENOENT)

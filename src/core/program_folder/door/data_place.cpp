@@ -427,7 +427,7 @@ std::optional<fs::path> NeverData::programsDataFolder(const DataPlace& place) co
     return program / kDataFolderName;
 }
 
-std::string NeverData::restoreCommand(const DataPlace& place) const
+std::string NeverData::restoreCommand(const DataPlace& place, std::string_view movedBackup) const
 {
     // A program folder that lies in the backup is moved out first, and a
     // backup in the data folder too: the one's tool would be the backup's,
@@ -436,7 +436,7 @@ std::string NeverData::restoreCommand(const DataPlace& place) const
         ? "~/.local/share/vardelio/" + std::string(kBackupTool)
         : shellQuoted(place.programFolder / kBackupTool);
     return tool + " --restore "
-        + (kind == HoldsBackup && !place.linked ? std::string("'<where the backup then lies>'")
+        + (kind == HoldsBackup && !place.linked ? "'" + std::string(movedBackup) + "'"
                                                 : shellQuoted(at));
 }
 

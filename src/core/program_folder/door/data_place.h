@@ -12,6 +12,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace program_folder {
@@ -150,8 +151,11 @@ struct NeverData
     std::optional<fs::path> programsDataFolder(const DataPlace& place) const;
     // The command that puts the backup back as the school's data (InBackup,
     // HoldsBackup) with this program folder's backup tool: a backup is put
-    // back, never linked into.
-    std::string restoreCommand(const DataPlace& place) const;
+    // back, never linked into. A backup that must first be moved out of the
+    // data folder has no place yet: `movedBackup` stands for it, in the
+    // reader's words.
+    std::string restoreCommand(const DataPlace& place,
+        std::string_view movedBackup = "<where the backup then lies>") const;
 };
 // What the look for what a folder holds does with a folder in it that this
 // account may not read, which may hold another school: refuses it, or, for

@@ -44,8 +44,7 @@ void dropMadeFolder(const fs::path& folder)
 {
     if (!holdsNothing(folder))
         return;
-    removeTree(folder);
-    syncFolder(folder.parent_path());
+    removeTreeSynced(folder);
 }
 
 // The folder a cut-off restore set the data folder aside as, as its record
@@ -166,8 +165,7 @@ bool clearedStray(const fs::path& path, std::vector<Settled>& settled)
 {
     if (!somethingAt(path) || isFolder(path))
         return false;
-    removeTree(path);
-    syncFolder(path.parent_path());
+    removeTreeSynced(path);
     settled.push_back({ Settled::StrayLeftoverDeleted, path, {} });
     return true;
 }
@@ -238,8 +236,7 @@ bool settleOne(SchoolData& data, const Access& access, const std::string& key)
             data.settled.push_back({ Settled::RestoredCopyDropped, restored, {} });
             return true;
         }
-        removeTree(place.restoreRecord());
-        syncFolder(place.folder.parent_path());
+        removeTreeSynced(place.restoreRecord());
         data.settled.push_back({ Settled::RestoreFinished, place.folder, {} });
         return true;
     }
@@ -255,8 +252,7 @@ bool settleOne(SchoolData& data, const Access& access, const std::string& key)
                 throw restoreCutOff(place, aside);
         }
         // The record of a restore that ended or never set anything aside.
-        removeTree(place.restoreRecord());
-        syncFolder(place.folder.parent_path());
+        removeTreeSynced(place.restoreRecord());
         return true;
     }
     if (isFolder(moving)) {

@@ -200,7 +200,6 @@ int keepGroupRightsOf(int fd, const fs::path& path, const Permissions& permissio
 void setMode(
     int fd, const fs::path& path, mode_t original, const Permissions& permissions, bool top = false)
 {
-    const bool folder = S_ISDIR(original);
     int error = 0;
     if (permissions.modes == Modes::Shared) {
         if (permissions.owner != uid_t(-1) && permissions.owner != ::geteuid()
@@ -212,7 +211,7 @@ void setMode(
                 fail(path, errno);
             error = ::fchmod(fd, permissions.topMode) == 0 ? 0 : errno;
         } else {
-            error = common::shareLike(fd, permissions.sharing, folder);
+            error = common::shareLike(fd, permissions.sharing);
         }
         if (error == 0 && !permissions.replaced.empty())
             error = keepGroupRightsOf(fd, path, permissions);
@@ -679,6 +678,12 @@ void removeTree(const fs::path& path)
         throw StepFailed(path.string() + " could not be deleted: " + error.message());
 }
 
+void removeTreeSynced(const fs::path& path)
+{
+    removeTree(path);
+    syncFolder(path.parent_path());
+}
+
 namespace {
 
 // Syncs the folders of both names of a rename (one, when both lie in the
@@ -929,14 +934,6 @@ fs::path firstFreeName(const std::string& start, const std::function<bool(const 
         if (take(name))
             return name;
     }
-}
-
-std::string shellQuoted(const fs::path& path)
-{
-    std::string quoted = "'";
-    for (const char c : path.string())
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
 }
 
 std::string nowStamp()

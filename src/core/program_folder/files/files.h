@@ -199,6 +199,9 @@ bool sameBytes(const fs::path& a, const fs::path& b);
 // Deletes a file or a folder with everything in it, never following a link;
 // nothing to do when it is not there.
 void removeTree(const fs::path& path);
+// The same, then syncs the folder it lay in, so that it is gone from the disk
+// when it returns.
+void removeTreeSynced(const fs::path& path);
 
 // Renames in one step, then syncs the folders of both names, so that the new
 // name is on the disk when it returns.
@@ -272,8 +275,7 @@ std::string localTime(fs::file_time_type time);
 // Offers `take` the names `start`, `start` + "-2", `start` + "-3" and so on
 // in turn, until it takes one (true); returns the name taken.
 fs::path firstFreeName(const std::string& start, const std::function<bool(const fs::path&)>& take);
-// `path` as one word of a shell command, within single quotes: "'/a/b'".
-std::string shellQuoted(const fs::path& path);
+using common::shellQuoted;
 // Now, to the minute, as a backup and what a restore sets aside are named:
 // "2026-12-14-0805".
 std::string nowStamp();
