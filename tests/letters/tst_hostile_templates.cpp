@@ -53,7 +53,10 @@ const QString kName = QStringLiteral("محمد عبدالله");
 // large and the limit.
 const QString kTooLarge = QStringLiteral("تعذر استعمال النموذج لأنه كبير جدًا: ");
 const QString kDamaged = QStringLiteral("الملف المختار ليس نموذج وورد صالحًا أو أنه تالف");
+#ifndef VARDELIO_ASAN
+// The memory a fill may take at its peak (not held to under AddressSanitizer).
 constexpr long kBudgetKb = 300 * 1024;
+#endif
 constexpr int kTimeLimitMs = 10000;
 
 // One part of a zip file, as it is written: its data packed or not, and

@@ -473,7 +473,10 @@ int fchownat(int dir, const char* path, uid_t owner, gid_t group, int flags)
 
 int utimensat(int dir, const char* path, const struct timespec times[2], int flags)
 {
-    if (path)
+    // futimens() comes here without a path, which the C library's prototype
+    // of utimensat() says never happens: the test is made on a copy.
+    const char* const named = path;
+    if (named)
         at_step("utimensat", dir, path);
     else
         fd_step("utimensat", dir);

@@ -133,7 +133,10 @@ static int times_refused(void)
 
 int utimensat(int dir, const char* path, const struct timespec times[2], int flags)
 {
-    if (times_refused() && (path ? refused_at(dir, path) : refused_for(dir)))
+    // futimens() comes here without a path, which the C library's prototype
+    // of utimensat() says never happens: the test is made on a copy.
+    const char* const named = path;
+    if (times_refused() && (named ? refused_at(dir, path) : refused_for(dir)))
         return -1;
     return REAL(utimensat)(dir, path, times, flags);
 }

@@ -48,7 +48,6 @@ QByteArray certificate(const QString& which)
     return schoolsCertificate("شهادة ثالثة");
 }
 
-constexpr auto& kTemplates = testing::ProgramBuild::kTemplates;
 using Build = testing::ProgramBuild;
 
 QProcessEnvironment toolEnvironment(const QString& home)

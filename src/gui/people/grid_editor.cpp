@@ -66,7 +66,7 @@ void GridEditor::setUp(GridEditorSetup setup, bool placeEntryFields)
                 = [](const QVariant& value) { return common::oneLine(value.toString()); };
     }
 
-    auto button = [this](const QString& name, const QString& caption) {
+    auto button = [](const QString& name, const QString& caption) {
         auto* b = new QPushButton(caption);
         b->setObjectName(name);
         b->setAutoDefault(false);

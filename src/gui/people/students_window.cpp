@@ -83,7 +83,7 @@ StudentsWindow::StudentsWindow(db::Session& session, ui::WindowRegistry& windows
     connect(classBox, &QComboBox::activated, this, &StudentsWindow::showClass);
     connect(sectionBox, &QComboBox::activated, this, &StudentsWindow::showSection);
 
-    auto dateButton = [this](const QString& name) {
+    auto dateButton = [](const QString& name) {
         auto* button = new QPushButton(QStringLiteral("..."));
         button->setObjectName(name);
         button->setAutoDefault(false);
