@@ -32,7 +32,7 @@ inline ToolRun runAsOutsider(
             QStringLiteral("--regid=%1").arg(kOutsider), QStringLiteral("--clear-groups"),
             QStringLiteral("--"), program }
             + arguments,
-        env);
+        suppressionsInReach(env));
 }
 
 // A copy of the tests' build of the tool `name` in `folder`, which any

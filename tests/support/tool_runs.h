@@ -8,9 +8,12 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace testing {
@@ -115,6 +118,32 @@ inline QProcessEnvironment toolEnvironment(const QString& home, const QString& k
     // The launcher a refresh puts in the desktop's menu goes there too, not
     // into the menu of the account that runs the tests.
     env.insert(QStringLiteral("XDG_DATA_HOME"), QDir(home).filePath(QStringLiteral("data")));
+    return env;
+}
+
+// `env` with the leak checker's suppressions file (LSAN_OPTIONS, under the
+// sanitizers) copied where every account may read it, for a tool run as
+// another account: the tool reads it as it ends, and the checkout may lie in
+// a folder only its owner may enter. The copy lasts as long as the test.
+inline QProcessEnvironment suppressionsInReach(QProcessEnvironment env)
+{
+    const QString options = env.value(QStringLiteral("LSAN_OPTIONS"));
+    static const QRegularExpression named(QStringLiteral("suppressions=([^:]+)"));
+    const QRegularExpressionMatch file = named.match(options);
+    if (!file.hasMatch())
+        return env;
+    static QTemporaryDir folder(QDir::temp().filePath(QStringLiteral("lsan-XXXXXX")));
+    const QString copy = folder.filePath(QStringLiteral("lsan.supp"));
+    if (!QFileInfo::exists(copy)) {
+        QFile::copy(file.captured(1), copy);
+        const auto readable = QFileDevice::ReadOwner | QFileDevice::WriteOwner
+            | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+        QFile::setPermissions(copy, readable);
+        QFile::setPermissions(folder.path(),
+            readable | QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther);
+    }
+    env.insert(QStringLiteral("LSAN_OPTIONS"),
+        options.left(file.capturedStart(1)) + copy + options.mid(file.capturedEnd(1)));
     return env;
 }
 

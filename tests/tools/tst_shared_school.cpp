@@ -183,7 +183,7 @@ struct Account
         env.insert(QStringLiteral("VARDELIO_ADMIN_PASSWORD"), QStringLiteral("secret"));
         env.insert(QStringLiteral("HOME"), home);
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), QDir(home).filePath(QStringLiteral("run")));
-        return env;
+        return testing::suppressionsInReach(env);
     }
 
     // The command (the first is the program) that runs `program` as this
