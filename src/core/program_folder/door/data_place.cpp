@@ -436,8 +436,7 @@ std::string NeverData::restoreCommand(const DataPlace& place, std::string_view m
         ? "~/.local/share/vardelio/" + std::string(kBackupTool)
         : shellQuoted(place.programFolder / kBackupTool);
     return tool + " --restore "
-        + (kind == HoldsBackup && !place.linked ? "'" + std::string(movedBackup) + "'"
-                                                : shellQuoted(at));
+        + shellQuoted(kind == HoldsBackup && !place.linked ? fs::path(movedBackup) : at);
 }
 
 std::string NeverData::refusal(const DataPlace& place) const
