@@ -9,14 +9,14 @@ namespace imports {
 
 namespace {
 
-const QStringList kPeriods { QStringLiteral("الفصل الدراسي الأول الفترة الأولى"),
+const QStringList kIntermediatePeriods { QStringLiteral("الفصل الدراسي الأول الفترة الأولى"),
     QStringLiteral("الفصل الدراسي الأول الفترة الثانية"),
     QStringLiteral("الفصل الدراسي الأول الفترة الثالثة"), QStringLiteral("الفصل الدراسي الأول"),
     QStringLiteral("الفصل الدراسي الثاني الفترة الأولى"),
     QStringLiteral("الفصل الدراسي الثاني الفترة الثانية"),
     QStringLiteral("الفصل الدراسي الثاني الفترة الثالثة"), QStringLiteral("الفصل الدراسي الثاني") };
 
-const QString kInstructions = QStringLiteral(
+const QString kIntermediateInstructions = QStringLiteral(
     "للحصول على مستند إكسل : ادخل على نظام نور بحساب المدير ثم التقارير ثم تقارير الدرجات ثم إشعار "
     "درجات أعمال السنة  ثم حدد الفصل الدراسي ثم حدد الصف ( الأول متوسط ) ثم حدد الفصل ( اختر الكل "
     ") ثم حدد فتر ادخال الدرجات ثم اسم الطالب ( اختر الكل ) ثم عرض ثم تصدير إكسل  (كرر العملية على "
@@ -40,8 +40,8 @@ QStringList slotList(int slot, const char* intermediateColumn, const char* secon
 IntermediateResultsImportWindow::IntermediateResultsImportWindow(
     db::Session& session, ui::WindowRegistry& windows, QWidget* parent)
     : ResultsImportWindow(session, windows, app::SchoolStage::Intermediate,
-        QStringLiteral("استيراد نتائج الطلاب من مستند إكسل ( متوسط - ثانوي )"), kPeriods,
-        kInstructions, parent)
+        QStringLiteral("استيراد نتائج الطلاب من مستند إكسل ( متوسط - ثانوي )"),
+        kIntermediatePeriods, kIntermediateInstructions, parent)
 {
     using Layout = imports::ResultsLayout;
     struct StudentBox

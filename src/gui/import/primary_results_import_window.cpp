@@ -9,10 +9,11 @@ namespace imports {
 
 namespace {
 
-const QStringList kPeriods { QStringLiteral("الفترة الأولى"), QStringLiteral("الفترة الثانية"),
-    QStringLiteral("الفترة الثالثة"), QStringLiteral("الفترة الرابعة") };
+const QStringList kPrimaryPeriods { QStringLiteral("الفترة الأولى"),
+    QStringLiteral("الفترة الثانية"), QStringLiteral("الفترة الثالثة"),
+    QStringLiteral("الفترة الرابعة") };
 
-const QString kInstructions = QStringLiteral(
+const QString kPrimaryInstructions = QStringLiteral(
     "للحصول على مستند إكسل : ادخل على نظام نور بحساب المدير ثم التقارير ثم تقارير الطلاب ثم إشعار "
     "بنتيجة طالب  ثم حدد الفترة  ثم حدد الصف ( الأول الابتدائي ) ثم حدد الفصل ( 1 )  ثم اسم "
     "الطالب ( اختر الكل ) ثم عرض ثم تصدير إكسل  (كرر العملية على الصف الأول الفصل ( 2 ) .... ثم "
@@ -36,8 +37,8 @@ QString levelAtLoad(int slot)
 PrimaryResultsImportWindow::PrimaryResultsImportWindow(
     db::Session& session, ui::WindowRegistry& windows, QWidget* parent)
     : ResultsImportWindow(session, windows, app::SchoolStage::Primary,
-        QStringLiteral("استيراد نتائج الطلاب من مستند إكسل ( ابتدائي )"), kPeriods, kInstructions,
-        parent)
+        QStringLiteral("استيراد نتائج الطلاب من مستند إكسل ( ابتدائي )"), kPrimaryPeriods,
+        kPrimaryInstructions, parent)
 {
     using Layout = imports::ResultsLayout;
     struct StudentBox

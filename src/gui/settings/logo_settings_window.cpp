@@ -34,7 +34,7 @@ QLabel* pictureBox(const QSize& size)
     return box;
 }
 
-QLabel* heading(const QString& text)
+QLabel* columnHeading(const QString& text)
 {
     auto* label = new QLabel(text);
     QFont f = label->font();
@@ -87,7 +87,7 @@ LogoSettingsWindow::LogoSettingsWindow(
 
     auto* readyMade = new QGroupBox;
     auto* readyMadeColumn = new QVBoxLayout(readyMade);
-    readyMadeColumn->addWidget(heading(QStringLiteral("شعارات جاهزة")));
+    readyMadeColumn->addWidget(columnHeading(QStringLiteral("شعارات جاهزة")));
     readyMadeColumn->addWidget(m_ui.readyMadeImage, 0, Qt::AlignHCenter);
     auto* readyMadeCaption = new QLabel(QStringLiteral("وزارة التعليم الافتراضي"));
     readyMadeCaption->setAlignment(Qt::AlignCenter);

@@ -399,7 +399,7 @@ std::string stringItemText(XmlPull& xml)
     }
 }
 
-struct SheetEntry
+struct WorkbookSheet
 {
     QString name;
     std::string part;
@@ -904,7 +904,7 @@ private:
 
     ReadLimits m_limits;
     ZipArchive m_archive;
-    std::vector<SheetEntry> m_sheets;
+    std::vector<WorkbookSheet> m_sheets;
     std::string m_sharedStringsPart;
     bool m_sharedStringsLoaded = false;
     SharedStrings m_strings;
