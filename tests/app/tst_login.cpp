@@ -8,6 +8,7 @@
 #include "support/find_part.h"
 #include "support/laptop_screen.h"
 #include "support/lock_holder.h"
+#include "support/needs_root.h"
 #include "support/program_folder.h"
 #include "support/render_dir.h"
 
@@ -21,6 +22,9 @@
 #ifdef HAVE_QT_PLATFORM_INTERFACE
 #include <qpa/qwindowsysteminterface.h>
 #endif
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 Q_DECLARE_METATYPE(db::DbFailure)
 Q_DECLARE_METATYPE(ui::MsgAnswer)
@@ -361,6 +365,58 @@ private Q_SLOTS:
         QTest::keyClicks(testing::part<QLineEdit>(*form, "passwordBox"), "secret-1");
         QTest::mouseClick(testing::part<QPushButton>(*form, "okButton"), Qt::LeftButton);
         QVERIFY(session->windows().find<app::MainWindow>());
+    }
+
+    // The database file alone kept from this account by another account's
+    // rights (-rw-r-----, its data folder the group's to write): the window
+    // names the owner to ask and the README's section, as for a folder, and
+    // the file where it really lies, not the link the program folder holds;
+    // never to allow writing, which this account cannot.
+    void databaseOfAnotherAccountNamesItsOwner()
+    {
+        if (::geteuid() != 0)
+            SKIP_OR_FAIL_IN_CI("giving the database to another account needs root");
+        // An account of no other group, which the system does not list.
+        constexpr uid_t kAccount = 41009;
+        testing::ProgramFolder programFolder;
+        QTemporaryDir disk;
+        const QString school = disk.filePath(QStringLiteral("school's data"));
+        const QString link = programFolder.file(QStringLiteral("data_folder"));
+        QVERIFY(QDir().rename(link, school));
+        QVERIFY(QFile::link(school, link));
+        const QString database = QDir(school).filePath(QStringLiteral("vardelio.db"));
+        const auto open = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+            | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
+        for (const QString& folder : { programFolder.path(), disk.path() })
+            QVERIFY(QFile::setPermissions(folder, open));
+        QVERIFY(::chown(QFile::encodeName(school).constData(), 0, kAccount) == 0);
+        QVERIFY(::chmod(QFile::encodeName(school).constData(), 02770) == 0);
+        QVERIFY(::chown(QFile::encodeName(database).constData(), 0, kAccount) == 0);
+        QVERIFY(::chmod(QFile::encodeName(database).constData(), 0640) == 0);
+
+        // The window made, and its database opened, as that account.
+        std::unique_ptr<testing::AppSession> session;
+        app::LoginWindow* form = nullptr;
+        {
+            QVERIFY(::setegid(kAccount) == 0 && ::seteuid(kAccount) == 0);
+            const auto asRootAgain = qScopeGuard([] {
+                if (::seteuid(0) != 0 || ::setegid(0) != 0)
+                    qFatal("the test could not take root's rights back");
+            });
+            session = programFolder.session(false);
+            form = session->windows().load<app::LoginWindow>();
+        }
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+
+        const QString said = testing::part<QLabel>(*form, "statusLabel")->text();
+        QVERIFY2(said.contains(QStringLiteral("root"))
+                && said.contains(QStringLiteral("Sharing one school between accounts"))
+                && said.contains(database) && !said.contains(programFolder.databasePath())
+                && !said.contains(QStringLiteral("اسمح بالكتابة في الملف")),
+            qPrintable(said));
+        QVERIFY(testing::part<QPushButton>(*form, "retryButton")->isVisible());
+        QVERIFY(testing::saveRender(form, QStringLiteral("login-database-of-another-account")));
     }
 
     // Another program writing past the wait: the window says the database is

@@ -22,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstdio>
 #include <grp.h>
 #include <pwd.h>
 #include <sys/wait.h>
@@ -37,6 +38,9 @@ using testing::ToolRun;
 using testing::writeFile;
 
 const QString kKey = QStringLiteral("مفتاح-door");
+// Set to a program folder, this test's program starts the program there and
+// prints what it says (main()).
+constexpr const char* kProgramStartVariable = "DOOR_PROGRAM_START";
 
 QString under(const QString& folder, const QString& name)
 {
@@ -196,6 +200,71 @@ void renderMessage(const QString& text, const QString& name)
     box->hide();
 }
 
+// The shell commands a message gives, each on a line of its own: set in by
+// two spaces in the tools' words; a whole line isolated in the program's,
+// as a path on its own line is, told from one by its first character.
+QStringList commandsIn(const QString& said)
+{
+    QStringList commands;
+    for (const QString& line : said.split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1String("  "))) {
+            commands << line.mid(2);
+        } else if (line.size() > 2 && line.front() == QChar(0x2066) && line.back() == QChar(0x2069)
+            && line.at(1) != QLatin1Char('/')) {
+            commands << line.mid(1, line.size() - 2);
+        }
+    }
+    return commands;
+}
+
+// Runs `commands` in turn as they would be pasted into a shell, stopping
+// at the first that fails.
+ToolRun runCommands(const QStringList& commands, const QProcessEnvironment& env)
+{
+    return testing::runTool(QStringLiteral("sh"),
+        { QStringLiteral("-c"), QStringLiteral("set -e\n") + commands.join(QLatin1Char('\n')) },
+        env);
+}
+
+// What is left of an Arabic message once the paths and commands it sets
+// apart (each isolated left to right), the account and other names it sets
+// apart (one word each, isolated) and the README's section it names are
+// taken out: the words of the message itself, which must be Arabic.
+QString ownWords(const QString& text)
+{
+    QString words = text;
+    words.remove(QRegularExpression(QStringLiteral("\u2066[^\u2069]*\u2069")));
+    words.remove(QRegularExpression(QStringLiteral("\u2068[^\u2069\\s]*\u2069")));
+    words.remove(QStringLiteral("«Sharing one school between accounts» في ملف README"));
+    return words;
+}
+
+// The Latin words of a message's own words, and each of its paths' or
+// commands' characters that stands outside an isolate: a path set loose in
+// an Arabic sentence is drawn out of order. The program folder's own names
+// of what the school knows by them (data_folder, USB) are words of the
+// message.
+QStringList wordsOutOfPlace(const QString& text)
+{
+    QStringList found;
+    QString words = ownWords(text);
+    words.remove(QStringLiteral("data_folder"));
+    words.remove(QStringLiteral("USB"));
+    for (auto match = QRegularExpression(QStringLiteral("[A-Za-z]{2,}")).globalMatch(words);
+         match.hasNext();)
+        found << match.next().captured();
+    int depth = 0;
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x2066 && c.unicode() <= 0x2068)
+            ++depth;
+        else if (c.unicode() == 0x2069 && depth > 0)
+            --depth;
+        else if (depth == 0 && (c == QLatin1Char('/') || c == QLatin1Char('\'')))
+            found << QStringLiteral("a loose %1").arg(c);
+    }
+    return found;
+}
+
 // What the program says when it opens the school's data (as main() does):
 // empty when it opened.
 QString programStart(const QString& folder, const QString& home = QString())
@@ -275,6 +344,11 @@ private slots:
     void backupIsToldAsABackup();
     void rightsAreToldWithTheOwnerToAsk_data();
     void rightsAreToldWithTheOwnerToAsk();
+    void backupCopiedInIsPutBackAsPrinted_data();
+    void backupCopiedInIsPutBackAsPrinted();
+    void everyRefusalSetsItsPathsApart_data();
+    void everyRefusalSetsItsPathsApart();
+    void diskThatLosesRenamedFoldersIsToldInArabic();
 };
 
 void TestDataDoor::initTestCase()
@@ -1024,13 +1098,15 @@ void TestDataDoor::backupIsToldAsABackup()
                 && !said.contains(QStringLiteral("رابطاً إلى مجلد بياناته")),
             qPrintable(said));
         QVERIFY2(repeatedLines(said).isEmpty(), qPrintable(said));
-        // The command's every word is the school's: a backup still to be
-        // moved out of the data folder is named in Arabic, the one linked to
-        // by its place.
+        // The commands work as printed: a backup still to be moved out of the
+        // data folder is named where it is moved, the one linked to by its
+        // place.
         QVERIFY2(
             !said.contains(QRegularExpression(QStringLiteral("<[A-Za-z ]+>"))), qPrintable(said));
         QVERIFY2(said.contains(linked ? QStringLiteral("--restore '%1'").arg(found)
-                                      : QStringLiteral("--restore '<حيث تقع النسخة بعد نقلها>'")),
+                                      : QStringLiteral("'%1' --restore '%2'")
+                                            .arg(home.backupTool(),
+                                                under(home.folder(), QFileInfo(found).fileName()))),
             qPrintable(said));
         if (place == QLatin1String("data_folder a link into a backup"))
             renderMessage(said, QStringLiteral("data-door-linked-into-a-backup"));
@@ -1099,11 +1175,262 @@ void TestDataDoor::rightsAreToldWithTheOwnerToAsk()
             && said.contains(QStringLiteral("Sharing one school between accounts"))
             && said.contains(folder) && !said.contains(QStringLiteral("اسمح بالكتابة في المجلد")),
         qPrintable(said));
+    // The program does not open a school it may only read: said as it is.
+    if (problem == QLatin1String("write"))
+        QVERIFY2(
+            said.contains(QStringLiteral("لا يفتح البرنامج بيانات المدرسة")), qPrintable(said));
     renderMessage(said, QStringLiteral("data-door-rights-") + problem);
+}
+
+// A backup copied in by hand as the data folder (cp -a
+// <stick>/vardelio-backup-… <program folder>/data_folder), or into the data
+// folder: every caller tells it as a backup there, and gives the commands
+// that move it out and put it back with this program folder's own backup
+// tool. Run as printed, from the default program folder or another, they
+// make this program folder's school the backup's, keep what the data folder
+// held beside it, leave the backup as it was and touch no other program
+// folder's school; no new school is made.
+void TestDataDoor::backupCopiedInIsPutBackAsPrinted_data()
+{
+    QTest::addColumn<QString>("programFolder");
+    QTest::addColumn<bool>("asTheDataFolder");
+    QTest::addColumn<QString>("caller");
+    for (const char* folder : { "the default", "another" }) {
+        for (const char* caller : { "maker", "refresh", "backup", "restore", "program" })
+            QTest::newRow(qPrintable(
+                QStringLiteral("%1 program folder, as the data folder / %2").arg(folder, caller)))
+                << QString::fromLatin1(folder) << true << QString::fromLatin1(caller);
+        for (const char* caller : { "refresh", "program" })
+            QTest::newRow(qPrintable(
+                QStringLiteral("%1 program folder, into the data folder / %2").arg(folder, caller)))
+                << QString::fromLatin1(folder) << false << QString::fromLatin1(caller);
+    }
+}
+
+void TestDataDoor::backupCopiedInIsPutBackAsPrinted()
+{
+    QFETCH(QString, programFolder);
+    QFETCH(bool, asTheDataFolder);
+    QFETCH(QString, caller);
+    Home home;
+    const QString homeFolder = under(home.root(), QStringLiteral("home"));
+    const QString defaultFolder = under(homeFolder, QStringLiteral(".local/share/vardelio"));
+    QVERIFY(QDir().mkpath(defaultFolder));
+    QVERIFY(QFile::copy(tool(QStringLiteral("vardelio-backup")),
+        under(defaultFolder, QStringLiteral("vardelio-backup"))));
+    const bool fromTheDefault = programFolder == QLatin1String("the default");
+    const QString folder = fromTheDefault ? defaultFolder : home.folder();
+    const QString other = fromTheDefault ? home.folder() : defaultFolder;
+    const QString data = under(folder, QStringLiteral("data_folder"));
+    const QProcessEnvironment env = home.environment(homeFolder);
+    // The other program folder's school, which nothing here may touch, and
+    // this one's, where the backup is copied into its data folder.
+    for (const QString& school :
+        asTheDataFolder ? QStringList { other } : QStringList { other, folder }) {
+        const ToolRun made
+            = testing::runTool(tool(QStringLiteral("vardelio-makedb")), { school }, env);
+        QVERIFY2(made.exitCode == 0, qPrintable(made.described()));
+    }
+    const QMap<QString, QByteArray> otherSchool
+        = filesUnder(under(other, QStringLiteral("data_folder")));
+    const QMap<QString, QByteArray> ownSchool = filesUnder(data);
+    const QString stick = under(home.root(), QStringLiteral("stick"));
+    QVERIFY(QDir().mkpath(stick));
+    const QString backup = backupOfAnotherSchool(stick);
+    QVERIFY(!backup.isEmpty());
+    const QMap<QString, QByteArray> backupFiles = filesUnder(backup);
+    testing::copyFolder(backup, data);
+    const QString copied = asTheDataFolder ? data : under(data, QFileInfo(backup).fileName());
+    QVERIFY(QFileInfo(under(copied, QStringLiteral("SHA256SUMS"))).isFile());
+
+    QString said;
+    if (caller == QLatin1String("program")) {
+        said = programStart(folder, homeFolder);
+        QVERIFY2(said.contains(QStringLiteral("نسخة احتياطية")), qPrintable(said));
+        QVERIFY2(repeatedLines(said).isEmpty(), qPrintable(said));
+        if (fromTheDefault)
+            renderMessage(said,
+                asTheDataFolder ? QStringLiteral("data-door-backup-as-the-data-folder")
+                                : QStringLiteral("data-door-backup-in-the-data-folder"));
+    } else {
+        const QString backupTool = under(folder, QStringLiteral("vardelio-backup"));
+        const ToolRun run = caller == QLatin1String("maker")
+            ? testing::runTool(tool(QStringLiteral("vardelio-makedb")), { folder }, env)
+            : caller == QLatin1String("refresh") ? testing::runTool(
+                  tool(QStringLiteral("vardelio-update-folder")), { home.build(), folder }, env)
+            : caller == QLatin1String("backup")
+            ? testing::runTool(backupTool, { home.usb() }, env)
+            : testing::runTool(backupTool, { QStringLiteral("--restore"), backup }, env);
+        QVERIFY2(run.exitCode != 0 && !run.crashed, qPrintable(run.described()));
+        said = run.err + run.out;
+        QVERIFY2(said.contains(QLatin1String("Nothing was"))
+                && !said.contains(QLatin1String("Keep the program folder")),
+            qPrintable(run.described()));
+    }
+    QVERIFY2(said.contains(copied), qPrintable(said));
+    const QStringList commands = commandsIn(said);
+    QCOMPARE(commands.size(), 2);
+    QVERIFY2(commands.last().startsWith(
+                 QString::fromStdString(common::shellQuoted(
+                     under(folder, QStringLiteral("vardelio-backup")).toStdString()))
+                 + QStringLiteral(" --restore ")),
+        qPrintable(commands.join(QLatin1Char('\n'))));
+
+    const ToolRun done = runCommands(commands, env);
+    QVERIFY2(done.exitCode == 0, qPrintable(commands.join(QLatin1Char('\n')) + done.described()));
+    QVERIFY2(
+        !done.out.contains(QLatin1String("First administrator")), qPrintable(done.described()));
+    QCOMPARE(filesUnder(data), filesUnder(under(backup, QStringLiteral("data_folder"))));
+    QCOMPARE(filesUnder(backup), backupFiles);
+    QCOMPARE(filesUnder(under(other, QStringLiteral("data_folder"))), otherSchool);
+    const QStringList aside
+        = QDir(folder).entryList({ QStringLiteral("data_folder.before-restore-*") }, QDir::Dirs);
+    if (asTheDataFolder) {
+        QCOMPARE(aside, QStringList());
+    } else {
+        QCOMPARE(aside.size(), 1);
+        QCOMPARE(filesUnder(under(folder, aside.first())), ownSchool);
+    }
+    QCOMPARE(programStart(folder, homeFolder), QString());
+}
+
+// Every message the program shows of the door to the school's data, over
+// places whose names would come apart in an Arabic sentence (Arabic words,
+// spaces, brackets, an apostrophe): each path and command is set apart in
+// its own direction, and every word of the message itself is Arabic, none
+// of the tools' English.
+void TestDataDoor::everyRefusalSetsItsPathsApart_data()
+{
+    namespace pf = program_folder;
+    QTest::addColumn<QString>("said");
+    const pf::fs::path top = QStringLiteral("/srv/مدرسة النور (1)/it's here").toStdString();
+    pf::DataPlace place;
+    place.programFolder = top / "vardelio";
+    place.named = place.programFolder / "data_folder";
+    place.folder = place.named;
+    pf::DataPlace linked = place;
+    linked.linked = true;
+    linked.folder = top / "school's data";
+    const pf::fs::path other = top / "another (2)";
+    const passwd* nobody = ::getpwnam("nobody");
+    QVERIFY(nobody);
+    common::Barrier barrier;
+    barrier.at = linked.folder;
+    barrier.owner = nobody->pw_uid;
+    barrier.group = nobody->pw_gid;
+
+    const auto add
+        = [](const QString& name, const QString& said) { QTest::newRow(qPrintable(name)) << said; };
+    for (const pf::Work work : { pf::Work::Program, pf::Work::Refresh, pf::Work::Move,
+             pf::Work::Maker, pf::Work::Backup, pf::Work::Restore }) {
+        pf::GuardHolder holder { .pid = 12,
+            .host = "another-computer",
+            .account = "ali",
+            .work = work,
+            .programFolder = place.programFolder.string(),
+            .known = true };
+        add(QStringLiteral("busy: %1").arg(QString::fromStdString(pf::workName(work))),
+            app::dataProblemMessage(
+                pf::DataProblem(pf::DataProblem::Busy, place.folder, "busy", {}, holder)));
+    }
+    for (const auto& [kind, name] : { std::pair { pf::DataProblem::Unreachable, "unreachable" },
+             std::pair { pf::DataProblem::MayNotEnter, "may not enter" },
+             std::pair { pf::DataProblem::NotAFolder, "not a folder" },
+             std::pair { pf::DataProblem::NoLocks, "no locks" },
+             std::pair { pf::DataProblem::CannotLock, "cannot lock" },
+             std::pair { pf::DataProblem::Gone, "gone" } }) {
+        pf::DataProblem problem(kind, linked.named, "the tools' words", linked.folder);
+        add(QString::fromLatin1(name), app::dataProblemMessage(problem));
+        barrier.right
+            = kind == pf::DataProblem::CannotLock ? common::Barrier::Write : common::Barrier::Enter;
+        problem.barrier = barrier;
+        add(QString::fromLatin1(name) + QStringLiteral(", with whose it is"),
+            app::dataProblemMessage(problem));
+    }
+    for (int kind = pf::NeverData::SystemFolder; kind <= pf::NeverData::HoldsBackup; ++kind) {
+        for (const pf::DataPlace& at : { place, linked }) {
+            const pf::NeverData why { pf::NeverData::Kind(kind), other };
+            add(QStringLiteral("never data %1%2").arg(kind).arg(at.linked ? ", linked" : ""),
+                app::dataProblemMessage(pf::NeverDataProblem(at, why)));
+        }
+    }
+    add(QStringLiteral("never data: a backup copied in as the data folder"),
+        app::dataProblemMessage(
+            pf::NeverDataProblem(place, { pf::NeverData::InBackup, place.folder })));
+    pf::DataProblem cutOff(pf::DataProblem::RestoreCutOff, linked.folder, "cut off");
+    cutOff.restore.dataFolder = pf::RestoreLeftovers::WithDatabase;
+    const pf::fs::path aside = top / "school's data.before-restore-2026-12-14-0805";
+    cutOff.restore.copies = { { .isBackup = false,
+        .folder = aside,
+        .commands
+        = { "mv -T " + common::shellQuoted(aside) + " " + common::shellQuoted(linked.folder) } } };
+    cutOff.restore.dropBackupCommand
+        = "rm -r " + common::shellQuoted(top / ".school's data.restored");
+    cutOff.restore.link = linked.named;
+    add(QStringLiteral("restore cut off"), app::dataProblemMessage(cutOff));
+    for (const pf::Settled::Kind kind : { pf::Settled::RestoreFinished,
+             pf::Settled::RestoredCopyDropped, pf::Settled::MoveCutOff }) {
+        pf::SchoolData data;
+        data.place = linked;
+        data.settled = { { kind, linked.folder, {} } };
+        add(QStringLiteral("settled %1").arg(int(kind)), app::settledMessage(data));
+    }
+    add(QStringLiteral("a disk that loses renamed folders"),
+        app::renameLossMessage(pf::LosesRenamedFolders("lost", top)));
+}
+
+void TestDataDoor::everyRefusalSetsItsPathsApart()
+{
+    QFETCH(QString, said);
+    QVERIFY(!said.isEmpty());
+    const QStringList outOfPlace = wordsOutOfPlace(said);
+    QVERIFY2(outOfPlace.isEmpty(),
+        qPrintable(outOfPlace.join(QLatin1String(", ")) + QLatin1Char('\n') + said));
+}
+
+// A restore cut off at its last rename, on a disk whose driver loses what a
+// renamed folder holds (a stick opened through fusefat): the program changes
+// nothing and says so, why, and how to mount the disk, in its own words.
+void TestDataDoor::diskThatLosesRenamedFoldersIsToldInArabic()
+{
+    Home home;
+    const ToolRun made = home.makeDatabase();
+    QVERIFY2(made.exitCode == 0, qPrintable(made.described()));
+    const QMap<QString, QByteArray> school = filesUnder(home.data());
+    const QString copy = under(home.folder(), QStringLiteral(".data_folder.restored"));
+    testing::copyFolder(home.data(), copy);
+    writeFile(under(copy, QStringLiteral("shear.gif")), "the backup's logo");
+    const QString aside = home.data() + QStringLiteral(".before-restore-2026-12-14-0805");
+    QVERIFY(QDir().rename(home.data(), aside));
+    writeFile(under(home.folder(), QStringLiteral(".data_folder.restore-record")),
+        "data_folder.before-restore-2026-12-14-0805\n");
+    QProcessEnvironment env = home.environment();
+    testing::badRenamesUnder(env, home.folder());
+    env.insert(QString::fromLatin1(kProgramStartVariable), home.folder());
+
+    const ToolRun run = testing::runTool(QCoreApplication::applicationFilePath(), {}, env);
+
+    QVERIFY2(run.exitCode == 0, qPrintable(run.described()));
+    const QString said = run.out;
+    QVERIFY2(said.contains(QStringLiteral("لم يُغيَّر شيء")) && said.contains(home.folder()),
+        qPrintable(said));
+    const QStringList outOfPlace = wordsOutOfPlace(said);
+    QVERIFY2(outOfPlace.isEmpty(), qPrintable(outOfPlace.join(QLatin1String(", ")) + '\n' + said));
+    QCOMPARE(filesUnder(aside), school);
+    QVERIFY(QFileInfo(copy).isDir());
+    QVERIFY(!QFileInfo::exists(home.data()));
+    renderMessage(said.trimmed(), QStringLiteral("data-door-disk-loses-renamed-folders"));
 }
 
 int main(int argc, char* argv[])
 {
+    // The program's start, in a process of its own (a disk's driver stood
+    // in for by a preloaded library): what it says, on the standard output.
+    if (qEnvironmentVariableIsSet(kProgramStartVariable)) {
+        QApplication application(argc, argv);
+        std::fputs(qPrintable(programStart(qEnvironmentVariable(kProgramStartVariable))), stdout);
+        return 0;
+    }
     QApplication application(argc, argv);
     TestDataDoor test;
     return QTest::qExec(&test, argc, argv);

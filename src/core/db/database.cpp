@@ -1,4 +1,5 @@
 #include "core/db/database.h"
+#include "core/common/barrier_words.h"
 #include "core/common/bidi.h"
 
 #include "core/db/arabic_collation.h"
@@ -13,6 +14,7 @@
 #include <mutex>
 #include <sqlcipher/sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace db {
 namespace {
@@ -105,6 +107,25 @@ constexpr QFile::Permissions kAnyWrite = QFile::WriteOwner | QFile::WriteGroup |
 bool markedReadOnly(const QFileInfo& info)
 {
     return !info.isWritable() || !(info.permissions() & kAnyWrite);
+}
+
+// What the user is told of a database file (ReadOnly) or its folder
+// (ReadOnlyFolder) that cannot be written: the real place, links followed.
+// Where another account's rights keep this one out, it cannot allow itself
+// to write there: whose it is and whom to ask, as for the data folder.
+QString readOnlyMessage(DbFailure failure, const QString& path)
+{
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    const QString real = canonical.isEmpty() ? path : canonical;
+    const auto barrier
+        = common::barrierAt(QFile::encodeName(real).toStdString(), common::Barrier::Write);
+    if (!barrier || barrier->ownersOwn())
+        return failureMessage(failure) + QLatin1Char('\n') + common::isolatedPath(real);
+    return QStringLiteral("لا يستطيع هذا الحساب (%1) الكتابة في %2، فلا يمكن حفظ أي تعديل فيها، ")
+               .arg(common::isolated(QString::fromStdString(common::accountName(::geteuid()))),
+                   failure == DbFailure::ReadOnly ? QStringLiteral("ملف قاعدة البيانات")
+                                                  : QStringLiteral("مجلد قاعدة البيانات"))
+        + common::barrierInWords(*barrier);
 }
 
 // The encryption makes a wrong key and a damaged first page look alike. An
@@ -410,8 +431,8 @@ void Database::open(const QString& path, const QString& key, Opening opening)
         readOnly = DbFailure::ReadOnlyFolder;
     if (readOnly != DbFailure::Other) {
         close();
-        throw DbError(failureMessage(readOnly) + QLatin1Char('\n')
-                + common::isolatedPath(readOnly == DbFailure::ReadOnly ? path : folder.filePath()),
+        throw DbError(
+            readOnlyMessage(readOnly, readOnly == DbFailure::ReadOnly ? path : folder.filePath()),
             readOnly);
     }
     auto collation = std::make_unique<ArabicCollation>();

@@ -9,6 +9,7 @@
 #include "gui/app/application.h"
 #include "gui/app/main_window.h"
 #include "gui/ui/entry_box.h"
+#include "gui/ui/screen_fit.h"
 #include "gui/ui/window_helpers.h"
 #include "gui/ui/window_registry.h"
 
@@ -21,6 +22,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace app {
 
@@ -128,7 +130,7 @@ void LoginWindow::prepare()
     if (platform::desktop::ordinaryFileExists(logo))
         logoLabel->setPixmap(QPixmap(logo));
     start();
-    adjustSize();
+    resizeToContents();
     ui::centreOnScreen(this);
 }
 
@@ -158,7 +160,20 @@ void LoginWindow::fitContents()
     // Every line of a reason shown or gone on a retry, no more; before the
     // window is first shown, prepare() sizes and places it.
     if (isVisible())
-        adjustSize();
+        resizeToContents();
+}
+
+void LoginWindow::resizeToContents()
+{
+    // As tall as the reason's lines need at the window's width: adjustSize()
+    // stops at two thirds of the screen, which a reason that names an owner
+    // and the README's section passes.
+    const QSize wanted = sizeHint();
+    ui::resizeWithinScreen(this,
+        { wanted.width(),
+            layout()->hasHeightForWidth()
+                ? std::max(wanted.height(), layout()->totalHeightForWidth(wanted.width()))
+                : wanted.height() });
 }
 
 void LoginWindow::showSchool()

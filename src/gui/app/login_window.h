@@ -56,8 +56,10 @@ private:
     // Opens the session and shows the school's logo and letterhead.
     void prepare();
     void showSchool();
-    // As large as what the window shows now.
+    // As large as what the window shows now, once shown.
     void fitContents();
+    // As large as what the window shows, within the screen.
+    void resizeToContents();
 
     db::Session& m_session;
     ui::WindowRegistry& m_windows;

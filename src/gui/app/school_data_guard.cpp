@@ -1,6 +1,7 @@
 #include "gui/app/school_data_guard.h"
 
 #include "core/app/config.h"
+#include "core/common/barrier_words.h"
 #include "core/common/bidi.h"
 #include "core/program_folder/door/database_files.h"
 #include "gui/ui/message.h"
@@ -72,43 +73,13 @@ QString workMessage(const pf::GuardHolder& holder)
     return {};
 }
 
-// Whose the folder or file that keeps this account off the school's data
-// is, and why the account may not pass: not in its group, or put in it since
-// it logged in; then how a school is shared between accounts.
-QString whoseItIs(const common::Barrier& barrier)
+// Shell commands, each on a line of its own, read left to right.
+QString commandLines(const std::vector<std::string>& commands)
 {
-    const QString right = barrier.right == common::Barrier::Enter
-        ? QStringLiteral("حق الدخول إليه")
-        : (barrier.right == common::Barrier::Read ? QStringLiteral("حق القراءة منه")
-                                                  : QStringLiteral("حق الكتابة فيه"));
-    const QString me = common::isolated(QString::fromStdString(pf::GuardHolder::thisAccount()));
-    const QString owner
-        = common::isolated(QString::fromStdString(common::accountName(barrier.owner)));
-    const QString group
-        = common::isolated(QString::fromStdString(common::groupName(barrier.group)));
-    QString text = QStringLiteral("%1\n%2\nيخص حساب المستخدم %3 والمجموعة %4")
-                       .arg(barrier.isFolder ? QStringLiteral("فالمجلد") : QStringLiteral("فالملف"),
-                           pathText(barrier.at), owner, group);
-    if (barrier.ownersOwn())
-        text += QStringLiteral("، وقد نزع صاحبه، وهو هذا الحساب، عن نفسه %1، فليُعِده إليه.")
-                    .arg(right);
-    else if (barrier.groupMay && barrier.joinedSinceLogin)
-        text += QStringLiteral("، ولأعضائها %1، وقد أُضيف هذا الحساب (%2) إليها بعد أن سجّل "
-                               "دخوله، ولا تُحسب المجموعة الجديدة إلا من الدخول التالي: سجّل "
-                               "الخروج ثم ادخل من جديد.")
-                    .arg(right, me);
-    else if (barrier.groupMay)
-        text += QStringLiteral("، ولأعضائها %1، وهذا الحساب (%2) ليس عضواً فيها.").arg(right, me);
-    else
-        text += QStringLiteral("، وليس لغيره %1. اطلب من صاحبه، حساب المستخدم %2، أو من مدير "
-                               "الجهاز أن يعطي المجموعة %3 %1.")
-                    .arg(right, owner, group);
-    return text
-        + QStringLiteral("\nلمشاركة بيانات مدرسة واحدة بين الحسابات يضيف مدير الجهاز الحسابات "
-                         "كلها إلى مجموعة واحدة، ويُعطى لها مجلد البيانات وكل ما فيه والمجلد الذي "
-                         "يقع فيه مع حقوق المجموعة، ولا تُحسب المجموعة الجديدة للحساب إلا من "
-                         "دخوله التالي (انظر «Sharing one school between accounts» في ملف "
-                         "README)");
+    QStringList lines;
+    for (const std::string& command : commands)
+        lines << common::isolatedPath(QString::fromStdString(command));
+    return lines.join(QLatin1Char('\n'));
 }
 
 // A restore cut off with the school's data set aside: where it lies, and
@@ -139,12 +110,6 @@ QString restoreCutOffMessage(const pf::DataProblem& problem)
                                  "كانت:\n%1"))
                     .arg(pathText(copy.folder));
     text += QStringLiteral("\nاطلب ممن يتولى الجهاز تنفيذ أوامر ما تختاره منها") + kOpenAgain;
-    const auto commandLines = [](const std::vector<std::string>& commands) {
-        QStringList lines;
-        for (const std::string& command : commands)
-            lines << common::isolatedPath(QString::fromStdString(command));
-        return lines.join(QLatin1Char('\n'));
-    };
     for (const pf::RestoreLeftovers::Copy& copy : left.copies)
         text += (copy.isBackup ? QStringLiteral("\nلوضع بيانات النسخة الاحتياطية مكانه:\n%1")
                                : QStringLiteral("\nلإعادة ما كان للمدرسة:\n%1"))
@@ -219,9 +184,88 @@ QString neverDataRule(const pf::NeverData& why, const pf::fs::path& folder)
     return {};
 }
 
+// What the school is told to do about a refused place (the remedy decided
+// with the rule), ending where the program is to be opened again.
+QString remedyWords(
+    const pf::NeverData& why, const pf::NeverData::Remedy& remedy, const pf::DataPlace& place)
+{
+    using Remedy = pf::NeverData::Remedy;
+    const QString alone = QStringLiteral("لا يحوي مجلد البيانات إلا بيانات المدرسة");
+    const QString ownFolder = QStringLiteral("مجلد لا يحوي إلا بيانات المدرسة");
+    const QString openAgain = QStringLiteral("\nثم افتح البرنامج من جديد.");
+    const QString restore = remedy.restore.empty()
+        ? QString()
+        : QStringLiteral("\nولتكون بيانات المدرسة ما في النسخة الاحتياطية أرجِعها بأداة النسخ "
+                         "الاحتياطي في مجلد البرنامج هذا، فتنسخها إلى مجلد البيانات وتبقى النسخة "
+                         "كما هي:\n")
+            + commandLines({ remedy.restore });
+    switch (remedy.step) {
+    case Remedy::MoveOut:
+        return alone + QStringLiteral(": انقل ما ليس منها إلى خارجه") + kOpenAgain;
+    case Remedy::AskOwnerToMoveOut:
+        return alone
+            + (remedy.owner.empty()
+                    ? QStringLiteral(": اطلب من مدير الجهاز أن ينقل ذلك المجلد إلى خارجه")
+                    : QStringLiteral(": اطلب من صاحب ذلك المجلد، حساب المستخدم %1، أن ينقله إلى "
+                                     "خارجه")
+                          .arg(common::isolated(QString::fromStdString(remedy.owner))))
+            + QStringLiteral(" (انظر «Sharing one school between accounts» في ملف README)")
+            + kOpenAgain;
+    case Remedy::MoveBackupOut:
+        if (remedy.moved == place.folder)
+            return QStringLiteral("انقل النسخة الاحتياطية من مجلد بيانات البرنامج، ثم أرجِعها "
+                                  "بأداة النسخ الاحتياطي في مجلد البرنامج هذا، فتنسخها إلى مجلد "
+                                  "بيانات خاص بالمدرسة وتبقى النسخة كما هي، بهذين الأمرين:\n")
+                + commandLines(remedy.commands) + QLatin1Char('\n')
+                + commandLines({ remedy.restore }) + openAgain;
+        return alone
+            + QStringLiteral("، ومكان النسخة الاحتياطية ذاكرة USB أو قرص آخر: انقلها إلى خارجه "
+                             "بالأمر:\n")
+            + commandLines(remedy.commands) + openAgain + restore;
+    case Remedy::OwnProgramFolder: {
+        const QString elsewhere
+            = QStringLiteral("شغّل البرنامج من مجلد برنامج لك خارج %1 (الأمر "
+                             "%2 يضعه في %3)")
+                  .arg(why.kind == pf::NeverData::InBackup ? QStringLiteral("النسخة الاحتياطية")
+                                                           : QStringLiteral("هذا المكان"),
+                      common::isolatedPath(QStringLiteral("bash scripts/run.sh")),
+                      common::isolatedPath(QStringLiteral("~/.local/share/vardelio")));
+        if (why.kind != pf::NeverData::InBackup)
+            return elsewhere + kOpenAgain;
+        return elsewhere
+            + QStringLiteral("، ثم أرجِع النسخة الاحتياطية بأداة النسخ الاحتياطي في ذلك المجلد "
+                             "(%1)")
+                  .arg(common::isolatedPath(QStringLiteral("vardelio-backup --restore")))
+            + kOpenAgain;
+    }
+    case Remedy::LinkToSchoolData:
+        return (why.kind == pf::NeverData::HoldsSchoolData
+                       ? QStringLiteral("فإن كانت بيانات المدرسة في ذلك المجلد فاجعل data_folder "
+                                        "رابطاً إليه بالأمر:\n")
+                       : QStringLiteral("فإن كانت بيانات المدرسة هي بيانات ذلك البرنامج فاجعل "
+                                        "data_folder رابطاً إلى مجلد بياناته:\n%1\nبالأمر:\n")
+                             .arg(pathText(remedy.linkTo)))
+            + commandLines(remedy.commands)
+            + QStringLiteral("\nوإلا فاجعله رابطاً إلى %1").arg(ownFolder) + kOpenAgain;
+    case Remedy::LinkElsewhere: {
+        QString text = QStringLiteral("يجب أن يكون لبيانات المدرسة مجلد خاص بها لا يحوي غيرها: "
+                                      "اجعل data_folder رابطاً إلى مثل هذا المجلد");
+        if (remedy.commands.empty())
+            return text + kOpenAgain + restore;
+        return text
+            + (why.kind == pf::NeverData::InBackup
+                    ? QStringLiteral("، أو احذف الرابط (لا يُحذف غيره) لتُحفظ البيانات في مجلد "
+                                     "البرنامج نفسه، بالأمر:\n")
+                    : QStringLiteral("، أو احذف الرابط (لا يُحذف غيره) لتُحفظ بيانات مدرسة جديدة "
+                                     "في مجلد البرنامج نفسه، بالأمر:\n"))
+            + commandLines(remedy.commands) + openAgain + restore;
+    }
+    }
+    return {};
+}
+
 // A place refused for the school's data: which folder, the one rule that
-// applied, and what to do, which fits the rule and whether data_folder is a
-// link.
+// applied, and the remedy decided with it.
 QString neverDataMessage(const pf::DataPlace& place, const pf::NeverData& why)
 {
     QString text = place.linked
@@ -230,56 +274,8 @@ QString neverDataMessage(const pf::DataPlace& place, const pf::NeverData& why)
               .arg(pathText(place.named), pathText(place.folder))
         : QStringLiteral("مجلد بيانات المدرسة\n%1\nمكان لا تُحفظ فيه بيانات المدرسة، ")
               .arg(pathText(place.folder));
-    text += neverDataRule(why, place.folder) + QLatin1Char('\n');
-    if (why.kind == pf::NeverData::HoldsUnreadable) {
-        const auto barrier = common::barrierAt(why.at, common::Barrier::Read);
-        return text
-            + QStringLiteral("لا يحوي مجلد البيانات إلا بيانات المدرسة: اطلب من صاحب ذلك المجلد، "
-                             "حساب المستخدم %1، أن ينقله إلى خارجه (انظر «Sharing one school "
-                             "between accounts» في ملف README)")
-                  .arg(common::isolated(QString::fromStdString(
-                      barrier ? common::accountName(barrier->owner) : std::string("root"))));
-    }
-    if (why.kind == pf::NeverData::HoldsBackup)
-        return text
-            + (place.linked ? QStringLiteral("اجعل data_folder رابطاً إلى مجلد لا يحوي إلا بيانات "
-                                             "المدرسة")
-                            : QStringLiteral("لا يحوي مجلد البيانات إلا بيانات المدرسة، ومكان "
-                                             "النسخة الاحتياطية ذاكرة USB أو قرص آخر: انقلها "
-                                             "إلى خارجه"));
-    if (why.kind == pf::NeverData::InBackup)
-        return text
-            + (place.linked
-                    ? QStringLiteral("اجعل data_folder رابطاً إلى مجلد لا يحوي إلا بيانات "
-                                     "المدرسة، أو احذف الرابط لتُحفظ البيانات في مجلد البرنامج "
-                                     "نفسه")
-                    : QStringLiteral("شغّل البرنامج من مجلد برنامج لك خارج النسخة الاحتياطية "
-                                     "(الأمر bash scripts/run.sh يضعه في %1)")
-                          .arg(common::isolatedPath(QStringLiteral("~/.local/share/vardelio"))));
-    if (!place.linked && why.holdsSomething())
-        return text
-            + QStringLiteral("لا يحوي مجلد البيانات إلا بيانات المدرسة: انقل ما ليس منها إلى "
-                             "خارجه");
-    if (!place.linked)
-        return text
-            + QStringLiteral("شغّل البرنامج من مجلد برنامج لك خارج هذا المكان (الأمر bash "
-                             "scripts/run.sh يضعه في %1)")
-                  .arg(common::isolatedPath(QStringLiteral("~/.local/share/vardelio")));
-    if (why.kind == pf::NeverData::HoldsSchoolData)
-        return text
-            + QStringLiteral("فإن كانت بيانات المدرسة في ذلك المجلد فاجعل data_folder رابطاً إليه، "
-                             "وإلا فاجعله رابطاً إلى مجلد لا يحوي إلا بيانات المدرسة");
-    if (const auto data = why.programsDataFolder(place))
-        return text
-            + QStringLiteral("فإن كانت بيانات المدرسة هي بيانات ذلك البرنامج فاجعل data_folder "
-                             "رابطاً إلى مجلد بياناته:\n%1\nوإلا فاجعله رابطاً إلى مجلد لا يحوي "
-                             "إلا بيانات المدرسة")
-                  .arg(pathText(*data));
-    text += QStringLiteral("يجب أن يكون لبيانات المدرسة مجلد خاص بها لا يحوي غيرها: اجعل "
-                           "data_folder رابطاً إلى مثل هذا المجلد");
-    if (!pf::holdsDatabase(place.folder))
-        text += QStringLiteral("، أو احذف الرابط لتُحفظ بيانات مدرسة جديدة في مجلد البرنامج نفسه");
-    return text;
+    return text + neverDataRule(why, place.folder) + QLatin1Char('\n')
+        + remedyWords(why, why.remedy(place), place);
 }
 
 } // namespace
@@ -300,8 +296,11 @@ QString dataProblemMessage(const pf::DataProblem& problem)
                        .arg(
                            common::isolated(QString::fromStdString(pf::GuardHolder::thisAccount())),
                            pathText(problem.folder))
-                + whoseItIs(*problem.barrier) + kOpenAgain;
-        break;
+                + common::barrierInWords(*problem.barrier) + kOpenAgain;
+        return QStringLiteral("لا يستطيع هذا الحساب (%1) الوصول إلى بيانات المدرسة:\n%2")
+                   .arg(common::isolated(QString::fromStdString(pf::GuardHolder::thisAccount())),
+                       pathText(problem.folder))
+            + kOpenAgain;
     case pf::DataProblem::NotAFolder:
         return QStringLiteral("%1\nليس مجلداً ولا رابطاً إلى مجلد، فلا يمكن أن تكون بيانات "
                               "المدرسة فيه. انقله جانباً (غيّر اسمه)")
@@ -314,33 +313,29 @@ QString dataProblemMessage(const pf::DataProblem& problem)
                               "الجهاز تركيب قرص الشبكة مع تفعيل قفل الملفات.")
             .arg(pathText(problem.folder));
     case pf::DataProblem::CannotLock:
+        // The program saves nothing but by writing in the data folder: it does
+        // not open a school it could only read.
         if (problem.barrier)
-            return QStringLiteral("لا يستطيع هذا الحساب (%1) الكتابة في مجلد بيانات المدرسة:\n%2\n")
+            return QStringLiteral("لا يستطيع هذا الحساب (%1) الكتابة في مجلد بيانات المدرسة:\n%2\n"
+                                  "ولا يفتح البرنامج بيانات المدرسة إلا إذا استطاع أن يحفظ فيها، ")
                        .arg(
                            common::isolated(QString::fromStdString(pf::GuardHolder::thisAccount())),
                            pathText(problem.folder))
-                + whoseItIs(*problem.barrier) + kOpenAgain;
+                + common::barrierInWords(*problem.barrier) + kOpenAgain;
         return QStringLiteral("تعذر إنشاء ملف القفل في مجلد بيانات المدرسة:\n%1\nتأكد من أن "
                               "المستخدم يملك حق الكتابة فيه.")
             .arg(pathText(problem.other.empty() ? problem.folder : problem.other));
     case pf::DataProblem::NeverData:
-        if (const auto* refused = dynamic_cast<const pf::NeverDataProblem*>(&problem)) {
-            const pf::NeverData& why = refused->why;
-            QString text = neverDataMessage(refused->place, why) + kOpenAgain;
-            // A backup is put back with the backup tool, never linked into:
-            // the command, last, on a line of its own.
-            if (why.kind == pf::NeverData::InBackup || why.kind == pf::NeverData::HoldsBackup)
-                text += QStringLiteral("\nولتكون بيانات المدرسة ما في النسخة الاحتياطية أرجِعها "
-                                       "بأداة النسخ الاحتياطي:\n%1")
-                            .arg(common::isolatedPath(QString::fromStdString(
-                                why.restoreCommand(refused->place, "<حيث تقع النسخة بعد نقلها>"))));
-            return text;
-        }
+        if (const auto* refused = dynamic_cast<const pf::NeverDataProblem*>(&problem))
+            return neverDataMessage(refused->place, refused->why);
         break;
     case pf::DataProblem::RestoreCutOff:
         return restoreCutOffMessage(problem);
     case pf::DataProblem::Gone:
-        break;
+        return QStringLiteral("لم يعد مجلد بيانات المدرسة موجوداً حين فتحه البرنامج:\n%1\nفقد "
+                              "نقله أو حذفه برنامج آخر في اللحظة نفسها")
+                   .arg(pathText(problem.folder))
+            + kOpenAgain;
     }
     return QStringLiteral("تعذر فتح بيانات المدرسة:\n%1")
         .arg(common::isolated(QString::fromStdString(problem.what())));
@@ -355,8 +350,8 @@ QString settledMessage(const pf::SchoolData& data)
             said << QStringLiteral("اكتمل إرجاع نسخة احتياطية كان قد انقطع قبل تمامه: بيانات "
                                    "المدرسة الآن هي ما في النسخة الاحتياطية، وما كان فيها قبل "
                                    "ذلك محفوظ بجانبها في مجلد اسمه يبدأ بـ\n%1")
-                        .arg(common::isolated(QString::fromStdString(
-                            data.place.folder.filename().string() + ".before-restore-")));
+                        .arg(pathText(
+                            data.place.folder.filename().string() + pf::kBeforeRestoreMark));
             break;
         case pf::Settled::RestoredCopyDropped:
             said << QStringLiteral("انقطع إرجاع نسخة احتياطية قبل أن يغيّر شيئاً، فبقيت بيانات "
@@ -365,14 +360,27 @@ QString settledMessage(const pf::SchoolData& data)
         case pf::Settled::MoveCutOff:
             if (!pf::holdsDatabase(data.place.folder))
                 said << QStringLiteral("انقطع نقل بيانات المدرسة من مجلد البناء قبل تمامه، "
-                                       "وبقيت البيانات كاملة هناك. شغّل الأمر bash "
-                                       "scripts/run.sh من مجلد البرنامج المصدري ليُكمل النقل.");
+                                       "وبقيت البيانات كاملة هناك. شغّل الأمر %1 من مجلد "
+                                       "البرنامج المصدري ليُكمل النقل.")
+                            .arg(common::isolatedPath(QStringLiteral("bash scripts/run.sh")));
             break;
         default:
             break;
         }
     }
     return said.join(QStringLiteral("\n\n"));
+}
+
+QString renameLossMessage(const pf::LosesRenamedFolders& refused)
+{
+    // The program renames the school's data only to finish a restore that
+    // was cut off, putting the backup's copy in place.
+    return QStringLiteral("لم يُغيَّر شيء: بيانات المدرسة على قرص يُضيع برنامجُ تشغيله ما في "
+                          "المجلد حين يغيّر اسمه:\n%1\nوإكمال إرجاع النسخة الاحتياطية الذي انقطع "
+                          "قبل تمامه يغيّر اسم مجلد هناك، فكان سيُضيع بيانات المدرسة، وهي باقية "
+                          "كما هي. افصل القرص ثم صِله من جديد ودع سطح المكتب يفتحه ببرنامج "
+                          "التشغيل الذي في النظام، ثم افتح البرنامج من جديد ليُكمل الإرجاع.")
+        .arg(pathText(refused.at));
 }
 
 QString workAtMessage(const pf::GuardHolder& holder)
@@ -392,6 +400,8 @@ std::optional<pf::SchoolData> guardSchoolData(const QString& programFolder)
         return data;
     } catch (const pf::DataProblem& problem) {
         ui::msg(dataProblemMessage(problem), ui::MsgStyle::Ok);
+    } catch (const pf::LosesRenamedFolders& refused) {
+        ui::msg(renameLossMessage(refused), ui::MsgStyle::Ok);
     } catch (const pf::StepFailed& failure) {
         ui::msg(QStringLiteral("تعذر ترتيب ما تركته خطوة انقطعت في بيانات المدرسة:\n%1")
                     .arg(common::isolated(QString::fromStdString(failure.what()))),

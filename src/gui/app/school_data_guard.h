@@ -20,6 +20,10 @@ std::optional<program_folder::SchoolData> guardSchoolData(const QString& program
 // What the user is told of a problem with the school's data or its guard.
 QString dataProblemMessage(const program_folder::DataProblem& problem);
 
+// What the user is told of a step the disk would lose the school's data in
+// (a disk opened through fusefat): nothing was done, and how to mount it.
+QString renameLossMessage(const program_folder::LosesRenamedFolders& refused);
+
 // What the user is told of what the settling did; empty when nothing that
 // concerns the user.
 QString settledMessage(const program_folder::SchoolData& data);

@@ -180,7 +180,7 @@ const char* const kSystemTrees[] = { "/bin", "/boot", "/dev", "/etc", "/lib", "/
 
 // What only a program folder holds: the program, its tools, the list of its
 // own files, its lock, its data folder.
-const char* const kProgramFolderMarks[] = { "sinbraq", kBackupTool, "vardelio-makedb",
+const char* const kProgramFolderMarks[] = { "sinbraq", kBackupTool, kMakerTool,
     ".program_templates.sha256", "program_files.txt", kProgramLockFile, kDataFolderName };
 // What only a school's data folder holds: its database, its guard.
 const char* const kSchoolDataMarks[] = { kDatabaseName, kGuardFile };
@@ -427,87 +427,169 @@ std::optional<fs::path> NeverData::programsDataFolder(const DataPlace& place) co
     return program / kDataFolderName;
 }
 
-std::string NeverData::restoreCommand(const DataPlace& place, std::string_view movedBackup) const
+namespace {
+
+// Where a backup found in the data folder is moved out to: beside the data
+// folder, in the program folder, which is this account's own and lies on the
+// same disk; a name nothing has yet. A data folder that is itself a backup
+// (copied in by hand) is named for the backup and where it lay.
+fs::path outOfData(const DataPlace& place, const fs::path& backup)
 {
-    // A program folder that lies in the backup is moved out first, and a
-    // backup in the data folder too: the one's tool would be the backup's,
-    // and a restore sets the other aside with the data folder.
-    const std::string tool = kind == InBackup && !place.linked
-        ? "~/.local/share/vardelio/" + std::string(kBackupTool)
-        : shellQuoted(place.programFolder / kBackupTool);
-    return tool + " --restore "
-        + shellQuoted(kind == HoldsBackup && !place.linked ? fs::path(movedBackup) : at);
+    const std::string name = backup == place.folder
+        ? std::string(kBackupTool) + "-from-" + kDataFolderName
+        : backup.filename().string();
+    return firstFreeName((place.programFolder / name).string(),
+        [](const fs::path& free) { return !somethingAt(free); });
+}
+
+// Puts `backup` back as the school's data with this program folder's own
+// backup tool: a backup is put back, never linked into or worked in.
+std::string restoreWithOwnTool(const DataPlace& place, const fs::path& backup)
+{
+    return shellQuoted(place.programFolder / kBackupTool) + " --restore " + shellQuoted(backup);
+}
+
+// The commands, each on a line of its own, set in from the sentence.
+std::string commandLines(const std::vector<std::string>& commands)
+{
+    std::string lines;
+    for (const std::string& command : commands)
+        lines += "\n  " + command;
+    return lines;
+}
+
+// "Nothing was done: " and which folder was refused, ready for the rule:
+// "the school's data folder D " or "D leads to F, which ".
+std::string refusedFolder(const DataPlace& place)
+{
+    if (place.linked)
+        return "Nothing was done: " + place.named.string() + " leads to " + place.folder.string()
+            + ", which ";
+    return "Nothing was done: the school's data folder " + place.named.string()
+        + (place.folder == place.named ? std::string() : " (" + place.folder.string() + ")") + " ";
+}
+
+const char* const kOwnFolder = "a folder that holds nothing but the school's data";
+const char* const kRunAgain = "Then run this again.";
+
+// The remedy in the tools' words.
+std::string remedyInWords(
+    const NeverData& why, const NeverData::Remedy& remedy, const DataPlace& place)
+{
+    using Remedy = NeverData::Remedy;
+    const std::string alone = "A data folder holds the school's data alone";
+    const std::string restore = remedy.restore.empty()
+        ? std::string()
+        : "\nTo make the school's data what the backup holds, put it back with this program "
+          "folder's backup tool, which copies it into the data folder and leaves the backup as "
+          "it is:"
+            + commandLines({ remedy.restore });
+    switch (remedy.step) {
+    case Remedy::MoveOut:
+        return alone + ": move "
+            + (why.kind == NeverData::TooFull ? std::string("what is not the school's")
+                                              : remedy.moved.string())
+            + " out of it, then run this again.";
+    case Remedy::AskOwnerToMoveOut:
+        return alone + ": have " + remedy.moved.string() + " moved out of it by "
+            + (remedy.owner.empty() ? std::string("an administrator")
+                                    : "its owner, the account " + remedy.owner)
+            + ", then run this again (see \"Sharing one school between accounts\" in the "
+              "README).";
+    case Remedy::MoveBackupOut:
+        if (remedy.moved == place.folder)
+            return "Move the backup out of the program folder's data folder, and put it back with "
+                   "this program folder's backup tool, which copies it into a data folder of the "
+                   "school's own and leaves the backup as it is:"
+                + commandLines(remedy.commands) + commandLines({ remedy.restore }) + "\n"
+                + kRunAgain;
+        return alone
+            + ", and a backup belongs on a USB stick or another disk: move it out of the "
+              "data folder:"
+            + commandLines(remedy.commands) + "\n" + kRunAgain + restore;
+    case Remedy::OwnProgramFolder:
+        if (why.kind == NeverData::InBackup)
+            return "Keep the program folder " + place.programFolder.string()
+                + " out of the backup, in a folder of your own (bash scripts/run.sh keeps it in "
+                  "~/.local/share/vardelio), and put the backup back with that program folder's "
+                  "backup tool (vardelio-backup --restore, see \"Backing up and putting a backup "
+                  "back\" in the README).";
+        return "Keep the program folder " + place.programFolder.string()
+            + " in a folder of your own (bash scripts/run.sh keeps it in ~/.local/share/vardelio; "
+              "VARDELIO_PROGRAM_FOLDER names another), then run this again.";
+    case Remedy::LinkToSchoolData:
+        return (why.kind == NeverData::HoldsSchoolData
+                       ? "If " + remedy.linkTo.string()
+                           + " is the school's data, make the link lead to it:"
+                       : std::string("If the school's data is that program folder's, make the "
+                                     "link lead to its data folder:"))
+            + commandLines(remedy.commands) + "\nOtherwise make " + place.named.string()
+            + " a link to " + kOwnFolder + ". " + kRunAgain;
+    case Remedy::LinkElsewhere: {
+        std::string text = "The school's data needs a folder of its own: make "
+            + place.named.string() + " a link to " + kOwnFolder;
+        if (remedy.commands.empty())
+            text += ".";
+        else
+            text += std::string(", or, for ")
+                + (why.kind == NeverData::InBackup ? "the school's data" : "a new school")
+                + " in the program folder itself, delete the link (only the link goes):"
+                + commandLines(remedy.commands);
+        return text + "\n" + kRunAgain + restore;
+    }
+    }
+    return {};
+}
+
+} // namespace
+
+NeverData::Remedy NeverData::remedy(const DataPlace& place) const
+{
+    Remedy remedy { .step = Remedy::MoveOut, .moved = at };
+    if (kind == HoldsUnreadable) {
+        remedy.step = Remedy::AskOwnerToMoveOut;
+        if (const auto barrier = common::barrierAt(at, common::Barrier::Read))
+            remedy.owner = common::accountName(barrier->owner);
+        return remedy;
+    }
+    // A backup in the data folder, or the data folder itself a backup copied
+    // in, goes out of it first: the restore sets the data folder aside, and
+    // never works from inside what it sets aside.
+    if (!place.linked && (kind == HoldsBackup || (kind == InBackup && at == place.folder))) {
+        const fs::path out = outOfData(place, at);
+        remedy.step = Remedy::MoveBackupOut;
+        remedy.commands = { "mv -T " + shellQuoted(at) + " " + shellQuoted(out) };
+        remedy.restore = restoreWithOwnTool(place, out);
+        return remedy;
+    }
+    if (!place.linked) {
+        if (!holdsSomething())
+            remedy.step = Remedy::OwnProgramFolder;
+        return remedy;
+    }
+    const auto programsData = programsDataFolder(place);
+    if (kind == HoldsSchoolData || programsData) {
+        remedy.step = Remedy::LinkToSchoolData;
+        remedy.linkTo = kind == HoldsSchoolData ? at : *programsData;
+        remedy.commands
+            = { "ln -sfn " + shellQuoted(remedy.linkTo) + " " + shellQuoted(place.named) };
+        return remedy;
+    }
+    remedy.step = Remedy::LinkElsewhere;
+    // Deleting the link loses nothing: the data is then the program folder's
+    // own, a new school or the backup put back there. A school the link
+    // leads to is kept where it is.
+    if (kind == InBackup || (kind != HoldsBackup && !holdsDatabase(place.folder)))
+        remedy.commands = { "rm " + shellQuoted(place.named) };
+    if (kind == InBackup || kind == HoldsBackup)
+        remedy.restore = restoreWithOwnTool(place, at);
+    return remedy;
 }
 
 std::string NeverData::refusal(const DataPlace& place) const
 {
-    const fs::path& folder = place.folder;
-    std::string text = "Nothing was done: ";
-    if (place.linked)
-        text += place.named.string() + " leads to " + folder.string() + ", which ";
-    else
-        text += "the school's data folder " + place.named.string()
-            + (folder == place.named ? std::string() : " (" + folder.string() + ")") + " ";
-    text += described(folder) + ". ";
-    const std::string ownFolder = "The school's data needs a folder of its own, which holds "
-                                  "nothing but the school's data";
-    if (kind == HoldsUnreadable) {
-        const auto barrier = common::barrierAt(at, common::Barrier::Read);
-        return text + "A data folder holds the school's data alone: have " + at.string()
-            + " moved out of it by its owner, "
-            + (barrier ? "the account " + common::accountName(barrier->owner)
-                       : std::string("or an administrator"))
-            + ", then run this again (see \"Sharing one school between accounts\" in the "
-              "README).";
-    }
-    // A backup is put back by the backup tool, which copies it into the data
-    // folder: the data folder is never made to lead into one.
-    const std::string restoreIt = " To make the school's data what the backup holds, put it back: "
-        + restoreCommand(place) + ".";
-    if (kind == HoldsBackup)
-        return text + "A data folder holds the school's data alone"
-            + (place.linked ? ": make " + place.named.string()
-                        + " a link to a folder that holds nothing but the school's data"
-                            : ", and a backup belongs on a USB stick or another disk: move "
-                        + at.string() + " out of it")
-            + ", then run this again." + restoreIt;
-    if (kind == InBackup)
-        return text
-            + (place.linked ? "Make " + place.named.string()
-                        + " a link to a folder that holds nothing but the school's data, or, for "
-                          "the school's data in the program folder itself, delete the link (rm "
-                        + shellQuoted(place.named) + ": only the link goes)"
-                            : "Keep the program folder " + place.programFolder.string()
-                        + " out of the backup, in a folder of your own (bash scripts/run.sh keeps "
-                          "it in ~/.local/share/vardelio)")
-            + "." + restoreIt;
-    if (!place.linked && holdsSomething())
-        return text + "A data folder holds the school's data alone: move "
-            + (kind == TooFull ? std::string("what is not the school's") : at.string())
-            + " out of it, then run this again.";
-    if (!place.linked)
-        return text + "Keep the program folder " + place.programFolder.string()
-            + " in a folder of your own (bash scripts/run.sh keeps it in ~/.local/share/vardelio; "
-              "VARDELIO_PROGRAM_FOLDER names another), then run this again.";
-    if (kind == HoldsSchoolData)
-        return text + "If " + at.string()
-            + " is the school's data, make the link lead to it (ln -sfn " + shellQuoted(at) + " "
-            + shellQuoted(place.named) + "); otherwise make " + place.named.string()
-            + " a link to a folder that holds nothing but the school's data. Then run this again.";
-    if (const auto data = programsDataFolder(place))
-        return text
-            + "If the school's data is that program folder's, make the link lead to its "
-              "data folder (ln -sfn "
-            + shellQuoted(*data) + " " + shellQuoted(place.named) + "); otherwise make "
-            + place.named.string()
-            + " a link to a folder that holds nothing but the school's data. Then run this again.";
-    text += ownFolder + ": make " + place.named.string() + " a link to such a folder";
-    // Deleting the link loses nothing, and a new school then lies in the
-    // program folder itself; a school that lies there is kept where it is.
-    if (!holdsDatabase(folder))
-        text += ", or, for a new school in the program folder itself, delete the link (rm "
-            + shellQuoted(place.named) + ": only the link goes)";
-    return text + ". Then run this again.";
+    return refusedFolder(place) + described(place.folder) + ". "
+        + remedyInWords(*this, remedy(place), place);
 }
 
 std::optional<NeverData> whyNeverData(

@@ -40,6 +40,10 @@ inline constexpr const char* kRenameProbeMark = ".rename-probe";
 inline constexpr const char* kChecksums = "SHA256SUMS";
 // The program folder's backup tool, which makes and puts back backups.
 inline constexpr const char* kBackupTool = "vardelio-backup";
+// The build's tools: the maker of a new school's database, and the refresh,
+// which brings a program folder up to date from the build it lies in.
+inline constexpr const char* kMakerTool = "vardelio-makedb";
+inline constexpr const char* kRefreshTool = "vardelio-update-folder";
 
 // Whether `folder` is a backup: a list of checksums beside a copy of a data
 // folder. It holds a copy of a school's data, and is no program folder.
@@ -143,19 +147,56 @@ struct NeverData
     // In the tools' words, following "which": "is the home folder /home/ali".
     // The folder itself is not named again where `at` is that folder.
     std::string described(const fs::path& folder) const;
-    // The refusal in the tools' words: which folder, the rule that applied,
-    // and what to do, which fits the rule and whether data_folder is a link.
-    std::string refusal(const DataPlace& place) const;
     // The program folder the school's data would be (ProgramFiles,
     // HoldsProgramFolder), when it has a data folder a link may lead to.
     std::optional<fs::path> programsDataFolder(const DataPlace& place) const;
-    // The command that puts the backup back as the school's data (InBackup,
-    // HoldsBackup) with this program folder's backup tool: a backup is put
-    // back, never linked into. A backup that must first be moved out of the
-    // data folder has no place yet: `movedBackup` stands for it, in the
-    // reader's words.
-    std::string restoreCommand(const DataPlace& place,
-        std::string_view movedBackup = "<where the backup then lies>") const;
+
+    // What the school is told to do about the place, decided once, which
+    // fits the rule and whether data_folder is a link: the tools' English
+    // (refusal) and the program's Arabic each put this in words.
+    struct Remedy
+    {
+        enum Step
+        {
+            // `moved` out of the data folder (for TooFull, what is not the
+            // school's), then run again.
+            MoveOut,
+            // Have the owner of `moved` (`owner`, or an administrator when
+            // it is not known) move it out of the data folder.
+            AskOwnerToMoveOut,
+            // The data folder is a backup copied in, or holds one: `moved`
+            // goes out of it by `commands`; `restore` puts it back with this
+            // program folder's own backup tool.
+            MoveBackupOut,
+            // The program folder goes to a folder of its own (it lies in, or
+            // is, a place that can never hold the school's data).
+            OwnProgramFolder,
+            // The link is made to lead to `linkTo`, a school's data folder,
+            // by `commands`, when that is this school's data; otherwise to a
+            // folder of the school's data alone.
+            LinkToSchoolData,
+            // The link is made to lead to a folder of the school's data
+            // alone; `commands`, when given, delete the link instead (only
+            // the link goes) for the data in the program folder itself.
+            LinkElsewhere,
+        };
+        Step step = MoveOut;
+        fs::path moved = {};
+        std::string owner = {};
+        fs::path linkTo = {};
+        // Shell commands, one a line, run in turn; each acts on this
+        // program folder and works as printed.
+        std::vector<std::string> commands = {};
+        // The command that makes the school's data what the backup holds
+        // (InBackup, HoldsBackup), run after `commands`; empty when there is
+        // no program folder's tool to name (this one lies in the backup).
+        std::string restore = {};
+    };
+    Remedy remedy(const DataPlace& place) const;
+
+    // The refusal in the tools' words: which folder, the rule that applied,
+    // and the remedy.
+    std::string refusal(const DataPlace& place) const;
 };
 // What the look for what a folder holds does with a folder in it that this
 // account may not read, which may hold another school: refuses it, or, for

@@ -921,10 +921,11 @@ void refuseLossOnFolderRename(const fs::path& probe, const RenameRefusal& refusa
         throw StepFailed(refusal.nothing + ": " + failure.what() + "." + refusal.after);
     }
     if (lost)
-        throw StepFailed(refusal.nothing + ": " + *lost + ". " + refusal.why
-            + ". Mount the disk with the system's own driver (plug it in again and let the "
-              "desktop mount it) and "
-            + refusal.retry + "." + refusal.after);
+        throw LosesRenamedFolders(refusal.nothing + ": " + *lost + ". " + refusal.why
+                + ". Mount the disk with the system's own driver (plug it in again and let the "
+                  "desktop mount it) and "
+                + refusal.retry + "." + refusal.after,
+            probe.parent_path());
 }
 
 fs::path firstFreeName(const std::string& start, const std::function<bool(const fs::path&)>& take)

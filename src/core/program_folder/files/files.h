@@ -250,9 +250,17 @@ struct RenameRefusal
     std::string retry; // what to run once the disk is mounted rightly
     std::string after = {}; // where the data still lies, when that helps
 };
-// Throws StepFailed, told as `refusal` says, when that probe cannot be made
-// or the disk lost it, before a step that renames the school's data there.
+// Throws StepFailed, told as `refusal` says, when that probe cannot be made,
+// and LosesRenamedFolders when the disk lost it, before a step that renames
+// the school's data there.
 void refuseLossOnFolderRename(const fs::path& probe, const RenameRefusal& refusal);
+// The disk that holds the folder `at` loses what a renamed folder holds:
+// nothing was renamed there.
+class LosesRenamedFolders : public StepFailed
+{
+public:
+    using StepFailed::StepFailed;
+};
 
 // A file's SHA-256, in hexadecimal.
 std::string sha256Of(const fs::path& file);
