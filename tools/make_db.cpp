@@ -9,15 +9,19 @@
 // place under its name in one step once it is whole, so that a maker stopped
 // at any moment leaves a whole database or none. What a stopped maker left
 // is deleted by the next one: its unfinished database aside, and a
-// vardelio.db that holds no data (an earlier maker built in place).
+// vardelio.db that holds no data (an earlier maker built in place). While
+// an earlier version's data waits in the build's data_folder for the refresh
+// to move it, no new school is made in its place.
 #include "core/app/config.h"
 #include "core/program_folder/door/database_files.h"
 #include "core/program_folder/files/reach.h"
 #include "core/program_folder/make_database.h"
+#include "core/program_folder/update.h"
 
 #include <QCoreApplication>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <unistd.h>
 #include <vector>
 
@@ -41,6 +45,22 @@ std::vector<program_folder::fs::path> foldersMissingAt(const program_folder::fs:
          part = part.parent_path())
         missing.push_back(part);
     return missing;
+}
+
+// The build this maker was started from, as its command names it (the
+// build's own link to it stands for the build), when the refresh lies
+// beside it: an earlier version kept the school's data in its data_folder.
+std::optional<program_folder::fs::path> buildOfThisMaker(const char* started)
+{
+    namespace pf = program_folder;
+    const pf::fs::path named(started);
+    const pf::fs::path folder = named.has_parent_path()
+        ? pf::fs::absolute(named).parent_path()
+        : pf::fs::path(QCoreApplication::applicationDirPath().toStdString());
+    std::error_code error;
+    if (!pf::fs::is_regular_file(folder / pf::kRefreshTool, error))
+        return std::nullopt;
+    return folder;
 }
 
 // Deletes those of `folders` (the innermost first) that hold nothing.
@@ -72,10 +92,12 @@ int main(int argc, char* argv[])
     try {
         pf::checkReach("The program folder", folder);
         // A place that can never hold the school's data is refused before a
-        // folder is made there (a program folder that is not there yet has
-        // no data folder to look through).
-        if (!pf::somethingAt(folder))
-            pf::refuseNeverData(pf::locateData(folder));
+        // folder is made there, and so is a new school while an earlier
+        // version's data waits to be moved in.
+        const pf::DataPlace place = pf::locateData(folder);
+        const pf::LetThrough through = pf::refuseNeverData(place);
+        if (const auto build = buildOfThisMaker(argv[0]); build && !pf::holdsDatabase(place.folder))
+            pf::refuseNewSchoolBeforeTheMove(*build, place);
         // A new program folder is its owner's alone: it will hold pupils'
         // records.
         const std::vector<pf::fs::path> made = foldersMissingAt(folder);
@@ -88,7 +110,10 @@ int main(int argc, char* argv[])
                     throw pf::StepFailed(std::string("could not create ") + failure.what());
                 }
                 return pf::openSchoolData(folder,
-                    { .self = { pf::Work::Maker, pf::fs::absolute(folder) }, .create = true }, key);
+                    { .self = { pf::Work::Maker, pf::fs::absolute(folder) },
+                        .create = true,
+                        .letThrough = through },
+                    key);
             } catch (...) {
                 // Refused (a disk that cannot lock files): the folders made
                 // for nothing are not left behind.

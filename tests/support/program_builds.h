@@ -50,7 +50,7 @@ inline QByteArray schoolsCertificate(const QByteArray& words = "شهادة ال�
 
 // A build folder as the build lays it out: the program's own files and their
 // list, the fixed templates and, when asked, the program's own database
-// maker (the tools' build for the tests).
+// maker and refresh beside it (the tools' build for the tests).
 class ProgramBuild
 {
 public:
@@ -81,9 +81,11 @@ public:
             list += QByteArray("template\t") + name + "\tfixed_templates/" + name + '\n';
         writeFile(file(QStringLiteral("program_files.txt")), list);
         setVersion("1");
-        if (maker == WithMaker)
-            QVERIFY(QFile::link(QStringLiteral(TOOLS_FOR_TESTS "/vardelio-makedb"),
-                file(QStringLiteral("vardelio-makedb"))));
+        if (maker == WithMaker) {
+            for (const char* tool : { "vardelio-makedb", "vardelio-update-folder" })
+                QVERIFY(QFile::link(QStringLiteral(TOOLS_FOR_TESTS "/") + QLatin1String(tool),
+                    file(QLatin1String(tool))));
+        }
     }
 
     // The program's files as another build would make them; the templates

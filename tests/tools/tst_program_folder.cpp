@@ -280,6 +280,11 @@ private Q_SLOTS:
         // The program folder's changed after the build's.
         QThread::msleep(20);
         addStudent(under(data, QStringLiteral("vardelio.db")), QStringLiteral("1"));
+        // An earlier version made its data folder open to every account to
+        // read: who may read it is no difference a school weighs.
+        QVERIFY(QFile::setPermissions(old,
+            QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+                | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
         const QMap<QString, QByteArray> oldFiles = filesUnder(old);
         const QMap<QString, QByteArray> newFiles = filesUnder(data);
 
@@ -288,10 +293,12 @@ private Q_SLOTS:
         for (const QString& said :
             { QStringLiteral("The program uses the school's database in ") + data,
                 kTwoDatabases + QStringLiteral(", lies in ") + old,
+                QStringLiteral("The two differ: their databases hold different records"),
                 QStringLiteral("the one changed last is in ") + data,
                 QStringLiteral("would discard every change made in the one overwritten") })
             QVERIFY2(
                 run.out.contains(said), qPrintable(said + QLatin1Char('\n') + run.described()));
+        QVERIFY2(!run.out.contains(QLatin1String("permissions")), qPrintable(run.described()));
         QCOMPARE(filesUnder(old), oldFiles);
         QCOMPARE(filesUnder(data), newFiles);
     }
@@ -1155,25 +1162,108 @@ private Q_SLOTS:
 
     // A link inside the earlier version's data folder is moved as the link
     // it is, and the run says so: what it leads to stays where it is, and a
-    // backup will not take the link.
+    // backup will not take the link. The command it gives puts a copy in its
+    // place, run as printed from any folder, whatever the names hold.
+    void linkInsideTheMovedDataIsTold_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("target"); // under the test's home
+        QTest::addColumn<bool>("relative");
+        QTest::newRow("plain names") << "letterhead.gif"
+                                     << "letterhead.gif" << false;
+        QTest::newRow("apostrophes") << "school's logo.png"
+                                     << "it's here/logo.png" << false;
+        QTest::newRow("a relative link") << "school's logo.png"
+                                         << "it's here/logo.png" << true;
+    }
     void linkInsideTheMovedDataIsTold()
     {
+        QFETCH(QString, name);
+        QFETCH(QString, target);
+        QFETCH(bool, relative);
         QTemporaryDir home;
         const QString folder = home.filePath(QStringLiteral("vardelio"));
         Build build(home.filePath(QStringLiteral("build")));
         fillOldDataFolder(build, QStringLiteral("1098765432"));
-        const QString elsewhere = home.filePath(QStringLiteral("letterhead.gif"));
+        const QString elsewhere = home.filePath(target);
         writeFile(elsewhere, "GIF89a a letterhead");
-        QVERIFY(QFile::link(elsewhere, build.file(QStringLiteral("data_folder/letterhead.gif"))));
+        const QString link = build.file(QStringLiteral("data_folder/") + name);
+        QVERIFY(QFile::link(
+            relative ? QDir(QFileInfo(link).path()).relativeFilePath(elsewhere) : elsewhere, link));
 
         const ToolRun run = update(build.path(), folder);
         QVERIFY2(run.exitCode == 0, qPrintable(run.described()));
-        const QString moved = under(folder, QStringLiteral("data_folder/letterhead.gif"));
+        const QString moved = under(folder, QStringLiteral("data_folder/") + name);
         QVERIFY2(
-            run.out.contains(QStringLiteral("Note: ") + moved + QStringLiteral(" is a link to ")
-                + elsewhere + QStringLiteral(": it was moved as a link")),
+            run.out.contains(QStringLiteral("Note: ") + moved + QStringLiteral(" is a link to ")),
             qPrintable(run.described()));
-        QCOMPARE(QFileInfo(moved).symLinkTarget(), elsewhere);
+        QVERIFY2(run.out.contains(QStringLiteral(": it was moved as a link")),
+            qPrintable(run.described()));
+        QCOMPARE(QFileInfo(moved).isSymLink(), true);
+        const QRegularExpressionMatch advice
+            = QRegularExpression(QStringLiteral("in its place \\((cp -a [^\\n]*)\\)\\.\\n"))
+                  .match(run.out);
+        QVERIFY2(advice.hasMatch(), qPrintable(run.described()));
+
+        const ToolRun done = testing::runTool(QStringLiteral("sh"),
+            { QStringLiteral("-c"), advice.captured(1) }, QProcessEnvironment::systemEnvironment());
+        QVERIFY2(done.exitCode == 0, qPrintable(advice.captured(1) + done.described()));
+        QVERIFY(!QFileInfo(moved).isSymLink());
+        QCOMPARE(bytesOf(moved), QByteArray("GIF89a a letterhead"));
+    }
+
+    // The maker run while an earlier version's data waits in its build's
+    // data_folder (before the first refresh, or after one cut before it
+    // copied anything) makes no new school where that data is to go: it says
+    // where the data lies and gives the refresh that moves it, which, run as
+    // printed, moves it whole.
+    void makerBeforeTheMoveMakesNoSchool_data()
+    {
+        QTest::addColumn<QString>("programFolder");
+        QTest::newRow("no program folder yet") << "none";
+        QTest::newRow("a program folder without a data folder") << "without data";
+        QTest::newRow("data_folder a link to an empty folder") << "linked";
+    }
+    void makerBeforeTheMoveMakesNoSchool()
+    {
+        QFETCH(QString, programFolder);
+        QTemporaryDir home;
+        const QString folder = home.filePath(QStringLiteral("vardelio"));
+        Build build(home.filePath(QStringLiteral("build")));
+        fillOldDataFolder(build, QStringLiteral("1098765432"));
+        const QString old = build.file(QStringLiteral("data_folder"));
+        const QMap<QString, QByteArray> before = filesUnder(old);
+        QString data = under(folder, QStringLiteral("data_folder"));
+        if (programFolder != QLatin1String("none"))
+            writeFile(under(folder, QStringLiteral("sinbraq")), "sinbraq of build 1");
+        if (programFolder == QLatin1String("linked")) {
+            const QString disk = home.filePath(QStringLiteral("disk/school"));
+            QVERIFY(QDir().mkpath(disk));
+            QVERIFY(QFile::link(disk, data));
+            data = disk;
+        }
+
+        const ToolRun made = testing::runTool(build.file(QStringLiteral("vardelio-makedb")),
+            { folder }, toolEnvironment(home.path()));
+
+        QVERIFY2(made.exitCode != 0 && !made.out.contains(kFirstPassword)
+                && made.err.contains(QStringLiteral("No database was made"))
+                && made.err.contains(old) && made.err.contains(QStringLiteral("moves it")),
+            qPrintable(made.described()));
+        QVERIFY(!QFileInfo::exists(under(data, QStringLiteral("vardelio.db"))));
+        QCOMPARE(filesUnder(old), before);
+        const QStringList commands
+            = made.err.split(QLatin1Char('\n')).filter(QRegularExpression(QStringLiteral("^  ")));
+        QCOMPARE(commands.size(), 1);
+
+        const ToolRun moved = testing::runTool(QStringLiteral("sh"),
+            { QStringLiteral("-c"), commands.first().trimmed() }, toolEnvironment(home.path()));
+        QVERIFY2(moved.exitCode == 0 && !moved.out.contains(kFirstPassword),
+            qPrintable(commands.first() + moved.described()));
+        QCOMPARE(filesUnder(data), before);
+        QVERIFY(!QFileInfo::exists(old));
+        QCOMPARE(studentsIn(under(data, QStringLiteral("vardelio.db"))),
+            QStringList { QStringLiteral("1098765432") });
     }
 
     // Something planted with the name of a refresh's leftover (a link to a

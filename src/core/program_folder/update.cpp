@@ -180,6 +180,13 @@ std::string contentsOf(const fs::path& data)
     return what;
 }
 
+// Where the link `link` leads, as a path that means the same from any
+// folder a command is run in.
+fs::path leadsTo(const fs::path& link)
+{
+    return (link.parent_path() / fs::read_symlink(link)).lexically_normal();
+}
+
 // The links under a folder, each with what it leads to.
 void linksUnder(const fs::path& folder, std::vector<fs::path>& links)
 {
@@ -319,9 +326,9 @@ void FolderUpdate::checkWhereDataLies(const DataPlace& place)
             + " is the folder an earlier version kept the school's data in, " + old.string()
             + ", under another name. Moving it out of the build would delete it, and deleting "
               "the build would delete the school's data. To move the data out of the build, "
-              "delete the link (rm '"
-            + place.named.string()
-            + "': only the link goes) and run this again; to keep the data on another disk, "
+              "delete the link ("
+            + "rm " + shellQuoted(place.named)
+            + ": only the link goes) and run this again; to keep the data on another disk, "
               "move "
             + old.string() + " there first and make the link lead to it.");
     if (!m_letThrough || !m_letThrough->covers(place, Unreadable::Refused))
@@ -381,8 +388,8 @@ void FolderUpdate::makeFolder() const
             + ", or name a folder of your own (VARDELIO_PROGRAM_FOLDER).");
     if (::access(m_folder.c_str(), R_OK | W_OK | X_OK) != 0)
         throw StepFailed("You may not write in the program folder " + m_folder.string()
-            + ". It is yours: give yourself the right with chmod u+rwx '" + m_folder.string()
-            + "' and run this again.");
+            + ". It is yours: give yourself the right with chmod u+rwx " + shellQuoted(m_folder)
+            + " and run this again.");
 }
 
 std::vector<ProgramFile> FolderUpdate::readList() const
@@ -667,9 +674,9 @@ bool buildHoldsDataToMove(const fs::path& old, const DataPlace& place)
                 + ", where the school's data stays. To use it from the program folder, close the "
                   "program, move "
                 + place.named.string()
-                + " aside if it holds anything, make it a link to the same folder (ln -s '"
-                + fs::read_symlink(old).string() + "' '" + place.named.string()
-                + "'), delete the link " + old.string() + " and run this again.");
+                + " aside if it holds anything, make it a link to the same folder (ln -s "
+                + shellQuoted(leadsTo(old)) + " " + shellQuoted(place.named) + "), delete the link "
+                + old.string() + " and run this again.");
         return false;
     }
     if (!holdsDatabase(old)) {
@@ -811,6 +818,20 @@ void copyIntoPlace(const fs::path& old, SchoolData& data, const fs::path& progra
     data.guard = std::move(copyGuard);
 }
 
+// How the build's data and the data folder differ, in words a school
+// understands: their databases, or, with the same database, another of the
+// school's files; nothing when they hold the same. Who may write a file is
+// no difference in the school's data.
+std::optional<std::string> differenceForTheSchool(const fs::path& old, const fs::path& data)
+{
+    if (!sameBytes(old / kDatabaseName, data / kDatabaseName))
+        return std::string("their databases hold different records (two schools, or one school "
+                           "at two different times)");
+    if (const auto difference = firstDifference(old, data, CompareModes::No))
+        return "their databases are the same, but not the other files (" + *difference + ")";
+    return std::nullopt;
+}
+
 // Says what was moved, and what each link among it leads to, which stays
 // where it is.
 void sayMoved(const fs::path& old, const DataPlace& place)
@@ -824,8 +845,8 @@ void sayMoved(const fs::path& old, const DataPlace& place)
         say("Note: " + link.string() + " is a link to " + fs::read_symlink(link).string()
             + ": it was moved as a link, and what it leads to stays where it is. A backup cannot "
               "hold a link: put a copy of what it leads to in its place (cp -a "
-              "--remove-destination '"
-            + fs::read_symlink(link).string() + "' '" + link.string() + "').");
+              "--remove-destination "
+            + shellQuoted(leadsTo(link)) + " " + shellQuoted(link) + ").");
 }
 
 } // namespace
@@ -842,7 +863,7 @@ void FolderUpdate::moveOldData(SchoolData& data)
     std::optional<DataGuard> oldGuard = guardBuildData(old, m_folder, place);
     deleteUnfinishedCopies(old, m_folder, place);
     if (holdsDatabase(place.folder)) {
-        if (const auto difference = firstDifference(old, place.folder)) {
+        if (const auto difference = differenceForTheSchool(old, place.folder)) {
             reportTwoDatabases(place, *difference);
             return;
         }
@@ -886,12 +907,25 @@ void FolderUpdate::reportTwoDatabases(const DataPlace& place, const std::string&
         + localTime(dataChanged) + ").");
     say("Another one, left by an earlier version, lies in " + old.string() + " (last changed "
         + localTime(oldChanged) + "): it was not moved, and deleting the build folder deletes it.");
-    say("The two differ (" + difference + "); the one changed last is in "
+    say("The two differ: " + difference + "; the one changed last is in "
         + (dataChanged >= oldChanged ? data : old).string() + ".");
     say("Copying one over the other would discard every change made in the one overwritten since "
         "they parted. To use the build's instead, close the program, move "
         + data.string()
         + " aside (rename it) and run this again: the build's is then moved in, whole.");
+}
+
+void refuseNewSchoolBeforeTheMove(const fs::path& build, const DataPlace& place)
+{
+    const fs::path old = build / kDataFolderName;
+    if (!holdsDatabase(old) || nestingOf(old, place.folder) == Nesting::Same)
+        return;
+    throw StepFailed("No database was made: the school's data of an earlier version lies in "
+        + old.string() + ", waiting to be moved to " + place.named.string()
+        + ", and a new school made there would stand in its place. The refresh moves it there, "
+          "whole (bash scripts/run.sh runs it so):\n  "
+        + shellQuoted(build / kRefreshTool) + " " + shellQuoted(build) + " "
+        + shellQuoted(place.programFolder));
 }
 
 void FolderUpdate::makeDatabase(const SchoolData& data) const

@@ -1,5 +1,6 @@
 #include "core/platform/desktop/desktop.h"
 #include "core/common/bidi.h"
+#include "core/common/shared_folder.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -293,13 +294,12 @@ QString cannotWriteProgramFolderMessage(const QString& folder, const ProgramFold
             + QStringLiteral("القرص الذي يحمل هذا المجلد يُقرأ فقط ولا يُكتب عليه: شغّل "
                              "البرنامج من مجلد على قرص يقبل الكتابة.");
     if (!access.mayWrite) {
-        // Quoted for the shell, a quote in the folder's name included.
-        QString quoted = folder;
-        quoted.replace(QLatin1Char('\''), QStringLiteral("'\\''"));
         return head
             + QStringLiteral("المجلد ملكك، لكن ليس لك حق الكتابة فيه. امنح نفسك هذا الحق بالأمر "
                              "التالي في الطرفية، ثم شغّل البرنامج من جديد:\n%1")
-                  .arg(common::isolated(QStringLiteral("chmod u+rwx '%1'").arg(quoted)));
+                  .arg(common::isolated(QStringLiteral("chmod u+rwx ")
+                      + QString::fromStdString(
+                          common::shellQuoted(QFile::encodeName(folder).toStdString()))));
     }
     return head + QStringLiteral("تعذر إنشاء ملف فيه: %1").arg(common::isolated(access.failure));
 }
