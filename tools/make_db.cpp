@@ -47,20 +47,24 @@ std::vector<program_folder::fs::path> foldersMissingAt(const program_folder::fs:
     return missing;
 }
 
-// The build this maker was started from, as its command names it (the
-// build's own link to it stands for the build), when the refresh lies
-// beside it: an earlier version kept the school's data in its data_folder.
+// The build this maker belongs to, where an earlier version kept the
+// school's data in data_folder: the folder its command names (a link to it
+// in the build stands for the build), or else the folder the maker lies in,
+// whichever has the refresh beside the maker.
 std::optional<program_folder::fs::path> buildOfThisMaker(const char* started)
 {
     namespace pf = program_folder;
     const pf::fs::path named(started);
-    const pf::fs::path folder = named.has_parent_path()
-        ? pf::fs::absolute(named).parent_path()
-        : pf::fs::path(QCoreApplication::applicationDirPath().toStdString());
-    std::error_code error;
-    if (!pf::fs::is_regular_file(folder / pf::kRefreshTool, error))
-        return std::nullopt;
-    return folder;
+    std::vector<pf::fs::path> folders;
+    if (named.has_parent_path())
+        folders.push_back(pf::fs::absolute(named).parent_path());
+    folders.emplace_back(QCoreApplication::applicationDirPath().toStdString());
+    for (const pf::fs::path& folder : folders) {
+        std::error_code error;
+        if (pf::fs::is_regular_file(folder / pf::kRefreshTool, error))
+            return folder;
+    }
+    return std::nullopt;
 }
 
 // Deletes those of `folders` (the innermost first) that hold nothing.
