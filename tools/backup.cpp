@@ -76,7 +76,7 @@ int main(int argc, char* argv[])
         if (argc == 2) {
             pf::checkReach("The destination folder", argv[1]);
             const pf::fs::path backup = pf::makeBackup(folder, argv[1]);
-            const int files = pf::countFiles(backup / "data_folder");
+            const int files = pf::countFiles(backup / pf::kDataFolderName);
             std::printf("Made the backup %s: %s of the school's data, %sread back and found to "
                         "hold what was read from the original, with %s in %s.\n"
                         "To check it later: '%s' --check '%s'\n"
@@ -90,7 +90,7 @@ int main(int argc, char* argv[])
                 std::fprintf(stderr, "%s is not a whole backup: %s.\n", argv[2], problem->c_str());
                 return 1;
             }
-            const int files = pf::countFiles(pf::fs::path(argv[2]) / "data_folder");
+            const int files = pf::countFiles(pf::fs::path(argv[2]) / pf::kDataFolderName);
             std::printf("%s is a whole backup: %s, %s its checksum.\n", argv[2],
                 filesInWords(files).c_str(), files == 1 ? "matching" : "each matching");
         } else {

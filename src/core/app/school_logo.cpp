@@ -1,5 +1,6 @@
 #include "core/app/school_logo.h"
 #include "core/common/bidi.h"
+#include "core/program_folder/names.h"
 
 #include "core/common/error.h"
 #include "core/common/shared_folder.h"
@@ -354,7 +355,7 @@ std::optional<QByteArray> readSmallFile(const QString& path)
 
 QString logoPath(const db::Session& session)
 {
-    return session.path(QStringLiteral("data_folder/shear.gif"));
+    return session.dataPath(QString::fromLatin1(program_folder::kLogoName));
 }
 
 QString readyMadeLogoPath(const db::Session& session)

@@ -3,6 +3,7 @@
 
 #include "core/app/config.h"
 #include "core/db/schema.h"
+#include "core/program_folder/names.h"
 #include "core/users/password.h"
 
 #include <QDir>
@@ -41,9 +42,15 @@ QString Session::path(const QString& relative) const
     return QDir(m_programFolder).filePath(relative);
 }
 
+QString Session::dataPath(const QString& name) const
+{
+    const QString folder = path(QString::fromLatin1(program_folder::kDataFolderName));
+    return name.isEmpty() ? folder : QDir(folder).filePath(name);
+}
+
 QString Session::databasePath() const
 {
-    return path(QStringLiteral("data_folder/vardelio.db"));
+    return dataPath(QString::fromLatin1(program_folder::kDatabaseName));
 }
 
 void Session::shutdown()
@@ -159,7 +166,7 @@ bool Session::readSettings()
     std::optional<app::SchoolSettings> settings = app::readSchoolSettings(m_database);
     // Without its row the settings read as empty, as a row that holds nothing.
     m_settings = settings.value_or(app::SchoolSettings {});
-    m_settings.logoFile = path(QStringLiteral("data_folder/shear.gif"));
+    m_settings.logoFile = dataPath(QString::fromLatin1(program_folder::kLogoName));
     return settings.has_value();
 }
 

@@ -36,8 +36,11 @@ public:
     ~Session() override;
 
     QString programFolder() const { return m_programFolder; }
-    // A path under the program folder, given with '/' separators ("data_folder/shear.gif").
+    // A path under the program folder, given with '/' separators ("doc/logo.gif").
     QString path(const QString& relative) const;
+    // A file of the school's data folder, by its name there; the data folder
+    // itself without one.
+    QString dataPath(const QString& name = QString()) const;
     QString databasePath() const;
 
     // Opens the connection and the settings row. On failure returns

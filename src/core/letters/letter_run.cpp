@@ -1,6 +1,7 @@
 #include "core/letters/letter_run.h"
 #include "core/common/bidi.h"
 #include "core/common/one_line.h"
+#include "core/program_folder/names.h"
 
 #include "core/db/session.h"
 #include "core/platform/desktop/desktop.h"
@@ -294,7 +295,7 @@ PrintOutcome LetterRun::print(
 platform::docx::FillPicture schoolLogo(const db::Session& session)
 {
     platform::docx::FillPicture picture;
-    const QString path = session.path(QStringLiteral("data_folder/shear.gif"));
+    const QString path = session.dataPath(QString::fromLatin1(program_folder::kLogoName));
     // A logo never chosen leaves its place empty, as in the reports; a file
     // that is there but cannot be read stays a failure of the letters that
     // ask for it. A link to nothing is a file there.

@@ -5,6 +5,7 @@
 #include "core/letters/school_placeholders.h"
 #include "core/people/reference_lists.h"
 #include "core/people/students.h"
+#include "core/program_folder/names.h"
 
 #include <QFileInfo>
 
@@ -131,7 +132,8 @@ bool rememberReferenceEntry(db::Session& session, const QString& kind, const QSt
 
 QString fixedTemplateFile(const db::Session& session, const QString& templateFile)
 {
-    const QString schoolsOwn = QStringLiteral("data_folder/") + templateFile;
+    const QString schoolsOwn
+        = QString::fromLatin1(program_folder::kDataFolderName) + QLatin1Char('/') + templateFile;
     return QFileInfo(session.path(schoolsOwn)).isFile() ? schoolsOwn : templateFile;
 }
 

@@ -166,7 +166,7 @@ QStringList TemplateStore::acceptedExtensions()
 
 QString TemplateStore::storedPath(const StoredTemplate& stored) const
 {
-    return m_session.path(QStringLiteral("data_folder/") + stored.stamp + stored.extension);
+    return m_session.dataPath(stored.stamp + stored.extension);
 }
 
 QString TemplateStore::stampOf(const QDateTime& moment)
@@ -293,7 +293,7 @@ void TemplateStore::remove(const QString& kind, const QString& stamp)
 
 void TemplateStore::clearLeftovers()
 {
-    const QDir folder(m_session.path(QStringLiteral("data_folder")));
+    const QDir folder(m_session.dataPath());
     for (const QFileInfo& file : folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
         if (partialName().match(file.fileName()).hasMatch() && !file.isSymLink())
             QFile::remove(file.absoluteFilePath());

@@ -213,13 +213,13 @@ std::optional<std::string> readChecksums(const fs::path& backup, Checksums& list
             return std::string(kChecksums) + " holds a line that is no checksum: " + line;
         const std::string file = line.substr(66);
         const fs::path path(file);
-        bool inside = !path.is_absolute() && path.begin()->string() == "data_folder"
-            && path != "data_folder";
+        bool inside = !path.is_absolute() && path.begin()->string() == kDataFolderName
+            && path != kDataFolderName;
         for (const auto& part : path)
             inside = inside && part != "..";
         if (!inside)
             return std::string(kChecksums) + " names a file outside the backup: " + file;
-        listed[path.lexically_relative("data_folder").generic_string()] = line.substr(0, 64);
+        listed[path.lexically_relative(kDataFolderName).generic_string()] = line.substr(0, 64);
     }
     return std::nullopt;
 }
@@ -253,7 +253,7 @@ void checkReadable(const fs::path& backup)
     if (!S_ISDIR(info.st_mode))
         throw StepFailed(backup.string()
             + " is not a folder: a backup is a folder, vardelio-backup-<date>-<time>.");
-    if (auto barrier = common::barrierOnWayTo(backup / "data_folder"))
+    if (auto barrier = common::barrierOnWayTo(backup / kDataFolderName))
         mayNotRead(backup, *barrier);
     for (const fs::path& readable : { backup, backup / kChecksums }) {
         if (auto barrier = common::barrierAt(readable, common::Barrier::Read))
@@ -275,25 +275,26 @@ std::optional<std::string> checkBackup(
     const fs::path& backup, Checksums& listed, Reading reading = Reading::Checksums)
 {
     checkReadable(backup);
-    const fs::path data = backup / "data_folder";
+    const fs::path data = backup / kDataFolderName;
     if (!isFolder(data))
-        return backup.string() + " holds no data_folder";
+        return backup.string() + " holds no " + kDataFolderName;
     if (auto problem = readChecksums(backup, listed))
         return problem;
-    if (!listed.contains("vardelio.db"))
-        return "the backup holds no database (data_folder/vardelio.db)";
+    if (!listed.contains(kDatabaseName))
+        return "the backup holds no database (" + std::string(kDataFolderName) + "/" + kDatabaseName
+            + ")";
     if (const auto odd = notFileOrFolder(data))
         return odd->string() + (isLink(*odd) ? " is a link" : " is neither a file nor a folder")
             + ", which no backup holds";
     std::vector<std::string> files;
     std::vector<std::string> emptyFolders;
-    filesUnder(backup, "data_folder", files, &emptyFolders);
+    filesUnder(backup, kDataFolderName, files, &emptyFolders);
     for (const std::string& file : files) {
-        if (!listed.contains(fs::path(file).lexically_relative("data_folder").generic_string()))
+        if (!listed.contains(fs::path(file).lexically_relative(kDataFolderName).generic_string()))
             return (backup / file).string() + " is not in its list of checksums";
     }
     for (const std::string& folder : emptyFolders) {
-        if (folder != "data_folder")
+        if (folder != kDataFolderName)
             return (backup / folder).string()
                 + " is not in its list of checksums (a folder that holds no file)";
     }
@@ -353,7 +354,7 @@ bool holdsTheBackup(
     const fs::path& backup, const fs::path& data, const Checksums& listed, std::string& unreadable)
 {
     try {
-        return !firstDifferenceInShape(backup / "data_folder", data)
+        return !firstDifferenceInShape(backup / kDataFolderName, data)
             && !differenceFromChecksums(data, listed);
     } catch (const StepFailed& failure) {
         const fs::path inData = failure.at.lexically_relative(data);
@@ -503,11 +504,11 @@ fs::path makeBackup(const fs::path& folder, const fs::path& destination)
         // of the bytes copied; the copy is read back once, and must give the
         // same checksums, which are then the backup's list.
         Checksums copied;
-        copyTree(data, unfinished / "data_folder", Modes::KeptWherePossible, {}, &copied);
-        pruneEmptyFolders(unfinished / "data_folder");
+        copyTree(data, unfinished / kDataFolderName, Modes::KeptWherePossible, {}, &copied);
+        pruneEmptyFolders(unfinished / kDataFolderName);
         std::string sums;
         for (const auto& [file, sum] : copied)
-            sums += sum + "  data_folder/" + file + "\n";
+            sums += sum + "  " + kDataFolderName + "/" + file + "\n";
         // The group's to read from the start, so that a power cut never
         // leaves it its maker's alone.
         writeSynced(unfinished / kChecksums, sums, forTheGroup ? 0640 : 0600);
@@ -524,7 +525,7 @@ fs::path makeBackup(const fs::path& folder, const fs::path& destination)
         if (!isRegularFile(backup / kChecksums))
             lost = (backup / kChecksums).string() + " is missing";
         else
-            lost = differenceFromChecksums(backup / "data_folder", copied, Reading::NamesOnly);
+            lost = differenceFromChecksums(backup / kDataFolderName, copied, Reading::NamesOnly);
         if (lost)
             throw StepFailed(backup.string() + " lost what it held when it was given that name ("
                 + *lost
@@ -639,7 +640,7 @@ Restored restoreBackup(const fs::path& backup, const fs::path& folder)
     Checksums copiedSums;
     try {
         copyTree(
-            backup / "data_folder", copying, permissions,
+            backup / kDataFolderName, copying, permissions,
             [&] {
                 copyGuard = DataGuard::tryTake(copying, { Work::Restore, place.programFolder });
                 givePermissions(copying / kGuardFile, permissions);
@@ -647,7 +648,7 @@ Restored restoreBackup(const fs::path& backup, const fs::path& folder)
             &copiedSums);
         // The copy, read back, held what was read from the backup: that must
         // be what the backup's list says it holds.
-        if (const auto problem = differenceFromList(backup / "data_folder", copiedSums, listed))
+        if (const auto problem = differenceFromList(backup / kDataFolderName, copiedSums, listed))
             throw StepFailed(backup.string() + " is not a whole backup (" + *problem + ")");
     } catch (const StepFailed& failure) {
         // Its guard let go before the folder goes (removeGuardedTree).

@@ -3,6 +3,7 @@
 #include "core/program_folder/files/files.h"
 #include "core/program_folder/files/reach.h"
 #include "core/program_folder/files/sha256.h"
+#include "core/program_folder/names.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -112,7 +113,7 @@ std::string launcherText(const fs::path& programFolder)
            "Type=Application\n"
            "Name="
         + escaped(name) + "\nName[ar]=" + escaped(name)
-        + "\nExec=" + execArgument((programFolder / "sinbraq").string())
+        + "\nExec=" + execArgument((programFolder / kProgramName).string())
         + "\nPath=" + escaped(folder) + "\nIcon=" + escaped((programFolder / kIcon).string())
         + "\nCategories=Office;Education;\n"
           "Terminal=false\n";

@@ -21,15 +21,14 @@ namespace program_folder {
 
 namespace {
 
-// What the last refresh put in the program folder of the program's own
-// templates, so that one the school replaced since is told from it.
-const char* const kRecord = ".program_templates.sha256";
-// The record an earlier version kept. It may name a template of the
-// school's own as the program's, so it is not read.
-const char* const kEarlierRecord = ".program_files.sha256";
+// The record of the program's own templates the last refresh put in the
+// program folder, so that one the school replaced since is told from it. The
+// record an earlier version kept (kEarlierTemplatesRecord) may name a
+// template of the school's own as the program's, so it is not read.
+const char* const kRecord = kTemplatesRecord;
 // The build's copy of the school's data, taken out of the build's
 // data_folder once the program folder holds its copy, while it is deleted.
-const char* const kBeingDeleted = ".data_folder.moved";
+const std::string kBeingDeleted = std::string(".") + kDataFolderName + ".moved";
 // A file being refreshed, beside the file it replaces.
 const char* const kRefreshing = ".refreshing";
 // A school's own version of a fixed template being copied into the data
@@ -165,7 +164,7 @@ std::string counted(int count, const std::string& one, const std::string& many)
 std::string contentsOf(const fs::path& data)
 {
     std::string what = "the database";
-    if (isRegularFile(data / "shear.gif"))
+    if (isRegularFile(data / kLogoName))
         what += ", the logo";
     int templates = 0;
     for (const std::string& name : namesIn(data)) {
@@ -268,9 +267,9 @@ void FolderUpdate::updateData(const std::vector<ProgramFile>& files)
             throw;
         // The program's own files are up to date; the data stays as it is
         // while the program has it open.
-        if (holdsDatabase(m_build / "data_folder"))
+        if (holdsDatabase(m_build / kDataFolderName))
             say("The program is open on the school's data in " + problem.folder.string()
-                + ": the data an earlier version left in " + (m_build / "data_folder").string()
+                + ": the data an earlier version left in " + (m_build / kDataFolderName).string()
                 + " was not moved. "
                 + (problem.holder.ofAnotherAccount()
                         ? "Ask the account " + problem.holder.account + " to close the program"
@@ -317,7 +316,7 @@ void FolderUpdate::checkWhereDataLies(const DataPlace& place)
 {
     // The build's own data folder under another name is told apart from
     // the rest of the build: what to do then is the move out of the build.
-    const fs::path old = m_build / "data_folder";
+    const fs::path old = m_build / kDataFolderName;
     const std::string named = place.linked
         ? place.named.string() + " is a link to " + place.folder.string() + ", which"
         : place.named.string();
@@ -394,7 +393,7 @@ void FolderUpdate::makeFolder() const
 
 std::vector<ProgramFile> FolderUpdate::readList() const
 {
-    const fs::path list = m_build / "program_files.txt";
+    const fs::path list = m_build / kProgramFilesList;
     std::ifstream in(list);
     if (!in) {
         const int error = errno;
@@ -407,7 +406,7 @@ std::vector<ProgramFile> FolderUpdate::readList() const
     }
     const auto refused = [&](const std::string& name) {
         const fs::path path(name);
-        if (name.empty() || path.is_absolute() || path.begin()->string() == "data_folder")
+        if (name.empty() || path.is_absolute() || path.begin()->string() == kDataFolderName)
             return true;
         for (const auto& part : path) {
             if (part == ".." || part == ".")
@@ -510,7 +509,7 @@ void FolderUpdate::refresh(const std::vector<ProgramFile>& files)
     }
     m_installed = std::move(installed);
     writeRecord();
-    removeFile(m_folder / kEarlierRecord);
+    removeFile(m_folder / kEarlierTemplatesRecord);
 }
 
 void FolderUpdate::writeRecord() const
@@ -592,7 +591,7 @@ void FolderUpdate::sayTemplatesKept(
         if (file.isTemplate && isRegularFile(own) && !sameBytes(own, m_build / file.source))
             say("Kept " + own.string()
                 + ": the school's own, which differs from the program's, and belongs in "
-                + (m_folder / "data_folder").string() + ", where backups hold it. " + when);
+                + (m_folder / kDataFolderName).string() + ", where backups hold it. " + when);
     }
 }
 
@@ -739,7 +738,8 @@ void deleteUnfinishedCopies(
     if (somethingAt(place.moving()))
         unfinished.push_back(place.moving());
     for (const std::string& name : namesIn(programFolder)) {
-        if (name.starts_with(".data_folder.moving.") && isFolder(programFolder / name))
+        if (name.starts_with(std::string(".") + kDataFolderName + kMovingMark + ".")
+            && isFolder(programFolder / name))
             unfinished.push_back(programFolder / name);
     }
     for (const fs::path& copy : unfinished) {
@@ -853,7 +853,7 @@ void sayMoved(const fs::path& old, const DataPlace& place)
 
 void FolderUpdate::moveOldData(SchoolData& data)
 {
-    const fs::path old = m_build / "data_folder";
+    const fs::path old = m_build / kDataFolderName;
     const DataPlace& place = data.place;
     finishDeletingBuildCopy(m_build, place);
     if (!buildHoldsDataToMove(old, place))
@@ -899,7 +899,7 @@ void FolderUpdate::moveOldData(SchoolData& data)
 
 void FolderUpdate::reportTwoDatabases(const DataPlace& place, const std::string& difference) const
 {
-    const fs::path old = m_build / "data_folder";
+    const fs::path old = m_build / kDataFolderName;
     const fs::path data = place.named;
     const auto dataChanged = lastChange(place.folder);
     const auto oldChanged = lastChange(old);

@@ -6,6 +6,7 @@
 #include "core/db/session.h"
 #include "core/letters/template_store.h"
 #include "core/platform/desktop/desktop.h"
+#include "core/program_folder/names.h"
 #include "gui/app/application.h"
 #include "gui/app/main_window.h"
 #include "gui/ui/entry_box.h"
@@ -126,7 +127,7 @@ void LoginWindow::leave()
 
 void LoginWindow::prepare()
 {
-    const QString logo = m_session.path(QStringLiteral("data_folder/shear.gif"));
+    const QString logo = m_session.dataPath(QString::fromLatin1(program_folder::kLogoName));
     if (platform::desktop::ordinaryFileExists(logo))
         logoLabel->setPixmap(QPixmap(logo));
     start();

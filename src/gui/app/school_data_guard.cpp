@@ -235,7 +235,8 @@ QString remedyWords(
         return elsewhere
             + QStringLiteral("، ثم أرجِع النسخة الاحتياطية بأداة النسخ الاحتياطي في ذلك المجلد "
                              "(%1)")
-                  .arg(common::isolatedPath(QStringLiteral("vardelio-backup --restore")))
+                  .arg(common::isolatedPath(
+                      QString::fromLatin1(pf::kBackupTool) + QStringLiteral(" --restore")))
             + kOpenAgain;
     }
     case Remedy::LinkToSchoolData:

@@ -180,8 +180,8 @@ const char* const kSystemTrees[] = { "/bin", "/boot", "/dev", "/etc", "/lib", "/
 
 // What only a program folder holds: the program, its tools, the list of its
 // own files, its lock, its data folder.
-const char* const kProgramFolderMarks[] = { "sinbraq", kBackupTool, kMakerTool,
-    ".program_templates.sha256", "program_files.txt", kProgramLockFile, kDataFolderName };
+const char* const kProgramFolderMarks[] = { kProgramName, kBackupTool, kMakerTool, kTemplatesRecord,
+    kProgramFilesList, kProgramLockFile, kDataFolderName };
 // What only a school's data folder holds: its database, its guard.
 const char* const kSchoolDataMarks[] = { kDatabaseName, kGuardFile };
 // The folders the computer empties when it starts (/dev/shm lies in /dev,
@@ -246,7 +246,7 @@ bool isProgramBuild(const fs::path& folder)
 {
     const fs::path cache = folder / "CMakeCache.txt";
     return isRegularFile(cache)
-        && (somethingAt(folder / "program_files.txt")
+        && (somethingAt(folder / kProgramFilesList)
             || holdsLineStarting(cache, "CMAKE_PROJECT_NAME:STATIC=vardelio", 16 << 20));
 }
 

@@ -9,6 +9,7 @@
 
 #include "core/program_folder/door/data_guard.h"
 #include "core/program_folder/files/files.h"
+#include "core/program_folder/names.h"
 
 #include <optional>
 #include <string>
@@ -21,9 +22,6 @@ namespace program_folder {
 // beside the data folder D while they work, ".D<mark>": a backup's copy being
 // made, that copy whole and compared, data being moved in from a build; and
 // what a restore set aside, "D<mark><date>-<time>".
-// The name of a program folder's data folder, or of the link that leads to
-// it.
-inline constexpr const char* kDataFolderName = "data_folder";
 inline constexpr const char* kRestoringMark = ".restoring";
 inline constexpr const char* kRestoredMark = ".restored";
 inline constexpr const char* kMovingMark = ".moving";
@@ -38,12 +36,6 @@ inline constexpr const char* kRenameProbeMark = ".rename-probe";
 // A backup's list of checksums, in the form `sha256sum -c` reads, beside its
 // copy of a data folder, named kDataFolderName.
 inline constexpr const char* kChecksums = "SHA256SUMS";
-// The program folder's backup tool, which makes and puts back backups.
-inline constexpr const char* kBackupTool = "vardelio-backup";
-// The build's tools: the maker of a new school's database, and the refresh,
-// which brings a program folder up to date from the build it lies in.
-inline constexpr const char* kMakerTool = "vardelio-makedb";
-inline constexpr const char* kRefreshTool = "vardelio-update-folder";
 
 // Whether `folder` is a backup: a list of checksums beside a copy of a data
 // folder. It holds a copy of a school's data, and is no program folder.

@@ -6,13 +6,12 @@
 // behind, told apart from a school's database.
 
 #include "core/program_folder/door/data_guard.h"
+#include "core/program_folder/names.h"
 
 #include <string>
 
 namespace program_folder {
 
-// The database's name in the data folder.
-inline constexpr const char* kDatabaseName = "vardelio.db";
 // Where the database maker builds a new database before it is put in place.
 inline constexpr const char* kDatabaseBeingMade = ".vardelio.db.making";
 

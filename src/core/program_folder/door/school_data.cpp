@@ -299,7 +299,7 @@ std::string Settled::described(const DataPlace& place) const
     case RestoreFinished:
         return "Finished putting back a backup, which was cut off: " + place.folder.string()
             + " now holds it, and what it held before lies beside it ("
-            + place.folder.filename().string() + ".before-restore-…).";
+            + place.folder.filename().string() + kBeforeRestoreMark + "…).";
     case ReplacedFolderDeleted:
         return "Deleted " + path.string()
             + ", the empty data folder that a move of the school's data replaced.";
