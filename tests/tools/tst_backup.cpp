@@ -128,6 +128,34 @@ private:
     QString m_home;
 };
 
+// A school backed up onto its stick, then changed as a school goes on
+// working after a backup (a student added): the backup, and what the data
+// folder held when it was made and holds since.
+class BackedUpSchool : public School
+{
+public:
+    explicit BackedUpSchool(const QString& home)
+        : School(home)
+    {
+        const ToolRun made = run({ usb() });
+        QVERIFY2(made.exitCode == 0, qPrintable(made.described()));
+        m_backupName = backups().value(0);
+        m_backedUp = filesUnder(data());
+        addStudent(data(QStringLiteral("vardelio.db")), QStringLiteral("2"));
+        m_since = filesUnder(data());
+    }
+
+    QString backupName() const { return m_backupName; }
+    QString backup() const { return QDir(usb()).filePath(m_backupName); }
+    const QMap<QString, QByteArray>& backedUp() const { return m_backedUp; }
+    const QMap<QString, QByteArray>& since() const { return m_since; }
+
+private:
+    QString m_backupName;
+    QMap<QString, QByteArray> m_backedUp;
+    QMap<QString, QByteArray> m_since;
+};
+
 // Whether `sha256sum -c`, as the README says, finds a backup whole.
 bool checksumsHold(const QString& backup)
 {
@@ -370,10 +398,43 @@ QString ownershipProblem(const QString& path, const Ownership& top, const Owners
     return QString();
 }
 
+// The number of the first step of putting the backup `backupName` of the
+// stick back into the school of `home` that `pattern` matches, from the
+// steps of the same restore run whole in a copy of that home; 0 when none
+// does.
+int stepOfAWholeRestore(const QString& home, const QString& backupName, const QString& pattern)
+{
+    QTemporaryDir work;
+    const QString trial = work.filePath(QStringLiteral("trial"));
+    testing::copyFolder(home, trial);
+    const testing::StepCounter steps(work.path());
+    QProcessEnvironment env = toolEnvironment(trial);
+    steps.addTo(env);
+    const ToolRun whole = testing::runTool(
+        QDir(trial).filePath(QStringLiteral("vardelio/vardelio-backup")),
+        { QStringLiteral("--restore"), QDir(trial).filePath(QStringLiteral("usb/") + backupName) },
+        env);
+    if (whole.exitCode != 0) {
+        QTest::qFail(qPrintable(whole.described()), __FILE__, __LINE__);
+        return 0;
+    }
+    return firstStepMatching(steps.logFile(), pattern);
+}
+
+// Puts the backup `backupName` of the stick back into `school`, killed
+// before its step `n` (of stepOfAWholeRestore).
+void restoreKilledAt(const School& school, const QString& backupName, int n)
+{
+    QTemporaryDir work;
+    const testing::StepCounter steps(work.path());
+    QProcessEnvironment env = school.environment();
+    steps.addTo(env, n);
+    school.run({ QStringLiteral("--restore"), QDir(school.usb()).filePath(backupName) }, env);
+}
+
 // Puts the backup `backupName` of the stick back into `school`, killed
 // before the backup's copy takes the data folder's name: the data folder set
-// aside, with the record of that beside it, and the copy whole. The steps
-// are those of the same restore run whole in a copy of the school's home.
+// aside, with the record of that beside it, and the copy whole.
 // `dataFolder` is where the data lies (where a data_folder link, relative
 // within the home, leads); the program folder's data_folder when empty.
 void restoreKilledAtItsLastRename(
@@ -383,55 +444,16 @@ void restoreKilledAtItsLastRename(
         dataFolder = QDir::cleanPath(school.data());
     const QString name = QFileInfo(dataFolder).fileName();
     const QString beside = QFileInfo(dataFolder).path();
-    QTemporaryDir work;
-    const QString trial = work.filePath(QStringLiteral("trial"));
-    testing::copyFolder(school.home(), trial);
-    const testing::StepCounter steps(work.path());
-    QProcessEnvironment env = toolEnvironment(trial);
-    steps.addTo(env);
-    const ToolRun whole = testing::runTool(
-        QDir(trial).filePath(QStringLiteral("vardelio/vardelio-backup")),
-        { QStringLiteral("--restore"), QDir(trial).filePath(QStringLiteral("usb/") + backupName) },
-        env);
-    QVERIFY2(whole.exitCode == 0, qPrintable(whole.described()));
-    const int n = firstStepMatching(
-        steps.logFile(), QStringLiteral("^rename\\w* .*/%1 <- .*/\\.%1\\.restored$").arg(name));
+    const int n = stepOfAWholeRestore(school.home(), backupName,
+        QStringLiteral("^rename\\w* .*/%1 <- .*/\\.%1\\.restored$").arg(name));
     QVERIFY(n > 0);
-    steps.reset();
-    env = school.environment();
-    steps.addTo(env, n);
-    school.run({ QStringLiteral("--restore"), QDir(school.usb()).filePath(backupName) }, env);
+    restoreKilledAt(school, backupName, n);
     QVERIFY(!QFileInfo::exists(dataFolder));
     QCOMPARE(
         QDir(beside).entryList({ name + QStringLiteral(".before-restore-*") }, QDir::Dirs).size(),
         1);
     QVERIFY(QFileInfo::exists(
         QDir(beside).filePath(QLatin1Char('.') + name + QStringLiteral(".restore-record"))));
-}
-
-// A school backed up, given one more student, then cut off at the last
-// rename of putting that backup back: the backup's name, what it holds and
-// what the school held when the restore began.
-struct CutRestore
-{
-    QString backupName;
-    QMap<QString, QByteArray> backedUp;
-    QMap<QString, QByteArray> current;
-};
-CutRestore backedUpThenCutRestore(const School& school)
-{
-    CutRestore cut;
-    const ToolRun backup = school.run({ school.usb() });
-    if (backup.exitCode != 0) {
-        QTest::qFail(qPrintable(backup.described()), __FILE__, __LINE__);
-        return cut;
-    }
-    cut.backupName = school.backups().value(0);
-    cut.backedUp = filesUnder(school.data());
-    addStudent(school.data(QStringLiteral("vardelio.db")), QStringLiteral("2"));
-    cut.current = filesUnder(school.data());
-    restoreKilledAtItsLastRename(school, cut.backupName);
-    return cut;
 }
 
 // The program's start on `folder` up to the guard of its data, as the
@@ -561,9 +583,8 @@ private Q_SLOTS:
         QFETCH(QString, damage);
         QFETCH(QString, said);
         QTemporaryDir home;
-        School school(home.path());
-        QVERIFY(school.run({ school.usb() }).exitCode == 0);
-        const QString backup = QDir(school.usb()).filePath(school.backups().value(0));
+        BackedUpSchool school(home.path());
+        const QString backup = school.backup();
         const QDir data(QDir(backup).filePath(QStringLiteral("data_folder")));
         const QString sums = QDir(backup).filePath(QStringLiteral("SHA256SUMS"));
         if (damage == QLatin1String("changed"))
@@ -602,12 +623,9 @@ private Q_SLOTS:
     void restorePutsBackExactlyTheBackup()
     {
         QTemporaryDir home;
-        School school(home.path());
-        QVERIFY(school.run({ school.usb() }).exitCode == 0);
-        const QString backup = QDir(school.usb()).filePath(school.backups().value(0));
-        const QMap<QString, QByteArray> backedUp
-            = filesUnder(QDir(backup).filePath(QStringLiteral("data_folder")));
-        addStudent(school.data(QStringLiteral("vardelio.db")), QStringLiteral("2"));
+        BackedUpSchool school(home.path());
+        const QString backup = school.backup();
+        const QMap<QString, QByteArray>& backedUp = school.backedUp();
         writeFile(
             school.data(QStringLiteral("2025-05-06-07-08-09.docx")), "a template added since");
         const QMap<QString, QByteArray> since = filesUnder(school.data());
@@ -646,9 +664,8 @@ private Q_SLOTS:
     void refusedWhileTheProgramIsOpen()
     {
         QTemporaryDir home;
-        School school(home.path());
-        QVERIFY(school.run({ school.usb() }).exitCode == 0);
-        const QString backup = QDir(school.usb()).filePath(school.backups().value(0));
+        BackedUpSchool school(home.path());
+        const QString backup = school.backup();
         const QMap<QString, QByteArray> before = filesUnder(school.data());
         const auto program = program_folder::takeProgramLock(
             school.folder().toStdString(), program_folder::Work::Program);
@@ -761,13 +778,11 @@ private Q_SLOTS:
         QFETCH(bool, fuse);
         QTemporaryDir pristine;
         const QString scenario = pristine.filePath(QStringLiteral("home"));
-        School school(scenario);
+        BackedUpSchool school(scenario);
         school.secondFolder();
-        QVERIFY(school.run({ school.usb() }).exitCode == 0);
-        const QString backupName = school.backups().value(0);
-        const QMap<QString, QByteArray> backedUp = filesUnder(school.data());
-        addStudent(school.data(QStringLiteral("vardelio.db")), QStringLiteral("2"));
-        const QMap<QString, QByteArray> current = filesUnder(school.data());
+        const QString backupName = school.backupName();
+        const QMap<QString, QByteArray>& backedUp = school.backedUp();
+        const QMap<QString, QByteArray>& current = school.since();
         // An empty build: the refresh of run.sh has nothing to copy.
         const QString build = QDir(scenario).filePath(QStringLiteral("build"));
         writeFile(QDir(build).filePath(QStringLiteral("program_files.txt")), "");
@@ -857,11 +872,9 @@ private Q_SLOTS:
         if (::geteuid() != 0)
             SKIP_OR_FAIL_IN_CI("Mounting a disk image through FUSE needs root");
         QTemporaryDir home;
-        School school(home.path());
-        QVERIFY(school.run({ school.usb() }).exitCode == 0);
-        const QString backup = QDir(school.usb()).filePath(school.backups().value(0));
-        const QMap<QString, QByteArray> backedUp = filesUnder(school.data());
-        addStudent(school.data(QStringLiteral("vardelio.db")), QStringLiteral("2"));
+        BackedUpSchool school(home.path());
+        const QString backup = school.backup();
+        const QMap<QString, QByteArray>& backedUp = school.backedUp();
         const QString pristine = home.filePath(QStringLiteral("pristine"));
         QVERIFY(QDir().rename(school.data(), pristine));
         const QString disk = home.filePath(QStringLiteral("disk"));
@@ -907,10 +920,8 @@ private Q_SLOTS:
     void powerCutModelSeesAMissingSync()
     {
         QTemporaryDir home;
-        School school(home.path());
-        QVERIFY(school.run({ school.usb() }).exitCode == 0);
-        const QString backup = QDir(school.usb()).filePath(school.backups().value(0));
-        addStudent(school.data(QStringLiteral("vardelio.db")), QStringLiteral("2"));
+        BackedUpSchool school(home.path());
+        const QString backup = school.backup();
         QTemporaryDir work;
         const testing::StepCounter steps(work.path());
         QProcessEnvironment env = school.environment();
@@ -979,10 +990,9 @@ private Q_SLOTS:
         QFETCH(QString, destination);
         QFETCH(QString, said);
         QTemporaryDir home;
-        School school(home.path());
+        BackedUpSchool school(home.path());
         school.secondFolder();
-        QVERIFY(school.run({ school.usb() }).exitCode == 0);
-        const QString backup = QDir(school.usb()).filePath(school.backups().value(0));
+        const QString backup = school.backup();
         const QString place = destination.startsWith(QLatin1Char('@'))
             ? backup + destination.mid(QStringLiteral("@backup").size())
             : home.filePath(destination);
@@ -1093,9 +1103,8 @@ private Q_SLOTS:
         QFETCH(bool, fromSecond);
         QFETCH(bool, openInSecond);
         QTemporaryDir home;
-        School school(home.path());
-        QVERIFY(school.run({ school.usb() }).exitCode == 0);
-        const QString backup = QDir(school.usb()).filePath(school.backups().value(0));
+        BackedUpSchool school(home.path());
+        const QString backup = school.backup();
         const QString second = school.secondFolder();
         const QString openFrom = openInSecond ? second : school.folder();
         const QMap<QString, QByteArray> before = filesUnder(school.data());
@@ -1136,12 +1145,10 @@ private Q_SLOTS:
     {
         QFETCH(QString, next);
         QTemporaryDir home;
-        School school(home.path());
-        QVERIFY(school.run({ school.usb() }).exitCode == 0);
-        const QString backup = QDir(school.usb()).filePath(school.backups().value(0));
-        const QMap<QString, QByteArray> backedUp = filesUnder(school.data());
-        addStudent(school.data(QStringLiteral("vardelio.db")), QStringLiteral("2"));
-        const QMap<QString, QByteArray> current = filesUnder(school.data());
+        BackedUpSchool school(home.path());
+        const QString backup = school.backup();
+        const QMap<QString, QByteArray>& backedUp = school.backedUp();
+        const QMap<QString, QByteArray>& current = school.since();
         if (next == QLatin1String("second"))
             school.secondFolder();
         // As a restore cut off between its two renames leaves it.
@@ -1185,11 +1192,9 @@ private Q_SLOTS:
         if (!testing::canMakeMountPoints())
             SKIP_OR_FAIL_IN_CI("This machine lets no test make a mount point (unshare --mount).");
         QTemporaryDir home;
-        School school(home.path());
-        QVERIFY(school.run({ school.usb() }).exitCode == 0);
-        const QString backup = QDir(school.usb()).filePath(school.backups().value(0));
-        addStudent(school.data(QStringLiteral("vardelio.db")), QStringLiteral("2"));
-        const QMap<QString, QByteArray> before = filesUnder(school.data());
+        BackedUpSchool school(home.path());
+        const QString backup = school.backup();
+        const QMap<QString, QByteArray>& before = school.since();
 
         const ToolRun run = testing::runWithMountPoint(QDir::cleanPath(school.data()),
             school.tool(), { QStringLiteral("--restore"), backup }, school.environment());
@@ -1515,12 +1520,10 @@ private Q_SLOTS:
     {
         QFETCH(bool, restore);
         QTemporaryDir home;
-        School school(home.path());
-        QVERIFY(school.run({ school.usb() }).exitCode == 0);
-        const QString backup = QDir(school.usb()).filePath(school.backups().value(0));
-        const QMap<QString, QByteArray> backedUp = filesUnder(school.data());
-        addStudent(school.data(QStringLiteral("vardelio.db")), QStringLiteral("2"));
-        const QMap<QString, QByteArray> before = filesUnder(school.data());
+        BackedUpSchool school(home.path());
+        const QString backup = school.backup();
+        const QMap<QString, QByteArray>& backedUp = school.backedUp();
+        const QMap<QString, QByteArray>& before = school.since();
         const QString pristine = QDir(home.path()).filePath(QStringLiteral("pristine"));
         testing::copyFolder(school.folder(), pristine);
 
@@ -1795,13 +1798,13 @@ private Q_SLOTS:
     {
         QFETCH(QString, next);
         QTemporaryDir pristine;
-        School school(pristine.filePath(QStringLiteral("home")));
-        const CutRestore cut = backedUpThenCutRestore(school);
+        BackedUpSchool school(pristine.filePath(QStringLiteral("home")));
+        restoreKilledAtItsLastRename(school, school.backupName());
         if (QTest::currentTestFailed())
             return;
-        const QString& backupName = cut.backupName;
-        const QMap<QString, QByteArray>& backedUp = cut.backedUp;
-        const QMap<QString, QByteArray>& current = cut.current;
+        const QString backupName = school.backupName();
+        const QMap<QString, QByteArray>& backedUp = school.backedUp();
+        const QMap<QString, QByteArray>& current = school.since();
         const QString copy
             = QDir(school.folder()).filePath(QStringLiteral(".data_folder.restored"));
         const QString aside = QDir(school.folder()).filePath(school.keptAside().value(0));
@@ -1832,11 +1835,9 @@ private Q_SLOTS:
     void restoreLookedAtUnderItsFinalName()
     {
         QTemporaryDir home;
-        School school(home.path());
-        QVERIFY(school.run({ school.usb() }).exitCode == 0);
-        const QString backup = QDir(school.usb()).filePath(school.backups().value(0));
-        addStudent(school.data(QStringLiteral("vardelio.db")), QStringLiteral("2"));
-        const QMap<QString, QByteArray> current = filesUnder(school.data());
+        BackedUpSchool school(home.path());
+        const QString backup = school.backup();
+        const QMap<QString, QByteArray>& current = school.since();
         QProcessEnvironment env = school.environment();
         preload(env, QStringLiteral(BAD_DISK_LIBRARY));
         env.insert(
@@ -1954,30 +1955,15 @@ private Q_SLOTS:
         namespace pf = program_folder;
         QTemporaryDir pristine;
         const QString scenario = pristine.filePath(QStringLiteral("home"));
-        School school(scenario);
-        QVERIFY(school.run({ school.usb() }).exitCode == 0);
-        const QString backupName = school.backups().value(0);
-        const QMap<QString, QByteArray> backedUp = filesUnder(school.data());
-        addStudent(school.data(QStringLiteral("vardelio.db")), QStringLiteral("2"));
-        // The moment's step, from the steps of the same restore run whole
-        // in a copy of the school.
-        QTemporaryDir work;
-        const QString trial = work.filePath(QStringLiteral("trial"));
-        testing::copyFolder(scenario, trial);
-        const testing::StepCounter steps(work.path());
-        QProcessEnvironment env = toolEnvironment(trial);
-        steps.addTo(env);
-        const ToolRun whole
-            = testing::runTool(QDir(trial).filePath(QStringLiteral("vardelio/vardelio-backup")),
-                { QStringLiteral("--restore"),
-                    QDir(trial).filePath(QStringLiteral("usb/") + backupName) },
-                env);
-        QVERIFY2(whole.exitCode == 0, qPrintable(whole.described()));
-        const int n = firstStepMatching(steps.logFile(), moment);
+        BackedUpSchool school(scenario);
+        const QString backupName = school.backupName();
+        const QMap<QString, QByteArray>& backedUp = school.backedUp();
+        const int n = stepOfAWholeRestore(scenario, backupName, moment);
         QVERIFY2(n > 0, qPrintable(moment));
 
-        steps.reset();
-        env = school.environment();
+        QTemporaryDir work;
+        const testing::StepCounter steps(work.path());
+        QProcessEnvironment env = school.environment();
         steps.addTo(env, 0, n);
         QProcess tool;
         tool.setProcessEnvironment(env);
@@ -2023,30 +2009,17 @@ private Q_SLOTS:
         QFETCH(QString, next);
         QTemporaryDir pristine;
         const QString scenario = pristine.filePath(QStringLiteral("home"));
-        School school(scenario);
-        QVERIFY(school.run({ school.usb() }).exitCode == 0);
-        const QString backupName = school.backups().value(0);
-        const QMap<QString, QByteArray> backedUp = filesUnder(school.data());
-        addStudent(school.data(QStringLiteral("vardelio.db")), QStringLiteral("2"));
-        const QMap<QString, QByteArray> before = filesUnder(school.data());
-        QTemporaryDir work;
-        const QString trial = work.filePath(QStringLiteral("trial"));
-        testing::copyFolder(scenario, trial);
-        const testing::StepCounter steps(work.path());
-        QProcessEnvironment env = toolEnvironment(trial);
-        steps.addTo(env);
-        const ToolRun whole
-            = testing::runTool(QDir(trial).filePath(QStringLiteral("vardelio/vardelio-backup")),
-                { QStringLiteral("--restore"),
-                    QDir(trial).filePath(QStringLiteral("usb/") + backupName) },
-                env);
-        QVERIFY2(whole.exitCode == 0, qPrintable(whole.described()));
-        const int n = firstStepMatching(steps.logFile(),
+        BackedUpSchool school(scenario);
+        const QString backupName = school.backupName();
+        const QMap<QString, QByteArray>& backedUp = school.backedUp();
+        const QMap<QString, QByteArray>& before = school.since();
+        const int n = stepOfAWholeRestore(scenario, backupName,
             QStringLiteral("^rename\\w* .*/data_folder <- .*/\\.data_folder\\.restored$"));
         QVERIFY(n > 0);
 
-        steps.reset();
-        env = school.environment();
+        QTemporaryDir work;
+        const testing::StepCounter steps(work.path());
+        QProcessEnvironment env = school.environment();
         steps.addTo(env, 0, n);
         QProcess tool;
         tool.setProcessEnvironment(env);
@@ -2106,13 +2079,13 @@ private Q_SLOTS:
         QFETCH(QString, after);
         QFETCH(QString, caller);
         QTemporaryDir pristine;
-        School school(pristine.filePath(QStringLiteral("home")));
-        const CutRestore cut = backedUpThenCutRestore(school);
+        BackedUpSchool school(pristine.filePath(QStringLiteral("home")));
+        restoreKilledAtItsLastRename(school, school.backupName());
         if (QTest::currentTestFailed())
             return;
-        const QString& backupName = cut.backupName;
-        const QMap<QString, QByteArray>& backedUp = cut.backedUp;
-        const QMap<QString, QByteArray>& current = cut.current;
+        const QString backupName = school.backupName();
+        const QMap<QString, QByteArray>& backedUp = school.backedUp();
+        const QMap<QString, QByteArray>& current = school.since();
 
         const QString data = QDir::cleanPath(school.data());
         const QString aside = QDir(school.folder()).filePath(school.keptAside().value(0));
