@@ -18,6 +18,12 @@
  *                                    alone: a driver that keeps a small
  *                                    folder whole (the probe a tool renames
  *                                    first) and loses the school's data;
+ *   VARDELIO_TEST_BAD_RENAME_LOSES   with VARDELIO_TEST_BAD_RENAMES_ONTO, the
+ *                                    rename loses only the file of this
+ *                                    name in the renamed folder;
+ *   VARDELIO_TEST_BAD_RENAME_UNDONE  with VARDELIO_TEST_BAD_RENAMES_ONTO set
+ *                                    and this "1", a rename to that name
+ *                                    is reported done and not done;
  *   VARDELIO_TEST_BAD_SYNCS_UNDER    fails with an I/O error, as a disk
  *                                    that could not write what it was
  *                                    given answers, the sync that
@@ -103,27 +109,56 @@ static int lose(const char* path, const struct stat* info, int kind, struct FTW*
     return 0;
 }
 
+/* `to` made absolute (relative to the working folder) in `name`. */
+static const char* absolute_path(const char* to, char* name, size_t size)
+{
+    if (to[0] == '/')
+        return to;
+    if (!getcwd(name, size))
+        return to;
+    strncat(name, "/", size - strlen(name) - 1);
+    strncat(name, to, size - strlen(name) - 1);
+    return name;
+}
+
+/* Whether `to` is the name VARDELIO_TEST_BAD_RENAMES_ONTO gives. */
+static int is_onto(const char* to)
+{
+    char name[4096];
+    const char* onto = getenv("VARDELIO_TEST_BAD_RENAMES_ONTO");
+    return onto && strcmp(onto, absolute_path(to, name, sizeof name)) == 0;
+}
+
+/* Whether a rename to `to` is to be reported done and not done. */
+static int undone(const char* to)
+{
+    const char* undone = getenv("VARDELIO_TEST_BAD_RENAME_UNDONE");
+    return undone && strcmp(undone, "1") == 0 && is_onto(to);
+}
+
 /* After a rename to `to` (absolute, or relative to the working folder). */
 static void lose_what_it_holds(const char* to)
 {
     char name[4096];
-    if (to[0] != '/') {
-        if (!getcwd(name, sizeof name))
-            return;
-        strncat(name, "/", sizeof name - strlen(name) - 1);
-        strncat(name, to, sizeof name - strlen(name) - 1);
-        to = name;
-    }
+    to = absolute_path(to, name, sizeof name);
     struct stat info;
-    const char* onto = getenv("VARDELIO_TEST_BAD_RENAMES_ONTO");
-    if ((!lies_under("VARDELIO_TEST_BAD_RENAMES_UNDER", to) && !(onto && strcmp(onto, to) == 0))
+    if ((!lies_under("VARDELIO_TEST_BAD_RENAMES_UNDER", to) && !is_onto(to))
         || lstat(to, &info) != 0 || !S_ISDIR(info.st_mode))
         return;
+    const char* one = getenv("VARDELIO_TEST_BAD_RENAME_LOSES");
+    if (one && *one && is_onto(to)) {
+        char file[4096];
+        snprintf(file, sizeof file, "%s/%s", to, one);
+        syscall(SYS_unlinkat, AT_FDCWD, file, 0);
+        return;
+    }
     nftw(to, lose, 16, FTW_DEPTH | FTW_PHYS);
 }
 
 int rename(const char* from, const char* to)
 {
+    if (undone(to))
+        return 0;
     const int done = ((int (*)(const char*, const char*))dlsym(RTLD_NEXT, "rename"))(from, to);
     if (done == 0)
         lose_what_it_holds(to);
@@ -132,6 +167,8 @@ int rename(const char* from, const char* to)
 
 int renameat2(int fromDir, const char* from, int toDir, const char* to, unsigned int flags)
 {
+    if (toDir == AT_FDCWD && undone(to))
+        return 0;
     const int done = ((int (*)(int, const char*, int, const char*, unsigned int))dlsym(
         RTLD_NEXT, "renameat2"))(fromDir, from, toDir, to, flags);
     if (done == 0 && toDir == AT_FDCWD)

@@ -469,8 +469,9 @@ QString programStartRefusal(const QString& folder)
 }
 
 // The program's start or one of the tools run on `school`'s program folder
-// by `caller` ("program", "maker", "backup" or the refresh): what it said,
-// and its exit code in `exitCode` (-1 when it crashed).
+// by `caller` ("program", "maker", "backup", "restore" of the stick's first
+// backup, or the refresh): what it said, and its exit code in `exitCode` (-1
+// when it crashed).
 QString runAs(const School& school, const QString& caller, int* exitCode)
 {
     const QString build = school.home() + QStringLiteral("/build");
@@ -483,8 +484,10 @@ QString runAs(const School& school, const QString& caller, int* exitCode)
     const ToolRun ran = caller == QLatin1String("maker")
         ? testing::runTool(QStringLiteral(TOOLS_FOR_TESTS "/vardelio-makedb"), { school.folder() },
             toolEnvironment(school.home()))
-        : caller == QLatin1String("backup")
-        ? school.run({ school.usb() })
+        : caller == QLatin1String("backup") ? school.run({ school.usb() })
+        : caller == QLatin1String("restore")
+        ? school.run(
+            { QStringLiteral("--restore"), QDir(school.usb()).filePath(school.backups().value(0)) })
         : testing::runTool(QStringLiteral(TOOLS_FOR_TESTS "/vardelio-update-folder"),
             { build, school.folder() }, toolEnvironment(school.home()));
     *exitCode = ran.crashed ? -1 : ran.exitCode;
@@ -1860,26 +1863,34 @@ private Q_SLOTS:
             qPrintable(made.described()));
     }
 
-    // data_folder a link (the school's data on another disk), a restore cut
-    // off at its last rename and its copy of the backup deleted since: the
-    // link leads nowhere, and every caller says where the school's data lies
-    // beside where it leads, with the commands that put it back, and that
-    // the link must stay; none makes a new school. The commands work.
+    // data_folder a link (the school's data on another disk), or a chain of
+    // two (data_folder -> disk/current -> disk/school), a restore cut off at
+    // its last rename and its copy of the backup deleted since: the link
+    // leads nowhere, and every caller looks beside where the whole chain
+    // leads, says where the school's data lies with the commands that put it
+    // back, and that the link must stay; none makes a new school. The
+    // commands work. With the restore's record gone too (as a school renamed
+    // away by hand beside an earlier restore's copy leaves it), no record
+    // names that copy: none is offered, the link is told to lead nowhere, and
+    // nothing is made or moved.
     void linkedCutOffRestoreMakesNoNewSchool_data()
     {
         QTest::addColumn<QString>("caller");
-        // Whether the restore's record is gone too, leaving only the copy
-        // set aside beside the link's target.
+        QTest::addColumn<bool>("chain");
         QTest::addColumn<bool>("recordGone");
+        for (const char* caller : { "maker", "refresh", "backup", "program" }) {
+            QTest::newRow(caller) << QString::fromLatin1(caller) << false << false;
+            QTest::addRow("%s, through a chain of two links", caller)
+                << QString::fromLatin1(caller) << true << false;
+        }
         for (const char* caller : { "maker", "refresh", "backup", "program" })
-            QTest::newRow(caller) << QString::fromLatin1(caller) << false;
-        for (const char* caller : { "maker", "program" })
-            QTest::newRow(qPrintable(QStringLiteral("%1, the record gone too").arg(caller)))
-                << QString::fromLatin1(caller) << true;
+            QTest::addRow("%s, the record gone too", caller)
+                << QString::fromLatin1(caller) << false << true;
     }
     void linkedCutOffRestoreMakesNoNewSchool()
     {
         QFETCH(QString, caller);
+        QFETCH(bool, chain);
         QFETCH(bool, recordGone);
         QTemporaryDir pristine;
         School school(pristine.filePath(QStringLiteral("home")));
@@ -1890,7 +1901,13 @@ private Q_SLOTS:
         const QString link = QDir::cleanPath(school.data());
         // Relative, so that the copy of the home a trial run takes leads to
         // its own copy.
-        QVERIFY(QFile::link(QStringLiteral("../disk/school"), link));
+        if (chain) {
+            QVERIFY(QFile::link(
+                QStringLiteral("school"), QDir(disk).filePath(QStringLiteral("current"))));
+            QVERIFY(QFile::link(QStringLiteral("../disk/current"), link));
+        } else {
+            QVERIFY(QFile::link(QStringLiteral("../disk/school"), link));
+        }
         QVERIFY(school.run({ school.usb() }).exitCode == 0);
         const QString backupName = school.backups().value(0);
         addStudent(QDir(data).filePath(QStringLiteral("vardelio.db")), QStringLiteral("2"));
@@ -1905,23 +1922,35 @@ private Q_SLOTS:
             QDir(disk)
                 .entryList({ QStringLiteral("school.before-restore-*") }, QDir::Dirs)
                 .value(0));
+        const QStringList onDisk
+            = QDir(disk).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
 
         int exitCode = 0;
         const QString said = runAs(school, caller, &exitCode);
         QVERIFY2(exitCode != 0, qPrintable(said));
         QVERIFY2(!said.contains(QLatin1String("First administrator")), qPrintable(said));
         QVERIFY(!QFileInfo::exists(data));
+        QVERIFY(QFileInfo(link).isSymLink());
+        QCOMPARE(
+            QDir(disk).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), onDisk);
         QCOMPARE(filesUnder(aside), current);
-        QVERIFY2(
-            !said.contains(QLatin1String("not a folder that can be reached")), qPrintable(said));
-        // The link named as what must stay, in the tools' words or the
-        // program's.
-        QVERIFY2(said.contains(QStringLiteral("Do not delete or change the link ") + link)
-                || (said.contains(QStringLiteral("لا تحذف الرابط")) && said.contains(link)),
-            qPrintable(said));
         const QString putBack
             = QStringLiteral("mv -T '") + aside + QStringLiteral("' '") + data + QLatin1Char('\'');
-        QVERIFY2(commandLines(said).contains(putBack), qPrintable(said));
+        if (recordGone) {
+            QVERIFY2(said.contains(QLatin1String("not a folder that can be reached"))
+                    || said.contains(QStringLiteral("لا يمكن الوصول إليه")),
+                qPrintable(said));
+            QVERIFY2(!said.contains(aside) && commandLines(said).isEmpty(), qPrintable(said));
+        } else {
+            QVERIFY2(!said.contains(QLatin1String("not a folder that can be reached")),
+                qPrintable(said));
+            // The link named as what must stay, in the tools' words or the
+            // program's.
+            QVERIFY2(said.contains(QStringLiteral("Do not delete or change the link ") + link)
+                    || (said.contains(QStringLiteral("لا تحذف الرابط")) && said.contains(link)),
+                qPrintable(said));
+            QVERIFY2(commandLines(said).contains(putBack), qPrintable(said));
+        }
 
         QProcess shell;
         shell.start(QStringLiteral("bash"), { QStringLiteral("-ec"), putBack });
@@ -2056,7 +2085,9 @@ private Q_SLOTS:
     // aside: it changes nothing, says where the data lies (what the school
     // had, the backup's data) with the commands that put it back, and offers
     // to delete the backup's copy only where the data folder holds a
-    // database of its own. The commands it gives put the school back.
+    // database of its own. The commands it gives put the school back, or
+    // keep what the data folder holds, and the next run goes on. The copy
+    // set aside is offered only as the restore's record names it.
     void cutOffRestoreMakesNoNewSchool_data()
     {
         QTest::addColumn<QString>("after"); // what the school did after the cut
@@ -2067,6 +2098,7 @@ private Q_SLOTS:
             "the backup's copy deleted",
             "made again holding a file, then the record deleted",
             "made again holding a database of its own",
+            "made again holding a database of its own, kept",
         };
         for (const char* after : afters) {
             for (const char* caller : { "maker", "refresh", "program" })
@@ -2128,11 +2160,14 @@ private Q_SLOTS:
         if (recordKept)
             QCOMPARE(bytesOf(record), recorded);
 
-        // Where the school's data lies, and the commands that put it back.
-        QVERIFY2(said.contains(aside), qPrintable(said));
+        // Where the school's data lies, and the commands that put it back:
+        // what the school had, as the restore's record names it; without the
+        // record, nothing tells that copy from an earlier restore's, and the
+        // backup's copy alone is offered.
+        QCOMPARE(said.contains(aside), recordKept);
         const QString quotedData = QLatin1Char('\'') + data + QLatin1Char('\'');
-        const QString putBack
-            = QStringLiteral("mv -T '") + aside + QStringLiteral("' ") + quotedData;
+        const QString putBack = QStringLiteral("mv -T '") + (recordKept ? aside : copy)
+            + QStringLiteral("' ") + quotedData;
         const QStringList commands = commandLines(said);
         QVERIFY2(commands.contains(putBack), qPrintable(said));
         QVERIFY2(!copyKept
@@ -2156,19 +2191,169 @@ private Q_SLOTS:
         QVERIFY2(offered == (copyKept && madeAgain.contains(QStringLiteral("vardelio.db"))),
             qPrintable(said));
 
-        // What the school had, put back with the commands given.
+        // What the school had, put back with the commands given; or what the
+        // data folder holds now kept, the backup's copy deleted as offered.
+        const bool keep = after.endsWith(QLatin1String(", kept"));
+        QStringList run = clearing.mid(0, 1) + QStringList { putBack };
+        if (keep) {
+            QVERIFY(offered);
+            run = commands.filter(QRegularExpression(QStringLiteral("^rm -r ")));
+            QCOMPARE(run.size(), 1);
+        }
+        QProcess shell;
+        shell.start(QStringLiteral("bash"), { QStringLiteral("-ec"), run.join('\n') });
+        QVERIFY(shell.waitForFinished(60000));
+        QVERIFY2(shell.exitStatus() == QProcess::NormalExit && shell.exitCode() == 0,
+            shell.readAllStandardError().constData());
+        // The restore's record goes with the backup's copy, so that nothing
+        // is left for the settling to take for a restore still to confirm.
+        if (keep)
+            QVERIFY(!QFileInfo::exists(record));
+        const QString again = runAs(school, caller, &exitCode);
+        QVERIFY2(exitCode == 0, qPrintable(again));
+        QVERIFY2(!again.contains(QLatin1String("First administrator")), qPrintable(again));
+        if (keep) {
+            QCOMPARE(filesUnder(data), madeAgain);
+            QCOMPARE(filesUnder(aside), current);
+            return;
+        }
+        QCOMPARE(filesUnder(data), recordKept ? current : backedUp);
+        if (dataFolderMade)
+            QCOMPARE(filesUnder(clearing.first().section(QLatin1Char('\''), 3, 3)), madeAgain);
+    }
+
+    // A restore whose last rename does not give the data folder what the
+    // backup's copy held: a driver that loses a file of it, or one that
+    // reports the rename done and does not do it. The restore says where the
+    // data lies, never a bare "No such file or directory". Whatever runs next
+    // confirms the data folder against the backup's list before it lets the
+    // restore's record go: one that lost a file is never kept as the
+    // school's data, it is told with where the school's data lies and the
+    // commands that put it back, which work, and the backup then goes back
+    // whole; a copy the rename left where it was is put in place.
+    void restoreWhoseLastRenameFailsIsNeverKept_data()
+    {
+        QTest::addColumn<bool>("loses"); // a file lost; otherwise the rename not done
+        QTest::addColumn<QString>("caller");
+        for (const char* caller : { "refresh", "maker", "backup", "restore", "program" }) {
+            QTest::addRow("a file lost, then %s", caller) << true << QString::fromLatin1(caller);
+            QTest::addRow("the rename not done, then %s", caller)
+                << false << QString::fromLatin1(caller);
+        }
+    }
+    void restoreWhoseLastRenameFailsIsNeverKept()
+    {
+        QFETCH(bool, loses);
+        QFETCH(QString, caller);
+        QTemporaryDir home;
+        BackedUpSchool school(home.path());
+        const QString data = QDir::cleanPath(school.data());
+        QProcessEnvironment env = school.environment();
+        preload(env, QStringLiteral(BAD_DISK_LIBRARY));
+        env.insert(QStringLiteral("VARDELIO_TEST_BAD_RENAMES_ONTO"), data);
+        if (loses)
+            env.insert(
+                QStringLiteral("VARDELIO_TEST_BAD_RENAME_LOSES"), QStringLiteral("shear.gif"));
+        else
+            env.insert(QStringLiteral("VARDELIO_TEST_BAD_RENAME_UNDONE"), QStringLiteral("1"));
+
+        const ToolRun restore = school.run({ QStringLiteral("--restore"), school.backup() }, env);
+        QCOMPARE(restore.exitCode, 1);
+        QCOMPARE(school.keptAside().size(), 1);
+        const QString aside = QDir(school.folder()).filePath(school.keptAside().first());
+        QCOMPARE(filesUnder(aside), school.since());
+        QVERIFY2(restore.err.contains(aside) && restore.err.contains(school.backup())
+                && !restore.err.contains(QLatin1String("No such file or directory")),
+            qPrintable(restore.described()));
+        QMap<QString, QByteArray> incomplete = school.backedUp();
+        incomplete.remove(QStringLiteral("shear.gif"));
+        if (loses)
+            QCOMPARE(filesUnder(data), incomplete);
+        else
+            QVERIFY(!QFileInfo::exists(data));
+
+        int exitCode = 0;
+        const QString said = runAs(school, caller, &exitCode);
+        QVERIFY2(!said.contains(QLatin1String("First administrator")), qPrintable(said));
+        QCOMPARE(filesUnder(aside), school.since());
+        if (!loses) {
+            // The copy, whole, is put in place by the next run.
+            QVERIFY2(exitCode == 0, qPrintable(said));
+            QVERIFY2(caller == QLatin1String("program")
+                    || said.contains(QLatin1String("Finished putting back a backup")),
+                qPrintable(said));
+            QCOMPARE(filesUnder(data), school.backedUp());
+            return;
+        }
+        QVERIFY2(exitCode != 0, qPrintable(said));
+        QCOMPARE(filesUnder(data), incomplete);
+        QVERIFY2(
+            said.contains(aside) && said.contains(QStringLiteral("shear.gif")), qPrintable(said));
+        const QStringList commands = commandLines(said);
+        const QString quotedData = QLatin1Char('\'') + data + QLatin1Char('\'');
+        const QStringList clearing = commands.filter(QRegularExpression(
+            QStringLiteral("^mv -T %1 '%2\\.incomplete-[0-9-]+'$")
+                .arg(QRegularExpression::escape(quotedData), QRegularExpression::escape(data))));
+        const QString putBack
+            = QStringLiteral("mv -T '") + aside + QStringLiteral("' ") + quotedData;
+        QVERIFY2(clearing.size() == 1 && commands.contains(putBack), qPrintable(said));
+
         QProcess shell;
         shell.start(QStringLiteral("bash"),
-            { QStringLiteral("-ec"), (clearing.mid(0, 1) + QStringList { putBack }).join('\n') });
+            { QStringLiteral("-ec"), (clearing + QStringList { putBack }).join('\n') });
         QVERIFY(shell.waitForFinished(60000));
         QVERIFY2(shell.exitStatus() == QProcess::NormalExit && shell.exitCode() == 0,
             shell.readAllStandardError().constData());
         const QString again = runAs(school, caller, &exitCode);
         QVERIFY2(exitCode == 0, qPrintable(again));
-        QVERIFY2(!again.contains(QLatin1String("First administrator")), qPrintable(again));
-        QCOMPARE(filesUnder(data), current);
-        if (dataFolderMade)
-            QCOMPARE(filesUnder(clearing.first().section(QLatin1Char('\''), 3, 3)), madeAgain);
+        if (caller == QLatin1String("restore")) {
+            QCOMPARE(filesUnder(data), school.backedUp());
+            return;
+        }
+        QCOMPARE(filesUnder(data), school.since());
+        const ToolRun restored = school.run({ QStringLiteral("--restore"), school.backup() });
+        QVERIFY2(restored.exitCode == 0, qPrintable(restored.described()));
+        QCOMPARE(filesUnder(data), school.backedUp());
+    }
+
+    // A restore killed while it checks the disk with a probe folder of its
+    // own beside the data folder leaves the probe there, under its first name
+    // or the one it is renamed to: whatever runs next deletes it, the school
+    // left as it was (a restore deletes it as it checks the disk again).
+    void renameProbeLeftIsDeletedByWhateverRunsNext_data()
+    {
+        QTest::addColumn<QString>("left"); // the probe's name when the restore was killed
+        QTest::addColumn<QString>("caller");
+        for (const char* caller : { "refresh", "maker", "backup", "program" }) {
+            QTest::addRow("%s, killed before the probe is renamed", caller)
+                << ".data_folder.rename-probe" << QString::fromLatin1(caller);
+            QTest::addRow("%s, killed once it is renamed", caller)
+                << ".data_folder.rename-probe.renamed" << QString::fromLatin1(caller);
+        }
+    }
+    void renameProbeLeftIsDeletedByWhateverRunsNext()
+    {
+        QFETCH(QString, left);
+        QFETCH(QString, caller);
+        QTemporaryDir pristine;
+        BackedUpSchool school(pristine.filePath(QStringLiteral("home")));
+        const QString probe = QDir(school.folder()).filePath(left);
+        // Killed as it reads the probe's file back under the renamed name, or
+        // as it renames it.
+        const int n = stepOfAWholeRestore(school.home(), school.backupName(),
+            left.endsWith(QLatin1String(".renamed"))
+                ? QStringLiteral("^\\w+ .*/\\.data_folder\\.rename-probe\\.renamed/probe$")
+                : QStringLiteral("^rename\\w* .*/\\.data_folder\\.rename-probe\\.renamed <- "));
+        QVERIFY(n > 0);
+        restoreKilledAt(school, school.backupName(), n);
+        QVERIFY(QFileInfo::exists(probe));
+        QCOMPARE(filesUnder(school.data()), school.since());
+
+        int exitCode = 0;
+        const QString said = runAs(school, caller, &exitCode);
+        QVERIFY2(exitCode == 0, qPrintable(said));
+        QCOMPARE(school.workLeftBeside(), QStringList());
+        QCOMPARE(filesUnder(school.data()), school.since());
     }
 
     // A data folder that several accounts share through a group: the

@@ -359,6 +359,68 @@ ToolRun administratorRuns(const QString& script, const QStringList& arguments)
         QProcessEnvironment::systemEnvironment());
 }
 
+// A command of the computer's administrator that names the test's accounts
+// (chown fatima …), run by sh where the test's list of accounts, that of
+// `listed`, stands for the system's. A leading "sudo " is the
+// administrator's own: root runs the rest.
+ToolRun administratorRunsListed(const Account& listed, QString command)
+{
+    if (command.startsWith(QLatin1String("sudo ")))
+        command = command.mid(5);
+    const QDir list(listed.accountList);
+    return testing::runTool(QStringLiteral("unshare"),
+        { QStringLiteral("--mount"), QStringLiteral("sh"), QStringLiteral("-c"),
+            QStringLiteral("mount --bind \"$1\" /etc/passwd && mount --bind \"$2\" /etc/group && "
+                           "exec sh -c \"$3\""),
+            QStringLiteral("sh"), list.filePath(QStringLiteral("passwd")),
+            list.filePath(QStringLiteral("group")), command },
+        QProcessEnvironment::systemEnvironment());
+}
+
+// The shell command that a message gives in parentheses after `lead`
+// ("… lets the group write in it (chmod g+w '/…')"): what lies between
+// `lead`'s "(" and the ")" that closes it, read as the shell reads quotes.
+QString commandAfter(const QString& said, const QString& lead)
+{
+    const qsizetype at = said.indexOf(lead);
+    if (at < 0)
+        return QString();
+    const qsizetype start = at + lead.size();
+    bool quoted = false;
+    for (qsizetype i = start; i < said.size(); ++i) {
+        if (!quoted && said[i] == QLatin1Char('\\'))
+            ++i;
+        else if (said[i] == QLatin1Char('\''))
+            quoted = !quoted;
+        else if (said[i] == QLatin1Char(')') && !quoted)
+            return said.mid(start, i - start);
+    }
+    return QString();
+}
+
+// Everything in the folder `backup` stands as the group's to read and never
+// to write: folders 02750, files 0640, each the school's group's; what does
+// not is named.
+QStringList notTheGroupsToRead(const QString& backup)
+{
+    QStringList found;
+    auto check = [&](const QString& path, bool isFolder) {
+        const auto got = testing::ownershipOf(path);
+        if (!got)
+            found << path + QStringLiteral(": gone");
+        else if (got->group != kSchoolGroup || got->mode != (isFolder ? 02750 : 0640))
+            found << path + QStringLiteral(": ") + testing::described(*got);
+    };
+    check(backup, true);
+    QDirIterator it(backup, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+        QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        check(path, it.fileInfo().isDir());
+    }
+    return found;
+}
+
 // The students' numbers in the database at `path`.
 QStringList students(const QString& path)
 {
@@ -848,10 +910,11 @@ private Q_SLOTS:
         QCOMPARE(filesUnder(computer.schoolData()), before);
     }
 
-    // A backup one account made of the shared school is the group's to read:
-    // the other account checks it and puts it back, and the data folder is
-    // the group's as before. An account outside the group may not read it,
-    // and is told whose it is.
+    // A backup one account made of the shared school is the group's to read
+    // and never to write: the other account checks it and puts it back, and
+    // the data folder is the group's as before, but changes nothing in it,
+    // neither a file nor its list of checksums. An account outside the group
+    // may not read it, and is told whose it is.
     void secondAccountChecksAndRestoresTheFirstsBackup()
     {
         Computer computer(Computer::TestsList);
@@ -861,6 +924,10 @@ private Q_SLOTS:
         const Account& second = computer.second;
         const QString stick = computer.sharedStick();
         QVERIFY(!stick.isEmpty());
+        RUN_AS(first, "sh",
+            { QStringLiteral("-c"),
+                QStringLiteral("mkdir \"$1/sub\" && echo note > \"$1/sub/note.txt\""),
+                QStringLiteral("sh"), computer.schoolData() });
         // Made under the strictest mask an account may keep: what the group
         // must read is given its modes whatever the mask takes.
         const ToolRun backedUp = first.run(QStringLiteral("sh"),
@@ -870,6 +937,20 @@ private Q_SLOTS:
         QCOMPARE(computer.backups(stick).size(), 1);
         const QString backup = computer.backups(stick).first();
         const QMap<QString, QByteArray> backedUpData = filesUnder(computer.schoolData());
+        const QStringList writable = notTheGroupsToRead(backup);
+        QVERIFY2(writable.isEmpty(), qPrintable(writable.join(QLatin1Char('\n'))));
+        const QMap<QString, QByteArray> inBackup = filesUnder(backup);
+        for (const QString& file : { QStringLiteral("data_folder/sub/note.txt"),
+                 QStringLiteral("data_folder/vardelio.db"), QStringLiteral("SHA256SUMS") }) {
+            const ToolRun written = second.run(QStringLiteral("sh"),
+                { QStringLiteral("-c"), QStringLiteral("echo x >> \"$1\""), QStringLiteral("sh"),
+                    QDir(backup).filePath(file) });
+            QVERIFY2(written.exitCode != 0, qPrintable(file + QStringLiteral(" was written")));
+        }
+        const ToolRun added = second.run(QStringLiteral("mkdir"),
+            { QDir(backup).filePath(QStringLiteral("data_folder/sub/added")) });
+        QVERIFY2(added.exitCode != 0, "a folder was added to the backup");
+        QCOMPARE(filesUnder(backup), inBackup);
         PROGRAM_WRITES(first);
 
         const ToolRun checked
@@ -928,16 +1009,28 @@ private Q_SLOTS:
     // either account makes is the group's to read, and a restore by either
     // leaves every file and folder as open to the group as the one it
     // replaces, and the group's; where the folder changed hands, the
-    // restore says whose it was and what to ask.
+    // restore says whose it was, that the program refuses to open the school
+    // in that account while the group may not write in the folder, and the
+    // two commands that mend it, each of which works as printed: the folder
+    // given back by an administrator, or the group let write in it by the
+    // account that now owns it.
     void restoreKeepsTheGroupsRightsWithoutItsWrite_data()
     {
         QTest::addColumn<QString>("restorer");
-        QTest::newRow("the owner restores") << "first";
-        QTest::newRow("another account of the group restores") << "second";
+        QTest::addColumn<QString>("mended"); // the command run after another account's restore
+        QTest::newRow("the owner restores") << "first"
+                                            << "";
+        QTest::newRow("another account of the group restores, then lets the group write")
+            << "second"
+            << "lets the group write in it (";
+        QTest::newRow("another account of the group restores, then the folder is given back")
+            << "second"
+            << "gives the folder back (";
     }
     void restoreKeepsTheGroupsRightsWithoutItsWrite()
     {
         QFETCH(QString, restorer);
+        QFETCH(QString, mended);
         Computer computer(Computer::TestsList);
         computer.shareAsTheReadmeSays();
         QVERIFY(!QTest::currentTestFailed());
@@ -973,12 +1066,29 @@ private Q_SLOTS:
         QVERIFY2(again.exitCode == 0, qPrintable(again.described()));
         if (&doing == &first) {
             PROGRAM_WRITES(first);
-        } else {
-            QVERIFY2(restored.out.contains(QStringLiteral("was the account fatima's"))
-                    && restored.out.contains(QStringLiteral("chown fatima"))
-                    && restored.out.contains(kSharingSection),
-                qPrintable(restored.described()));
+            return;
         }
+        QVERIFY2(restored.out.contains(QStringLiteral("was the account fatima's"))
+                && restored.out.contains(
+                    QStringLiteral("the program refuses to open the school in the account fatima"))
+                && !restored.out.contains(QStringLiteral("may read the school"))
+                && restored.out.contains(kSharingSection),
+            qPrintable(restored.described()));
+        // As the words say: the program refuses, until the command is run.
+        {
+            Program refused(first);
+            QVERIFY(refused.refused());
+        }
+        const QString command = commandAfter(restored.out, mended);
+        QVERIFY2(!command.isEmpty(), qPrintable(restored.out));
+        const ToolRun ran = command.startsWith(QLatin1String("sudo "))
+            ? administratorRunsListed(first, command)
+            : doing.run(QStringLiteral("sh"), { QStringLiteral("-c"), command });
+        QVERIFY2(ran.exitCode == 0, qPrintable(command + QStringLiteral(": ") + ran.described()));
+        PROGRAM_WRITES(first);
+        // The group may write again, or the folder is its owner's as before.
+        if (!command.startsWith(QLatin1String("sudo ")))
+            PROGRAM_WRITES(doing);
     }
 
     // An account of the school's group facing a folder the group may not
@@ -1106,8 +1216,9 @@ private Q_SLOTS:
 
     // An account's restore over its data folder holding a folder it may not
     // read (another account's) sets the data aside whole and puts the backup
-    // back: it succeeds, says so, and tells that the copy set aside holds a
-    // folder it could not read, and whose.
+    // back: it succeeds, says so, and tells each copy set aside that holds
+    // such a folder, and whose it is; the room the copies take is counted
+    // without those folders alone.
     void restoreOverAFolderItMayNotReadSucceeds()
     {
         Computer computer(Computer::TestsList);
@@ -1118,22 +1229,156 @@ private Q_SLOTS:
         QVERIFY2(backedUp.exitCode == 0, qPrintable(backedUp.described()));
         const QMap<QString, QByteArray> backedUpData = filesUnder(first.dataFolder());
         const QString hidden = QDir(first.dataFolder()).filePath(QStringLiteral("hidden"));
-        const ToolRun made = administratorRuns(QStringLiteral("mkdir -m 700 \"$1\""), { hidden });
-        QVERIFY2(made.exitCode == 0, qPrintable(made.described()));
 
-        const ToolRun restored = first.run(
-            first.backupTool(), { QStringLiteral("--restore"), computer.backups(first).value(0) });
+        // Twice: each copy set aside holds a folder of its own it may not read.
+        ToolRun restored;
+        for (int round = 0; round < 2; ++round) {
+            const ToolRun made = administratorRuns(
+                QStringLiteral("mkdir -m 700 \"$1\" && head -c 70000 /dev/zero > \"$1/other.db\""),
+                { hidden });
+            QVERIFY2(made.exitCode == 0, qPrintable(made.described()));
+            restored = first.run(first.backupTool(),
+                { QStringLiteral("--restore"), computer.backups(first).value(0) });
+            QVERIFY2(restored.exitCode == 0 && restored.out.contains(QStringLiteral("Put back")),
+                qPrintable(restored.described()));
+            QCOMPARE(filesUnder(first.dataFolder()), backedUpData);
+        }
+        const QDir program(first.programFolder());
+        const QStringList aside
+            = program.entryList({ QStringLiteral("data_folder.before-restore-*") }, QDir::Dirs);
+        QCOMPARE(aside.size(), 2);
+        std::uintmax_t readable = 0;
+        for (const QString& copy : aside) {
+            const QString held = program.filePath(copy + QStringLiteral("/hidden"));
+            QVERIFY(QFileInfo(held).isDir());
+            QVERIFY2(restored.out.contains(QStringLiteral("The copy ") + program.filePath(copy)
+                         + QStringLiteral(" holds ") + held
+                         + QStringLiteral(", which could not be read by this account (the folder ")
+                         + held + QStringLiteral(" belongs to the account root")),
+                qPrintable(restored.described()));
+            QDirIterator it(
+                program.filePath(copy), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                it.next();
+                if (!it.filePath().startsWith(held + QLatin1Char('/')))
+                    readable += std::uintmax_t(it.fileInfo().size());
+            }
+        }
+        QVERIFY(readable > 0);
+        const QString counted
+            = QStringLiteral("2 copies of the data folder set aside by putting "
+                             "backups back lie beside it (data_folder.before-"
+                             "restore-…), taking %1.")
+                  .arg(QString::fromStdString(program_folder::sizeInWords(readable)));
+        QVERIFY2(restored.out.contains(counted), qPrintable(counted + '\n' + restored.described()));
+    }
 
-        QVERIFY2(restored.exitCode == 0 && restored.out.contains(QStringLiteral("Put back"))
-                && restored.out.contains(QStringLiteral("could not be read by this account"))
-                && restored.out.contains(QStringLiteral("belongs to the account root")),
-            qPrintable(restored.described()));
-        QCOMPARE(filesUnder(first.dataFolder()), backedUpData);
-        const QStringList aside = QDir(first.programFolder())
-                                      .entryList({ QStringLiteral("data_folder.before-restore-*") },
-                                          QDir::Dirs | QDir::Hidden);
-        QCOMPARE(aside.size(), 1);
-        QVERIFY(QFileInfo(QDir(first.programFolder()).filePath(aside.first() + "/hidden")).isDir());
+    // A file or folder an account keeps in its home and links into the
+    // shared data folder: a backup is refused, and the advice it gives, run
+    // as it stands by that account, puts a copy in the link's place that is
+    // the group's like the rest of the school, so that the other account's
+    // backup then goes through.
+    void linkAdviceLeavesTheCopyTheGroups_data()
+    {
+        QTest::addColumn<bool>("isFolder");
+        QTest::newRow("a file") << false;
+        QTest::newRow("a folder") << true;
+    }
+    void linkAdviceLeavesTheCopyTheGroups()
+    {
+        QFETCH(bool, isFolder);
+        Computer computer(Computer::TestsList);
+        computer.shareAsTheReadmeSays();
+        QVERIFY(!QTest::currentTestFailed());
+        const Account& first = computer.first;
+        const Account& second = computer.second;
+        const QString kept = QDir(first.home).filePath(QStringLiteral("it's here"));
+        const QString target = QDir(kept).filePath(
+            isFolder ? QStringLiteral("letters") : QStringLiteral("school's logo.png"));
+        RUN_AS(first, "sh",
+            { QStringLiteral("-c"),
+                isFolder
+                    ? QStringLiteral("umask 077 && mkdir -p \"$1/old\" && echo GIF89a > "
+                                     "\"$1/old/head.gif\"")
+                    : QStringLiteral("umask 077 && mkdir -p \"${1%/*}\" && echo GIF89a > \"$1\""),
+                QStringLiteral("sh"), target });
+        const QString link = QDir(computer.schoolData()).filePath(QStringLiteral("logo2"));
+        RUN_AS(first, "ln", { QStringLiteral("-s"), target, link });
+
+        const ToolRun refused = first.run(first.backupTool(), { first.usb() });
+        QCOMPARE(refused.exitCode, 1);
+        const QString advice = commandAfter(refused.err, QStringLiteral("in its place ("));
+        QVERIFY2(!advice.isEmpty(), qPrintable(refused.described()));
+        RUN_AS(first, "sh", { QStringLiteral("-c"), advice });
+        QVERIFY(!QFileInfo(link).isSymLink());
+        VERIFY_SHARED(computer.schoolData());
+
+        const ToolRun backedUp = second.run(second.backupTool(), { second.usb() });
+        QVERIFY2(backedUp.exitCode == 0, qPrintable(backedUp.described()));
+        QCOMPARE(filesUnder(computer.backups(second).value(0) + QStringLiteral("/data_folder")),
+            filesUnder(computer.schoolData()));
+    }
+
+    // A file in the shared data folder that only its owner may read (put
+    // there by hand, with the owner's own group): another account's backup
+    // changes nothing and names the file, its owner and the command that
+    // makes it the group's, never a bare "Permission denied"; that command,
+    // run by the owner, lets the backup through.
+    void unreadableFileInTheDataNamesItsOwner()
+    {
+        Computer computer(Computer::TestsList);
+        computer.shareAsTheReadmeSays();
+        QVERIFY(!QTest::currentTestFailed());
+        const Account& first = computer.first;
+        const Account& second = computer.second;
+        const QString file = QDir(computer.schoolData()).filePath(QStringLiteral("logo2.png"));
+        RUN_AS(first, "sh",
+            { QStringLiteral("-c"),
+                QStringLiteral("umask 077 && echo GIF89a > \"$1\" && chgrp %1 \"$1\"")
+                    .arg(first.uid),
+                QStringLiteral("sh"), file });
+
+        const ToolRun refused = second.run(second.backupTool(), { second.usb() });
+        QCOMPARE(refused.exitCode, 1);
+        QVERIFY2(refused.err.contains(QStringLiteral("may not read ") + file)
+                && refused.err.contains(QStringLiteral("belongs to the account fatima"))
+                && refused.err.contains(kSharingSection)
+                && !refused.err.contains(QStringLiteral("Permission denied")),
+            qPrintable(refused.described()));
+        QCOMPARE(computer.backups(second).size(), 0);
+        const QString command
+            = commandAfter(refused.err, QStringLiteral("to give it to the group ("));
+        QVERIFY2(!command.isEmpty(), qPrintable(refused.described()));
+        RUN_AS(first, "sh", { QStringLiteral("-c"), command });
+
+        const ToolRun backedUp = second.run(second.backupTool(), { second.usb() });
+        QVERIFY2(backedUp.exitCode == 0, qPrintable(backedUp.described()));
+    }
+
+    // A backup to a folder this account may not write (another account's on
+    // a stick they share): nothing is written, and the tool says whose the
+    // folder is and what rights it gives, never to connect the disk.
+    void backupToAFolderItMayNotWriteNamesItsOwner()
+    {
+        Computer computer(Computer::TestsList);
+        computer.shareAsTheReadmeSays();
+        QVERIFY(!QTest::currentTestFailed());
+        const QString stick = computer.sharedStick();
+        QVERIFY(!stick.isEmpty());
+        const QString theirs = QDir(stick).filePath(QStringLiteral("fatima"));
+        RUN_AS(computer.first, "mkdir", { QStringLiteral("-m"), QStringLiteral("755"), theirs });
+
+        const ToolRun refused = computer.second.run(computer.second.backupTool(), { theirs });
+
+        QCOMPARE(refused.exitCode, 1);
+        QVERIFY2(refused.err.contains(QStringLiteral("Nothing was backed up: this account (ahmad) "
+                                                     "may not write in ")
+                     + theirs)
+                && refused.err.contains(QStringLiteral("belongs to the account fatima"))
+                && !refused.err.contains(QStringLiteral("Connect the disk")),
+            qPrintable(refused.described()));
+        QCOMPARE(QDir(theirs).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList());
     }
 
     // The school's own template the refresh moves into the shared data

@@ -12,12 +12,12 @@ namespace common {
 
 mode_t FolderSharing::fileMode() const
 {
-    return shared ? 0660 : 0600;
+    return shared ? 0660 : groupReadsOnly ? 0640 : 0600;
 }
 
 mode_t FolderSharing::folderMode() const
 {
-    return shared ? 02770 : 0700;
+    return shared ? 02770 : groupReadsOnly ? 02750 : 0700;
 }
 
 FolderSharing sharingOf(const std::filesystem::path& folder)

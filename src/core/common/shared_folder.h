@@ -20,10 +20,15 @@ struct FolderSharing
     gid_t group = gid_t(-1);
     // The group may write in the folder: it is shared.
     bool shared = false;
+    // What is made there is the group's to read but never to write (a
+    // backup of a shared school), where it is not shared.
+    bool groupReadsOnly = false;
 
-    // The mode a file made there gets: 0660 when shared, 0600 otherwise.
+    // The mode a file made there gets: 0660 when shared, 0640 when the
+    // group reads only, 0600 otherwise.
     mode_t fileMode() const;
-    // The mode a folder made there gets: 02770 when shared, 0700 otherwise.
+    // The mode a folder made there gets: 02770 when shared, 02750 when the
+    // group reads only, 0700 otherwise.
     mode_t folderMode() const;
 };
 

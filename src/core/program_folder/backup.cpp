@@ -180,20 +180,18 @@ Held holdFolder(const fs::path& folder, Work work, const std::string& why)
 }
 
 // Sets the data folder aside under the first free name
-// D.before-restore-<date>-<time>[-n], first recording that name beside it:
-// a restore cut off after this step, when the data folder was made again
-// meanwhile, is told from one that set nothing aside (school_data.h).
-fs::path setAside(const DataPlace& place)
+// D.before-restore-<date>-<time>[-n], first recording that name beside it
+// with the checksums of the backup's copy `copied` that is to take its
+// place: a restore cut off after this step, when the data folder was made
+// again meanwhile, is told from one that set nothing aside, and the data
+// folder it leaves is confirmed to hold that copy (school_data.h).
+fs::path setAside(const DataPlace& place, const Checksums& copied)
 {
     return firstFreeName(
         place.folder.string() + kBeforeRestoreMark + nowStamp(), [&](const fs::path& aside) {
             if (somethingAt(aside))
                 return false;
-            removeTree(place.restoreRecord());
-            writeSynced(place.restoreRecord(), aside.filename().string() + "\n");
-            // Read by whichever account's program or tool comes next.
-            common::shareLikeFolderOf(place.restoreRecord());
-            syncFolder(place.folder.parent_path());
+            writeRestoreRecord(place, aside.filename().string(), copied);
             return renameIfFree(place.folder, aside);
         });
 }
@@ -202,26 +200,10 @@ fs::path setAside(const DataPlace& place)
 // its data_folder; what is wrong with it otherwise.
 std::optional<std::string> readChecksums(const fs::path& backup, Checksums& listed)
 {
-    if (!isRegularFile(backup / kChecksums))
-        return backup.string() + " holds no list of checksums (" + kChecksums + ")";
     std::ifstream in(backup / kChecksums);
-    if (!in)
+    if (!isRegularFile(backup / kChecksums) || !in)
         return backup.string() + " holds no list of checksums (" + kChecksums + ")";
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.size() < 67 || line.compare(64, 2, "  ") != 0)
-            return std::string(kChecksums) + " holds a line that is no checksum: " + line;
-        const std::string file = line.substr(66);
-        const fs::path path(file);
-        bool inside = !path.is_absolute() && path.begin()->string() == kDataFolderName
-            && path != kDataFolderName;
-        for (const auto& part : path)
-            inside = inside && part != "..";
-        if (!inside)
-            return std::string(kChecksums) + " names a file outside the backup: " + file;
-        listed[path.lexically_relative(kDataFolderName).generic_string()] = line.substr(0, 64);
-    }
-    return std::nullopt;
+    return readChecksumLines(in, listed);
 }
 
 [[noreturn]] void mayNotRead(const fs::path& backup, const common::Barrier& barrier)
@@ -379,14 +361,8 @@ std::string leftUnfinished(const DataPlace& place, std::string why)
     const fs::path copy = isFolder(place.restored()) ? place.restored()
         : isFolder(place.restoring())                ? place.restoring()
                                                      : fs::path();
-    fs::path aside;
-    {
-        std::ifstream record(place.restoreRecord());
-        std::string name;
-        if (record && std::getline(record, name) && !name.empty()
-            && name.find('/') == std::string::npos && isFolder(data.parent_path() / name))
-            aside = data.parent_path() / name;
-    }
+    const std::optional<RestoreRecord> record = readRestoreRecord(place);
+    const fs::path aside = record ? record->aside : fs::path();
     const auto dropped = [](const fs::path& path) {
         try {
             removeTree(path);
@@ -420,28 +396,53 @@ std::string leftUnfinished(const DataPlace& place, std::string why)
           "is failing: make a backup onto a USB stick now and have the disk seen to.";
 }
 
-} // namespace
-
-fs::path makeBackup(const fs::path& folder, const fs::path& destination)
+// The folder the backups go in, `destination` with its links followed:
+// refused unless it is a folder this account may write in, saying why (its
+// owner and rights, a disk not connected).
+fs::path backupPlace(const fs::path& destination)
 {
     std::error_code error;
     const fs::path place = fs::canonical(destination, error);
-    if (error || !isFolder(place) || ::access(place.c_str(), W_OK | X_OK) != 0)
+    if (error)
+        throw StepFailed("Nothing was backed up: there is no folder " + destination.string()
+            + ". Connect the disk or USB stick and name a folder on it.");
+    if (!isFolder(place))
         throw StepFailed("Nothing was backed up: " + destination.string()
-            + " is not a folder you may write. Connect the disk or USB stick and name a folder "
-              "on it.");
-    const Held held = holdFolder(
-        folder, Work::Backup, "so that the backup holds the school's data as it stands.");
-    const fs::path data = held.data.place.folder;
-    const Nesting inData = nestingOf(place, data);
+            + " is not a folder. Name a folder on the disk or USB stick.");
+    if (::access(place.c_str(), W_OK | X_OK) != 0) {
+        const int cause = errno;
+        // Another account's folder that keeps everyone else out is no place
+        // of this account's: it names another, or asks that account.
+        if (const auto barrier = common::barrierAt(place, common::Barrier::Write))
+            throw StepFailed("Nothing was backed up: this account (" + GuardHolder::thisAccount()
+                + ") may not write in " + destination.string() + ": " + barrier->described() + ". "
+                + (barrier->ownersOwn() || barrier->groupMay
+                        ? barrier->remedy()
+                        : "Name a folder this account may write in (one of its own on the "
+                          "stick), or ask the account "
+                            + common::accountName(barrier->owner)
+                            + ", its owner, to let it write there."));
+        throw StepFailed("Nothing was backed up: " + failureAt(place, cause)
+            + ". Name a folder on a disk this account may write.");
+    }
+    return place;
+}
+
+// Refuses a destination where a backup would break something: inside the
+// data folder (it would copy itself into itself), inside the program folder
+// (the same disk as the data: no backup at all), inside an earlier backup
+// (which would then no longer be whole).
+void refuseDestination(const fs::path& place, const fs::path& destination, const DataPlace& data)
+{
+    const Nesting inData = nestingOf(place, data.folder);
     if (inData == Nesting::Same || inData == Nesting::FirstInsideSecond)
         throw StepFailed("Nothing was backed up: " + destination.string()
-            + " lies inside the school's data folder " + data.string()
+            + " lies inside the school's data folder " + data.folder.string()
             + ", and a backup cannot hold itself. Name a folder on a USB stick or another disk.");
-    const Nesting inFolder = nestingOf(place, held.data.place.programFolder);
+    const Nesting inFolder = nestingOf(place, data.programFolder);
     if (inFolder == Nesting::Same || inFolder == Nesting::FirstInsideSecond)
         throw StepFailed("Nothing was backed up: " + destination.string()
-            + " lies inside the program folder " + held.data.place.programFolder.string()
+            + " lies inside the program folder " + data.programFolder.string()
             + ", on the same disk as the data: that is not a backup. Name a folder on a USB "
               "stick or another disk.");
     if (const auto backup = backupHolding(place))
@@ -450,27 +451,58 @@ fs::path makeBackup(const fs::path& folder, const fs::path& destination)
             + ", which would then no longer be whole. Name the folder that holds the backups "
               "(such as "
             + backup->parent_path().string() + ").");
+}
+
+// The commands that put a copy of what the link `link` leads to in its
+// place, made as the data folder makes what is made in it: its group and
+// the group's rights where the folder is shared, so that every account of
+// the school reads and backs it up. The link itself goes first: cp would
+// otherwise write through it, into what it leads to. A relative link leads
+// from its folder.
+std::string copyInPlaceOf(const fs::path& link, const fs::path& data)
+{
+    const fs::path target = (link.parent_path() / fs::read_symlink(link)).lexically_normal();
+    const common::FolderSharing sharing = common::sharingOf(data);
+    const std::string quoted = shellQuoted(link);
+    const std::string group = shellQuoted(common::groupName(sharing.group));
+    std::string commands = "rm " + quoted + " && ";
+    if (!isFolder(target)) {
+        char mode[8];
+        std::snprintf(mode, sizeof mode, "%o", unsigned(sharing.fileMode()));
+        return commands + "install -m " + mode + (sharing.shared ? " -g " + group : std::string())
+            + " " + shellQuoted(target) + " " + quoted;
+    }
+    commands += "cp -r " + shellQuoted(target) + " " + quoted + " && ";
+    if (!sharing.shared)
+        return commands + "chmod -R u=rwX,go= " + quoted;
+    return commands + "chgrp -R " + group + " " + quoted + " && chmod -R u=rwX,g=rwX,o= " + quoted
+        + " && find " + quoted + " -type d -exec chmod g+s {} +";
+}
+
+// Refuses a data folder that holds what no backup can hold as the school's
+// data: a link (the backup would hold the link and not what it leads to),
+// or something neither a file nor a folder; says what to do.
+void refuseWhatNoBackupHolds(const fs::path& data)
+{
     if (!holdsDatabase(data))
         throw StepFailed(
             "Nothing was backed up: " + data.string() + " holds no database of the school.");
-    if (const auto odd = notFileOrFolder(data)) {
-        // The link itself goes first: cp would otherwise write through it,
-        // into the folder it leads to. A relative link leads from its folder.
-        const auto copyInPlace = [&] {
-            const fs::path target = fs::read_symlink(*odd);
-            return "rm " + shellQuoted(*odd) + " && cp -a "
-                + shellQuoted((odd->parent_path() / target).lexically_normal()) + " "
-                + shellQuoted(*odd);
-        };
-        const std::string what = isLink(*odd)
-            ? " is a link (to " + fs::read_symlink(*odd).string()
-                + "): a backup would hold the link and not what it leads to. Put a copy of what "
-                  "it leads to in its place ("
-                + copyInPlace() + "), or move it out of the data folder,"
-            : " is neither a file nor a folder. Move it out of the data folder,";
-        throw StepFailed("Nothing was backed up: " + odd->string() + what + " then back up again.");
-    }
-    // Backups that a cut-off run left unfinished: never named as a backup.
+    const auto odd = notFileOrFolder(data);
+    if (!odd)
+        return;
+    const std::string what = isLink(*odd)
+        ? " is a link (to " + fs::read_symlink(*odd).string()
+            + "): a backup would hold the link and not what it leads to. Put a copy of what it "
+              "leads to in its place ("
+            + copyInPlaceOf(*odd, data) + "), or move it out of the data folder,"
+        : " is neither a file nor a folder. Move it out of the data folder,";
+    throw StepFailed("Nothing was backed up: " + odd->string() + what + " then back up again.");
+}
+
+// Deletes the backups that a cut-off run left unfinished in `place`: never
+// named as a backup, and not another run's at work.
+void deleteCutOffBackups(const fs::path& place)
+{
     for (const std::string& name : namesIn(place)) {
         const fs::path leftover = place / name;
         if (!name.starts_with(kUnfinishedBackupName) || !name.ends_with(kUnfinishedBackupEnd)
@@ -482,18 +514,74 @@ fs::path makeBackup(const fs::path& folder, const fs::path& destination)
         removeTree(leftover);
         say("Deleted " + leftover.string() + ", a backup that was cut off before it was whole.");
     }
+}
+
+// A file of the data folder `data` this account may not read, told with
+// whose it is and what lets every account of the school read it: the group
+// of a shared data folder and its rights, given by its owner.
+std::optional<std::string> unreadableInData(const fs::path& at, const fs::path& data)
+{
+    const auto barrier = common::barrierAt(at, common::Barrier::Read);
+    if (!barrier)
+        return std::nullopt;
+    const common::FolderSharing sharing = common::sharingOf(data);
+    std::string text = "this account (" + GuardHolder::thisAccount() + ") may not read "
+        + at.string() + ": " + barrier->described() + ". ";
+    if (!sharing.shared || barrier->ownersOwn())
+        return text + barrier->remedy();
+    const std::string quoted = shellQuoted(at);
+    return text + "Everything in a shared data folder is the school's group's, like the rest of "
+        + data.string() + ": ask the account " + common::accountName(barrier->owner)
+        + ", its owner, to give it to the group (chgrp -R "
+        + shellQuoted(common::groupName(sharing.group)) + " " + quoted + " && chmod -R g+rwX "
+        + quoted
+        + "), or an administrator; see \"Sharing one school between accounts\" in the "
+          "README";
+}
+
+// A backup just given its name, looked at under it: a disk whose driver
+// loses what a folder holds when it renames the folder (fusefat, a FUSE
+// driver for FAT, does) would leave a folder named as a backup that is none.
+void refuseLostOnRename(const fs::path& backup, const Checksums& copied)
+{
+    std::optional<std::string> lost;
+    if (!isRegularFile(backup / kChecksums))
+        lost = (backup / kChecksums).string() + " is missing";
+    else
+        lost = differenceFromChecksums(backup / kDataFolderName, copied, Reading::NamesOnly);
+    if (lost)
+        throw StepFailed(backup.string() + " lost what it held when it was given that name ("
+            + *lost
+            + "): the disk's driver cannot rename a folder whole. Mount the stick with the "
+              "system's own driver (plug it in again, and let the desktop mount it) and back up "
+              "again");
+}
+
+// Writes the backup of `data` into a new folder in `place`: copied under a
+// name no backup has, read back, then given its name, and looked at under
+// it. A backup of data a group shares, or whose school its group reads, is
+// the group's to read and never to write (folders 2750, files 0640, where
+// the disk keeps modes): every account that works on the data checks and
+// puts back the others' backups, and none changes them. Any other backup is
+// its maker's alone.
+fs::path writeBackup(const fs::path& data, const fs::path& place)
+{
     const std::string stamp = nowStamp();
     const fs::path unfinished = place
         / (kUnfinishedBackupName + stamp + "-" + std::to_string(::getpid()) + kUnfinishedBackupEnd);
     if (::mkdir(unfinished.c_str(), 0700) != 0)
         throw StepFailed("Nothing was backed up: " + failureAt(unfinished, errno));
-    // A backup of data a group shares is the group's to read: every account
-    // that works on the data checks and puts back the others' backups.
-    // Whatever is made in it takes the group (setgid).
-    const common::FolderSharing sharing = common::sharingOf(data);
+    // For the group: its folder the group's, setgid, so that whatever is
+    // made in it takes the group.
+    common::FolderSharing sharing = common::sharingOf(data);
     const bool forTheGroup = (sharing.shared || groupReadsTheSchool(data))
         && ::chown(unfinished.c_str(), uid_t(-1), sharing.group) == 0
         && ::chmod(unfinished.c_str(), 02750) == 0;
+    sharing.shared = false;
+    sharing.groupReadsOnly = true;
+    const Permissions permissions = forTheGroup
+        ? Permissions::sharedAs(sharing, uid_t(-1), sharing.folderMode())
+        : Permissions(Modes::KeptWherePossible);
     fs::path backup;
     try {
         syncFolder(place);
@@ -504,11 +592,9 @@ fs::path makeBackup(const fs::path& folder, const fs::path& destination)
         // of the bytes copied; the copy is read back once, and must give the
         // same checksums, which are then the backup's list.
         Checksums copied;
-        copyTree(data, unfinished / kDataFolderName, Modes::KeptWherePossible, {}, &copied);
+        copyTree(data, unfinished / kDataFolderName, permissions, {}, &copied);
         pruneEmptyFolders(unfinished / kDataFolderName);
-        std::string sums;
-        for (const auto& [file, sum] : copied)
-            sums += sum + "  " + kDataFolderName + "/" + file + "\n";
+        const std::string sums = checksumLines(copied);
         // The group's to read from the start, so that a power cut never
         // leaves it its maker's alone.
         writeSynced(unfinished / kChecksums, sums, forTheGroup ? 0640 : 0600);
@@ -518,47 +604,36 @@ fs::path makeBackup(const fs::path& folder, const fs::path& destination)
                 + " did not hold what was written to it when it was read back");
         backup = firstFreeName((place / kBackupName).string() + stamp,
             [&](const fs::path& name) { return renameIfFree(unfinished, name); });
-        // A disk whose driver loses what a folder holds when it renames the
-        // folder (fusefat, a FUSE driver for FAT, does) would leave a folder
-        // named as a backup that is none: it is looked at under its name.
-        std::optional<std::string> lost;
-        if (!isRegularFile(backup / kChecksums))
-            lost = (backup / kChecksums).string() + " is missing";
-        else
-            lost = differenceFromChecksums(backup / kDataFolderName, copied, Reading::NamesOnly);
-        if (lost)
-            throw StepFailed(backup.string() + " lost what it held when it was given that name ("
-                + *lost
-                + "): the disk's driver cannot rename a folder whole. Mount the stick with the "
-                  "system's own driver (plug it in again, and let the desktop mount it) and back "
-                  "up again");
+        refuseLostOnRename(backup, copied);
     } catch (const StepFailed& failure) {
         std::error_code ignored;
         fs::remove_all(unfinished, ignored);
         if (!backup.empty())
             fs::remove_all(backup, ignored);
-        throw StepFailed(
-            "Nothing was backed up: " + std::string(failure.what()) + ". The data is unchanged.");
+        const auto unreadable
+            = failure.at.empty() ? std::nullopt : unreadableInData(failure.at, data);
+        throw StepFailed("Nothing was backed up: " + unreadable.value_or(failure.what())
+            + ". The data is unchanged.");
     }
+    return backup;
+}
+
+// The note that a backup on the data's own disk is lost with it.
+void noteSameDisk(const fs::path& place, const fs::path& data)
+{
     struct stat onDisk, ofData;
     if (::stat(place.c_str(), &onDisk) == 0 && ::stat(data.c_str(), &ofData) == 0
         && onDisk.st_dev == ofData.st_dev)
         say("Note: " + place.string()
             + " is on the same disk as the school's data: a disk that fails takes both. Keep "
               "backups on a USB stick or another disk too.");
-    return backup;
 }
 
-std::optional<std::string> checkBackup(const fs::path& backup)
+// The backup `backup` checked to be whole before it is put back, by the
+// names of its files alone: their checksums are taken while they are
+// copied, and compared with its list then, before anything is replaced.
+Checksums backupToPutBack(const fs::path& backup)
 {
-    Checksums listed;
-    return checkBackup(backup, listed);
-}
-
-Restored restoreBackup(const fs::path& backup, const fs::path& folder)
-{
-    // Its files are read once, while they are copied: their checksums are
-    // compared with the list then, before anything is replaced.
     Checksums listed;
     std::optional<std::string> problem;
     try {
@@ -569,14 +644,16 @@ Restored restoreBackup(const fs::path& backup, const fs::path& folder)
     if (problem)
         throw StepFailed("Nothing was changed: " + backup.string() + " is not a whole backup ("
             + *problem + ").");
-    const Held held = holdFolder(folder, Work::Restore, "so that the backup can be put back.");
-    const DataPlace& place = held.data.place;
-    const fs::path data = place.folder;
-    Restored restored;
-    restored.data = data;
+    return listed;
+}
+
+// Refuses a backup and a data folder that lie one in the other: putting the
+// backup back would set it aside with the data folder.
+void refuseNesting(const fs::path& backup, const fs::path& data)
+{
     switch (nestingOf(backup, data)) {
     case Nesting::Apart:
-        break;
+        return;
     case Nesting::Same:
     case Nesting::SecondInsideFirst:
         throw StepFailed("Nothing was changed: the school's data folder " + data.string()
@@ -589,55 +666,67 @@ Restored restoreBackup(const fs::path& backup, const fs::path& folder)
             + ", which putting it back sets aside. Copy the backup to another folder (a USB "
               "stick) and put it back from there.");
     }
-    if (place.exists()) {
-        refuseMountPoint(place, "Nothing was changed", "put the backup back then");
-        if (holdsTheBackup(backup, data, listed, restored.unreadable)) {
-            restored.unchanged = true;
-            return restored;
-        }
-    }
-    if (::access(data.parent_path().c_str(), W_OK | X_OK) != 0) {
-        const int error = errno;
-        const std::string why
-            = ". Putting a backup back makes its copy beside the data folder, in that folder";
-        if (const auto barrier = common::barrierAt(data.parent_path(), common::Barrier::Write))
-            throw StepFailed("Nothing was changed: this account (" + GuardHolder::thisAccount()
-                + ") may not write in the folder the school's data lies in: " + barrier->described()
-                + why + ". " + barrier->remedy());
-        throw StepFailed(
-            "Nothing was changed: " + failureAt(data.parent_path(), error) + why + ".");
-    }
-    // Putting a backup back renames its copy and the data folder beside it: on
-    // a disk whose driver loses what a renamed folder holds, both would come
-    // out empty. A probe of its own is renamed there first.
-    refuseLossOnFolderRename(place.renameProbe(),
-        { .nothing = "Nothing was changed",
-            .why = "Putting a backup back renames the data folder there, which would lose the "
-                   "school's data",
-            .retry = "put the backup back then" });
-    // The restored data folder is shared as the one it replaces: its owner,
-    // group and mode, and for everything in it what that folder gives what
-    // is made in it, so that the accounts that shared the data still do.
-    // Without a data folder, the folder it is made in says.
-    const fs::path replaced = place.exists() ? data : data.parent_path();
-    struct stat ofReplaced;
-    if (::stat(replaced.c_str(), &ofReplaced) != 0)
-        throw StepFailed("Nothing was changed: " + failureAt(replaced, errno) + ".");
-    // Each file and folder is moreover left as open to the group as the one
-    // it replaces: a folder whose group may read but no longer write still
-    // holds files the group writes.
-    const common::FolderSharing sharing = common::sharingOf(replaced);
+}
+
+// Refuses a folder the data folder lies in where this account may not
+// write: a restore makes its copy there, beside the data folder.
+void refuseUnwritableParent(const fs::path& data)
+{
+    if (::access(data.parent_path().c_str(), W_OK | X_OK) == 0)
+        return;
+    const int error = errno;
+    const std::string why
+        = ". Putting a backup back makes its copy beside the data folder, in that folder";
+    if (const auto barrier = common::barrierAt(data.parent_path(), common::Barrier::Write))
+        throw StepFailed("Nothing was changed: this account (" + GuardHolder::thisAccount()
+            + ") may not write in the folder the school's data lies in: " + barrier->described()
+            + why + ". " + barrier->remedy());
+    throw StepFailed("Nothing was changed: " + failureAt(data.parent_path(), error) + why + ".");
+}
+
+// The owner, group and mode of what the restore replaces: the data folder,
+// or without one the folder it is made in.
+struct Replaced
+{
+    fs::path folder;
+    struct stat info;
+};
+
+Replaced replacedBy(const DataPlace& place)
+{
+    Replaced replaced { .folder = place.exists() ? place.folder : place.folder.parent_path(),
+        .info = {} };
+    if (::stat(replaced.folder.c_str(), &replaced.info) != 0)
+        throw StepFailed("Nothing was changed: " + failureAt(replaced.folder, errno) + ".");
+    return replaced;
+}
+
+// The restored data folder is shared as the one it replaces: its owner,
+// group and mode, and for everything in it what that folder gives what is
+// made in it, so that the accounts that shared the data still do; each file
+// and folder moreover as open to the group as the one it replaces (a folder
+// whose group may read but no longer write still holds files the group
+// writes). Without a data folder, the folder it is made in says.
+Permissions restoredPermissions(const DataPlace& place, const Replaced& replaced)
+{
+    const common::FolderSharing sharing = common::sharingOf(replaced.folder);
+    if (!place.exists())
+        return Permissions::sharedAs(sharing, uid_t(-1), sharing.folderMode());
+    return Permissions::sharedAs(sharing, replaced.info.st_uid, replaced.info.st_mode & 07777)
+        .replacing(place.folder, place.restoring());
+}
+
+// Copies the backup beside the data folder as its .restoring copy, guarded
+// from the moment it is made, then names it .restored once it is whole: the
+// copy, read back, held what was read from the backup, and that is what the
+// backup's list says it holds. Its lock file becomes the data folder's,
+// shared as the data is. Returns the copy's checksums; on failure the copy
+// is deleted and nothing was changed.
+Checksums copyBackupBeside(const fs::path& backup, const DataPlace& place,
+    const Permissions& permissions, const Checksums& listed, std::optional<DataGuard>& copyGuard)
+{
     const fs::path copying = place.restoring();
-    const Permissions permissions = place.exists()
-        ? Permissions::sharedAs(sharing, ofReplaced.st_uid, ofReplaced.st_mode & 07777)
-              .replacing(data, copying)
-        : Permissions::sharedAs(sharing, uid_t(-1), sharing.folderMode());
-    const fs::path copied = place.restored();
-    // The copy is guarded from the moment it is made, while it is filled,
-    // compared and put in place: whoever finds it waits for this run. Its
-    // lock file becomes the data folder's, shared as the data is.
-    std::optional<DataGuard> copyGuard;
-    Checksums copiedSums;
+    Checksums copied;
     try {
         copyTree(
             backup / kDataFolderName, copying, permissions,
@@ -645,10 +734,8 @@ Restored restoreBackup(const fs::path& backup, const fs::path& folder)
                 copyGuard = DataGuard::tryTake(copying, { Work::Restore, place.programFolder });
                 givePermissions(copying / kGuardFile, permissions);
             },
-            &copiedSums);
-        // The copy, read back, held what was read from the backup: that must
-        // be what the backup's list says it holds.
-        if (const auto problem = differenceFromList(backup / kDataFolderName, copiedSums, listed))
+            &copied);
+        if (const auto problem = differenceFromList(backup / kDataFolderName, copied, listed))
             throw StepFailed(backup.string() + " is not a whole backup (" + *problem + ")");
     } catch (const StepFailed& failure) {
         // Its guard let go before the folder goes (removeGuardedTree).
@@ -658,61 +745,167 @@ Restored restoreBackup(const fs::path& backup, const fs::path& folder)
             removeTree(copying);
         nothingWasChanged(failure);
     }
-    // Each step from here renames in the folder the data folder lies in and
-    // syncs that folder. A step that fails there (a disk that answers a
-    // sync with an I/O error) is told by what it left: nothing changed, the
-    // data set aside with the backup's copy waiting, or the backup in place
-    // without the disk's word that it is written.
+    return copied;
+}
+
+// Puts the backup's whole copy in the data folder's place: names it
+// .restored, sets the data folder aside (recording where, and what the copy
+// holds), renames the copy into its place, and looks at it there. Each step
+// renames in the folder the data folder lies in and syncs that folder; one
+// that fails there (a disk that answers a sync with an I/O error) is told
+// by what it left: nothing changed, the data set aside with the backup's
+// copy waiting, or the backup in place without the disk's word that it is
+// written. Returns what the data folder held, set aside; empty when there
+// was none.
+fs::path putCopyInPlace(const fs::path& backup, const DataPlace& place, const Checksums& copied)
+{
+    const fs::path data = place.folder;
+    fs::path aside;
     bool inPlace = false;
     try {
-        renameSynced(copying, copied);
+        renameSynced(place.restoring(), place.restored());
         if (somethingAt(data))
-            restored.aside = setAside(place);
-        inPlace = renameIfFree(copied, data);
+            aside = setAside(place, copied);
+        inPlace = renameIfFree(place.restored(), data);
     } catch (const StepFailed& failure) {
         throw StepFailed(leftUnfinished(place, failure.what()), failure.at);
     }
+    const std::string asideWords = aside.empty() ? std::string("no other folder") : aside.string();
     if (!inPlace)
         throw StepFailed(data.string() + " was made again while the backup was being put back; "
-            + "the backup's copy waits in " + copied.string() + " and what the data folder held "
-            + "lies in " + restored.aside.string() + ". Close every program and run this again.");
-    // Looked at under its name, as a backup is: a driver that loses what a
-    // renamed folder holds, which the probe did not show, leaves a data
-    // folder without the school's data. The record stays, so that every run
-    // says where the data lies until the school has put it back.
-    if (const auto lost = differenceFromChecksums(data, copiedSums, Reading::NamesOnly))
+            + "the backup's copy waits in " + place.restored().string() + " and what the data "
+            + "folder held lies in " + asideWords + ". Close every program and run this again.");
+    // Looked at under its name, as a backup is: a driver that did not do the
+    // rename it reported done, or lost what the renamed folder holds, which
+    // the probe did not show, leaves a data folder without the school's
+    // data. The record stays, so that every run says where the data lies
+    // until the school has put it back.
+    const std::string mountAgain = " Mount the disk with the system's own driver and run this "
+                                   "again: it says how to put the data back.";
+    if (!isFolder(data))
+        throw StepFailed("The disk said " + place.restored().string() + " was renamed to "
+            + data.string() + ", but " + data.string()
+            + " is not there: its driver did not do the rename it reported done. Nothing is lost: "
+              "what the data folder held lies in "
+            + asideWords
+            + (isFolder(place.restored()) ? ", the backup's copy in " + place.restored().string()
+                                          : std::string())
+            + ", and the backup " + backup.string()
+            + " is unchanged. Mount the disk with the system's own driver and run this again: it "
+              "puts the backup's copy in place, or says where the data lies.");
+    if (const auto lost = differenceFromChecksums(data, copied, Reading::NamesOnly))
         throw StepFailed(data.string() + " lost what it held when it was given that name (" + *lost
             + "): the disk's driver cannot rename a folder whole. What the data folder held lies "
               "in "
-            + (restored.aside.empty() ? std::string("no other folder") : restored.aside.string())
-            + ", and the backup " + backup.string()
-            + " is unchanged. Mount the disk with the system's own driver and run this again: it "
-              "says how to put the data back.");
+            + asideWords + ", and the backup " + backup.string() + " is unchanged." + mountAgain);
     // The record of what was set aside has served: the restore is finished.
     try {
         removeTreeSynced(place.restoreRecord());
     } catch (const StepFailed& failure) {
         throw StepFailed(leftUnfinished(place, failure.what()), failure.at);
     }
+    return aside;
+}
+
+// The bytes the regular files under `folder` hold, without what lies in a
+// folder this account may not read (another account's), each of which is
+// put in `notRead` with `copy`, the copy it lies in.
+std::uintmax_t bytesReadableUnder(
+    const fs::path& copy, const fs::path& folder, std::vector<Restored::NotMeasured>& notRead)
+{
+    std::vector<std::string> names;
+    try {
+        names = namesIn(folder);
+    } catch (const StepFailed&) {
+        notRead.push_back({ copy, folder });
+        return 0;
+    }
+    std::uintmax_t bytes = 0;
+    for (const std::string& name : names) {
+        struct stat info;
+        if (::lstat((folder / name).c_str(), &info) != 0)
+            notRead.push_back({ copy, folder / name });
+        else if (S_ISREG(info.st_mode))
+            bytes += std::uintmax_t(info.st_size);
+        else if (S_ISDIR(info.st_mode))
+            bytes += bytesReadableUnder(copy, folder / name, notRead);
+    }
+    return bytes;
+}
+
+// The copies earlier restores kept beside the data folder, this one's
+// included, and the room they take, each counted without a folder in it
+// this account may not read.
+void countCopiesAside(const DataPlace& place, Restored& restored)
+{
+    for (const fs::path& copy : place.setAsideByRestores()) {
+        ++restored.copiesAside;
+        restored.bytesAside += bytesReadableUnder(copy, copy, restored.notMeasured);
+    }
+}
+
+} // namespace
+
+fs::path makeBackup(const fs::path& folder, const fs::path& destination)
+{
+    const fs::path place = backupPlace(destination);
+    const Held held = holdFolder(
+        folder, Work::Backup, "so that the backup holds the school's data as it stands.");
+    const fs::path data = held.data.place.folder;
+    refuseDestination(place, destination, held.data.place);
+    refuseWhatNoBackupHolds(data);
+    deleteCutOffBackups(place);
+    const fs::path backup = writeBackup(data, place);
+    noteSameDisk(place, data);
+    return backup;
+}
+
+std::optional<std::string> checkBackup(const fs::path& backup)
+{
+    Checksums listed;
+    return checkBackup(backup, listed);
+}
+
+Restored restoreBackup(const fs::path& backup, const fs::path& folder)
+{
+    const Checksums listed = backupToPutBack(backup);
+    const Held held = holdFolder(folder, Work::Restore, "so that the backup can be put back.");
+    const DataPlace& place = held.data.place;
+    Restored restored;
+    restored.data = place.folder;
+    refuseNesting(backup, place.folder);
+    if (place.exists()) {
+        refuseMountPoint(place, "Nothing was changed", "put the backup back then");
+        if (holdsTheBackup(backup, place.folder, listed, restored.unreadable)) {
+            restored.unchanged = true;
+            return restored;
+        }
+    }
+    refuseUnwritableParent(place.folder);
+    // Putting a backup back renames its copy and the data folder beside it: on
+    // a disk whose driver loses what a renamed folder holds, both would come
+    // out empty. A probe of its own is renamed there first.
+    refuseLossOnFolderRename(place.renameProbe(),
+        { .nothing = "Nothing was changed",
+            .why = "Putting a backup back renames the data folder there, which would lose the "
+                   "school's data",
+            .retry = "put the backup back then" });
+    const Replaced replaced = replacedBy(place);
+    // Held while the copy is filled, compared and put in place: whoever
+    // finds it waits for this run.
+    std::optional<DataGuard> copyGuard;
+    const Checksums copied
+        = copyBackupBeside(backup, place, restoredPermissions(place, replaced), listed, copyGuard);
+    restored.aside = putCopyInPlace(backup, place, copied);
     // Only an administrator gives a folder to another account: the data
     // folder of another account's is now this one's.
     struct stat ofRestored;
-    if (place.exists() && ::stat(data.c_str(), &ofRestored) == 0
-        && ofRestored.st_uid != ofReplaced.st_uid) {
-        restored.formerOwner = ofReplaced.st_uid;
+    if (replaced.folder == place.folder && ::stat(place.folder.c_str(), &ofRestored) == 0
+        && ofRestored.st_uid != replaced.info.st_uid) {
+        restored.formerOwner = replaced.info.st_uid;
         restored.groupMayWrite = (ofRestored.st_mode & S_IWGRP) != 0;
     }
-    // The restore is done: a copy set aside that holds a folder this account
-    // may not read (another account's) is counted without it, and told.
-    for (const fs::path& copy : place.setAsideByRestores()) {
-        ++restored.copiesAside;
-        try {
-            restored.bytesAside += bytesUnder(copy);
-        } catch (const StepFailed& failure) {
-            if (restored.notMeasured.empty())
-                restored.notMeasured = failure.at.empty() ? copy : failure.at;
-        }
-    }
+    countCopiesAside(place, restored);
     return restored;
 }
 

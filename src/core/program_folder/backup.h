@@ -21,15 +21,17 @@
 #include "core/program_folder/files/files.h"
 
 #include <string>
+#include <vector>
 
 namespace program_folder {
 
 // Makes a backup of `folder`'s data in a new folder under `destination`;
 // returns the backup's folder. The backup of a data folder that a group
 // shares, or whose school its group reads (it may no longer write there),
-// is that group's to read (mode 2750 and the data folder's group),
-// so that every account that works on the data checks and puts it back;
-// any other backup is its maker's alone (mode 0700).
+// is that group's to read and never to write (its folders 2750, its files
+// 0640, with the data folder's group, where the destination keeps modes),
+// so that every account that works on the data checks and puts it back and
+// none changes it; any other backup is its maker's alone (mode 0700).
 fs::path makeBackup(const fs::path& folder, const fs::path& destination);
 
 // Nothing when `backup` holds a whole backup (every file its checksums
@@ -56,9 +58,15 @@ struct Restored
     // included, and the room they take.
     int copiesAside = 0;
     std::uintmax_t bytesAside = 0;
-    // The first place in those copies this account could not read, left out
-    // of `bytesAside`; empty when it read them all.
-    fs::path notMeasured;
+    // Each place in those copies this account could not read (a folder of
+    // another account's), left out of `bytesAside`, with the copy it lies
+    // in; none when it read them all.
+    struct NotMeasured
+    {
+        fs::path copy;
+        fs::path at;
+    };
+    std::vector<NotMeasured> notMeasured;
     // The account whose the data folder was, when it is now this account's
     // (only an administrator gives a folder to another account); uid_t(-1)
     // when its owner is kept. Whether its group may write in it.

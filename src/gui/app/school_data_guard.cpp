@@ -98,8 +98,18 @@ QString restoreCutOffMessage(const pf::DataProblem& problem)
     case pf::RestoreLeftovers::WithDatabase:
         text += QStringLiteral("ثم أُنشئ مجلد بيانات المدرسة من جديد وفيه قاعدة بيانات أخرى:\n%1\n");
         break;
+    case pf::RestoreLeftovers::NotTheBackup:
+        text += QStringLiteral("ومجلد بيانات المدرسة لا يحوي ما وضعه الإرجاع فيه كاملاً:\n%1\n");
+        break;
     }
     text = text.arg(pathText(problem.folder));
+    if (left.dataFolder == pf::RestoreLeftovers::NotTheBackup)
+        text += (left.difference == pf::RestoreLeftovers::FileMissing
+                ? QStringLiteral("ينقصه الملف:\n%1\n")
+                : left.difference == pf::RestoreLeftovers::FileChanged
+                ? QStringLiteral("وتغيّر فيه الملف:\n%1\n")
+                : QStringLiteral("وفيه ملف لم يضعه الإرجاع:\n%1\n"))
+                    .arg(pathText(left.differsAt));
     text += QStringLiteral("لم يُغيَّر شيء، ولا تُنشأ مدرسة جديدة ما دامت بيانات المدرسة موضوعة "
                            "جانباً. وهي في:");
     for (const pf::RestoreLeftovers::Copy& copy : left.copies)

@@ -69,9 +69,9 @@ struct GuardHolder
 };
 
 // What a restore that was cut off left beside a data folder that holds no
-// database of its own, or of one made again since: the copies of the
-// school's data, and the commands that put one of them in the data folder's
-// place.
+// database of its own, of one made again since, or of one that does not
+// hold what the restore put there: the copies of the school's data, and the
+// commands that put one of them in the data folder's place.
 struct RestoreLeftovers
 {
     enum DataFolder
@@ -79,6 +79,7 @@ struct RestoreLeftovers
         Missing,
         WithoutDatabase, // there, without the school's database (empty, or other files)
         WithDatabase, // made again since, with a database of its own
+        NotTheBackup, // with a database, but not the files the restore put there (one lost)
     };
     struct Copy
     {
@@ -91,10 +92,20 @@ struct RestoreLeftovers
         std::vector<std::string> commands;
     };
     DataFolder dataFolder = Missing;
+    // The first file where the data folder differs from what the restore
+    // put there (NotTheBackup), and how.
+    enum Difference
+    {
+        FileMissing,
+        FileAdded, // there, and not put there
+        FileChanged, // another checksum
+    };
+    Difference difference = FileMissing;
+    fs::path differsAt;
     std::vector<Copy> copies;
-    // The command that deletes the backup's copy, keeping what the data
-    // folder holds: only when that is a database of its own, so that nothing
-    // of the school's is lost by it.
+    // The command that deletes the backup's copy and the restore's record,
+    // keeping what the data folder holds: only when that is a database of
+    // its own, so that nothing of the school's is lost by it.
     std::string dropBackupCommand;
     // The program folder's data_folder, when it is a link to the data
     // folder: it must stay, since it alone says where the data belongs, and

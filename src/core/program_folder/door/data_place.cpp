@@ -68,6 +68,32 @@ fs::path withoutTrailingSlash(fs::path path)
     return path;
 }
 
+// Where the link `link` leads, through every link on the way, as far as a
+// name that is no link: the folder, or where a missing one would be (a link
+// at the end of a chain whose target is gone). Each link leads from the
+// folder it lies in; folders on the way are resolved. Empty when the chain
+// does not end (a loop) or cannot be read.
+fs::path endOfLinks(fs::path link)
+{
+    // As many links as the system itself follows on one path.
+    for (int followed = 0; followed < 40; ++followed) {
+        std::error_code error;
+        const fs::path target = fs::read_symlink(link, error);
+        if (error)
+            return {};
+        fs::path next = withoutTrailingSlash(
+            (target.is_absolute() ? target : link.parent_path() / target).lexically_normal());
+        const fs::path folder = fs::weakly_canonical(next.parent_path(), error);
+        if (error)
+            return {};
+        next = folder / next.filename();
+        if (!isLink(next))
+            return next;
+        link = next;
+    }
+    return {};
+}
+
 } // namespace
 
 fs::path DataPlace::beside(const std::string& mark) const
@@ -75,24 +101,34 @@ fs::path DataPlace::beside(const std::string& mark) const
     return folder.parent_path() / ("." + folder.filename().string() + mark);
 }
 
-void throwUnreachable(const DataPlace& place, const fs::path& target)
+void throwUnreachable(const DataPlace& place)
 {
-    const fs::path absolute = target.is_absolute() ? target : place.named.parent_path() / target;
-    if (const auto barrier = common::barrierOnWayTo(absolute); barrier && !barrier->ownersOwn()) {
+    std::error_code error;
+    const fs::path target = fs::read_symlink(place.named, error);
+    const fs::path first
+        = (target.is_absolute() ? target : place.named.parent_path() / target).lexically_normal();
+    // Through every link of a chain: the folder the last one leads to is the
+    // one that cannot be reached, and named.
+    const fs::path end = endOfLinks(place.named);
+    const fs::path reached = end.empty() ? first : end;
+    std::string way = place.named.string() + " is a link to " + target.string();
+    if (!end.empty() && end != withoutTrailingSlash(first))
+        way += ", which leads on to " + end.string();
+    if (const auto barrier = common::barrierOnWayTo(reached); barrier && !barrier->ownersOwn()) {
         DataProblem problem(DataProblem::MayNotEnter, place.named,
-            place.named.string() + " is a link to " + target.string() + ", which this account ("
-                + GuardHolder::thisAccount() + ") may not reach: " + barrier->described() + ". "
-                + common::kSharingAdvice + " Then run this again.",
-            target);
+            way + ", which this account (" + GuardHolder::thisAccount() + ") may not reach: "
+                + barrier->described() + ". " + common::kSharingAdvice + " Then run this again.",
+            reached);
         problem.holder.account = common::accountName(barrier->owner);
         problem.barrier = barrier;
         throw problem;
     }
     throw DataProblem(DataProblem::Unreachable, place.named,
-        place.named.string() + " is a link to " + target.string()
-            + ", which is not a folder that can be reached: connect the disk it lies on or mend "
-              "the link, then run this again.",
-        target);
+        way
+            + (end.empty() ? ", a chain of links that never ends"
+                           : ", which is not a folder that can be reached")
+            + ": connect the disk it lies on or mend the link, then run this again.",
+        reached);
 }
 
 bool isBackupFolder(const fs::path& folder)
@@ -123,24 +159,24 @@ DataPlace locateData(const fs::path& programFolder)
     place.linked = isLink(place.named);
     std::error_code error;
     if (place.linked) {
-        const fs::path target = fs::read_symlink(place.named, error);
-        if (error)
+        if (fs::read_symlink(place.named, error).empty() && error)
             throw StepFailed(failureAt(place.named, error.value()));
-        const fs::path absolute = withoutTrailingSlash(
-            (target.is_absolute() ? target : place.named.parent_path() / target)
-                .lexically_normal());
-        place.folder = withoutTrailingSlash(fs::weakly_canonical(absolute, error));
+        // Through a chain of links (data_folder -> /srv/current ->
+        // /srv/school) as through one: the data lies where the last leads.
+        place.folder = endOfLinks(place.named);
+        if (place.folder.empty())
+            throwUnreachable(place);
         // A folder missing where a backup was being put back in its place,
         // or data moved in (the step was cut off), or where a restore set it
         // aside: the settling finishes it, or says what became of it and
         // where the data lies.
-        const auto setAside = [&] {
-            return isFolder(place.folder.parent_path()) && !place.setAsideByRestores().empty();
-        };
         const bool beingReplaced = isFolder(place.restored()) || isFolder(place.restoring())
-            || isFolder(place.moving()) || somethingAt(place.restoreRecord()) || setAside();
-        if (error || (!isFolder(place.folder) && !(beingReplaced && !somethingAt(place.folder))))
-            throwUnreachable(place, target);
+            || isFolder(place.moving()) || somethingAt(place.restoreRecord());
+        if (!isFolder(place.folder) && !(beingReplaced && !somethingAt(place.folder)))
+            throwUnreachable(place);
+        place.folder = withoutTrailingSlash(fs::weakly_canonical(place.folder, error));
+        if (error)
+            throwUnreachable(place);
         return place;
     }
     if (somethingAt(place.named) && !isFolder(place.named))

@@ -70,11 +70,12 @@ struct DataPlace
 // (NotAFolder) when data_folder is something other than a folder or a link.
 DataPlace locateData(const fs::path& programFolder);
 
-// The data_folder link of `place` leads to no folder, through `target`: throws
-// DataProblem MayNotEnter when this account may not pass a folder on the way,
-// naming whose it is, and Unreachable otherwise (a disk not connected, a link
-// to nowhere).
-[[noreturn]] void throwUnreachable(const DataPlace& place, const fs::path& target);
+// The data_folder link of `place` leads to no folder, through every link of
+// a chain: throws DataProblem MayNotEnter when this account may not pass a
+// folder on the way, naming whose it is, and Unreachable otherwise (a disk
+// not connected, a link to nowhere, a chain that never ends), naming each
+// link's target.
+[[noreturn]] void throwUnreachable(const DataPlace& place);
 
 // How two folders lie to each other, told by the device and inode of each
 // folder on their paths (links followed), so that two names of one folder

@@ -20,6 +20,13 @@ namespace {
         {}, holder);
 }
 
+// The first file where a data folder differs from what a restore put there.
+struct Difference
+{
+    RestoreLeftovers::Difference how;
+    fs::path at;
+};
+
 // The guard of `folder` taken as `access` says; nothing when the folder has
 // gone meanwhile (another holder renamed it).
 std::optional<DataGuard> guardAs(const fs::path& folder, const Access& access)
@@ -47,21 +54,6 @@ void dropMadeFolder(const fs::path& folder)
     removeTreeSynced(folder);
 }
 
-// The folder a cut-off restore set the data folder aside as, as its record
-// says; nothing when it set nothing aside, or that folder is gone.
-std::optional<fs::path> setAsideByRestore(const DataPlace& place)
-{
-    std::ifstream in(place.restoreRecord());
-    std::string name;
-    if (!in || !std::getline(in, name) || name.empty() || name.find('/') != std::string::npos)
-        return std::nullopt;
-    const fs::path aside = place.folder.parent_path() / name;
-    if (!name.starts_with(place.folder.filename().string() + kBeforeRestoreMark)
-        || !isFolder(aside))
-        return std::nullopt;
-    return aside;
-}
-
 // A rename that fails rather than moving `from` into `to` when `to` is a
 // folder that holds something.
 std::string moveCommand(const fs::path& from, const fs::path& to)
@@ -77,36 +69,50 @@ fs::path freeNameBeside(const fs::path& folder, const std::string& mark)
 }
 
 // A restore cut off with the school's data beside the data folder, which
-// holds no database of its own or was made again since: which copy holds
-// the school is for the school to say, and nothing is done, least of all a
-// new school made. `recorded` is what the restore's record names; without
-// it, every copy a restore set aside is named beside the backup's.
-DataProblem restoreCutOff(const DataPlace& place, const std::optional<fs::path>& recorded)
+// holds no database of its own, was made again since, or does not hold
+// what the restore put there (`difference` says how): which copy holds the
+// school is for the school to say, and nothing is done, least of all a new
+// school made. Only the copy the restore's record names is offered as what
+// the school had; without a record, the backup's copy alone.
+DataProblem restoreCutOff(const DataPlace& place, const std::optional<RestoreRecord>& record,
+    const std::optional<Difference>& difference = std::nullopt)
 {
     const fs::path& data = place.folder;
     RestoreLeftovers left;
     left.dataFolder = !place.exists() ? RestoreLeftovers::Missing
+        : difference                  ? RestoreLeftovers::NotTheBackup
         : holdsDatabase(data)         ? RestoreLeftovers::WithDatabase
                                       : RestoreLeftovers::WithoutDatabase;
+    if (difference) {
+        left.difference = difference->how;
+        left.differsAt = difference->at;
+    }
     std::vector<std::string> clearWay;
     if (place.exists())
         clearWay.push_back(moveCommand(data,
             freeNameBeside(data,
-                left.dataFolder == RestoreLeftovers::WithDatabase ? ".made-again-" : ".empty-")));
+                left.dataFolder == RestoreLeftovers::NotTheBackup       ? ".incomplete-"
+                    : left.dataFolder == RestoreLeftovers::WithDatabase ? ".made-again-"
+                                                                        : ".empty-")));
     const auto addCopy = [&](RestoreLeftovers::Copy put) {
         put.commands.push_back(moveCommand(put.folder, data));
         left.copies.push_back(std::move(put));
     };
-    for (const fs::path& copy : recorded ? std::vector { *recorded } : place.setAsideByRestores())
-        addCopy({ .isBackup = false, .folder = copy, .commands = clearWay });
+    if (record)
+        addCopy({ .isBackup = false, .folder = record->aside, .commands = clearWay });
     const fs::path restored = place.restored();
     if (isFolder(restored)) {
         addCopy({ .isBackup = true, .folder = restored, .commands = clearWay });
         if (left.dataFolder == RestoreLeftovers::WithDatabase)
-            left.dropBackupCommand = "rm -r " + shellQuoted(restored);
+            left.dropBackupCommand = "rm -r " + shellQuoted(restored)
+                + (somethingAt(place.restoreRecord()) ? " " + shellQuoted(place.restoreRecord())
+                                                      : std::string());
     }
 
-    std::string text = "Nothing was done: putting a backup back was cut off, and " + data.string();
+    std::string text = "Nothing was done: putting a backup back "
+        + std::string(
+            left.dataFolder == RestoreLeftovers::NotTheBackup ? "did not finish" : "was cut off")
+        + ", and " + data.string();
     switch (left.dataFolder) {
     case RestoreLeftovers::Missing:
         text += " is not there";
@@ -116,6 +122,14 @@ DataProblem restoreCutOff(const DataPlace& place, const std::optional<fs::path>&
         break;
     case RestoreLeftovers::WithDatabase:
         text += " was made again since, with a database of its own";
+        break;
+    case RestoreLeftovers::NotTheBackup:
+        text += " does not hold what the restore put there (" + left.differsAt.string()
+            + (left.difference == RestoreLeftovers::FileMissing ? " is missing"
+                    : left.difference == RestoreLeftovers::FileChanged
+                    ? " does not match its checksum"
+                    : " was not put there")
+            + ")";
         break;
     }
     text += ". No new school is made while the school's data lies set aside. It lies in:";
@@ -134,6 +148,9 @@ DataProblem restoreCutOff(const DataPlace& place, const std::optional<fs::path>&
     if (!left.dropBackupCommand.empty())
         text += "\nTo keep what " + data.string() + " holds now, delete the backup's copy:\n  "
             + left.dropBackupCommand;
+    if (left.dataFolder == RestoreLeftovers::NotTheBackup)
+        text += "\nThe backup itself is unchanged: once what the school had is back, put it back "
+                "again, from a disk mounted with the system's own driver.";
     if (place.linked) {
         left.link = place.named;
         text += "\nDo not delete or change the link " + place.named.string()
@@ -159,6 +176,49 @@ bool holdsOwnDatabase(SchoolData& data, const std::string& key)
     return holdsDatabase(data.place.folder);
 }
 
+// The regular files and whatever else lies under `root`/`under`, folders
+// left out, by their path under `root`; the guard's lock file is none.
+void entriesUnder(const fs::path& root, const fs::path& under, std::vector<fs::path>& found)
+{
+    for (const std::string& name : namesIn(root / under)) {
+        if (under.empty() && name == kGuardFile)
+            continue;
+        if (isFolder(root / under / name))
+            entriesUnder(root, under / name, found);
+        else
+            found.push_back(under / name);
+    }
+}
+
+// Whether the data folder holds what a restore put in its place, as the
+// restore's record lists it: the first file missing (a driver that lost
+// one), there and not put there, or with another checksum; nothing when it
+// holds each file with its checksum and no other, or the record lists none.
+// The folder itself is there.
+std::optional<Difference> notAsRestored(
+    const DataPlace& place, const std::optional<RestoreRecord>& record)
+{
+    if (!record || !record->restoring)
+        return std::nullopt;
+    const fs::path& data = place.folder;
+    const Checksums& listed = *record->restoring;
+    for (const auto& [file, sum] : listed) {
+        if (!isRegularFile(data / file))
+            return Difference { RestoreLeftovers::FileMissing, data / file };
+    }
+    std::vector<fs::path> found;
+    entriesUnder(data, {}, found);
+    for (const fs::path& file : found) {
+        if (!listed.contains(file.generic_string()))
+            return Difference { RestoreLeftovers::FileAdded, data / file };
+    }
+    for (const auto& [file, sum] : listed) {
+        if (sha256Of(data / file) != sum)
+            return Difference { RestoreLeftovers::FileChanged, data / file };
+    }
+    return std::nullopt;
+}
+
 // Clears a leftover's name that holds no folder (a file, a link planted
 // there): nothing of ours, and in the way of the step that uses the name.
 bool clearedStray(const fs::path& path, std::vector<Settled>& settled)
@@ -170,107 +230,166 @@ bool clearedStray(const fs::path& path, std::vector<Settled>& settled)
     return true;
 }
 
+// The probe folder of a restore or a move cut off while it checked the disk,
+// under either of its names: deleted, while the data folder's guard keeps
+// every other restore and move away.
+bool clearedRenameProbe(SchoolData& data)
+{
+    if (!data.guard)
+        return false;
+    const fs::path probe = data.place.renameProbe();
+    bool cleared = false;
+    for (const fs::path& left : { probe, renamedProbe(probe) }) {
+        if (!somethingAt(left))
+            continue;
+        removeTreeSynced(left);
+        data.settled.push_back({ Settled::RenameProbeDeleted, left, {} });
+        cleared = true;
+    }
+    return cleared;
+}
+
+// A backup's copy a restore was still filling: the restore changed nothing.
+bool droppedUnfinishedCopy(SchoolData& data, const Access& access)
+{
+    const fs::path restoring = data.place.restoring();
+    auto guard = guardAs(restoring, access);
+    if (!guard || !isFolder(restoring))
+        return true;
+    if (removeGuardedTree(restoring, [&] { guard.reset(); }))
+        data.settled.push_back({ Settled::UnfinishedRestoreCopyDeleted, restoring, {} });
+    return true;
+}
+
+// The backup's copy, whole and compared, beside the data folder: put in its
+// place when the restore set the data folder aside (it is missing, or was
+// made again empty), dropped when the data folder is as it was, told
+// otherwise. Once in place, it is confirmed to be what the record lists
+// before the record goes.
+bool settledRestoredCopy(SchoolData& data, const Access& access, const std::string& key)
+{
+    const DataPlace& place = data.place;
+    const fs::path restored = place.restored();
+    auto guard = guardAs(restored, access);
+    if (!guard || !isFolder(restored))
+        return true;
+    // What the restore set aside, when it got so far.
+    const std::optional<RestoreRecord> record = readRestoreRecord(place);
+    const bool setAside = record.has_value();
+    const bool putInPlace
+        = !place.exists() || (data.guard && setAside && holdsNothing(place.folder));
+    // Its copy is renamed into the data folder's place: on a disk whose
+    // driver loses what a renamed folder holds (a stick cut off mid-restore,
+    // opened again through fusefat) the data folder would come out empty. A
+    // probe of its own is renamed there first.
+    if (putInPlace)
+        refuseLossOnFolderRename(place.renameProbe(),
+            { .nothing = "Nothing was done",
+                .why = "Finishing a restore that was cut off renames the backup's copy "
+                    + restored.string() + " to " + place.folder.string()
+                    + ", which would lose the school's data",
+                .retry = "run this again",
+                .after = setAside
+                    ? " What the data folder held lies in " + record->aside.string() + "."
+                    : std::string() });
+    if (!place.exists()) {
+        // The data folder was set aside: the copy takes its place, and its
+        // guard, which it carries, is the data folder's from now on.
+        if (!renameIfFree(restored, place.folder))
+            return true;
+        data.guard = std::move(guard);
+    } else if (!data.guard) {
+        return false;
+    } else if (setAside && holdsNothing(place.folder)) {
+        // The data was set aside and an empty folder made in its place since
+        // (a mkdir, an earlier version): the copy takes its place all the
+        // same, in one step.
+        replaceEmptyFolder(restored, place.folder, [&] { data.guard.reset(); });
+        data.guard = std::move(guard);
+    } else if (setAside || !holdsOwnDatabase(data, key)) {
+        // A folder made again over the data set aside, or one without the
+        // school's database beside the backup's copy: deleting the copy
+        // could leave the school with nothing.
+        throw restoreCutOff(place, record);
+    } else {
+        if (!removeGuardedTree(restored, [&] { guard.reset(); }))
+            return true;
+        removeTree(place.restoreRecord());
+        data.settled.push_back({ Settled::RestoredCopyDropped, restored, {} });
+        return true;
+    }
+    // A rename the disk reported done and did not do leaves it missing.
+    if (!place.exists())
+        throw restoreCutOff(place, record);
+    if (const auto difference = notAsRestored(place, record))
+        throw restoreCutOff(place, record, difference);
+    removeTreeSynced(place.restoreRecord());
+    data.settled.push_back({ Settled::RestoreFinished, place.folder, {} });
+    return true;
+}
+
+// The restore's record with no copy beside it: the restore finished, or its
+// copy was deleted since. The data set aside stays named until it is back,
+// and the record goes only once the data folder is confirmed to hold what
+// the restore put there.
+bool settledRecord(SchoolData& data, const std::string& key)
+{
+    const DataPlace& place = data.place;
+    if (const std::optional<RestoreRecord> record = readRestoreRecord(place)) {
+        if (!place.exists())
+            throw restoreCutOff(place, record);
+        if (!data.guard)
+            return false;
+        if (!holdsOwnDatabase(data, key))
+            throw restoreCutOff(place, record);
+        if (const auto difference = notAsRestored(place, record))
+            throw restoreCutOff(place, record, difference);
+    }
+    // The record of a restore that ended or never set anything aside.
+    removeTreeSynced(place.restoreRecord());
+    return true;
+}
+
+// An earlier version's data being moved in from a build: an empty copy of a
+// move that put its copy in place is deleted; one holding data is the
+// refresh's to finish, told once. True when something was settled.
+bool settledMove(SchoolData& data, const Access& access)
+{
+    const fs::path moving = data.place.moving();
+    auto guard = guardAs(moving, access);
+    if (!guard || !isFolder(moving))
+        return true;
+    if (holdsNothing(moving)) {
+        if (removeGuardedTree(moving, [&] { guard.reset(); }))
+            data.settled.push_back({ Settled::ReplacedFolderDeleted, moving, {} });
+        return true;
+    }
+    const bool told = std::any_of(data.settled.begin(), data.settled.end(),
+        [](const Settled& done) { return done.kind == Settled::MoveCutOff; });
+    if (!told)
+        data.settled.push_back({ Settled::MoveCutOff, moving, {} });
+    // Left to the refresh; what lies in the data folder is settled on.
+    return false;
+}
+
 // One leftover settled, if any is there; false when there is none left.
 bool settleOne(SchoolData& data, const Access& access, const std::string& key)
 {
     const DataPlace& place = data.place;
-    const fs::path restoring = place.restoring();
-    const fs::path restored = place.restored();
-    const fs::path moving = place.moving();
-    for (const fs::path& leftover : { restoring, restored, moving }) {
+    for (const fs::path& leftover : { place.restoring(), place.restored(), place.moving() }) {
         if (clearedStray(leftover, data.settled))
             return true;
     }
-    if (isFolder(restoring)) {
-        auto guard = guardAs(restoring, access);
-        if (!guard || !isFolder(restoring))
-            return true;
-        if (removeGuardedTree(restoring, [&] { guard.reset(); }))
-            data.settled.push_back({ Settled::UnfinishedRestoreCopyDeleted, restoring, {} });
+    if (clearedRenameProbe(data))
         return true;
-    }
-    if (isFolder(restored)) {
-        auto guard = guardAs(restored, access);
-        if (!guard || !isFolder(restored))
-            return true;
-        // What the restore set aside, when it got so far.
-        const std::optional<fs::path> aside = setAsideByRestore(place);
-        const bool putInPlace
-            = !place.exists() || (data.guard && aside && holdsNothing(place.folder));
-        // Its copy is renamed into the data folder's place: on a disk whose
-        // driver loses what a renamed folder holds (a stick cut off
-        // mid-restore, opened again through fusefat) the data folder would
-        // come out empty. A probe of its own is renamed there first.
-        if (putInPlace)
-            refuseLossOnFolderRename(place.renameProbe(),
-                { .nothing = "Nothing was done",
-                    .why = "Finishing a restore that was cut off renames the backup's copy "
-                        + restored.string() + " to " + place.folder.string()
-                        + ", which would lose the school's data",
-                    .retry = "run this again",
-                    .after = aside ? " What the data folder held lies in " + aside->string() + "."
-                                   : std::string() });
-        if (!place.exists()) {
-            // The data folder was set aside: the copy takes its place, and
-            // its guard, which it carries, is the data folder's from now on.
-            if (!renameIfFree(restored, place.folder))
-                return true;
-            data.guard = std::move(guard);
-        } else if (!data.guard) {
-            return false;
-        } else if (aside && holdsNothing(place.folder)) {
-            // The data was set aside and an empty folder made in its place
-            // since (a mkdir, an earlier version): the copy takes its place
-            // all the same, in one step.
-            replaceEmptyFolder(restored, place.folder, [&] { data.guard.reset(); });
-            data.guard = std::move(guard);
-        } else if (aside || !holdsOwnDatabase(data, key)) {
-            // A folder made again over the data set aside, or one without
-            // the school's database beside the backup's copy: deleting the
-            // copy could leave the school with nothing.
-            throw restoreCutOff(place, aside);
-        } else {
-            if (!removeGuardedTree(restored, [&] { guard.reset(); }))
-                return true;
-            removeTree(place.restoreRecord());
-            data.settled.push_back({ Settled::RestoredCopyDropped, restored, {} });
-            return true;
-        }
-        removeTreeSynced(place.restoreRecord());
-        data.settled.push_back({ Settled::RestoreFinished, place.folder, {} });
+    if (isFolder(place.restoring()))
+        return droppedUnfinishedCopy(data, access);
+    if (isFolder(place.restored()))
+        return settledRestoredCopy(data, access, key);
+    if (somethingAt(place.restoreRecord()))
+        return settledRecord(data, key);
+    if (isFolder(place.moving()) && settledMove(data, access))
         return true;
-    }
-    if (somethingAt(place.restoreRecord())) {
-        // The data set aside by a restore that put nothing in its place (its
-        // copy deleted since) stays named until it is back.
-        if (const std::optional<fs::path> aside = setAsideByRestore(place)) {
-            if (!place.exists())
-                throw restoreCutOff(place, aside);
-            if (!data.guard)
-                return false;
-            if (!holdsOwnDatabase(data, key))
-                throw restoreCutOff(place, aside);
-        }
-        // The record of a restore that ended or never set anything aside.
-        removeTreeSynced(place.restoreRecord());
-        return true;
-    }
-    if (isFolder(moving)) {
-        auto guard = guardAs(moving, access);
-        if (!guard || !isFolder(moving))
-            return true;
-        if (holdsNothing(moving)) {
-            if (removeGuardedTree(moving, [&] { guard.reset(); }))
-                data.settled.push_back({ Settled::ReplacedFolderDeleted, moving, {} });
-            return true;
-        }
-        bool told = false;
-        for (const Settled& done : data.settled)
-            told = told || done.kind == Settled::MoveCutOff;
-        if (!told)
-            data.settled.push_back({ Settled::MoveCutOff, moving, {} });
-        // Left to the refresh; what lies in the data folder is settled on.
-    }
     if (data.guard && place.exists()) {
         const std::string cleared = clearUnfinishedDatabase(place.folder, key, *data.guard);
         if (!cleared.empty()) {
@@ -282,6 +401,61 @@ bool settleOne(SchoolData& data, const Access& access, const std::string& key)
 }
 
 } // namespace
+
+std::optional<RestoreRecord> readRestoreRecord(const DataPlace& place)
+{
+    std::ifstream in(place.restoreRecord());
+    std::string name;
+    if (!in || !std::getline(in, name) || name.empty() || name.find('/') != std::string::npos
+        || !name.starts_with(place.folder.filename().string() + kBeforeRestoreMark))
+        return std::nullopt;
+    RestoreRecord record { .aside = place.folder.parent_path() / name, .restoring = {} };
+    if (!isFolder(record.aside))
+        return std::nullopt;
+    Checksums listed;
+    // A list that cannot be read confirms nothing: the record is taken as
+    // one that lists no files.
+    if (!readChecksumLines(in, listed) && !listed.empty())
+        record.restoring = std::move(listed);
+    return record;
+}
+
+void writeRestoreRecord(
+    const DataPlace& place, const std::string& asideName, const Checksums& restoring)
+{
+    removeTree(place.restoreRecord());
+    writeSynced(place.restoreRecord(), asideName + "\n" + checksumLines(restoring));
+    // Read by whichever account's program or tool comes next.
+    common::shareLikeFolderOf(place.restoreRecord());
+    syncFolder(place.folder.parent_path());
+}
+
+std::string checksumLines(const Checksums& checksums)
+{
+    std::string lines;
+    for (const auto& [file, sum] : checksums)
+        lines += sum + "  " + kDataFolderName + "/" + file + "\n";
+    return lines;
+}
+
+std::optional<std::string> readChecksumLines(std::istream& in, Checksums& checksums)
+{
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.size() < 67 || line.compare(64, 2, "  ") != 0)
+            return std::string(kChecksums) + " holds a line that is no checksum: " + line;
+        const std::string file = line.substr(66);
+        const fs::path path(file);
+        bool inside = !path.is_absolute() && path.begin()->string() == kDataFolderName
+            && path != kDataFolderName;
+        for (const auto& part : path)
+            inside = inside && part != "..";
+        if (!inside)
+            return std::string(kChecksums) + " names a file outside the backup: " + file;
+        checksums[path.lexically_relative(kDataFolderName).generic_string()] = line.substr(0, 64);
+    }
+    return std::nullopt;
+}
 
 std::string Settled::described(const DataPlace& place) const
 {
@@ -312,6 +486,10 @@ std::string Settled::described(const DataPlace& place) const
         return "An unfinished copy of the school's data lies in " + path.string()
             + ", left by a move out of a build that was cut off: the run that moves the data "
               "(bash scripts/run.sh) finishes or undoes it.";
+    case RenameProbeDeleted:
+        return "Deleted " + path.string()
+            + ", left by a check of the disk that was cut off before it renamed anything of the "
+              "school's.";
     }
     return {};
 }
@@ -357,14 +535,11 @@ SchoolData openSchoolData(
         bool moveCutOff = false;
         for (const Settled& done : data.settled)
             moveCutOff = moveCutOff || done.kind == Settled::MoveCutOff;
-        // A move cut off is told as such: the disk is there. So is the
-        // school's data that a restore cut off left set aside beside where
-        // the link leads, its copy of the backup gone since.
-        if (place.linked && !place.exists() && !moveCutOff) {
-            if (isFolder(place.folder.parent_path()) && !place.setAsideByRestores().empty())
-                throw restoreCutOff(place, setAsideByRestore(place));
-            throwUnreachable(place, place.folder);
-        }
+        // A move cut off is told as such: the disk is there. A restore cut
+        // off with the school's data set aside beside where the link leads
+        // was told by the settling, from its record.
+        if (place.linked && !place.exists() && !moveCutOff)
+            throwUnreachable(place);
         bool made = false;
         if (!place.exists() && access.create) {
             const common::FolderSharing sharing = common::sharingOf(place.folder.parent_path());

@@ -26,8 +26,11 @@
 //   the same                         | holding  | nothing: told (RestoreCutOff)
 //                                    | files    |
 //   P/.D.restore-record naming the   | holding  | deleting the record: its restore ended
-//   D.before-restore-… that is there | its own  |
-//   (the copy deleted since)         | database |
+//   D.before-restore-… that is there | the      | (the record's checksums, where it has
+//   (the copy put in place, or       | files it | them, all found in D)
+//   deleted since)                   | lists    |
+//   the same                         | holding  | nothing: told (RestoreCutOff,
+//                                    | others   | NotTheBackup)
 //   the same                         | missing, | nothing: told (RestoreCutOff)
 //                                    | without  |
 //                                    | database |
@@ -45,11 +48,14 @@
 //   tables and with a journal        |          | version stopped part way
 //   anything else with one of these  | any      | deleting it (never following a link)
 //   names that is not a folder       |          |
+//   P/.D.rename-probe(.renamed), a   | there    | deleting it: a check of the disk cut
+//   restore's or a move's            |          | off (only under D's guard)
 //
-// With data_folder a link whose target D is missing, the leftovers above are
-// looked for beside D all the same; a D.before-restore-… there with nothing
-// else is told (RestoreCutOff) rather than D called unreachable, and the
-// message says the link must stay. Putting P/.D.restored in D's place goes
+// With data_folder a link whose target D is missing (through a chain of
+// links, the last one's), the leftovers above are looked for beside D all
+// the same; a restore's record there that names the D.before-restore-… there
+// is told (RestoreCutOff) rather than D called unreachable, and the message
+// says the link must stay. Putting P/.D.restored in D's place goes
 // through the disk's rename check first (a driver that loses what a renamed
 // folder holds refuses it, nothing done). A leftover is deleted with its
 // guard let go before its folder goes (removeGuardedTree): a disk mounted
@@ -60,8 +66,14 @@
 // the school had, the backup's data) and the commands that put it in D's
 // place, and never offers to delete the backup's copy unless D holds a
 // database of its own. No new school is made, so that none stands in the
-// place of the one set aside. A D.before-restore-… that no record names is
-// a finished restore's, kept for the school to delete: it stops nothing.
+// place of the one set aside. A D.before-restore-… is offered only as the
+// restore's record names it: one that no record names is a finished
+// restore's (or was renamed by hand), kept for the school to delete, and it
+// stops nothing. The record's checksums are those of the backup's copy: a
+// data folder the copy was put in place as is confirmed to hold every file
+// with its checksum before the record goes, so that a driver that lost a
+// file of it, or a rename reported done and not done, never leaves an
+// incomplete data folder taken for the school's.
 //
 // The move's own leftover in the build, <build>/.data_folder.moved (the
 // build's copy being deleted once the program folder holds the data), is
@@ -70,6 +82,7 @@
 #include "core/program_folder/door/data_guard.h"
 #include "core/program_folder/door/data_place.h"
 
+#include <istream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -88,6 +101,7 @@ struct Settled
         UnfinishedDatabaseDeleted,
         StrayLeftoverDeleted,
         MoveCutOff,
+        RenameProbeDeleted,
     };
     Kind kind;
     fs::path path;
@@ -97,6 +111,36 @@ struct Settled
     // In the tools' words.
     std::string described(const DataPlace& place) const;
 };
+
+// What a restore records beside the data folder D before it sets D aside
+// (P/.D.restore-record): the name it sets D aside as, on the first line,
+// then the checksums of the backup's copy it puts in D's place, one a line
+// as a backup's SHA256SUMS gives them.
+struct RestoreRecord
+{
+    // D.before-restore-…, beside D: there when the record is read.
+    fs::path aside;
+    // The files of the copy put in D's place, by their path under it, with
+    // their checksums; nothing in a record that lists none (an earlier
+    // version's).
+    std::optional<Checksums> restoring;
+};
+
+// The restore's record beside `place`'s data folder, when there is one that
+// names a folder set aside there that is there; nothing otherwise.
+std::optional<RestoreRecord> readRestoreRecord(const DataPlace& place);
+// Writes the record, synced and shared as the folder it lies in shares, in
+// place of any earlier one.
+void writeRestoreRecord(
+    const DataPlace& place, const std::string& asideName, const Checksums& restoring);
+
+// Checksums in the form of a backup's SHA256SUMS, which `sha256sum -c`
+// reads: "<sha256>  data_folder/<file>", one a line.
+std::string checksumLines(const Checksums& checksums);
+// Such lines read into `checksums`, by each file's path under data_folder;
+// what is wrong with them otherwise (a line that is no checksum, a file
+// named outside data_folder).
+std::optional<std::string> readChecksumLines(std::istream& in, Checksums& checksums);
 
 // How a caller opens the school's data.
 struct Access

@@ -782,10 +782,15 @@ bool removeGuardedTree(const fs::path& folder, const std::function<void()>& letG
     return true;
 }
 
+fs::path renamedProbe(const fs::path& probe)
+{
+    return probe.string() + ".renamed";
+}
+
 std::optional<std::string> lossOnFolderRename(const fs::path& probe)
 {
     const fs::path folder = probe.parent_path();
-    const fs::path renamed = probe.string() + ".renamed";
+    const fs::path renamed = renamedProbe(probe);
     const fs::path file = "probe";
     const std::string written = "a folder renamed keeps what it holds\n";
     std::optional<std::string> lost;

@@ -240,6 +240,8 @@ bool removeGuardedTree(const fs::path& folder, const std::function<void()>& letG
 // "<folder> lies on a disk whose driver loses what a folder holds when it
 // renames the folder (<what was lost>)".
 std::optional<std::string> lossOnFolderRename(const fs::path& probe);
+// The name the probe is renamed to there: "<probe>.renamed".
+fs::path renamedProbe(const fs::path& probe);
 // What a step that renames the school's data says when the disk would lose
 // it: "<nothing>: <the sentence>. <why>. Mount the disk with the system's
 // own driver (…) and <retry>.<after>".
