@@ -240,6 +240,8 @@ void TestSingleInstance::dataThatCannotBeOpenedIsTold_data()
     QTest::addColumn<QString>("said");
     QTest::newRow("a link to a disk that is not connected")
         << "link" << QStringLiteral("رابط إلى مجلد لا يمكن الوصول إليه");
+    QTest::newRow("a link to a folder gone from a disk that is there")
+        << "gone" << QStringLiteral("رابط إلى مجلد ليس موجوداً في");
     QTest::newRow("a file in the place of the data folder")
         << "file" << QStringLiteral("ليس مجلداً ولا رابطاً إلى مجلد");
 }
@@ -253,6 +255,9 @@ void TestSingleInstance::dataThatCannotBeOpenedIsTold()
     if (dataFolder == QLatin1String("link"))
         QVERIFY(
             QFile::link(QDir(folder.path()).filePath(QStringLiteral("unplugged/school")), data));
+    else if (dataFolder == QLatin1String("gone"))
+        QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("disk"))
+            && QFile::link(QDir(folder.path()).filePath(QStringLiteral("disk/school")), data));
     else
         writeFile(data, "not a folder");
     ui::MessageHook hook;

@@ -1871,8 +1871,9 @@ private Q_SLOTS:
     // back, and that the link must stay; none makes a new school. The
     // commands work. With the restore's record gone too (as a school renamed
     // away by hand beside an earlier restore's copy leaves it), no record
-    // names that copy: none is offered, the link is told to lead nowhere, and
-    // nothing is made or moved.
+    // names that copy: it is named as a copy to look into but not offered,
+    // the link is told to lead to a folder that is not there, and nothing is
+    // made or moved.
     void linkedCutOffRestoreMakesNoNewSchool_data()
     {
         QTest::addColumn<QString>("caller");
@@ -1937,10 +1938,11 @@ private Q_SLOTS:
         const QString putBack
             = QStringLiteral("mv -T '") + aside + QStringLiteral("' '") + data + QLatin1Char('\'');
         if (recordGone) {
-            QVERIFY2(said.contains(QLatin1String("not a folder that can be reached"))
-                    || said.contains(QStringLiteral("لا يمكن الوصول إليه")),
+            // The copy is named for the school to look into, never offered.
+            QVERIFY2(said.contains(QLatin1String("which is not there in "))
+                    || said.contains(QStringLiteral("رابط إلى مجلد ليس موجوداً في")),
                 qPrintable(said));
-            QVERIFY2(!said.contains(aside) && commandLines(said).isEmpty(), qPrintable(said));
+            QVERIFY2(said.contains(aside) && commandLines(said).isEmpty(), qPrintable(said));
         } else {
             QVERIFY2(!said.contains(QLatin1String("not a folder that can be reached")),
                 qPrintable(said));

@@ -301,6 +301,24 @@ QString dataProblemMessage(const pf::DataProblem& problem)
                               "صِل القرص الذي يقع عليه، أو أصلح الرابط")
                    .arg(pathText(problem.folder), pathText(problem.other))
             + kOpenAgain;
+    case pf::DataProblem::Missing: {
+        QString text = QStringLiteral("مجلد بيانات المدرسة\n%1\nرابط إلى مجلد ليس موجوداً في\n%2\n"
+                                      "صِل القرص الذي يقع عليه إن لم يكن موصولاً، فإن كان "
+                                      "موصولاً فقد نُقل المجلد أو غُيّر اسمه أو حُذف.")
+                           .arg(pathText(problem.folder), pathText(problem.other.parent_path()));
+        if (!problem.unrecordedCopies.empty()) {
+            text += QStringLiteral("\nوبجانبه نسخ وضعتها عمليات استعادة سابقة جانباً، ولا يوجد سجل "
+                                   "استعادة يذكر أن إحداها تحمل آخر بيانات المدرسة:");
+            for (const pf::fs::path& copy : problem.unrecordedCopies)
+                text += QLatin1Char('\n') + pathText(copy);
+            text += QStringLiteral("\nإن لم تُنقل بيانات المدرسة إلى مكان آخر فأحدث هذه النسخ "
+                                   "فيها ما كان للمدرسة قبل استعادة: افحصها قبل وضعها في مكانها.");
+        }
+        return text
+            + QStringLiteral("\nأعد بيانات المدرسة إلى\n%1\nأو أصلح الرابط")
+                  .arg(pathText(problem.other))
+            + kOpenAgain;
+    }
     case pf::DataProblem::MayNotEnter:
         if (problem.barrier)
             return QStringLiteral("لا يستطيع هذا الحساب (%1) الوصول إلى بيانات المدرسة:\n%2\n")

@@ -121,6 +121,7 @@ public:
     enum Kind
     {
         Unreachable, // data_folder is a link that leads nowhere
+        Missing, // data_folder is a link to a folder missing from the folder it would lie in
         MayNotEnter, // this account may not enter a folder on the way to the data, or the data
                      // folder
         NotAFolder, // data_folder is neither a folder nor a link
@@ -152,6 +153,9 @@ public:
     std::optional<common::Barrier> barrier;
     // For RestoreCutOff.
     RestoreLeftovers restore;
+    // For Missing: the copies restores set aside beside the missing folder,
+    // which no restore's record names (oldest first).
+    std::vector<fs::path> unrecordedCopies;
 };
 
 class DataGuard

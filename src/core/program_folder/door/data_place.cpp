@@ -123,6 +123,36 @@ void throwUnreachable(const DataPlace& place)
         problem.barrier = barrier;
         throw problem;
     }
+    // The folder it would lie in is there: the disk is not connected (its
+    // mount point is left empty), or the folder was moved, renamed or
+    // deleted. Copies earlier restores
+    // set aside beside it are named, but none is offered in its place: no
+    // restore's record says one holds the school's latest data (a school
+    // renamed away by hand leaves an older copy just so).
+    if (!end.empty() && isFolder(end.parent_path())) {
+        DataPlace missing = place;
+        missing.folder = end;
+        const std::vector<fs::path> copies = missing.setAsideByRestores();
+        std::string text = way + ", which is not there in " + end.parent_path().string()
+            + ": connect the disk it lies on, if it is not connected; if it is, the folder was "
+              "moved, renamed or deleted.";
+        if (!copies.empty()) {
+            text += " Copies earlier restores set aside lie beside it, though no restore's "
+                    "record names one as the school's latest data:";
+            for (const fs::path& copy : copies)
+                text += "\n  " + copy.string();
+            text += "\nIf the school's data was not moved elsewhere, the newest of them holds "
+                    "what the school had before a restore: look into it before putting it in "
+                    "place.\n";
+        } else {
+            text += " ";
+        }
+        text += "Put the school's data back at " + end.string()
+            + ", or mend the link, then run this again.";
+        DataProblem problem(DataProblem::Missing, place.named, text, reached);
+        problem.unrecordedCopies = copies;
+        throw problem;
+    }
     throw DataProblem(DataProblem::Unreachable, place.named,
         way
             + (end.empty() ? ", a chain of links that never ends"
