@@ -33,7 +33,7 @@ if [ "${WITH_TEST_PACKAGES:-0}" = 1 ]; then
   # The tests build workbooks and read back the documents they produce; CI
   # fuzzes the spreadsheet readers with clang's libFuzzer.
   packages+=(libxlsxwriter-dev libreoffice-writer-nogui poppler-utils clang libclang-rt-14-dev)
-  # The hundred test programs link in a fraction of the time with lld.
+  # The hundred test programs link far sooner with lld.
   packages+=(lld)
   # The tests read each document's kind from its content, as the desktop's
   # opener does (libmagic).
@@ -75,8 +75,8 @@ if [ "${1:-}" = --packages ]; then
   exit 0
 fi
 
-# What is installed, asked of dpkg once for the whole list: one question a
-# package takes a second or more on a busy machine.
+# What is installed, asked of dpkg once for the whole list: a question for
+# each package is slow on a busy machine.
 declare -A installedPackages
 while IFS=$'\t' read -r name state; do
   [ "$state" = "install ok installed" ] && installedPackages[$name]=1
