@@ -2,8 +2,9 @@
 # The rules of run_share.sh, checked against stand-ins for a test program:
 # a share of a program that cannot list its cases, or lists none, fails (a
 # CI run must not pass with a test program that never ran); a share left
-# with no case while the program's cases all run in the others passes; and
-# every case runs in exactly one share.
+# with no case while the program's cases all run in the others passes;
+# every case runs in exactly one share; and the listing of the cases leaves
+# nothing in the temporary folder.
 #
 #   check_run_share.sh <run_share.sh>
 set -uo pipefail
@@ -14,11 +15,13 @@ failures=0
 
 # A stand-in test program: lists the lines of $work/cases for -datatags (and
 # exits with $work/listing-exit), else prints the cases it was given, with
-# the share of the steps it would cut.
+# the share of the steps it would cut. Listing, it leaves a folder in the
+# temporary folder, as a Qt Test program leaves what its test object made.
 fake=$work/fake
 cat >"$fake" <<EOF
 #!/usr/bin/env bash
 if [ "\${1:-}" = -datatags ]; then
+  mktemp -d "\${TMPDIR:-/tmp}/test-object.XXXXXX" >/dev/null
   cat "$work/cases"
   exit "\$(cat "$work/listing-exit")"
 fi
@@ -64,6 +67,16 @@ grep -q "no case falls to it" "$work/out" || {
   echo "NOT OK: share 2 of 3 did not say that no case falls to it"
   failures=$((failures + 1))
 }
+
+# What the listing left in the temporary folder is gone, the folder itself
+# kept.
+tmp=$work/tmp
+mkdir "$tmp"
+TMPDIR=$tmp expect pass "share 0 of 3, in a temporary folder of its own" "$fake" 0 3
+if [ ! -d "$tmp" ] || [ -n "$(ls -A "$tmp")" ]; then
+  echo "NOT OK: the listing left in the temporary folder: $(ls -A "$tmp" 2>&1)"
+  failures=$((failures + 1))
+fi
 
 # Every case, and every step share of a case that cuts a tool, in exactly one
 # share.

@@ -23,8 +23,15 @@ lightShares=${4:-1}
 
 # A program that cannot list its cases, or lists none, has not run: its
 # share fails, whichever it is, so that no share passes for a test program
-# that never ran a case.
-if ! listing=$("$program" -datatags); then
+# that never ran a case. Qt Test lists them and ends the program at once,
+# without taking down the test object, so whatever the object made on its
+# construction (a QTemporaryDir member) is left: the listing runs with a
+# temporary folder of its own, removed after.
+listingFolder=$(mktemp -d "${TMPDIR:-/tmp}/run_share-listing.XXXXXX")
+listed=0
+listing=$(TMPDIR=$listingFolder "$program" -datatags) || listed=$?
+rm -rf "$listingFolder"
+if [ "$listed" != 0 ]; then
   echo "$program -datatags failed: its cases could not be listed, none was run" >&2
   exit 1
 fi

@@ -30,6 +30,7 @@
 #include "core/program_folder/door/school_data.h"
 #include "gui/app/school_data_guard.h"
 #include "support/group_shared_folder.h"
+#include "support/needs_root.h"
 #include "support/program_builds.h"
 #include "support/tool_runs.h"
 
@@ -645,14 +646,9 @@ class TestSharedSchool : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        // CI runs as root: there a test that could not run would hide a
-        // fault.
-        if (::geteuid() != 0) {
-            if (qEnvironmentVariableIsSet("CI"))
-                QFAIL("Only the system's administrator may run programs as other accounts, and "
-                      "CI runs these tests as root");
-            QSKIP("Only the system's administrator may run programs as other accounts");
-        }
+        if (::geteuid() != 0)
+            SKIP_OR_FAIL_IN_CI(
+                "Only the system's administrator may run programs as other accounts");
         programs = std::make_unique<Programs>();
         // Every account can run what it is given.
         const Account someone { kFirstAccount, QDir::tempPath(), {}, true, {} };

@@ -107,6 +107,13 @@ private Q_SLOTS:
         m_home = qgetenv("HOME");
         m_configHome = qgetenv("XDG_CONFIG_HOME");
         m_startedIn = QDir::currentPath();
+        // Qt's file dialog keeps its state in Qt's own settings, in a folder
+        // Qt settles on at their first use and keeps: one that lasts as long
+        // as this program, not the first test's home, which a later dialog
+        // would make again once that test has removed it.
+        m_qtSettings = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_qtSettings->isValid());
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_qtSettings->path());
     }
 
     // Each test in a home of its own, with its own settings, started from a
@@ -323,6 +330,7 @@ private:
     QString home() const { return m_user->filePath(QStringLiteral("home")); }
 
     std::unique_ptr<QTemporaryDir> m_user;
+    std::unique_ptr<QTemporaryDir> m_qtSettings;
     QByteArray m_home;
     QByteArray m_configHome;
     QString m_startedIn;
