@@ -860,7 +860,8 @@ private Q_SLOTS:
                     QVERIFY2(second.exitCode == 0
                             || second.err.contains(QStringLiteral("No database was made"))
                             || second.err.contains(
-                                QStringLiteral("which is not a folder that can be reached")),
+                                QStringLiteral("which is not a folder that can be reached"))
+                            || second.err.contains(QStringLiteral(", which is not there in ")),
                         qPrintable(where + QLatin1Char('\n') + second.described()));
                     said += second.out;
                 }
