@@ -1,3 +1,4 @@
+#include "core/platform/docx/column_fit.h"
 #include "core/platform/docx/document.h"
 #include "core/platform/docx/zip_package.h"
 #include "core/platform/office/pdf_converter.h"
@@ -112,6 +113,13 @@ private slots:
     void packageHasTheParts();
     void everyTableKeepsItsWordsWhole_data();
     void everyTableKeepsItsWordsWhole();
+    void savingWritesTheDocumentAsItStands();
+    void columnsOfOneWidthShareOneSize();
+    void headingRowIsFittedApartFromItsFigures();
+    void headingTooLongRunsUpItsCell_data();
+    void headingTooLongRunsUpItsCell();
+    void turnedHeadingFitsItsColumn_data();
+    void turnedHeadingFitsItsColumn();
     void defaultFontAndDirection_data();
     void defaultFontAndDirection();
     void paragraphAlignment_data();
@@ -181,7 +189,7 @@ void TestDocx::everyTableKeepsItsWordsWhole_data()
     QTest::newRow("a run of its own size") << false << true;
 }
 
-// Whatever builds a table, the document written keeps its words whole: a
+// Whatever builds a table, the document fitted keeps its words whole: a
 // column too narrow for its longest word has every run and mark set smaller
 // in one proportion, its width kept; a column wide enough is left alone.
 void TestDocx::everyTableKeepsItsWordsWhole()
@@ -198,6 +206,7 @@ void TestDocx::everyTableKeepsItsWordsWhole()
     table.cell(0, 3).addText(word, ownSize ? Font::all(QStringLiteral("Amiri"), 20) : Font());
     table.cell(1, 3).addText(QStringLiteral("5"));
     table.cell(0, 0).addText(word);
+    doc.fitTables();
     const auto saved = saveAndRead(doc, m_dir);
 
     const pugi::xml_node tbl
@@ -226,6 +235,190 @@ void TestDocx::everyTableKeepsItsWordsWhole()
     QVERIFY(QFontMetricsF(font).horizontalAdvance(word) * heading / 1000 <= narrow - 2 * side);
     // The wide column keeps the document's font.
     QVERIFY(!tbl.select_node("w:tr[1]/w:tc[1]//w:szCs"));
+}
+
+// Saving writes what the document holds, whether fonts can be read or not:
+// the fit is a step of its own, and stays in the document once taken.
+void TestDocx::savingWritesTheDocumentAsItStands()
+{
+    Document doc;
+    doc.setDefaultFont(Font::all(QStringLiteral("Amiri"), 12));
+    Table table = doc.addTable(2, 3);
+    table.setColumnWidth(2, 24);
+    table.cell(0, 2).addText(QStringLiteral("المجموع"));
+    const auto asBuilt = saveAndRead(doc, m_dir, QStringLiteral("built.docx"));
+    QVERIFY(!asBuilt->one("//w:tbl//w:szCs"));
+    QVERIFY(!asBuilt->one("//w:tcMar"));
+
+    doc.fitTables();
+    const auto fitted = saveAndRead(doc, m_dir, QStringLiteral("fitted.docx"));
+    QVERIFY(fitted->one("//w:tr[1]/w:tc[3]//w:r/w:rPr/w:szCs"));
+    // Fitted again, the table stays as it is.
+    doc.fitTables();
+    const auto again = saveAndRead(doc, m_dir, QStringLiteral("again.docx"));
+    QCOMPARE(readDocumentXml(again->path), readDocumentXml(fitted->path));
+}
+
+// Columns of one width read in one size, the smallest any of them needs;
+// a column of another width keeps its own.
+void TestDocx::columnsOfOneWidthShareOneSize()
+{
+    Document doc;
+    doc.setDefaultFont(Font::all(QStringLiteral("Amiri"), 16));
+    Table table = doc.addTable(2, 5);
+    const QStringList words { QStringLiteral("ضعيف"), QStringLiteral("الرياضيات"),
+        QStringLiteral("العلوم"), QStringLiteral("ممتاز") };
+    for (int c = 1; c <= 4; ++c) {
+        table.setColumnWidth(c, 40);
+        table.cell(1, c).addText(words.at(c - 1));
+    }
+    table.setColumnWidth(0, 60);
+    table.cell(1, 0).addText(QStringLiteral("الاجتماعيات"));
+    doc.fitTables();
+    const auto saved = saveAndRead(doc, m_dir);
+
+    const auto sizeAt = [&](int column) {
+        const std::string query
+            = "//w:tr[2]/w:tc[" + std::to_string(column + 1) + "]//w:r/w:rPr/w:szCs";
+        const pugi::xml_node size = saved->one(query.c_str());
+        return size ? size.attribute("w:val").as_int() / 2.0 : 16.0;
+    };
+    // The longest word, «الرياضيات», does not fit 40 points at 16.
+    QVERIFY2(sizeAt(2) < 16, qPrintable(QString::number(sizeAt(2))));
+    for (int c = 1; c <= 4; ++c)
+        QCOMPARE(sizeAt(c), sizeAt(2));
+    QVERIFY(sizeAt(0) != sizeAt(2));
+}
+
+// A heading row is fitted apart: a column's figures keep their size when
+// only its heading is too wide, and read in one size down the column.
+void TestDocx::headingRowIsFittedApartFromItsFigures()
+{
+    Document doc;
+    doc.setDefaultFont(Font::all(QStringLiteral("Amiri"), 12));
+    Table table = doc.addTable(4, 3);
+    table.setHeaderRows(1);
+    table.setColumnWidth(2, 34);
+    table.cell(0, 2).addText(QStringLiteral("الفصل الدراسي"));
+    for (int r = 1; r < 4; ++r)
+        table.cell(r, 2).addText(QString::number(r));
+    doc.fitTables();
+    const auto saved = saveAndRead(doc, m_dir);
+
+    const pugi::xml_node heading = saved->one("//w:tr[1]/w:tc[3]//w:r/w:rPr/w:szCs");
+    QVERIFY(heading);
+    QVERIFY(heading.attribute("w:val").as_int() < 24);
+    QVERIFY(heading.attribute("w:val").as_int() >= 2 * kLeastColumnFontSize);
+    for (int r = 2; r <= 4; ++r) {
+        const std::string query = "//w:tr[" + std::to_string(r) + "]/w:tc[3]//w:szCs";
+        QVERIFY2(!saved->one(query.c_str()), query.c_str());
+    }
+}
+
+void TestDocx::headingTooLongRunsUpItsCell_data()
+{
+    QTest::addColumn<bool>("keepSize"); // Table::setHeadingsKeepTheirSize
+    QTest::addColumn<double>("width"); // of the heading's column, points
+    QTest::addColumn<bool>("turned");
+    // «المجموع» in Amiri 12 is some 26 points wide, and Amiri's letters 21
+    // points high.
+    QTest::newRow("set smaller across") << false << 30.0 << false;
+    QTest::newRow("too narrow across even small") << false << 14.0 << true;
+    QTest::newRow("keeping its size, room across") << true << 60.0 << false;
+    QTest::newRow("keeping its size, no room across") << true << 30.0 << true;
+}
+
+// A heading too long for its column across runs up its cell, drawn as a
+// picture of itself: as large as the column's width allows, its size at most,
+// and at least as long as the heading. Its row's headings stand in the middle
+// of the row.
+void TestDocx::headingTooLongRunsUpItsCell()
+{
+    QFETCH(bool, keepSize);
+    QFETCH(double, width);
+    QFETCH(bool, turned);
+    const QString face = QStringLiteral("Amiri");
+    const QString word = QStringLiteral("المجموع");
+    Document doc;
+    doc.setDefaultFont(Font::all(face, 12));
+    Table table = doc.addTable(3, 3);
+    table.setHeaderRows(1);
+    table.setHeadingsKeepTheirSize(keepSize);
+    table.setColumnWidth(2, width);
+    table.cell(0, 0).addText(QStringLiteral("الاسم"));
+    table.cell(0, 2).addText(word);
+    doc.fitTables();
+    const auto saved = saveAndRead(doc, m_dir);
+
+    const pugi::xml_node cell = saved->one("//w:tr[1]/w:tc[3]");
+    const pugi::xml_node picture = cell.select_node(".//wp:inline").node();
+    QCOMPARE(bool(picture), turned);
+    QFont font(face);
+    font.setPixelSize(1000);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    const QFontMetricsF metrics(font);
+    if (!turned) {
+        QCOMPARE(QString::fromUtf8(cell.select_node(".//w:t").node().child_value()), word);
+        QVERIFY(!saved->one("//w:vAlign"));
+        return;
+    }
+    QVERIFY(!cell.select_node(".//w:t"));
+    QCOMPARE(QString::fromUtf8(picture.child("wp:docPr").attribute("descr").value()), word);
+    const double across = picture.child("wp:extent").attribute("cx").as_llong() / 12700.0;
+    const double length = picture.child("wp:extent").attribute("cy").as_llong() / 12700.0;
+    const double size = across / ((metrics.ascent() + metrics.descent()) / 1000);
+    const pugi::xml_node margin = cell.select_node("w:tcPr/w:tcMar/w:left").node();
+    const double side = margin ? margin.attribute("w:w").as_int() / 20.0 : kDefaultCellSideMargin;
+    QVERIFY2(across <= width - 2 * side + 0.05, qPrintable(QString::number(across)));
+    QVERIFY2(size <= 12.05 && size >= kLeastColumnFontSize, qPrintable(QString::number(size)));
+    QVERIFY(length >= metrics.horizontalAdvance(word) * size / 1000);
+    // The picture is of the heading turned: taller than wide, with ink on it
+    // and nothing behind it, so the heading's shading shows.
+    const std::optional<QByteArray> png
+        = readPart(saved->path, QStringLiteral("word/media/image1.png"));
+    QVERIFY(png);
+    const QImage image = QImage::fromData(*png);
+    QVERIFY(image.height() > image.width());
+    QCOMPARE(image.pixelColor(0, 0).alpha(), 0);
+    int inked = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            inked += image.pixelColor(x, y).alpha() > 128 ? 1 : 0;
+    QVERIFY2(inked > image.width() * image.height() / 20, qPrintable(QString::number(inked)));
+    for (const char* row : { "//w:tr[1]/w:tc[1]", "//w:tr[1]/w:tc[3]" }) {
+        const std::string query = std::string(row) + "/w:tcPr/w:vAlign";
+        QCOMPARE(
+            QByteArray(saved->one(query.c_str()).attribute("w:val").value()), QByteArray("center"));
+    }
+}
+
+void TestDocx::turnedHeadingFitsItsColumn_data()
+{
+    // The height of the turned lines at the size, the column's width, the
+    // size; the size and side margin they are set in.
+    QTest::addColumn<double>("linesHeight");
+    QTest::addColumn<double>("columnWidth");
+    QTest::addColumn<double>("size");
+    QTest::addColumn<double>("fittedSize");
+    QTest::addColumn<double>("fittedMargin");
+    QTest::newRow("room to spare") << 9.0 << 30.0 << 8.0 << 8.0 << kDefaultCellSideMargin;
+    // (20.65 - 13.5) / 2 = 3.575: the margins give way to the twip.
+    QTest::newRow("margins give way") << 13.5 << 20.65 << 12.0 << 12.0 << 3.55;
+    // 11 points between margins of one: 12 * 11 / 13.5 = 9.78.
+    QTest::newRow("set smaller") << 13.5 << 13.0 << 12.0 << 9.5 << 1.0;
+    QTest::newRow("no room at all") << 13.5 << 2.5 << 12.0 << 1.0 << 1.0;
+}
+
+void TestDocx::turnedHeadingFitsItsColumn()
+{
+    QFETCH(double, linesHeight);
+    QFETCH(double, columnWidth);
+    QFETCH(double, size);
+    QFETCH(double, fittedSize);
+    QFETCH(double, fittedMargin);
+    const ColumnFit fit = fitTurned(linesHeight, columnWidth, size);
+    QCOMPARE(fit.size, fittedSize);
+    QCOMPARE(fit.sideMargin, fittedMargin);
 }
 
 void TestDocx::defaultFontAndDirection_data()

@@ -1,5 +1,6 @@
 // Column borders and double lines of the document writer's tables, read back
-// through the writer and from the saved file.
+// through the writer and from the saved file; and what the writer does
+// without a GUI application, as these tests run.
 
 #include "core/platform/docx/document.h"
 
@@ -17,6 +18,26 @@ class TestDocxBorders : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // Without a GUI application no font can be read: fitting the tables is
+    // refused rather than done without measuring, and a document saved so
+    // holds its tables as they were built.
+    void fittingTakesTheFonts()
+    {
+        Document doc;
+        Table table = doc.addTable(1, 2);
+        table.setColumnWidth(1, 10);
+        table.cell(0, 1).addText(QStringLiteral("المجموع"));
+        QVERIFY_THROWS_EXCEPTION(std::logic_error, doc.fitTables());
+
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("built.docx"));
+        doc.save(path);
+        const QString xml = readDocumentXml(path);
+        QVERIFY(xml.contains(QStringLiteral("المجموع")));
+        QVERIFY(!xml.contains(QStringLiteral("<w:tcMar")));
+        QVERIFY(!xml.contains(QStringLiteral("<w:r><w:rPr>")));
+    }
+
     void columnBorderOnEveryRow_data()
     {
         QTest::addColumn<bool>("rightToLeft");

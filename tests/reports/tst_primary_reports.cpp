@@ -228,14 +228,19 @@ class TestPrimaryReports : public QObject
 
     QTemporaryDir m_dir;
 
-    // Saves the report (also into RENDER_DIR, to be looked at) and reads it back.
-    std::unique_ptr<Saved> save(const Document& document, const QString& name)
+    // Saves the report as the program shows it (also into RENDER_DIR, to be
+    // looked at) and reads it back.
+    std::unique_ptr<Saved> save(Document& document, const QString& name)
     {
         const QString path = m_dir.filePath(name + QStringLiteral(".docx"));
-        document.save(path);
+        testing::saveAsShown(document, path);
         if (const QString dir = testing::renderDir(); !dir.isEmpty())
             document.save(QDir(dir).filePath(name + QStringLiteral(".docx")));
         return testing::readBack(path);
+    }
+    std::unique_ptr<Saved> save(Document&& document, const QString& name)
+    {
+        return save(document, name);
     }
 
     // The text of each page of each document, converted to PDF together.
@@ -334,7 +339,7 @@ void TestPrimaryReports::layouts()
     const app::SchoolSettings settings = schoolSettings();
     QList<QPair<int, int>> steps;
     const auto progress = [&](int value, int maximum) { steps << qMakePair(value, maximum); };
-    const Document document = [&] {
+    Document document = [&] {
         if (report == "levels-8")
             return studentsByLevelReport(settings, levelsGrid(8, 3), kLevelsTitle, true, progress);
         if (report == "levels-3")
@@ -549,7 +554,7 @@ void TestPrimaryReports::pdfHoldsTheTitleOnOnePage()
         QSKIP("pdftotext is not installed");
 
     const app::SchoolSettings settings = schoolSettings();
-    const Document document = report.startsWith(QStringLiteral("chart"))
+    Document document = report.startsWith(QStringLiteral("chart"))
         ? primaryChartReport(
             settings, sampleChart(), report == "chart" ? kChartTitle : kLongChartTitle)
         : outstandingStudentsReport(settings, outstandingGrid(3), kOutstandingTitle);
@@ -661,7 +666,7 @@ void TestPrimaryReports::pdfKeepsTheSignaturesWithTheTable()
             : report == "levels"                    ? levelsGrid(8, rows)
                                                     : oneSubjectGrid(rows);
         grid.rows.last()[1] = lastRow;
-        const Document document = report == "grades"
+        Document document = report == "grades"
             ? subjectsReport(settings, grid, kSubjectsTitle, SubjectsMode::PerGrade)
             : studentsByLevelReport(settings, grid, kLevelsTitle, report == "levels");
         documents << save(document, QStringLiteral("pages-%1-%2").arg(report).arg(rows))->path;

@@ -6,6 +6,7 @@
 #include "gui/reports/report_export.h"
 #include "support/docx_readback.h"
 
+#include "core/analysis/ranking.h"
 #include "core/analysis/weak_students.h"
 #include "core/platform/docx/document.h"
 #include "core/platform/office/pdf_converter.h"
@@ -20,6 +21,7 @@
 
 #include <QPainter>
 #include <QProcess>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -168,15 +170,21 @@ struct Saved
     }
 };
 
-std::unique_ptr<Saved> save(const Document& document, const QTemporaryDir& dir)
+// Saves the report as the program shows it, and reads it back.
+std::unique_ptr<Saved> save(Document& document, const QTemporaryDir& dir)
 {
     auto saved = std::make_unique<Saved>();
     saved->path = dir.filePath(QStringLiteral("report.docx"));
-    document.save(saved->path);
+    testing::saveAsShown(document, saved->path);
     const QByteArray xml = platform::docx::readDocumentXml(saved->path).toUtf8();
     saved->xml.load_buffer(xml.constData(), size_t(xml.size()));
     saved->body = saved->xml.child("w:document").child("w:body");
     return saved;
+}
+
+std::unique_ptr<Saved> save(Document&& document, const QTemporaryDir& dir)
+{
+    return save(document, dir);
 }
 
 using testing::cellOf;
@@ -258,6 +266,9 @@ private slots:
     void narrowColumnsSetTheirTextSmaller();
     void weakStudentsWordsStayWhole_data();
     void weakStudentsWordsStayWhole();
+    void rankingClassNumbersKeepTheBodySize_data();
+    void rankingClassNumbersKeepTheBodySize();
+    void equalColumnsReadInOneSize();
     void pdfKeepsTheWordsWhole();
 };
 
@@ -404,7 +415,7 @@ void TestReports::letterheadWithoutLogo()
 {
     app::SchoolSettings settings = sampleSettings();
     settings.logoFile = m_dir.filePath(QStringLiteral("data_folder/shear.gif"));
-    const Document document = rankingReport(settings, plainGrid(12, 2), kTitle);
+    Document document = rankingReport(settings, plainGrid(12, 2), kTitle);
     const auto saved = save(document, m_dir);
     QVERIFY(!saved->body.select_node(".//w:drawing"));
     compareWidths(columnWidths(saved->tables().at(0)),
@@ -413,7 +424,7 @@ void TestReports::letterheadWithoutLogo()
 
 void TestReports::blockOrderAndPage()
 {
-    const Document document = rankingReport(sampleSettings(), plainGrid(12, 3), kTitle);
+    Document document = rankingReport(sampleSettings(), plainGrid(12, 3), kTitle);
     const auto saved = save(document, m_dir);
 
     QCOMPARE(saved->blocks(),
@@ -436,7 +447,7 @@ void TestReports::blockOrderAndPage()
 
 void TestReports::onlyHeaderRowAndFirstColumnShaded()
 {
-    const Document document = rankingReport(sampleSettings(), plainGrid(12, 4), kTitle);
+    Document document = rankingReport(sampleSettings(), plainGrid(12, 4), kTitle);
     const auto saved = save(document, m_dir);
     const pugi::xml_node table = saved->tables().at(1);
     QCOMPARE(int(rowsOf(table).size()), 5 + 1);
@@ -480,7 +491,7 @@ void TestReports::reportLayouts()
     QFETCH(int, signatureColumns);
 
     const app::SchoolSettings settings = sampleSettings();
-    const Document document = [&] {
+    Document document = [&] {
         if (report == "weak-all")
             return weakStudentsReport(settings, weakGrid(3, 2), kTitle, true);
         if (report == "weak-one")
@@ -594,7 +605,7 @@ void TestReports::signatures()
     if (emptyNames)
         settings.counsellorTitle = settings.counsellorName = settings.principalTitle
             = settings.principalName = QString();
-    const Document document = subjectsReport(settings, plainGrid(landscape ? 13 : 7, 1), kTitle,
+    Document document = subjectsReport(settings, plainGrid(landscape ? 13 : 7, 1), kTitle,
         landscape ? SubjectsMode::PerGrade : SubjectsMode::Aggregate);
     const auto saved = save(document, m_dir);
     const pugi::xml_node table = testing::signaturesOf(saved->tables().back());
@@ -747,7 +758,7 @@ void TestReports::exportGuards()
 
 void TestReports::showReportSaysWhenItCannotOpen()
 {
-    const Document document = rankingReport(sampleSettings(), plainGrid(12, 1), kTitle);
+    Document document = rankingReport(sampleSettings(), plainGrid(12, 1), kTitle);
     QString opened;
     platform::desktop::setOpenHook([&](const QString& path) {
         opened = path;
@@ -778,7 +789,7 @@ void TestReports::pdfHoldsTheArabicTitle()
         QSKIP("pdftotext is not installed");
 
     const QString docx = m_dir.filePath(QStringLiteral("ranking.docx"));
-    rankingReport(sampleSettings(), plainGrid(12, 3), kTitle).save(docx);
+    testing::saveAsShown(rankingReport(sampleSettings(), plainGrid(12, 3), kTitle), docx);
     const platform::office::ConvertResult converted
         = platform::office::convertToPdf({ docx }, m_dir.path());
     QVERIFY2(converted.ok, qPrintable(converted.message));
@@ -879,6 +890,77 @@ void TestReports::weakStudentsWordsStayWhole()
         QVERIFY(!cellOf(table, 1, column).select_node(".//w:szCs"));
 }
 
+void TestReports::rankingClassNumbersKeepTheBodySize_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::newRow("Amiri 14") << 14;
+    QTest::newRow("Amiri 16") << 16;
+}
+
+// The heading «الفصل» is wider than its column at the report's size: it is
+// set smaller, and the class numbers under it keep the report's size.
+void TestReports::rankingClassNumbersKeepTheBodySize()
+{
+    QFETCH(int, size);
+    app::SchoolSettings settings = sampleSettings();
+    settings.bodyFont = { QStringLiteral("Amiri"), app::FontSize(size) };
+    testing::TextGrid grid;
+    grid.rows << analysis::Ranking::emptyTable().headings();
+    for (int i = 1; i <= 30; ++i) {
+        QStringList row { QString::number(i), QStringLiteral("طالب %1").arg(i),
+            QStringLiteral("الأول المتوسط"), QString::number(1 + i % 3) };
+        while (row.size() < grid.rows.first().size() - 1)
+            row << QString::number(i);
+        grid.rows << (row << QStringLiteral("ممتاز"));
+    }
+    const auto saved = save(rankingReport(settings, grid.table(), kTitle), m_dir);
+    const pugi::xml_node table = saved->tables().at(1);
+    const int section = int(grid.rows.first().indexOf(QStringLiteral("الفصل")));
+    QCOMPARE(section, 3);
+
+    const auto printedSize = [&](pugi::xml_node tc) {
+        const pugi::xml_node run = tc.select_node(".//w:r/w:rPr/w:szCs").node();
+        return run ? run.attribute("w:val").as_int() / 2.0 : double(size);
+    };
+    const double heading = printedSize(cellOf(table, 0, section));
+    QVERIFY2(
+        heading < size && heading >= kLeastColumnFontSize, qPrintable(QString::number(heading)));
+    for (int r = 1; r <= 30; ++r) {
+        QCOMPARE(textOf(cellOf(table, r, section)), QString::number(1 + r % 3));
+        QCOMPARE(printedSize(cellOf(table, r, section)), double(size));
+    }
+}
+
+// Columns of one width read in one size: the subjects' headings in one, the
+// grades under them in one, as wide as the narrowest fit of any of them.
+void TestReports::equalColumnsReadInOneSize()
+{
+    app::SchoolSettings settings = sampleSettings();
+    settings.bodyFont = { QStringLiteral("Amiri"), app::FontSize(16) };
+    const testing::TextGrid grid = timetableGrid(15, 6);
+    const auto saved = save(weakStudentsReport(settings, grid, kTitle, true), m_dir);
+    const pugi::xml_node table = saved->tables().at(1);
+    const auto printedSize = [&](pugi::xml_node tc) {
+        const pugi::xml_node run = tc.select_node(".//w:r/w:rPr/w:szCs").node();
+        return run ? run.attribute("w:val").as_int() / 2.0 : 16.0;
+    };
+    QSet<double> headings;
+    QSet<double> grades;
+    for (int c = 4; c < 4 + 15; ++c) {
+        headings << printedSize(cellOf(table, 0, c));
+        for (int r = 1; r <= 6; ++r)
+            if (!textOf(cellOf(table, r, c)).isEmpty())
+                grades << printedSize(cellOf(table, r, c));
+    }
+    QCOMPARE(headings.size(), 1);
+    QCOMPARE(grades.size(), 1);
+    QVERIFY(*headings.begin() >= kLeastColumnFontSize);
+    // «ضعيف» is narrower than the subjects' names: the grades are not set as
+    // small as the headings.
+    QVERIFY2(*grades.begin() > *headings.begin(),
+        qPrintable(QStringLiteral("%1 %2").arg(*grades.begin()).arg(*headings.begin())));
+}
+
 void TestReports::pdfKeepsTheWordsWhole()
 {
     if (platform::office::officeProgram().isEmpty())
@@ -888,7 +970,7 @@ void TestReports::pdfKeepsTheWordsWhole()
 
     const testing::TextGrid grid = timetableGrid(12, 6);
     const QString docx = m_dir.filePath(QStringLiteral("weak-students.docx"));
-    weakStudentsReport(sampleSettings(), grid, kTitle, true).save(docx);
+    testing::saveAsShown(weakStudentsReport(sampleSettings(), grid, kTitle, true), docx);
     const platform::office::ConvertResult converted
         = platform::office::convertToPdf({ docx }, m_dir.path());
     QVERIFY2(converted.ok, qPrintable(converted.message));

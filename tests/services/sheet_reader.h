@@ -26,6 +26,18 @@ struct SheetCell
             all += QString::fromUtf8(t.node().child_value());
         return all;
     }
+    // What a heading cell says: its text, or what the picture of its text
+    // turned to run up the cell shows.
+    QString heading() const
+    {
+        const QString written = text();
+        if (!written.isEmpty())
+            return written;
+        return QString::fromUtf8(node.select_node(".//wp:docPr").node().attribute("descr").value());
+    }
+    // The picture of a heading turned to run up the cell; none when the
+    // heading is written across.
+    pugi::xml_node turnedPicture() const { return node.select_node(".//wp:inline").node(); }
     QString shading() const
     {
         return QString::fromUtf8(node.child("w:tcPr").child("w:shd").attribute("w:fill").value());
@@ -93,6 +105,14 @@ public:
         for (const SheetCell& cell : rows.at(size_t(r)))
             texts << cell.text();
         return texts;
+    }
+
+    QStringList rowHeadings(int r) const
+    {
+        QStringList headings;
+        for (const SheetCell& cell : rows.at(size_t(r)))
+            headings << cell.heading();
+        return headings;
     }
 
     QStringList paragraphTexts() const

@@ -2,23 +2,25 @@
 // students, saved, and read back from its file.
 
 #include "core/common/error.h"
+#include "core/platform/docx/column_fit.h"
 #include "core/platform/office/pdf_converter.h"
 #include "core/services/follow_up_sheet.h"
 #include "services/sheet_reader.h"
 #include "support/docx_readback.h"
 #include "support/pdf_words.h"
 #include "support/render_dir.h"
-#include "support/whole_words.h"
 
+#include <QFont>
+#include <QFontMetricsF>
+#include <QMap>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
 using namespace services;
 using platform::docx::Orientation;
-using testing::cellOf;
 using testing::ReadSheet;
-using testing::textOf;
 
 namespace {
 
@@ -49,9 +51,75 @@ FollowUpLayout naturalSections(double fontSize, Orientation orientation)
     return layout;
 }
 
-const QStringList kSectionWords
-    = { QStringLiteral("المشاركة"), QStringLiteral("الواجبات"), QStringLiteral("الغياب"),
-          QStringLiteral("اختبار"), QStringLiteral("الفترة"), QStringLiteral("المجموع") };
+// Two sections of many boxes beside six of one, as a teacher who follows
+// many lessons lays the sheet out.
+FollowUpLayout manyBoxes(int each, double fontSize, Orientation orientation)
+{
+    FollowUpLayout layout = naturalSections(fontSize, orientation);
+    layout.sections = { { QStringLiteral("المشاركة"), each }, { QStringLiteral("الواجبات"), each },
+        { QStringLiteral("الغياب"), 1 }, { QStringLiteral("اختبار الفترة"), 1 },
+        { QStringLiteral("المجموع"), 1 }, { QStringLiteral("اختبار قصير"), 1 },
+        { QStringLiteral("المشروع"), 1 }, { QStringLiteral("السلوك"), 1 } };
+    return layout;
+}
+
+// The sheet's Arabic is Arial's, which the word processor, like Qt, draws in
+// the face the system stands in for it. Lengths in points at a size.
+QFontMetricsF arialMetrics()
+{
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(1000);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    return QFontMetricsF(font);
+}
+
+double wordWidth(const QString& text, double size)
+{
+    return arialMetrics().horizontalAdvance(text) * size / 1000;
+}
+
+// From the top of Arial's highest letter to the foot of its lowest, at 1 point.
+double letterHeight()
+{
+    const QFontMetricsF metrics = arialMetrics();
+    return (metrics.ascent() + metrics.descent()) / 1000;
+}
+
+// A cell's side margin in points: its own, else the sheet's.
+double sideMargin(const testing::SheetCell& cell, const char* side)
+{
+    const pugi::xml_node own = cell.node.child("w:tcPr").child("w:tcMar").child(side);
+    return own ? own.attribute("w:w").as_int() / 20.0 : platform::docx::kDefaultCellSideMargin;
+}
+
+// The size a cell's Arabic text is printed at: its first run's, else the sheet's.
+double sizeOf(const testing::SheetCell& cell, double inherited)
+{
+    const pugi::xml_node size = cell.node.select_node(".//w:r/w:rPr/w:szCs").node();
+    return size ? size.attribute("w:val").as_int() / 2.0 : inherited;
+}
+
+// How many pictures each page of a PDF holds, by pdfimages.
+QList<int> picturesByPage(const QString& pdf)
+{
+    QProcess pdfimages;
+    pdfimages.start(QStringLiteral("pdfimages"), { QStringLiteral("-list"), pdf });
+    if (!pdfimages.waitForFinished(30000))
+        return {};
+    QList<int> counts;
+    const QStringList lines = QString::fromUtf8(pdfimages.readAllStandardOutput()).split(u'\n');
+    for (const QString& line : lines.mid(2)) {
+        const int page = line.simplified().section(QLatin1Char(' '), 0, 0).toInt();
+        if (page < 1)
+            continue;
+        while (counts.size() < page)
+            counts << 0;
+        // A picture with a soft mask (its transparency) is listed twice.
+        if (line.simplified().section(QLatin1Char(' '), 2, 2) == QLatin1String("image"))
+            ++counts[page - 1];
+    }
+    return counts;
+}
 
 } // namespace
 
@@ -61,10 +129,11 @@ class TestFollowUpSheet : public QObject
 
     QTemporaryDir m_dir;
 
-    std::unique_ptr<ReadSheet> saveAndRead(const platform::docx::Document& document)
+    // The sheet as the window shows it, read back.
+    std::unique_ptr<ReadSheet> saveAndRead(platform::docx::Document&& document)
     {
         const QString path = m_dir.filePath(QStringLiteral("sheet.docx"));
-        document.save(path);
+        testing::saveAsShown(document, path);
         return std::make_unique<ReadSheet>(path);
     }
 
@@ -141,12 +210,12 @@ private Q_SLOTS:
         QFETCH(bool, landscape);
         FollowUpLayout layout = homeworkAndAbsence();
         layout.orientation = Orientation(orientation);
-        const platform::docx::Document document = buildFollowUpSheet(layout, kThreeStudents);
+        platform::docx::Document document = buildFollowUpSheet(layout, kThreeStudents);
         QCOMPARE(document.leftMargin(), 36.0);
         QCOMPARE(document.rightMargin(), 36.0);
         QCOMPARE(document.topMargin(), 36.0);
         QCOMPARE(document.bottomMargin(), 36.0);
-        const auto sheet = saveAndRead(document);
+        const auto sheet = saveAndRead(std::move(document));
         QCOMPARE(sheet->landscape(), landscape);
 
         const double textWidth = document.textWidth() * 20; // twips
@@ -178,7 +247,7 @@ private Q_SLOTS:
         layout.subject = subject;
         layout.fontSize = 14;
         const QString path = m_dir.filePath(QStringLiteral("heading.docx"));
-        buildFollowUpSheet(layout, kThreeStudents).save(path);
+        testing::saveAsShown(buildFollowUpSheet(layout, kThreeStudents), path);
         const ReadSheet sheet(path);
         QCOMPARE(sheet.paragraphTexts().mid(0, 2), (QStringList { QString(), heading }));
         // The heading stands above the table.
@@ -246,76 +315,125 @@ private Q_SLOTS:
         QCOMPARE(calls, (QList<std::pair<int, int>> { { 1, 3 }, { 2, 3 }, { 3, 3 } }));
     }
 
-    // Every size and orientation the window offers, with one-box sections:
-    // no heading word is wider than its boxes, and the names' column keeps
-    // the sheet's font.
-    void narrowSectionsKeepTheirWordsWhole_data()
+    // The layouts a teacher picks, at the sizes the window offers: every
+    // heading whole and at least 6 points; a heading too long for its boxes
+    // across runs up its cell, at the sheet's size unless its boxes are too
+    // narrow for a line of that size; boxes of one width read alike; the
+    // boxes keep the widths the layout gives them.
+    void headingsReadAtEveryLayout_data()
     {
-        QTest::addColumn<int>("size");
+        QTest::addColumn<int>("each");
         QTest::addColumn<bool>("landscape");
-        for (const int size : { 8, 9, 10, 11, 12, 14, 16 })
-            for (const bool landscape : { true, false })
-                QTest::addRow("%d pt %s", size, landscape ? "landscape" : "portrait")
-                    << size << landscape;
+        QTest::addColumn<int>("size");
+        const struct
+        {
+            const char* name;
+            int each;
+            bool landscape;
+        } layouts[] = { { "usual, portrait", 0, false }, { "usual, landscape", 0, true },
+            { "30 boxes, portrait", 12, false }, { "40 boxes, portrait", 17, false },
+            { "30 boxes, landscape", 12, true }, { "60 boxes, landscape", 27, true } };
+        for (const auto& layout : layouts)
+            for (const int size : { 8, 12, 16 })
+                QTest::addRow("%s, %d pt", layout.name, size)
+                    << layout.each << layout.landscape << size;
     }
 
-    void narrowSectionsKeepTheirWordsWhole()
+    void headingsReadAtEveryLayout()
     {
-        QFETCH(int, size);
+        QFETCH(int, each);
         QFETCH(bool, landscape);
+        QFETCH(int, size);
+        const Orientation orientation = landscape ? Orientation::Landscape : Orientation::Portrait;
         const FollowUpLayout layout
-            = naturalSections(size, landscape ? Orientation::Landscape : Orientation::Portrait);
-        const QString path = m_dir.filePath(QStringLiteral("narrow.docx"));
-        buildFollowUpSheet(layout, kThreeStudents).save(path);
-        const auto saved = testing::readBack(path);
-        QCOMPARE(int(saved->tables.size()), 1);
-        const pugi::xml_node table = saved->tables.front();
+            = each == 0 ? naturalSections(size, orientation) : manyBoxes(each, size, orientation);
+        const auto sheet = saveAndRead(buildFollowUpSheet(layout, kThreeStudents));
 
-        QCOMPARE(textOf(cellOf(table, 0, 5)), QStringLiteral("اختبار الفترة"));
-        QCOMPARE(textOf(cellOf(table, 0, 6)), QStringLiteral("المجموع"));
-        // The sheet's Arabic is Arial's, which the word processor, like Qt,
-        // draws in the face the system stands in for it.
-        const QStringList tooWide = testing::wordsTooWide(table, 4, QStringLiteral("Arial"), size);
-        QVERIFY2(tooWide.isEmpty(), qPrintable(tooWide.join(QLatin1Char('\n'))));
-        // The boxes keep the widths the teacher's layout gives them, and the
-        // names their size.
-        const QList<double> widths = testing::columnWidths(table);
-        QCOMPARE(int(widths.size()), 21);
-        for (int c = 3; c < 21; ++c)
-            QVERIFY(qAbs(widths.at(c) - widths.at(2)) < 0.1);
-        for (int r = 0; r < 4; ++r)
-            QVERIFY(!cellOf(table, r, 1).select_node(".//w:szCs"));
+        QStringList headings { QStringLiteral("م"), QStringLiteral("الاسم") };
+        for (const FollowUpSection& section : layout.sections)
+            headings << section.name;
+        QCOMPARE(sheet->rowHeadings(0), headings);
+        const int boxes = int(sheet->columnWidths.size()) - 2;
+        for (int c = 3; c < boxes + 2; ++c)
+            QVERIFY(qAbs(sheet->columnWidths[size_t(c)] - sheet->columnWidths[2]) <= 1);
+
+        QMap<int, QStringList> kindsByWidth; // how the headings over boxes of one width read
+        int column = 0;
+        for (const testing::SheetCell& cell : sheet->rows[0]) {
+            double width = 0; // points
+            for (int c = column; c < column + cell.span; ++c)
+                width += sheet->columnWidths[size_t(c)] / 20.0;
+            column += cell.span;
+            const double room = width - sideMargin(cell, "w:left") - sideMargin(cell, "w:right");
+            double printed = 0;
+            QString kind;
+            if (const pugi::xml_node picture = cell.turnedPicture()) {
+                const pugi::xml_node extent = picture.child("wp:extent");
+                const double across = extent.attribute("cx").as_llong() / 12700.0;
+                const double length = extent.attribute("cy").as_llong() / 12700.0;
+                printed = across / letterHeight();
+                QVERIFY2(across <= room + 0.05, qPrintable(cell.heading()));
+                QVERIFY2(length >= wordWidth(cell.heading(), printed), qPrintable(cell.heading()));
+                // Set smaller only where the boxes leave no room for a line
+                // of the sheet's size.
+                QVERIFY2(printed >= size - 0.5 || letterHeight() * size > width - 2,
+                    qPrintable(cell.heading()));
+                kind = QStringLiteral("turned at %1").arg(qRound(printed * 2));
+            } else {
+                printed = sizeOf(cell, size);
+                for (const QString& word : cell.heading().split(QLatin1Char(' ')))
+                    QVERIFY2(wordWidth(word, printed) <= room,
+                        qPrintable(
+                            QStringLiteral("«%1» at %2 in %3").arg(word).arg(printed).arg(room)));
+                QCOMPARE(printed, double(size));
+                kind = QStringLiteral("across at %1").arg(qRound(printed * 2));
+            }
+            QVERIFY2(printed >= platform::docx::kLeastColumnFontSize - 0.05,
+                qPrintable(QStringLiteral("%1 at %2").arg(cell.heading()).arg(printed)));
+            kindsByWidth[qRound(width * 20)] << kind;
+        }
+        for (const QStringList& kinds : kindsByWidth)
+            QCOMPARE(kinds.count(kinds.first()), kinds.size());
     }
 
-    // The same sheets as the office suite prints them: every heading word
-    // whole on its line.
-    void pdfKeepsTheHeadingWordsWhole_data()
+    // A sheet longer than a page repeats its heading row on every page, the
+    // turned headings with it.
+    void headingRowOnEveryPage_data()
     {
-        QTest::addColumn<int>("size");
+        QTest::addColumn<int>("each");
         QTest::addColumn<bool>("landscape");
-        QTest::newRow("8 pt landscape") << 8 << true;
-        QTest::newRow("12 pt portrait") << 12 << false;
-        QTest::newRow("16 pt portrait") << 16 << false;
+        QTest::addColumn<int>("size");
+        QTest::newRow("usual, portrait, 12 pt") << 0 << false << 12;
+        QTest::newRow("30 boxes, portrait, 8 pt") << 12 << false << 8;
+        QTest::newRow("usual, landscape, 8 pt") << 0 << true << 8;
+        QTest::newRow("60 boxes, landscape, 12 pt") << 27 << true << 12;
     }
 
-    void pdfKeepsTheHeadingWordsWhole()
+    void headingRowOnEveryPage()
     {
-        QFETCH(int, size);
+        QFETCH(int, each);
         QFETCH(bool, landscape);
+        QFETCH(int, size);
+        const Orientation orientation = landscape ? Orientation::Landscape : Orientation::Portrait;
+        const FollowUpLayout layout
+            = each == 0 ? naturalSections(size, orientation) : manyBoxes(each, size, orientation);
+        QStringList students;
+        for (int i = 1; i <= 60; ++i)
+            students << QStringLiteral("طالب رقم %1").arg(i);
+        const QString name = QStringLiteral("pages-%1")
+                                 .arg(QString::fromLatin1(QTest::currentDataTag())
+                                          .replace(QLatin1Char(' '), QLatin1Char('-'))
+                                          .remove(QLatin1Char(',')));
+        const QString path = m_dir.filePath(name + QStringLiteral(".docx"));
+        testing::saveAsShown(buildFollowUpSheet(layout, students), path);
+        const testing::ReadSheet sheet(path);
+        QVERIFY(sheet.rows[0].front().node.parent().child("w:trPr").child("w:tblHeader"));
+
         if (platform::office::officeProgram().isEmpty())
             QSKIP("the office suite is not installed");
-        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
-            QSKIP("pdftotext is not installed");
-
-        const QString name
-            = QStringLiteral("sheet-%1-%2")
-                  .arg(size)
-                  .arg(landscape ? QStringLiteral("landscape") : QStringLiteral("portrait"));
-        const QString path = m_dir.filePath(name + QStringLiteral(".docx"));
-        buildFollowUpSheet(
-            naturalSections(size, landscape ? Orientation::Landscape : Orientation::Portrait),
-            kThreeStudents)
-            .save(path);
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()
+            || QStandardPaths::findExecutable(QStringLiteral("pdfimages")).isEmpty())
+            QSKIP("pdftotext or pdfimages is not installed");
         const auto converted = platform::office::convertToPdf({ path }, m_dir.path());
         QVERIFY2(converted.ok, qPrintable(converted.message));
         if (const QString dir = testing::renderDir(); !dir.isEmpty()) {
@@ -323,7 +441,7 @@ private Q_SLOTS:
             QFile::copy(converted.pdfs.first(), QDir(dir).filePath(name + QStringLiteral(".pdf")));
         }
         const QList<testing::PageWords> pages = testing::pdfWords(converted.pdfs.first());
-        QCOMPARE(int(pages.size()), 1);
+        QVERIFY2(pages.size() >= 2, qPrintable(QString::number(pages.size())));
 
         // A word is known by its letters: pdftotext gives a ligature's
         // letters in the order the font names them.
@@ -331,11 +449,69 @@ private Q_SLOTS:
             std::sort(word.begin(), word.end());
             return word;
         };
-        QStringList printed;
-        for (const auto& [word, top] : pages.first())
-            printed << letters(word);
-        for (const QString& word : kSectionWords)
-            QVERIFY2(printed.contains(letters(word)), qPrintable(word));
+        QStringList across;
+        int turned = 0;
+        for (const testing::SheetCell& cell : sheet.rows[0]) {
+            if (cell.turnedPicture())
+                ++turned;
+            else
+                across << cell.heading().split(QLatin1Char(' '));
+        }
+        const QList<int> pictures = picturesByPage(converted.pdfs.first());
+        for (int page = 0; page < pages.size(); ++page) {
+            QStringList printed;
+            for (const auto& [word, top] : pages.at(page))
+                printed << letters(word);
+            for (const QString& word : across)
+                QVERIFY2(printed.contains(letters(word)),
+                    qPrintable(QStringLiteral("page %1: %2").arg(page + 1).arg(word)));
+            QCOMPARE(pictures.value(page), turned);
+        }
+    }
+
+    // Boxes narrower than a handwritten mark are refused, saying how many
+    // the paper holds.
+    void boxesTooNarrowToWriteInAreRefused_data()
+    {
+        QTest::addColumn<bool>("landscape");
+        QTest::addColumn<int>("boxes");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("43 portrait") << false << 43 << QString();
+        QTest::newRow("44 portrait")
+            << false << 44
+            << QStringLiteral("خانات السجل أضيق من أن يُكتب فيها : عددها 44 خانة، ولا يتسع الورق "
+                              "العمودي لأكثر من 43 خانة.\nاختر إتجاه الورق ( أفقي ) فيتسع لـ 64 "
+                              "خانة، أو قلل عدد الخانات.");
+        QTest::newRow("64 landscape") << true << 64 << QString();
+        QTest::newRow("65 landscape")
+            << true << 65
+            << QStringLiteral("خانات السجل أضيق من أن يُكتب فيها : عددها 65 خانة، ولا يتسع الورق "
+                              "الأفقي لأكثر من 64 خانة.\nقلل عدد الخانات.");
+    }
+
+    void boxesTooNarrowToWriteInAreRefused()
+    {
+        QFETCH(bool, landscape);
+        QFETCH(int, boxes);
+        QFETCH(QString, message);
+        FollowUpLayout layout = homeworkAndAbsence();
+        layout.orientation = landscape ? Orientation::Landscape : Orientation::Portrait;
+        layout.sections
+            = { { QStringLiteral("المشاركة"), boxes - 1 }, { QStringLiteral("المجموع"), 1 } };
+        QCOMPARE(narrowBoxesMessage(layout), message);
+        if (!message.isEmpty()) {
+            QVERIFY(followUpBoxWidth(layout) < kLeastBoxWidth);
+            try {
+                buildFollowUpSheet(layout, kThreeStudents);
+                QFAIL("built a sheet too narrow to write in");
+            } catch (const common::Error& error) {
+                QCOMPARE(error.message(), message);
+            }
+            return;
+        }
+        const auto sheet = saveAndRead(buildFollowUpSheet(layout, kThreeStudents));
+        QCOMPARE(int(sheet->columnWidths.size()), boxes + 2);
+        QVERIFY(sheet->columnWidths.back() / 20.0 >= kLeastBoxWidth - 0.05);
     }
 
     // The picture of a sheet, for a person to look at.
@@ -344,7 +520,7 @@ private Q_SLOTS:
         const QString path = m_dir.filePath(QStringLiteral("متابعة.docx"));
         FollowUpLayout layout = homeworkAndAbsence();
         layout.orientation = Orientation::Landscape;
-        buildFollowUpSheet(layout, kThreeStudents).save(path);
+        testing::saveAsShown(buildFollowUpSheet(layout, kThreeStudents), path);
         const auto converted = platform::office::convertToPdf({ path }, m_dir.path());
         QVERIFY2(converted.ok, qPrintable(converted.message));
         const QString keep = qEnvironmentVariable("RENDER_DIR");

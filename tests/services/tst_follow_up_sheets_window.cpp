@@ -14,6 +14,7 @@
 #include "support/render_dir.h"
 
 #include <QComboBox>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -394,6 +395,52 @@ private Q_SLOTS:
         click(testing::part<QPushButton>(*m_window, "buildButton"));
         QCOMPARE(m_opened.size(), 2);
         QVERIFY(m_opened[0] != m_opened[1]);
+    }
+
+    // Boxes narrower than a handwritten mark are refused before anything is
+    // built, and the teacher is told what the paper holds; the same boxes on
+    // landscape paper are wide enough.
+    void boxesTooNarrowAreRefusedBeforeBuilding_data()
+    {
+        QTest::addColumn<bool>("landscape");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("44 boxes, portrait")
+            << false
+            << QStringLiteral("خانات السجل أضيق من أن يُكتب فيها : عددها 44 خانة، ولا يتسع الورق "
+                              "العمودي لأكثر من 43 خانة.\nاختر إتجاه الورق ( أفقي ) فيتسع لـ 64 "
+                              "خانة، أو قلل عدد الخانات.");
+        QTest::newRow("44 boxes, landscape") << true << QString();
+    }
+
+    void boxesTooNarrowAreRefusedBeforeBuilding()
+    {
+        QFETCH(bool, landscape);
+        QFETCH(QString, message);
+        if (landscape)
+            testing::part<QRadioButton>(*m_window, "landscapeButton")->click();
+        typeCellCounts(QStringLiteral("40"), QStringLiteral("4"));
+        click(testing::part<QPushButton>(*m_window, "cellsNextButton"));
+        QCOMPARE(shownStep(), int(Window::ClassStep));
+        ui::MessageHook hook;
+        click(testing::part<QPushButton>(*m_window, "buildButton"));
+        if (message.isEmpty()) {
+            QVERIFY(hook.shown().isEmpty());
+            QCOMPARE(m_opened.size(), 1);
+            return;
+        }
+        QCOMPARE(hook.texts(), QStringList { message });
+        QCOMPARE(int(hook.shown().first().style), int(ui::MsgStyle::OkWithIcon));
+        const std::unique_ptr<QDialog> box
+            = ui::buildMessageBox(message, ui::MsgStyle::OkWithIcon, ui::messageTitle());
+        box->show();
+        QVERIFY(QTest::qWaitForWindowExposed(box.get()));
+        QVERIFY(testing::saveRender(box.get(), QStringLiteral("follow-up-narrow-boxes")));
+        box->close();
+        QVERIFY(m_opened.isEmpty());
+        QVERIFY(m_window->isEnabled());
+        QCOMPARE(shownStep(), int(Window::ClassStep));
+        auto* progress = m_session->windows().find<ui::ProgressWindow>();
+        QVERIFY(!progress || !progress->isVisible());
     }
 
     void buildRefusals_data()

@@ -135,7 +135,7 @@ class TestSettingsWindows : public QObject
             = reports::newReportDocument(settings, platform::docx::Orientation::Portrait);
         reports::reportLetterhead(document, settings);
         const QString path = dir.filePath("report.docx");
-        document.save(path);
+        testing::saveAsShown(document, path);
         return path;
     }
 

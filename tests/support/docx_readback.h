@@ -23,6 +23,19 @@ struct Opened
     bool landscape = false;
 };
 
+// Writes the document as the program shows it to the user: its tables fitted
+// to their columns first (platform::office::showDocument).
+inline void saveAsShown(platform::docx::Document& document, const QString& path)
+{
+    document.fitTables();
+    document.save(path);
+}
+
+inline void saveAsShown(platform::docx::Document&& document, const QString& path)
+{
+    saveAsShown(document, path);
+}
+
 inline std::unique_ptr<Opened> readBack(const QString& path)
 {
     auto opened = std::make_unique<Opened>();

@@ -4,6 +4,8 @@
 
 #include "core/common/error.h"
 
+#include <algorithm>
+
 namespace services {
 
 using namespace platform::docx;
@@ -14,6 +16,59 @@ QString followUpHeading(const QString& subject, const QString& className, const 
     return QStringLiteral("المادة : ") + common::printedOnOneLine(subject)
         + QStringLiteral("      الصف : ") + common::printedOnOneLine(className)
         + QStringLiteral("  ") + common::printedOnOneLine(section);
+}
+
+namespace {
+
+// The share of the table's width the boxes take; the ordinal and the name take
+// the rest.
+constexpr double kBoxesShare = 0.75;
+
+// The page's text width of a sheet on paper of the orientation, in points.
+double sheetTextWidth(Orientation orientation)
+{
+    Document document;
+    document.setMargins(36, 36, 36, 36);
+    document.setOrientation(orientation);
+    return document.textWidth();
+}
+
+int totalBoxes(const FollowUpLayout& layout)
+{
+    int boxes = 0;
+    for (const FollowUpSection& section : layout.sections)
+        boxes += std::max(0, section.cells);
+    return boxes;
+}
+
+} // namespace
+
+double followUpBoxWidth(const FollowUpLayout& layout)
+{
+    return sheetTextWidth(layout.orientation) * kBoxesShare / std::max(1, totalBoxes(layout));
+}
+
+int mostFollowUpBoxes(Orientation orientation)
+{
+    return int(sheetTextWidth(orientation) * kBoxesShare / kLeastBoxWidth);
+}
+
+QString narrowBoxesMessage(const FollowUpLayout& layout)
+{
+    if (followUpBoxWidth(layout) >= kLeastBoxWidth)
+        return {};
+    const int boxes = totalBoxes(layout);
+    if (layout.orientation == Orientation::Landscape)
+        return QStringLiteral("خانات السجل أضيق من أن يُكتب فيها : عددها %1 خانة، ولا يتسع "
+                              "الورق الأفقي لأكثر من %2 خانة.\nقلل عدد الخانات.")
+            .arg(boxes)
+            .arg(mostFollowUpBoxes(Orientation::Landscape));
+    return QStringLiteral("خانات السجل أضيق من أن يُكتب فيها : عددها %1 خانة، ولا يتسع "
+                          "الورق العمودي لأكثر من %2 خانة.\nاختر إتجاه الورق ( أفقي ) فيتسع "
+                          "لـ %3 خانة، أو قلل عدد الخانات.")
+        .arg(boxes)
+        .arg(mostFollowUpBoxes(Orientation::Portrait))
+        .arg(mostFollowUpBoxes(Orientation::Landscape));
 }
 
 Document buildFollowUpSheet(
@@ -30,6 +85,8 @@ Document buildFollowUpSheet(
                 + common::isolated(section.name));
         totalCells += section.cells;
     }
+    if (const QString narrow = narrowBoxesMessage(layout); !narrow.isEmpty())
+        throw common::Error(narrow);
 
     Document document;
     document.setDefaultFont(Font::complex(QStringLiteral("Arial"), layout.fontSize));
@@ -46,12 +103,17 @@ Document buildFollowUpSheet(
     const int columns = totalCells + 2;
     Table table = document.addTable(rows, columns);
     table.applyGridLook();
+    // A sheet longer than a page shows what each column is for on every page,
+    // at the size the teacher chose: a heading too long for its boxes runs up
+    // its cell rather than being set smaller.
+    table.setHeaderRows(1);
+    table.setHeadingsKeepTheirSize(true);
 
     const double width = table.width();
     table.setColumnWidth(0, width * 5 / 100);
     table.setColumnWidth(1, width * 20 / 100);
     for (int c = 2; c < columns; ++c)
-        table.setColumnWidth(c, width * (75.0 / totalCells) / 100);
+        table.setColumnWidth(c, width * kBoxesShare / totalCells);
 
     table.cell(0, 0).addText(QStringLiteral("م"));
     table.cell(0, 1).addText(QStringLiteral("الاسم"));

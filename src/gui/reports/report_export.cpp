@@ -66,7 +66,7 @@ QImage chartPicture(db::Session& session, const ChartPainter& drawChart)
     return chart;
 }
 
-bool showReport(const platform::docx::Document& document, const QString& baseName)
+bool showReport(platform::docx::Document& document, const QString& baseName)
 {
     const platform::office::ShowResult shown = platform::office::showDocument(document, baseName);
     if (!shown.ok)

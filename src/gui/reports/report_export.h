@@ -62,7 +62,8 @@ QImage chartPicture(db::Session& session, const ChartPainter& drawChart);
 
 // Writes the document into the run's private folder and opens it in the
 // office suite; a document that cannot be written or opened is reported to
-// the user, and false returned.
-bool showReport(const platform::docx::Document& document, const QString& baseName);
+// the user, and false returned. The document's tables are fitted to their
+// columns on the way (platform::office::showDocument).
+bool showReport(platform::docx::Document& document, const QString& baseName);
 
 } // namespace reports

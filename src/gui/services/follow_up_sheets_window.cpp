@@ -369,6 +369,11 @@ void FollowUpSheetsWindow::buildSheet()
     if (!users::checkRight(m_session, users::Right::BuildFollowUpSheet, users::Refusal::Print))
         return;
     const services::FollowUpLayout layout = sheetLayout();
+    // Boxes too narrow for a mark are refused before anything is built.
+    if (const QString narrow = services::narrowBoxesMessage(layout); !narrow.isEmpty()) {
+        ui::msg(narrow, ui::MsgStyle::OkWithIcon);
+        return;
+    }
     if (layout.className.isEmpty() || layout.section.isEmpty()) {
         ui::msg(kNoStudents, ui::MsgStyle::Ok);
         return;
@@ -393,7 +398,7 @@ void FollowUpSheetsWindow::buildSheet()
             QStringLiteral("جاري تصدير البيانات إلى مستند وورد ..."), int(students.size()));
         ui::BusyCursor busy;
         try {
-            const platform::docx::Document document
+            platform::docx::Document document
                 = services::buildFollowUpSheet(layout, students, progress.callback());
             progress.finish();
             const auto shown

@@ -1,13 +1,15 @@
 #pragma once
 
-// Whole words in a table. The word processor breaks a word that is wider than
+// Whole words in a table, and text of one size down a column and across
+// columns of one width. The word processor breaks a word that is wider than
 // its column's text inside it, letters on one line and letters on the next.
 // A column whose longest word does not fit at its font has its text set
 // smaller until it does, so that lines wrap only between words; the columns
-// keep their widths. Every table of a document passes this rule when the
-// document is written (Document::save).
+// keep their widths. A heading that cannot stay whole across its column at a
+// size a reader reads is turned to run up its cell instead. The numbers of
+// that rule live here; Document::fitTables() applies it to a document.
 
-#include "core/platform/docx/document.h"
+#include "core/platform/docx/formats.h"
 
 namespace platform::docx {
 
@@ -38,6 +40,25 @@ struct ColumnFit
 // else that size with the side margins as narrow as the word needs; else
 // (margins at kNarrowestCellSideMargin) whatever smaller size it needs.
 ColumnFit fitColumn(double widestWord, double columnWidth, double size);
+
+// The side margin a column `columnWidth` points wide leaves a word `word`
+// points wide: kDefaultCellSideMargin when the word fits within it, else as
+// much as the word leaves, to the twip, but not below
+// kNarrowestCellSideMargin.
+double sideMarginFor(double word, double columnWidth);
+
+// Whether text fitted from `size` stays at a size a reader reads: not below
+// kLeastColumnFontSize, or not below `size` when that is smaller still.
+bool isLegible(double fittedSize, double size);
+
+// How a heading turned to run up its cell sets its text, when its lines,
+// laid side by side across the column, are `linesHeight` points high at the
+// text's `size` (their height goes with the size; turned, they are a picture
+// of exactly that width): the size unchanged with the side margins as narrow
+// as the lines need, down to kNarrowestCellSideMargin; else, between margins
+// that narrow, the largest size in half points at which they fit (not below
+// kSmallestFontSize).
+ColumnFit fitTurned(double linesHeight, double columnWidth, double size);
 
 // The largest size in half points not above `size`.
 double halfPoints(double size);

@@ -4,6 +4,7 @@
 #include "core/common/system_failure.h"
 #include "core/platform/docx/column_fit.h"
 #include "core/platform/docx/text_measure.h"
+#include "core/platform/docx/text_picture.h"
 #include "core/platform/docx/xml_bytes.h"
 #include "core/platform/docx/zip_package.h"
 #include "core/platform/zip_handles.h"
@@ -19,9 +20,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <map>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace platform::docx {
@@ -100,19 +105,36 @@ const std::map<std::string_view, std::vector<std::string_view>>& elementOrder()
     return order;
 }
 
+// Each element's place among its parent's properties (elementOrder), by
+// parent; an element the list does not name goes last.
+const std::unordered_map<std::string_view, std::unordered_map<std::string_view, size_t>>&
+elementRanks()
+{
+    static const auto ranks = [] {
+        std::unordered_map<std::string_view, std::unordered_map<std::string_view, size_t>> all;
+        for (const auto& [parent, order] : elementOrder())
+            for (size_t i = 0; i < order.size(); ++i)
+                all[parent].emplace(order[i], i);
+        return all;
+    }();
+    return ranks;
+}
+
 // The child `name` of `parent`, created at its schema place when missing.
 pugi::xml_node child(pugi::xml_node parent, const char* name)
 {
     if (pugi::xml_node existing = parent.child(name))
         return existing;
-    const auto& orders = elementOrder();
+    if (!parent.first_child())
+        return parent.append_child(name);
+    const auto& orders = elementRanks();
     const auto found = orders.find(parent.name());
     if (found == orders.end())
         return parent.append_child(name);
     const auto& order = found->second;
     const auto rank = [&](std::string_view n) {
-        const auto it = std::find(order.begin(), order.end(), n);
-        return it == order.end() ? order.size() : size_t(it - order.begin());
+        const auto it = order.find(n);
+        return it == order.end() ? order.size() : it->second;
     };
     const size_t wanted = rank(name);
     for (pugi::xml_node sibling = parent.first_child(); sibling; sibling = sibling.next_sibling()) {
@@ -132,7 +154,10 @@ void setAttr(pugi::xml_node node, const char* name, const QString& value)
 
 void setAttr(pugi::xml_node node, const char* name, int value)
 {
-    setAttr(node, name, QString::number(value));
+    pugi::xml_attribute attribute = node.attribute(name);
+    if (!attribute)
+        attribute = node.append_attribute(name);
+    attribute.set_value(value);
 }
 
 void setOnOff(pugi::xml_node parent, const char* name, bool on)
@@ -400,6 +425,8 @@ struct DocumentData
     ParagraphFormat defaultFormat;
     std::vector<Media> media;
     int nextDrawingId = 1;
+    // The tables whose headings keep their size (Table::setHeadingsKeepTheirSize).
+    std::vector<pugi::xml_node> headingsKeepingSize;
 
     double textWidth() const
     {
@@ -715,6 +742,16 @@ void Picture::setWidth(double points)
 void Picture::setHeight(double points)
 {
     setSize(QSizeF(size().width(), points));
+}
+
+void Picture::setDescription(const QString& text)
+{
+    setAttr(m_inline.child("wp:docPr"), "descr", text);
+}
+
+QString Picture::description() const
+{
+    return QString::fromUtf8(m_inline.child("wp:docPr").attribute("descr").value());
 }
 
 // ---- Paragraph
@@ -1085,6 +1122,22 @@ int Table::headerRows() const
         ++count;
     }
     return count;
+}
+
+void Table::setHeadingsKeepTheirSize(bool keep)
+{
+    std::vector<pugi::xml_node>& tables = m_document->headingsKeepingSize;
+    const auto found = std::find(tables.begin(), tables.end(), m_node);
+    if (keep && found == tables.end())
+        tables.push_back(m_node);
+    else if (!keep && found != tables.end())
+        tables.erase(found);
+}
+
+bool Table::headingsKeepTheirSize() const
+{
+    const std::vector<pugi::xml_node>& tables = m_document->headingsKeepingSize;
+    return std::find(tables.begin(), tables.end(), m_node) != tables.end();
 }
 
 void Table::setRowsKeptWhole(bool whole)
@@ -1635,7 +1688,7 @@ QString zipError(zip_t* archive)
 
 } // namespace
 
-// ---- Whole words in every table
+// ---- Fitting the tables' text to their columns
 
 namespace {
 
@@ -1656,6 +1709,12 @@ Font effectiveFont(pugi::xml_node rPr, const Font& defaults)
     return font;
 }
 
+Font runFont(pugi::xml_node run, const Font& defaults)
+{
+    const pugi::xml_node rPr = run.child("w:rPr");
+    return rPr ? effectiveFont(rPr, defaults) : defaults;
+}
+
 bool sameFaceAndSize(const Font& a, const Font& b)
 {
     return a.name == b.name && a.size == b.size && a.complexName == b.complexName
@@ -1664,140 +1723,351 @@ bool sameFaceAndSize(const Font& a, const Font& b)
 
 // The word processor breaks lines at the plain blanks; a no-break space joins
 // the words on either side.
-bool breaksWords(QChar ch)
+bool breaksWords(char ch)
 {
-    return ch == QLatin1Char(' ') || ch == QLatin1Char('\t') || ch == QLatin1Char('\n')
-        || ch == QLatin1Char('\v') || ch == QLatin1Char('\f') || ch == QLatin1Char('\r');
+    return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\v' || ch == '\f' || ch == '\r';
 }
 
-// The widest word of some paragraphs, in points, and the complex-script size
-// it is set in.
+// The widest word of some paragraphs, in points, the complex-script size it
+// is set in, and the complex-script face of its last letters.
 struct WidestWord
 {
     double width = 0;
     double size = 0;
+    QString face;
 };
 
-// Measures each word of the paragraph in the font of its runs; a word whose
-// letters lie in runs of different fonts is measured piece by piece.
-void measureWords(pugi::xml_node p, const Font& defaults, TextMeasure& measure, WidestWord& widest)
+// Measures the words of paragraphs, each in the font of its runs; a word
+// whose letters lie in runs of different fonts is measured piece by piece.
+// The words are read as the document holds them, in UTF-8, and the faces of
+// the document's default font are found once.
+class WordMeter
 {
-    double word = 0;
-    double wordSize = 0;
-    QString piece;
-    Font pieceFont;
-    const auto endPiece = [&] {
-        if (piece.isEmpty())
-            return;
-        word += measure.wordWidth(piece, pieceFont);
-        wordSize = std::max(wordSize, pieceFont.complexSize);
-        piece.clear();
-    };
-    const auto endWord = [&] {
-        endPiece();
-        if (word > widest.width)
-            widest = { word, wordSize };
-        word = 0;
-        wordSize = 0;
-    };
-    for (pugi::xml_node run : p.children("w:r")) {
-        const Font font = effectiveFont(run.child("w:rPr"), defaults);
-        if (!sameFaceAndSize(font, pieceFont))
-            endPiece();
-        pieceFont = font;
-        for (pugi::xml_node item : run.children()) {
-            const std::string_view name = item.name();
-            if (name == "w:rPr")
-                continue;
-            if (name != "w:t") {
-                // A line break, a tab, a picture: no word goes on across it.
-                endWord();
-                continue;
+public:
+    WordMeter(const Font& defaults, TextMeasure& measure)
+        : m_defaults(defaults)
+        , m_measure(measure)
+        , m_defaultFaces(measure.faces(defaults))
+    {
+    }
+
+    void measure(pugi::xml_node p, WidestWord& widest)
+    {
+        m_widest = &widest;
+        m_font = nullptr;
+        for (pugi::xml_node run : p.children("w:r")) {
+            const pugi::xml_node rPr = run.child("w:rPr");
+            if (!rPr) {
+                useFont(m_defaults, m_defaultFaces);
+            } else if (Font font = effectiveFont(rPr, m_defaults);
+                       !m_font || !sameFaceAndSize(font, *m_font)) {
+                endPiece();
+                m_runFont = std::move(font);
+                m_font = &m_runFont;
+                m_faces = m_measure.faces(m_runFont);
             }
-            for (const QChar ch : QString::fromUtf8(item.child_value())) {
-                if (breaksWords(ch))
-                    endWord();
-                else
-                    piece += ch;
+            for (pugi::xml_node item = run.first_child(); item; item = item.next_sibling()) {
+                const char* name = item.name();
+                if (std::strcmp(name, "w:t") == 0)
+                    readText(item.child_value());
+                else if (std::strcmp(name, "w:rPr") != 0)
+                    endWord(); // a line break, a tab, a picture: no word goes on across it
             }
         }
+        endWord();
     }
-    endWord();
+
+private:
+    // A run in the font: a piece of a word in another font ends before it.
+    void useFont(const Font& font, const TextMeasure::Faces& faces)
+    {
+        if (m_font == &font)
+            return;
+        if (m_font && !sameFaceAndSize(font, *m_font))
+            endPiece();
+        m_font = &font;
+        m_faces = faces;
+    }
+
+    void readText(const char* start)
+    {
+        if (!m_piece.empty()) {
+            m_joined.append(m_piece);
+            m_piece = {};
+        }
+        for (const char* ch = start;; ++ch) {
+            if (*ch != '\0' && !breaksWords(*ch))
+                continue;
+            const std::string_view letters(start, size_t(ch - start));
+            if (m_joined.empty())
+                m_piece = letters;
+            else
+                m_joined.append(letters);
+            if (*ch == '\0')
+                return;
+            endWord();
+            start = ch + 1;
+        }
+    }
+
+    void endPiece()
+    {
+        const std::string_view letters = m_joined.empty() ? m_piece : std::string_view(m_joined);
+        if (letters.empty())
+            return;
+        m_word += m_measure.wordWidth(letters, m_faces);
+        m_wordSize = std::max(m_wordSize, m_faces.complexSize);
+        m_piece = {};
+        m_joined.clear();
+    }
+
+    void endWord()
+    {
+        endPiece();
+        if (m_word > m_widest->width)
+            *m_widest = { m_word, m_wordSize, m_font ? m_font->complexName : QString() };
+        m_word = 0;
+        m_wordSize = 0;
+    }
+
+    const Font& m_defaults;
+    TextMeasure& m_measure;
+    const TextMeasure::Faces m_defaultFaces;
+    Font m_runFont; // the font of the last run that names its own
+    const Font* m_font = nullptr; // the font of the piece being read
+    TextMeasure::Faces m_faces;
+    WidestWord* m_widest = nullptr;
+    double m_word = 0; // the pieces of the word read so far
+    double m_wordSize = 0;
+    std::string_view m_piece; // the letters of the piece while they lie in one text
+    std::string m_joined; // its letters once they run on into the next text
+};
+
+// The lines of a cell's text, each set on one line: each paragraph, or each
+// part of one between its line breaks; and the font its first text is set in.
+QStringList cellLines(pugi::xml_node tc, const Font& defaults, Font* firstFont = nullptr)
+{
+    QStringList lines;
+    bool fontSeen = false;
+    for (pugi::xml_node p : tc.children("w:p")) {
+        QString line;
+        for (pugi::xml_node run : p.children("w:r")) {
+            for (pugi::xml_node item : run.children()) {
+                const std::string_view name = item.name();
+                if (name == "w:t" && *item.child_value()) {
+                    if (!fontSeen && firstFont)
+                        *firstFont = runFont(run, defaults);
+                    fontSeen = true;
+                    line += QString::fromUtf8(item.child_value());
+                } else if (name == "w:br" || name == "w:cr") {
+                    if (!line.trimmed().isEmpty())
+                        lines << line;
+                    line.clear();
+                }
+            }
+        }
+        if (!line.trimmed().isEmpty())
+            lines << line;
+    }
+    return lines;
 }
 
-// Sets the text of each column of the table too narrow for its longest word
-// smaller (fitColumn), every run and paragraph mark of the column in the
-// same proportion, Latin and complex-script sizes alike, so that the column
-// reads in one size as its widest word's run; its side margins narrowed
-// where the fit asks. Cells spanning several columns are fitted together
-// with those spanning the same columns.
-void keepWordsWhole(pugi::xml_node tbl, const Font& defaults, TextMeasure& measure)
+// The cells of a table that share one column (or the same columns, when
+// they span several) in its header rows or in the rows under them, and how
+// they set their text.
+struct FittedColumn
 {
-    std::vector<double> widths;
+    bool heading = false;
+    int first = 0; // grid column
+    int span = 1;
+    int width = 0; // twips
+    std::vector<pugi::xml_node> cells;
+    WidestWord widest;
+    ColumnFit fit;
+    bool turned = false;
+    int lines = 0; // of a turned heading: the most lines one of its cells holds
+    double linesHeight = 0; // their height across the column at the widest word's size
+};
+
+// The tables of a body or a cell.
+void collectTables(pugi::xml_node parent, std::vector<pugi::xml_node>& tables)
+{
+    for (pugi::xml_node tbl : parent.children("w:tbl"))
+        tables.push_back(tbl);
+}
+
+// Sets a heading cell's text running up the cell, in the size of its first
+// text times `scale`: a picture of it (text_picture.h), its text kept as the
+// picture's description. The headings of its row stand in the middle of the
+// row's height, which the turned ones set.
+void turnUp(detail::DocumentData& data, pugi::xml_node tc, const Font& defaults, double scale)
+{
+    Font font = defaults;
+    const QStringList lines = cellLines(tc, defaults, &font);
+    const TextPicture turned = turnedTextPicture(
+        lines, font, std::max(kSmallestFontSize, halfPoints(font.complexSize * scale)));
+    pugi::xml_node first = tc.child("w:p");
+    while (pugi::xml_node next = first.next_sibling("w:p"))
+        tc.remove_child(next);
+    while (pugi::xml_node run = first.child("w:r"))
+        first.remove_child(run);
+    if (std::optional<Picture> picture = data.addPicture(first, turned.png, turned.size))
+        picture->setDescription(lines.join(QLatin1Char(' ')));
+    for (pugi::xml_node cell : tc.parent().children("w:tc"))
+        setAttr(child(child(cell, "w:tcPr"), "w:vAlign"), "w:val", QStringLiteral("center"));
+}
+
+// Fits one table's text to its columns (Document::fitTables). The words of
+// each column are measured once; of those of its header rows apart. The
+// tables nested in its cells are added to `nested`.
+void fitTable(detail::DocumentData& data, pugi::xml_node tbl, const Font& defaults,
+    TextMeasure& measure, std::vector<pugi::xml_node>& nested)
+{
+    std::vector<int> widths;
     for (pugi::xml_node gridCol : tbl.child("w:tblGrid").children("w:gridCol"))
-        widths.push_back(points(gridCol.attribute("w:w").as_int()));
-    // The cells of each column (first grid column, columns spanned), from the
-    // top; a cell continuing a merge down the rows is its first cell's.
-    std::map<std::pair<int, int>, std::vector<pugi::xml_node>> columns;
+        widths.push_back(gridCol.attribute("w:w").as_int());
+    const bool keepSize
+        = std::find(data.headingsKeepingSize.begin(), data.headingsKeepingSize.end(), tbl)
+        != data.headingsKeepingSize.end();
+
+    // The cells of each column, from the top, by part of the table, first
+    // grid column and columns spanned; a cell continuing a merge down the
+    // rows is its first cell's. The header rows are those the table repeats.
+    // Rows mostly repeat the one above: each cell is looked for where the
+    // cell above it went. Tables nested in the cells are fitted after.
+    std::vector<FittedColumn> columns;
+    bool heading = true;
     for (pugi::xml_node tr : tbl.children("w:tr")) {
+        const pugi::xml_node mark = tr.child("w:trPr").child("w:tblHeader");
+        heading = heading && mark && isOn(mark);
         int start = 0;
-        for (pugi::xml_node tc : tr.children("w:tc")) {
+        size_t guess = 0;
+        for (pugi::xml_node tc = tr.child("w:tc"); tc; tc = tc.next_sibling("w:tc")) {
             const int span = spanOf(tc);
-            if (!continuesMerge(tc))
-                columns[{ start, span }].push_back(tc);
+            if (!continuesMerge(tc)) {
+                const auto same = [&](const FittedColumn& c) {
+                    return c.heading == heading && c.first == start && c.span == span;
+                };
+                if (guess >= columns.size() || !same(columns[guess]))
+                    guess = size_t(
+                        std::find_if(columns.begin(), columns.end(), same) - columns.begin());
+                if (guess == columns.size()) {
+                    FittedColumn column;
+                    column.heading = heading;
+                    column.first = start;
+                    column.span = span;
+                    columns.push_back(std::move(column));
+                }
+                columns[guess++].cells.push_back(tc);
+            }
+            if (tc.child("w:tbl"))
+                collectTables(tc, nested);
             start += span;
         }
     }
-    for (const auto& [where, cells] : columns) {
-        const auto [first, span] = where;
-        double width = 0;
-        for (int c = first; c < first + span && size_t(c) < widths.size(); ++c)
-            width += widths[size_t(c)];
-        WidestWord widest;
-        for (pugi::xml_node tc : cells)
+
+    // Each column's widest word, and how it keeps it whole.
+    std::map<std::pair<bool, int>, std::vector<FittedColumn*>> sameWidth;
+    WordMeter meter(defaults, measure);
+    for (FittedColumn& column : columns) {
+        for (int c = column.first; c < column.first + column.span && size_t(c) < widths.size(); ++c)
+            column.width += widths[size_t(c)];
+        for (pugi::xml_node tc : column.cells)
             for (pugi::xml_node p : tc.children("w:p"))
-                measureWords(p, defaults, measure, widest);
-        if (!(widest.width > 0) || !(widest.size > 0))
+                meter.measure(p, column.widest);
+        if (!(column.widest.width > 0) || !(column.widest.size > 0))
             continue;
-        const ColumnFit fit = fitColumn(widest.width, width, widest.size);
-        if (fit.size >= widest.size && fit.sideMargin >= kDefaultCellSideMargin)
-            continue;
-        const auto setSmaller = [&](pugi::xml_node rPr) {
-            const Font font = effectiveFont(rPr, defaults);
-            Font smaller;
-            smaller.complexSize = std::max(
-                kSmallestFontSize, halfPoints(font.complexSize * fit.size / widest.size));
-            smaller.size
-                = std::max(kSmallestFontSize, halfPoints(font.size * fit.size / widest.size));
-            applyFont(rPr, smaller);
-        };
-        for (pugi::xml_node tc : cells) {
-            for (pugi::xml_node p : tc.children("w:p")) {
-                // The mark too, so that the column's empty lines are as high
-                // as its text.
-                setSmaller(child(child(p, "w:pPr"), "w:rPr"));
-                for (pugi::xml_node run : p.children("w:r"))
-                    setSmaller(child(run, "w:rPr"));
+        const double width = points(column.width);
+        column.fit = fitColumn(column.widest.width, width, column.widest.size);
+        // A heading that stays whole across its column only below a legible
+        // size (below its own size, in a table whose headings keep theirs)
+        // runs up its cell, when it reads larger so.
+        const bool tooLong = keepSize ? column.fit.size < column.widest.size
+                                      : !isLegible(column.fit.size, column.widest.size);
+        if (column.heading && tooLong) {
+            for (pugi::xml_node tc : column.cells)
+                column.lines = std::max(column.lines, int(cellLines(tc, defaults).size()));
+            column.linesHeight
+                = column.lines * measure.lineSpacing(column.widest.face) * column.widest.size;
+            const ColumnFit turned = fitTurned(column.linesHeight, width, column.widest.size);
+            column.turned = turned.size > column.fit.size;
+        }
+        sameWidth[{ column.heading, column.width }].push_back(&column);
+    }
+
+    // Headings of one width run one way, up their cells when one of them
+    // must; and columns of one width read in one size: where one of them is
+    // set smaller, those larger than it follow.
+    for (auto& [kind, alike] : sameWidth) {
+        const bool turned = std::any_of(
+            alike.begin(), alike.end(), [](const FittedColumn* c) { return c->turned; });
+        const double width = points(kind.second);
+        double shared = std::numeric_limits<double>::max(); // no column set smaller
+        for (FittedColumn* column : alike) {
+            if (turned && !column->turned) {
+                column->turned = true;
+                for (pugi::xml_node tc : column->cells)
+                    column->lines = std::max(column->lines, int(cellLines(tc, defaults).size()));
+                column->linesHeight = column->lines * measure.lineSpacing(column->widest.face)
+                    * column->widest.size;
             }
-            if (fit.sideMargin < kDefaultCellSideMargin)
-                setSideMarginsOf(tc, fit.sideMargin);
+            if (turned)
+                column->fit = fitTurned(column->linesHeight, width, column->widest.size);
+            if (column->fit.size < column->widest.size)
+                shared = std::min(shared, column->fit.size);
+        }
+
+        for (FittedColumn* column : alike) {
+            const WidestWord& widest = column->widest;
+            const double size = std::min(widest.size, shared);
+            const double margin = turned
+                ? fitTurned(column->linesHeight * size / widest.size, width, size).sideMargin
+                : sideMarginFor(widest.width * size / widest.size, width);
+            const auto setSmaller = [&](pugi::xml_node rPr) {
+                const Font font = effectiveFont(rPr, defaults);
+                Font smaller;
+                smaller.complexSize = std::max(
+                    kSmallestFontSize, halfPoints(font.complexSize * size / widest.size));
+                smaller.size
+                    = std::max(kSmallestFontSize, halfPoints(font.size * size / widest.size));
+                applyFont(rPr, smaller);
+            };
+            for (pugi::xml_node tc : column->cells) {
+                if (margin < kDefaultCellSideMargin)
+                    setSideMarginsOf(tc, margin);
+                if (turned) {
+                    turnUp(data, tc, defaults, size / widest.size);
+                    continue;
+                }
+                if (size < widest.size) {
+                    for (pugi::xml_node p : tc.children("w:p")) {
+                        // The mark too, so that the column's empty lines are
+                        // as high as its text.
+                        setSmaller(child(child(p, "w:pPr"), "w:rPr"));
+                        for (pugi::xml_node run : p.children("w:r"))
+                            setSmaller(child(run, "w:rPr"));
+                    }
+                }
+            }
         }
     }
 }
 
 } // namespace
 
+void Document::fitTables()
+{
+    TextMeasure measure;
+    std::vector<pugi::xml_node> tables;
+    collectTables(d->body, tables);
+    // Nested tables join the list as their tables are fitted.
+    for (size_t t = 0; t < tables.size(); ++t)
+        fitTable(*d, tables[t], d->defaultFont, measure, tables);
+    d->forgetRows();
+}
+
 void Document::save(const QString& path) const
 {
-    // Every table keeps its words whole, nested tables too. The fit stays in
-    // the document: written again, the fitted columns fit as they are.
-    if (canMeasureText()) {
-        TextMeasure measure;
-        for (const pugi::xpath_node tbl : d->body.select_nodes(".//w:tbl"))
-            keepWordsWhole(tbl.node(), d->defaultFont, measure);
-        d->forgetRows();
-    }
-
     // The closing paragraph and the section properties are added to the body
     // only while it is written out: copying a body of thousands of rows would
     // cost more than writing it.

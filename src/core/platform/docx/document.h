@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/common/error.h"
+#include "core/platform/docx/formats.h"
 
 // A writer of new word-processor documents (.docx), standing in for the word
 // processor's automation when the program builds reports.
@@ -27,7 +28,6 @@
 // apart, as the reports do, or together with Font::all().
 
 #include <QByteArray>
-#include <QColor>
 #include <QList>
 #include <QSizeF>
 #include <QString>
@@ -47,10 +47,6 @@ class DocxError : public common::Error
 public:
     using common::Error::Error;
 };
-
-// The space every table keeps between a cell's left and right borders and its
-// content, in points, unless the cell is given its own (Cell::setSideMargins).
-constexpr double kDefaultCellSideMargin = 5.4;
 
 enum class Align
 {
@@ -92,25 +88,6 @@ enum class Line
     Double
 };
 
-// Run formatting. A field left at its default is not set, so the text keeps
-// what it inherits (the document's default font).
-struct Font
-{
-    QString name; // Latin font (ascii and hAnsi)
-    double size = 0; // Latin size in points; 0 keeps the inherited size
-    QString complexName; // complex-script (Arabic) font
-    double complexSize = 0;
-    std::optional<bool> bold; // Latin and complex-script bold together
-    QColor colour; // invalid keeps the inherited colour
-
-    // The same name and size for Latin and complex-script text.
-    static Font all(const QString& name, double size);
-    // Only the complex-script name and size, as the reports set Arabic text.
-    static Font complex(const QString& name, double size);
-    // Only the Latin name and size.
-    static Font latin(const QString& name, double size);
-};
-
 // Paragraph formatting; unset fields keep what the paragraph inherits.
 struct ParagraphFormat
 {
@@ -138,6 +115,10 @@ public:
     void setSize(const QSizeF& points);
     void setWidth(double points);
     void setHeight(double points);
+    // What the picture shows, in words, for a reader who cannot see it (its
+    // alternative text).
+    void setDescription(const QString& text);
+    QString description() const;
 
 private:
     friend struct detail::DocumentData;
@@ -261,6 +242,13 @@ public:
     // repeated at the top of every page the table runs onto (0: none).
     void setHeaderRows(int count);
     int headerRows() const;
+    // How Document::fitTables() sets a heading (a header row's cell) too
+    // long for its column across at its size: set smaller, down to a legible
+    // size, and run up its cell only when even that is too wide (the rule of
+    // every table); or, kept, at its size running up its cell, or as near
+    // its size as the column's width allows either way, whichever is larger.
+    void setHeadingsKeepTheirSize(bool keep);
+    bool headingsKeepTheirSize() const;
     // A row kept whole moves to the next page entire rather than break across
     // two pages. Applies to the rows the table has; rows added later follow
     // the last one.
@@ -359,14 +347,22 @@ public:
     int tableCount() const;
     Table table(int index) const;
 
-    // Writes the .docx file; throws DocxError when it cannot be written. A
-    // document whose last thing is a table is closed by an empty paragraph
-    // one point high, which finds room under the table on its page.
-    // Before it is written, every table, nested ones included, keeps its
-    // words whole (column_fit.h): a column too narrow for its longest word
-    // at its font has its text set smaller, its width kept. That takes a
-    // running Qt application with a GUI to read the fonts; without one the
-    // tables are written as built.
+    // Fits the text of every table, nested ones included, to its columns
+    // (column_fit.h), the columns keeping their widths: a column too narrow
+    // for its longest word at its font has its text set smaller; columns of
+    // one width read in one size; the table's header rows (setHeaderRows)
+    // are fitted apart from the rows under them, and a heading too long for
+    // its column across (Table::setHeadingsKeepTheirSize says how long) runs
+    // up its cell, drawn turned (text_picture.h), its row as high as it
+    // needs. The fit stays in the document: fitted again, the tables stay as
+    // they are. Fonts are read through the running application: without a
+    // GUI one this throws std::logic_error.
+    void fitTables();
+
+    // Writes the .docx file, as the document stands; throws DocxError when
+    // it cannot be written. A document whose last thing is a table is closed
+    // by an empty paragraph one point high, which finds room under the table
+    // on its page.
     void save(const QString& path) const;
 
 private:

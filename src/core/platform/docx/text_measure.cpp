@@ -5,6 +5,10 @@
 #include <QImage>
 #include <QTextLayout>
 
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
 namespace platform::docx {
 
 namespace {
@@ -25,6 +29,17 @@ bool hasComplexScript(const QString& word)
     return false;
 }
 
+bool isAscii(std::string_view word)
+{
+    return std::all_of(word.begin(), word.end(), [](char ch) { return (ch & 0x80) == 0; });
+}
+
+bool isDigits(std::string_view word)
+{
+    return !word.empty()
+        && std::all_of(word.begin(), word.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
+}
+
 } // namespace
 
 bool canMeasureText()
@@ -32,30 +47,76 @@ bool canMeasureText()
     return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
 }
 
-double TextMeasure::faceWidth(const QString& face, const QString& word)
+// A face's metrics and the words measured in it.
+struct TextMeasure::Face
 {
-    QHash<QString, double>& widths = m_widths[face];
-    const auto known = widths.constFind(word);
-    if (known != widths.constEnd())
-        return *known;
-    auto metrics = m_faces.constFind(face);
-    if (metrics == m_faces.constEnd()) {
-        QFont font(face);
+    explicit Face(const QFont& font)
+        : metrics(font)
+    {
+        // A number is as wide as its count of digits says when the ten are
+        // of one width (tabular figures, as every face the program offers
+        // draws them): numbers of one length are shaped once.
+        const double zero = metrics.horizontalAdvance(QStringLiteral("0"));
+        const double all = metrics.horizontalAdvance(QStringLiteral("0123456789"));
+        digit = std::abs(all - 10 * zero) < 1e-3 * kMeasuredPixels ? zero / kMeasuredPixels : 0;
+    }
+    QFontMetricsF metrics;
+    Words words;
+    double digit = 0; // at 1 point, when the digits are of one width
+};
+
+TextMeasure::TextMeasure()
+{
+    if (!canMeasureText())
+        throw std::logic_error("text is measured only under a GUI application");
+}
+
+TextMeasure::~TextMeasure() = default;
+
+TextMeasure::Face& TextMeasure::face(const QString& name)
+{
+    auto known = m_faces.constFind(name);
+    if (known == m_faces.constEnd()) {
+        QFont font(name);
         font.setPixelSize(kMeasuredPixels);
         font.setHintingPreference(QFont::PreferNoHinting);
-        metrics = m_faces.insert(face, QFontMetricsF(font));
+        known = m_faces.insert(name, std::make_shared<Face>(font));
     }
-    const double width = metrics->horizontalAdvance(word) / kMeasuredPixels;
-    widths.insert(word, width);
+    return **known;
+}
+
+TextMeasure::Word TextMeasure::measured(Face& face, std::string_view word)
+{
+    if (face.digit > 0 && isDigits(word))
+        return { face.digit * double(word.size()), false };
+    const auto known = face.words.find(word);
+    if (known != face.words.end())
+        return known->second;
+    const QString text = QString::fromUtf8(word.data(), qsizetype(word.size()));
+    const Word measured { face.metrics.horizontalAdvance(text) / kMeasuredPixels,
+        !isAscii(word) && hasComplexScript(text) };
+    face.words.emplace(word, measured);
+    return measured;
+}
+
+TextMeasure::Faces TextMeasure::faces(const Font& font)
+{
+    return { &face(font.complexName), &face(font.name), font.complexSize, font.size };
+}
+
+double TextMeasure::wordWidth(std::string_view word, const Faces& faces)
+{
+    const Word complex = measured(*faces.complex, word);
+    double width = complex.width * faces.complexSize;
+    if (!complex.complex)
+        width = std::max(width, measured(*faces.latin, word).width * faces.size);
     return width;
 }
 
 double TextMeasure::wordWidth(const QString& word, const Font& font)
 {
-    double width = faceWidth(font.complexName, word) * font.complexSize;
-    if (!hasComplexScript(word))
-        width = std::max(width, faceWidth(font.name, word) * font.size);
-    return width;
+    const QByteArray utf8 = word.toUtf8();
+    return wordWidth(std::string_view(utf8.constData(), size_t(utf8.size())), faces(font));
 }
 
 QList<double> TextMeasure::lineHeights(
@@ -88,6 +149,12 @@ QList<double> TextMeasure::lineHeights(
 double TextMeasure::lineHeight(const QString& face, double size)
 {
     return lineHeights(QStringLiteral("x"), face, size, 1e6).value(0);
+}
+
+double TextMeasure::lineSpacing(const QString& face)
+{
+    const QFontMetricsF& metrics = this->face(face).metrics;
+    return (metrics.ascent() + metrics.descent()) / kMeasuredPixels;
 }
 
 } // namespace platform::docx

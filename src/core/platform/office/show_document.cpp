@@ -257,8 +257,9 @@ template <typename Write> ShowResult showAsNew(const QString& baseName, Write&& 
 
 } // namespace
 
-ShowResult showDocument(const platform::docx::Document& document, const QString& baseName)
+ShowResult showDocument(platform::docx::Document& document, const QString& baseName)
 {
+    document.fitTables();
     return showAsNew(baseName, [&](const QString& path) { document.save(path); });
 }
 

@@ -24,8 +24,10 @@ struct ShowResult
 };
 
 // Writes the document as "<baseName>.dotx" (or "<baseName> (2).dotx" … when
-// that name is taken) in documentsFolder() and opens it.
-ShowResult showDocument(const platform::docx::Document& document, const QString& baseName);
+// that name is taken) in documentsFolder() and opens it. Every document the
+// program makes is shown through here, its tables fitted to their columns
+// first (Document::fitTables), which stays in the document.
+ShowResult showDocument(platform::docx::Document& document, const QString& baseName);
 // The same for a document already on disk (a filled letter, a template): a
 // copy is shown, the file itself is left as it is.
 ShowResult showDocument(const QString& documentPath, const QString& baseName);
