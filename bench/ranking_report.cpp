@@ -1,17 +1,23 @@
-// Times the ranking report of a large school: 2,000 ranked students in the
-// twelve columns of the ranking grid, built into a document and written to
-// disk. Prints the time to build the document and the time to save it.
-// Given a file name, it also keeps the document there, so that the documents
-// of two versions of the writer can be compared.
+// Times the ranking report of a large school as the program makes it: 2,000
+// ranked students in the twelve columns of the ranking grid, built into a
+// document, its tables fitted to their columns and written to disk, under a
+// GUI application as the program runs (QT_QPA_PLATFORM=offscreen without a
+// display). Prints the time of each step over a few rounds, and of the same
+// report written without the fitting, to set the fitting's cost against.
+// Given a file name, it also keeps the fitted document there, so that the
+// documents of two versions of the writer can be compared.
 
 #include "core/analysis/ranking.h"
 #include "core/reports/analysis_reports.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -42,7 +48,7 @@ analysis::ResultTable rankingResult()
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    QGuiApplication app(argc, argv);
     QTemporaryDir dir;
     if (!dir.isValid()) {
         std::printf("cannot create a temporary folder\n");
@@ -57,21 +63,57 @@ int main(int argc, char** argv)
     const analysis::ResultTable ranking = rankingResult();
     const QString title = QStringLiteral("الفترة الأولى للعام الدراسي 1446 هـ\r\nطلاب الصف");
 
-    QElapsedTimer timer;
-    timer.start();
-    int steps = 0;
-    const platform::docx::Document document
-        = reports::rankingReport(settings, ranking, title, [&](int value, int) { steps = value; });
-    const qint64 buildMs = timer.elapsed();
-    timer.restart();
-    document.save(dir.filePath(QStringLiteral("ranking.docx")));
-    const qint64 saveMs = timer.elapsed();
+    // The program has read the system's fonts for its windows before the user
+    // asks for any report.
+    QFontMetricsF(QGuiApplication::font()).horizontalAdvance(QStringLiteral("سنبراق"));
 
-    std::printf("ranking report of %d students (%d progress steps)\n", studentCount, steps);
-    std::printf("  build: %lld ms\n", static_cast<long long>(buildMs));
-    std::printf("  save:  %lld ms\n", static_cast<long long>(saveMs));
-    std::printf("  total: %lld ms\n", static_cast<long long>(buildMs + saveMs));
+    // Each round makes the report as the program shows it (built, fitted,
+    // written) and as built (written without the fitting). The first round
+    // also reads the report's fonts, as the first report of a run does.
+    constexpr int rounds = 5;
+    QList<qint64> build, fit, save, unfittedBuild, unfittedSave, fitted, unfitted;
+    QElapsedTimer timer;
+    int steps = 0;
+    std::optional<platform::docx::Document> document;
+    for (int round = 0; round < rounds; ++round) {
+        timer.start();
+        document.emplace(reports::rankingReport(
+            settings, ranking, title, [&](int value, int) { steps = value; }));
+        build << timer.restart();
+        document->fitTables();
+        fit << timer.restart();
+        document->save(dir.filePath(QStringLiteral("ranking.docx")));
+        save << timer.restart();
+        fitted << build.last() + fit.last() + save.last();
+
+        const platform::docx::Document asBuilt = reports::rankingReport(settings, ranking, title);
+        unfittedBuild << timer.restart();
+        asBuilt.save(dir.filePath(QStringLiteral("unfitted.docx")));
+        unfittedSave << timer.restart();
+        unfitted << unfittedBuild.last() + unfittedSave.last();
+    }
+
+    const auto figures = [](QList<qint64> times) {
+        const qint64 first = times.first();
+        std::sort(times.begin(), times.end());
+        return QStringLiteral("median %1 ms (first %2, least %3, most %4)")
+            .arg(times.at(times.size() / 2))
+            .arg(first)
+            .arg(times.first())
+            .arg(times.last())
+            .toLocal8Bit();
+    };
+    std::printf("ranking report of %d students (%d progress steps), %d rounds\n", studentCount,
+        steps, rounds);
+    std::printf("  build:  %s\n", figures(build).constData());
+    std::printf("  fit:    %s\n", figures(fit).constData());
+    std::printf("  save:   %s\n", figures(save).constData());
+    std::printf("  total:  %s\n", figures(fitted).constData());
+    std::printf("without the fitting\n");
+    std::printf("  build:  %s\n", figures(unfittedBuild).constData());
+    std::printf("  save:   %s\n", figures(unfittedSave).constData());
+    std::printf("  total:  %s\n", figures(unfitted).constData());
     if (argc > 1)
-        document.save(QString::fromLocal8Bit(argv[1]));
+        document->save(QString::fromLocal8Bit(argv[1]));
     return 0;
 }
