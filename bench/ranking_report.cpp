@@ -17,7 +17,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <optional>
 
 namespace {
 
@@ -68,29 +67,44 @@ int main(int argc, char** argv)
     QFontMetricsF(QGuiApplication::font()).horizontalAdvance(QStringLiteral("سنبراق"));
 
     // Each round makes the report as the program shows it (built, fitted,
-    // written) and as built (written without the fitting). The first round
-    // also reads the report's fonts, as the first report of a run does.
-    constexpr int rounds = 5;
+    // written) and as built (written without the fitting), each document
+    // gone before the next is made, the two in turn one way and then the
+    // other. The first round also reads the report's fonts, as the first
+    // report of a run does.
+    constexpr int rounds = 6;
     QList<qint64> build, fit, save, unfittedBuild, unfittedSave, fitted, unfitted;
     QElapsedTimer timer;
     int steps = 0;
-    std::optional<platform::docx::Document> document;
-    for (int round = 0; round < rounds; ++round) {
+    const auto makeFitted = [&](bool last) {
         timer.start();
-        document.emplace(reports::rankingReport(
-            settings, ranking, title, [&](int value, int) { steps = value; }));
+        platform::docx::Document document = reports::rankingReport(
+            settings, ranking, title, [&](int value, int) { steps = value; });
         build << timer.restart();
-        document->fitTables();
+        document.fitTables();
         fit << timer.restart();
-        document->save(dir.filePath(QStringLiteral("ranking.docx")));
-        save << timer.restart();
+        document.save(dir.filePath(QStringLiteral("ranking.docx")));
+        save << timer.elapsed();
         fitted << build.last() + fit.last() + save.last();
-
-        const platform::docx::Document asBuilt = reports::rankingReport(settings, ranking, title);
+        if (last && argc > 1)
+            document.save(QString::fromLocal8Bit(argv[1]));
+    };
+    const auto makeUnfitted = [&] {
+        timer.start();
+        const platform::docx::Document document = reports::rankingReport(settings, ranking, title);
         unfittedBuild << timer.restart();
-        asBuilt.save(dir.filePath(QStringLiteral("unfitted.docx")));
-        unfittedSave << timer.restart();
+        document.save(dir.filePath(QStringLiteral("unfitted.docx")));
+        unfittedSave << timer.elapsed();
         unfitted << unfittedBuild.last() + unfittedSave.last();
+    };
+    for (int round = 0; round < rounds; ++round) {
+        const bool last = round == rounds - 1;
+        if (round % 2 == 0) {
+            makeFitted(last);
+            makeUnfitted();
+        } else {
+            makeUnfitted();
+            makeFitted(last);
+        }
     }
 
     const auto figures = [](QList<qint64> times) {
@@ -113,7 +127,5 @@ int main(int argc, char** argv)
     std::printf("  build:  %s\n", figures(unfittedBuild).constData());
     std::printf("  save:   %s\n", figures(unfittedSave).constData());
     std::printf("  total:  %s\n", figures(unfitted).constData());
-    if (argc > 1)
-        document->save(QString::fromLocal8Bit(argv[1]));
     return 0;
 }

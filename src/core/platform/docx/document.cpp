@@ -1756,21 +1756,24 @@ public:
         m_widest = &widest;
         m_font = nullptr;
         for (pugi::xml_node run : p.children("w:r")) {
-            const pugi::xml_node rPr = run.child("w:rPr");
-            if (!rPr) {
+            // A run's properties come first in it.
+            pugi::xml_node item = run.first_child();
+            if (item && std::strcmp(item.name(), "w:rPr") == 0) {
+                if (Font font = effectiveFont(item, m_defaults);
+                    !m_font || !sameFaceAndSize(font, *m_font)) {
+                    endPiece();
+                    m_runFont = std::move(font);
+                    m_font = &m_runFont;
+                    m_faces = m_measure.faces(m_runFont);
+                }
+                item = item.next_sibling();
+            } else {
                 useFont(m_defaults, m_defaultFaces);
-            } else if (Font font = effectiveFont(rPr, m_defaults);
-                       !m_font || !sameFaceAndSize(font, *m_font)) {
-                endPiece();
-                m_runFont = std::move(font);
-                m_font = &m_runFont;
-                m_faces = m_measure.faces(m_runFont);
             }
-            for (pugi::xml_node item = run.first_child(); item; item = item.next_sibling()) {
-                const char* name = item.name();
-                if (std::strcmp(name, "w:t") == 0)
+            for (; item; item = item.next_sibling()) {
+                if (std::strcmp(item.name(), "w:t") == 0)
                     readText(item.child_value());
-                else if (std::strcmp(name, "w:rPr") != 0)
+                else
                     endWord(); // a line break, a tab, a picture: no word goes on across it
             }
         }
@@ -1842,6 +1845,37 @@ private:
     std::string_view m_piece; // the letters of the piece while they lie in one text
     std::string m_joined; // its letters once they run on into the next text
 };
+
+// The text of a paragraph that is one run in the document's default font
+// holding one text; nothing for any other.
+const char* plainText(pugi::xml_node p)
+{
+    const pugi::xml_node run = p.child("w:r");
+    if (!run || run.next_sibling("w:r"))
+        return nullptr;
+    const pugi::xml_node text = run.first_child();
+    if (!text || text.next_sibling() || std::strcmp(text.name(), "w:t") != 0)
+        return nullptr;
+    return text.child_value();
+}
+
+// Sets the sizes of a run or a paragraph mark at `scale` times those it is
+// set in, in half points, not below kSmallestFontSize.
+void scaleSizes(pugi::xml_node rPr, const Font& defaults, double scale)
+{
+    const auto scaled = [&](const char* name, double inherited) {
+        const pugi::xml_node own = rPr.child(name);
+        const double size = own ? own.attribute("w:val").as_int() / 2.0 : inherited;
+        return int(std::lround(std::max(kSmallestFontSize, halfPoints(size * scale)) * 2));
+    };
+    const int size = scaled("w:sz", defaults.size);
+    const int complexSize = scaled("w:szCs", defaults.complexSize);
+    // Most runs of a column set nothing of their own: the two sizes go in
+    // as they stand in the schema's order.
+    const bool bare = !rPr.first_child();
+    setAttr(bare ? rPr.append_child("w:sz") : child(rPr, "w:sz"), "w:val", size);
+    setAttr(bare ? rPr.append_child("w:szCs") : child(rPr, "w:szCs"), "w:val", complexSize);
+}
 
 // The lines of a cell's text, each set on one line: each paragraph, or each
 // part of one between its line breaks; and the font its first text is set in.
@@ -1943,8 +1977,19 @@ void fitTable(detail::DocumentData& data, pugi::xml_node tbl, const Font& defaul
         int start = 0;
         size_t guess = 0;
         for (pugi::xml_node tc = tr.child("w:tc"); tc; tc = tc.next_sibling("w:tc")) {
-            const int span = spanOf(tc);
-            if (!continuesMerge(tc)) {
+            // The columns it spans and whether it goes on from the cell
+            // above, from one look at its properties.
+            int span = 1;
+            bool goesOn = false;
+            for (pugi::xml_node property = tc.child("w:tcPr").first_child(); property;
+                 property = property.next_sibling()) {
+                const char* name = property.name();
+                if (std::strcmp(name, "w:gridSpan") == 0)
+                    span = std::max(1, property.attribute("w:val").as_int(1));
+                else if (std::strcmp(name, "w:vMerge") == 0)
+                    goesOn = std::string_view(property.attribute("w:val").as_string()) != "restart";
+            }
+            if (!goesOn) {
                 const auto same = [&](const FittedColumn& c) {
                     return c.heading == heading && c.first == start && c.span == span;
                 };
@@ -1972,9 +2017,17 @@ void fitTable(detail::DocumentData& data, pugi::xml_node tbl, const Font& defaul
     for (FittedColumn& column : columns) {
         for (int c = column.first; c < column.first + column.span && size_t(c) < widths.size(); ++c)
             column.width += widths[size_t(c)];
-        for (pugi::xml_node tc : column.cells)
-            for (pugi::xml_node p : tc.children("w:p"))
-                meter.measure(p, column.widest);
+        // A paragraph of one plain run holding what the one before held
+        // (a class, a grade down the column) has no wider word.
+        const char* repeated = nullptr;
+        for (pugi::xml_node tc : column.cells) {
+            for (pugi::xml_node p : tc.children("w:p")) {
+                const char* text = plainText(p);
+                if (!text || !repeated || std::strcmp(text, repeated) != 0)
+                    meter.measure(p, column.widest);
+                repeated = text;
+            }
+        }
         if (!(column.widest.width > 0) || !(column.widest.size > 0))
             continue;
         const double width = points(column.width);
@@ -2023,15 +2076,6 @@ void fitTable(detail::DocumentData& data, pugi::xml_node tbl, const Font& defaul
             const double margin = turned
                 ? fitTurned(column->linesHeight * size / widest.size, width, size).sideMargin
                 : sideMarginFor(widest.width * size / widest.size, width);
-            const auto setSmaller = [&](pugi::xml_node rPr) {
-                const Font font = effectiveFont(rPr, defaults);
-                Font smaller;
-                smaller.complexSize = std::max(
-                    kSmallestFontSize, halfPoints(font.complexSize * size / widest.size));
-                smaller.size
-                    = std::max(kSmallestFontSize, halfPoints(font.size * size / widest.size));
-                applyFont(rPr, smaller);
-            };
             for (pugi::xml_node tc : column->cells) {
                 if (margin < kDefaultCellSideMargin)
                     setSideMarginsOf(tc, margin);
@@ -2043,9 +2087,9 @@ void fitTable(detail::DocumentData& data, pugi::xml_node tbl, const Font& defaul
                     for (pugi::xml_node p : tc.children("w:p")) {
                         // The mark too, so that the column's empty lines are
                         // as high as its text.
-                        setSmaller(child(child(p, "w:pPr"), "w:rPr"));
+                        scaleSizes(child(child(p, "w:pPr"), "w:rPr"), defaults, size / widest.size);
                         for (pugi::xml_node run : p.children("w:r"))
-                            setSmaller(child(run, "w:rPr"));
+                            scaleSizes(child(run, "w:rPr"), defaults, size / widest.size);
                     }
                 }
             }

@@ -73,14 +73,24 @@ TextMeasure::TextMeasure()
 
 TextMeasure::~TextMeasure() = default;
 
+QHash<QString, std::shared_ptr<TextMeasure::Face>>& TextMeasure::measuredFaces()
+{
+    thread_local QHash<QString, std::shared_ptr<Face>> measured;
+    return measured;
+}
+
 TextMeasure::Face& TextMeasure::face(const QString& name)
 {
-    auto known = m_faces.constFind(name);
-    if (known == m_faces.constEnd()) {
+    QHash<QString, std::shared_ptr<Face>>& measured = measuredFaces();
+    auto known = measured.constFind(name);
+    if (known == measured.constEnd()) {
+        // A font outlives no application: the faces go with it.
+        if (measured.isEmpty())
+            qAddPostRoutine([] { measuredFaces().clear(); });
         QFont font(name);
         font.setPixelSize(kMeasuredPixels);
         font.setHintingPreference(QFont::PreferNoHinting);
-        known = m_faces.insert(name, std::make_shared<Face>(font));
+        known = measured.insert(name, std::make_shared<Face>(font));
     }
     return **known;
 }
@@ -99,7 +109,7 @@ TextMeasure::Word TextMeasure::measured(Face& face, std::string_view word)
     return measured;
 }
 
-TextMeasure::Faces TextMeasure::faces(const Font& font)
+TextMeasure::Faces TextMeasure::faces(const Font& font) const
 {
     return { &face(font.complexName), &face(font.name), font.complexSize, font.size };
 }
@@ -153,7 +163,7 @@ double TextMeasure::lineHeight(const QString& face, double size)
 
 double TextMeasure::lineSpacing(const QString& face)
 {
-    const QFontMetricsF& metrics = this->face(face).metrics;
+    const QFontMetricsF& metrics = TextMeasure::face(face).metrics;
     return (metrics.ascent() + metrics.descent()) / kMeasuredPixels;
 }
 

@@ -51,7 +51,7 @@ public:
         double complexSize = 0;
         double size = 0;
     };
-    Faces faces(const Font& font);
+    Faces faces(const Font& font) const;
     double wordWidth(std::string_view word, const Faces& faces);
 
     // The height in points of each line the text takes when laid out in
@@ -84,10 +84,13 @@ private:
     };
     using Words = std::unordered_map<std::string, Word, WordHash, std::equal_to<>>;
 
-    Face& face(const QString& name);
-    Word measured(Face& face, std::string_view word);
+    static Face& face(const QString& name);
+    static Word measured(Face& face, std::string_view word);
 
-    QHash<QString, std::shared_ptr<Face>> m_faces;
+    // The faces measured so far, and their words, kept for the whole run of
+    // the program (of its thread): the installed fonts do not change while it
+    // runs, and a report made again needs no word shaped again.
+    static QHash<QString, std::shared_ptr<Face>>& measuredFaces();
 };
 
 } // namespace platform::docx
