@@ -427,6 +427,21 @@ struct DocumentData
     int nextDrawingId = 1;
     // The tables whose headings keep their size (Table::setHeadingsKeepTheirSize).
     std::vector<pugi::xml_node> headingsKeepingSize;
+    // The tables with cells merged down their rows, and those with a table in
+    // a cell: the fitting looks into a cell's properties and beside its
+    // paragraphs only where such a thing may stand.
+    std::vector<pugi::xml_node> mergedDown;
+    std::vector<pugi::xml_node> holdingTables;
+
+    static void note(std::vector<pugi::xml_node>& tables, pugi::xml_node tbl)
+    {
+        if (std::find(tables.begin(), tables.end(), tbl) == tables.end())
+            tables.push_back(tbl);
+    }
+    static bool noted(const std::vector<pugi::xml_node>& tables, pugi::xml_node tbl)
+    {
+        return std::find(tables.begin(), tables.end(), tbl) != tables.end();
+    }
 
     double textWidth() const
     {
@@ -1058,6 +1073,7 @@ Table Cell::addTable(int rows, int columns)
     if (!isEmptyParagraph(last))
         last = tc.append_child("w:p");
     pugi::xml_node tbl = tc.insert_child_before("w:tbl", last);
+    detail::DocumentData::note(m_document->holdingTables, m_table);
     const double inner = width() - 2 * points(kCellMargin);
     createTable(m_document, tbl, rows, columns, inner);
     return Table(m_document, tbl);
@@ -1188,6 +1204,8 @@ void Table::merge(int firstRow, int firstColumn, int lastRow, int lastColumn)
         throw std::out_of_range("merged cells out of range");
     if (firstRow == lastRow && firstColumn == lastColumn)
         return;
+    if (firstRow != lastRow)
+        detail::DocumentData::note(m_document->mergedDown, m_node);
 
     const std::vector<pugi::xml_node> rows = m_document->rowsOf(m_node);
     // Moves a cell's content (all but its properties) to the end of another cell.
@@ -1721,6 +1739,35 @@ bool sameFaceAndSize(const Font& a, const Font& b)
         && a.complexSize == b.complexSize;
 }
 
+// Whether a node is the element `name`, told inline: the fitting asks it of
+// every node of every cell of a table.
+template <size_t N> bool isElement(pugi::xml_node node, const char (&name)[N])
+{
+    const char* own = node.name();
+    // A shorter name differs at its end, before anything past it is read.
+    for (size_t i = 0; i < N; ++i)
+        if (own[i] != name[i])
+            return false;
+    return true;
+}
+
+// The first child element `name` of a node, and the next sibling of that name.
+template <size_t N> pugi::xml_node firstElement(pugi::xml_node parent, const char (&name)[N])
+{
+    pugi::xml_node node = parent.first_child();
+    while (node && !isElement(node, name))
+        node = node.next_sibling();
+    return node;
+}
+
+template <size_t N> pugi::xml_node nextElement(pugi::xml_node node, const char (&name)[N])
+{
+    node = node.next_sibling();
+    while (node && !isElement(node, name))
+        node = node.next_sibling();
+    return node;
+}
+
 // The word processor breaks lines at the plain blanks; a no-break space joins
 // the words on either side.
 bool breaksWords(char ch)
@@ -1755,10 +1802,10 @@ public:
     {
         m_widest = &widest;
         m_font = nullptr;
-        for (pugi::xml_node run : p.children("w:r")) {
+        for (pugi::xml_node run = firstElement(p, "w:r"); run; run = nextElement(run, "w:r")) {
             // A run's properties come first in it.
             pugi::xml_node item = run.first_child();
-            if (item && std::strcmp(item.name(), "w:rPr") == 0) {
+            if (item && isElement(item, "w:rPr")) {
                 if (Font font = effectiveFont(item, m_defaults);
                     !m_font || !sameFaceAndSize(font, *m_font)) {
                     endPiece();
@@ -1771,7 +1818,7 @@ public:
                 useFont(m_defaults, m_defaultFaces);
             }
             for (; item; item = item.next_sibling()) {
-                if (std::strcmp(item.name(), "w:t") == 0)
+                if (isElement(item, "w:t"))
                     readText(item.child_value());
                 else
                     endWord(); // a line break, a tab, a picture: no word goes on across it
@@ -1850,11 +1897,11 @@ private:
 // holding one text; nothing for any other.
 const char* plainText(pugi::xml_node p)
 {
-    const pugi::xml_node run = p.child("w:r");
-    if (!run || run.next_sibling("w:r"))
+    const pugi::xml_node run = firstElement(p, "w:r");
+    if (!run || nextElement(run, "w:r"))
         return nullptr;
     const pugi::xml_node text = run.first_child();
-    if (!text || text.next_sibling() || std::strcmp(text.name(), "w:t") != 0)
+    if (!text || text.next_sibling() || !isElement(text, "w:t"))
         return nullptr;
     return text.child_value();
 }
@@ -1960,33 +2007,43 @@ void fitTable(detail::DocumentData& data, pugi::xml_node tbl, const Font& defaul
     std::vector<int> widths;
     for (pugi::xml_node gridCol : tbl.child("w:tblGrid").children("w:gridCol"))
         widths.push_back(gridCol.attribute("w:w").as_int());
-    const bool keepSize
-        = std::find(data.headingsKeepingSize.begin(), data.headingsKeepingSize.end(), tbl)
-        != data.headingsKeepingSize.end();
+    const bool keepSize = detail::DocumentData::noted(data.headingsKeepingSize, tbl);
+    const bool mergedDown = detail::DocumentData::noted(data.mergedDown, tbl);
+    const bool holdingTables = detail::DocumentData::noted(data.holdingTables, tbl);
 
     // The cells of each column, from the top, by part of the table, first
     // grid column and columns spanned; a cell continuing a merge down the
     // rows is its first cell's. The header rows are those the table repeats.
     // Rows mostly repeat the one above: each cell is looked for where the
     // cell above it went. Tables nested in the cells are fitted after.
+    // A row of as many cells as the table has columns spans one column with
+    // each; only where cells were merged down may one go on from the cell
+    // above.
     std::vector<FittedColumn> columns;
+    std::vector<pugi::xml_node> rowCells;
     bool heading = true;
     for (pugi::xml_node tr : tbl.children("w:tr")) {
-        const pugi::xml_node mark = tr.child("w:trPr").child("w:tblHeader");
-        heading = heading && mark && isOn(mark);
+        if (heading) {
+            const pugi::xml_node mark = tr.child("w:trPr").child("w:tblHeader");
+            heading = mark && isOn(mark);
+        }
+        rowCells.clear();
+        for (pugi::xml_node tc = firstElement(tr, "w:tc"); tc; tc = nextElement(tc, "w:tc"))
+            rowCells.push_back(tc);
+        const bool plainRow = !mergedDown && rowCells.size() == widths.size();
         int start = 0;
         size_t guess = 0;
-        for (pugi::xml_node tc = tr.child("w:tc"); tc; tc = tc.next_sibling("w:tc")) {
+        for (pugi::xml_node tc : rowCells) {
             // The columns it spans and whether it goes on from the cell
             // above, from one look at its properties.
             int span = 1;
             bool goesOn = false;
-            for (pugi::xml_node property = tc.child("w:tcPr").first_child(); property;
-                 property = property.next_sibling()) {
-                const char* name = property.name();
-                if (std::strcmp(name, "w:gridSpan") == 0)
+            for (pugi::xml_node property
+                 = plainRow ? pugi::xml_node() : tc.child("w:tcPr").first_child();
+                 property; property = property.next_sibling()) {
+                if (isElement(property, "w:gridSpan"))
                     span = std::max(1, property.attribute("w:val").as_int(1));
-                else if (std::strcmp(name, "w:vMerge") == 0)
+                else if (isElement(property, "w:vMerge"))
                     goesOn = std::string_view(property.attribute("w:val").as_string()) != "restart";
             }
             if (!goesOn) {
@@ -2005,7 +2062,7 @@ void fitTable(detail::DocumentData& data, pugi::xml_node tbl, const Font& defaul
                 }
                 columns[guess++].cells.push_back(tc);
             }
-            if (tc.child("w:tbl"))
+            if (holdingTables)
                 collectTables(tc, nested);
             start += span;
         }
@@ -2021,7 +2078,7 @@ void fitTable(detail::DocumentData& data, pugi::xml_node tbl, const Font& defaul
         // (a class, a grade down the column) has no wider word.
         const char* repeated = nullptr;
         for (pugi::xml_node tc : column.cells) {
-            for (pugi::xml_node p : tc.children("w:p")) {
+            for (pugi::xml_node p = firstElement(tc, "w:p"); p; p = nextElement(p, "w:p")) {
                 const char* text = plainText(p);
                 if (!text || !repeated || std::strcmp(text, repeated) != 0)
                     meter.measure(p, column.widest);
@@ -2084,11 +2141,12 @@ void fitTable(detail::DocumentData& data, pugi::xml_node tbl, const Font& defaul
                     continue;
                 }
                 if (size < widest.size) {
-                    for (pugi::xml_node p : tc.children("w:p")) {
+                    for (pugi::xml_node p = firstElement(tc, "w:p"); p; p = nextElement(p, "w:p")) {
                         // The mark too, so that the column's empty lines are
                         // as high as its text.
                         scaleSizes(child(child(p, "w:pPr"), "w:rPr"), defaults, size / widest.size);
-                        for (pugi::xml_node run : p.children("w:r"))
+                        for (pugi::xml_node run = firstElement(p, "w:r"); run;
+                             run = nextElement(run, "w:r"))
                             scaleSizes(child(run, "w:rPr"), defaults, size / widest.size);
                     }
                 }
