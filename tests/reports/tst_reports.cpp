@@ -892,18 +892,23 @@ void TestReports::weakStudentsWordsStayWhole()
 
 void TestReports::rankingClassNumbersKeepTheBodySize_data()
 {
+    QTest::addColumn<QString>("face");
     QTest::addColumn<int>("size");
-    QTest::newRow("Amiri 14") << 14;
-    QTest::newRow("Amiri 16") << 16;
+    QTest::newRow("Amiri 16") << QStringLiteral("Amiri") << 16;
+    QTest::newRow("DejaVu Sans 12") << QStringLiteral("DejaVu Sans") << 12;
+    QTest::newRow("Liberation Serif 12") << QStringLiteral("Liberation Serif") << 12;
+    QTest::newRow("Noto Kufi Arabic 12") << QStringLiteral("Noto Kufi Arabic") << 12;
 }
 
-// The heading «الفصل» is wider than its column at the report's size: it is
-// set smaller, and the class numbers under it keep the report's size.
+// The class numbers keep the report's size whatever their heading «الفصل»
+// needs: the heading row is fitted apart from the rows under it, and the
+// heading stays whole, at a legible size.
 void TestReports::rankingClassNumbersKeepTheBodySize()
 {
+    QFETCH(QString, face);
     QFETCH(int, size);
     app::SchoolSettings settings = sampleSettings();
-    settings.bodyFont = { QStringLiteral("Amiri"), app::FontSize(size) };
+    settings.bodyFont = { face, app::FontSize(size) };
     testing::TextGrid grid;
     grid.rows << analysis::Ranking::emptyTable().headings();
     for (int i = 1; i <= 30; ++i) {
@@ -924,7 +929,9 @@ void TestReports::rankingClassNumbersKeepTheBodySize()
     };
     const double heading = printedSize(cellOf(table, 0, section));
     QVERIFY2(
-        heading < size && heading >= kLeastColumnFontSize, qPrintable(QString::number(heading)));
+        heading <= size && heading >= kLeastColumnFontSize, qPrintable(QString::number(heading)));
+    const QStringList tooWide = testing::wordsTooWide(table, 1, face, size);
+    QVERIFY2(tooWide.isEmpty(), qPrintable(tooWide.join(QLatin1Char('\n'))));
     for (int r = 1; r <= 30; ++r) {
         QCOMPARE(textOf(cellOf(table, r, section)), QString::number(1 + r % 3));
         QCOMPARE(printedSize(cellOf(table, r, section)), double(size));

@@ -429,11 +429,15 @@ private Q_SLOTS:
         const testing::ReadSheet sheet(path);
         QVERIFY(sheet.rows[0].front().node.parent().child("w:trPr").child("w:tblHeader"));
 
-        if (platform::office::officeProgram().isEmpty())
-            QSKIP("the office suite is not installed");
-        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()
-            || QStandardPaths::findExecutable(QStringLiteral("pdfimages")).isEmpty())
-            QSKIP("pdftotext or pdfimages is not installed");
+        // CI installs the office suite and poppler-utils with the test
+        // packages: there the pages are always looked at.
+        if (platform::office::officeProgram().isEmpty()
+            || QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()
+            || QStandardPaths::findExecutable(QStringLiteral("pdfimages")).isEmpty()) {
+            if (!qEnvironmentVariableIsEmpty("CI"))
+                QFAIL("CI installs LibreOffice and poppler-utils (pdftotext, pdfimages)");
+            QSKIP("the office suite, pdftotext or pdfimages is not installed");
+        }
         const auto converted = platform::office::convertToPdf({ path }, m_dir.path());
         QVERIFY2(converted.ok, qPrintable(converted.message));
         if (const QString dir = testing::renderDir(); !dir.isEmpty()) {
