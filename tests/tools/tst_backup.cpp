@@ -1715,6 +1715,80 @@ private Q_SLOTS:
             qPrintable(restore.described()));
     }
 
+    // Each file of the school is looked up by its name (opened, looked at,
+    // its rights asked) in each place it lies only as often as the work
+    // needs, so that a school of many small files is backed up, checked and
+    // put back at the speed of its disk: a backup reads each file once, then
+    // makes its copy and reads that back once; a check reads each file of
+    // the backup once; a restore reads each file of the backup once, then
+    // makes its copy and reads that back once. The files are found through
+    // each folder's listing, which gives each name's kind. A disk that lists
+    // names without their kinds has each name looked at for its kind as
+    // well, each time its folder is read: the data folder is read by the
+    // guard of the data, for what the backup cannot hold, and to copy it.
+    void eachFileIsLookedUpOnlyAsTheWorkNeeds_data()
+    {
+        QTest::addColumn<bool>("kindsListed");
+        QTest::addColumn<int>("most"); // the lookups of a file in one place
+        QTest::newRow("a disk that lists each name's kind") << true << 2;
+        QTest::newRow("a disk that lists names without their kinds") << false << 4;
+    }
+    void eachFileIsLookedUpOnlyAsTheWorkNeeds()
+    {
+        QFETCH(bool, kindsListed);
+        QFETCH(int, most);
+        QTemporaryDir home;
+        School school(home.path());
+        for (int i = 0; i < 3; ++i)
+            writeFile(
+                school.data(QStringLiteral("letters/2024/letter-%1.docx").arg(i)), "a letter");
+        const QMap<QString, QByteArray> backedUp = filesUnder(school.data());
+        // The database aside: the guard of the data opens it too.
+        QStringList files = backedUp.keys();
+        files.removeAll(QStringLiteral("vardelio.db"));
+        QTemporaryDir work;
+        const auto run = [&](const QString& step, const QStringList& arguments) {
+            const QString log = work.filePath(step + QStringLiteral(".log"));
+            QProcessEnvironment env = school.environment();
+            preload(env, QStringLiteral(COUNT_LOOKUPS_LIBRARY));
+            env.insert(QStringLiteral("VARDELIO_TEST_LOOKUP_LOG"), log);
+            env.insert(QStringLiteral("VARDELIO_TEST_NO_KINDS"), kindsListed ? "0" : "1");
+            const ToolRun ran = school.run(arguments, env);
+            QVERIFY2(ran.exitCode == 0, qPrintable(ran.described()));
+            // Each place a file of the school lies in, and how often it was
+            // looked up there.
+            QMap<QString, int> lookups;
+            QFile lines(log);
+            QVERIFY(lines.open(QIODevice::ReadOnly));
+            for (const QByteArray& line : lines.readAll().split('\n')) {
+                const QString path = QString::fromUtf8(line.mid(line.indexOf(' ') + 1));
+                for (const QString& file : files) {
+                    if (path.endsWith(QLatin1Char('/') + file))
+                        ++lookups[path];
+                }
+            }
+            QVERIFY2(!lookups.isEmpty(), qPrintable(step));
+            for (auto [path, times] : lookups.asKeyValueRange())
+                QVERIFY2(times <= most,
+                    qPrintable(
+                        QStringLiteral("%1: %2 looked up %3 times").arg(step, path).arg(times)));
+        };
+        run(QStringLiteral("backup"), { school.usb() });
+        if (QTest::currentTestFailed())
+            return;
+        const QString backup = QDir(school.usb()).filePath(school.backups().value(0));
+        QVERIFY(checksumsHold(backup));
+        run(QStringLiteral("check"), { QStringLiteral("--check"), backup });
+        if (QTest::currentTestFailed())
+            return;
+        writeFile(
+            school.data(QStringLiteral("2025-05-06-07-08-09.docx")), "a template added since");
+        run(QStringLiteral("restore"), { QStringLiteral("--restore"), backup });
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(filesUnder(school.data()), backedUp);
+    }
+
     // A stick whose driver loses what a folder holds when it renames the
     // folder (fusefat, a FUSE driver for FAT, does): the backup, empty
     // under its name, is told and deleted, and no folder named as a backup

@@ -15,6 +15,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,57 +32,9 @@ const char* const kUnfinishedBackupEnd = ".partial";
 // link, or something neither a file nor a folder; the first one met.
 std::optional<fs::path> notFileOrFolder(const fs::path& root)
 {
-    for (const std::string& name : namesIn(root)) {
-        if (name == kGuardFile)
-            continue;
-        const fs::path path = root / name;
-        if (isFolder(path)) {
-            if (auto found = notFileOrFolder(path))
-                return found;
-        } else if (!isRegularFile(path)) {
-            return path;
-        }
-    }
+    if (const auto odd = readTree(root).odd)
+        return root / *odd;
     return std::nullopt;
-}
-
-// Every regular file under `root`, by its path under it, and every folder
-// that holds none (a guard's lock file left out).
-void filesUnder(const fs::path& root, const fs::path& under, std::vector<std::string>& files,
-    std::vector<std::string>* emptyFolders = nullptr)
-{
-    const size_t before = files.size();
-    for (const std::string& name : namesIn(root / under)) {
-        const fs::path path = under / name;
-        if (name == kGuardFile)
-            continue;
-        if (isFolder(root / path))
-            filesUnder(root, path, files, emptyFolders);
-        else
-            files.push_back(path.string());
-    }
-    if (emptyFolders && files.size() == before)
-        emptyFolders->push_back(under.string());
-}
-
-// Deletes the folders under `root` that hold no file; true when `root`
-// itself holds none.
-bool pruneEmptyFolders(const fs::path& root)
-{
-    bool empty = true;
-    bool pruned = false;
-    for (const std::string& name : namesIn(root)) {
-        const fs::path path = root / name;
-        if (isFolder(path) && pruneEmptyFolders(path)) {
-            removeTree(path);
-            pruned = true;
-        } else {
-            empty = false;
-        }
-    }
-    if (pruned)
-        syncFolder(root);
-    return empty;
 }
 
 // Whether `path` is a backup, finished or not: it holds a list of checksums
@@ -243,6 +196,17 @@ void checkReadable(const fs::path& backup)
     }
 }
 
+// Throws that this account may not read the backup when `failure`, a
+// step on a file of `backup`, failed for that reason.
+void refuseUnreadable(const fs::path& backup, const StepFailed& failure)
+{
+    const fs::path inBackup = failure.at.lexically_relative(backup);
+    if (failure.at.empty() || inBackup.empty() || *inBackup.begin() == "..")
+        return;
+    if (auto barrier = common::barrierAt(failure.at, common::Barrier::Read))
+        mayNotRead(backup, *barrier);
+}
+
 // What the file `file` of a backup whose data folder is `data` holds when
 // it does not give its checksum, in words.
 std::string notMatching(const fs::path& data, const std::string& file)
@@ -265,30 +229,42 @@ std::optional<std::string> checkBackup(
     if (!listed.contains(kDatabaseName))
         return "the backup holds no database (" + std::string(kDataFolderName) + "/" + kDatabaseName
             + ")";
-    if (const auto odd = notFileOrFolder(data))
-        return odd->string() + (isLink(*odd) ? " is a link" : " is neither a file nor a folder")
+    const FolderTree tree = readTree(data);
+    if (tree.odd)
+        return (data / *tree.odd).string()
+            + (tree.oddIsLink ? " is a link" : " is neither a file nor a folder")
             + ", which no backup holds";
-    std::vector<std::string> files;
-    std::vector<std::string> emptyFolders;
-    filesUnder(backup, kDataFolderName, files, &emptyFolders);
-    for (const std::string& file : files) {
-        if (!listed.contains(fs::path(file).lexically_relative(kDataFolderName).generic_string()))
-            return (backup / file).string() + " is not in its list of checksums";
+    for (const std::string& file : tree.files) {
+        if (!listed.contains(file))
+            return (data / file).string() + " is not in its list of checksums";
     }
-    for (const std::string& folder : emptyFolders) {
-        if (folder != kDataFolderName)
-            return (backup / folder).string()
+    for (const std::string& folder : tree.emptyFolders) {
+        if (!folder.empty())
+            return (data / folder).string()
                 + " is not in its list of checksums (a folder that holds no file)";
     }
-    for (const auto& [file, sum] : listed) {
-        if (!isRegularFile(data / file))
-            return (data / file).string() + " is missing";
-        if (auto barrier = common::barrierAt(data / file, common::Barrier::Read))
-            mayNotRead(backup, *barrier);
-        if (reading == Reading::Checksums && sha256Of(data / file) != sum)
-            return notMatching(data, file);
+    if (tree.files.size() != listed.size()) {
+        const std::set<std::string> there(tree.files.begin(), tree.files.end());
+        for (const auto& [file, sum] : listed) {
+            if (!there.contains(file))
+                return (data / file).string() + " is missing";
+        }
     }
-    return std::nullopt;
+    if (reading == Reading::NamesOnly)
+        return std::nullopt;
+    std::optional<std::string> problem;
+    try {
+        forEachChecksum(data, tree.files, [&](const std::string& file, const std::string& sum) {
+            if (listed.at(file) == sum)
+                return true;
+            problem = notMatching(data, file);
+            return false;
+        });
+    } catch (const StepFailed& failure) {
+        refuseUnreadable(backup, failure);
+        throw;
+    }
+    return problem;
 }
 
 // The first file whose checksum in `copied`, taken of a backup's data folder
@@ -593,7 +569,7 @@ fs::path writeBackup(const fs::path& data, const fs::path& place)
         // same checksums, which are then the backup's list.
         Checksums copied;
         copyTree(data, unfinished / kDataFolderName, permissions, {}, &copied);
-        pruneEmptyFolders(unfinished / kDataFolderName);
+        removeEmptyFolders(unfinished / kDataFolderName);
         const std::string sums = checksumLines(copied);
         // The group's to read from the start, so that a power cut never
         // leaves it its maker's alone.
@@ -743,6 +719,13 @@ Checksums copyBackupBeside(const fs::path& backup, const DataPlace& place,
             removeGuardedTree(copying, [&] { copyGuard.reset(); });
         else
             removeTree(copying);
+        // A file of the backup this account may not read is met only here:
+        // each is read once, while it is copied.
+        try {
+            refuseUnreadable(backup, failure);
+        } catch (const StepFailed& refusal) {
+            nothingWasChanged(refusal);
+        }
         nothingWasChanged(failure);
     }
     return copied;

@@ -13,10 +13,14 @@
 #include <fcntl.h>
 #include <memory>
 #include <optional>
+#include <set>
+#include <string_view>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
+#include <type_traits>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace program_folder {
@@ -26,8 +30,9 @@ namespace {
 constexpr size_t kChunk = 1 << 20;
 
 // A buffer for reading a file of `size` bytes a chunk at a time: no larger
-// than the file needs (one byte more, so that the read after the last finds
-// the end) and left unfilled, since every byte used is read into it first.
+// than the file needs (one byte more, so that the read that gives the last
+// bytes falls short of it and so finds the end) and left unfilled, since
+// every byte used is read into it first.
 // Most of the files the tools copy and compare are small, and a chunk
 // zeroed for each of them costs more than the copy.
 struct Chunk
@@ -54,6 +59,10 @@ public:
         if (m_fd >= 0)
             ::close(m_fd);
     }
+    Descriptor(Descriptor&& other) noexcept
+        : m_fd(std::exchange(other.m_fd, -1))
+    {
+    }
     Descriptor(const Descriptor&) = delete;
     Descriptor& operator=(const Descriptor&) = delete;
     int get() const { return m_fd; }
@@ -66,6 +75,16 @@ private:
 [[noreturn]] void fail(const fs::path& path, int error)
 {
     throw StepFailed(failureAt(path, error), path);
+}
+
+// The path a failure names, given as it is or by what makes it: the steps
+// on each of thousands of files make it only when one fails.
+template <typename Path> fs::path pathOf(const Path& path)
+{
+    if constexpr (std::is_invocable_v<Path>)
+        return path();
+    else
+        return path;
 }
 
 // Whether a folder's sync failed because the disk cannot sync folders (a
@@ -98,6 +117,145 @@ struct stat statOf(const fs::path& path)
     return info;
 }
 
+// What a name in a folder is.
+enum class Kind
+{
+    File, // a regular file
+    Folder,
+    Link,
+    Other, // a device, a pipe, a socket
+    Unknown, // not listed (Folder::kindOf looks)
+};
+
+Kind kindOfMode(mode_t mode)
+{
+    if (S_ISREG(mode))
+        return Kind::File;
+    if (S_ISDIR(mode))
+        return Kind::Folder;
+    if (S_ISLNK(mode))
+        return Kind::Link;
+    return Kind::Other;
+}
+
+// A name in a folder and what it is.
+struct Entry
+{
+    std::string name;
+    Kind kind;
+};
+
+// A folder open for the files in it, which are reached through it by their
+// names alone (openat, fstatat): each is looked up in its folder, not again
+// along the whole path from the root, and a folder replaced by a link
+// meanwhile is never followed.
+class Folder
+{
+public:
+    // Whether a link at the last name of a folder's path is followed.
+    enum LastLink
+    {
+        NotFollowed,
+        Followed,
+    };
+    // The folder `path`.
+    explicit Folder(const fs::path& path, LastLink lastLink = NotFollowed)
+        : m_fd(::open(path.c_str(),
+            O_RDONLY | O_DIRECTORY | O_CLOEXEC | (lastLink == Followed ? 0 : O_NOFOLLOW)))
+        , m_path(path)
+    {
+        if (!m_fd)
+            fail(m_path, errno);
+    }
+    // The folder `name` in `parent`, not through a link.
+    Folder(const Folder& parent, const std::string& name)
+        : m_fd(::openat(parent.fd(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC))
+        , m_path(parent.path() / name)
+    {
+        if (!m_fd)
+            fail(m_path, errno);
+    }
+
+    int fd() const { return m_fd.get(); }
+    const fs::path& path() const { return m_path; }
+
+    // Whether a guard's lock file is among the names a folder lists.
+    enum class GuardFile
+    {
+        LeftOut,
+        Listed,
+    };
+    // The names in it (read once: a folder's listing is read through its
+    // descriptor) and what each is, as its listing says (d_type): some
+    // disks list names without their kinds.
+    std::vector<Entry> entries(GuardFile guardFile = GuardFile::LeftOut) const;
+    // What `entry`, one of its entries, is: looked at where its listing did
+    // not say.
+    Kind kindOf(const Entry& entry) const;
+
+private:
+    Descriptor m_fd;
+    fs::path m_path;
+};
+
+std::vector<Entry> Folder::entries(GuardFile guardFile) const
+{
+    std::vector<Entry> entries;
+    alignas(dirent64) char listing[32 * 1024];
+    for (;;) {
+        const ssize_t got = ::getdents64(fd(), listing, sizeof listing);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            fail(m_path, errno);
+        }
+        if (got == 0)
+            return entries;
+        for (ssize_t at = 0; at < got;) {
+            const auto* entry = reinterpret_cast<const dirent64*>(listing + at);
+            at += entry->d_reclen;
+            const std::string_view name = entry->d_name;
+            if (name == "." || name == ".."
+                || (guardFile == GuardFile::LeftOut && name == kGuardFile))
+                continue;
+            Kind kind = Kind::Other;
+            switch (entry->d_type) {
+            case DT_REG:
+                kind = Kind::File;
+                break;
+            case DT_DIR:
+                kind = Kind::Folder;
+                break;
+            case DT_LNK:
+                kind = Kind::Link;
+                break;
+            case DT_UNKNOWN:
+                kind = Kind::Unknown;
+                break;
+            default:
+                break;
+            }
+            entries.push_back({ std::string(name), kind });
+        }
+    }
+}
+
+Kind Folder::kindOf(const Entry& entry) const
+{
+    if (entry.kind != Kind::Unknown)
+        return entry.kind;
+    struct stat info;
+    if (::fstatat(fd(), entry.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+        fail(m_path / entry.name, errno);
+    return kindOfMode(info.st_mode);
+}
+
+// The path of `name` under a walk's top folder, given that of its folder.
+std::string pathUnder(const std::string& folder, const std::string& name)
+{
+    return folder.empty() ? name : folder + '/' + name;
+}
+
 } // namespace
 
 std::vector<std::string> namesIn(const fs::path& folder)
@@ -121,14 +279,14 @@ std::vector<std::string> namesIn(const fs::path& folder)
 
 namespace {
 
-void writeAll(int fd, const char* data, size_t size, const fs::path& path)
+void writeAll(int fd, const char* data, size_t size, const auto& path)
 {
     while (size > 0) {
         const ssize_t written = ::write(fd, data, size);
         if (written < 0) {
             if (errno == EINTR)
                 continue;
-            fail(path, errno);
+            fail(pathOf(path), errno);
         }
         data += written;
         size -= size_t(written);
@@ -144,8 +302,13 @@ off_t sizeOf(int fd, const fs::path& path)
     return info.st_size;
 }
 
-// Reads up to `size` bytes, fewer only at the end of the file.
-size_t readFull(int fd, char* data, size_t size, const fs::path& path)
+// Reads up to `size` bytes, fewer only at the end of the file: a read that
+// gives fewer has met the end, and a file read so needs no further read.
+// Where the file is known to hold `left` more bytes (its size when it was
+// opened), a read short of what it asked that gives exactly those has met
+// its end too; one that gives more or fewer reads on to the end.
+size_t readFull(
+    int fd, char* data, size_t size, const auto& path, std::optional<size_t> left = std::nullopt)
 {
     size_t total = 0;
     while (total < size) {
@@ -153,38 +316,73 @@ size_t readFull(int fd, char* data, size_t size, const fs::path& path)
         if (got < 0) {
             if (errno == EINTR)
                 continue;
-            fail(path, errno);
+            fail(pathOf(path), errno);
         }
         if (got == 0)
             break;
         total += size_t(got);
+        if (total == left && total < size)
+            break;
     }
     return total;
 }
 
+// The SHA-256 of what is left to read of the open file `fd`, which is
+// `path`, read through `buffer` into `hash`.
+std::string sha256OfOpen(int fd, const auto& path, const Chunk& buffer, Sha256& hash)
+{
+    for (;;) {
+        const size_t got = readFull(fd, buffer.data.get(), buffer.length, path);
+        hash.add(buffer.data.get(), got);
+        if (got < buffer.length)
+            return hash.hex();
+    }
+}
+
+// Whether the open files `a` and `b` hold the same bytes from where they
+// are.
+bool sameBytesOpen(
+    int a, const fs::path& aPath, int b, const fs::path& bPath, const Chunk& one, const Chunk& two)
+{
+    // Both read the same amount at a time, so that their reads line up.
+    const size_t length = std::min(one.length, two.length);
+    for (;;) {
+        const size_t got = readFull(a, one.data.get(), length, aPath);
+        const size_t other = readFull(b, two.data.get(), length, bPath);
+        if (got != other || std::memcmp(one.data.get(), two.data.get(), got) != 0)
+            return false;
+        if (got < length)
+            return true;
+    }
+}
+
 // Gives a copy the times of the original `from`; a disk that keeps no such
-// times may refuse where `permissions` allow it.
-void setTimes(int fd, const fs::path& path, const struct stat& from, const Permissions& permissions)
+// times may refuse where `permissions` allow it. `fd` is the copy, or with
+// AT_FDCWD or a folder's descriptor, `name` in that folder.
+void setTimes(int fd, const char* name, const auto& path, const struct stat& from,
+    const Permissions& permissions)
 {
     const timespec times[2] = { from.st_atim, from.st_mtim };
-    const int done = fd >= 0 ? ::futimens(fd, times)
-                             : ::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW);
+    const int done
+        = name ? ::utimensat(fd, name, times, AT_SYMLINK_NOFOLLOW) : ::futimens(fd, times);
     if (done != 0 && !(permissions.modes != Modes::Kept && refusedByDisk(errno)))
-        fail(path, errno);
+        fail(pathOf(path), errno);
+}
+
+void setTimes(int fd, const auto& path, const struct stat& from, const Permissions& permissions)
+{
+    setTimes(fd, nullptr, path, from, permissions);
 }
 
 // Widens the group's rights on the open file or folder `fd` of a copy, which
-// has the copy's group already, to those the one it replaces gave that
-// group (Permissions::replacing); 0 or the error of the mode change. A
+// has the copy's group already, to those the one it replaces (`was`) gave
+// that group (Permissions::replacing); 0 or the error of the mode change. A
 // folder that keeps the group out keeps what is in it to its owner.
-int keepGroupRightsOf(int fd, const fs::path& path, const Permissions& permissions)
+int keepGroupRightsOf(int fd, const struct stat& was)
 {
-    const fs::path under = path.lexically_relative(permissions.copy);
-    if (under.empty() || *under.begin() == ".." || !(permissions.topMode & S_IXGRP))
-        return 0;
-    struct stat was, now;
-    if (::lstat((permissions.replaced / under).c_str(), &was) != 0 || ::fstat(fd, &now) != 0
-        || (was.st_mode & S_IFMT) != (now.st_mode & S_IFMT) || was.st_gid != now.st_gid)
+    struct stat now;
+    if (::fstat(fd, &now) != 0 || (was.st_mode & S_IFMT) != (now.st_mode & S_IFMT)
+        || was.st_gid != now.st_gid)
         return 0;
     const mode_t kept = S_IRWXG | (S_ISDIR(now.st_mode) ? S_ISGID : 0);
     const mode_t wanted = (now.st_mode & 07777) | (was.st_mode & kept);
@@ -193,33 +391,63 @@ int keepGroupRightsOf(int fd, const fs::path& path, const Permissions& permissio
     return ::fchmod(fd, wanted) == 0 ? 0 : errno;
 }
 
+// Whether a copy made with `permissions` takes the group's rights of what it
+// replaces (Permissions::replacing): only where the group may enter it.
+bool widensGroupRights(const Permissions& permissions)
+{
+    return permissions.modes == Modes::Shared && !permissions.replaced.empty()
+        && (permissions.topMode & S_IXGRP);
+}
+
+// What the file or folder `path` of a copy made with `permissions` replaces,
+// where its group's rights are kept.
+std::optional<struct stat> replacedBy(const fs::path& path, const Permissions& permissions)
+{
+    if (!widensGroupRights(permissions))
+        return std::nullopt;
+    const fs::path under = path.lexically_relative(permissions.copy);
+    struct stat was;
+    if (under.empty() || *under.begin() == ".."
+        || ::lstat((permissions.replaced / under).c_str(), &was) != 0)
+        return std::nullopt;
+    return was;
+}
+
+// Whether a copy made with `permissions` is given an owner: one that is not
+// this account's.
+bool givesOwner(const Permissions& permissions)
+{
+    return permissions.modes == Modes::Shared && permissions.owner != uid_t(-1)
+        && permissions.owner != ::geteuid();
+}
+
 // Gives the open file or folder `fd` of a copy, made from an original of
-// mode `original`, its owner, group and permissions. With Modes::Shared the
-// owner and the group are given first, since a change of owner takes away
-// a file's setgid bit.
-void setMode(
-    int fd, const fs::path& path, mode_t original, const Permissions& permissions, bool top = false)
+// mode `original`, its owner, group and permissions; `replaced` is what it
+// replaces, whose group's rights it keeps (nothing: none to keep). With
+// Modes::Shared the owner and the group are given first, since a change of
+// owner takes away a file's setgid bit.
+void setMode(int fd, const auto& path, mode_t original, const Permissions& permissions,
+    bool giveOwner, const std::optional<struct stat>& replaced, bool top = false)
 {
     int error = 0;
     if (permissions.modes == Modes::Shared) {
-        if (permissions.owner != uid_t(-1) && permissions.owner != ::geteuid()
-            && ::fchown(fd, permissions.owner, gid_t(-1)) != 0 && !refusedByDisk(errno))
-            fail(path, errno);
+        if (giveOwner && ::fchown(fd, permissions.owner, gid_t(-1)) != 0 && !refusedByDisk(errno))
+            fail(pathOf(path), errno);
         if (top) {
             if (permissions.sharing.group != gid_t(-1)
                 && ::fchown(fd, uid_t(-1), permissions.sharing.group) != 0 && !refusedByDisk(errno))
-                fail(path, errno);
+                fail(pathOf(path), errno);
             error = ::fchmod(fd, permissions.topMode) == 0 ? 0 : errno;
         } else {
             error = common::shareLike(fd, permissions.sharing);
         }
-        if (error == 0 && !permissions.replaced.empty())
-            error = keepGroupRightsOf(fd, path, permissions);
+        if (error == 0 && replaced)
+            error = keepGroupRightsOf(fd, *replaced);
     } else if (::fchmod(fd, original & 07777) != 0) {
         error = errno;
     }
     if (error != 0 && !(permissions.modes != Modes::Kept && refusedByDisk(error)))
-        fail(path, error);
+        fail(pathOf(path), error);
 }
 
 // The names in a folder that are part of what it holds: a guard's lock file
@@ -240,6 +468,36 @@ enum class Sync
     WithFileSystem,
 };
 
+// Copies the open file `in`, of `size` bytes when it was opened, into the
+// open file `out` through `buffer`, adding what it reads to `hash` when
+// there is one.
+void copyBytes(int in, const auto& from, off_t size, int out, const auto& to, const Chunk& buffer,
+    Sha256* hash, Sync sync)
+{
+    off_t written = 0;
+    for (size_t got = buffer.length; got == buffer.length;) {
+        got = readFull(
+            in, buffer.data.get(), buffer.length, from, size_t(std::max<off_t>(size - written, 0)));
+        if (got == 0)
+            break;
+        // Taken of the bytes read, before they are written: what the copy
+        // must hold when it is read back.
+        if (hash)
+            hash->add(buffer.data.get(), got);
+        writeAll(out, buffer.data.get(), got, to);
+        // The disk starts writing what was written at once, so that the
+        // sync of the whole copy finds it written: a sync of each file as
+        // it is made would wait for the disk's journal once a file,
+        // thousands of times for a school's templates. Only a hint: the sync
+        // reports any failure.
+        if (sync == Sync::Later) {
+            [[maybe_unused]] const int started
+                = ::sync_file_range(out, written, off_t(got), SYNC_FILE_RANGE_WRITE);
+        }
+        written += off_t(got);
+    }
+}
+
 void copyFileData(const fs::path& from, const fs::path& to, const Permissions& permissions,
     std::string* checksum, Sync sync)
 {
@@ -255,30 +513,11 @@ void copyFileData(const fs::path& from, const fs::path& to, const Permissions& p
         ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!target)
         fail(to, errno);
-    Chunk buffer(info.st_size);
     Sha256 hash;
-    off_t written = 0;
-    for (;;) {
-        const size_t got = readFull(source.get(), buffer.data.get(), buffer.length, from);
-        if (got == 0)
-            break;
-        // Taken of the bytes read, before they are written: what the copy
-        // must hold when it is read back.
-        if (checksum)
-            hash.add(buffer.data.get(), got);
-        writeAll(target.get(), buffer.data.get(), got, to);
-        // The disk starts writing what was written at once, so that the
-        // sync of the whole copy finds it written: a sync of each file as
-        // it is made would wait for the disk's journal once a file,
-        // thousands of times for a school's templates. Only a hint: the sync
-        // reports any failure.
-        if (sync == Sync::Later) {
-            [[maybe_unused]] const int started
-                = ::sync_file_range(target.get(), written, off_t(got), SYNC_FILE_RANGE_WRITE);
-        }
-        written += off_t(got);
-    }
-    setMode(target.get(), to, info.st_mode, permissions);
+    copyBytes(source.get(), from, info.st_size, target.get(), to, Chunk(info.st_size),
+        checksum ? &hash : nullptr, sync);
+    setMode(target.get(), to, info.st_mode, permissions, givesOwner(permissions),
+        replacedBy(to, permissions));
     setTimes(target.get(), to, info, permissions);
     if (sync == Sync::Now && ::fsync(target.get()) != 0)
         fail(to, errno);
@@ -286,59 +525,168 @@ void copyFileData(const fs::path& from, const fs::path& to, const Permissions& p
         *checksum = hash.hex();
 }
 
-// Syncs every file and folder under `folder`, and `folder` itself: the
-// files in a folder before the folder that names them.
-void syncTree(const fs::path& folder)
+// Syncs a folder open as `fd`, which is `path` (folderCannotSync).
+void syncOpenFolder(int fd, const fs::path& path)
 {
-    for (const std::string& name : contentNamesIn(folder)) {
-        const fs::path path = folder / name;
-        const struct stat info = statOf(path);
-        if (S_ISDIR(info.st_mode))
-            syncTree(path);
-        else if (S_ISREG(info.st_mode))
-            syncFile(path);
-    }
-    syncFolder(folder);
+    if (::fsync(fd) != 0 && !folderCannotSync(errno))
+        fail(path, errno);
 }
 
-// Copies `from` to `to`; the regular files' checksums go into `checksums`
-// by their path under the copy's top folder, `under`.
-void copyEntry(const fs::path& from, const fs::path& to, const Permissions& permissions,
-    const std::function<void()>& made, Checksums* checksums, const fs::path& under, Sync sync)
+// Syncs every file and folder in `folder`, and `folder` itself: the files
+// in a folder before the folder that names them.
+void syncTree(const Folder& folder)
 {
-    const struct stat info = statOf(from);
-    const bool top = under.empty();
-    if (S_ISREG(info.st_mode)) {
-        std::string checksum;
-        copyFileData(from, to, permissions, checksums ? &checksum : nullptr, sync);
-        if (checksums)
-            (*checksums)[under.generic_string()] = checksum;
-    } else if (S_ISDIR(info.st_mode)) {
-        // Readable by its owner alone until it holds everything, then given
-        // its mode.
-        if (::mkdir(to.c_str(), 0700) != 0)
-            fail(to, errno);
-        if (made)
-            made();
-        for (const std::string& name : contentNamesIn(from))
-            copyEntry(from / name, to / name, permissions, {}, checksums, under / name, sync);
-        const Descriptor folder(
-            ::open(to.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        if (!folder)
-            fail(to, errno);
-        setMode(folder.get(), to, info.st_mode, permissions, top);
-        setTimes(folder.get(), to, info, permissions);
-    } else if (S_ISLNK(info.st_mode)) {
-        std::error_code error;
-        const fs::path target = fs::read_symlink(from, error);
-        if (error)
-            fail(from, error.value());
-        if (::symlink(target.c_str(), to.c_str()) != 0)
-            fail(to, errno);
-        setTimes(-1, to, info, permissions);
-    } else {
-        throw StepFailed(
-            from.string() + " is neither a file, a folder nor a link: it was not copied.");
+    for (const Entry& entry : folder.entries()) {
+        const Kind kind = folder.kindOf(entry);
+        if (kind == Kind::Folder) {
+            syncTree(Folder(folder, entry.name));
+        } else if (kind == Kind::File) {
+            const Descriptor file(
+                ::openat(folder.fd(), entry.name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+            if (!file || ::fsync(file.get()) != 0)
+                fail(folder.path() / entry.name, errno);
+        }
+    }
+    syncOpenFolder(folder.fd(), folder.path());
+}
+
+// What the files of one copy share: how each is given its permissions and
+// synced, where its checksum goes, and one buffer to copy them through.
+struct CopyRun
+{
+    const Permissions& permissions;
+    Checksums* checksums;
+    Sync sync;
+    bool giveOwner = givesOwner(permissions);
+    Chunk buffer = Chunk(off_t(kChunk));
+    Sha256 hash = {};
+};
+
+// The folder `name` in the folder of what a copy replaces (`replaced`; -1
+// where there is none), open to look up what is in it; -1 where it holds no
+// such folder.
+Descriptor replacedFolder(int replaced, const std::string& name)
+{
+    return Descriptor(replaced < 0
+            ? -1
+            : ::openat(replaced, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+}
+
+// The folder that the copy `to`, made with `permissions`, replaces, open to
+// look up what is in it where the group's rights of its files are kept; -1
+// otherwise.
+Descriptor replacedFolderOf(const fs::path& to, const Permissions& permissions)
+{
+    const fs::path under = to.lexically_relative(permissions.copy);
+    if (!widensGroupRights(permissions) || under.empty() || *under.begin() == "..")
+        return Descriptor(-1);
+    return Descriptor(
+        ::open((permissions.replaced / under).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+}
+
+// What the open file or folder `fd` of what a copy replaces is; nothing
+// where there is none.
+std::optional<struct stat> replacedStat(int fd)
+{
+    struct stat info;
+    if (fd < 0 || ::fstat(fd, &info) != 0)
+        return std::nullopt;
+    return info;
+}
+
+// Copies the regular file `name` in `from` into `to`; `under` is its path
+// under the copy's top folder, `replaced` the folder of what the copy
+// replaces where that folder's files' group rights are kept, -1 otherwise.
+void copyFileIn(const Folder& from, const Folder& to, const std::string& name, std::string under,
+    int replaced, CopyRun& run)
+{
+    const auto original = [&] { return from.path() / name; };
+    const auto target = [&] { return to.path() / name; };
+    const Descriptor source(::openat(from.fd(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (!source)
+        fail(original(), errno);
+    struct stat info;
+    if (::fstat(source.get(), &info) != 0)
+        fail(original(), errno);
+    if (!S_ISREG(info.st_mode))
+        throw StepFailed(original().string() + " is not a file.");
+    const Descriptor copy(::openat(
+        to.fd(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!copy)
+        fail(target(), errno);
+    copyBytes(source.get(), original, info.st_size, copy.get(), target, run.buffer,
+        run.checksums ? &run.hash : nullptr, run.sync);
+    std::optional<struct stat> was;
+    if (replaced >= 0) {
+        struct stat ofReplaced;
+        if (::fstatat(replaced, name.c_str(), &ofReplaced, AT_SYMLINK_NOFOLLOW) == 0)
+            was = ofReplaced;
+    }
+    setMode(copy.get(), target, info.st_mode, run.permissions, run.giveOwner, was);
+    setTimes(copy.get(), target, info, run.permissions);
+    if (run.sync == Sync::Now && ::fsync(copy.get()) != 0)
+        fail(target(), errno);
+    if (run.checksums)
+        run.checksums->insert_or_assign(std::move(under), run.hash.hex());
+}
+
+// The target of the link `name` in `folder`.
+std::string linkTargetIn(const Folder& folder, const std::string& name)
+{
+    std::string target(256, '\0');
+    for (;;) {
+        const ssize_t got = ::readlinkat(folder.fd(), name.c_str(), target.data(), target.size());
+        if (got < 0)
+            fail(folder.path() / name, errno);
+        if (size_t(got) < target.size()) {
+            target.resize(size_t(got));
+            return target;
+        }
+        target.resize(target.size() * 2);
+    }
+}
+
+void copyFolderContents(
+    const Folder& from, const Folder& to, const std::string& under, int replaced, CopyRun& run)
+{
+    for (const Entry& entry : from.entries()) {
+        std::string path = pathUnder(under, entry.name);
+        switch (from.kindOf(entry)) {
+        case Kind::File:
+            copyFileIn(from, to, entry.name, std::move(path), replaced, run);
+            break;
+        case Kind::Folder: {
+            const Folder source(from, entry.name);
+            struct stat info;
+            if (::fstat(source.fd(), &info) != 0)
+                fail(source.path(), errno);
+            // Readable by its owner alone until it holds everything, then
+            // given its mode.
+            if (::mkdirat(to.fd(), entry.name.c_str(), 0700) != 0)
+                fail(to.path() / entry.name, errno);
+            const Folder copy(to, entry.name);
+            const Descriptor was = replacedFolder(replaced, entry.name);
+            copyFolderContents(source, copy, path, was.get(), run);
+            setMode(copy.fd(), copy.path(), info.st_mode, run.permissions, run.giveOwner,
+                replacedStat(was.get()));
+            setTimes(copy.fd(), copy.path(), info, run.permissions);
+            break;
+        }
+        case Kind::Link: {
+            struct stat info;
+            if (::fstatat(from.fd(), entry.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+                fail(from.path() / entry.name, errno);
+            const std::string target = linkTargetIn(from, entry.name);
+            if (::symlinkat(target.c_str(), to.fd(), entry.name.c_str()) != 0)
+                fail(to.path() / entry.name, errno);
+            setTimes(to.fd(), entry.name.c_str(), to.path() / entry.name, info, run.permissions);
+            break;
+        }
+        case Kind::Other:
+        case Kind::Unknown:
+            throw StepFailed((from.path() / entry.name).string()
+                + " is neither a file, a folder nor a link: it was not copied.");
+        }
     }
 }
 
@@ -351,6 +699,22 @@ const char* kindOf(mode_t mode)
         return "a folder";
     if (S_ISLNK(mode))
         return "a link";
+    return "a special file";
+}
+
+const char* kindOf(Kind kind)
+{
+    switch (kind) {
+    case Kind::File:
+        return "a file";
+    case Kind::Folder:
+        return "a folder";
+    case Kind::Link:
+        return "a link";
+    case Kind::Other:
+    case Kind::Unknown:
+        break;
+    }
     return "a special file";
 }
 
@@ -494,30 +858,39 @@ void copyTree(const fs::path& from, const fs::path& to, const Permissions& permi
     if (!isFolder(from))
         throw StepFailed(from.string() + " is not a folder.");
     const Sync sync = syncReachesTheDisk(to.parent_path()) ? Sync::WithFileSystem : Sync::Later;
+    const Folder source(from);
+    struct stat info;
+    if (::fstat(source.fd(), &info) != 0)
+        fail(from, errno);
+    if (::mkdir(to.c_str(), 0700) != 0)
+        fail(to, errno);
     // Opened as soon as the copy's folder is made, before anything is
     // written into it: a sync of the file system reports the failures of
     // writing that came after its descriptor was opened.
-    std::optional<Descriptor> folder;
-    const auto opened = [&] {
-        folder.emplace(::open(to.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        if (!*folder)
-            fail(to, errno);
-        if (made)
-            made();
-    };
-    copyEntry(from, to, permissions, opened, checksums, {}, sync);
+    const Folder copy(to);
+    if (made)
+        made();
+    // What the copy replaces is looked at beside it, folder by folder, for
+    // the group's rights on each file.
+    const Descriptor replaced = replacedFolderOf(to, permissions);
+    CopyRun run { .permissions = permissions, .checksums = checksums, .sync = sync };
+    copyFolderContents(source, copy, {}, replaced.get(), run);
+    const bool top = true;
+    setMode(
+        copy.fd(), to, info.st_mode, permissions, run.giveOwner, replacedStat(replaced.get()), top);
+    setTimes(copy.fd(), to, info, permissions);
     if (sync == Sync::WithFileSystem) {
         // One sync for the whole copy, its names included, whatever the
         // number of files: a sync of each file would wait for the disk's
         // journal once a file, thousands of times for a school's templates.
-        if (::syncfs(folder->get()) != 0)
+        if (::syncfs(copy.fd()) != 0)
             fail(to, errno);
         // FAT's driver writes everything out on the file system's sync but
         // asks the stick to empty its own cache only on a file's or a
         // folder's: one folder's sync does that for the whole copy.
-        syncFolder(to);
+        syncOpenFolder(copy.fd(), to);
     } else {
-        syncTree(to);
+        syncTree(copy);
         syncFolder(to.parent_path());
     }
     // Read back once it is on the disk, before anyone names it whole.
@@ -538,53 +911,124 @@ void givePermissions(const fs::path& path, const Permissions& permissions)
     const Descriptor fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     if (!fd)
         fail(path, errno);
-    setMode(fd.get(), path, statOf(path).st_mode, permissions);
+    struct stat info;
+    if (::fstat(fd.get(), &info) != 0)
+        fail(path, errno);
+    setMode(fd.get(), path, info.st_mode, permissions, givesOwner(permissions),
+        replacedBy(path, permissions));
 }
 
 namespace {
 
-// The regular files under `root`/`under` by their path under `root`; the
-// first thing met that is neither a file nor a folder, in words.
-std::optional<std::string> regularFilesUnder(
-    const fs::path& root, const fs::path& under, std::vector<std::string>& files)
+// Reads what `folder`, whose path under the walk's top folder is `under`,
+// holds into `tree`; whether it holds nothing but folders.
+bool readTreeOf(const Folder& folder, const std::string& under, FolderTree& tree)
 {
-    for (const std::string& name : contentNamesIn(root / under)) {
-        const struct stat info = statOf(root / under / name);
-        if (S_ISDIR(info.st_mode)) {
-            if (auto odd = regularFilesUnder(root, under / name, files))
-                return odd;
-        } else if (S_ISREG(info.st_mode)) {
-            files.push_back((under / name).generic_string());
-        } else {
-            return (root / under / name).string() + " is " + kindOf(info.st_mode);
+    bool onlyFolders = true;
+    std::vector<std::string> folders;
+    for (const Entry& entry : folder.entries()) {
+        const Kind kind = folder.kindOf(entry);
+        if (kind == Kind::Folder) {
+            folders.push_back(entry.name);
+            continue;
+        }
+        onlyFolders = false;
+        if (kind == Kind::File) {
+            tree.files.push_back(pathUnder(under, entry.name));
+        } else if (!tree.odd) {
+            tree.odd = pathUnder(under, entry.name);
+            tree.oddIsLink = kind == Kind::Link;
         }
     }
-    return std::nullopt;
+    // A folder's own files first, so that those of one folder follow one
+    // another.
+    for (const std::string& name : folders) {
+        if (!readTreeOf(Folder(folder, name), pathUnder(under, name), tree))
+            onlyFolders = false;
+    }
+    if (onlyFolders)
+        tree.emptyFolders.push_back(under);
+    return onlyFolders;
+}
+
+// Opens the folder `under`, a path under the folder `top`, through each
+// folder on the way without following a link.
+Folder folderUnder(const Folder& top, const std::string& under)
+{
+    const size_t slash = under.find('/');
+    Folder next(top, under.substr(0, slash));
+    if (slash == std::string::npos)
+        return next;
+    return folderUnder(next, under.substr(slash + 1));
 }
 
 } // namespace
 
+FolderTree readTree(const fs::path& folder)
+{
+    FolderTree tree;
+    readTreeOf(Folder(folder, Folder::Followed), {}, tree);
+    return tree;
+}
+
+void forEachChecksum(const fs::path& root, const std::vector<std::string>& files,
+    const std::function<bool(const std::string&, const std::string&)>& each)
+{
+    const Folder top(root, Folder::Followed);
+    std::optional<Folder> inner;
+    std::string innerPath;
+    const Chunk buffer { off_t(kChunk) };
+    Sha256 hash;
+    for (const std::string& file : files) {
+        const size_t slash = file.rfind('/');
+        const std::string_view folder = slash == std::string::npos
+            ? std::string_view()
+            : std::string_view(file).substr(0, slash);
+        if (folder.empty()) {
+            inner.reset();
+        } else if (!inner || folder != innerPath) {
+            inner.reset();
+            innerPath = folder;
+            inner.emplace(folderUnder(top, innerPath));
+        }
+        const char* name = file.c_str() + (slash == std::string::npos ? 0 : slash + 1);
+        const Descriptor fd(
+            ::openat((inner ? *inner : top).fd(), name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+        const auto path = [&] { return root / file; };
+        if (!fd)
+            fail(path(), errno);
+        if (!each(file, sha256OfOpen(fd.get(), path, buffer, hash)))
+            return;
+    }
+}
+
 std::optional<std::string> differenceFromChecksums(
     const fs::path& root, const Checksums& checksums, Reading reading)
 {
-    std::vector<std::string> files;
-    if (auto odd = regularFilesUnder(root, {}, files))
-        return odd;
-    for (const std::string& file : files) {
+    const FolderTree tree = readTree(root);
+    if (tree.odd)
+        return (root / *tree.odd).string() + " is "
+            + (tree.oddIsLink ? "a link" : "a special file");
+    for (const std::string& file : tree.files) {
         if (!checksums.contains(file))
             return (root / file).string() + " is not among the files it should hold";
     }
-    if (files.size() != checksums.size()) {
+    if (tree.files.size() != checksums.size()) {
+        const std::set<std::string_view> there(tree.files.begin(), tree.files.end());
         for (const auto& [file, sum] : checksums) {
-            if (!isRegularFile(root / file))
+            if (!there.contains(file))
                 return (root / file).string() + " is missing";
         }
     }
-    for (const auto& [file, sum] : checksums) {
-        if (reading == Reading::Checksums && sha256Of(root / file) != sum)
-            return (root / file).string() + " does not hold the bytes it should";
-    }
-    return std::nullopt;
+    std::optional<std::string> difference;
+    if (reading == Reading::Checksums)
+        forEachChecksum(root, tree.files, [&](const std::string& file, const std::string& sum) {
+            if (checksums.at(file) == sum)
+                return true;
+            difference = (root / file).string() + " does not hold the bytes it should";
+            return false;
+        });
+    return difference;
 }
 
 bool sameBytes(const fs::path& a, const fs::path& b)
@@ -595,18 +1039,8 @@ bool sameBytes(const fs::path& a, const fs::path& b)
         fail(a, errno);
     if (!second)
         fail(b, errno);
-    // Both read the same amount at a time, so that their reads line up.
     const off_t size = sizeOf(first.get(), a);
-    Chunk one(size);
-    Chunk two(size);
-    for (;;) {
-        const size_t got = readFull(first.get(), one.data.get(), one.length, a);
-        const size_t other = readFull(second.get(), two.data.get(), two.length, b);
-        if (got != other || std::memcmp(one.data.get(), two.data.get(), got) != 0)
-            return false;
-        if (got == 0)
-            return true;
-    }
+    return sameBytesOpen(first.get(), a, second.get(), b, Chunk(size), Chunk(size));
 }
 
 namespace {
@@ -617,6 +1051,118 @@ struct Comparison
     bool modes = false;
     bool bytes = true;
 };
+
+// The buffers a comparison of two folders reads their files through.
+struct ComparisonBuffers
+{
+    Chunk one = Chunk(off_t(kChunk));
+    Chunk two = Chunk(off_t(kChunk));
+};
+
+// Whether the files `name` in the folders `a` and `b` hold the same bytes.
+bool sameBytesIn(
+    const Folder& a, const Folder& b, const std::string& name, ComparisonBuffers& buffers)
+{
+    const Descriptor first(::openat(a.fd(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (!first)
+        fail(a.path() / name, errno);
+    const Descriptor second(::openat(b.fd(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (!second)
+        fail(b.path() / name, errno);
+    return sameBytesOpen(
+        first.get(), a.path() / name, second.get(), b.path() / name, buffers.one, buffers.two);
+}
+
+struct stat statIn(const Folder& folder, const std::string& name)
+{
+    struct stat info;
+    if (::fstatat(folder.fd(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+        fail(folder.path() / name, errno);
+    return info;
+}
+
+// The first difference between what the folders `a` and `b` hold. The
+// names of each are compared first, so that folders that hold other names
+// are told apart without a look at a single file.
+std::optional<std::string> differenceIn(
+    const Folder& a, const Folder& b, const Comparison& comparison, ComparisonBuffers& buffers)
+{
+    const std::vector<Entry> first = a.entries();
+    const std::vector<Entry> second = b.entries();
+    std::map<std::string_view, Kind> inB;
+    for (const Entry& entry : second)
+        inB.emplace(entry.name, entry.kind);
+    for (const Entry& entry : first) {
+        if (!inB.contains(entry.name))
+            return (b.path() / entry.name).string() + " is missing";
+    }
+    if (first.size() != second.size()) {
+        std::set<std::string_view> inA;
+        for (const Entry& entry : first)
+            inA.insert(entry.name);
+        for (const Entry& entry : second) {
+            if (!inA.contains(entry.name))
+                return (b.path() / entry.name).string() + " has no counterpart in "
+                    + a.path().string();
+        }
+    }
+    for (const Entry& entry : first) {
+        const std::string& name = entry.name;
+        const auto described = [&](const char* what) {
+            return (a.path() / name).string() + " and " + (b.path() / name).string() + what;
+        };
+        Kind kind = entry.kind;
+        Kind other = inB.at(name);
+        // What a listing did not say is looked at, with the file's size and
+        // mode.
+        std::optional<struct stat> ofOne, ofTwo;
+        if (kind == Kind::Unknown) {
+            ofOne = statIn(a, name);
+            kind = kindOfMode(ofOne->st_mode);
+        }
+        if (other == Kind::Unknown) {
+            ofTwo = statIn(b, name);
+            other = kindOfMode(ofTwo->st_mode);
+        }
+        if (kind == Kind::Link && other == Kind::Link) {
+            if (linkTargetIn(a, name) != linkTargetIn(b, name))
+                return described(" lead to different places");
+            continue;
+        }
+        if (kind == Kind::Folder && other == Kind::Folder) {
+            const Folder one(a, name);
+            const Folder two(b, name);
+            struct stat ofOne, ofTwo;
+            if (comparison.modes
+                && (::fstat(one.fd(), &ofOne) != 0 || ::fstat(two.fd(), &ofTwo) != 0))
+                fail(a.path() / name, errno);
+            if (comparison.modes && (ofOne.st_mode & 07777) != (ofTwo.st_mode & 07777))
+                return described(" have different permissions");
+            if (auto difference = differenceIn(one, two, comparison, buffers))
+                return difference;
+            continue;
+        }
+        if (kind == other) {
+            if (!ofOne)
+                ofOne = statIn(a, name);
+            if (!ofTwo)
+                ofTwo = statIn(b, name);
+            kind = kindOfMode(ofOne->st_mode);
+            other = kindOfMode(ofTwo->st_mode);
+        }
+        if (kind != other)
+            return (a.path() / name).string() + " is " + kindOf(kind) + ", "
+                + (b.path() / name).string() + " " + kindOf(other);
+        if (comparison.modes && (ofOne->st_mode & 07777) != (ofTwo->st_mode & 07777))
+            return described(" have different permissions");
+        if (kind != Kind::File)
+            return (a.path() / name).string() + " is " + kindOf(kind);
+        if (ofOne->st_size != ofTwo->st_size
+            || (comparison.bytes && !sameBytesIn(a, b, name, buffers)))
+            return described(" hold different bytes");
+    }
+    return std::nullopt;
+}
 
 std::optional<std::string> differenceBetween(
     const fs::path& a, const fs::path& b, const Comparison& comparison)
@@ -645,16 +1191,8 @@ std::optional<std::string> differenceBetween(
     }
     if (!S_ISDIR(first.st_mode))
         return a.string() + " is " + kindOf(first.st_mode);
-    const std::vector<std::string> names = contentNamesIn(a);
-    for (const std::string& name : names) {
-        if (auto difference = differenceBetween(a / name, b / name, comparison))
-            return difference;
-    }
-    for (const std::string& name : contentNamesIn(b)) {
-        if (!somethingAt(a / name))
-            return (b / name).string() + " has no counterpart in " + a.string();
-    }
-    return std::nullopt;
+    ComparisonBuffers buffers;
+    return differenceIn(Folder(a), Folder(b), comparison, buffers);
 }
 
 } // namespace
@@ -838,14 +1376,7 @@ std::string sha256Of(const fs::path& file)
     if (!in)
         fail(file, errno);
     Sha256 hash;
-    Chunk buffer(sizeOf(in.get(), file));
-    for (;;) {
-        const size_t got = readFull(in.get(), buffer.data.get(), buffer.length, file);
-        if (got == 0)
-            break;
-        hash.add(buffer.data.get(), got);
-    }
-    return hash.hex();
+    return sha256OfOpen(in.get(), file, Chunk(sizeOf(in.get(), file)), hash);
 }
 
 bool holdsNothing(const fs::path& folder)
@@ -853,30 +1384,77 @@ bool holdsNothing(const fs::path& folder)
     return contentNamesIn(folder).empty();
 }
 
-int countFiles(const fs::path& folder)
+namespace {
+
+int countFilesIn(const Folder& folder)
 {
     int count = 0;
-    for (const std::string& name : contentNamesIn(folder)) {
-        const struct stat info = statOf(folder / name);
-        if (S_ISREG(info.st_mode))
+    for (const Entry& entry : folder.entries()) {
+        const Kind kind = folder.kindOf(entry);
+        if (kind == Kind::File)
             ++count;
-        else if (S_ISDIR(info.st_mode))
-            count += countFiles(folder / name);
+        else if (kind == Kind::Folder)
+            count += countFilesIn(Folder(folder, entry.name));
     }
     return count;
 }
 
-std::uintmax_t bytesUnder(const fs::path& folder)
+std::uintmax_t bytesIn(const Folder& folder)
 {
     std::uintmax_t bytes = 0;
-    for (const std::string& name : namesIn(folder)) {
-        const struct stat info = statOf(folder / name);
+    for (const Entry& entry : folder.entries(Folder::GuardFile::Listed)) {
+        if (entry.kind == Kind::Folder) {
+            bytes += bytesIn(Folder(folder, entry.name));
+            continue;
+        }
+        if (entry.kind != Kind::File && entry.kind != Kind::Unknown)
+            continue;
+        // A file is looked at for its size; one its listing did not name
+        // the kind of, for its kind too.
+        const struct stat info = statIn(folder, entry.name);
         if (S_ISREG(info.st_mode))
             bytes += std::uintmax_t(info.st_size);
         else if (S_ISDIR(info.st_mode))
-            bytes += bytesUnder(folder / name);
+            bytes += bytesIn(Folder(folder, entry.name));
     }
     return bytes;
+}
+
+// Deletes the folders in `folder` that hold nothing but folders; whether
+// `folder` itself holds nothing but folders.
+bool removeEmptyFoldersIn(const Folder& folder)
+{
+    bool empty = true;
+    bool removed = false;
+    for (const Entry& entry : folder.entries(Folder::GuardFile::Listed)) {
+        if (folder.kindOf(entry) == Kind::Folder
+            && removeEmptyFoldersIn(Folder(folder, entry.name))) {
+            removeTree(folder.path() / entry.name);
+            removed = true;
+        } else {
+            empty = false;
+        }
+    }
+    if (removed)
+        syncOpenFolder(folder.fd(), folder.path());
+    return empty;
+}
+
+} // namespace
+
+int countFiles(const fs::path& folder)
+{
+    return countFilesIn(Folder(folder, Folder::Followed));
+}
+
+std::uintmax_t bytesUnder(const fs::path& folder)
+{
+    return bytesIn(Folder(folder, Folder::Followed));
+}
+
+void removeEmptyFolders(const fs::path& folder)
+{
+    removeEmptyFoldersIn(Folder(folder, Folder::Followed));
 }
 
 std::string sizeInWords(std::uintmax_t bytes)

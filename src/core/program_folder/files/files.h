@@ -160,6 +160,34 @@ void copyFile(const fs::path& from, const fs::path& to, const Permissions& permi
 // with `permissions` gives a file or a folder inside it.
 void givePermissions(const fs::path& path, const Permissions& permissions);
 
+// What a folder holds at every depth. Each folder on the way is read once,
+// through a descriptor of its own opened in the folder that holds it (never
+// through a link), with the kind of each name as the folder lists it: no
+// file is looked up on its own unless the disk lists names without their
+// kinds. A guard's lock file is none of it.
+struct FolderTree
+{
+    // Its regular files, by their paths under it ("letters/a.dotx"): a
+    // folder's own files one after another, then those of the folders in it.
+    std::vector<std::string> files;
+    // Its folders that hold nothing but folders, at any depth, by their
+    // paths under it, each after the folders in it ("" for itself).
+    std::vector<std::string> emptyFolders;
+    // The first thing met that is neither a regular file nor a folder, by
+    // its path under it; whether that is a link.
+    std::optional<std::string> odd;
+    bool oddIsLink = false;
+};
+FolderTree readTree(const fs::path& folder);
+
+// Reads each of `files`, paths under `root` (as FolderTree::files gives
+// them), each through its folder's descriptor (opened once for the files of
+// that folder that follow one another), and gives `each` its path and
+// SHA-256 in hexadecimal in turn, until `each` returns false. A file that
+// cannot be opened or read throws StepFailed at that file.
+void forEachChecksum(const fs::path& root, const std::vector<std::string>& files,
+    const std::function<bool(const std::string& file, const std::string& checksum)>& each);
+
 // How much of the files a check against a list of checksums reads.
 enum class Reading
 {
@@ -269,6 +297,10 @@ std::string sha256Of(const fs::path& file);
 
 // The names in a folder, hidden ones included, without "." and "..".
 std::vector<std::string> namesIn(const fs::path& folder);
+
+// Deletes the folders under `folder` that hold nothing but folders, and
+// syncs the folders they lay in.
+void removeEmptyFolders(const fs::path& folder);
 
 // Whether a folder holds nothing, or nothing but a guard's lock file.
 bool holdsNothing(const fs::path& folder);

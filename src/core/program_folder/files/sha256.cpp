@@ -48,7 +48,8 @@ std::string Sha256::hex()
 {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
-    if (EVP_DigestFinal_ex(m_context, digest, &length) != 1)
+    if (EVP_DigestFinal_ex(m_context, digest, &length) != 1
+        || EVP_DigestInit_ex(m_context, sha256Digest(), nullptr) != 1)
         hashFailed();
     static const char digits[] = "0123456789abcdef";
     std::string text;

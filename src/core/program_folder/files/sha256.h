@@ -22,8 +22,8 @@ public:
     Sha256& operator=(const Sha256&) = delete;
 
     void add(const char* data, std::size_t size);
-    // The hash of everything added, in hexadecimal; nothing may be added
-    // after it.
+    // The hash of everything added, in hexadecimal. What is added after it
+    // starts a new hash: one object hashes many files in turn.
     std::string hex();
 
 private:
