@@ -1,12 +1,18 @@
-// Times a backup of the school's data with vardelio-backup, and putting it
-// back (--restore), each against what no such step can go below: `cp -a` of
-// the folder copied, `sha256sum` of every file of the copy, and one `sync`.
-// Each and its floor run in turn (backup, floor, backup …) on two data
+// Times a backup of the school's data with vardelio-backup, checking it
+// (--check) and putting it back (--restore), each against what no such step
+// can go below: for the backup, `cp -a` of the data folder, `sha256sum` of
+// every file of the copy and one `sync`; for the check, `sha256sum -c` of
+// the backup's list; for the restore, `cp -a` of the backup's data folder
+// beside the data folder, `sha256sum -c` of the backup's list against the
+// copy, one `sync`, and the two renames that set the data folder aside and
+// put the copy in its place. Each and its floor run in turn (backup, floor,
+// backup …) on two data
 // folders made for the bench in a temporary folder, each in a program folder
 // with the delivered database: about 300 MB in few files (three of 80 MB and
 // 3,000 of 20 KB in 30 folders), and 20,000 files of 4 KB in 40 folders.
-// Prints each one's times, the ratio of their medians, and what the backup
-// and the restore read (/proc/<pid>/io); it asserts nothing.
+// Prints each one's times, the ratio of their medians, the processor time
+// each spent in its own code and in the kernel, and what each step read
+// (/proc/<pid>/io); it asserts nothing.
 //
 //   bench_backup_speed [runs] [folder]   (default 5 runs of each, in $TMPDIR)
 //
@@ -27,6 +33,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -68,7 +75,7 @@ struct Figures
     }
     void print(const char* name) const
     {
-        std::printf("%-44s median %6.2f s   min %6.2f   max %6.2f   (%zu runs)\n", name, at(0.5),
+        std::printf("%-48s median %6.2f s   min %6.2f   max %6.2f   (%zu runs)\n", name, at(0.5),
             at(0), at(1), seconds.size());
     }
 };
@@ -155,10 +162,25 @@ void removeUnder(const QString& folder, const QString& start)
     }
 }
 
-// Runs `program` with `arguments` and waits for it to end; the seconds it
-// took, and the bytes it read through read() and its like (rchar, read while
-// it lies ended but not yet reaped). Negative seconds when it failed.
-double timed(const QString& program, const QStringList& arguments, long long* bytesRead = nullptr)
+// What a run of a program took: its time, its processor time in the
+// program's own code and in the kernel (its children's included), and the
+// bytes it read through read() and its like (rchar). Negative seconds when
+// it failed.
+struct Run
+{
+    double seconds = -1;
+    double user = 0;
+    double kernel = 0;
+    long long bytesRead = 0;
+};
+
+double secondsOf(const timeval& time)
+{
+    return double(time.tv_sec) + double(time.tv_usec) / 1e6;
+}
+
+// Runs `program` with `arguments` and waits for it to end.
+Run timed(const QString& program, const QStringList& arguments)
 {
     std::vector<QByteArray> texts { QFile::encodeName(program) };
     for (const QString& argument : arguments)
@@ -175,27 +197,33 @@ double timed(const QString& program, const QStringList& arguments, long long* by
     pid_t pid = 0;
     const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
+    Run run;
     if (spawned != 0)
-        return -1;
+        return run;
     siginfo_t ended {};
     ::waitid(P_PID, id_t(pid), &ended, WEXITED | WNOWAIT);
     const double seconds = double(timer.nsecsElapsed()) / 1e9;
-    if (bytesRead) {
-        QFile io(QStringLiteral("/proc/%1/io").arg(pid));
-        if (io.open(QIODevice::ReadOnly)) {
-            for (const QByteArray& line : io.readAll().split('\n')) {
-                if (line.startsWith("rchar:"))
-                    *bytesRead = line.mid(6).trimmed().toLongLong();
-            }
+    // Read while it lies ended but not yet reaped.
+    QFile io(QStringLiteral("/proc/%1/io").arg(pid));
+    if (io.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : io.readAll().split('\n')) {
+            if (line.startsWith("rchar:"))
+                run.bytesRead = line.mid(6).trimmed().toLongLong();
         }
     }
     int status = 0;
-    ::waitpid(pid, &status, 0);
+    struct rusage usage
+    {
+    };
+    ::wait4(pid, &status, 0, &usage);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         std::fprintf(stderr, "%s failed\n", qPrintable(program));
-        return -1;
+        return run;
     }
-    return seconds;
+    run.seconds = seconds;
+    run.user = secondsOf(usage.ru_utime);
+    run.kernel = secondsOf(usage.ru_stime);
+    return run;
 }
 
 // The floor of copying `from` to `to`: the copy, the checksum of each file
@@ -204,23 +232,40 @@ const QString kFloorScript = QStringLiteral(
     "cp -a \"$1\" \"$2\" && cd \"$2\" && find . -type f -print0 | xargs -0 sha256sum "
     ">/dev/null && sync");
 
+// The floor of putting the backup `$1` back into the program folder `$2`:
+// the copy beside the data folder, its check against the backup's list, one
+// sync, the data folder set aside and the copy put in its place.
+const QString kRestoreFloorScript = QStringLiteral(
+    "mkdir \"$2/.floor\" && cp -a \"$1/data_folder\" \"$2/.floor/\" && cd \"$2/.floor\" && "
+    "sha256sum -c --quiet \"$1/SHA256SUMS\" && sync && "
+    "mv \"$2/data_folder\" \"$2/data_folder.floor-aside\" && "
+    "mv \"$2/.floor/data_folder\" \"$2/data_folder\"");
+
+// The floor of checking the backup `$1`.
+const QString kCheckFloorScript = QStringLiteral("cd \"$1\" && sha256sum -c --quiet SHA256SUMS");
+
 // A step and its floor, run in turn.
 struct Pair
 {
     Figures step;
     Figures floor;
+    Figures stepUser, stepKernel, floorUser, floorKernel;
     std::vector<double> ratios;
     long long bytesRead = 0;
 
-    bool add(double stepSeconds, double floorSeconds, long long read, bool counted)
+    bool add(const Run& stepRun, const Run& floorRun, bool counted)
     {
-        if (stepSeconds < 0 || floorSeconds < 0)
+        if (stepRun.seconds < 0 || floorRun.seconds < 0)
             return false;
         if (counted) {
-            step.seconds.push_back(stepSeconds);
-            floor.seconds.push_back(floorSeconds);
-            ratios.push_back(stepSeconds / floorSeconds);
-            bytesRead = read;
+            step.seconds.push_back(stepRun.seconds);
+            floor.seconds.push_back(floorRun.seconds);
+            stepUser.seconds.push_back(stepRun.user);
+            stepKernel.seconds.push_back(stepRun.kernel);
+            floorUser.seconds.push_back(floorRun.user);
+            floorKernel.seconds.push_back(floorRun.kernel);
+            ratios.push_back(stepRun.seconds / floorRun.seconds);
+            bytesRead = stepRun.bytesRead;
         }
         return true;
     }
@@ -231,12 +276,15 @@ struct Pair
         std::sort(ratios.begin(), ratios.end());
         std::printf("  %s / floor: %.2f (medians), run by run %.2f to %.2f\n", stepName,
             step.at(0.5) / floor.at(0.5), ratios.front(), ratios.back());
+        std::printf("  processor time (medians): %s %.2f s in its own code, %.2f s in the "
+                    "kernel; floor %.2f s and %.2f s\n",
+            stepName, stepUser.at(0.5), stepKernel.at(0.5), floorUser.at(0.5), floorKernel.at(0.5));
         std::printf("  %s %.0f MB (%.2f times the data)\n", read, double(bytesRead) / (1 << 20),
             double(bytesRead) / double(bytes));
     }
 };
 
-// Times the backup and the restore of one data folder, `runs` times each
+// Times the backup, the check and the restore of one data folder, `runs` times each
 // after one run not counted.
 bool measure(const QDir& build, const QString& work, const Shape& shape, int runs)
 {
@@ -261,13 +309,12 @@ bool measure(const QDir& build, const QString& work, const Shape& shape, int run
     Pair backups;
     for (int i = -1; i < runs; ++i) {
         run(QStringLiteral("sync"), {});
-        long long read = 0;
-        const double backup = timed(tool, { copies }, &read);
+        const Run backup = timed(tool, { copies });
         run(QStringLiteral("sync"), {});
-        const double floor = timed(QStringLiteral("/bin/sh"),
+        const Run floor = timed(QStringLiteral("/bin/sh"),
             { QStringLiteral("-c"), kFloorScript, QStringLiteral("sh"), data,
                 QDir(copies).filePath(QStringLiteral("copy")) });
-        if (!backups.add(backup, floor, read, i >= 0))
+        if (!backups.add(backup, floor, i >= 0))
             return false;
         removeUnder(copies, QString());
     }
@@ -275,28 +322,41 @@ bool measure(const QDir& build, const QString& work, const Shape& shape, int run
         "backup", "floor: cp -a + sha256sum of the copy + sync", "the backup read", shape.bytes());
 
     // One backup to put back, over a data folder changed since.
-    if (timed(tool, { copies }) < 0)
+    if (timed(tool, { copies }).seconds < 0)
         return false;
     const QString backup
         = QDir(copies).filePath(QDir(copies).entryList(QDir::Dirs | QDir::NoDotAndDotDot).value(0));
-    const QString backupData = QDir(backup).filePath(QStringLiteral("data_folder"));
+    Pair checks;
+    for (int i = -1; i < runs; ++i) {
+        const Run check = timed(tool, { QStringLiteral("--check"), backup });
+        const Run floor = timed(QStringLiteral("/bin/sh"),
+            { QStringLiteral("-c"), kCheckFloorScript, QStringLiteral("sh"), backup });
+        if (!checks.add(check, floor, i >= 0))
+            return false;
+    }
+    checks.print("check", "floor: sha256sum -c", "the check read", shape.bytes());
+
     Pair restores;
+    QDir program(folder);
     for (int i = -1; i < runs; ++i) {
         writeFileOf(QDir(data).filePath(QStringLiteral("letter-written-since.docx")), 20 << 10,
             quint64(1000 + i));
         run(QStringLiteral("sync"), {});
-        long long read = 0;
-        const double restore = timed(tool, { QStringLiteral("--restore"), backup }, &read);
+        const Run restore = timed(tool, { QStringLiteral("--restore"), backup });
         removeUnder(folder, QStringLiteral("data_folder.before-restore-"));
         run(QStringLiteral("sync"), {});
-        const QString floorCopy = QDir(folder).filePath(QStringLiteral("floor-copy"));
-        const double floor = timed(QStringLiteral("/bin/sh"),
-            { QStringLiteral("-c"), kFloorScript, QStringLiteral("sh"), backupData, floorCopy });
-        QDir(floorCopy).removeRecursively();
-        if (!restores.add(restore, floor, read, i >= 0))
+        const Run floor = timed(QStringLiteral("/bin/sh"),
+            { QStringLiteral("-c"), kRestoreFloorScript, QStringLiteral("sh"), backup, folder });
+        // The data folder as the restore left it, for the next run.
+        if (!program.rename(QStringLiteral("data_folder"), QStringLiteral(".floor/data_folder"))
+            || !program.rename(
+                QStringLiteral("data_folder.floor-aside"), QStringLiteral("data_folder"))
+            || !QDir(program.filePath(QStringLiteral(".floor"))).removeRecursively())
+            return false;
+        if (!restores.add(restore, floor, i >= 0))
             return false;
     }
-    restores.print("restore", "floor: cp -a + sha256sum of the copy + sync", "the restore read",
+    restores.print("restore", "floor: cp -a + sha256sum -c + sync + 2 renames", "the restore read",
         shape.bytes());
     QDir(folder).removeRecursively();
     QDir(copies).removeRecursively();
