@@ -790,30 +790,12 @@ fs::path putCopyInPlace(const fs::path& backup, const DataPlace& place, const Ch
     return aside;
 }
 
-// The bytes the regular files under `folder` hold, without what lies in a
+// The bytes the regular files under `copy` hold, without what lies in a
 // folder this account may not read (another account's), each of which is
 // put in `notRead` with `copy`, the copy it lies in.
-std::uintmax_t bytesReadableUnder(
-    const fs::path& copy, const fs::path& folder, std::vector<Restored::NotMeasured>& notRead)
+std::uintmax_t bytesReadableUnder(const fs::path& copy, std::vector<Restored::NotMeasured>& notRead)
 {
-    std::vector<std::string> names;
-    try {
-        names = namesIn(folder);
-    } catch (const StepFailed&) {
-        notRead.push_back({ copy, folder });
-        return 0;
-    }
-    std::uintmax_t bytes = 0;
-    for (const std::string& name : names) {
-        struct stat info;
-        if (::lstat((folder / name).c_str(), &info) != 0)
-            notRead.push_back({ copy, folder / name });
-        else if (S_ISREG(info.st_mode))
-            bytes += std::uintmax_t(info.st_size);
-        else if (S_ISDIR(info.st_mode))
-            bytes += bytesReadableUnder(copy, folder / name, notRead);
-    }
-    return bytes;
+    return bytesUnder(copy, [&](const fs::path& at) { notRead.push_back({ copy, at }); });
 }
 
 // The copies earlier restores kept beside the data folder, this one's
@@ -823,7 +805,7 @@ void countCopiesAside(const DataPlace& place, Restored& restored)
 {
     for (const fs::path& copy : place.setAsideByRestores()) {
         ++restored.copiesAside;
-        restored.bytesAside += bytesReadableUnder(copy, copy, restored.notMeasured);
+        restored.bytesAside += bytesReadableUnder(copy, restored.notMeasured);
     }
 }
 

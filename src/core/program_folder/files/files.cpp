@@ -1399,23 +1399,40 @@ int countFilesIn(const Folder& folder)
     return count;
 }
 
-std::uintmax_t bytesIn(const Folder& folder)
+std::uintmax_t bytesIn(const Folder& folder, const std::function<void(const fs::path&)>& notRead)
 {
+    std::vector<Entry> entries;
+    try {
+        entries = folder.entries(Folder::GuardFile::Listed);
+    } catch (const StepFailed&) {
+        notRead(folder.path());
+        return 0;
+    }
     std::uintmax_t bytes = 0;
-    for (const Entry& entry : folder.entries(Folder::GuardFile::Listed)) {
-        if (entry.kind == Kind::Folder) {
-            bytes += bytesIn(Folder(folder, entry.name));
-            continue;
-        }
-        if (entry.kind != Kind::File && entry.kind != Kind::Unknown)
+    for (const Entry& entry : entries) {
+        if (entry.kind != Kind::File && entry.kind != Kind::Folder && entry.kind != Kind::Unknown)
             continue;
         // A file is looked at for its size; one its listing did not name
         // the kind of, for its kind too.
-        const struct stat info = statIn(folder, entry.name);
-        if (S_ISREG(info.st_mode))
-            bytes += std::uintmax_t(info.st_size);
-        else if (S_ISDIR(info.st_mode))
-            bytes += bytesIn(Folder(folder, entry.name));
+        struct stat info;
+        if (entry.kind != Kind::Folder
+            && ::fstatat(folder.fd(), entry.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+            notRead(folder.path() / entry.name);
+            continue;
+        }
+        if (entry.kind != Kind::Folder && !S_ISDIR(info.st_mode)) {
+            if (S_ISREG(info.st_mode))
+                bytes += std::uintmax_t(info.st_size);
+            continue;
+        }
+        std::optional<Folder> inner;
+        try {
+            inner.emplace(folder, entry.name);
+        } catch (const StepFailed&) {
+            notRead(folder.path() / entry.name);
+            continue;
+        }
+        bytes += bytesIn(*inner, notRead);
     }
     return bytes;
 }
@@ -1447,9 +1464,17 @@ int countFiles(const fs::path& folder)
     return countFilesIn(Folder(folder, Folder::Followed));
 }
 
-std::uintmax_t bytesUnder(const fs::path& folder)
+std::uintmax_t bytesUnder(
+    const fs::path& folder, const std::function<void(const fs::path&)>& notRead)
 {
-    return bytesIn(Folder(folder, Folder::Followed));
+    std::optional<Folder> top;
+    try {
+        top.emplace(folder, Folder::Followed);
+    } catch (const StepFailed&) {
+        notRead(folder);
+        return 0;
+    }
+    return bytesIn(*top, notRead);
 }
 
 void removeEmptyFolders(const fs::path& folder)

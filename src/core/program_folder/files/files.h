@@ -306,8 +306,11 @@ void removeEmptyFolders(const fs::path& folder);
 bool holdsNothing(const fs::path& folder);
 // The regular files under a folder, a guard's lock file left out.
 int countFiles(const fs::path& folder);
-// The bytes the regular files under a folder hold.
-std::uintmax_t bytesUnder(const fs::path& folder);
+// The bytes the regular files under a folder hold. A folder in it that
+// cannot be read, or a file that cannot be looked at, is left out and
+// given to `notRead`, and the count goes on.
+std::uintmax_t bytesUnder(
+    const fs::path& folder, const std::function<void(const fs::path&)>& notRead);
 // "3.2 MB", "512 KB", "12 bytes".
 std::string sizeInWords(std::uintmax_t bytes);
 // The latest time any regular file under a folder was changed.
