@@ -21,6 +21,7 @@
 #include <QTest>
 
 #include <csignal>
+#include <fcntl.h>
 #include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -1787,6 +1788,186 @@ private Q_SLOTS:
         if (QTest::currentTestFailed())
             return;
         QCOMPARE(filesUnder(school.data()), backedUp);
+    }
+
+    // A file the school's program changes while the backup copies it, after
+    // the backup has looked at its size and before it reads it: the backup
+    // holds the file as it read it, whole, and its list gives the checksum
+    // of those bytes; the size it was told first is no end of the file.
+    void fileChangedWhileItIsCopiedIsBackedUpAsRead_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<int>("size"); // the file's size once changed
+        QTest::newRow("a file that grows") << "grow" << 4096 + 5000;
+        QTest::newRow("a file cut short") << "shrink" << 1;
+    }
+    void fileChangedWhileItIsCopiedIsBackedUpAsRead()
+    {
+        QFETCH(QString, change);
+        QFETCH(int, size);
+        QTemporaryDir home;
+        School school(home.path());
+        const QString changing = school.data(QStringLiteral("letters/changing.docx"));
+        writeFile(changing, QByteArray(4096, 'x'));
+        QProcessEnvironment env = school.environment();
+        preload(env, QStringLiteral(CHANGING_FILE_LIBRARY));
+        env.insert(QStringLiteral("VARDELIO_TEST_CHANGING_FILE"), QStringLiteral("changing.docx"));
+        env.insert(QStringLiteral("VARDELIO_TEST_CHANGES_TO"), change);
+        const ToolRun backedUp = school.run({ school.usb() }, env);
+        QVERIFY2(backedUp.exitCode == 0, qPrintable(backedUp.described()));
+        QCOMPARE(bytesOf(changing).size(), size);
+        QCOMPARE(school.backups().size(), 1);
+        const QString backup = QDir(school.usb()).filePath(school.backups().value(0));
+        QCOMPARE(filesUnder(QDir(backup).filePath(QStringLiteral("data_folder"))),
+            filesUnder(school.data()));
+        QVERIFY(checksumsHold(backup));
+    }
+
+    // A copy holds each thing as it is: a link as a link to the same place,
+    // never followed to what it leads to; the modes and times of a file and
+    // of a folder; a file's bytes, whatever its size against the chunks it
+    // is read in, with the checksum of those bytes.
+    void copyKeepsEachThingAsItIs_data()
+    {
+        QTest::addColumn<QString>("thing");
+        QTest::addColumn<qint64>("size"); // of a file
+        QTest::newRow("a link to a file outside") << "link to a file" << qint64(0);
+        QTest::newRow("a link to a folder outside") << "link to a folder" << qint64(0);
+        QTest::newRow("a link that leads nowhere") << "link to nothing" << qint64(0);
+        QTest::newRow("a file and a folder of their own modes and times") << "modes" << qint64(10);
+        QTest::newRow("an empty file") << "file" << qint64(0);
+        QTest::newRow("a file of one chunk") << "file" << qint64(1 << 20);
+        QTest::newRow("a file one byte over a chunk") << "file" << qint64((1 << 20) + 1);
+        QTest::newRow("a file of chunks and a part") << "file" << qint64(3'500'000);
+    }
+    void copyKeepsEachThingAsItIs()
+    {
+        QFETCH(QString, thing);
+        QFETCH(qint64, size);
+        QTemporaryDir work;
+        const QDir dir(work.path());
+        const std::string from = dir.filePath(QStringLiteral("from")).toStdString();
+        const std::string to = dir.filePath(QStringLiteral("to")).toStdString();
+        QVERIFY(dir.mkpath(QStringLiteral("from/sub")));
+        QVERIFY(dir.mkpath(QStringLiteral("outside/folder")));
+        writeFile(dir.filePath(QStringLiteral("outside/secret.txt")), "not to be copied");
+        const std::string sub = from + "/sub";
+        const std::string at = sub + "/thing";
+        const timespec past[2] = { { 981'173'106, 123'456'789 }, { 981'173'106, 987'654'321 } };
+        QByteArray bytes(int(size), '\0');
+        for (qint64 i = 0; i < size; ++i)
+            bytes[int(i)] = char((i * 7919) >> 3);
+        if (thing == QLatin1String("link to a file"))
+            QVERIFY(::symlink("../../outside/secret.txt", at.c_str()) == 0);
+        else if (thing == QLatin1String("link to a folder"))
+            QVERIFY(::symlink("../../outside/folder", at.c_str()) == 0);
+        else if (thing == QLatin1String("link to nothing"))
+            QVERIFY(::symlink("no such file", at.c_str()) == 0);
+        else
+            writeFile(QString::fromStdString(at), bytes);
+        if (thing == QLatin1String("modes")) {
+            QVERIFY(::chmod(at.c_str(), 0604) == 0);
+            QVERIFY(::chmod(sub.c_str(), 02751) == 0);
+            QVERIFY(::utimensat(AT_FDCWD, at.c_str(), past, 0) == 0);
+            QVERIFY(::utimensat(AT_FDCWD, sub.c_str(), past, 0) == 0);
+        }
+        struct stat before[2];
+        QVERIFY(::lstat(at.c_str(), &before[0]) == 0 && ::lstat(sub.c_str(), &before[1]) == 0);
+
+        // Checksums are taken of a copy that holds no link (a backup's).
+        const bool link = thing.startsWith(QLatin1String("link"));
+        program_folder::Checksums sums;
+        try {
+            program_folder::copyTree(from, to, {}, {}, link ? nullptr : &sums);
+        } catch (const program_folder::StepFailed& failure) {
+            QFAIL(failure.what());
+        }
+
+        const std::string copied = to + "/sub/thing";
+        struct stat after[2];
+        QVERIFY(::lstat(copied.c_str(), &after[0]) == 0
+            && ::lstat((to + "/sub").c_str(), &after[1]) == 0);
+        for (int i = 0; i < 2; ++i) {
+            QCOMPARE(after[i].st_mode, before[i].st_mode);
+            QCOMPARE(after[i].st_mtim.tv_sec, before[i].st_mtim.tv_sec);
+            QCOMPARE(after[i].st_mtim.tv_nsec, before[i].st_mtim.tv_nsec);
+        }
+        if (link) {
+            char target[256] = {};
+            QVERIFY(::readlink(copied.c_str(), target, sizeof target - 1) > 0);
+            char original[256] = {};
+            QVERIFY(::readlink(at.c_str(), original, sizeof original - 1) > 0);
+            QCOMPARE(QByteArray(target), QByteArray(original));
+            // A link, as its mode said, to where the original leads.
+            return;
+        }
+        QCOMPARE(bytesOf(QString::fromStdString(copied)), bytes);
+        QCOMPARE(sums.size(), size_t(1));
+        QCOMPARE(sums["sub/thing"], program_folder::sha256Of(at));
+    }
+
+    // A folder's tree is read once, with what each name is: its regular
+    // files by their paths, its folders that hold no file, the first thing
+    // that is neither a file nor a folder, and no guard's lock file; each
+    // file's checksum is then taken through its own folder, files of the same
+    // name in folders of like names told apart.
+    void treeIsReadWithEachFilesChecksum_data()
+    {
+        QTest::addColumn<QString>("odd"); // what else the tree holds
+        QTest::newRow("files and folders alone") << "";
+        QTest::newRow("a link") << "link";
+        QTest::newRow("a pipe") << "pipe";
+    }
+    void treeIsReadWithEachFilesChecksum()
+    {
+        QFETCH(QString, odd);
+        QTemporaryDir work;
+        const QDir top(work.path());
+        const QStringList files { QStringLiteral("x"), QStringLiteral("a/x"),
+            QStringLiteral("a/b/x"), QStringLiteral("ab/x"), QStringLiteral("a/y") };
+        for (const QString& file : files)
+            writeFile(top.filePath(file), file.toUtf8());
+        QVERIFY(top.mkpath(QStringLiteral("empty/inner")));
+        QVERIFY(top.mkpath(QStringLiteral("a/none")));
+        writeFile(top.filePath(QString::fromLatin1(program_folder::kGuardFile)), "");
+        const std::string oddPath = top.filePath(QStringLiteral("a/b/odd")).toStdString();
+        if (odd == QLatin1String("link"))
+            QVERIFY(::symlink("../x", oddPath.c_str()) == 0);
+        else if (odd == QLatin1String("pipe"))
+            QVERIFY(::mkfifo(oddPath.c_str(), 0600) == 0);
+
+        const program_folder::FolderTree tree = program_folder::readTree(work.path().toStdString());
+
+        QStringList found;
+        for (const std::string& file : tree.files)
+            found << QString::fromStdString(file);
+        QStringList wanted = files;
+        wanted.sort();
+        found.sort();
+        QCOMPARE(found, wanted);
+        QStringList empty;
+        for (const std::string& folder : tree.emptyFolders)
+            empty << QString::fromStdString(folder);
+        empty.sort();
+        QCOMPARE(empty,
+            QStringList({ QStringLiteral("a/none"), QStringLiteral("empty"),
+                QStringLiteral("empty/inner") }));
+        QCOMPARE(tree.odd.has_value(), !odd.isEmpty());
+        if (tree.odd) {
+            QCOMPARE(QString::fromStdString(*tree.odd), QStringLiteral("a/b/odd"));
+            QCOMPARE(tree.oddIsLink, odd == QLatin1String("link"));
+        }
+
+        QMap<QString, QString> sums;
+        program_folder::forEachChecksum(work.path().toStdString(), tree.files,
+            [&](const std::string& file, const std::string& sum) {
+                sums.insert(QString::fromStdString(file), QString::fromStdString(sum));
+                return true;
+            });
+        QCOMPARE(sums.size(), files.size());
+        for (const QString& file : files)
+            QCOMPARE(sums.value(file),
+                QString::fromStdString(program_folder::sha256Of(top.filePath(file).toStdString())));
     }
 
     // A stick whose driver loses what a folder holds when it renames the

@@ -972,6 +972,58 @@ private Q_SLOTS:
             qPrintable(refused.described()));
     }
 
+    // A file of a backup that this account may not read, in a folder of it
+    // that it may read (its maker took it back), is met only when it is
+    // read: the check and the restore name the backup and whose the file is,
+    // never a bare "Permission denied", and the restore changes nothing.
+    void unreadableFileInABackupNamesItsOwner_data()
+    {
+        QTest::addColumn<QString>("option");
+        QTest::newRow("check") << "--check";
+        QTest::newRow("restore") << "--restore";
+    }
+    void unreadableFileInABackupNamesItsOwner()
+    {
+        QFETCH(QString, option);
+        Computer computer(Computer::TestsList);
+        computer.shareAsTheReadmeSays();
+        QVERIFY(!QTest::currentTestFailed());
+        const Account& first = computer.first;
+        const Account& second = computer.second;
+        const QString stick = computer.sharedStick();
+        QVERIFY(!stick.isEmpty());
+        RUN_AS(first, "sh",
+            { QStringLiteral("-c"),
+                QStringLiteral("mkdir \"$1/sub\" && echo note > \"$1/sub/note.txt\""),
+                QStringLiteral("sh"), computer.schoolData() });
+        const ToolRun backedUp = first.run(first.backupTool(), { stick });
+        QVERIFY2(backedUp.exitCode == 0, qPrintable(backedUp.described()));
+        QCOMPARE(computer.backups(stick).size(), 1);
+        const QString backup = computer.backups(stick).first();
+        const QString file = QDir(backup).filePath(QStringLiteral("data_folder/sub/note.txt"));
+        RUN_AS(first, "chmod", { QStringLiteral("0600"), file });
+        // Changed since, so that the restore has the backup to copy.
+        RUN_AS(first, "sh",
+            { QStringLiteral("-c"), QStringLiteral("echo since > \"$1/since.txt\""),
+                QStringLiteral("sh"), computer.schoolData() });
+        const QMap<QString, QByteArray> data = filesUnder(computer.schoolData());
+        const QStringList beside
+            = QDir(computer.schoolData() + QStringLiteral("/.."))
+                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+
+        const ToolRun refused = second.run(second.backupTool(), { option, backup });
+        QVERIFY2(refused.exitCode != 0
+                && refused.err.contains(QStringLiteral("may not read the backup ") + backup)
+                && refused.err.contains(first.named()) && refused.err.contains(kSharingSection)
+                && !refused.err.contains(QStringLiteral("Permission denied"))
+                && !refused.err.contains(QStringLiteral("not a whole backup")),
+            qPrintable(refused.described()));
+        QCOMPARE(filesUnder(computer.schoolData()), data);
+        QCOMPARE(QDir(computer.schoolData() + QStringLiteral("/.."))
+                     .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            beside);
+    }
+
     // A backup named that is not there is told as such, by the check and by
     // the restore, which changes nothing.
     void missingBackupIsToldMissing_data()
