@@ -498,31 +498,37 @@ void copyBytes(int in, const auto& from, off_t size, int out, const auto& to, co
     }
 }
 
-void copyFileData(const fs::path& from, const fs::path& to, const Permissions& permissions,
-    std::string* checksum, Sync sync)
+// Copies the regular file `fromName` in the folder open as `fromDir` (or
+// AT_FDCWD, with a path) into the new file `toName` in `toDir`, never
+// through a link: its bytes through `buffer` (none: one sized to the file),
+// added to `hash` where there is one, then its permissions, keeping the
+// group's rights of what it replaces (`replaced`), and its times.
+// `original` and `target` name the two for the messages.
+void copyRegularFile(int fromDir, const char* fromName, const auto& original, int toDir,
+    const char* toName, const auto& target, const Chunk* buffer, Sha256* hash,
+    const Permissions& permissions, bool giveOwner,
+    const std::function<std::optional<struct stat>()>& replaced, Sync sync)
 {
-    const Descriptor source(::open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    const Descriptor source(::openat(fromDir, fromName, O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     if (!source)
-        fail(from, errno);
+        fail(pathOf(original), errno);
     struct stat info;
     if (::fstat(source.get(), &info) != 0)
-        fail(from, errno);
+        fail(pathOf(original), errno);
     if (!S_ISREG(info.st_mode))
-        throw StepFailed(from.string() + " is not a file.");
-    const Descriptor target(
-        ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (!target)
-        fail(to, errno);
-    Sha256 hash;
-    copyBytes(source.get(), from, info.st_size, target.get(), to, Chunk(info.st_size),
-        checksum ? &hash : nullptr, sync);
-    setMode(target.get(), to, info.st_mode, permissions, givesOwner(permissions),
-        replacedBy(to, permissions));
-    setTimes(target.get(), to, info, permissions);
-    if (sync == Sync::Now && ::fsync(target.get()) != 0)
-        fail(to, errno);
-    if (checksum)
-        *checksum = hash.hex();
+        throw StepFailed(pathOf(original).string() + " is not a file.");
+    const Descriptor copy(
+        ::openat(toDir, toName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!copy)
+        fail(pathOf(target), errno);
+    const std::optional<Chunk> ownBuffer
+        = buffer ? std::nullopt : std::optional<Chunk>(std::in_place, info.st_size);
+    copyBytes(source.get(), original, info.st_size, copy.get(), target,
+        buffer ? *buffer : *ownBuffer, hash, sync);
+    setMode(copy.get(), target, info.st_mode, permissions, giveOwner, replaced());
+    setTimes(copy.get(), target, info, permissions);
+    if (sync == Sync::Now && ::fsync(copy.get()) != 0)
+        fail(pathOf(target), errno);
 }
 
 // Syncs a folder open as `fd`, which is `path` (folderCannotSync).
@@ -602,30 +608,15 @@ void copyFileIn(const Folder& from, const Folder& to, const std::string& name, s
 {
     const auto original = [&] { return from.path() / name; };
     const auto target = [&] { return to.path() / name; };
-    const Descriptor source(::openat(from.fd(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-    if (!source)
-        fail(original(), errno);
-    struct stat info;
-    if (::fstat(source.get(), &info) != 0)
-        fail(original(), errno);
-    if (!S_ISREG(info.st_mode))
-        throw StepFailed(original().string() + " is not a file.");
-    const Descriptor copy(::openat(
-        to.fd(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (!copy)
-        fail(target(), errno);
-    copyBytes(source.get(), original, info.st_size, copy.get(), target, run.buffer,
-        run.checksums ? &run.hash : nullptr, run.sync);
-    std::optional<struct stat> was;
-    if (replaced >= 0) {
-        struct stat ofReplaced;
-        if (::fstatat(replaced, name.c_str(), &ofReplaced, AT_SYMLINK_NOFOLLOW) == 0)
-            was = ofReplaced;
-    }
-    setMode(copy.get(), target, info.st_mode, run.permissions, run.giveOwner, was);
-    setTimes(copy.get(), target, info, run.permissions);
-    if (run.sync == Sync::Now && ::fsync(copy.get()) != 0)
-        fail(target(), errno);
+    const auto ofReplaced = [&]() -> std::optional<struct stat>
+    {
+        struct stat was;
+        if (replaced >= 0 && ::fstatat(replaced, name.c_str(), &was, AT_SYMLINK_NOFOLLOW) == 0)
+            return was;
+        return std::nullopt;
+    };
+    copyRegularFile(from.fd(), name.c_str(), original, to.fd(), name.c_str(), target, &run.buffer,
+        run.checksums ? &run.hash : nullptr, run.permissions, run.giveOwner, ofReplaced, run.sync);
     if (run.checksums)
         run.checksums->insert_or_assign(std::move(under), run.hash.hex());
 }
@@ -903,7 +894,13 @@ void copyTree(const fs::path& from, const fs::path& to, const Permissions& permi
 void copyFile(
     const fs::path& from, const fs::path& to, const Permissions& permissions, std::string* checksum)
 {
-    copyFileData(from, to, permissions, checksum, Sync::Now);
+    Sha256 hash;
+    copyRegularFile(
+        AT_FDCWD, from.c_str(), from, AT_FDCWD, to.c_str(), to, nullptr, checksum ? &hash : nullptr,
+        permissions, givesOwner(permissions), [&] { return replacedBy(to, permissions); },
+        Sync::Now);
+    if (checksum)
+        *checksum = hash.hex();
 }
 
 void givePermissions(const fs::path& path, const Permissions& permissions)
