@@ -2488,6 +2488,35 @@ private Q_SLOTS:
     // school's data, it is told with where the school's data lies and the
     // commands that put it back, which work, and the backup then goes back
     // whole; a copy the rename left where it was is put in place.
+    // A cut restore's copy that the next run puts in place is confirmed
+    // against the backup's list after that run's own rename too: a driver
+    // that loses a file there leaves nothing kept as the school's data, and
+    // the run says where the school's data lies.
+    void copyPutInPlaceBySettlingIsConfirmed()
+    {
+        QTemporaryDir home;
+        BackedUpSchool school(home.path());
+        const QString data = QDir::cleanPath(school.data());
+        QProcessEnvironment env = school.environment();
+        preload(env, QStringLiteral(BAD_DISK_LIBRARY));
+        env.insert(QStringLiteral("VARDELIO_TEST_BAD_RENAMES_ONTO"), data);
+        env.insert(QStringLiteral("VARDELIO_TEST_BAD_RENAME_UNDONE"), QStringLiteral("1"));
+        const ToolRun restore = school.run({ QStringLiteral("--restore"), school.backup() }, env);
+        QCOMPARE(restore.exitCode, 1);
+        QVERIFY(!QFileInfo::exists(data));
+        QCOMPARE(school.keptAside().size(), 1);
+        const QString aside = QDir(school.folder()).filePath(school.keptAside().first());
+
+        env.remove(QStringLiteral("VARDELIO_TEST_BAD_RENAME_UNDONE"));
+        env.insert(QStringLiteral("VARDELIO_TEST_BAD_RENAME_LOSES"), QStringLiteral("shear.gif"));
+        const ToolRun next = school.run({ school.usb() }, env);
+        QVERIFY2(next.exitCode != 0, qPrintable(next.described()));
+        QVERIFY2(next.err.contains(aside) && next.err.contains(QStringLiteral("shear.gif")),
+            qPrintable(next.described()));
+        QCOMPARE(filesUnder(aside), school.since());
+        QCOMPARE(school.backups().size(), 1);
+    }
+
     void restoreWhoseLastRenameFailsIsNeverKept_data()
     {
         QTest::addColumn<bool>("loses"); // a file lost; otherwise the rename not done
