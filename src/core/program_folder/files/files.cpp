@@ -682,17 +682,6 @@ void copyFolderContents(
 }
 
 // The kind of a file as the run names it.
-const char* kindOf(mode_t mode)
-{
-    if (S_ISREG(mode))
-        return "a file";
-    if (S_ISDIR(mode))
-        return "a folder";
-    if (S_ISLNK(mode))
-        return "a link";
-    return "a special file";
-}
-
 const char* kindOf(Kind kind)
 {
     switch (kind) {
@@ -707,6 +696,11 @@ const char* kindOf(Kind kind)
         break;
     }
     return "a special file";
+}
+
+const char* kindOf(mode_t mode)
+{
+    return kindOf(kindOfMode(mode));
 }
 
 } // namespace
