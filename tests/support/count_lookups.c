@@ -33,8 +33,6 @@
 
 #include "preload_paths.h"
 
-#define REAL(name) ((__typeof__(&name))dlsym(RTLD_NEXT, #name))
-
 static void logged(const char* call, int dir, const char* path)
 {
     const char* log = getenv("VARDELIO_TEST_LOOKUP_LOG");
@@ -52,16 +50,11 @@ static void logged(const char* call, int dir, const char* path)
     syscall(SYS_close, fd);
 }
 
-static mode_t mode_of(int flags, va_list args)
-{
-    return (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE ? (mode_t)va_arg(args, int) : 0;
-}
-
 int open(const char* path, int flags, ...)
 {
     va_list args;
     va_start(args, flags);
-    const mode_t mode = mode_of(flags, args);
+    const mode_t mode = preload_mode_of(flags, args);
     va_end(args);
     logged("open", AT_FDCWD, path);
     return REAL(open)(path, flags, mode);
@@ -71,7 +64,7 @@ int open64(const char* path, int flags, ...)
 {
     va_list args;
     va_start(args, flags);
-    const mode_t mode = mode_of(flags, args);
+    const mode_t mode = preload_mode_of(flags, args);
     va_end(args);
     logged("open64", AT_FDCWD, path);
     return REAL(open64)(path, flags, mode);
@@ -81,7 +74,7 @@ int openat(int dir, const char* path, int flags, ...)
 {
     va_list args;
     va_start(args, flags);
-    const mode_t mode = mode_of(flags, args);
+    const mode_t mode = preload_mode_of(flags, args);
     va_end(args);
     logged("openat", dir, path);
     return REAL(openat)(dir, path, flags, mode);
@@ -91,7 +84,7 @@ int openat64(int dir, const char* path, int flags, ...)
 {
     va_list args;
     va_start(args, flags);
-    const mode_t mode = mode_of(flags, args);
+    const mode_t mode = preload_mode_of(flags, args);
     va_end(args);
     logged("openat64", dir, path);
     return REAL(openat64)(dir, path, flags, mode);

@@ -165,8 +165,6 @@ static int regular(int fd)
     return syscall(SYS_fstat, fd, &info) == 0 && S_ISREG(info.st_mode);
 }
 
-#define REAL(name) ((__typeof__(&name))dlsym(RTLD_NEXT, #name))
-
 static void fd_step(const char* call, int fd)
 {
     char name[4096];
@@ -185,16 +183,11 @@ static int changes(int flags)
     return (flags & (O_CREAT | O_TRUNC)) != 0 || (flags & O_TMPFILE) == O_TMPFILE;
 }
 
-static mode_t mode_of(int flags, va_list args)
-{
-    return (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE ? (mode_t)va_arg(args, int) : 0;
-}
-
 int open(const char* path, int flags, ...)
 {
     va_list args;
     va_start(args, flags);
-    const mode_t mode = mode_of(flags, args);
+    const mode_t mode = preload_mode_of(flags, args);
     va_end(args);
     if (changes(flags))
         at_step("open", AT_FDCWD, path);
@@ -205,7 +198,7 @@ int open64(const char* path, int flags, ...)
 {
     va_list args;
     va_start(args, flags);
-    const mode_t mode = mode_of(flags, args);
+    const mode_t mode = preload_mode_of(flags, args);
     va_end(args);
     if (changes(flags))
         at_step("open64", AT_FDCWD, path);
@@ -216,7 +209,7 @@ int openat(int dir, const char* path, int flags, ...)
 {
     va_list args;
     va_start(args, flags);
-    const mode_t mode = mode_of(flags, args);
+    const mode_t mode = preload_mode_of(flags, args);
     va_end(args);
     if (changes(flags))
         at_step("openat", dir, path);
@@ -227,7 +220,7 @@ int openat64(int dir, const char* path, int flags, ...)
 {
     va_list args;
     va_start(args, flags);
-    const mode_t mode = mode_of(flags, args);
+    const mode_t mode = preload_mode_of(flags, args);
     va_end(args);
     if (changes(flags))
         at_step("openat64", dir, path);

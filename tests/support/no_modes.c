@@ -24,8 +24,6 @@
 
 #include "preload_paths.h"
 
-#define REAL(name) ((__typeof__(&name))dlsym(RTLD_NEXT, #name))
-
 static int error_named(const char* variable)
 {
     const char* name = getenv(variable);

@@ -1,14 +1,29 @@
-/* The names the libraries the tests preload (kill_at_step.c, no_locks.c,
- * no_modes.c, bad_disk.c) read a call's file by: the real C library's own
- * calls are reached through syscall(), so that a preloaded wrapper never
- * counts or refuses its own reading. */
+/* What the libraries the tests preload (kill_at_step.c, no_locks.c,
+ * no_modes.c, bad_disk.c, count_lookups.c, changing_file.c) share: the C
+ * library's own call a wrapper passes on to, the mode an open passes, and
+ * the names they read a call's file by. Those names are read through
+ * syscall(), so that a preloaded wrapper never counts or refuses its own
+ * reading. */
 #pragma once
 
+#include <dlfcn.h>
 #include <fcntl.h>
+#include <stdarg.h>
 #include <stdio.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+
+/* The C library's own `name`, past the preloaded wrapper of that name. */
+#define REAL(name) ((__typeof__(&name))dlsym(RTLD_NEXT, #name))
+
+/* The mode an open with `flags` passes after them: only one that may make a
+ * file passes one. */
+static inline mode_t preload_mode_of(int flags, va_list args)
+{
+    return (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE ? (mode_t)va_arg(args, int) : 0;
+}
 
 /* A name made absolute against the working folder or a folder descriptor;
  * `path` itself when it is absolute or null, or cannot be made so. */
