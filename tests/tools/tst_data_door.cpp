@@ -1086,6 +1086,13 @@ void TestDataDoor::backupIsToldAsABackup()
     const QMap<QString, QByteArray> backupBefore = filesUnder(backupFolder);
     const QStringList backupNames = namesIn(backupFolder);
     const QStringList folderBefore = namesIn(home.folder());
+    // The restore names the backup where it is then: one in the data folder
+    // where the commands move it, beside that folder; one linked to where it
+    // stays.
+    const QString restored = !linked ? under(home.folder(), QFileInfo(found).fileName())
+        : place == QLatin1String("data_folder a link to the folder of backups")
+        ? under(home.root(), QFileInfo(found).fileName())
+        : found;
 
     QString said;
     if (caller == QLatin1String("program")) {
@@ -1103,10 +1110,8 @@ void TestDataDoor::backupIsToldAsABackup()
         // place.
         QVERIFY2(
             !said.contains(QRegularExpression(QStringLiteral("<[A-Za-z ]+>"))), qPrintable(said));
-        QVERIFY2(said.contains(linked ? QStringLiteral("--restore '%1'").arg(found)
-                                      : QStringLiteral("'%1' --restore '%2'")
-                                            .arg(home.backupTool(),
-                                                under(home.folder(), QFileInfo(found).fileName()))),
+        QVERIFY2(
+            said.contains(QStringLiteral("'%1' --restore '%2'").arg(home.backupTool(), restored)),
             qPrintable(said));
         if (place == QLatin1String("data_folder a link into a backup"))
             renderMessage(said, QStringLiteral("data-door-linked-into-a-backup"));
@@ -1129,10 +1134,8 @@ void TestDataDoor::backupIsToldAsABackup()
                 && !said.contains(QLatin1String("program folder ") + backupFolder)
                 && !said.contains(QLatin1String("ln -s")),
             qPrintable(run.described()));
-        // The backup's own place is named for the restore where it stays.
-        if (linked)
-            QVERIFY2(said.contains(QStringLiteral("--restore '%1'").arg(found)),
-                qPrintable(run.described()));
+        QVERIFY2(said.contains(QStringLiteral("--restore '%1'").arg(restored)),
+            qPrintable(run.described()));
     }
     QCOMPARE(filesUnder(backupFolder), backupBefore);
     QCOMPARE(namesIn(backupFolder), backupNames);

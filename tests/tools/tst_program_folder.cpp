@@ -1165,25 +1165,34 @@ private Q_SLOTS:
     // it is, and the run says so: what it leads to stays where it is, and a
     // backup will not take the link. The command it gives puts a copy in its
     // place, run as printed from any folder, whatever the names hold.
+    // A relative link that would lead elsewhere from the program folder (the
+    // two lie at different depths) is not moved to lead nowhere: the run
+    // moves nothing and gives the command that puts a copy in its place in
+    // the build, after which the next run moves the data whole.
     void linkInsideTheMovedDataIsTold_data()
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("target"); // under the test's home
         QTest::addColumn<bool>("relative");
+        QTest::addColumn<QString>("folderName"); // the program folder, under the test's home
         QTest::newRow("plain names") << "letterhead.gif"
-                                     << "letterhead.gif" << false;
+                                     << "letterhead.gif" << false << "vardelio";
         QTest::newRow("apostrophes") << "school's logo.png"
-                                     << "it's here/logo.png" << false;
+                                     << "it's here/logo.png" << false << "vardelio";
         QTest::newRow("a relative link") << "school's logo.png"
-                                         << "it's here/logo.png" << true;
+                                         << "it's here/logo.png" << true << "vardelio";
+        QTest::newRow("a relative link that would lead elsewhere")
+            << "school's logo.png"
+            << "it's here/logo.png" << true << ".local/share/vardelio";
     }
     void linkInsideTheMovedDataIsTold()
     {
         QFETCH(QString, name);
         QFETCH(QString, target);
         QFETCH(bool, relative);
+        QFETCH(QString, folderName);
         QTemporaryDir home;
-        const QString folder = home.filePath(QStringLiteral("vardelio"));
+        const QString folder = home.filePath(folderName);
         Build build(home.filePath(QStringLiteral("build")));
         fillOldDataFolder(build, QStringLiteral("1098765432"));
         const QString elsewhere = home.filePath(target);
@@ -1191,10 +1200,29 @@ private Q_SLOTS:
         const QString link = build.file(QStringLiteral("data_folder/") + name);
         QVERIFY(QFile::link(
             relative ? QDir(QFileInfo(link).path()).relativeFilePath(elsewhere) : elsewhere, link));
-
-        const ToolRun run = update(build.path(), folder);
-        QVERIFY2(run.exitCode == 0, qPrintable(run.described()));
         const QString moved = under(folder, QStringLiteral("data_folder/") + name);
+
+        ToolRun run = update(build.path(), folder);
+        if (folderName != QLatin1String("vardelio")) {
+            QVERIFY2(run.exitCode == 1
+                    && run.err.contains(QStringLiteral("Nothing was moved: ") + link)
+                    && run.err.contains(QStringLiteral(" it would lead to ")),
+                qPrintable(run.described()));
+            QVERIFY(!QFileInfo::exists(moved));
+            // The command on the line after the refusal, set in by two spaces.
+            const QString command = run.err.section(QStringLiteral("Nothing was moved: "), 1)
+                                        .section(QLatin1Char('\n'), 1, 1);
+            QVERIFY2(command.startsWith(QStringLiteral("  rm ")), qPrintable(run.described()));
+            const ToolRun copied = testing::runTool(QStringLiteral("sh"),
+                { QStringLiteral("-c"), command.mid(2) }, QProcessEnvironment::systemEnvironment());
+            QVERIFY2(copied.exitCode == 0, qPrintable(command + copied.described()));
+            run = update(build.path(), folder);
+            QVERIFY2(run.exitCode == 0, qPrintable(run.described()));
+            QVERIFY(!QFileInfo(moved).isSymLink());
+            QCOMPARE(bytesOf(moved), QByteArray("GIF89a a letterhead"));
+            return;
+        }
+        QVERIFY2(run.exitCode == 0, qPrintable(run.described()));
         QVERIFY2(
             run.out.contains(QStringLiteral("Note: ") + moved + QStringLiteral(" is a link to ")),
             qPrintable(run.described()));
@@ -1202,7 +1230,7 @@ private Q_SLOTS:
             qPrintable(run.described()));
         QCOMPARE(QFileInfo(moved).isSymLink(), true);
         const QRegularExpressionMatch advice
-            = QRegularExpression(QStringLiteral("in its place \\((cp -a [^\\n]*)\\)\\.\\n"))
+            = QRegularExpression(QStringLiteral("in its place \\(([^\\n]*)\\)\\.\\n"))
                   .match(run.out);
         QVERIFY2(advice.hasMatch(), qPrintable(run.described()));
 

@@ -3,7 +3,9 @@
 #include "core/app/config.h"
 #include "core/platform/docx/zip_package.h"
 #include "core/program_folder/door/database_files.h"
+#include "core/program_folder/door/link_in_data.h"
 #include "core/program_folder/door/locks.h"
+#include "core/program_folder/door/waiting_data.h"
 #include "core/program_folder/files/reach.h"
 #include "core/program_folder/launcher.h"
 #include "core/program_folder/make_database.h"
@@ -179,13 +181,6 @@ std::string contentsOf(const fs::path& data)
     return what;
 }
 
-// Where the link `link` leads, as a path that means the same from any
-// folder a command is run in.
-fs::path leadsTo(const fs::path& link)
-{
-    return (link.parent_path() / fs::read_symlink(link)).lexically_normal();
-}
-
 // The links under a folder, each with what it leads to.
 void linksUnder(const fs::path& folder, std::vector<fs::path>& links)
 {
@@ -229,13 +224,23 @@ int FolderUpdate::run()
     // Before the program folder or the menu is touched: a place that can
     // never hold the school's data leaves both as they were.
     const DataPlace place = locateData(m_folder);
-    checkWhereDataLies(place);
+    try {
+        checkWhereDataLies(place);
+    } catch (const NeverDataProblem& refused) {
+        // A backup copied in before the first refresh (a new computer) is
+        // put back by the program folder's own backup tool, which only the
+        // program's own files bring: they are put in place first, and the
+        // school's data is left as it is.
+        if (!refused.why.remedy(place).refreshFirst)
+            throw;
+        const DataGuard toolLock = putProgramFiles(files);
+        say("Put the program's own files in " + m_folder.string() + ", " + kBackupTool
+            + " among them, for the commands below; nothing of the school's data was touched.");
+        throw NeverDataProblem(place, refused.why);
+    }
     if (const auto warning = emptiedAtStartWarning(place))
         std::fprintf(stderr, "%s\n", warning->c_str());
-    makeFolder();
-    const DataGuard toolLock = takeToolLock(m_folder, Work::Refresh);
-    clearLeftovers(files);
-    refresh(files);
+    const DataGuard toolLock = putProgramFiles(files);
     for (const ProgramFile& file : files) {
         if (file.isTemplate && file.source != file.name)
             carryBuildTemplate(file);
@@ -250,6 +255,18 @@ int FolderUpdate::run()
         throw;
     }
     return 0;
+}
+
+DataGuard FolderUpdate::putProgramFiles(const std::vector<ProgramFile>& files)
+{
+    makeFolder();
+    DataGuard toolLock = takeToolLock(m_folder, Work::Refresh);
+    // Before anything else: a run cut off from here on leaves the program
+    // and its tools able to tell an earlier version's data waiting here.
+    recordBuildOfProgramFolder(m_folder, m_build);
+    clearLeftovers(files);
+    refresh(files);
+    return toolLock;
 }
 
 void FolderUpdate::updateData(const std::vector<ProgramFile>& files)
@@ -352,7 +369,7 @@ void FolderUpdate::checkWhereItLies() const
                 + place.string()
                 + "): the program folder is a folder of the program's own, which it fills with "
                   "its files and the school's data. Name a new folder for it, such as "
-                  "~/.local/share/vardelio (VARDELIO_PROGRAM_FOLDER).");
+                + kDefaultProgramFolder + " (VARDELIO_PROGRAM_FOLDER).");
         case Nesting::Apart:
             break;
         }
@@ -378,13 +395,7 @@ void FolderUpdate::makeFolder() const
     struct stat info;
     if (::stat(m_folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
         throw StepFailed("The program folder " + m_folder.string() + " is not a folder." + advice);
-    if (info.st_uid != ::geteuid())
-        throw StepFailed("The program folder " + m_folder.string() + " belongs to the account "
-            + common::accountName(info.st_uid)
-            + ": each user of this computer runs the program from a folder of their own. Run "
-              "this as the account "
-            + common::accountName(info.st_uid)
-            + ", or name a folder of your own (VARDELIO_PROGRAM_FOLDER).");
+    refuseAnotherAccountsFolder(m_folder);
     if (::access(m_folder.c_str(), R_OK | W_OK | X_OK) != 0)
         throw StepFailed("You may not write in the program folder " + m_folder.string()
             + ". It is yours: give yourself the right with chmod u+rwx " + shellQuoted(m_folder)
@@ -674,8 +685,8 @@ bool buildHoldsDataToMove(const fs::path& old, const DataPlace& place)
                   "program, move "
                 + place.named.string()
                 + " aside if it holds anything, make it a link to the same folder (ln -s "
-                + shellQuoted(leadsTo(old)) + " " + shellQuoted(place.named) + "), delete the link "
-                + old.string() + " and run this again.");
+                + shellQuoted(linkTarget(old)) + " " + shellQuoted(place.named)
+                + "), delete the link " + old.string() + " and run this again.");
         return false;
     }
     if (!holdsDatabase(old)) {
@@ -803,6 +814,10 @@ void copyIntoPlace(const fs::path& old, SchoolData& data, const fs::path& progra
             replaceEmptyFolder(beingCopied, target, [&] { data.guard.reset(); });
         else if (!renameIfFree(beingCopied, target))
             throw StepFailed(target.string() + " was made meanwhile");
+        // The copy's guard was made before the copy took the folder's
+        // sharing: every account of the group takes it from now on.
+        if (sharing.shared)
+            common::shareLikeFolderOf(target / kGuardFile);
     } catch (const StepFailed& failure) {
         try {
             if (copyGuard)
@@ -844,9 +859,28 @@ void sayMoved(const fs::path& old, const DataPlace& place)
     for (const fs::path& link : links)
         say("Note: " + link.string() + " is a link to " + fs::read_symlink(link).string()
             + ": it was moved as a link, and what it leads to stays where it is. A backup cannot "
-              "hold a link: put a copy of what it leads to in its place (cp -a "
-              "--remove-destination "
-            + shellQuoted(leadsTo(link)) + " " + shellQuoted(link) + ").");
+              "hold a link: put a copy of what it leads to in its place ("
+            + linkReplacedByCopy(link, place.folder) + ").");
+}
+
+// Refuses a relative link in the build's data that leads out of it: from
+// the data folder it would lead elsewhere, or nowhere. Nothing is moved
+// until a copy of what it leads to takes its place.
+void refuseLinksLeadingElsewhere(const fs::path& old, const DataPlace& place)
+{
+    std::vector<fs::path> links;
+    linksUnder(old, links);
+    for (const fs::path& link : links) {
+        const auto elsewhere = leadsElsewhereOnceMoved(link, old, place.folder);
+        if (!elsewhere)
+            continue;
+        throw StepFailed("Nothing was moved: " + link.string() + " is a link to "
+            + fs::read_symlink(link).string() + ", which leads from its folder to "
+            + linkTarget(link).string() + "; moved to " + place.named.string()
+            + " it would lead to " + elsewhere->string()
+            + " instead. Put a copy of what it leads to in its place, then run this again:\n  "
+            + linkReplacedByCopy(link, old));
+    }
 }
 
 } // namespace
@@ -859,6 +893,7 @@ void FolderUpdate::moveOldData(SchoolData& data)
     if (!buildHoldsDataToMove(old, place))
         return;
     refuseMoveBetweenNested(old, place);
+    refuseLinksLeadingElsewhere(old, place);
     const DataGuard buildLock = lockBuild(m_build, old, place);
     std::optional<DataGuard> oldGuard = guardBuildData(old, m_folder, place);
     deleteUnfinishedCopies(old, m_folder, place);
@@ -917,15 +952,7 @@ void FolderUpdate::reportTwoDatabases(const DataPlace& place, const std::string&
 
 void refuseNewSchoolBeforeTheMove(const fs::path& build, const DataPlace& place)
 {
-    const fs::path old = build / kDataFolderName;
-    if (!holdsDatabase(old) || nestingOf(old, place.folder) == Nesting::Same)
-        return;
-    throw StepFailed("No database was made: the school's data of an earlier version lies in "
-        + old.string() + ", waiting to be moved to " + place.named.string()
-        + ", and a new school made there would stand in its place. The refresh moves it there, "
-          "whole (bash scripts/run.sh runs it so):\n  "
-        + shellQuoted(build / kRefreshTool) + " " + shellQuoted(build) + " "
-        + shellQuoted(place.programFolder));
+    refuseWhileDataWaits(place, build, Work::Maker);
 }
 
 void FolderUpdate::makeDatabase(const SchoolData& data) const

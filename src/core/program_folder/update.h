@@ -71,6 +71,9 @@ private:
     // again is not walked again.
     void checkWhereDataLies(const DataPlace& place);
     void makeFolder() const;
+    // The program's own files put in place under the tools' lock, which is
+    // returned held.
+    DataGuard putProgramFiles(const std::vector<ProgramFile>& files);
     std::vector<ProgramFile> readList() const;
     void clearLeftovers(const std::vector<ProgramFile>& files) const;
     // Steps 2 to 4.

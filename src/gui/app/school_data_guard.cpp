@@ -1,5 +1,7 @@
 #include "gui/app/school_data_guard.h"
 
+#include "gui/app/school_data_words.h"
+
 #include "core/app/config.h"
 #include "core/common/barrier_words.h"
 #include "core/common/bidi.h"
@@ -13,11 +15,6 @@ namespace app {
 namespace pf = program_folder;
 
 namespace {
-
-QString pathText(const pf::fs::path& path)
-{
-    return common::isolatedPath(QString::fromStdString(path.string()));
-}
 
 const QString kOpenAgain = QStringLiteral("، ثم افتح البرنامج من جديد.");
 
@@ -73,220 +70,87 @@ QString workMessage(const pf::GuardHolder& holder)
     return {};
 }
 
-// Shell commands, each on a line of its own, read left to right.
-QString commandLines(const std::vector<std::string>& commands)
+// The data folder, a link to a folder that is not there or cannot be
+// reached.
+QString unreachableMessage(const pf::DataProblem& problem)
 {
-    QStringList lines;
-    for (const std::string& command : commands)
-        lines << common::isolatedPath(QString::fromStdString(command));
-    return lines.join(QLatin1Char('\n'));
-}
-
-// A restore cut off with the school's data set aside: where it lies, and
-// the commands that put back the copy the school chooses.
-QString restoreCutOffMessage(const pf::DataProblem& problem)
-{
-    const pf::RestoreLeftovers& left = problem.restore;
-    QString text = QStringLiteral("انقطع إرجاع نسخة احتياطية قبل تمامه، ");
-    switch (left.dataFolder) {
-    case pf::RestoreLeftovers::Missing:
-        text += QStringLiteral("ومجلد بيانات المدرسة غير موجود:\n%1\n");
-        break;
-    case pf::RestoreLeftovers::WithoutDatabase:
-        text += QStringLiteral("ولا توجد قاعدة بيانات في مجلد بيانات المدرسة:\n%1\n");
-        break;
-    case pf::RestoreLeftovers::WithDatabase:
-        text += QStringLiteral("ثم أُنشئ مجلد بيانات المدرسة من جديد وفيه قاعدة بيانات أخرى:\n%1\n");
-        break;
-    case pf::RestoreLeftovers::NotTheBackup:
-        text += QStringLiteral("ومجلد بيانات المدرسة لا يحوي ما وضعه الإرجاع فيه كاملاً:\n%1\n");
-        break;
-    }
-    text = text.arg(pathText(problem.folder));
-    if (left.dataFolder == pf::RestoreLeftovers::NotTheBackup)
-        text += (left.difference == pf::RestoreLeftovers::FileMissing
-                ? QStringLiteral("ينقصه الملف:\n%1\n")
-                : left.difference == pf::RestoreLeftovers::FileChanged
-                ? QStringLiteral("وتغيّر فيه الملف:\n%1\n")
-                : QStringLiteral("وفيه ملف لم يضعه الإرجاع:\n%1\n"))
-                    .arg(pathText(left.differsAt));
-    text += QStringLiteral("لم يُغيَّر شيء، ولا تُنشأ مدرسة جديدة ما دامت بيانات المدرسة موضوعة "
-                           "جانباً. وهي في:");
-    for (const pf::RestoreLeftovers::Copy& copy : left.copies)
-        text += (copy.isBackup
-                ? QStringLiteral("\n- بيانات النسخة الاحتياطية كاملة، وهي ما كان الإرجاع يضعه "
-                                 "مكان مجلد البيانات:\n%1")
-                : QStringLiteral("\n- ما كان في مجلد البيانات قبل الإرجاع، أي بيانات المدرسة كما "
-                                 "كانت:\n%1"))
-                    .arg(pathText(copy.folder));
-    text += QStringLiteral("\nاطلب ممن يتولى الجهاز تنفيذ أوامر ما تختاره منها") + kOpenAgain;
-    for (const pf::RestoreLeftovers::Copy& copy : left.copies)
-        text += (copy.isBackup ? QStringLiteral("\nلوضع بيانات النسخة الاحتياطية مكانه:\n%1")
-                               : QStringLiteral("\nلإعادة ما كان للمدرسة:\n%1"))
-                    .arg(commandLines(copy.commands));
-    if (!left.dropBackupCommand.empty())
-        text += QStringLiteral("\nوللإبقاء على ما في مجلد البيانات الآن تُحذف نسخة النسخة "
-                               "الاحتياطية:\n%1")
-                    .arg(commandLines({ left.dropBackupCommand }));
-    if (!left.link.empty())
-        text += QStringLiteral("\nلا تحذف الرابط ولا تغيّره:\n%1\nفهو الذي يدل على مكان بيانات "
-                               "المدرسة، ولو حُذف لأُنشئت مدرسة جديدة فارغة في مجلد البرنامج. "
-                               "والأوامر أعلاه تضع البيانات حيث يدل.")
-                    .arg(pathText(left.link));
-    return text;
-}
-
-// The rule that refused a place for the school's data, in the user's words;
-// `at`, the folder the rule names, on a line of its own unless it is the data
-// folder itself, named already.
-QString neverDataRule(const pf::NeverData& why, const pf::fs::path& folder)
-{
-    const bool itself = why.at == folder;
-    // A path ends its line without a stop, which would read as part of it.
-    const QString at = itself ? QStringLiteral(".") : QStringLiteral(":\n") + pathText(why.at);
-    switch (why.kind) {
-    case pf::NeverData::SystemFolder:
-        return QStringLiteral("فهو مجلد من مجلدات النظام") + at;
-    case pf::NeverData::InSystemFolder:
-        return QStringLiteral("فهو داخل مجلد من مجلدات النظام") + at;
-    case pf::NeverData::HomeFolder:
-        return QStringLiteral("فهو مجلد المنزل لأحد مستخدمي الجهاز") + at;
-    case pf::NeverData::HoldsHomeFolder:
-        return QStringLiteral("فهو يحوي مجلد المنزل لأحد مستخدمي الجهاز") + at;
-    case pf::NeverData::InCheckout:
-        return (itself ? QStringLiteral("فهو مجلد مصدر البرنامج")
-                       : QStringLiteral("فهو داخل مجلد مصدر البرنامج:\n") + pathText(why.at))
-            + QStringLiteral("\nوحذف مجلد المصدر أو تنظيفه يحذف بيانات المدرسة معه.");
-    case pf::NeverData::InBuild:
-        return (itself ? QStringLiteral("فهو مجلد بناء للبرنامج")
-                       : QStringLiteral("فهو داخل مجلد بناء للبرنامج:\n") + pathText(why.at))
-            + QStringLiteral("\nوحذف مجلد البناء يحذف بيانات المدرسة معه.");
-    case pf::NeverData::HoldsCheckout:
-        return QStringLiteral("فهو يحوي مجلد مصدر البرنامج") + at;
-    case pf::NeverData::HoldsBuild:
-        return QStringLiteral("فهو يحوي مجلد بناء للبرنامج") + at;
-    case pf::NeverData::ProgramFiles:
-        return QStringLiteral("فهو مجلد برنامج، فيه ملف من ملفات البرنامج") + at;
-    case pf::NeverData::HoldsProgramFolder:
-        return itself ? QStringLiteral("فهو مجلد البرنامج نفسه.")
-                      : QStringLiteral("فهو يحوي مجلد برنامج") + at;
-    case pf::NeverData::HoldsSchoolData:
-        return QStringLiteral("فهو يحوي مجلد بيانات مدرسة") + at;
-    case pf::NeverData::TooFull:
-        return QStringLiteral("ففيه أكثر من %1 ملف ومجلد، وهذا أكثر بكثير مما تحويه بيانات أي "
-                              "مدرسة.")
-            .arg(pf::NeverData::kMostEntries);
-    case pf::NeverData::InBackup:
-        return (itself ? QStringLiteral("فهو نسخة احتياطية")
-                       : QStringLiteral("فهو داخل النسخة الاحتياطية:\n") + pathText(why.at))
-            + QStringLiteral("\nوالنسخة الاحتياطية نسخة من بيانات مدرسة صنعتها أداة النسخ "
-                             "الاحتياطي، ولا يعمل البرنامج فيها، وإلا لم تعد تلك النسخة.");
-    case pf::NeverData::HoldsBackup:
-        return QStringLiteral("فهو يحوي نسخة احتياطية، أي نسخة من بيانات مدرسة صنعتها أداة "
-                              "النسخ الاحتياطي")
-            + at;
-    case pf::NeverData::HoldsUnreadable:
-        return QStringLiteral("فهو يحوي مجلداً لا يستطيع هذا الحساب (%1) قراءته، فلا يُعرف أفيه "
-                              "بيانات مدرسة أخرى أم لا")
-                   .arg(common::isolated(QString::fromStdString(pf::GuardHolder::thisAccount())))
-            + at;
-    }
-    return {};
-}
-
-// What the school is told to do about a refused place (the remedy decided
-// with the rule), ending where the program is to be opened again.
-QString remedyWords(
-    const pf::NeverData& why, const pf::NeverData::Remedy& remedy, const pf::DataPlace& place)
-{
-    using Remedy = pf::NeverData::Remedy;
-    const QString alone = QStringLiteral("لا يحوي مجلد البيانات إلا بيانات المدرسة");
-    const QString ownFolder = QStringLiteral("مجلد لا يحوي إلا بيانات المدرسة");
-    const QString openAgain = QStringLiteral("\nثم افتح البرنامج من جديد.");
-    const QString restore = remedy.restore.empty()
-        ? QString()
-        : QStringLiteral("\nولتكون بيانات المدرسة ما في النسخة الاحتياطية أرجِعها بأداة النسخ "
-                         "الاحتياطي في مجلد البرنامج هذا، فتنسخها إلى مجلد البيانات وتبقى النسخة "
-                         "كما هي:\n")
-            + commandLines({ remedy.restore });
-    switch (remedy.step) {
-    case Remedy::MoveOut:
-        return alone + QStringLiteral(": انقل ما ليس منها إلى خارجه") + kOpenAgain;
-    case Remedy::AskOwnerToMoveOut:
-        return alone
-            + (remedy.owner.empty()
-                    ? QStringLiteral(": اطلب من مدير الجهاز أن ينقل ذلك المجلد إلى خارجه")
-                    : QStringLiteral(": اطلب من صاحب ذلك المجلد، حساب المستخدم %1، أن ينقله إلى "
-                                     "خارجه")
-                          .arg(common::isolated(QString::fromStdString(remedy.owner))))
-            + QStringLiteral(" (انظر «Sharing one school between accounts» في ملف README)")
+    if (problem.kind == pf::DataProblem::Unreachable)
+        return QStringLiteral("مجلد بيانات المدرسة\n%1\nرابط إلى مجلد لا يمكن الوصول إليه:\n%2\n"
+                              "صِل القرص الذي يقع عليه، أو أصلح الرابط")
+                   .arg(pathText(problem.folder), pathText(problem.other))
             + kOpenAgain;
-    case Remedy::MoveBackupOut:
-        if (remedy.moved == place.folder)
-            return QStringLiteral("انقل النسخة الاحتياطية من مجلد بيانات البرنامج، ثم أرجِعها "
-                                  "بأداة النسخ الاحتياطي في مجلد البرنامج هذا، فتنسخها إلى مجلد "
-                                  "بيانات خاص بالمدرسة وتبقى النسخة كما هي، بهذين الأمرين:\n")
-                + commandLines(remedy.commands) + QLatin1Char('\n')
-                + commandLines({ remedy.restore }) + openAgain;
-        return alone
-            + QStringLiteral("، ومكان النسخة الاحتياطية ذاكرة USB أو قرص آخر: انقلها إلى خارجه "
-                             "بالأمر:\n")
-            + commandLines(remedy.commands) + openAgain + restore;
-    case Remedy::OwnProgramFolder: {
-        const QString elsewhere
-            = QStringLiteral("شغّل البرنامج من مجلد برنامج لك خارج %1 (الأمر "
-                             "%2 يضعه في %3)")
-                  .arg(why.kind == pf::NeverData::InBackup ? QStringLiteral("النسخة الاحتياطية")
-                                                           : QStringLiteral("هذا المكان"),
-                      common::isolatedPath(QStringLiteral("bash scripts/run.sh")),
-                      common::isolatedPath(QStringLiteral("~/.local/share/vardelio")));
-        if (why.kind != pf::NeverData::InBackup)
-            return elsewhere + kOpenAgain;
-        return elsewhere
-            + QStringLiteral("، ثم أرجِع النسخة الاحتياطية بأداة النسخ الاحتياطي في ذلك المجلد "
-                             "(%1)")
-                  .arg(common::isolatedPath(
-                      QString::fromLatin1(pf::kBackupTool) + QStringLiteral(" --restore")))
-            + kOpenAgain;
+    QString text = QStringLiteral("مجلد بيانات المدرسة\n%1\nرابط إلى مجلد ليس موجوداً في\n%2\n"
+                                  "صِل القرص الذي يقع عليه إن لم يكن موصولاً، فإن كان "
+                                  "موصولاً فقد نُقل المجلد أو غُيّر اسمه أو حُذف.")
+                       .arg(pathText(problem.folder), pathText(problem.other.parent_path()));
+    if (!problem.unrecordedCopies.empty()) {
+        text += QStringLiteral("\nوبجانبه نسخ وضعتها عمليات استعادة سابقة جانباً، ولا يوجد سجل "
+                               "استعادة يذكر أن إحداها تحمل آخر بيانات المدرسة:");
+        for (const pf::fs::path& copy : problem.unrecordedCopies)
+            text += QLatin1Char('\n') + pathText(copy);
+        text += QStringLiteral("\nإن لم تُنقل بيانات المدرسة إلى مكان آخر فأحدث هذه النسخ "
+                               "فيها ما كان للمدرسة قبل استعادة: افحصها قبل وضعها في مكانها.");
     }
-    case Remedy::LinkToSchoolData:
-        return (why.kind == pf::NeverData::HoldsSchoolData
-                       ? QStringLiteral("فإن كانت بيانات المدرسة في ذلك المجلد فاجعل data_folder "
-                                        "رابطاً إليه بالأمر:\n")
-                       : QStringLiteral("فإن كانت بيانات المدرسة هي بيانات ذلك البرنامج فاجعل "
-                                        "data_folder رابطاً إلى مجلد بياناته:\n%1\nبالأمر:\n")
-                             .arg(pathText(remedy.linkTo)))
-            + commandLines(remedy.commands)
-            + QStringLiteral("\nوإلا فاجعله رابطاً إلى %1").arg(ownFolder) + kOpenAgain;
-    case Remedy::LinkElsewhere: {
-        QString text = QStringLiteral("يجب أن يكون لبيانات المدرسة مجلد خاص بها لا يحوي غيرها: "
-                                      "اجعل data_folder رابطاً إلى مثل هذا المجلد");
-        if (remedy.commands.empty())
-            return text + kOpenAgain + restore;
-        return text
-            + (why.kind == pf::NeverData::InBackup
-                    ? QStringLiteral("، أو احذف الرابط (لا يُحذف غيره) لتُحفظ البيانات في مجلد "
-                                     "البرنامج نفسه، بالأمر:\n")
-                    : QStringLiteral("، أو احذف الرابط (لا يُحذف غيره) لتُحفظ بيانات مدرسة جديدة "
-                                     "في مجلد البرنامج نفسه، بالأمر:\n"))
-            + commandLines(remedy.commands) + openAgain + restore;
-    }
-    }
-    return {};
+    return text
+        + QStringLiteral("\nأعد بيانات المدرسة إلى\n%1\nأو أصلح الرابط")
+              .arg(pathText(problem.other))
+        + kOpenAgain;
 }
 
-// A place refused for the school's data: which folder, the one rule that
-// applied, and the remedy decided with it.
-QString neverDataMessage(const pf::DataPlace& place, const pf::NeverData& why)
+// This account kept from the data, or from writing in its folder.
+QString rightsMessage(const pf::DataProblem& problem)
 {
-    QString text = place.linked
-        ? QStringLiteral("مجلد بيانات المدرسة\n%1\nرابط يؤدي إلى\n%2\nوهذا مكان لا تُحفظ فيه "
-                         "بيانات المدرسة، ")
-              .arg(pathText(place.named), pathText(place.folder))
-        : QStringLiteral("مجلد بيانات المدرسة\n%1\nمكان لا تُحفظ فيه بيانات المدرسة، ")
-              .arg(pathText(place.folder));
-    return text + neverDataRule(why, place.folder) + QLatin1Char('\n')
-        + remedyWords(why, why.remedy(place), place);
+    const QString account
+        = common::isolated(QString::fromStdString(pf::GuardHolder::thisAccount()));
+    const bool write = problem.kind == pf::DataProblem::CannotLock;
+    if (!problem.barrier && write)
+        return QStringLiteral("تعذر إنشاء ملف القفل في مجلد بيانات المدرسة:\n%1\nتأكد من أن "
+                              "المستخدم يملك حق الكتابة فيه.")
+            .arg(pathText(problem.other.empty() ? problem.folder : problem.other));
+    // The program saves nothing but by writing in the data folder: it does
+    // not open a school it could only read.
+    const QString head = write
+        ? QStringLiteral("لا يستطيع هذا الحساب (%1) الكتابة في مجلد بيانات المدرسة:\n%2\n"
+                         "ولا يفتح البرنامج بيانات المدرسة إلا إذا استطاع أن يحفظ فيها، ")
+        : QStringLiteral("لا يستطيع هذا الحساب (%1) الوصول إلى بيانات المدرسة:\n%2");
+    const QString text = head.arg(account, pathText(problem.folder));
+    if (!problem.barrier)
+        return text + kOpenAgain;
+    return text + (write ? QString() : QStringLiteral("\n"))
+        + common::barrierInWords(*problem.barrier) + kOpenAgain;
+}
+
+// An earlier version's data waiting in its build to be moved in.
+QString waitsInBuildMessage(const pf::DataProblem& problem)
+{
+    return QStringLiteral("بيانات المدرسة من إصدار سابق للبرنامج ما زالت في مجلد البناء:\n%1\n"
+                          "تنتظر نقلها إلى مجلد بيانات المدرسة:\n%2\nولم يُغيَّر شيء، ولا يعمل "
+                          "البرنامج على بيانات المدرسة حتى تُنقل. ينقلها التحديث كاملة، والأمر %3 "
+                          "في مجلد مصدر البرنامج يشغّله، أو اطلب ممن يتولى الجهاز تنفيذ هذا الأمر:"
+                          "\n%4\nثم افتح البرنامج من جديد.")
+        .arg(pathText(problem.other), pathText(problem.folder),
+            common::isolatedPath(QStringLiteral("bash scripts/run.sh")),
+            commandLines(problem.commands));
+}
+
+// The data folder's place, not a folder, or on a disk that cannot lock.
+QString placeMessage(const pf::DataProblem& problem)
+{
+    if (problem.kind == pf::DataProblem::NotAFolder)
+        return QStringLiteral("%1\nليس مجلداً ولا رابطاً إلى مجلد، فلا يمكن أن تكون بيانات "
+                              "المدرسة فيه. انقله جانباً (غيّر اسمه)")
+                   .arg(pathText(problem.folder))
+            + kOpenAgain;
+    if (problem.kind == pf::DataProblem::NoLocks)
+        return QStringLiteral("يقع مجلد بيانات المدرسة\n%1\nعلى قرص لا يمكن قفل الملفات عليه، "
+                              "فلا يمكن التأكد من أن برنامجاً واحداً فقط يعمل على البيانات. "
+                              "احفظ مجلد البيانات على قرص في هذا الجهاز، أو اطلب ممن يتولى "
+                              "الجهاز تركيب قرص الشبكة مع تفعيل قفل الملفات.")
+            .arg(pathText(problem.folder));
+    return QStringLiteral("لم يعد مجلد بيانات المدرسة موجوداً حين فتحه البرنامج:\n%1\nفقد "
+                          "نقله أو حذفه برنامج آخر في اللحظة نفسها")
+               .arg(pathText(problem.folder))
+        + kOpenAgain;
 }
 
 } // namespace
@@ -297,74 +161,23 @@ QString dataProblemMessage(const pf::DataProblem& problem)
     case pf::DataProblem::Busy:
         return workMessage(problem.holder);
     case pf::DataProblem::Unreachable:
-        return QStringLiteral("مجلد بيانات المدرسة\n%1\nرابط إلى مجلد لا يمكن الوصول إليه:\n%2\n"
-                              "صِل القرص الذي يقع عليه، أو أصلح الرابط")
-                   .arg(pathText(problem.folder), pathText(problem.other))
-            + kOpenAgain;
-    case pf::DataProblem::Missing: {
-        QString text = QStringLiteral("مجلد بيانات المدرسة\n%1\nرابط إلى مجلد ليس موجوداً في\n%2\n"
-                                      "صِل القرص الذي يقع عليه إن لم يكن موصولاً، فإن كان "
-                                      "موصولاً فقد نُقل المجلد أو غُيّر اسمه أو حُذف.")
-                           .arg(pathText(problem.folder), pathText(problem.other.parent_path()));
-        if (!problem.unrecordedCopies.empty()) {
-            text += QStringLiteral("\nوبجانبه نسخ وضعتها عمليات استعادة سابقة جانباً، ولا يوجد سجل "
-                                   "استعادة يذكر أن إحداها تحمل آخر بيانات المدرسة:");
-            for (const pf::fs::path& copy : problem.unrecordedCopies)
-                text += QLatin1Char('\n') + pathText(copy);
-            text += QStringLiteral("\nإن لم تُنقل بيانات المدرسة إلى مكان آخر فأحدث هذه النسخ "
-                                   "فيها ما كان للمدرسة قبل استعادة: افحصها قبل وضعها في مكانها.");
-        }
-        return text
-            + QStringLiteral("\nأعد بيانات المدرسة إلى\n%1\nأو أصلح الرابط")
-                  .arg(pathText(problem.other))
-            + kOpenAgain;
-    }
+    case pf::DataProblem::Missing:
+        return unreachableMessage(problem);
     case pf::DataProblem::MayNotEnter:
-        if (problem.barrier)
-            return QStringLiteral("لا يستطيع هذا الحساب (%1) الوصول إلى بيانات المدرسة:\n%2\n")
-                       .arg(
-                           common::isolated(QString::fromStdString(pf::GuardHolder::thisAccount())),
-                           pathText(problem.folder))
-                + common::barrierInWords(*problem.barrier) + kOpenAgain;
-        return QStringLiteral("لا يستطيع هذا الحساب (%1) الوصول إلى بيانات المدرسة:\n%2")
-                   .arg(common::isolated(QString::fromStdString(pf::GuardHolder::thisAccount())),
-                       pathText(problem.folder))
-            + kOpenAgain;
-    case pf::DataProblem::NotAFolder:
-        return QStringLiteral("%1\nليس مجلداً ولا رابطاً إلى مجلد، فلا يمكن أن تكون بيانات "
-                              "المدرسة فيه. انقله جانباً (غيّر اسمه)")
-                   .arg(pathText(problem.folder))
-            + kOpenAgain;
-    case pf::DataProblem::NoLocks:
-        return QStringLiteral("يقع مجلد بيانات المدرسة\n%1\nعلى قرص لا يمكن قفل الملفات عليه، "
-                              "فلا يمكن التأكد من أن برنامجاً واحداً فقط يعمل على البيانات. "
-                              "احفظ مجلد البيانات على قرص في هذا الجهاز، أو اطلب ممن يتولى "
-                              "الجهاز تركيب قرص الشبكة مع تفعيل قفل الملفات.")
-            .arg(pathText(problem.folder));
     case pf::DataProblem::CannotLock:
-        // The program saves nothing but by writing in the data folder: it does
-        // not open a school it could only read.
-        if (problem.barrier)
-            return QStringLiteral("لا يستطيع هذا الحساب (%1) الكتابة في مجلد بيانات المدرسة:\n%2\n"
-                                  "ولا يفتح البرنامج بيانات المدرسة إلا إذا استطاع أن يحفظ فيها، ")
-                       .arg(
-                           common::isolated(QString::fromStdString(pf::GuardHolder::thisAccount())),
-                           pathText(problem.folder))
-                + common::barrierInWords(*problem.barrier) + kOpenAgain;
-        return QStringLiteral("تعذر إنشاء ملف القفل في مجلد بيانات المدرسة:\n%1\nتأكد من أن "
-                              "المستخدم يملك حق الكتابة فيه.")
-            .arg(pathText(problem.other.empty() ? problem.folder : problem.other));
+        return rightsMessage(problem);
+    case pf::DataProblem::NotAFolder:
+    case pf::DataProblem::NoLocks:
+    case pf::DataProblem::Gone:
+        return placeMessage(problem);
     case pf::DataProblem::NeverData:
         if (const auto* refused = dynamic_cast<const pf::NeverDataProblem*>(&problem))
             return neverDataMessage(refused->place, refused->why);
         break;
     case pf::DataProblem::RestoreCutOff:
         return restoreCutOffMessage(problem);
-    case pf::DataProblem::Gone:
-        return QStringLiteral("لم يعد مجلد بيانات المدرسة موجوداً حين فتحه البرنامج:\n%1\nفقد "
-                              "نقله أو حذفه برنامج آخر في اللحظة نفسها")
-                   .arg(pathText(problem.folder))
-            + kOpenAgain;
+    case pf::DataProblem::WaitsInBuild:
+        return waitsInBuildMessage(problem);
     }
     return QStringLiteral("تعذر فتح بيانات المدرسة:\n%1")
         .arg(common::isolated(QString::fromStdString(problem.what())));

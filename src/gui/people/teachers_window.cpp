@@ -10,10 +10,12 @@
 namespace people {
 
 namespace {
-enum Box
+// The teacher's boxes, named apart from the students' window's, with which
+// this file may be compiled.
+enum TeacherBox
 {
-    IdNom,
-    Nam
+    TeacherId,
+    TeacherName
 };
 }
 
@@ -55,7 +57,7 @@ void TeachersWindow::removeEntry()
 void TeachersWindow::storeEntry(const std::optional<QString>& idBeforeEdit)
 {
     people::saveTeacher(m_session.database(), m_rows,
-        { entryBox(IdNom)->text(), entryBox(Nam)->text() }, idBeforeEdit);
+        { entryBox(TeacherId)->text(), entryBox(TeacherName)->text() }, idBeforeEdit);
 }
 
 } // namespace people

@@ -111,6 +111,10 @@ struct RestoreLeftovers
     // folder: it must stay, since it alone says where the data belongs, and
     // without it a new school would be made in the program folder.
     fs::path link;
+    // The backup itself was not changed, and is to be put back again once
+    // what the school had is back, from a disk mounted with the system's
+    // own driver (NotTheBackup: the data folder lost a file on the way).
+    bool putBackAgain = false;
 };
 
 // A problem with where the school's data lies or with its guard, told in
@@ -131,6 +135,7 @@ public:
         NeverData, // the data folder is a place that can never hold the school's data
         RestoreCutOff, // a restore cut off left the data set aside (`restore` says where)
         Gone, // the folder went away while its guard was being taken
+        WaitsInBuild, // an earlier version's data waits in `other`, a build's, to be moved in
     };
 
     DataProblem(Kind kind, fs::path folder, const std::string& text, fs::path other = {},
@@ -156,6 +161,9 @@ public:
     // For Missing: the copies restores set aside beside the missing folder,
     // which no restore's record names (oldest first).
     std::vector<fs::path> unrecordedCopies;
+    // The shell commands that put it right, run in turn, each working as
+    // printed (WaitsInBuild: the refresh's run).
+    std::vector<std::string> commands;
 };
 
 class DataGuard

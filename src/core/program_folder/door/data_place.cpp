@@ -496,23 +496,63 @@ std::optional<fs::path> NeverData::programsDataFolder(const DataPlace& place) co
 namespace {
 
 // Where a backup found in the data folder is moved out to: beside the data
-// folder, in the program folder, which is this account's own and lies on the
-// same disk; a name nothing has yet. A data folder that is itself a backup
-// (copied in by hand) is named for the backup and where it lay.
+// folder, on the same disk, where this account may write there (in the
+// program folder, unless data_folder is a link), else in the program
+// folder, which is this account's own; a name nothing has yet. A data
+// folder that is itself a backup (copied in by hand) is named for the
+// backup and where it lay.
 fs::path outOfData(const DataPlace& place, const fs::path& backup)
 {
+    const fs::path beside = place.folder.parent_path();
+    const fs::path into = ::access(beside.c_str(), W_OK | X_OK) == 0 ? beside : place.programFolder;
     const std::string name = backup == place.folder
         ? std::string(kBackupTool) + "-from-" + kDataFolderName
         : backup.filename().string();
-    return firstFreeName((place.programFolder / name).string(),
-        [](const fs::path& free) { return !somethingAt(free); });
+    return firstFreeName(
+        (into / name).string(), [](const fs::path& free) { return !somethingAt(free); });
+}
+
+// The backups in the data folder: the one the look found, and every other
+// one among the data folder's own entries.
+std::vector<fs::path> backupsIn(const DataPlace& place, const fs::path& found)
+{
+    std::vector<fs::path> backups { found };
+    if (!isFolder(place.folder))
+        return backups;
+    for (const std::string& name : namesIn(place.folder)) {
+        const fs::path entry = place.folder / name;
+        if (entry != found && isBackupFolder(entry))
+            backups.push_back(entry);
+    }
+    return backups;
+}
+
+// Of the backups, the one copied into the data folder last: copying or
+// moving a folder there sets the time its inode changed, which no copy keeps
+// from the original.
+fs::path copiedInLast(const std::vector<fs::path>& backups)
+{
+    fs::path last = backups.front();
+    struct timespec latest = {};
+    for (const fs::path& backup : backups) {
+        struct stat info;
+        if (::lstat(backup.c_str(), &info) != 0)
+            continue;
+        if (std::tie(info.st_ctim.tv_sec, info.st_ctim.tv_nsec)
+            > std::tie(latest.tv_sec, latest.tv_nsec)) {
+            latest = info.st_ctim;
+            last = backup;
+        }
+    }
+    return last;
 }
 
 // Puts `backup` back as the school's data with this program folder's own
 // backup tool: a backup is put back, never linked into or worked in.
 std::string restoreWithOwnTool(const DataPlace& place, const fs::path& backup)
 {
-    return shellQuoted(place.programFolder / kBackupTool) + " --restore " + shellQuoted(backup);
+    return shellQuoted(place.programFolder / kBackupTool) + " " + kRestoreOption + " "
+        + shellQuoted(backup);
 }
 
 // The commands, each on a line of its own, set in from the sentence.
@@ -537,53 +577,58 @@ std::string refusedFolder(const DataPlace& place)
 
 const char* const kOwnFolder = "a folder that holds nothing but the school's data";
 const char* const kRunAgain = "Then run this again.";
+const char* const kAlone = "A data folder holds the school's data alone";
 
-// The remedy in the tools' words.
-std::string remedyInWords(
+// What the school is told when the program folder has no backup tool yet.
+std::string refreshFirstInWords()
+{
+    return std::string("This program folder does not hold its backup tool yet: run the refresh "
+                       "first (bash scripts/run.sh in the program's source folder), which puts "
+                       "the program's own files there, ")
+        + kBackupTool
+        + " among them, without touching the school's data, and then says what to run.";
+}
+
+// Backups moved out of the data folder, and the one put back.
+std::string backupsOutInWords(const NeverData::Remedy& remedy, const DataPlace& place)
+{
+    if (remedy.refreshFirst)
+        return refreshFirstInWords();
+    if (remedy.moved == place.folder)
+        return "Move the backup out of the program folder's data folder, and put it back with "
+               "this program folder's backup tool, which copies it into a data folder of the "
+               "school's own and leaves the backup as it is:"
+            + commandLines(remedy.commands) + commandLines({ remedy.restore }) + "\n" + kRunAgain;
+    const bool several = remedy.backups.size() > 1;
+    return kAlone + std::string(", and a backup belongs on a USB stick or another disk: move ")
+        + (several ? "them" : "it") + " out of the data folder:" + commandLines(remedy.commands)
+        + "\n" + kRunAgain + "\nTo make the school's data what the backup "
+        + (several ? "copied in last, " + remedy.moved.filename().string() + ", " : std::string())
+        + "holds, put it back with this program folder's backup tool, which copies it into the "
+          "data folder and leaves the backup as it is:"
+        + commandLines({ remedy.restore });
+}
+
+// A program folder that lies where the school's data cannot.
+std::string ownProgramFolderInWords(const NeverData& why, const DataPlace& place)
+{
+    const std::string keep = "Keep the program folder " + place.programFolder.string();
+    const std::string where
+        = std::string("bash scripts/run.sh keeps it in ") + kDefaultProgramFolder;
+    if (why.kind == NeverData::InBackup)
+        return keep + " out of the backup, in a folder of your own (" + where
+            + "), and put the backup back with that program folder's backup tool (" + kBackupTool
+            + " " + kRestoreOption
+            + ", see \"Backing up and putting a backup back\" in the README).";
+    return keep + " in a folder of your own (" + where
+        + "; VARDELIO_PROGRAM_FOLDER names another), then run this again.";
+}
+
+// A data_folder link led elsewhere.
+std::string linkInWords(
     const NeverData& why, const NeverData::Remedy& remedy, const DataPlace& place)
 {
-    using Remedy = NeverData::Remedy;
-    const std::string alone = "A data folder holds the school's data alone";
-    const std::string restore = remedy.restore.empty()
-        ? std::string()
-        : "\nTo make the school's data what the backup holds, put it back with this program "
-          "folder's backup tool, which copies it into the data folder and leaves the backup as "
-          "it is:"
-            + commandLines({ remedy.restore });
-    switch (remedy.step) {
-    case Remedy::MoveOut:
-        return alone + ": move "
-            + (why.kind == NeverData::TooFull ? std::string("what is not the school's")
-                                              : remedy.moved.string())
-            + " out of it, then run this again.";
-    case Remedy::AskOwnerToMoveOut:
-        return alone + ": have " + remedy.moved.string() + " moved out of it by "
-            + (remedy.owner.empty() ? std::string("an administrator")
-                                    : "its owner, the account " + remedy.owner)
-            + ", then run this again (see \"Sharing one school between accounts\" in the "
-              "README).";
-    case Remedy::MoveBackupOut:
-        if (remedy.moved == place.folder)
-            return "Move the backup out of the program folder's data folder, and put it back with "
-                   "this program folder's backup tool, which copies it into a data folder of the "
-                   "school's own and leaves the backup as it is:"
-                + commandLines(remedy.commands) + commandLines({ remedy.restore }) + "\n"
-                + kRunAgain;
-        return alone
-            + ", and a backup belongs on a USB stick or another disk: move it out of the "
-              "data folder:"
-            + commandLines(remedy.commands) + "\n" + kRunAgain + restore;
-    case Remedy::OwnProgramFolder:
-        if (why.kind == NeverData::InBackup)
-            return "Keep the program folder " + place.programFolder.string()
-                + " out of the backup, in a folder of your own (bash scripts/run.sh keeps it in "
-                  "~/.local/share/vardelio), and put the backup back with that program folder's "
-                  "backup tool (vardelio-backup --restore, see \"Backing up and putting a backup "
-                  "back\" in the README).";
-        return "Keep the program folder " + place.programFolder.string()
-            + " in a folder of your own (bash scripts/run.sh keeps it in ~/.local/share/vardelio; "
-              "VARDELIO_PROGRAM_FOLDER names another), then run this again.";
-    case Remedy::LinkToSchoolData:
+    if (remedy.step == NeverData::Remedy::LinkToSchoolData)
         return (why.kind == NeverData::HoldsSchoolData
                        ? "If " + remedy.linkTo.string()
                            + " is the school's data, make the link lead to it:"
@@ -591,20 +636,102 @@ std::string remedyInWords(
                                      "link lead to its data folder:"))
             + commandLines(remedy.commands) + "\nOtherwise make " + place.named.string()
             + " a link to " + kOwnFolder + ". " + kRunAgain;
-    case Remedy::LinkElsewhere: {
-        std::string text = "The school's data needs a folder of its own: make "
-            + place.named.string() + " a link to " + kOwnFolder;
-        if (remedy.commands.empty())
-            text += ".";
-        else
-            text += std::string(", or, for ")
-                + (why.kind == NeverData::InBackup ? "the school's data" : "a new school")
-                + " in the program folder itself, delete the link (only the link goes):"
-                + commandLines(remedy.commands);
-        return text + "\n" + kRunAgain + restore;
-    }
+    std::string text = "The school's data needs a folder of its own: make " + place.named.string()
+        + " a link to " + kOwnFolder;
+    if (remedy.refreshFirst)
+        return text + ". " + refreshFirstInWords();
+    if (remedy.commands.empty())
+        text += ".";
+    else
+        text += std::string(", or, for ")
+            + (why.kind == NeverData::InBackup ? "the school's data" : "a new school")
+            + " in the program folder itself, delete the link (only the link goes):"
+            + commandLines(remedy.commands);
+    text += std::string("\n") + kRunAgain;
+    if (!remedy.restore.empty())
+        text += "\nTo make the school's data what the backup holds, put it back with this program "
+                "folder's backup tool, which copies it into the data folder and leaves the backup "
+                "as it is:"
+            + commandLines({ remedy.restore });
+    return text;
+}
+
+// The remedy in the tools' words.
+std::string remedyInWords(
+    const NeverData& why, const NeverData::Remedy& remedy, const DataPlace& place)
+{
+    using Remedy = NeverData::Remedy;
+    switch (remedy.step) {
+    case Remedy::MoveOut:
+        return kAlone + std::string(": move ")
+            + (why.kind == NeverData::TooFull ? std::string("what is not the school's")
+                                              : remedy.moved.string())
+            + " out of it, then run this again.";
+    case Remedy::AskOwnerToMoveOut:
+        return kAlone + std::string(": have ") + remedy.moved.string() + " moved out of it by "
+            + (remedy.owner.empty() ? std::string("an administrator")
+                                    : "its owner, the account " + remedy.owner)
+            + ", then run this again (see \"Sharing one school between accounts\" in the "
+              "README).";
+    case Remedy::MoveBackupOut:
+        return backupsOutInWords(remedy, place);
+    case Remedy::OwnProgramFolder:
+        return ownProgramFolderInWords(why, place);
+    case Remedy::LinkToSchoolData:
+    case Remedy::LinkElsewhere:
+        return linkInWords(why, remedy, place);
     }
     return {};
+}
+
+} // namespace
+
+namespace {
+
+// A backup in the data folder, or the data folder itself a backup copied in,
+// goes out of it first: the restore sets the data folder aside, and never
+// works from inside what it sets aside. Each backup found there is moved
+// out; the one copied in last is put back.
+NeverData::Remedy backupsMovedOut(const DataPlace& place, const fs::path& found)
+{
+    NeverData::Remedy remedy { .step = NeverData::Remedy::MoveBackupOut };
+    remedy.backups = found == place.folder ? std::vector { found } : backupsIn(place, found);
+    remedy.moved = copiedInLast(remedy.backups);
+    for (const fs::path& backup : remedy.backups) {
+        const fs::path out = outOfData(place, backup);
+        remedy.commands.push_back("mv -T " + shellQuoted(backup) + " " + shellQuoted(out));
+        if (backup == remedy.moved)
+            remedy.restore = restoreWithOwnTool(place, out);
+    }
+    return remedy;
+}
+
+// The link is made to lead to a folder of the school's data alone, or
+// deleted (only the link goes) where the data is then the program folder's
+// own: a new school, or the backup put back there. A school the link leads
+// to is kept where it is.
+NeverData::Remedy linkedElsewhere(const NeverData& why, const DataPlace& place)
+{
+    NeverData::Remedy remedy { .step = NeverData::Remedy::LinkElsewhere, .moved = why.at };
+    if (why.kind == NeverData::InBackup || !holdsDatabase(place.folder))
+        remedy.commands = { "rm " + shellQuoted(place.named) };
+    if (why.kind == NeverData::InBackup)
+        remedy.restore = restoreWithOwnTool(place, why.at);
+    return remedy;
+}
+
+// A restore the program folder's backup tool cannot do yet, for want of
+// the tool: only the refresh is asked for, which puts it there. None of
+// the other commands is given, since without the restore after them they
+// would leave the program folder without the school's data.
+NeverData::Remedy refreshedFirst(NeverData::Remedy remedy, const DataPlace& place)
+{
+    if (remedy.restore.empty() || isRegularFile(place.programFolder / kBackupTool))
+        return remedy;
+    remedy.refreshFirst = true;
+    remedy.commands.clear();
+    remedy.restore.clear();
+    return remedy;
 }
 
 } // namespace
@@ -618,16 +745,8 @@ NeverData::Remedy NeverData::remedy(const DataPlace& place) const
             remedy.owner = common::accountName(barrier->owner);
         return remedy;
     }
-    // A backup in the data folder, or the data folder itself a backup copied
-    // in, goes out of it first: the restore sets the data folder aside, and
-    // never works from inside what it sets aside.
-    if (!place.linked && (kind == HoldsBackup || (kind == InBackup && at == place.folder))) {
-        const fs::path out = outOfData(place, at);
-        remedy.step = Remedy::MoveBackupOut;
-        remedy.commands = { "mv -T " + shellQuoted(at) + " " + shellQuoted(out) };
-        remedy.restore = restoreWithOwnTool(place, out);
-        return remedy;
-    }
+    if (kind == HoldsBackup || (kind == InBackup && at == place.folder && !place.linked))
+        return refreshedFirst(backupsMovedOut(place, at), place);
     if (!place.linked) {
         if (!holdsSomething())
             remedy.step = Remedy::OwnProgramFolder;
@@ -641,15 +760,7 @@ NeverData::Remedy NeverData::remedy(const DataPlace& place) const
             = { "ln -sfn " + shellQuoted(remedy.linkTo) + " " + shellQuoted(place.named) };
         return remedy;
     }
-    remedy.step = Remedy::LinkElsewhere;
-    // Deleting the link loses nothing: the data is then the program folder's
-    // own, a new school or the backup put back there. A school the link
-    // leads to is kept where it is.
-    if (kind == InBackup || (kind != HoldsBackup && !holdsDatabase(place.folder)))
-        remedy.commands = { "rm " + shellQuoted(place.named) };
-    if (kind == InBackup || kind == HoldsBackup)
-        remedy.restore = restoreWithOwnTool(place, at);
-    return remedy;
+    return refreshedFirst(linkedElsewhere(*this, place), place);
 }
 
 std::string NeverData::refusal(const DataPlace& place) const
@@ -762,6 +873,18 @@ std::optional<std::string> emptiedAtStartWarning(const DataPlace& place)
         + place.named.string() + " a link to it), and keep a backup.";
 }
 
+void refuseAnotherAccountsFolder(const fs::path& folder)
+{
+    struct stat info;
+    if (::stat(folder.c_str(), &info) != 0 || info.st_uid == ::geteuid())
+        return;
+    const std::string owner = common::accountName(info.st_uid);
+    throw StepFailed("The program folder " + folder.string() + " belongs to the account " + owner
+        + ": each user of this computer runs the program from a folder of their own. Run this "
+          "as the account "
+        + owner + ", or name a folder of your own (VARDELIO_PROGRAM_FOLDER).");
+}
+
 bool isMountPoint(const fs::path& folder)
 {
     struct statx info;
@@ -780,12 +903,24 @@ void refuseMountPoint(
 {
     if (!isMountPoint(place.folder))
         return;
-    throw StepFailed(nothingDone + ": the school's data folder " + place.folder.string()
+    const std::string head = nothingDone + ": the school's data folder " + place.folder.string()
         + " is a mount point (a disk of its own), which cannot be set aside or have data put in "
           "its place in one step. Keep the data in a folder on that disk instead: close the "
-          "program, make a folder such as "
-        + shellQuoted(place.folder / "school") + ", move what the disk holds of the school's "
-        + "into it, make " + place.named.string() + " a link to it, and " + then + ".");
+          "program, ";
+    // data_folder itself: the disk must be mounted elsewhere before the name
+    // can become a link.
+    if (!place.linked)
+        throw StepFailed(head
+            + "have whoever looks after the computer mount the disk elsewhere rather than on "
+            + place.named.string()
+            + " (such as /mnt/school-disk, where /etc/fstab mounts it at every start), make a "
+              "folder on it such as /mnt/school-disk/school, move the school's data into that "
+              "folder, and make "
+            + place.named.string()
+            + " a link to it (see \"Data on another disk\" in the README); then " + then + ".");
+    throw StepFailed(head + "make a folder such as " + shellQuoted(place.folder / "school")
+        + ", move what the disk holds of the school's into it, make " + place.named.string()
+        + " a link to it, and " + then + ".");
 }
 
 } // namespace program_folder

@@ -174,7 +174,12 @@ struct NeverData
             LinkElsewhere,
         };
         Step step = MoveOut;
+        // What is moved out; of backups, the one put back (the one copied
+        // in last, when there are several).
         fs::path moved = {};
+        // MoveBackupOut: every backup found in the data folder, each moved
+        // out by a command of its own.
+        std::vector<fs::path> backups = {};
         std::string owner = {};
         fs::path linkTo = {};
         // Shell commands, one a line, run in turn; each acts on this
@@ -184,6 +189,11 @@ struct NeverData
         // (InBackup, HoldsBackup), run after `commands`; empty when there is
         // no program folder's tool to name (this one lies in the backup).
         std::string restore = {};
+        // The program folder does not hold its backup tool yet (a new
+        // computer, where a backup was copied in before the first refresh):
+        // no command is given but the refresh, which puts the tool there
+        // without touching the data and then gives them.
+        bool refreshFirst = false;
     };
     Remedy remedy(const DataPlace& place) const;
 
@@ -248,6 +258,12 @@ LetThrough refuseNeverData(const DataPlace& place, const KnownFolders& known = {
 std::optional<fs::path> emptiedAtStart(const DataPlace& place);
 // The tools' warning of such a place; nothing when there is none.
 std::optional<std::string> emptiedAtStartWarning(const DataPlace& place);
+
+// Throws StepFailed when the program folder `folder` is there and belongs
+// to another account: each account runs the program from a folder of its
+// own, and a school made or refreshed there by this one (root, say) would
+// be this one's, which the owner's program could not use.
+void refuseAnotherAccountsFolder(const fs::path& folder);
 
 // Whether a folder is a mount point: a disk of its own, which cannot be
 // renamed, nor another folder renamed onto it.

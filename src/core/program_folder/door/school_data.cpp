@@ -2,6 +2,7 @@
 
 #include "core/common/shared_folder.h"
 #include "core/program_folder/door/database_files.h"
+#include "core/program_folder/door/waiting_data.h"
 
 #include <algorithm>
 #include <ctime>
@@ -68,14 +69,27 @@ fs::path freeNameBeside(const fs::path& folder, const std::string& mark)
         [](const fs::path& name) { return !somethingAt(name); });
 }
 
+// The name the data folder in the way is moved aside as, by what it holds.
+const char* asideMark(RestoreLeftovers::DataFolder dataFolder)
+{
+    switch (dataFolder) {
+    case RestoreLeftovers::NotTheBackup:
+        return ".incomplete-";
+    case RestoreLeftovers::WithDatabase:
+        return ".made-again-";
+    default:
+        return ".empty-";
+    }
+}
+
 // A restore cut off with the school's data beside the data folder, which
 // holds no database of its own, was made again since, or does not hold
 // what the restore put there (`difference` says how): which copy holds the
 // school is for the school to say, and nothing is done, least of all a new
 // school made. Only the copy the restore's record names is offered as what
 // the school had; without a record, the backup's copy alone.
-DataProblem restoreCutOff(const DataPlace& place, const std::optional<RestoreRecord>& record,
-    const std::optional<Difference>& difference = std::nullopt)
+RestoreLeftovers restoreLeftovers(const DataPlace& place,
+    const std::optional<RestoreRecord>& record, const std::optional<Difference>& difference)
 {
     const fs::path& data = place.folder;
     RestoreLeftovers left;
@@ -86,14 +100,11 @@ DataProblem restoreCutOff(const DataPlace& place, const std::optional<RestoreRec
     if (difference) {
         left.difference = difference->how;
         left.differsAt = difference->at;
+        left.putBackAgain = true;
     }
     std::vector<std::string> clearWay;
     if (place.exists())
-        clearWay.push_back(moveCommand(data,
-            freeNameBeside(data,
-                left.dataFolder == RestoreLeftovers::NotTheBackup       ? ".incomplete-"
-                    : left.dataFolder == RestoreLeftovers::WithDatabase ? ".made-again-"
-                                                                        : ".empty-")));
+        clearWay.push_back(moveCommand(data, freeNameBeside(data, asideMark(left.dataFolder))));
     const auto addCopy = [&](RestoreLeftovers::Copy put) {
         put.commands.push_back(moveCommand(put.folder, data));
         left.copies.push_back(std::move(put));
@@ -108,31 +119,37 @@ DataProblem restoreCutOff(const DataPlace& place, const std::optional<RestoreRec
                 + (somethingAt(place.restoreRecord()) ? " " + shellQuoted(place.restoreRecord())
                                                       : std::string());
     }
+    if (place.linked)
+        left.link = place.named;
+    return left;
+}
 
-    std::string text = "Nothing was done: putting a backup back "
-        + std::string(
-            left.dataFolder == RestoreLeftovers::NotTheBackup ? "did not finish" : "was cut off")
-        + ", and " + data.string();
+// What the data folder is, in the tools' words: "is not there", …
+std::string dataFolderInWords(const RestoreLeftovers& left)
+{
     switch (left.dataFolder) {
     case RestoreLeftovers::Missing:
-        text += " is not there";
-        break;
+        return " is not there";
     case RestoreLeftovers::WithoutDatabase:
-        text += " holds no database";
-        break;
+        return " holds no database";
     case RestoreLeftovers::WithDatabase:
-        text += " was made again since, with a database of its own";
-        break;
+        return " was made again since, with a database of its own";
     case RestoreLeftovers::NotTheBackup:
-        text += " does not hold what the restore put there (" + left.differsAt.string()
+        return " does not hold what the restore put there (" + left.differsAt.string()
             + (left.difference == RestoreLeftovers::FileMissing ? " is missing"
                     : left.difference == RestoreLeftovers::FileChanged
                     ? " does not match its checksum"
                     : " was not put there")
             + ")";
-        break;
     }
-    text += ". No new school is made while the school's data lies set aside. It lies in:";
+    return {};
+}
+
+// The copies and the commands that put each in place, in the tools' words.
+std::string copiesInWords(const RestoreLeftovers& left, const fs::path& data)
+{
+    std::string text
+        = ". No new school is made while the school's data lies set aside. It lies in:";
     for (const RestoreLeftovers::Copy& copy : left.copies)
         text += "\n  " + copy.folder.string()
             + (copy.isBackup ? ": the backup's data, whole, which the restore was putting in place"
@@ -148,17 +165,32 @@ DataProblem restoreCutOff(const DataPlace& place, const std::optional<RestoreRec
     if (!left.dropBackupCommand.empty())
         text += "\nTo keep what " + data.string() + " holds now, delete the backup's copy:\n  "
             + left.dropBackupCommand;
-    if (left.dataFolder == RestoreLeftovers::NotTheBackup)
+    return text;
+}
+
+// The restore cut off, in the tools' words: a sentence for each part of
+// what was decided, as the program's Arabic has one.
+std::string restoreCutOffInWords(const RestoreLeftovers& left, const fs::path& data)
+{
+    std::string text = "Nothing was done: putting a backup back "
+        + std::string(left.putBackAgain ? "did not finish" : "was cut off") + ", and "
+        + data.string() + dataFolderInWords(left) + copiesInWords(left, data);
+    if (left.putBackAgain)
         text += "\nThe backup itself is unchanged: once what the school had is back, put it back "
                 "again, from a disk mounted with the system's own driver.";
-    if (place.linked) {
-        left.link = place.named;
-        text += "\nDo not delete or change the link " + place.named.string()
+    if (!left.link.empty())
+        text += "\nDo not delete or change the link " + left.link.string()
             + ": it says where the school's data belongs, and without it a new, empty school "
               "would be made in the program folder. The commands put the data where it leads.";
-    }
-    text += "\nThen run this again.";
-    DataProblem problem(DataProblem::RestoreCutOff, data, text,
+    return text + "\nThen run this again.";
+}
+
+DataProblem restoreCutOff(const DataPlace& place, const std::optional<RestoreRecord>& record,
+    const std::optional<Difference>& difference = std::nullopt)
+{
+    RestoreLeftovers left = restoreLeftovers(place, record, difference);
+    DataProblem problem(DataProblem::RestoreCutOff, place.folder,
+        restoreCutOffInWords(left, place.folder),
         left.copies.empty() || left.copies.front().isBackup ? fs::path()
                                                             : left.copies.front().folder);
     problem.restore = std::move(left);
@@ -231,22 +263,15 @@ bool clearedStray(const fs::path& path, std::vector<Settled>& settled)
 }
 
 // The probe folder of a restore or a move cut off while it checked the disk,
-// under either of its names: deleted, while the data folder's guard keeps
-// every other restore and move away.
+// under either of its names: deleted by whoever comes next, whether or not
+// the data folder is there (an earlier version's data waiting in its build
+// leaves none), unless a check at work holds it.
 bool clearedRenameProbe(SchoolData& data)
 {
-    if (!data.guard)
-        return false;
-    const fs::path probe = data.place.renameProbe();
-    bool cleared = false;
-    for (const fs::path& left : { probe, renamedProbe(probe) }) {
-        if (!somethingAt(left))
-            continue;
-        removeTreeSynced(left);
+    const std::vector<fs::path> removed = leftProbesRemoved(data.place.renameProbe());
+    for (const fs::path& left : removed)
         data.settled.push_back({ Settled::RenameProbeDeleted, left, {} });
-        cleared = true;
-    }
-    return cleared;
+    return !removed.empty();
 }
 
 // A backup's copy a restore was still filling: the restore changed nothing.
@@ -519,6 +544,9 @@ void refuseUnwritable(const DataPlace& place)
 SchoolData openSchoolData(
     const fs::path& programFolder, const Access& access, const std::string& key)
 {
+    // A school is made only in a program folder of this account's own.
+    if (access.create)
+        refuseAnotherAccountsFolder(programFolder);
     for (;;) {
         SchoolData data;
         data.place = locateData(programFolder);
@@ -535,6 +563,8 @@ SchoolData openSchoolData(
         bool moveCutOff = false;
         for (const Settled& done : data.settled)
             moveCutOff = moveCutOff || done.kind == Settled::MoveCutOff;
+        if (!moveCutOff)
+            refuseWhileDataWaits(place, access.build, access.self.work);
         // A move cut off is told as such: the disk is there. A restore cut
         // off with the school's data set aside beside where the link leads
         // was told by the settling, from its record.

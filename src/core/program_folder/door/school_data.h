@@ -48,8 +48,8 @@
 //   tables and with a journal        |          | version stopped part way
 //   anything else with one of these  | any      | deleting it (never following a link)
 //   names that is not a folder       |          |
-//   P/.D.rename-probe(.renamed), a   | there    | deleting it: a check of the disk cut
-//   restore's or a move's            |          | off (only under D's guard)
+//   P/.D.rename-probe(.renamed), a   | any      | deleting it: a check of the disk cut
+//   restore's or a move's            |          | off (one at work holds it locked)
 //
 // With data_folder a link whose target D is missing (through a chain of
 // links, the last one's), the leftovers above are looked for beside D all
@@ -156,6 +156,10 @@ struct Access
     // The caller's own look at the same place, just before: the data folder
     // is not walked again while it is the folder that look let through.
     std::optional<LetThrough> letThrough = std::nullopt;
+    // The build the caller belongs to (the maker's), where an earlier
+    // version's data may wait to be moved in; otherwise the one the program
+    // folder was last refreshed from.
+    fs::path build = {};
 };
 
 struct SchoolData

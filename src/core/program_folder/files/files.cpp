@@ -1316,6 +1316,22 @@ fs::path renamedProbe(const fs::path& probe)
     return probe.string() + ".renamed";
 }
 
+std::vector<fs::path> leftProbesRemoved(const fs::path& probe)
+{
+    std::vector<fs::path> removed;
+    for (const fs::path& left : { probe, renamedProbe(probe) }) {
+        if (!somethingAt(left))
+            continue;
+        // A check at work holds its probe locked; where the disk cannot say,
+        // the probe is left as it is.
+        if (isFolder(left) && FolderLock::held(left) != false)
+            continue;
+        removeTreeSynced(left);
+        removed.push_back(left);
+    }
+    return removed;
+}
+
 std::optional<std::string> lossOnFolderRename(const fs::path& probe)
 {
     const fs::path folder = probe.parent_path();
@@ -1325,9 +1341,13 @@ std::optional<std::string> lossOnFolderRename(const fs::path& probe)
     std::optional<std::string> lost;
     removeTree(probe);
     removeTree(renamed);
+    // Locked while it is checked, under either name: whoever finds it then
+    // leaves it (leftProbesRemoved).
+    std::optional<FolderLock> inUse;
     try {
         if (::mkdir(probe.c_str(), 0700) != 0)
             fail(probe, errno);
+        inUse.emplace(probe);
         writeSynced(probe / file, written);
         syncFolder(probe);
         syncFolder(folder);
@@ -1353,6 +1373,7 @@ std::optional<std::string> lossOnFolderRename(const fs::path& probe)
     }
     removeTree(renamed);
     removeTree(probe);
+    inUse.reset();
     syncFolder(folder);
     if (!lost)
         return std::nullopt;
@@ -1487,9 +1508,35 @@ std::string sizeInWords(std::uintmax_t bytes)
     return text;
 }
 
+namespace {
+
+// When the names in a folder last changed (a file made, deleted or renamed
+// there), unless that was its guard's lock file being made: a guard taken
+// there for the first time changes nothing of the school's. Nothing when it
+// cannot be told.
+std::optional<fs::file_time_type> namesChanged(const fs::path& folder)
+{
+    struct statx named, lock;
+    if (::statx(AT_FDCWD, folder.c_str(), AT_SYMLINK_NOFOLLOW, STATX_MTIME, &named) != 0)
+        return std::nullopt;
+    const fs::path lockFile = folder / kGuardFile;
+    if (::statx(AT_FDCWD, lockFile.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BTIME, &lock) == 0) {
+        if (!(lock.stx_mask & STATX_BTIME))
+            return std::nullopt;
+        if (named.stx_mtime.tv_sec - lock.stx_btime.tv_sec <= 1)
+            return std::nullopt;
+    }
+    const auto since = std::chrono::seconds(named.stx_mtime.tv_sec)
+        + std::chrono::nanoseconds(named.stx_mtime.tv_nsec);
+    return std::chrono::file_clock::from_sys(std::chrono::system_clock::time_point(
+        std::chrono::duration_cast<std::chrono::system_clock::duration>(since)));
+}
+
+} // namespace
+
 fs::file_time_type lastChange(const fs::path& folder)
 {
-    fs::file_time_type latest = fs::file_time_type::min();
+    fs::file_time_type latest = namesChanged(folder).value_or(fs::file_time_type::min());
     for (const std::string& name : contentNamesIn(folder)) {
         const fs::path path = folder / name;
         if (isFolder(path))

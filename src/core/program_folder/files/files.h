@@ -270,6 +270,11 @@ bool removeGuardedTree(const fs::path& folder, const std::function<void()>& letG
 std::optional<std::string> lossOnFolderRename(const fs::path& probe);
 // The name the probe is renamed to there: "<probe>.renamed".
 fs::path renamedProbe(const fs::path& probe);
+// Deletes what a check cut off left under either of the probe's names: a
+// folder no check holds now, or anything else there. Whoever comes next
+// may call it, with or without the data folder's guard: a check holds its
+// probe locked for as long as it works. Returns what it deleted.
+std::vector<fs::path> leftProbesRemoved(const fs::path& probe);
 // What a step that renames the school's data says when the disk would lose
 // it: "<nothing>: <the sentence>. <why>. Mount the disk with the system's
 // own driver (…) and <retry>.<after>".
@@ -313,7 +318,8 @@ std::uintmax_t bytesUnder(
     const fs::path& folder, const std::function<void(const fs::path&)>& notRead);
 // "3.2 MB", "512 KB", "12 bytes".
 std::string sizeInWords(std::uintmax_t bytes);
-// The latest time any regular file under a folder was changed.
+// The latest time anything under a folder was changed: a regular file
+// written, or a name made or deleted in the folder or a folder under it.
 fs::file_time_type lastChange(const fs::path& folder);
 // A file time as the run prints it: "2026-12-14 08:05".
 std::string localTime(fs::file_time_type time);
