@@ -10,11 +10,14 @@
 #include "core/program_folder/door/school_data.h"
 #include "gui/app/school_data_guard.h"
 #include "gui/ui/message.h"
+#include "support/needs_root.h"
 #include "support/outsider.h"
 #include "support/render_dir.h"
+#include "support/step_log.h"
 #include "support/tool_runs.h"
 
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
@@ -89,6 +92,23 @@ public:
     QString usb() const { return under(root(), QStringLiteral("usb")); }
     QString build() const { return under(root(), QStringLiteral("program-build")); }
     QString backupTool() const { return under(folder(), QStringLiteral("vardelio-backup")); }
+
+    // The build as a school's is: its program files bring the backup tool,
+    // and the refresh lies in it, where a message's command names it.
+    void buildBringsTheTools() const
+    {
+        writeFile(under(build(), QStringLiteral("program_files.txt")),
+            "own\tsinbraq\nown\tvardelio-backup\n");
+        for (const QString& name :
+            { QStringLiteral("vardelio-backup"), QStringLiteral("vardelio-update-folder") })
+            QVERIFY(QFile::copy(tool(name), under(build(), name)));
+    }
+    // The refresh as the build's own, which a message names.
+    ToolRun refreshFromTheBuild(const QProcessEnvironment& env) const
+    {
+        return testing::runTool(
+            under(build(), QStringLiteral("vardelio-update-folder")), { build(), folder() }, env);
+    }
 
     QProcessEnvironment environment(const QString& home = QString()) const
     {
@@ -201,13 +221,15 @@ void renderMessage(const QString& text, const QString& name)
 }
 
 // The shell commands a message gives, each on a line of its own: set in by
-// two spaces in the tools' words; a whole line isolated in the program's,
-// as a path on its own line is, told from one by its first character.
+// two spaces in the tools' words, as a place listed is, and a whole line
+// isolated in the program's, as a path on its own line is; told from a path
+// by its first character.
 QStringList commandsIn(const QString& said)
 {
     QStringList commands;
     for (const QString& line : said.split(QLatin1Char('\n'))) {
-        if (line.startsWith(QLatin1String("  "))) {
+        if (line.startsWith(QLatin1String("  ")) && line.size() > 2
+            && line.at(2) != QLatin1Char('/')) {
             commands << line.mid(2);
         } else if (line.size() > 2 && line.front() == QChar(0x2066) && line.back() == QChar(0x2069)
             && line.at(1) != QLatin1Char('/')) {
@@ -349,6 +371,14 @@ private slots:
     void everyRefusalSetsItsPathsApart_data();
     void everyRefusalSetsItsPathsApart();
     void diskThatLosesRenamedFoldersIsToldInArabic();
+    void backupCopiedInBeforeTheFirstRefresh();
+    void backupsCopiedIntoALinkedDataFolder_data();
+    void backupsCopiedIntoALinkedDataFolder();
+    void dataWaitingInTheBuildIsTold_data();
+    void dataWaitingInTheBuildIsTold();
+    void restoreCutOffSaidAlikeInBothLanguages_data();
+    void restoreCutOffSaidAlikeInBothLanguages();
+    void makerRefusesAnotherAccountsProgramFolder();
 };
 
 void TestDataDoor::initTestCase()
@@ -1423,6 +1453,325 @@ void TestDataDoor::diskThatLosesRenamedFoldersIsToldInArabic()
     QVERIFY(QFileInfo(copy).isDir());
     QVERIFY(!QFileInfo::exists(home.data()));
     renderMessage(said.trimmed(), QStringLiteral("data-door-disk-loses-renamed-folders"));
+}
+
+// A new computer, where the backup was copied in by hand as the data folder
+// before the first refresh: the program folder has no backup tool yet. The
+// maker names no command that would need it; the refresh puts the program's
+// own files in place (the tool among them) before it gives the commands,
+// and they, run as printed, make the school the backup's, with no new school
+// made on the way.
+void TestDataDoor::backupCopiedInBeforeTheFirstRefresh()
+{
+    Home home;
+    home.buildBringsTheTools();
+    QVERIFY(QFile::remove(home.backupTool()));
+    const QString stick = under(home.root(), QStringLiteral("stick"));
+    QVERIFY(QDir().mkpath(stick));
+    const QString backup = backupOfAnotherSchool(stick);
+    QVERIFY(!backup.isEmpty());
+    testing::copyFolder(backup, home.data());
+    const QMap<QString, QByteArray> backupData
+        = filesUnder(under(backup, QStringLiteral("data_folder")));
+    const QProcessEnvironment env = home.environment();
+
+    const ToolRun maker = home.makeDatabase();
+    QVERIFY2(maker.exitCode != 0
+            && maker.err.contains(QStringLiteral("does not hold its backup tool yet"))
+            && commandsIn(maker.err).isEmpty(),
+        qPrintable(maker.described()));
+
+    const ToolRun refreshed = home.refreshFromTheBuild(env);
+    QVERIFY2(refreshed.exitCode != 0 && QFileInfo(home.backupTool()).isExecutable(),
+        qPrintable(refreshed.described()));
+    const QStringList commands = commandsIn(refreshed.err);
+    QCOMPARE(commands.size(), 2);
+    const ToolRun done = runCommands(commands, env);
+    QVERIFY2(done.exitCode == 0, qPrintable(commands.join(QLatin1Char('\n')) + done.described()));
+    QCOMPARE(filesUnder(home.data()), backupData);
+
+    const ToolRun again = home.refreshFromTheBuild(env);
+    QVERIFY2(again.exitCode == 0 && !again.out.contains(QLatin1String("First administrator")),
+        qPrintable(again.described()));
+    QCOMPARE(filesUnder(home.data()), backupData);
+    QCOMPARE(programStart(home.folder()), QString());
+}
+
+// The school's data on another disk (data_folder a link to it), and backups
+// copied into that folder, one after the other: every caller gives the
+// commands that move each backup out, beside the data folder, and put back
+// the one copied in last. Run as printed, they leave the backups whole
+// outside the data, the school's data as that backup holds it, and what it
+// held before beside it.
+void TestDataDoor::backupsCopiedIntoALinkedDataFolder_data()
+{
+    QTest::addColumn<QString>("caller");
+    for (const char* caller : { "program", "refresh", "backup", "restore", "maker" })
+        QTest::newRow(caller) << QString::fromLatin1(caller);
+}
+
+void TestDataDoor::backupsCopiedIntoALinkedDataFolder()
+{
+    QFETCH(QString, caller);
+    Home home;
+    const ToolRun made = home.makeDatabase();
+    QVERIFY2(made.exitCode == 0, qPrintable(made.described()));
+    const QString disk = under(home.root(), QStringLiteral("disk"));
+    const QString school = under(disk, QStringLiteral("school"));
+    QVERIFY(QDir().mkpath(disk));
+    QVERIFY(QDir().rename(home.data(), school));
+    QVERIFY(QFile::link(school, home.data()));
+    const QMap<QString, QByteArray> own = filesUnder(school);
+    // Each made on a stick of its own and named as a backup of its day is.
+    QStringList backups;
+    for (const char* made :
+        { "vardelio-backup-2026-12-14-0805", "vardelio-backup-2026-12-01-0900" }) {
+        const QString stick = under(home.root(), QStringLiteral("stick-") + made);
+        QVERIFY(QDir().mkpath(stick));
+        const QString backup = backupOfAnotherSchool(stick);
+        QVERIFY(!backup.isEmpty());
+        backups << under(stick, QString::fromLatin1(made));
+        QVERIFY(QDir().rename(backup, backups.last()));
+        testing::copyFolder(backups.last(), under(school, QString::fromLatin1(made)));
+    }
+    const QString restoreFrom = backupOfAnotherSchool(home.usb());
+    QVERIFY(!restoreFrom.isEmpty());
+
+    QString said;
+    if (caller == QLatin1String("program")) {
+        said = programStart(home.folder());
+    } else {
+        const ToolRun run = caller == QLatin1String("maker") ? home.makeDatabase()
+            : caller == QLatin1String("refresh")             ? home.refresh()
+            : caller == QLatin1String("backup")
+            ? home.backup({ home.usb() })
+            : home.backup({ QStringLiteral("--restore"), restoreFrom });
+        QVERIFY2(run.exitCode != 0, qPrintable(run.described()));
+        said = run.err + run.out;
+    }
+    const QStringList commands = commandsIn(said);
+    QCOMPARE(commands.size(), 3);
+    const QString last = under(disk, QFileInfo(backups.last()).fileName());
+    QVERIFY2(
+        commands.last().endsWith(QStringLiteral(" --restore '%1'").arg(last)), qPrintable(said));
+
+    const ToolRun done = runCommands(commands, home.environment());
+    QVERIFY2(done.exitCode == 0, qPrintable(commands.join(QLatin1Char('\n')) + done.described()));
+    for (const QString& backup : backups)
+        QCOMPARE(filesUnder(under(disk, QFileInfo(backup).fileName())), filesUnder(backup));
+    QCOMPARE(filesUnder(school), filesUnder(under(backups.last(), QStringLiteral("data_folder"))));
+    const QStringList aside
+        = QDir(disk).entryList({ QStringLiteral("school.before-restore-*") }, QDir::Dirs);
+    QCOMPARE(aside.size(), 1);
+    QCOMPARE(filesUnder(under(disk, aside.first())), own);
+    QVERIFY(QFileInfo(home.data()).isSymLink());
+    QCOMPARE(programStart(home.folder()), QString());
+}
+
+// A refresh cut off after it put the program's files and the menu entry in
+// place, before it moved an earlier version's data out of its build (at the
+// build's lock, or in the middle of its check of the disk): the program and
+// every tool say that the data waits in the build and give the refresh that
+// moves it, leave no probe of the disk behind and make nothing. The refresh,
+// run as printed, moves the data whole, and the program opens it.
+void TestDataDoor::dataWaitingInTheBuildIsTold_data()
+{
+    QTest::addColumn<QString>("cutAt");
+    QTest::addColumn<QString>("caller");
+    const QList<QPair<const char*, const char*>> cuts = {
+        { "the build's lock", "^open\\w* .*/program-build/vardelio\\.lock$" },
+        { "the check of the disk", "^rename\\w* .*/\\.data_folder\\.rename-probe\\.renamed$" }
+    };
+    for (const auto& [name, step] : cuts) {
+        for (const char* caller : { "program", "backup", "restore", "maker" })
+            QTest::newRow(qPrintable(QStringLiteral("%1 / %2").arg(name, caller)))
+                << QString::fromLatin1(step) << QString::fromLatin1(caller);
+    }
+}
+
+void TestDataDoor::dataWaitingInTheBuildIsTold()
+{
+    QFETCH(QString, cutAt);
+    QFETCH(QString, caller);
+    // The same scenario twice: once to find the step, once to cut it.
+    const auto scenario = [](Home& home) {
+        home.buildBringsTheTools();
+        Home earlier;
+        const ToolRun made = earlier.makeDatabase();
+        QVERIFY2(made.exitCode == 0, qPrintable(made.described()));
+        QVERIFY(QDir().rename(earlier.data(), under(home.build(), QStringLiteral("data_folder"))));
+    };
+    int n = 0;
+    {
+        Home counted;
+        scenario(counted);
+        QTemporaryDir work;
+        const testing::StepCounter steps(work.path());
+        QProcessEnvironment env = counted.environment();
+        steps.addTo(env);
+        QCOMPARE(counted.refreshFromTheBuild(env).exitCode, 0);
+        for (const testing::Step& step : testing::readSteps(steps.logFile())) {
+            if (QRegularExpression(cutAt).match(step.text()).hasMatch()) {
+                n = step.number;
+                break;
+            }
+        }
+        QVERIFY2(n > 0, qPrintable(cutAt));
+    }
+    Home home;
+    scenario(home);
+    const QString old = under(home.build(), QStringLiteral("data_folder"));
+    const QMap<QString, QByteArray> data = filesUnder(old);
+    QTemporaryDir work;
+    const testing::StepCounter steps(work.path());
+    QProcessEnvironment cutEnv = home.environment();
+    steps.addTo(cutEnv, n);
+    const ToolRun cut = home.refreshFromTheBuild(cutEnv);
+    QVERIFY2(cut.crashed || cut.exitCode != 0, qPrintable(steps.where(n) + cut.described()));
+    QVERIFY(!QFileInfo::exists(home.data()));
+
+    QString said;
+    if (caller == QLatin1String("program")) {
+        said = programStart(home.folder());
+    } else {
+        const QString backup = backupOfAnotherSchool(home.usb());
+        const ToolRun run = caller == QLatin1String("maker") ? home.makeDatabase()
+            : caller == QLatin1String("backup")
+            ? home.backup({ home.usb() })
+            : home.backup({ QStringLiteral("--restore"), backup });
+        QVERIFY2(run.exitCode != 0, qPrintable(run.described()));
+        said = run.err + run.out;
+    }
+    QVERIFY2(said.contains(old) && !said.contains(QLatin1String("First administrator")),
+        qPrintable(said));
+    QCOMPARE(commandsIn(said),
+        QStringList { QStringLiteral("'%1/vardelio-update-folder' '%1' '%2'")
+                          .arg(home.build(), home.folder()) });
+    QVERIFY(!QFileInfo::exists(home.data()));
+    QCOMPARE(QDir(home.folder())
+                 .entryList({ QStringLiteral(".data_folder.rename-probe*") },
+                     QDir::AllEntries | QDir::Hidden),
+        QStringList());
+
+    const ToolRun moved = runCommands(commandsIn(said), home.environment());
+    QVERIFY2(moved.exitCode == 0, qPrintable(moved.described()));
+    QCOMPARE(filesUnder(home.data()), data);
+    QCOMPARE(programStart(home.folder()), QString());
+}
+
+// A restore cut off with the school's data set aside is told in the tools'
+// English and the program's Arabic from one decision: the same commands, in
+// the same order, the same places, and a sentence in each for each part of
+// what was decided.
+void TestDataDoor::restoreCutOffSaidAlikeInBothLanguages_data()
+{
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<bool>("linked");
+    for (const char* state : { "made again with files", "made again with a database",
+             "a file lost on the way", "missing without the backup's copy" }) {
+        QTest::newRow(state) << QString::fromLatin1(state) << false;
+        QTest::newRow(qPrintable(QStringLiteral("%1, linked").arg(state)))
+            << QString::fromLatin1(state) << true;
+    }
+}
+
+void TestDataDoor::restoreCutOffSaidAlikeInBothLanguages()
+{
+    namespace pf = program_folder;
+    QFETCH(QString, state);
+    QFETCH(bool, linked);
+    Home home;
+    const ToolRun made = home.makeDatabase();
+    QVERIFY2(made.exitCode == 0, qPrintable(made.described()));
+    QString data = home.data();
+    if (linked) {
+        data = under(home.root(), QStringLiteral("disk/school"));
+        QVERIFY(QDir().mkpath(under(home.root(), QStringLiteral("disk"))));
+        QVERIFY(QDir().rename(home.data(), data));
+        QVERIFY(QFile::link(data, home.data()));
+    }
+    writeFile(under(data, QStringLiteral("shear.gif")), "the school's logo");
+    const QString copy = under(QFileInfo(data).path(), QStringLiteral(".school.restored"));
+    const QString restored
+        = linked ? copy : under(home.folder(), QStringLiteral(".data_folder.restored"));
+    const QString name = QFileInfo(data).fileName();
+    const QString asideName = name + QStringLiteral(".before-restore-2026-12-14-0805");
+    QString record = asideName + QLatin1Char('\n');
+    if (state == QLatin1String("a file lost on the way")) {
+        // The restore put a copy of the school's files in place, listed with
+        // their checksums, and the logo was lost on the way.
+        testing::copyFolder(data, under(QFileInfo(data).path(), asideName));
+        for (const QString& file : { QStringLiteral("vardelio.db"), QStringLiteral("shear.gif") })
+            record += QString::fromLatin1(QCryptographicHash::hash(
+                          bytesOf(under(data, file)), QCryptographicHash::Sha256)
+                                              .toHex())
+                + QStringLiteral("  data_folder/") + file + QLatin1Char('\n');
+        QVERIFY(QFile::remove(under(data, QStringLiteral("shear.gif"))));
+    } else {
+        if (state != QLatin1String("missing without the backup's copy"))
+            testing::copyFolder(data, restored);
+        QVERIFY(QDir().rename(data, under(QFileInfo(data).path(), asideName)));
+        if (state == QLatin1String("made again with files")) {
+            writeFile(under(data, QStringLiteral("notes.txt")), "made since");
+        } else if (state == QLatin1String("made again with a database")) {
+            testing::copyFolder(under(QFileInfo(data).path(), asideName), data);
+        }
+    }
+    writeFile(under(QFileInfo(data).path(), QStringLiteral(".%1.restore-record").arg(name)),
+        record.toUtf8());
+
+    std::optional<pf::DataProblem> told;
+    try {
+        pf::openSchoolData(home.folder().toStdString(),
+            { .self = { pf::Work::Backup, home.folder().toStdString() } }, kKey.toStdString());
+    } catch (const pf::DataProblem& problem) {
+        told = problem;
+    }
+    QVERIFY(told && told->kind == pf::DataProblem::RestoreCutOff);
+    const QString english = QString::fromStdString(told->what());
+    const QString arabic = app::dataProblemMessage(*told);
+    QCOMPARE(commandsIn(arabic), commandsIn(english));
+    QVERIFY(!commandsIn(english).isEmpty());
+    QStringList places { QString::fromStdString(told->folder.string()) };
+    for (const pf::RestoreLeftovers::Copy& put : told->restore.copies)
+        places << QString::fromStdString(put.folder.string());
+    for (const QString& place : places)
+        QVERIFY2(english.contains(place) && arabic.contains(place),
+            qPrintable(place + QLatin1Char('\n') + english + QLatin1Char('\n') + arabic));
+    const QList<QPair<QString, QString>> sentences = { { QStringLiteral("No new school is made"),
+                                                           QStringLiteral("ولا تُنشأ مدرسة جديدة") },
+        { QStringLiteral("delete the backup's copy"),
+            QStringLiteral("تُحذف نسخة النسخة الاحتياطية") },
+        { QStringLiteral("The backup itself is unchanged"),
+            QStringLiteral("النسخة الاحتياطية نفسها لم تتغير") },
+        { QStringLiteral("Do not delete or change the link"), QStringLiteral("لا تحذف الرابط") } };
+    for (const auto& [inEnglish, inArabic] : sentences)
+        QVERIFY2(english.contains(inEnglish) == arabic.contains(inArabic),
+            qPrintable(inEnglish + QLatin1Char('\n') + english + QLatin1Char('\n') + arabic));
+}
+
+// The maker run by the system's administrator on another account's program
+// folder makes no school there: it would be root's, which the account's
+// program could not use. It says whose the folder is, as the refresh does.
+void TestDataDoor::makerRefusesAnotherAccountsProgramFolder()
+{
+    if (!runsAsRoot())
+        SKIP_OR_FAIL_IN_CI("Only root gives a program folder to another account.");
+    Home home;
+    const ToolRun given = testing::runTool(QStringLiteral("chown"),
+        { QStringLiteral("-R"), QStringLiteral("%1:%1").arg(kOutsider), home.folder() },
+        QProcessEnvironment::systemEnvironment());
+    QVERIFY2(given.exitCode == 0, qPrintable(given.described()));
+    const QStringList before = namesIn(home.folder());
+
+    for (const ToolRun& run : { home.makeDatabase(), home.refresh() }) {
+        QVERIFY2(run.exitCode != 0
+                && run.err.contains(QStringLiteral("The program folder %1 belongs to the account ")
+                                        .arg(home.folder()))
+                && !run.out.contains(QLatin1String("First administrator")),
+            qPrintable(run.described()));
+        QCOMPARE(namesIn(home.folder()), before);
+    }
 }
 
 int main(int argc, char* argv[])

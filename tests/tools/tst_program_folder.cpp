@@ -263,6 +263,51 @@ private Q_SLOTS:
             QStringList { QStringLiteral("1098765432") });
     }
 
+    // The same database in both places, and a template the school deleted
+    // from the program folder's copy since the build's was last written:
+    // the deletion is the last change, and the program folder's copy is told
+    // as the one changed last.
+    void deletionInTheProgramFoldersCopyIsTheLastChange()
+    {
+        QTemporaryDir home;
+        const QString folder = home.filePath(QStringLiteral("vardelio"));
+        Build build(home.filePath(QStringLiteral("build")));
+        fillOldDataFolder(build, QStringLiteral("2"));
+        const QString old = build.file(QStringLiteral("data_folder"));
+        const QString data = under(folder, QStringLiteral("data_folder"));
+        QVERIFY(QDir().mkpath(folder));
+        testing::copyFolder(old, data);
+        const QString deleted = QStringLiteral("2025-05-06-07-08-09.docx");
+        // Every file an hour old, but for the template, written ten minutes
+        // ago in both copies.
+        const QDateTime hourAgo = QDateTime::currentDateTime().addSecs(-3600);
+        for (const QString& copy : { old, data }) {
+            for (const QString& name : QDir(copy).entryList(QDir::Files)) {
+                QFile file(under(copy, name));
+                QVERIFY(file.open(QIODevice::ReadWrite));
+                QVERIFY(file.setFileTime(name == deleted ? hourAgo.addSecs(3000) : hourAgo,
+                    QFileDevice::FileModificationTime));
+            }
+        }
+        // The program folder's data has been in use (its guard made) for a
+        // while before the template is deleted there.
+        const ToolRun opened = testing::runTool(build.file(QStringLiteral("vardelio-makedb")),
+            { folder }, toolEnvironment(home.path()));
+        QVERIFY2(
+            opened.err.contains(QStringLiteral("already exists")), qPrintable(opened.described()));
+        QVERIFY(QFileInfo::exists(under(data, QStringLiteral(".vardelio-data.lock"))));
+        QThread::sleep(2);
+        QVERIFY(QFile::remove(under(data, deleted)));
+
+        const ToolRun run = update(build.path(), folder);
+        QVERIFY2(run.exitCode == 0, qPrintable(run.described()));
+        for (const QString& said :
+            { QStringLiteral("their databases are the same, but not the other files"),
+                QStringLiteral("the one changed last is in ") + data })
+            QVERIFY2(
+                run.out.contains(said), qPrintable(said + QLatin1Char('\n') + run.described()));
+    }
+
     // Two different databases: the program folder's is used, both are left
     // as they are, and the run says where each lies, which changed last and
     // what copying one over the other would cost.
@@ -1345,6 +1390,11 @@ private Q_SLOTS:
             { build.path(), folder }, toolEnvironment(home.path()));
         QVERIFY2(run.exitCode == 1, qPrintable(run.described()));
         QVERIFY2(run.err.contains(QStringLiteral("is a mount point (a disk of its own)")),
+            qPrintable(run.described()));
+        // data_folder itself cannot become a link while the disk is mounted
+        // on it: the disk goes elsewhere first.
+        QVERIFY2(run.err.contains(QStringLiteral("mount the disk elsewhere rather than on ")
+                     + QDir::cleanPath(data)),
             qPrintable(run.described()));
         QCOMPARE(filesUnder(build.file(QStringLiteral("data_folder"))), before);
         QVERIFY(!QFileInfo::exists(under(folder, QStringLiteral(".data_folder.moving"))));

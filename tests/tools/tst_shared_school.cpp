@@ -1429,6 +1429,64 @@ private Q_SLOTS:
             QStringList());
     }
 
+    // An earlier version's data, in a build of the first account's, moved by
+    // the refresh into the shared folder's empty data folder: all of it is
+    // the group's, the lock the move brought included, so that the other
+    // account opens the school at once; a link among it is told with the
+    // command that puts a copy in its place as the group's, after which the
+    // other account backs the school up.
+    void movedDataStaysTheGroups()
+    {
+        Computer computer(Computer::TestsList);
+        computer.makeSharedFolder();
+        QVERIFY(!QTest::currentTestFailed());
+        const Account& first = computer.first;
+        const ToolRun shared = asAdministrator(QStringLiteral("sh"),
+            { QStringLiteral("-c"),
+                QStringLiteral("mkdir \"$1\" && chgrp %1 \"$1\" && chmod 2770 \"$1\"")
+                    .arg(kSchoolGroup),
+                QStringLiteral("sh"), computer.schoolData() });
+        QVERIFY2(shared.exitCode == 0, qPrintable(shared.described()));
+        RUN_AS(first, "mkdir", { QStringLiteral("-p"), first.programFolder() });
+        RUN_AS(first, "ln", { QStringLiteral("-s"), computer.schoolData(), first.dataFolder() });
+        testing::ProgramBuild build(computer.buildFolder());
+        const ToolRun given = asAdministrator(QStringLiteral("chown"),
+            { QStringLiteral("-R"), QStringLiteral("%1:%1").arg(first.uid), build.path() });
+        QVERIFY2(given.exitCode == 0, qPrintable(given.described()));
+        const ToolRun made = first.run(programs->maker(), { build.path() });
+        QVERIFY2(made.exitCode == 0, qPrintable(made.described()));
+        const QString logo = QDir(first.home).filePath(QStringLiteral("it's here/logo.png"));
+        RUN_AS(first, "sh",
+            { QStringLiteral("-c"),
+                QStringLiteral("umask 077 && mkdir -p \"${1%/*}\" && echo GIF89a > \"$1\""),
+                QStringLiteral("sh"), logo });
+        RUN_AS(first, "ln",
+            { QStringLiteral("-s"), logo, build.path() + QStringLiteral("/data_folder/logo2") });
+
+        const ToolRun moved
+            = first.run(programs->refresh(), { build.path(), first.programFolder() });
+        QVERIFY2(
+            moved.exitCode == 0 && moved.out.contains(QStringLiteral("Moved the school's data")),
+            qPrintable(moved.described()));
+        const auto lock = testing::ownershipOf(
+            QDir(computer.schoolData()).filePath(QStringLiteral(".vardelio-data.lock")));
+        QVERIFY(lock && lock->group == kSchoolGroup && lock->mode == 0660);
+        computer.linkToTheSharedSchool(computer.second);
+        QVERIFY(!QTest::currentTestFailed());
+        {
+            Program program(computer.second);
+            QVERIFY2(program.holds(), qPrintable(program.said()));
+            QVERIFY2(program.ends(), qPrintable(program.said()));
+        }
+        const QString advice = commandAfter(moved.out, QStringLiteral("in its place ("));
+        QVERIFY2(!advice.isEmpty(), qPrintable(moved.described()));
+        RUN_AS(first, "sh", { QStringLiteral("-c"), advice });
+        VERIFY_SHARED(computer.schoolData());
+        const ToolRun backedUp
+            = computer.second.run(computer.second.backupTool(), { computer.second.usb() });
+        QVERIFY2(backedUp.exitCode == 0, qPrintable(backedUp.described()));
+    }
+
     // The school's own template the refresh moves into the shared data
     // folder is the group's, as all there is: either account replaces it.
     // While another account's program has the data open, the refresh keeps
