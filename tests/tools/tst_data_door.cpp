@@ -1540,6 +1540,7 @@ void TestDataDoor::backupsCopiedIntoALinkedDataFolder()
     QString said;
     if (caller == QLatin1String("program")) {
         said = programStart(home.folder());
+        renderMessage(said, QStringLiteral("data-door-backups-in-a-linked-data-folder"));
     } else {
         const ToolRun run = caller == QLatin1String("maker") ? home.makeDatabase()
             : caller == QLatin1String("refresh")             ? home.refresh()
@@ -1633,6 +1634,7 @@ void TestDataDoor::dataWaitingInTheBuildIsTold()
     QString said;
     if (caller == QLatin1String("program")) {
         said = programStart(home.folder());
+        renderMessage(said, QStringLiteral("data-door-data-waiting-in-the-build"));
     } else {
         const QString backup = backupOfAnotherSchool(home.usb());
         const ToolRun run = caller == QLatin1String("maker") ? home.makeDatabase()
@@ -1730,6 +1732,8 @@ void TestDataDoor::restoreCutOffSaidAlikeInBothLanguages()
     QVERIFY(told && told->kind == pf::DataProblem::RestoreCutOff);
     const QString english = QString::fromStdString(told->what());
     const QString arabic = app::dataProblemMessage(*told);
+    if (state == QLatin1String("a file lost on the way") && linked)
+        renderMessage(arabic, QStringLiteral("data-door-restore-lost-a-file"));
     QCOMPARE(commandsIn(arabic), commandsIn(english));
     QVERIFY(!commandsIn(english).isEmpty());
     QStringList places { QString::fromStdString(told->folder.string()) };

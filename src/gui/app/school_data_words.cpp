@@ -143,8 +143,8 @@ QString backupsOutWords(const pf::NeverData::Remedy& remedy, const pf::DataPlace
                                     "خارجه بالأمر:\n"))
         + commandLines(remedy.commands) + kOpenAgainBelow
         + (several ? QStringLiteral("\nولتكون بيانات المدرسة ما في النسخة الاحتياطية التي نُسخت "
-                                    "إليه أخيراً، %1، أرجِعها")
-                         .arg(pathText(remedy.moved.filename()))
+                                    "إليه أخيراً:\n%1\nأرجِعها")
+                         .arg(pathText(remedy.moved))
                    : QStringLiteral("\nولتكون بيانات المدرسة ما في النسخة الاحتياطية أرجِعها"))
         + QStringLiteral(" بأداة النسخ الاحتياطي في مجلد البرنامج هذا، فتنسخها إلى مجلد البيانات "
                          "وتبقى النسخة كما هي:\n")
