@@ -39,7 +39,7 @@ void recordBuildOfProgramFolder(const fs::path& programFolder, const fs::path& b
     // record whole, and a leftover the next run deletes.
     const fs::path copy = record.string() + ".writing";
     removeTree(copy);
-    writeSynced(copy, build.string() + "\n", 0644);
+    writeSynced(copy, build.string() + "\n");
     renameSynced(copy, record);
 }
 
