@@ -41,6 +41,37 @@ QString unmatchedSheets(int count)
     return lines.join(QLatin1Char('\n'));
 }
 
+// What the program says of a restore cut off, in a school whose folders
+// have long Arabic names: a few lines, most of them paths and commands that
+// wrap, the commands at the end.
+QString restoreAdvice()
+{
+    const QString folder
+        = QStringLiteral("/home/fatima/مدرسة النور الابتدائية (1)/it's here/vardelio/");
+    const QString quoted
+        = QStringLiteral("'/home/fatima/مدرسة النور الابتدائية (1)/it'\\''s here/vardelio/");
+    QStringList lines {
+        QStringLiteral("انقطع إرجاع نسخة احتياطية قبل تمامه، ثم أُنشئ مجلد بيانات المدرسة من جديد "
+                       "وفيه قاعدة بيانات أخرى."),
+        QStringLiteral("ما كان في مجلد البيانات قبل الإرجاع، أي بيانات المدرسة كما كانت:"),
+        common::isolatedPath(folder + QStringLiteral("data_folder.before-restore-2026-12-14-0805")),
+        QStringLiteral(
+            "بيانات النسخة الاحتياطية كاملة، وهي ما كان الإرجاع يضعه مكان مجلد البيانات:"),
+        common::isolatedPath(folder + QStringLiteral(".data_folder.restored")),
+    };
+    for (const QString& heading : { QStringLiteral("لإعادة ما كان للمدرسة:"),
+             QStringLiteral("لوضع بيانات النسخة الاحتياطية مكانه:") }) {
+        lines << heading
+              << common::isolatedPath(
+                     QStringLiteral("mv -T %1data_folder' %1data_folder.empty-2026-12-16-0609'")
+                         .arg(quoted))
+              << common::isolatedPath(QStringLiteral(
+                     "mv -T %1data_folder.before-restore-2026-12-14-0805' %1data_folder'")
+                                          .arg(quoted));
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
 QStringList captions(const QDialog& box)
 {
     QStringList list;
@@ -71,6 +102,7 @@ private Q_SLOTS:
         QTest::newRow("question") << unmatchedSheets(300) << int(ui::MsgStyle::YesNo) << yesNo;
         QTest::newRow("information icon")
             << unmatchedSheets(300) << int(ui::MsgStyle::OkWithIcon) << ok;
+        QTest::newRow("a few lines that wrap") << restoreAdvice() << int(ui::MsgStyle::Ok) << ok;
     }
 
     void tallTextScrolls()

@@ -142,9 +142,11 @@ QTextEdit* fittedText(const QString& text, int widest, QDialog* box)
 
 // A box laid out as a message box lays one out: the icon, if any, at the
 // top of the side where lines start, a small indent, the text, and the row
-// of buttons under them all.
+// of buttons under them all. Nothing when the text, wrapped, stands taller
+// than the screen has room for.
 std::unique_ptr<QDialog> standardBox(const QString& text, MsgStyle style, QWidget* parent)
 {
+    const QRect area = screenArea(parent);
     auto box = std::make_unique<QDialog>(parent);
     auto* layout = new QGridLayout(box.get());
     layout->setSizeConstraint(QLayout::SetFixedSize);
@@ -153,8 +155,8 @@ std::unique_ptr<QDialog> standardBox(const QString& text, MsgStyle style, QWidge
     const QMargins margins = layout->contentsMargins();
     // The box is as wide as its text up to the width where a message box
     // wraps it.
-    int widest = std::min(screenArea(parent).width() / 2, kWrapWidth) - margins.left()
-        - margins.right() - indent - layout->horizontalSpacing();
+    int widest = std::min(area.width() / 2, kWrapWidth) - margins.left() - margins.right() - indent
+        - layout->horizontalSpacing();
     int column = 0;
     if (icon) {
         QLabel* iconLabel = informationIcon(*box);
@@ -163,8 +165,10 @@ std::unique_ptr<QDialog> standardBox(const QString& text, MsgStyle style, QWidge
     }
     layout->addItem(
         new QSpacerItem(indent, 1, QSizePolicy::Fixed, QSizePolicy::Fixed), 0, column++, 2, 1);
-    layout->addWidget(
-        fittedText(text, widest, box.get()), 0, column, Qt::AlignLeading | Qt::AlignVCenter);
+    QTextEdit* shown = fittedText(text, widest, box.get());
+    if (shown->height() > area.height() - kChromeHeight)
+        return nullptr;
+    layout->addWidget(shown, 0, column, Qt::AlignLeading | Qt::AlignVCenter);
 
     auto* buttonRow = new QDialogButtonBox;
     const bool question = asksYesNo(style);
@@ -291,14 +295,17 @@ QStringList MessageHook::texts() const
 std::unique_ptr<QDialog> buildMessageBox(
     const QString& text, MsgStyle style, const QString& title, QWidget* parent)
 {
+    // A text that stands taller than the screen by a first count is not laid
+    // out as a whole to know it.
     const bool tall = tallerThan(
         text, parent ? parent->font() : QApplication::font(), screenArea(parent).height());
-    std::unique_ptr<QDialog> box
-        = tall ? scrollingBox(text, style, parent) : standardBox(text, style, parent);
+    std::unique_ptr<QDialog> box = tall ? nullptr : standardBox(text, style, parent);
+    if (!box)
+        box = scrollingBox(text, style, parent);
     box->setWindowTitle(title);
-    // A message box sets its own fixed width from its contents as it is
-    // shown: the row of buttons, which spans the box, is held wide enough
-    // for the title to be read whole in the frame.
+    // A short box takes its fixed size from its contents: the row of
+    // buttons, which spans the box, is held wide enough for the title to be
+    // read whole in the frame.
     const int titleWidth = titleBarWidth(title);
     if (auto* buttonRow = box->findChild<QDialogButtonBox*>()) {
         const QMargins margins = box->layout()->contentsMargins();
