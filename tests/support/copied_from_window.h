@@ -42,9 +42,9 @@ inline QString copiedAt(QWidget* shown, QWidget* target, QPoint at)
 }
 
 // Each line of `text`, shown in `window`, as a person copies it, from the
-// top down: the window's lines are clicked one after the other, each a line
-// of the screen apart at most, and a line the window wraps is copied once.
-// Empty when no widget of the window shows the text.
+// top down: the window is clicked down its height, half a line of the screen
+// at a time, and a line the window wraps is copied once. Empty when no
+// widget of the window shows the text.
 inline QStringList linesCopiedFrom(const QWidget& window, const QString& text)
 {
     QWidget* shown = widgetShowing(window, text);
@@ -64,9 +64,12 @@ inline QStringList linesCopiedFrom(const QWidget& window, const QString& text)
             if (!line.isEmpty() && (page.isEmpty() || page.last() != line))
                 page << line;
         }
-        // The lines of this page after the last one already copied.
-        const qsizetype seen = copied.isEmpty() ? -1 : page.lastIndexOf(copied.last());
-        copied << page.mid(seen + 1);
+        // The pages overlap: this one goes on from where the lines already
+        // copied end and its own begin alike (a text may repeat a line).
+        qsizetype overlap = std::min(copied.size(), page.size());
+        while (overlap > 0 && copied.mid(copied.size() - overlap) != page.first(overlap))
+            --overlap;
+        copied << page.mid(overlap);
         QScrollBar* bar = scrolling ? scrolling->verticalScrollBar() : nullptr;
         if (!bar || bar->value() >= bar->maximum())
             return copied;
