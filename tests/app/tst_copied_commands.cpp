@@ -4,6 +4,7 @@
 // shown: over places whose names hold spaces, an apostrophe and Arabic
 // letters.
 
+#include "core/common/error.h"
 #include "core/db/schema.h"
 #include "core/db/session.h"
 #include "core/platform/desktop/desktop.h"
@@ -14,6 +15,7 @@
 #include "gui/ui/message.h"
 #include "support/copied_from_window.h"
 #include "support/laptop_screen.h"
+#include "support/needs_root.h"
 #include "support/program_folder.h"
 #include "support/render_dir.h"
 
@@ -299,6 +301,64 @@ private slots:
         QVERIFY2(failed.isEmpty(), qPrintable(failed));
         const AsMember member;
         QVERIFY(platform::desktop::canWriteProgramFolder(folder));
+    }
+
+    // The school's data folder, or its database, that the group of the
+    // accounts sharing the school may not write in (the group's write right
+    // taken away, or another account's file left -rw-r-----): the program
+    // refuses to work on it, names its owner, and gives the command for him
+    // to run; run as copied, the account of the group works on the school.
+    void groupGetsTheRightFromTheOwner_data()
+    {
+        QTest::addColumn<bool>("folder");
+        QTest::newRow("the data folder") << true;
+        QTest::newRow("the database") << false;
+    }
+
+    void groupGetsTheRightFromTheOwner()
+    {
+        QFETCH(bool, folder);
+        if (::geteuid() != 0)
+            SKIP_OR_FAIL_IN_CI("giving the school's data to another account needs root");
+        testing::ProgramFolder programFolder;
+        QTemporaryDir disk;
+        const QString school = under(disk.path(), kAwkward + QStringLiteral("/school"));
+        QVERIFY(QDir().mkpath(QFileInfo(school).path()));
+        const QString link = programFolder.file(QStringLiteral("data_folder"));
+        QVERIFY(QDir().rename(link, school));
+        QVERIFY(QFile::link(school, link));
+        openTheWay(QFileInfo(school).path(), disk.path());
+        openTheWay(programFolder.path(), programFolder.path());
+        const QString database = under(school, QStringLiteral("vardelio.db"));
+        const QString barred = folder ? school : database;
+        for (const QString& at : { school, database })
+            QVERIFY(::chown(QFile::encodeName(at).constData(), 0, kMember) == 0);
+        QVERIFY(::chmod(QFile::encodeName(school).constData(), folder ? 02750 : 02770) == 0);
+        QVERIFY(::chmod(QFile::encodeName(database).constData(), folder ? 0660 : 0640) == 0);
+
+        QString said;
+        {
+            const AsMember member;
+            said = programStart(programFolder.path());
+        }
+        QVERIFY2(said.contains(QStringLiteral("root")) && said.contains(barred), qPrintable(said));
+        const QStringList lines = linesOfBox(said,
+            folder ? QStringLiteral("copied-data-folder-of-another-account")
+                   : QStringLiteral("copied-database-of-another-account"));
+        const QStringList commands = lines.filter(QRegularExpression(QStringLiteral("chmod ")));
+        QVERIFY2(commands.size() == 1, qPrintable(lines.join(QString())));
+
+        // Its owner runs it.
+        const QString failed = pastedInTurn(commands);
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
+        const AsMember member;
+        QCOMPARE(programStart(programFolder.path()), QString());
+        try {
+            programFolder.exec(QStringLiteral("UPDATE optionform SET a_1 = ?"),
+                { QStringLiteral("وزارة التعليم") });
+        } catch (const common::Error& error) {
+            QFAIL(qPrintable(error.message()));
+        }
     }
 };
 
