@@ -143,23 +143,21 @@ QStringList linesOfBox(const QString& text, const QString& picture)
 }
 
 // A line pasted into bash as it was copied, run by the account `account`
-// (this one's, or another's when the tests run as root); how bash ended and
-// what it printed.
+// (this one, or another when the tests run as root): empty when it ended
+// well, else how it ended and what bash printed.
 QString pasted(const QString& line, uid_t account = ::geteuid())
 {
     QProcess bash;
-    QStringList arguments { QStringLiteral("-c"), line };
-    if (account == ::geteuid()) {
-        bash.start(QStringLiteral("bash"), arguments);
-    } else {
-        arguments.prepend(QStringLiteral("bash"));
-        arguments.prepend(QStringLiteral("--"));
-        arguments.prepend(QStringLiteral("--clear-groups"));
-        arguments.prepend(QStringLiteral("--regid=%1").arg(account));
-        arguments.prepend(QStringLiteral("--reuid=%1").arg(account));
-        bash.start(QStringLiteral("setpriv"), arguments);
-    }
     bash.setProcessChannelMode(QProcess::MergedChannels);
+    const QStringList asPasted { QStringLiteral("-c"), line };
+    if (account == ::geteuid())
+        bash.start(QStringLiteral("bash"), asPasted);
+    else
+        bash.start(QStringLiteral("setpriv"),
+            QStringList { QStringLiteral("--reuid=%1").arg(account),
+                QStringLiteral("--regid=%1").arg(account), QStringLiteral("--clear-groups"),
+                QStringLiteral("--"), QStringLiteral("bash") }
+                + asPasted);
     if (!bash.waitForFinished(120000))
         return QStringLiteral("(bash did not end)");
     const QString said = QString::fromUtf8(bash.readAll());
