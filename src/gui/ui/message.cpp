@@ -33,6 +33,10 @@ constexpr const char* kQuestionProperty = "messageQuestion";
 // height around it (title bar, margins, the buttons).
 constexpr int kWrapWidth = 500;
 constexpr int kChromeHeight = 160;
+// The room a message box leaves before its text, after the icon or, without
+// one, from its edge.
+constexpr int kIndentAfterIcon = 7;
+constexpr int kIndentWithoutIcon = 15;
 
 QRect screenArea(QWidget* parent)
 {
@@ -140,6 +144,24 @@ QTextEdit* fittedText(const QString& text, int widest, QDialog* box)
     return shown;
 }
 
+// The row of a short box's buttons, each closing the box. The keys go to
+// the first at first, as in any message box: Enter answers, Tab reaches the
+// text.
+QDialogButtonBox* buttonRow(QDialog* box, bool question)
+{
+    auto* row = new QDialogButtonBox(box);
+    const QList<QPushButton*> buttons = answerButtons(box, question);
+    row->addButton(
+        buttons.first(), question ? QDialogButtonBox::YesRole : QDialogButtonBox::AcceptRole);
+    if (question)
+        row->addButton(buttons.at(1), QDialogButtonBox::NoRole);
+    for (QPushButton* button : buttons)
+        QObject::connect(button, &QPushButton::clicked, box, &QDialog::accept);
+    buttons.first()->setDefault(true);
+    buttons.first()->setFocus();
+    return row;
+}
+
 // A box laid out as a message box lays one out: the icon, if any, at the
 // top of the side where lines start, a small indent, the text, and the row
 // of buttons under them all. Nothing when the text, wrapped, stands taller
@@ -151,7 +173,7 @@ std::unique_ptr<QDialog> standardBox(const QString& text, MsgStyle style, QWidge
     auto* layout = new QGridLayout(box.get());
     layout->setSizeConstraint(QLayout::SetFixedSize);
     const bool icon = showsInformationIcon(style);
-    const int indent = icon ? 7 : 15;
+    const int indent = icon ? kIndentAfterIcon : kIndentWithoutIcon;
     const QMargins margins = layout->contentsMargins();
     // The box is as wide as its text up to the width where a message box
     // wraps it.
@@ -170,20 +192,7 @@ std::unique_ptr<QDialog> standardBox(const QString& text, MsgStyle style, QWidge
         return nullptr;
     layout->addWidget(shown, 0, column, Qt::AlignLeading | Qt::AlignVCenter);
 
-    auto* buttonRow = new QDialogButtonBox;
-    const bool question = asksYesNo(style);
-    const QList<QPushButton*> buttons = answerButtons(box.get(), question);
-    buttonRow->addButton(
-        buttons.first(), question ? QDialogButtonBox::YesRole : QDialogButtonBox::AcceptRole);
-    if (question)
-        buttonRow->addButton(buttons.at(1), QDialogButtonBox::NoRole);
-    for (QPushButton* button : buttons)
-        QObject::connect(button, &QPushButton::clicked, box.get(), &QDialog::accept);
-    buttons.first()->setDefault(true);
-    layout->addWidget(buttonRow, 2, 0, 1, layout->columnCount());
-    // The keys go to the button at first, as in any message box: Enter
-    // answers, Tab reaches the text.
-    buttons.first()->setFocus();
+    layout->addWidget(buttonRow(box.get(), asksYesNo(style)), 2, 0, 1, layout->columnCount());
     return box;
 }
 
