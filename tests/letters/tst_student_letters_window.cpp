@@ -29,6 +29,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <QTextEdit>
 #include <QWindow>
 
 using letters::NoticesWindow;
@@ -536,9 +537,9 @@ private slots:
             text.mid(from, to - from).contains(QStringLiteral("\"letters\"")), qPrintable(text));
 
         const auto box = ui::buildMessageBox(text, hook.shown().last().style, ui::messageTitle());
-        auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
-        QVERIFY(label);
-        const QString misplaced = testing::outOfPlace(text, label->font(), from, to);
+        auto* shown = box->findChild<QTextEdit*>(QStringLiteral("messageText"));
+        QVERIFY(shown);
+        const QString misplaced = testing::outOfPlace(text, shown->font(), from, to);
         QVERIFY2(misplaced.isEmpty(), qPrintable(misplaced));
         box->show();
         QVERIFY(QTest::qWaitForWindowExposed(box.get()));

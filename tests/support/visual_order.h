@@ -1,6 +1,6 @@
 #pragma once
 // Whether a piece of a message reads in place where a message box draws it:
-// the box's label lays its text out as one right-to-left paragraph with a
+// the box lays its text out as one right-to-left paragraph with a
 // line break at each '\n'.
 
 #include <QFont>

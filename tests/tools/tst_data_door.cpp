@@ -10,6 +10,7 @@
 #include "core/program_folder/door/school_data.h"
 #include "gui/app/school_data_guard.h"
 #include "gui/ui/message.h"
+#include "support/copied_from_window.h"
 #include "support/needs_root.h"
 #include "support/outsider.h"
 #include "support/render_dir.h"
@@ -223,17 +224,31 @@ void renderMessage(const QString& text, const QString& name)
 // The shell commands a message gives, each on a line of its own: set in by
 // two spaces in the tools' words, as a place listed is, and a whole line
 // isolated in the program's, as a path on its own line is; told from a path
-// by its first character.
+// by its first character, and taken as a person copies it from the
+// program's box.
 QStringList commandsIn(const QString& said)
 {
     QStringList commands;
-    for (const QString& line : said.split(QLatin1Char('\n'))) {
+    const QStringList lines = said.split(QLatin1Char('\n'));
+    QStringList copied;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString& line = lines.at(i);
         if (line.startsWith(QLatin1String("  ")) && line.size() > 2
             && line.at(2) != QLatin1Char('/')) {
             commands << line.mid(2);
         } else if (line.size() > 2 && line.front() == QChar(0x2066) && line.back() == QChar(0x2069)
             && line.at(1) != QLatin1Char('/')) {
-            commands << line.mid(1, line.size() - 2);
+            if (copied.isEmpty()) {
+                const auto box = ui::buildMessageBox(said, ui::MsgStyle::Ok, ui::messageTitle());
+                box->show();
+                if (QTest::qWaitForWindowExposed(box.get()))
+                    copied = testing::linesCopiedFrom(*box, said);
+            }
+            // Three clicks take the line with its line break.
+            QString command = copied.value(i);
+            if (command.endsWith(QLatin1Char('\n')))
+                command.chop(1);
+            commands << command;
         }
     }
     return commands;

@@ -6,14 +6,18 @@
 #include "core/common/bidi.h"
 #include "gui/app/application.h"
 #include "gui/ui/message.h"
+#include "support/copied_from_window.h"
 #include "support/render_dir.h"
 #include "support/visual_order.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QDialog>
 #include <QDir>
 #include <QLabel>
-#include <QMessageBox>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -22,6 +26,7 @@
 #include <QTest>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextEdit>
 #include <QTextOption>
 #include <QTimer>
 
@@ -33,6 +38,37 @@ QString unmatchedSheets(int count)
     QStringList lines { QStringLiteral("لم يتم العثور على الطلاب في الأوراق التالية :") };
     for (int i = 1; i <= count; ++i)
         lines << QStringLiteral("الورقة رقم %1 : رقم الهوية 10000%2 غير مسجل").arg(i).arg(i);
+    return lines.join(QLatin1Char('\n'));
+}
+
+// What the program says of a restore cut off, in a school whose folders
+// have long Arabic names: a few lines, most of them paths and commands that
+// wrap, the commands at the end.
+QString restoreAdvice()
+{
+    const QString folder
+        = QStringLiteral("/home/fatima/مدرسة النور الابتدائية (1)/it's here/vardelio/");
+    const QString quoted
+        = QStringLiteral("'/home/fatima/مدرسة النور الابتدائية (1)/it'\\''s here/vardelio/");
+    QStringList lines {
+        QStringLiteral("انقطع إرجاع نسخة احتياطية قبل تمامه، ثم أُنشئ مجلد بيانات المدرسة من جديد "
+                       "وفيه قاعدة بيانات أخرى."),
+        QStringLiteral("ما كان في مجلد البيانات قبل الإرجاع، أي بيانات المدرسة كما كانت:"),
+        common::isolatedPath(folder + QStringLiteral("data_folder.before-restore-2026-12-14-0805")),
+        QStringLiteral(
+            "بيانات النسخة الاحتياطية كاملة، وهي ما كان الإرجاع يضعه مكان مجلد البيانات:"),
+        common::isolatedPath(folder + QStringLiteral(".data_folder.restored")),
+    };
+    for (const QString& heading : { QStringLiteral("لإعادة ما كان للمدرسة:"),
+             QStringLiteral("لوضع بيانات النسخة الاحتياطية مكانه:") }) {
+        lines << heading
+              << common::isolatedPath(
+                     QStringLiteral("mv -T %1data_folder' %1data_folder.empty-2026-12-16-0609'")
+                         .arg(quoted))
+              << common::isolatedPath(QStringLiteral(
+                     "mv -T %1data_folder.before-restore-2026-12-14-0805' %1data_folder'")
+                                          .arg(quoted));
+    }
     return lines.join(QLatin1Char('\n'));
 }
 
@@ -66,6 +102,7 @@ private Q_SLOTS:
         QTest::newRow("question") << unmatchedSheets(300) << int(ui::MsgStyle::YesNo) << yesNo;
         QTest::newRow("information icon")
             << unmatchedSheets(300) << int(ui::MsgStyle::OkWithIcon) << ok;
+        QTest::newRow("a few lines that wrap") << restoreAdvice() << int(ui::MsgStyle::Ok) << ok;
     }
 
     void tallTextScrolls()
@@ -74,7 +111,7 @@ private Q_SLOTS:
         QFETCH(int, style);
         QFETCH(QStringList, buttons);
         const auto box = ui::buildMessageBox(text, ui::MsgStyle(style), ui::messageTitle());
-        QVERIFY(!qobject_cast<QMessageBox*>(box.get()));
+        QVERIFY(!box->findChild<QTextEdit*>());
         const auto* shown = box->findChild<QPlainTextEdit*>(QStringLiteral("messageText"));
         QVERIFY(shown);
         QVERIFY(shown->isReadOnly());
@@ -137,10 +174,11 @@ private Q_SLOTS:
 
         const auto box = ui::buildMessageBox(
             QStringLiteral("تم"), ui::MsgStyle(style), ui::messageTitle(), nullptr);
-        auto* messageBox = qobject_cast<QMessageBox*>(box.get());
-        QVERIFY(messageBox);
+        const auto* text = box->findChild<QTextEdit*>(QStringLiteral("messageText"));
+        QVERIFY(text);
+        QCOMPARE(text->toPlainText(), QStringLiteral("تم"));
         QCOMPARE(captions(*box), buttons);
-        QCOMPARE(messageBox->icon(), icon ? QMessageBox::Information : QMessageBox::NoIcon);
+        QCOMPARE(box->findChildren<QLabel*>().size(), icon ? 1 : 0);
         QCOMPARE(box->layoutDirection(), rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
         QCOMPARE(ui::asksYesNo(ui::MsgStyle(style)), buttons.size() == 2);
 
@@ -155,15 +193,22 @@ private Q_SLOTS:
         QCOMPARE(tall->findChildren<QLabel*>().size(), icon ? 1 : 0);
     }
 
-    void shortTextStaysAMessageBox()
+    // A short text shows whole, in a box of its own size, with nothing to
+    // scroll.
+    void shortTextShowsWhole()
     {
         const QString text = unmatchedSheets(3);
         const auto box = ui::buildMessageBox(text, ui::MsgStyle::Ok, ui::messageTitle());
-        auto* messageBox = qobject_cast<QMessageBox*>(box.get());
-        QVERIFY(messageBox);
-        QCOMPARE(messageBox->text(), text);
+        auto* shown = box->findChild<QTextEdit*>(QStringLiteral("messageText"));
+        QVERIFY(shown);
+        QCOMPARE(shown->toPlainText(), text);
+        QVERIFY(shown->isReadOnly());
         QVERIFY(!box->findChild<QPlainTextEdit*>());
         QCOMPARE(captions(*box), QStringList { QStringLiteral("موافق") });
+        box->show();
+        QVERIFY(QTest::qWaitForWindowExposed(box.get()));
+        QCOMPARE(shown->verticalScrollBar()->maximum(), 0);
+        QCOMPARE(shown->horizontalScrollBar()->maximum(), 0);
     }
 
     // However short the text, the box is wide enough for a window manager to
@@ -295,17 +340,17 @@ private Q_SLOTS:
         const QString isolated = path ? common::isolatedPath(inserted) : common::isolated(inserted);
         const QString text = message.arg(isolated);
         const auto box = ui::buildMessageBox(text, ui::MsgStyle::Ok, ui::messageTitle());
-        auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
-        QVERIFY(label);
-        QCOMPARE(label->text(), text);
+        auto* shown = box->findChild<QTextEdit*>(QStringLiteral("messageText"));
+        QVERIFY(shown);
+        QCOMPARE(shown->toPlainText(), text);
         const int from = text.indexOf(isolated);
         const QString misplaced
-            = testing::outOfPlace(text, label->font(), from, from + isolated.size());
+            = testing::outOfPlace(text, shown->font(), from, from + isolated.size());
         QVERIFY2(misplaced.isEmpty(), qPrintable(misplaced));
 
         const QString bare = message.arg(inserted);
         const int bareFrom = bare.indexOf(inserted);
-        QVERIFY(!testing::outOfPlace(bare, label->font(), bareFrom, bareFrom + inserted.size())
+        QVERIFY(!testing::outOfPlace(bare, shown->font(), bareFrom, bareFrom + inserted.size())
                      .isEmpty());
 
         box->show();
@@ -313,6 +358,69 @@ private Q_SLOTS:
         QVERIFY(testing::saveRender(box.get(),
             QStringLiteral("message_isolated_")
                 + QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_')));
+    }
+
+    // Whatever way a person copies out of a box, short or tall, what he
+    // copies is the text as it reads, without the marks that keep its paths
+    // and commands in their direction on the screen: a command pasted into a
+    // terminal is the command shown. The box still shows the marks.
+    void copiedTextLeavesTheMarksOut_data()
+    {
+        QTest::addColumn<int>("sheets"); // lines before the command: 300 make the box scroll
+        QTest::addColumn<QString>("means");
+        for (int sheets : { 2, 300 }) {
+            const QByteArray box = sheets > 2 ? "tall box, " : "short box, ";
+            for (const char* means : { "each line by three clicks, Ctrl+C", "Ctrl+A, Ctrl+C",
+                     "Ctrl+A, the context menu's Copy" })
+                QTest::newRow(box + means) << sheets << QString::fromLatin1(means);
+        }
+    }
+
+    void copiedTextLeavesTheMarksOut()
+    {
+        QFETCH(int, sheets);
+        QFETCH(QString, means);
+        const QString command
+            = QStringLiteral("mv -T '/srv/مدرسة النور (1)/it'\\''s here' '/srv/b'");
+        const QString path = QStringLiteral("/srv/مدرسة النور (1)/b");
+        const QString lead = unmatchedSheets(sheets) + QStringLiteral("\nلإعادة ما كان للمدرسة:\n");
+        const QString middle = QStringLiteral("\nوتبقى النسخة في ");
+        const QString tail = QStringLiteral(" كما هي.");
+        const QString text
+            = lead + common::isolatedPath(command) + middle + common::isolatedPath(path) + tail;
+        const QString read = lead + command + middle + path + tail;
+        const auto box = ui::buildMessageBox(text, ui::MsgStyle::Ok, ui::messageTitle());
+        box->show();
+        QVERIFY(QTest::qWaitForWindowExposed(box.get()));
+        QWidget* shown = testing::widgetShowing(*box, text);
+        QVERIFY(shown);
+        auto* scrolling = qobject_cast<QAbstractScrollArea*>(shown);
+        if (sheets > 2)
+            QVERIFY(scrolling && scrolling->verticalScrollBar()->maximum() > 0);
+
+        if (means.startsWith(QLatin1String("each line"))) {
+            const QStringList lines = testing::linesCopiedFrom(*box, text);
+            QVERIFY2(lines.contains(command + QLatin1Char('\n')), qPrintable(lines.join('|')));
+            QCOMPARE(lines.join(QString()), read);
+            return;
+        }
+        QGuiApplication::clipboard()->clear();
+        QTest::keyClick(shown, Qt::Key_A, Qt::ControlModifier);
+        if (means.endsWith(QLatin1String("Ctrl+C"))) {
+            QTest::keyClick(shown, Qt::Key_C, Qt::ControlModifier);
+        } else {
+            QWidget* area = scrolling ? scrolling->viewport() : shown;
+            const QPoint at = area->rect().center();
+            QContextMenuEvent click(QContextMenuEvent::Mouse, at, area->mapToGlobal(at));
+            QApplication::sendEvent(area, &click);
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            QVERIFY(menu);
+            auto* copy = menu->findChild<QAction*>(QStringLiteral("edit-copy"));
+            QVERIFY(copy && copy->isEnabled());
+            copy->trigger();
+            menu->close();
+        }
+        QCOMPARE(QGuiApplication::clipboard()->text(), read);
     }
 
     // Shown for real (no hook): the button pressed is the answer, long or short.

@@ -30,8 +30,9 @@ QString barrierInWords(const Barrier& barrier)
         text += QStringLiteral("، ولأعضائها %1، وهذا الحساب (%2) ليس عضواً فيها.").arg(right, me);
     else
         text += QStringLiteral("، وليس لغيره %1. اطلب من صاحبه، حساب المستخدم %2، أو من مدير "
-                               "الجهاز أن يعطي المجموعة %3 %1.")
-                    .arg(right, owner, group);
+                               "الجهاز أن يعطي المجموعة %3 %1 بهذا الأمر في الطرفية:\n%4")
+                    .arg(right, owner, group,
+                        isolatedPath(QString::fromStdString(barrier.groupCommand())));
     return text
         + QStringLiteral("\nلمشاركة بيانات مدرسة واحدة بين الحسابات يضيف مدير الجهاز الحسابات "
                          "كلها إلى مجموعة واحدة، ويُعطى لها مجلد البيانات وكل ما فيه والمجلد الذي "

@@ -10,8 +10,9 @@ namespace common {
 // program's words, following a sentence that says what it may not do ("…،
 // فالمجلد …"): whose it is and which group's, why the account may not pass
 // (not in that group, put in it since it logged in, or its owner took the
-// right from itself) and whom to ask; then how a school is shared between
-// accounts, with the README's section on it.
+// right from itself) and whom to ask, with the command that gives the group
+// the right where its owner is to give it; then how a school is shared
+// between accounts, with the README's section on it.
 QString barrierInWords(const Barrier& barrier);
 
 } // namespace common

@@ -15,6 +15,11 @@ bool opensIsolate(QChar c)
     return c.unicode() >= kLeftToRightIsolate && c.unicode() <= kFirstStrongIsolate;
 }
 
+bool isIsolateMark(QChar c)
+{
+    return opensIsolate(c) || c.unicode() == kPopIsolate;
+}
+
 // One line of the text between an opening isolate and its close. The line's
 // own isolates are balanced first: a close without its opening would end the
 // isolate around the line early and let the rest loose in the message, and an
@@ -58,6 +63,13 @@ QString isolated(const QString& text)
 QString isolatedPath(const QString& path)
 {
     return wrap(kLeftToRightIsolate, QDir::toNativeSeparators(path));
+}
+
+QString withoutIsolates(const QString& text)
+{
+    QString kept = text;
+    kept.removeIf(isIsolateMark);
+    return kept;
 }
 
 } // namespace common

@@ -17,4 +17,9 @@ QString isolated(const QString& text);
 // its own, as a line break ends every isolate.
 QString isolatedPath(const QString& path);
 
+// The text as it is copied out of a window: the isolates that keep its
+// paths and commands in their own direction on the screen left out, so that
+// a command pasted into a terminal is the command shown.
+QString withoutIsolates(const QString& text);
+
 } // namespace common

@@ -142,6 +142,12 @@ Barrier barrierOf(const std::filesystem::path& path, const struct stat& info, Ba
     return barrier;
 }
 
+// The letter of a right in chmod's words.
+const char* modeLetter(Barrier::Right right)
+{
+    return right == Barrier::Enter ? "x" : (right == Barrier::Read ? "r" : "w");
+}
+
 int accessFor(Barrier::Right right)
 {
     return right == Barrier::Enter ? X_OK : (right == Barrier::Read ? R_OK : W_OK);
@@ -173,15 +179,18 @@ std::string Barrier::described() const
     return text + ", and no other account may " + verb + " it";
 }
 
+std::string Barrier::groupCommand() const
+{
+    return std::string("chmod g+") + modeLetter(right) + " " + shellQuoted(at);
+}
+
 std::string Barrier::remedy() const
 {
     const char* verb = right == Enter ? "enter" : (right == Read ? "read" : "write in");
-    const char* letter = right == Enter ? "x" : (right == Read ? "r" : "w");
-    const std::string quoted = shellQuoted(at);
     std::string text;
     if (ownersOwn()) {
-        text = "Give this account the right back (chmod u+";
-        text.append(letter).append(" ").append(quoted).append(")");
+        text = std::string("Give this account the right back (chmod u+") + modeLetter(right) + " "
+            + shellQuoted(at) + ")";
     } else if (groupMay && joinedSinceLogin)
         text = "Log out and in again";
     else if (groupMay)
@@ -189,8 +198,7 @@ std::string Barrier::remedy() const
             + " (it counts from the account's next login)";
     else
         text = "Ask the account " + accountName(owner) + ", its owner, or an administrator to let "
-            + "the group " + groupName(group) + " " + verb + " it (chmod g+" + letter + " " + quoted
-            + ")";
+            + "the group " + groupName(group) + " " + verb + " it (" + groupCommand() + ")";
     return text + "; see \"Sharing one school between accounts\" in the README.";
 }
 

@@ -85,6 +85,8 @@ struct Barrier
     // ask (the owner), logging in again, or the right to give back to
     // itself; then the README's section on sharing a school.
     std::string remedy() const;
+    // The command that gives the group the right: "chmod g+w '/srv/vardelio/school'".
+    std::string groupCommand() const;
     // In the tools' words: "the folder /srv/vardelio belongs to the account
     // root and the group school, whose members may enter it, and this
     // account (ahmad) is not in that group".

@@ -1,17 +1,23 @@
 #include "gui/ui/message.h"
 
+#include "core/common/bidi.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFontMetrics>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMessageBox>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
+#include <QTextCursor>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
+#include <QTextEdit>
 #include <QTextOption>
 #include <QVBoxLayout>
 
@@ -27,6 +33,10 @@ constexpr const char* kQuestionProperty = "messageQuestion";
 // height around it (title bar, margins, the buttons).
 constexpr int kWrapWidth = 500;
 constexpr int kChromeHeight = 160;
+// The room a message box leaves before its text, after the icon or, without
+// one, from its edge.
+constexpr int kIndentAfterIcon = 7;
+constexpr int kIndentWithoutIcon = 15;
 
 QRect screenArea(QWidget* parent)
 {
@@ -75,17 +85,114 @@ QList<QPushButton*> answerButtons(QDialog* box, bool question)
     return { answerButton(box, QStringLiteral("موافق"), MsgAnswer::Ok) };
 }
 
+// A message's text, read-only, selected with the mouse or the keyboard. What
+// is copied of it (Ctrl+C, the context menu's Copy, a drag, the mouse's
+// selection) leaves out the isolates that keep its paths and commands in
+// their direction on the screen: a command pasted into a terminal runs as it
+// reads.
+template <class Edit> class MessageText : public Edit
+{
+public:
+    MessageText(const QString& text, QWidget* box)
+        : Edit(box)
+    {
+        this->setObjectName(QStringLiteral("messageText"));
+        this->setReadOnly(true);
+        this->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        this->setPlainText(text);
+    }
+
+protected:
+    QMimeData* createMimeDataFromSelection() const override
+    {
+        auto* copied = new QMimeData;
+        copied->setText(common::withoutIsolates(this->textCursor().selection().toPlainText()));
+        return copied;
+    }
+};
+
+QLabel* informationIcon(const QDialog& box)
+{
+    auto* icon = new QLabel;
+    const int side = box.style()->pixelMetric(QStyle::PM_MessageBoxIconSize);
+    icon->setPixmap(box.style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(side, side));
+    return icon;
+}
+
+// The text of a short box, drawn as a label draws it on the box's own
+// background: each line starts on the side its own words read from, and the
+// text is as wide as its longest line, up to `widest`, where it wraps.
+QTextEdit* fittedText(const QString& text, int widest, QDialog* box)
+{
+    auto* shown = new MessageText<QTextEdit>(text, box);
+    shown->setFrameShape(QFrame::NoFrame);
+    shown->viewport()->setAutoFillBackground(false);
+    shown->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    shown->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QTextDocument* document = shown->document();
+    document->setDocumentMargin(0);
+    QTextOption option = document->defaultTextOption();
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    document->setDefaultTextOption(option);
+    // Measured on a copy: the box's own document is laid out to the width
+    // the box gives it.
+    const std::unique_ptr<QTextDocument> measured(document->clone());
+    measured->setTextWidth(-1);
+    const int width = std::min(int(std::ceil(measured->idealWidth())), widest);
+    measured->setTextWidth(width);
+    shown->setFixedSize(width, int(std::ceil(measured->size().height())));
+    return shown;
+}
+
+// The row of a short box's buttons, each closing the box. The keys go to
+// the first at first, as in any message box: Enter answers, Tab reaches the
+// text.
+QDialogButtonBox* buttonRow(QDialog* box, bool question)
+{
+    auto* row = new QDialogButtonBox(box);
+    const QList<QPushButton*> buttons = answerButtons(box, question);
+    row->addButton(
+        buttons.first(), question ? QDialogButtonBox::YesRole : QDialogButtonBox::AcceptRole);
+    if (question)
+        row->addButton(buttons.at(1), QDialogButtonBox::NoRole);
+    for (QPushButton* button : buttons)
+        QObject::connect(button, &QPushButton::clicked, box, &QDialog::accept);
+    buttons.first()->setDefault(true);
+    buttons.first()->setFocus();
+    return row;
+}
+
+// A box laid out as a message box lays one out: the icon, if any, at the
+// top of the side where lines start, a small indent, the text, and the row
+// of buttons under them all. Nothing when the text, wrapped, stands taller
+// than the screen has room for.
 std::unique_ptr<QDialog> standardBox(const QString& text, MsgStyle style, QWidget* parent)
 {
-    auto box = std::make_unique<QMessageBox>(parent);
-    box->setText(text);
-    if (showsInformationIcon(style))
-        box->setIcon(QMessageBox::Information);
-    const QList<QPushButton*> buttons = answerButtons(box.get(), asksYesNo(style));
-    box->addButton(
-        buttons.first(), asksYesNo(style) ? QMessageBox::YesRole : QMessageBox::AcceptRole);
-    if (buttons.size() > 1)
-        box->addButton(buttons.at(1), QMessageBox::NoRole);
+    const QRect area = screenArea(parent);
+    auto box = std::make_unique<QDialog>(parent);
+    auto* layout = new QGridLayout(box.get());
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    const bool icon = showsInformationIcon(style);
+    const int indent = icon ? kIndentAfterIcon : kIndentWithoutIcon;
+    const QMargins margins = layout->contentsMargins();
+    // The box is as wide as its text up to the width where a message box
+    // wraps it.
+    int widest = std::min(area.width() / 2, kWrapWidth) - margins.left() - margins.right() - indent
+        - layout->horizontalSpacing();
+    int column = 0;
+    if (icon) {
+        QLabel* iconLabel = informationIcon(*box);
+        layout->addWidget(iconLabel, 0, column++, 2, 1, Qt::AlignTop);
+        widest -= iconLabel->sizeHint().width() + layout->horizontalSpacing();
+    }
+    layout->addItem(
+        new QSpacerItem(indent, 1, QSizePolicy::Fixed, QSizePolicy::Fixed), 0, column++, 2, 1);
+    QTextEdit* shown = fittedText(text, widest, box.get());
+    if (shown->height() > area.height() - kChromeHeight)
+        return nullptr;
+    layout->addWidget(shown, 0, column, Qt::AlignLeading | Qt::AlignVCenter);
+
+    layout->addWidget(buttonRow(box.get(), asksYesNo(style)), 2, 0, 1, layout->columnCount());
     return box;
 }
 
@@ -95,16 +202,9 @@ std::unique_ptr<QDialog> scrollingBox(const QString& text, MsgStyle style, QWidg
 {
     auto box = std::make_unique<QDialog>(parent);
     auto* row = new QHBoxLayout;
-    if (showsInformationIcon(style)) {
-        auto* icon = new QLabel;
-        const int side = box->style()->pixelMetric(QStyle::PM_MessageBoxIconSize);
-        icon->setPixmap(
-            box->style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(side, side));
-        row->addWidget(icon, 0, Qt::AlignTop);
-    }
-    auto* textBox = new QPlainTextEdit;
-    textBox->setObjectName(QStringLiteral("messageText"));
-    textBox->setReadOnly(true);
+    if (showsInformationIcon(style))
+        row->addWidget(informationIcon(*box), 0, Qt::AlignTop);
+    auto* textBox = new MessageText<QPlainTextEdit>(text, box.get());
     if (readsRightToLeft(style)) {
         // Each line starts at the right, as the message box would set it.
         QTextOption option = textBox->document()->defaultTextOption();
@@ -112,7 +212,6 @@ std::unique_ptr<QDialog> scrollingBox(const QString& text, MsgStyle style, QWidg
         option.setAlignment(Qt::AlignRight | Qt::AlignAbsolute);
         textBox->document()->setDefaultTextOption(option);
     }
-    textBox->setPlainText(text);
     row->addWidget(textBox, 1);
 
     auto* buttonRow = new QHBoxLayout;
@@ -128,6 +227,7 @@ std::unique_ptr<QDialog> scrollingBox(const QString& text, MsgStyle style, QWidg
     auto* layout = new QVBoxLayout(box.get());
     layout->addLayout(row, 1);
     layout->addLayout(buttonRow);
+    buttons.first()->setFocus();
 
     const QRect area = screenArea(parent);
     box->resize(std::min(kWrapWidth + 140, area.width()), area.height() * 2 / 3);
@@ -204,14 +304,17 @@ QStringList MessageHook::texts() const
 std::unique_ptr<QDialog> buildMessageBox(
     const QString& text, MsgStyle style, const QString& title, QWidget* parent)
 {
+    // A text that stands taller than the screen by a first count is not laid
+    // out as a whole to know it.
     const bool tall = tallerThan(
         text, parent ? parent->font() : QApplication::font(), screenArea(parent).height());
-    std::unique_ptr<QDialog> box
-        = tall ? scrollingBox(text, style, parent) : standardBox(text, style, parent);
+    std::unique_ptr<QDialog> box = tall ? nullptr : standardBox(text, style, parent);
+    if (!box)
+        box = scrollingBox(text, style, parent);
     box->setWindowTitle(title);
-    // A message box sets its own fixed width from its contents as it is
-    // shown: the row of buttons, which spans the box, is held wide enough
-    // for the title to be read whole in the frame.
+    // A short box takes its fixed size from its contents: the row of
+    // buttons, which spans the box, is held wide enough for the title to be
+    // read whole in the frame.
     const int titleWidth = titleBarWidth(title);
     if (auto* buttonRow = box->findChild<QDialogButtonBox*>()) {
         const QMargins margins = box->layout()->contentsMargins();

@@ -46,9 +46,12 @@ MsgAnswer msg(const QString& text, MsgStyle style = MsgStyle::Ok);
 // The rare box with another title (or none).
 MsgAnswer msgTitled(const QString& text, MsgStyle style, const QString& title);
 
-// The box msg() shows, built but not yet shown: a message box, or for a text
-// taller than the screen a dialog whose text scrolls in a read-only box above
-// the same buttons.
+// The box msg() shows, built but not yet shown: its text, read-only, beside
+// the icon and above the buttons, laid out as a message box lays it out, or
+// for a text taller than the screen in a box that scrolls. What is copied of
+// the text, however it is copied, leaves out the marks that keep its paths
+// and commands in their direction (common::withoutIsolates): a command
+// copied from the box runs in a terminal as it reads.
 std::unique_ptr<QDialog> buildMessageBox(
     const QString& text, MsgStyle style, const QString& title, QWidget* parent = nullptr);
 // The button a box of buildMessageBox was closed with (No when it was closed
