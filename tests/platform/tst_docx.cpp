@@ -16,6 +16,12 @@
 
 #include <pugixml.hpp>
 
+#include <array>
+#include <latch>
+#include <optional>
+#include <thread>
+#include <vector>
+
 using namespace platform::docx;
 
 namespace {
@@ -143,6 +149,7 @@ private slots:
     void paragraphsTheWriterAddsAreThin_data();
     void paragraphsTheWriterAddsAreThin();
     void savingLeavesTheDocumentAsItWas();
+    void twoThreadsSaveOneDocument();
     void everyPartCarriesTheFixedTime();
     void rowMarks_data();
     void rowMarks();
@@ -872,6 +879,54 @@ void TestDocx::savingLeavesTheDocumentAsItWas()
     QCOMPARE(childNames(saved->one("//w:body")), QStringList({ "w:tbl", "w:p", "w:sectPr" }));
     QCOMPARE(bodyKinds(*saved), QStringList({ "tbl", "p" }));
     QCOMPARE(saved->all("//w:sectPr").size(), size_t(1));
+}
+
+// A save reads the document and changes nothing of it: two threads saving
+// one document at once each write the whole document, byte for byte the
+// file one save alone writes, and the document goes on as it was.
+void TestDocx::twoThreadsSaveOneDocument()
+{
+    // A table last, so that the save closes the body with a paragraph of its
+    // own, and rows enough that the two saves overlap.
+    Document doc;
+    doc.addParagraph(QStringLiteral("قائمة الطلاب"));
+    Table table = doc.addTable(1, 3);
+    for (int r = 1; r < 3000; ++r) {
+        table.addRow();
+        table.cell(r, 0).addText(QString::number(r));
+        table.cell(r, 1).addText(QStringLiteral("طالب رقم %1").arg(r));
+    }
+    const QString alone = m_dir.filePath(QStringLiteral("alone.docx"));
+    doc.save(alone);
+    const std::optional<QByteArray> expected = readPart(alone, QStringLiteral("word/document.xml"));
+    QVERIFY(expected);
+
+    for (int round = 0; round < 5; ++round) {
+        std::latch start(2);
+        std::array<QString, 2> failures;
+        std::array<QString, 2> paths;
+        std::vector<std::thread> savers;
+        for (size_t t = 0; t < paths.size(); ++t) {
+            paths[t] = m_dir.filePath(QStringLiteral("saver%1-%2.docx").arg(t).arg(round));
+            savers.emplace_back([&, t] {
+                start.arrive_and_wait();
+                try {
+                    doc.save(paths[t]);
+                } catch (const DocxError& error) {
+                    failures[t] = error.message();
+                }
+            });
+        }
+        for (std::thread& saver : savers)
+            saver.join();
+        for (size_t t = 0; t < paths.size(); ++t) {
+            QVERIFY2(failures[t].isEmpty(), qPrintable(failures[t]));
+            QCOMPARE(readPart(paths[t], QStringLiteral("word/document.xml")), expected);
+        }
+    }
+    QCOMPARE(doc.paragraphCount(), 1);
+    QCOMPARE(doc.tableCount(), 1);
+    QCOMPARE(doc.table(0).rowCount(), 3000);
 }
 
 void TestDocx::everyPartCarriesTheFixedTime()
