@@ -816,7 +816,6 @@ void TestDocx::propertiesStayInSchemaOrder()
     font.colour = Qt::red;
     font.bold = true;
     table.setHeaderRows(1);
-    table.setRowsKeptWhole(true);
     Paragraph paragraph = doc.addParagraph(QStringLiteral("نص"), font);
     paragraph.setFont(Font::all(QStringLiteral("Amiri"), 14));
     paragraph.setAlignment(Align::Right);
@@ -955,20 +954,21 @@ void TestDocx::everyPartCarriesTheFixedTime()
 void TestDocx::rowMarks_data()
 {
     QTest::addColumn<int>("headerRows");
-    QTest::addColumn<bool>("whole");
-    QTest::newRow("a header row, rows kept whole") << 1 << true;
-    QTest::newRow("two header rows, rows may break") << 2 << false;
-    QTest::newRow("no header row") << 0 << true;
+    QTest::addColumn<bool>("nested");
+    QTest::newRow("a header row") << 1 << false;
+    QTest::newRow("two header rows") << 2 << false;
+    QTest::newRow("no header row") << 0 << false;
+    QTest::newRow("a table in a cell") << 1 << true;
 }
 
+// Every row of every table is kept whole, those added later too; only the
+// header rows are marked as such.
 void TestDocx::rowMarks()
 {
     QFETCH(int, headerRows);
-    QFETCH(bool, whole);
+    QFETCH(bool, nested);
     Document doc;
-    Table table = doc.addTable(2, 3);
-    table.setRowsKeptWhole(!whole);
-    table.setRowsKeptWhole(whole);
+    Table table = nested ? doc.addTable(1, 1).cell(0, 0).addTable(2, 3) : doc.addTable(2, 3);
     table.setHeaderRows(2);
     table.setHeaderRows(headerRows);
     // Rows added later take the last row's marks, except its header mark.
@@ -977,16 +977,15 @@ void TestDocx::rowMarks()
     QCOMPARE(table.headerRows(), headerRows);
 
     const auto saved = saveAndRead(doc, m_dir);
-    const pugi::xpath_node_set rows = saved->all("//w:tbl/w:tr");
+    const pugi::xpath_node_set rows = saved->all(nested ? "//w:tc/w:tbl/w:tr" : "//w:tbl/w:tr");
     QCOMPARE(rows.size(), size_t(4));
     for (size_t r = 0; r < rows.size(); ++r) {
-        const pugi::xml_node tr = rows[r].node();
-        const pugi::xml_node trPr = tr.child("w:trPr");
+        const pugi::xml_node trPr = rows[r].node().child("w:trPr");
         QCOMPARE(bool(trPr.child("w:tblHeader")), int(r) < headerRows);
-        QCOMPARE(bool(trPr.child("w:cantSplit")), whole);
-        // A row without marks keeps no empty properties.
-        QCOMPARE(bool(trPr), whole || int(r) < headerRows);
+        QVERIFY(trPr.child("w:cantSplit"));
     }
+    for (const pugi::xpath_node& row : saved->all("//w:tr"))
+        QVERIFY(row.node().child("w:trPr").child("w:cantSplit"));
 }
 
 void TestDocx::rowKeptWithNext()

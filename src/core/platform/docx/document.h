@@ -82,7 +82,8 @@ public:
     Paragraph paragraph(int index) const;
 
     // Appends a table at the end of the document, as wide as the text width,
-    // in equal columns, with the grid look, in the document's direction.
+    // in equal columns, with the grid look, in the document's direction, its
+    // rows kept whole (Table).
     // Two tables appended one after the other are kept apart by an empty
     // paragraph one point high, as a word processor would otherwise join them.
     Table addTable(int rows, int columns);
@@ -91,15 +92,16 @@ public:
     Table table(int index) const;
 
     // Fits the text of every table, nested ones included, to its columns
-    // (table_fit.h, column_fit.h), the columns keeping their widths: a column too narrow
-    // for its longest word at its font has its text set smaller; columns of
-    // one width read in one size; the table's header rows (setHeaderRows)
-    // are fitted apart from the rows under them, and a heading too long for
-    // its column across (Table::setHeadingsKeepTheirSize says how long) runs
-    // up its cell, drawn turned (text_picture.h), its row as high as it
-    // needs. The fit stays in the document: fitted again, the tables stay as
-    // they are. Fonts are read through the running application: without a
-    // GUI one this throws std::logic_error.
+    // (table_fit.h, column_fit.h), the columns keeping their widths: a
+    // number and its sign ("33.33 %") are kept on one line, as one word; a
+    // column too narrow for its longest word at its font has its text set
+    // smaller; columns of one width read in one size; the table's header
+    // rows (setHeaderRows) are fitted apart from the rows under them, and a
+    // heading too long for its column across (Table::setHeadingsKeepTheirSize
+    // says how long) runs up its cell, drawn turned (text_picture.h), its row
+    // as high as it needs. The fit stays in the document: fitted again, the
+    // tables stay as they are. Fonts are read through the running
+    // application: without a GUI one this throws std::logic_error.
     void fitTables();
 
     // Writes the .docx file, as the document stands; throws DocxError when

@@ -333,6 +333,7 @@ Table Table::make(
         setAttr(grid.append_child("w:gridCol"), "w:w", columnWidth);
     for (int r = 0; r < rows; ++r) {
         pugi::xml_node tr = tbl.append_child("w:tr");
+        setRowMark(tr, "w:cantSplit", true);
         for (int c = 0; c < columns; ++c) {
             pugi::xml_node tc = tr.append_child("w:tc");
             child(tc, "w:tcPr");
@@ -417,12 +418,6 @@ bool Table::headingsKeepTheirSize() const
 {
     const std::vector<pugi::xml_node>& tables = m_document->headingsKeepingSize;
     return std::find(tables.begin(), tables.end(), m_node) != tables.end();
-}
-
-void Table::setRowsKeptWhole(bool whole)
-{
-    for (pugi::xml_node tr : m_document->rowsOf(m_node))
-        setRowMark(tr, "w:cantSplit", whole);
 }
 
 void Table::setRowKeptWithNext(int row, bool keep)

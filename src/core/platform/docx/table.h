@@ -76,6 +76,9 @@ private:
     int m_column;
 };
 
+// Every row of a table is kept whole: a row that does not fit under the
+// rows above it moves to the next page entire rather than break across two
+// pages.
 class Table
 {
 public:
@@ -84,7 +87,7 @@ public:
     Cell cell(int row, int column) const;
 
     // Appends a row formatted as the last one (widths, merges across columns,
-    // borders, alignment, kept whole or with the next), with empty cells. A
+    // borders, alignment, kept with the next), with empty cells. A
     // header row's mark is not carried over. Returns its index.
     int addRow();
 
@@ -99,10 +102,6 @@ public:
     // its size as the column's width allows either way, whichever is larger.
     void setHeadingsKeepTheirSize(bool keep);
     bool headingsKeepTheirSize() const;
-    // A row kept whole moves to the next page entire rather than break across
-    // two pages. Applies to the rows the table has; rows added later follow
-    // the last one.
-    void setRowsKeptWhole(bool whole);
     // Keeps a row on the page of what follows it: the next row, or after the
     // last row the paragraph or table that follows the table.
     void setRowKeptWithNext(int row, bool keep);

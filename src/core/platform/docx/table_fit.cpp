@@ -3,6 +3,7 @@
 #include "core/platform/docx/column_fit.h"
 #include "core/platform/docx/document_data.h"
 #include "core/platform/docx/inline_drawing.h"
+#include "core/platform/docx/number_signs.h"
 #include "core/platform/docx/text_measure.h"
 #include "core/platform/docx/text_picture.h"
 #include "core/platform/docx/word_meter.h"
@@ -15,6 +16,8 @@
 #include <cstring>
 #include <limits>
 #include <map>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -52,6 +55,17 @@ void scaleSizes(pugi::xml_node rPr, const Font& defaults, double scale)
     const bool bare = !rPr.first_child();
     setAttr(bare ? rPr.append_child("w:sz") : child(rPr, "w:sz"), "w:val", size);
     setAttr(bare ? rPr.append_child("w:szCs") : child(rPr, "w:szCs"), "w:val", complexSize);
+}
+
+// Keeps each number of the paragraph on one line with its sign.
+void keepNumbersWithSigns(pugi::xml_node p)
+{
+    for (pugi::xml_node run = firstElement(p, "w:r"); run; run = nextElement(run, "w:r"))
+        for (pugi::xml_node item = run.first_child(); item; item = item.next_sibling())
+            if (isElement(item, "w:t"))
+                if (const std::optional<std::string> joined
+                    = numbersKeptWithSigns(item.child_value()))
+                    item.text().set(joined->c_str());
 }
 
 // Sets a cell's text at `scale` times its size; the paragraph marks too, so
@@ -275,8 +289,9 @@ FittedColumn& TableFit::columnAt(size_t& guess, bool heading, int start, int spa
     return m_columns[guess++];
 }
 
-// Measures the column's width and widest word, and how it would keep that
-// word whole on its own; false when it holds no words.
+// Measures the column's width and widest word, a number with its sign
+// counting as one word, and how it would keep that word whole on its own;
+// false when it holds no words.
 bool TableFit::measureColumn(FittedColumn& column, WordMeter& meter)
 {
     for (int c = column.first; c < column.first + column.span && size_t(c) < m_widths.size(); ++c)
@@ -286,6 +301,7 @@ bool TableFit::measureColumn(FittedColumn& column, WordMeter& meter)
     const char* repeated = nullptr;
     for (pugi::xml_node tc : column.cells) {
         for (pugi::xml_node p = firstElement(tc, "w:p"); p; p = nextElement(p, "w:p")) {
+            keepNumbersWithSigns(p);
             const char* text = plainText(p);
             if (!text || !repeated || std::strcmp(text, repeated) != 0)
                 meter.measure(p, column.widest);

@@ -1,11 +1,12 @@
 #pragma once
 
 // Fitting the text of a document's tables to their columns
-// (Document::fitTables), by the rule of column_fit.h: each column's widest
-// word is measured (word_meter.h), a column too narrow for it has its text
-// set smaller, columns of one width read in one size, and a heading too long
-// for its column across runs up its cell (text_picture.h). The header rows
-// are fitted apart from the rows under them.
+// (Document::fitTables), by the rule of column_fit.h: each number is kept on
+// one line with its sign (number_signs.h), each column's widest word is
+// measured (word_meter.h), a column too narrow for it has its text set
+// smaller, columns of one width read in one size, and a heading too long for
+// its column across runs up its cell (text_picture.h). The header rows are
+// fitted apart from the rows under them.
 
 namespace platform::docx {
 
