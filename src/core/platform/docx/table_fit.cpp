@@ -57,15 +57,26 @@ void scaleSizes(pugi::xml_node rPr, const Font& defaults, double scale)
     setAttr(bare ? rPr.append_child("w:szCs") : child(rPr, "w:szCs"), "w:val", complexSize);
 }
 
-// Keeps each number of the paragraph on one line with its sign.
-void keepNumbersWithSigns(pugi::xml_node p)
+// Keeps each number of the paragraph on one line with its sign. `plain` is
+// the paragraph's text when it is one run holding one text (plainText());
+// returns that text as it stands after.
+const char* keepNumbersWithSigns(pugi::xml_node p, const char* plain)
 {
+    if (plain) {
+        const std::optional<std::string> joined = numbersKeptWithSigns(plain);
+        if (!joined)
+            return plain;
+        pugi::xml_node text = firstElement(p, "w:r").first_child();
+        text.text().set(joined->c_str());
+        return text.child_value();
+    }
     for (pugi::xml_node run = firstElement(p, "w:r"); run; run = nextElement(run, "w:r"))
         for (pugi::xml_node item = run.first_child(); item; item = item.next_sibling())
             if (isElement(item, "w:t"))
                 if (const std::optional<std::string> joined
                     = numbersKeptWithSigns(item.child_value()))
                     item.text().set(joined->c_str());
+    return nullptr;
 }
 
 // Sets a cell's text at `scale` times its size; the paragraph marks too, so
@@ -297,15 +308,16 @@ bool TableFit::measureColumn(FittedColumn& column, WordMeter& meter)
     for (int c = column.first; c < column.first + column.span && size_t(c) < m_widths.size(); ++c)
         column.width += m_widths[size_t(c)];
     // A paragraph of one plain run holding what the one before held (a
-    // class, a grade down the column) has no wider word.
+    // class, a grade down the column) has no wider word, and no number
+    // apart from its sign.
     const char* repeated = nullptr;
     for (pugi::xml_node tc : column.cells) {
         for (pugi::xml_node p = firstElement(tc, "w:p"); p; p = nextElement(p, "w:p")) {
-            keepNumbersWithSigns(p);
             const char* text = plainText(p);
-            if (!text || !repeated || std::strcmp(text, repeated) != 0)
-                meter.measure(p, column.widest);
-            repeated = text;
+            if (text && repeated && std::strcmp(text, repeated) == 0)
+                continue;
+            repeated = keepNumbersWithSigns(p, text);
+            meter.measure(p, column.widest);
         }
     }
     if (!(column.widest.width > 0) || !(column.widest.size > 0))
