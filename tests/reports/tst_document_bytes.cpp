@@ -74,6 +74,23 @@ class TestDocumentBytes : public QObject
         return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
     }
 
+    // Makes the document of the kind named as a user does, and reads the file
+    // the program would open; a message shown or no document fails the test.
+    void makeDocument(const QString& name, QByteArray& bytes)
+    {
+        {
+            ui::MessageHook hook;
+            testing::documents::make(*m_maker, name);
+            if (QTest::currentTestFailed())
+                return;
+            QVERIFY2(hook.shown().isEmpty(), qPrintable(hook.texts().join(QLatin1Char('\n'))));
+        }
+        QCOMPARE(m_opened.size(), 1);
+        QFile file(m_opened.first());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        bytes = file.readAll();
+    }
+
 private slots:
     void initTestCase()
     {
@@ -149,18 +166,11 @@ private slots:
     void everyRowStaysWhole()
     {
         QFETCH(QString, name);
-        {
-            ui::MessageHook hook;
-            testing::documents::make(*m_maker, name);
-            if (QTest::currentTestFailed())
-                return;
-            QVERIFY2(hook.shown().isEmpty(), qPrintable(hook.texts().join(QLatin1Char('\n'))));
-        }
-        QCOMPARE(m_opened.size(), 1);
-        QFile file(m_opened.first());
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        const QByteArray xml
-            = testing::packagePart(file.readAll(), QStringLiteral("word/document.xml"));
+        QByteArray bytes;
+        makeDocument(name, bytes);
+        if (QTest::currentTestFailed())
+            return;
+        const QByteArray xml = testing::packagePart(bytes, QStringLiteral("word/document.xml"));
         pugi::xml_document document;
         QVERIFY(document.load_buffer(xml.constData(), size_t(xml.size())));
         const pugi::xpath_node_set rows = document.select_nodes("//w:tr");
@@ -185,17 +195,10 @@ private slots:
     void documentKeepsItsBytes()
     {
         QFETCH(QString, name);
-        {
-            ui::MessageHook hook;
-            testing::documents::make(*m_maker, name);
-            if (QTest::currentTestFailed())
-                return;
-            QVERIFY2(hook.shown().isEmpty(), qPrintable(hook.texts().join(QLatin1Char('\n'))));
-        }
-        QCOMPARE(m_opened.size(), 1);
-        QFile file(m_opened.first());
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        const QByteArray bytes = file.readAll();
+        QByteArray bytes;
+        makeDocument(name, bytes);
+        if (QTest::currentTestFailed())
+            return;
         // A desktop that reads the kind of a file from its content must know
         // every document the program shows for a Word document.
         QCOMPARE(testing::fileKindOf(bytes), testing::kWordDocumentKind);

@@ -217,40 +217,6 @@ analysis::ResultTable perGradeSubjects(const analysis::SubjectsScale& scale)
     return result;
 }
 
-// A word of a PDF as pdftotext -bbox finds it: its page, its letters as
-// drawn, and its box in points.
-struct PlacedWord
-{
-    int page = 0;
-    QString text;
-    QRectF box;
-};
-
-QList<PlacedWord> placedWords(const QString& pdf)
-{
-    QProcess pdftotext;
-    pdftotext.start(
-        QStringLiteral("pdftotext"), { QStringLiteral("-bbox"), pdf, QStringLiteral("-") });
-    if (!pdftotext.waitForFinished(30000))
-        return {};
-    static const QRegularExpression word(
-        QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" "
-                       "yMax=\"([0-9.]+)\">([^<]*)</word>"));
-    QList<PlacedWord> words;
-    int page = 0;
-    for (const QString& line : QString::fromUtf8(pdftotext.readAllStandardOutput()).split(u'\n')) {
-        if (line.trimmed().startsWith(QStringLiteral("<page ")))
-            ++page;
-        const QRegularExpressionMatch match = word.match(line);
-        if (!match.hasMatch())
-            continue;
-        const QPointF topLeft(match.captured(1).toDouble(), match.captured(2).toDouble());
-        const QPointF bottomRight(match.captured(3).toDouble(), match.captured(4).toDouble());
-        words.append({ page, match.captured(5), QRectF(topLeft, bottomRight) });
-    }
-    return words;
-}
-
 using testing::cellOf;
 using testing::columnWidths;
 using testing::rowsOf;
@@ -1124,37 +1090,39 @@ void TestReports::sharesKeepTheirSignOnTheirLine()
         QFile::remove(QDir(dir).filePath(name + QStringLiteral(".pdf")));
         QFile::copy(converted.pdfs.first(), QDir(dir).filePath(name + QStringLiteral(".pdf")));
     }
-    const QList<PlacedWord> words = placedWords(converted.pdfs.first());
-    QVERIFY(!words.isEmpty());
+    const QList<QList<testing::PlacedWord>> pages = testing::placedWords(converted.pdfs.first());
+    QVERIFY(!pages.isEmpty());
 
     // Each "%" is printed as one word with its number, or beside a number
     // on its line: their middles level, the sign on the number's left, at
     // most a blank's width apart.
     static const QRegularExpression digits(QStringLiteral("[0-9]"));
-    const auto besideItsNumber = [&](const PlacedWord& sign) {
-        return std::any_of(words.begin(), words.end(), [&](const PlacedWord& number) {
-            return number.page == sign.page && number.text.contains(digits)
-                && !number.text.contains(QLatin1Char('%'))
+    const auto besideANumber = [&](const QList<testing::PlacedWord>& words,
+                                   const testing::PlacedWord& sign) {
+        return std::any_of(words.begin(), words.end(), [&](const testing::PlacedWord& number) {
+            return number.text.contains(digits) && !number.text.contains(QLatin1Char('%'))
                 && qAbs(number.box.center().y() - sign.box.center().y()) < 1
                 && number.box.left() >= sign.box.right() - 0.5
                 && number.box.left() - sign.box.right() <= size * 0.5;
         });
     };
     int shares = 0;
-    for (const PlacedWord& word : words) {
-        if (!word.text.contains(QLatin1Char('%')))
-            continue;
-        ++shares;
-        if (word.text.contains(digits)) {
-            QVERIFY2(word.text.indexOf(QLatin1Char('%')) < word.text.indexOf(digits),
-                qPrintable(word.text + QStringLiteral(": the sign is not on the number's left")));
-            continue;
+    for (int page = 0; page < pages.size(); ++page) {
+        for (const testing::PlacedWord& word : pages.at(page)) {
+            if (!word.text.contains(QLatin1Char('%')))
+                continue;
+            ++shares;
+            if (word.text.contains(digits)) {
+                QVERIFY2(word.text.indexOf(QLatin1Char('%')) < word.text.indexOf(digits),
+                    qPrintable(word.text + QStringLiteral(": the sign is not on the left")));
+                continue;
+            }
+            QVERIFY2(besideANumber(pages.at(page), word),
+                qPrintable(QStringLiteral("a «%» on page %1 at %2, %3 stands apart from its number")
+                               .arg(page + 1)
+                               .arg(word.box.left())
+                               .arg(word.box.top())));
         }
-        QVERIFY2(besideItsNumber(word),
-            qPrintable(QStringLiteral("a «%» on page %1 at %2, %3 stands apart from its number")
-                           .arg(word.page)
-                           .arg(word.box.left())
-                           .arg(word.box.top())));
     }
     int expected = 0;
     for (const analysis::ResultColumn& column : subjects.columns)

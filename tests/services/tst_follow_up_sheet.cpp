@@ -146,16 +146,21 @@ QStringList fullNames(int count)
     return names;
 }
 
-// What stands in the way of looking at the sheet's pages: the office suite,
-// pdftotext or pdfimages missing; empty when they are installed. CI installs
-// them with the test packages: there the pages are always looked at.
-QString missingPageTools()
+// Whether the sheet's pages cannot be looked at: the office suite, pdftotext
+// or pdfimages is not installed. The test is then skipped, or failed on CI,
+// which installs them with the test packages.
+bool pageToolsMissing()
 {
-    if (platform::office::officeProgram().isEmpty()
-        || QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()
-        || QStandardPaths::findExecutable(QStringLiteral("pdfimages")).isEmpty())
-        return QStringLiteral("the office suite, pdftotext or pdfimages is not installed");
-    return {};
+    if (!platform::office::officeProgram().isEmpty()
+        && !QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()
+        && !QStandardPaths::findExecutable(QStringLiteral("pdfimages")).isEmpty())
+        return false;
+    const char* missing = "the office suite, pdftotext or pdfimages is not installed";
+    if (!qEnvironmentVariableIsEmpty("CI"))
+        QTest::qFail(missing, __FILE__, __LINE__);
+    else
+        QTest::qSkip(missing, __FILE__, __LINE__);
+    return true;
 }
 
 // A word is known by its letters: pdftotext gives a ligature's letters in
@@ -492,12 +497,9 @@ private Q_SLOTS:
         const testing::ReadSheet sheet(path);
         QVERIFY(sheet.rows[0].front().node.parent().child("w:trPr").child("w:tblHeader"));
 
-        if (const QString missing = missingPageTools(); !missing.isEmpty()) {
-            QVERIFY2(qEnvironmentVariableIsEmpty("CI"), qPrintable(missing));
-            QSKIP(qPrintable(missing));
-        }
+        if (pageToolsMissing())
+            return;
         const QString pdf = pdfOf(path, name);
-        QVERIFY(!pdf.isEmpty());
         const QList<testing::PageWords> pages = testing::pdfWords(pdf);
         QVERIFY2(pages.size() >= 2, qPrintable(QString::number(pages.size())));
 
@@ -549,12 +551,9 @@ private Q_SLOTS:
         const QString path = m_dir.filePath(name + QStringLiteral(".docx"));
         testing::saveAsShown(buildFollowUpSheet(layout, students), path);
 
-        if (const QString missing = missingPageTools(); !missing.isEmpty()) {
-            QVERIFY2(qEnvironmentVariableIsEmpty("CI"), qPrintable(missing));
-            QSKIP(qPrintable(missing));
-        }
+        if (pageToolsMissing())
+            return;
         const QString pdf = pdfOf(path, name);
-        QVERIFY(!pdf.isEmpty());
         const QList<testing::PageWords> pages = testing::pdfWords(pdf);
         QVERIFY2(pages.size() >= 2, qPrintable(QString::number(pages.size())));
 
@@ -646,14 +645,7 @@ private Q_SLOTS:
         FollowUpLayout layout = homeworkAndAbsence();
         layout.orientation = Orientation::Landscape;
         testing::saveAsShown(buildFollowUpSheet(layout, kThreeStudents), path);
-        const auto converted = platform::office::convertToPdf({ path }, m_dir.path());
-        QVERIFY2(converted.ok, qPrintable(converted.message));
-        const QString keep = qEnvironmentVariable("RENDER_DIR");
-        if (!keep.isEmpty()) {
-            QDir().mkpath(keep);
-            QFile::remove(keep + QStringLiteral("/follow-up-sheet.pdf"));
-            QFile::copy(converted.pdfs.value(0), keep + QStringLiteral("/follow-up-sheet.pdf"));
-        }
+        QVERIFY(!pdfOf(path, QStringLiteral("follow-up-sheet")).isEmpty());
     }
 };
 

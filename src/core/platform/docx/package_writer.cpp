@@ -113,6 +113,18 @@ pugi::xml_node wordRoot(pugi::xml_document& xml, const char* name)
     return root;
 }
 
+// The style every paragraph, or every table, takes unless it names another.
+pugi::xml_node appendDefaultStyle(
+    pugi::xml_node styles, const char* type, const char* id, const char* name)
+{
+    pugi::xml_node style = styles.append_child("w:style");
+    style.append_attribute("w:type") = type;
+    style.append_attribute("w:default") = "1";
+    style.append_attribute("w:styleId") = id;
+    style.append_child("w:name").append_attribute("w:val") = name;
+    return style;
+}
+
 QByteArray styles(const Font& font, const ParagraphFormat& format)
 {
     pugi::xml_document xml;
@@ -131,18 +143,8 @@ QByteArray styles(const Font& font, const ParagraphFormat& format)
     spacing.append_attribute("w:lineRule") = "auto";
     applyFormat(pPr, format, false);
 
-    pugi::xml_node normal = root.append_child("w:style");
-    normal.append_attribute("w:type") = "paragraph";
-    normal.append_attribute("w:default") = "1";
-    normal.append_attribute("w:styleId") = "Normal";
-    normal.append_child("w:name").append_attribute("w:val") = "Normal";
-    normal.append_child("w:qFormat");
-
-    pugi::xml_node table = root.append_child("w:style");
-    table.append_attribute("w:type") = "table";
-    table.append_attribute("w:default") = "1";
-    table.append_attribute("w:styleId") = "TableNormal";
-    table.append_child("w:name").append_attribute("w:val") = "Normal Table";
+    appendDefaultStyle(root, "paragraph", "Normal", "Normal").append_child("w:qFormat");
+    pugi::xml_node table = appendDefaultStyle(root, "table", "TableNormal", "Normal Table");
     table.append_child("w:semiHidden");
     pugi::xml_node tblPr = table.append_child("w:tblPr");
     pugi::xml_node indent = tblPr.append_child("w:tblInd");
