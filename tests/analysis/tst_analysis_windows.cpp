@@ -1389,7 +1389,10 @@ private Q_SLOTS:
         QCOMPARE(report.row(1, 0), headings);
         // One row per grid row, then the row that holds the signatures.
         QCOMPARE(countOf(report.tables.at(1), "w:tr"), int(shown.size()) + 1);
-        const QStringList firstRow = report.row(1, 1);
+        // A share's "%" is kept on its number's line by a no-break space,
+        // which prints as the grid's blank.
+        QStringList firstRow = report.row(1, 1);
+        firstRow.replaceInStrings(QStringLiteral("\u00A0"), QStringLiteral(" "));
         QCOMPARE(firstRow.mid(0, 4), shown.at(1).mid(0, 4));
         if (command != QLatin1String("exportWeakDraftButton"))
             QCOMPARE(firstRow.mid(0, shown.at(1).size()), shown.at(1));

@@ -16,6 +16,12 @@
 
 #include <pugixml.hpp>
 
+#include <array>
+#include <latch>
+#include <optional>
+#include <thread>
+#include <vector>
+
 using namespace platform::docx;
 
 namespace {
@@ -143,6 +149,7 @@ private slots:
     void paragraphsTheWriterAddsAreThin_data();
     void paragraphsTheWriterAddsAreThin();
     void savingLeavesTheDocumentAsItWas();
+    void twoThreadsSaveOneDocument();
     void everyPartCarriesTheFixedTime();
     void rowMarks_data();
     void rowMarks();
@@ -809,7 +816,6 @@ void TestDocx::propertiesStayInSchemaOrder()
     font.colour = Qt::red;
     font.bold = true;
     table.setHeaderRows(1);
-    table.setRowsKeptWhole(true);
     Paragraph paragraph = doc.addParagraph(QStringLiteral("نص"), font);
     paragraph.setFont(Font::all(QStringLiteral("Amiri"), 14));
     paragraph.setAlignment(Align::Right);
@@ -874,6 +880,54 @@ void TestDocx::savingLeavesTheDocumentAsItWas()
     QCOMPARE(saved->all("//w:sectPr").size(), size_t(1));
 }
 
+// A save reads the document and changes nothing of it: two threads saving
+// one document at once each write the whole document, byte for byte the
+// file one save alone writes, and the document goes on as it was.
+void TestDocx::twoThreadsSaveOneDocument()
+{
+    // A table last, so that the save closes the body with a paragraph of its
+    // own, and rows enough that the two saves overlap.
+    Document doc;
+    doc.addParagraph(QStringLiteral("قائمة الطلاب"));
+    Table table = doc.addTable(1, 3);
+    for (int r = 1; r < 3000; ++r) {
+        table.addRow();
+        table.cell(r, 0).addText(QString::number(r));
+        table.cell(r, 1).addText(QStringLiteral("طالب رقم %1").arg(r));
+    }
+    const QString alone = m_dir.filePath(QStringLiteral("alone.docx"));
+    doc.save(alone);
+    const std::optional<QByteArray> expected = readPart(alone, QStringLiteral("word/document.xml"));
+    QVERIFY(expected);
+
+    for (int round = 0; round < 5; ++round) {
+        std::latch start(2);
+        std::array<QString, 2> failures;
+        std::array<QString, 2> paths;
+        std::vector<std::thread> savers;
+        for (size_t t = 0; t < paths.size(); ++t) {
+            paths[t] = m_dir.filePath(QStringLiteral("saver%1-%2.docx").arg(t).arg(round));
+            savers.emplace_back([&, t] {
+                start.arrive_and_wait();
+                try {
+                    doc.save(paths[t]);
+                } catch (const DocxError& error) {
+                    failures[t] = error.message();
+                }
+            });
+        }
+        for (std::thread& saver : savers)
+            saver.join();
+        for (size_t t = 0; t < paths.size(); ++t) {
+            QVERIFY2(failures[t].isEmpty(), qPrintable(failures[t]));
+            QCOMPARE(readPart(paths[t], QStringLiteral("word/document.xml")), expected);
+        }
+    }
+    QCOMPARE(doc.paragraphCount(), 1);
+    QCOMPARE(doc.tableCount(), 1);
+    QCOMPARE(doc.table(0).rowCount(), 3000);
+}
+
 void TestDocx::everyPartCarriesTheFixedTime()
 {
     // Not the time of writing: the same document gives the same bytes
@@ -900,20 +954,21 @@ void TestDocx::everyPartCarriesTheFixedTime()
 void TestDocx::rowMarks_data()
 {
     QTest::addColumn<int>("headerRows");
-    QTest::addColumn<bool>("whole");
-    QTest::newRow("a header row, rows kept whole") << 1 << true;
-    QTest::newRow("two header rows, rows may break") << 2 << false;
-    QTest::newRow("no header row") << 0 << true;
+    QTest::addColumn<bool>("nested");
+    QTest::newRow("a header row") << 1 << false;
+    QTest::newRow("two header rows") << 2 << false;
+    QTest::newRow("no header row") << 0 << false;
+    QTest::newRow("a table in a cell") << 1 << true;
 }
 
+// Every row of every table is kept whole, those added later too; only the
+// header rows are marked as such.
 void TestDocx::rowMarks()
 {
     QFETCH(int, headerRows);
-    QFETCH(bool, whole);
+    QFETCH(bool, nested);
     Document doc;
-    Table table = doc.addTable(2, 3);
-    table.setRowsKeptWhole(!whole);
-    table.setRowsKeptWhole(whole);
+    Table table = nested ? doc.addTable(1, 1).cell(0, 0).addTable(2, 3) : doc.addTable(2, 3);
     table.setHeaderRows(2);
     table.setHeaderRows(headerRows);
     // Rows added later take the last row's marks, except its header mark.
@@ -922,16 +977,15 @@ void TestDocx::rowMarks()
     QCOMPARE(table.headerRows(), headerRows);
 
     const auto saved = saveAndRead(doc, m_dir);
-    const pugi::xpath_node_set rows = saved->all("//w:tbl/w:tr");
+    const pugi::xpath_node_set rows = saved->all(nested ? "//w:tc/w:tbl/w:tr" : "//w:tbl/w:tr");
     QCOMPARE(rows.size(), size_t(4));
     for (size_t r = 0; r < rows.size(); ++r) {
-        const pugi::xml_node tr = rows[r].node();
-        const pugi::xml_node trPr = tr.child("w:trPr");
+        const pugi::xml_node trPr = rows[r].node().child("w:trPr");
         QCOMPARE(bool(trPr.child("w:tblHeader")), int(r) < headerRows);
-        QCOMPARE(bool(trPr.child("w:cantSplit")), whole);
-        // A row without marks keeps no empty properties.
-        QCOMPARE(bool(trPr), whole || int(r) < headerRows);
+        QVERIFY(trPr.child("w:cantSplit"));
     }
+    for (const pugi::xpath_node& row : saved->all("//w:tr"))
+        QVERIFY(row.node().child("w:trPr").child("w:cantSplit"));
 }
 
 void TestDocx::rowKeptWithNext()

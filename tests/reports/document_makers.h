@@ -247,6 +247,9 @@ public:
     {
         const char* name; // the document's name
         Make make;
+        // A letter filled from its template, whose tables are the template's;
+        // the program writes every other document itself.
+        bool filled = false;
     };
     // Every kind of document, in the order the tests list them.
     static const std::vector<Kind>& kinds();
@@ -581,8 +584,8 @@ inline const std::vector<DocumentMaker::Kind>& DocumentMaker::kinds()
         { "subjects-aggregate.dotx", &T::subjectsAggregate },
         { "subjects-chart.dotx", &T::subjectsChart },
         { "ranking.dotx", &T::ranking },
-        { "notice-of-delay-intermediate.dotx", &T::noticeIntermediate },
-        { "thanks-letter-intermediate.dotx", &T::thanksIntermediate },
+        { "notice-of-delay-intermediate.dotx", &T::noticeIntermediate, true },
+        { "thanks-letter-intermediate.dotx", &T::thanksIntermediate, true },
         { "students-by-level-one-subject.dotx", &T::studentsByLevelOneSubject },
         { "students-by-level-all-subjects.dotx", &T::studentsByLevelAllSubjects },
         { "students-by-level-draft.dotx", &T::studentsByLevelDraft },
@@ -590,14 +593,14 @@ inline const std::vector<DocumentMaker::Kind>& DocumentMaker::kinds()
         { "primary-subjects-aggregate.dotx", &T::primarySubjectsAggregate },
         { "primary-subjects-chart.dotx", &T::primarySubjectsChart },
         { "outstanding-students.dotx", &T::outstandingStudents },
-        { "notice-of-delay-primary.dotx", &T::noticePrimary },
-        { "thanks-letter-primary.dotx", &T::thanksPrimary },
+        { "notice-of-delay-primary.dotx", &T::noticePrimary, true },
+        { "thanks-letter-primary.dotx", &T::thanksPrimary, true },
         { "follow-up-sheet.dotx", &T::followUpSheet },
-        { "letter-to-parents.dotx", &T::letterToParents },
-        { "summons-of-parents.dotx", &T::summons },
-        { "certificate-taareef.dotx", &T::certificate },
-        { "referral-tahweel.dotx", &T::referral },
-        { "reduced-fare-ticket.dotx", &T::reducedFare },
+        { "letter-to-parents.dotx", &T::letterToParents, true },
+        { "summons-of-parents.dotx", &T::summons, true },
+        { "certificate-taareef.dotx", &T::certificate, true },
+        { "referral-tahweel.dotx", &T::referral, true },
+        { "reduced-fare-ticket.dotx", &T::reducedFare, true },
     };
     return all;
 }

@@ -22,6 +22,9 @@
 // build names; another font set gives other charts and so other hashes.
 // No office suite and no print server is started: documents are only shown,
 // and the show is caught.
+//
+// The same documents show that every row of every table the program writes
+// is kept whole on a page.
 
 #include "core/calendar/hijri_calendar.h"
 #include "core/platform/desktop/desktop.h"
@@ -30,10 +33,15 @@
 #include "reports/document_makers.h"
 #include "support/file_kind.h"
 #include "support/render_dir.h"
+#include "support/word_template.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QTest>
+
+#include <pugixml.hpp>
+
+#include <string_view>
 
 namespace {
 
@@ -64,6 +72,23 @@ class TestDocumentBytes : public QObject
     static QByteArray sha256(const QByteArray& bytes)
     {
         return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
+    }
+
+    // Makes the document of the kind named as a user does, and reads the file
+    // the program would open; a message shown or no document fails the test.
+    void makeDocument(const QString& name, QByteArray& bytes)
+    {
+        {
+            ui::MessageHook hook;
+            testing::documents::make(*m_maker, name);
+            if (QTest::currentTestFailed())
+                return;
+            QVERIFY2(hook.shown().isEmpty(), qPrintable(hook.texts().join(QLatin1Char('\n'))));
+        }
+        QCOMPARE(m_opened.size(), 1);
+        QFile file(m_opened.first());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        bytes = file.readAll();
     }
 
 private slots:
@@ -128,6 +153,39 @@ private slots:
         QCOMPARE(kept, made);
     }
 
+    // Every row of every table the program writes stays whole on one page:
+    // the reports' letterhead, table and signatures, and the follow-up sheet.
+    // A letter's tables are its template's, as the school laid them out.
+    void everyRowStaysWhole_data()
+    {
+        QTest::addColumn<QString>("name");
+        for (const DocumentMaker::Kind& kind : DocumentMaker::kinds())
+            if (!kind.filled)
+                QTest::newRow(kind.name) << QString::fromLatin1(kind.name);
+    }
+    void everyRowStaysWhole()
+    {
+        QFETCH(QString, name);
+        QByteArray bytes;
+        makeDocument(name, bytes);
+        if (QTest::currentTestFailed())
+            return;
+        const QByteArray xml = testing::packagePart(bytes, QStringLiteral("word/document.xml"));
+        pugi::xml_document document;
+        QVERIFY(document.load_buffer(xml.constData(), size_t(xml.size())));
+        const pugi::xpath_node_set rows = document.select_nodes("//w:tr");
+        QVERIFY(!rows.empty());
+        int row = 0;
+        for (const pugi::xpath_node& tr : rows) {
+            ++row;
+            const pugi::xml_node mark = tr.node().child("w:trPr").child("w:cantSplit");
+            QVERIFY2(mark && std::string_view(mark.attribute("w:val").as_string("1")) != "0",
+                qPrintable(QStringLiteral("row %1 of %2 may break across pages")
+                               .arg(row)
+                               .arg(rows.size())));
+        }
+    }
+
     void documentKeepsItsBytes_data()
     {
         QTest::addColumn<QString>("name");
@@ -137,17 +195,10 @@ private slots:
     void documentKeepsItsBytes()
     {
         QFETCH(QString, name);
-        {
-            ui::MessageHook hook;
-            testing::documents::make(*m_maker, name);
-            if (QTest::currentTestFailed())
-                return;
-            QVERIFY2(hook.shown().isEmpty(), qPrintable(hook.texts().join(QLatin1Char('\n'))));
-        }
-        QCOMPARE(m_opened.size(), 1);
-        QFile file(m_opened.first());
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        const QByteArray bytes = file.readAll();
+        QByteArray bytes;
+        makeDocument(name, bytes);
+        if (QTest::currentTestFailed())
+            return;
         // A desktop that reads the kind of a file from its content must know
         // every document the program shows for a Word document.
         QCOMPARE(testing::fileKindOf(bytes), testing::kWordDocumentKind);

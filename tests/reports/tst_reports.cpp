@@ -1,12 +1,15 @@
 #include "core/platform/desktop/desktop.h"
 #include "core/platform/docx/column_fit.h"
 #include "core/reports/analysis_reports.h"
+#include "core/reports/primary_reports.h"
 #include "core/reports/report_letterhead.h"
 #include "core/reports/word_report.h"
 #include "gui/reports/report_export.h"
 #include "support/docx_readback.h"
 
+#include "core/analysis/primary_subjects_analysis.h"
 #include "core/analysis/ranking.h"
+#include "core/analysis/subjects_analysis.h"
 #include "core/analysis/weak_students.h"
 #include "core/platform/docx/document.h"
 #include "core/platform/office/pdf_converter.h"
@@ -187,6 +190,33 @@ std::unique_ptr<Saved> save(Document&& document, const QTemporaryDir& dir)
     return save(document, dir);
 }
 
+// The subjects counted per grade on the scale, as the analysis lists them:
+// 15 students a subject, shares from 6.67 % to 33.33 %.
+analysis::ResultTable perGradeSubjects(const analysis::SubjectsScale& scale)
+{
+    using analysis::Column;
+    using analysis::Value;
+    constexpr int students = 15;
+    analysis::ResultTable result;
+    result.columns
+        = { { Column::Serial, QStringLiteral("م") }, { Column::Subject, QStringLiteral("المادة") },
+              { Column::Students, QStringLiteral("عدد الطلاب") } };
+    for (int g = 0; g < scale.grades.size(); ++g)
+        result.columns << analysis::ResultColumn { Column::GradeCount, scale.headers.at(g),
+            scale.grades.at(g) }
+                       << analysis::ResultColumn { Column::GradeShare, QStringLiteral("نسبة"),
+                              scale.grades.at(g) };
+    for (int s = 0; s < 8; ++s) {
+        QList<Value> row { Value(qint64(s + 1)), Value(kTimetable.at(s)), Value(qint64(students)) };
+        for (int g = 0; g < scale.grades.size(); ++g) {
+            const int count = 1 + (s + g) % 5;
+            row << Value(qint64(count)) << Value::share(count, students);
+        }
+        result.rows << row;
+    }
+    return result;
+}
+
 using testing::cellOf;
 using testing::columnWidths;
 using testing::rowsOf;
@@ -270,6 +300,8 @@ private slots:
     void rankingClassNumbersKeepTheBodySize();
     void equalColumnsReadInOneSize();
     void pdfKeepsTheWordsWhole();
+    void sharesKeepTheirSignOnTheirLine_data();
+    void sharesKeepTheirSignOnTheirLine();
 };
 
 void TestReports::letterheadWidths_data()
@@ -1005,6 +1037,97 @@ void TestReports::pdfKeepsTheWordsWhole()
     for (const QStringList& row : grid.rows)
         weak += int(row.count(QStringLiteral("ضعيف")));
     QCOMPARE(int(printed.count(letters(QStringLiteral("ضعيف")))), weak);
+}
+
+void TestReports::sharesKeepTheirSignOnTheirLine_data()
+{
+    QTest::addColumn<bool>("primary");
+    QTest::addColumn<QString>("face");
+    QTest::addColumn<int>("size");
+    for (const bool primary : { false, true }) {
+        const char* report = primary ? "per level" : "per grade";
+        QTest::addRow("%s, Amiri 16", report) << primary << QStringLiteral("Amiri") << 16;
+        for (const int size : { 12, 16 })
+            QTest::addRow("%s, Noto Kufi Arabic %d", report, size)
+                << primary << QStringLiteral("Noto Kufi Arabic") << size;
+    }
+}
+
+// A share's "%" stays on the line of its number, on its left as a reader of
+// the right-to-left line expects it, whatever the column's width and the
+// body font: the subjects' reports counted per grade (per level in a
+// primary school), as LibreOffice prints them.
+void TestReports::sharesKeepTheirSignOnTheirLine()
+{
+    QFETCH(bool, primary);
+    QFETCH(QString, face);
+    QFETCH(int, size);
+    QVERIFY2(testing::fontInstalled(face), qPrintable(face + QStringLiteral(" is not installed")));
+    if (platform::office::officeProgram().isEmpty()
+        || QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) {
+        QVERIFY2(qEnvironmentVariableIsEmpty("CI"), "CI installs LibreOffice and pdftotext");
+        QSKIP("the office suite or pdftotext is not installed");
+    }
+
+    app::SchoolSettings settings = sampleSettings();
+    settings.bodyFont = { face, app::FontSize(size) };
+    const analysis::ResultTable subjects
+        = perGradeSubjects(primary ? analysis::PrimarySubjectsAnalysis::levelScale()
+                                   : analysis::SubjectsAnalysis::gradeScale());
+    const QString name = QStringLiteral("shares-%1")
+                             .arg(QString::fromLatin1(QTest::currentDataTag())
+                                      .replace(QLatin1Char(' '), QLatin1Char('-'))
+                                      .remove(QLatin1Char(',')));
+    const QString docx = m_dir.filePath(name + QStringLiteral(".docx"));
+    testing::saveAsShown(primary
+            ? primarySubjectsReport(settings, subjects, kTitle, PrimarySubjectsMode::PerLevel)
+            : subjectsReport(settings, subjects, kTitle, SubjectsMode::PerGrade),
+        docx);
+    const platform::office::ConvertResult converted
+        = platform::office::convertToPdf({ docx }, m_dir.path());
+    QVERIFY2(converted.ok, qPrintable(converted.message));
+    if (const QString dir = testing::renderDir(); !dir.isEmpty()) {
+        QFile::remove(QDir(dir).filePath(name + QStringLiteral(".pdf")));
+        QFile::copy(converted.pdfs.first(), QDir(dir).filePath(name + QStringLiteral(".pdf")));
+    }
+    const QList<QList<testing::PlacedWord>> pages = testing::placedWords(converted.pdfs.first());
+    QVERIFY(!pages.isEmpty());
+
+    // Each "%" is printed as one word with its number, or beside a number
+    // on its line: their middles level, the sign on the number's left, at
+    // most a blank's width apart.
+    static const QRegularExpression digits(QStringLiteral("[0-9]"));
+    const auto besideANumber = [&](const QList<testing::PlacedWord>& words,
+                                   const testing::PlacedWord& sign) {
+        return std::any_of(words.begin(), words.end(), [&](const testing::PlacedWord& number) {
+            return number.text.contains(digits) && !number.text.contains(QLatin1Char('%'))
+                && qAbs(number.box.center().y() - sign.box.center().y()) < 1
+                && number.box.left() >= sign.box.right() - 0.5
+                && number.box.left() - sign.box.right() <= size * 0.5;
+        });
+    };
+    int shares = 0;
+    for (int page = 0; page < pages.size(); ++page) {
+        for (const testing::PlacedWord& word : pages.at(page)) {
+            if (!word.text.contains(QLatin1Char('%')))
+                continue;
+            ++shares;
+            if (word.text.contains(digits)) {
+                QVERIFY2(word.text.indexOf(QLatin1Char('%')) < word.text.indexOf(digits),
+                    qPrintable(word.text + QStringLiteral(": the sign is not on the left")));
+                continue;
+            }
+            QVERIFY2(besideANumber(pages.at(page), word),
+                qPrintable(QStringLiteral("a «%» on page %1 at %2, %3 stands apart from its number")
+                               .arg(page + 1)
+                               .arg(word.box.left())
+                               .arg(word.box.top())));
+        }
+    }
+    int expected = 0;
+    for (const analysis::ResultColumn& column : subjects.columns)
+        expected += column.kind == analysis::Column::GradeShare ? int(subjects.rowCount()) : 0;
+    QCOMPARE(shares, expected);
 }
 
 QTEST_MAIN(TestReports)

@@ -14,6 +14,8 @@
 #include <QFontMetricsF>
 #include <QMap>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -121,6 +123,54 @@ QList<int> picturesByPage(const QString& pdf)
     return counts;
 }
 
+// Students' full names as a school's list holds them, each too long for one
+// line of its column.
+QStringList fullNames(int count)
+{
+    const QStringList given { QStringLiteral("عبدالرحمن"), QStringLiteral("محمد"),
+        QStringLiteral("عبدالله"), QStringLiteral("فيصل"), QStringLiteral("سلطان"),
+        QStringLiteral("تركي"), QStringLiteral("ناصر"), QStringLiteral("عبدالعزيز"),
+        QStringLiteral("سعد") };
+    const QStringList fathers { QStringLiteral("إبراهيم"), QStringLiteral("عبدالكريم"),
+        QStringLiteral("سليمان"), QStringLiteral("عبدالمحسن"), QStringLiteral("حمد"),
+        QStringLiteral("منصور"), QStringLiteral("عبداللطيف") };
+    const QStringList families { QStringLiteral("القحطاني"), QStringLiteral("العتيبي"),
+        QStringLiteral("الشمري"), QStringLiteral("الدوسري"), QStringLiteral("الحربي"),
+        QStringLiteral("المطيري"), QStringLiteral("الزهراني"), QStringLiteral("الغامدي") };
+    QStringList names;
+    for (int i = 0; i < count; ++i)
+        names << QStringList { given.at(i % given.size()), QStringLiteral("بن"),
+            fathers.at(i % fathers.size()), QStringLiteral("بن"), given.at((i + 4) % given.size()),
+            families.at(i % families.size()) }
+                     .join(QLatin1Char(' '));
+    return names;
+}
+
+// Whether the sheet's pages cannot be looked at: the office suite, pdftotext
+// or pdfimages is not installed. The test is then skipped, or failed on CI,
+// which installs them with the test packages.
+bool pageToolsMissing()
+{
+    if (!platform::office::officeProgram().isEmpty()
+        && !QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()
+        && !QStandardPaths::findExecutable(QStringLiteral("pdfimages")).isEmpty())
+        return false;
+    const char* missing = "the office suite, pdftotext or pdfimages is not installed";
+    if (!qEnvironmentVariableIsEmpty("CI"))
+        QTest::qFail(missing, __FILE__, __LINE__);
+    else
+        QTest::qSkip(missing, __FILE__, __LINE__);
+    return true;
+}
+
+// A word is known by its letters: pdftotext gives a ligature's letters in
+// the order the font names them.
+QString lettersOf(QString word)
+{
+    std::sort(word.begin(), word.end());
+    return word;
+}
+
 } // namespace
 
 class TestFollowUpSheet : public QObject
@@ -135,6 +185,24 @@ class TestFollowUpSheet : public QObject
         const QString path = m_dir.filePath(QStringLiteral("sheet.docx"));
         testing::saveAsShown(document, path);
         return std::make_unique<ReadSheet>(path);
+    }
+
+    // The sheet at `docx` turned into a PDF by the office suite, kept as
+    // <name>.pdf in RENDER_DIR when it names a folder; empty when it could
+    // not be turned.
+    QString pdfOf(const QString& docx, const QString& name)
+    {
+        const auto converted = platform::office::convertToPdf({ docx }, m_dir.path());
+        if (!converted.ok) {
+            qWarning("%s", qPrintable(converted.message));
+            return {};
+        }
+        if (const QString dir = testing::renderDir(); !dir.isEmpty()) {
+            const QString kept = QDir(dir).filePath(name + QStringLiteral(".pdf"));
+            QFile::remove(kept);
+            QFile::copy(converted.pdfs.first(), kept);
+        }
+        return converted.pdfs.first();
     }
 
 private Q_SLOTS:
@@ -429,30 +497,12 @@ private Q_SLOTS:
         const testing::ReadSheet sheet(path);
         QVERIFY(sheet.rows[0].front().node.parent().child("w:trPr").child("w:tblHeader"));
 
-        // CI installs the office suite and poppler-utils with the test
-        // packages: there the pages are always looked at.
-        if (platform::office::officeProgram().isEmpty()
-            || QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()
-            || QStandardPaths::findExecutable(QStringLiteral("pdfimages")).isEmpty()) {
-            if (!qEnvironmentVariableIsEmpty("CI"))
-                QFAIL("CI installs LibreOffice and poppler-utils (pdftotext, pdfimages)");
-            QSKIP("the office suite, pdftotext or pdfimages is not installed");
-        }
-        const auto converted = platform::office::convertToPdf({ path }, m_dir.path());
-        QVERIFY2(converted.ok, qPrintable(converted.message));
-        if (const QString dir = testing::renderDir(); !dir.isEmpty()) {
-            QFile::remove(QDir(dir).filePath(name + QStringLiteral(".pdf")));
-            QFile::copy(converted.pdfs.first(), QDir(dir).filePath(name + QStringLiteral(".pdf")));
-        }
-        const QList<testing::PageWords> pages = testing::pdfWords(converted.pdfs.first());
+        if (pageToolsMissing())
+            return;
+        const QString pdf = pdfOf(path, name);
+        const QList<testing::PageWords> pages = testing::pdfWords(pdf);
         QVERIFY2(pages.size() >= 2, qPrintable(QString::number(pages.size())));
 
-        // A word is known by its letters: pdftotext gives a ligature's
-        // letters in the order the font names them.
-        const auto letters = [](QString word) {
-            std::sort(word.begin(), word.end());
-            return word;
-        };
         QStringList across;
         int turned = 0;
         for (const testing::SheetCell& cell : sheet.rows[0]) {
@@ -461,16 +511,86 @@ private Q_SLOTS:
             else
                 across << cell.heading().split(QLatin1Char(' '));
         }
-        const QList<int> pictures = picturesByPage(converted.pdfs.first());
+        const QList<int> pictures = picturesByPage(pdf);
         for (int page = 0; page < pages.size(); ++page) {
             QStringList printed;
             for (const auto& [word, top] : pages.at(page))
-                printed << letters(word);
+                printed << lettersOf(word);
             for (const QString& word : across)
-                QVERIFY2(printed.contains(letters(word)),
+                QVERIFY2(printed.contains(lettersOf(word)),
                     qPrintable(QStringLiteral("page %1: %2").arg(page + 1).arg(word)));
             QCOMPARE(pictures.value(page), turned);
         }
+    }
+
+    // No student's row breaks across two pages: each name stands whole on
+    // the page of its number, however many lines it takes. A long section
+    // name runs up its cell and makes the heading row, repeated on every
+    // page, tall.
+    void rowsStayWholeAcrossPages_data()
+    {
+        QTest::addColumn<bool>("landscape");
+        QTest::addColumn<int>("size");
+        QTest::newRow("portrait, 12 pt") << false << 12;
+        QTest::newRow("portrait, 16 pt") << false << 16;
+        QTest::newRow("landscape, 12 pt") << true << 12;
+    }
+
+    void rowsStayWholeAcrossPages()
+    {
+        QFETCH(bool, landscape);
+        QFETCH(int, size);
+        FollowUpLayout layout
+            = naturalSections(size, landscape ? Orientation::Landscape : Orientation::Portrait);
+        layout.sections[3].name = QStringLiteral("اختبار منتصف الفصل الدراسي");
+        const QStringList students = fullNames(45);
+        const QString name
+            = QStringLiteral("rows-%1").arg(QString::fromLatin1(QTest::currentDataTag())
+                                                .replace(QLatin1Char(' '), QLatin1Char('-'))
+                                                .remove(QLatin1Char(',')));
+        const QString path = m_dir.filePath(name + QStringLiteral(".docx"));
+        testing::saveAsShown(buildFollowUpSheet(layout, students), path);
+
+        if (pageToolsMissing())
+            return;
+        const QString pdf = pdfOf(path, name);
+        const QList<testing::PageWords> pages = testing::pdfWords(pdf);
+        QVERIFY2(pages.size() >= 2, qPrintable(QString::number(pages.size())));
+
+        // The words of the names each page prints, and those it would print
+        // were each name on the page of its number.
+        QSet<QString> nameWords;
+        for (const QString& student : students)
+            for (const QString& word : student.split(QLatin1Char(' ')))
+                nameWords << lettersOf(word);
+        static const QRegularExpression number(QStringLiteral("^[0-9]+$"));
+        int numbered = 0;
+        for (int page = 0; page < pages.size(); ++page) {
+            QStringList printed;
+            QStringList expected;
+            for (auto [word, top] : pages.at(page)) {
+                if (number.match(word).hasMatch()) {
+                    // Digits are drawn from the first: the words' order turned them.
+                    std::reverse(word.begin(), word.end());
+                    const int row = word.toInt();
+                    QVERIFY2(row >= 1 && row <= students.size(), qPrintable(word));
+                    ++numbered;
+                    for (const QString& part : students.at(row - 1).split(QLatin1Char(' ')))
+                        expected << lettersOf(part);
+                } else if (nameWords.contains(lettersOf(word))) {
+                    printed << lettersOf(word);
+                }
+            }
+            printed.sort();
+            expected.sort();
+            QVERIFY2(printed == expected,
+                qPrintable(QStringLiteral("page %1 prints %2 words of names, its numbers' names "
+                                          "hold %3")
+                               .arg(page + 1)
+                               .arg(printed.size())
+                               .arg(expected.size())));
+        }
+        QCOMPARE(numbered, students.size());
     }
 
     // Boxes narrower than a handwritten mark are refused, saying how many
@@ -525,14 +645,7 @@ private Q_SLOTS:
         FollowUpLayout layout = homeworkAndAbsence();
         layout.orientation = Orientation::Landscape;
         testing::saveAsShown(buildFollowUpSheet(layout, kThreeStudents), path);
-        const auto converted = platform::office::convertToPdf({ path }, m_dir.path());
-        QVERIFY2(converted.ok, qPrintable(converted.message));
-        const QString keep = qEnvironmentVariable("RENDER_DIR");
-        if (!keep.isEmpty()) {
-            QDir().mkpath(keep);
-            QFile::remove(keep + QStringLiteral("/follow-up-sheet.pdf"));
-            QFile::copy(converted.pdfs.value(0), keep + QStringLiteral("/follow-up-sheet.pdf"));
-        }
+        QVERIFY(!pdfOf(path, QStringLiteral("follow-up-sheet")).isEmpty());
     }
 };
 

@@ -28,11 +28,9 @@ Table reportTable(Document& document, const analysis::ResultTable& result,
     report(0);
 
     Table table = document.addTable(1, columns);
-    // A long table shows its header row at the top of every page, and no row
-    // breaks across two pages. Rows added below are kept whole as the row
-    // above them; only the first is the header.
+    // A long table shows its header row at the top of every page; only the
+    // first row is the header.
     table.setHeaderRows(1);
-    table.setRowsKeptWhole(true);
     // Widths set on the first row carry over to every row added after it.
     for (int c = 0; c < columns && c < layout.percents.size(); ++c)
         table.setColumnWidth(c, letterheadWidth * layout.percents.at(c) / 100.0);

@@ -24,12 +24,21 @@ namespace {
 // the rest.
 constexpr double kBoxesShare = 0.75;
 
+// The sheet's page margin on every side, in points (half an inch).
+constexpr double kSheetMargin = 36;
+
+// Sets the sheet's paper: its orientation and margins.
+void setSheetPage(Document& document, Orientation orientation)
+{
+    document.setMargins(kSheetMargin, kSheetMargin, kSheetMargin, kSheetMargin);
+    document.setOrientation(orientation);
+}
+
 // The page's text width of a sheet on paper of the orientation, in points.
 double sheetTextWidth(Orientation orientation)
 {
     Document document;
-    document.setMargins(36, 36, 36, 36);
-    document.setOrientation(orientation);
+    setSheetPage(document, orientation);
     return document.textWidth();
 }
 
@@ -71,60 +80,30 @@ QString narrowBoxesMessage(const FollowUpLayout& layout)
         .arg(mostFollowUpBoxes(Orientation::Landscape));
 }
 
-Document buildFollowUpSheet(
-    const FollowUpLayout& layout, const QStringList& students, const common::Progress& progress)
+namespace {
+
+// Refuses a layout that has no section, a section without cells (no column
+// to hold its name), or boxes too narrow to write in.
+void checkLayout(const FollowUpLayout& layout)
 {
     if (layout.sections.isEmpty())
         throw common::Error(QStringLiteral("لا يوجد أقسام في السجل"));
-    int totalCells = 0;
     for (const FollowUpSection& section : layout.sections) {
-        // A section without cells has no column to hold its name, and a sheet
-        // without cells none to share the width.
         if (section.cells < 1)
             throw common::Error(QStringLiteral("يجب أن لا يقل عدد خانات القسم عن 1 : ")
                 + common::isolated(section.name));
-        totalCells += section.cells;
     }
     if (const QString narrow = narrowBoxesMessage(layout); !narrow.isEmpty())
         throw common::Error(narrow);
+}
 
-    Document document;
-    document.setDefaultFont(Font::complex(QStringLiteral("Arial"), layout.fontSize));
-    document.setMargins(36, 36, 36, 36);
-    document.setOrientation(layout.orientation);
-
-    // Everything is centred, the table's cells included; only the empty line
-    // above the heading is not.
-    document.setDefaultParagraphFormat(ParagraphFormat { .align = Align::Centre });
-    document.addParagraph(ParagraphFormat { .align = Align::Right });
-    document.addParagraph(followUpHeading(layout.subject, layout.className, layout.section));
-
-    const int rows = int(students.size()) + 1;
-    const int columns = totalCells + 2;
-    Table table = document.addTable(rows, columns);
-    table.applyGridLook();
-    // A sheet longer than a page shows what each column is for on every page,
-    // at the size the teacher chose: a heading too long for its boxes runs up
-    // its cell rather than being set smaller.
-    table.setHeaderRows(1);
-    table.setHeadingsKeepTheirSize(true);
-
-    const double width = table.width();
-    table.setColumnWidth(0, width * 5 / 100);
-    table.setColumnWidth(1, width * 20 / 100);
-    for (int c = 2; c < columns; ++c)
-        table.setColumnWidth(c, width * kBoxesShare / totalCells);
-
+// The heading row over the student rows: the ordinal, the name and the
+// sections' names, each over its boxes. Returns the first and last column of
+// each section, in reading order.
+QList<std::pair<int, int>> writeHeadingRow(Table& table, const FollowUpLayout& layout)
+{
     table.cell(0, 0).addText(QStringLiteral("م"));
     table.cell(0, 1).addText(QStringLiteral("الاسم"));
-    for (int i = 0; i < students.size(); ++i) {
-        table.cell(i + 1, 0).setText(QString::number(i + 1));
-        table.cell(i + 1, 1).setText(common::oneLine(students.at(i)));
-        if (progress)
-            progress(i + 1, int(students.size()));
-    }
-
-    // The first and last column of each section, in reading order.
     QList<std::pair<int, int>> sectionColumns;
     int last = 1;
     for (const FollowUpSection& section : layout.sections) {
@@ -132,7 +111,15 @@ Document buildFollowUpSheet(
         last += section.cells;
         table.cell(0, last).addText(section.name);
     }
+    return sectionColumns;
+}
 
+// Double lines frame the ordinal and the name, each section, and the heading
+// row, which is shaded; each section's name spans its boxes.
+void frameSheet(Table& table, const QList<std::pair<int, int>>& sectionColumns)
+{
+    const int rows = table.rowCount();
+    const int columns = table.columnCount();
     for (int c : { 0, 1 }) {
         table.setColumnBorder(c, Edge::Left, Line::Double);
         table.setColumnBorder(c, Edge::Right, Line::Double);
@@ -151,6 +138,49 @@ Document buildFollowUpSheet(
         // stood on its last one.
         table.cell(0, first).setBorder(Edge::Left, Line::Double);
     }
+}
+
+} // namespace
+
+Document buildFollowUpSheet(
+    const FollowUpLayout& layout, const QStringList& students, const common::Progress& progress)
+{
+    checkLayout(layout);
+    const int boxes = totalBoxes(layout);
+
+    Document document;
+    document.setDefaultFont(Font::complex(QStringLiteral("Arial"), layout.fontSize));
+    setSheetPage(document, layout.orientation);
+
+    // Everything is centred, the table's cells included; only the empty line
+    // above the heading is not.
+    document.setDefaultParagraphFormat(ParagraphFormat { .align = Align::Centre });
+    document.addParagraph(ParagraphFormat { .align = Align::Right });
+    document.addParagraph(followUpHeading(layout.subject, layout.className, layout.section));
+
+    const int columns = boxes + 2;
+    Table table = document.addTable(int(students.size()) + 1, columns);
+    table.applyGridLook();
+    // A sheet longer than a page shows what each column is for on every page,
+    // at the size the teacher chose: a heading too long for its boxes runs up
+    // its cell rather than being set smaller.
+    table.setHeaderRows(1);
+    table.setHeadingsKeepTheirSize(true);
+
+    const double width = table.width();
+    table.setColumnWidth(0, width * 5 / 100);
+    table.setColumnWidth(1, width * 20 / 100);
+    for (int c = 2; c < columns; ++c)
+        table.setColumnWidth(c, width * kBoxesShare / boxes);
+
+    const QList<std::pair<int, int>> sectionColumns = writeHeadingRow(table, layout);
+    for (int i = 0; i < students.size(); ++i) {
+        table.cell(i + 1, 0).setText(QString::number(i + 1));
+        table.cell(i + 1, 1).setText(common::oneLine(students.at(i)));
+        if (progress)
+            progress(i + 1, int(students.size()));
+    }
+    frameSheet(table, sectionColumns);
     return document;
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 
 // The formats the parts of the document layer share: the font a run of text
-// is set in, and the room a table cell keeps beside its content. The writer
-// (document.h), the measure of text (text_measure.h) and the rule that keeps
-// a table's words whole (column_fit.h) all speak of them.
+// is set in, a paragraph's format, the sides and lines of a table, the room a
+// table cell keeps beside its content, the page's orientation. The writer
+// (document.h and its handles), the measure of text (text_measure.h) and the
+// rule that keeps a table's words whole (column_fit.h) all speak of them.
 
 #include <QColor>
 #include <QString>
@@ -33,6 +34,59 @@ struct Font
     static Font complex(const QString& name, double size);
     // Only the Latin name and size.
     static Font latin(const QString& name, double size);
+};
+
+enum class Align
+{
+    Right,
+    Centre,
+    Left,
+    Justify
+};
+
+enum class Orientation
+{
+    Portrait,
+    Landscape
+};
+
+enum class VerticalAlign
+{
+    Top,
+    Centre,
+    Bottom
+};
+
+// The edges of a table, a row or a cell; the inside edges make sense for a
+// table or a row only.
+enum class Edge
+{
+    Top,
+    Left,
+    Bottom,
+    Right,
+    InsideHorizontal,
+    InsideVertical
+};
+
+enum class Line
+{
+    None,
+    Single,
+    Double
+};
+
+// Paragraph formatting; unset fields keep what the paragraph inherits.
+struct ParagraphFormat
+{
+    std::optional<Align> align = {};
+    std::optional<bool> rightToLeft = {};
+    std::optional<double> spaceBefore = {}; // points
+    std::optional<double> spaceAfter = {}; // points
+    std::optional<double> lineHeight = {}; // points, exactly, whatever the text's size
+    // Kept on the page of what follows: the next paragraph, or the next table's
+    // first row.
+    std::optional<bool> keepWithNext = {};
 };
 
 } // namespace platform::docx
