@@ -156,11 +156,16 @@ private slots:
     // Every row of every table the program writes stays whole on one page:
     // the reports' letterhead, table and signatures, and the follow-up sheet.
     // A letter's tables are its template's, as the school laid them out.
+    // Every document the writer builds, and the letters filled from the
+    // program's own fixed templates, whose tables are the program's too; a
+    // school's own template keeps the rows it was given.
     void everyRowStaysWhole_data()
     {
         QTest::addColumn<QString>("name");
+        const QStringList fixedLetters { QStringLiteral("certificate-taareef.dotx"),
+            QStringLiteral("referral-tahweel.dotx"), QStringLiteral("reduced-fare-ticket.dotx") };
         for (const DocumentMaker::Kind& kind : DocumentMaker::kinds())
-            if (!kind.filled)
+            if (!kind.filled || fixedLetters.contains(QString::fromLatin1(kind.name)))
                 QTest::newRow(kind.name) << QString::fromLatin1(kind.name);
     }
     void everyRowStaysWhole()
