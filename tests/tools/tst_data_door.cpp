@@ -394,6 +394,7 @@ private slots:
     void restoreCutOffSaidAlikeInBothLanguages_data();
     void restoreCutOffSaidAlikeInBothLanguages();
     void makerRefusesAnotherAccountsProgramFolder();
+    void probeOfACheckAtWorkIsLeftAlone();
 };
 
 void TestDataDoor::initTestCase()
@@ -1791,6 +1792,26 @@ void TestDataDoor::makerRefusesAnotherAccountsProgramFolder()
             qPrintable(run.described()));
         QCOMPARE(namesIn(home.folder()), before);
     }
+}
+
+// A probe of the disk beside the data folder is deleted by whoever comes
+// next only when no check is at work on it: one that holds it (a restore or
+// a move checking the disk at this moment, from another program folder on
+// the same data) keeps it until it is done.
+void TestDataDoor::probeOfACheckAtWorkIsLeftAlone()
+{
+    Home home;
+    const ToolRun made = home.makeDatabase();
+    QVERIFY2(made.exitCode == 0, qPrintable(made.described()));
+    const QString probe = under(home.folder(), QStringLiteral(".data_folder.rename-probe"));
+    writeFile(under(probe, QStringLiteral("probe")), "a folder renamed keeps what it holds\n");
+    {
+        const program_folder::FolderLock checking(probe.toStdString());
+        QCOMPARE(programStart(home.folder()), QString());
+        QVERIFY(QFileInfo::exists(under(probe, QStringLiteral("probe"))));
+    }
+    QCOMPARE(programStart(home.folder()), QString());
+    QVERIFY(!QFileInfo::exists(probe));
 }
 
 int main(int argc, char* argv[])
