@@ -1,8 +1,8 @@
-// The commands the program's windows give, copied from the box as a person
-// copies them (three clicks on the line, Ctrl+C) and pasted into bash as
-// they are, run and do what the box says, in the state in which the box was
-// shown: over places whose names hold spaces, an apostrophe and Arabic
-// letters.
+// The commands the program's windows give, copied from the window (a
+// message box, the login window) as a person copies them (three clicks on
+// the line, Ctrl+C) and pasted into bash as they are, run and do what the
+// window says, in the state in which it was shown: over places whose names
+// hold spaces, an apostrophe and Arabic letters.
 
 #include "core/common/error.h"
 #include "core/db/schema.h"
@@ -11,9 +11,12 @@
 #include "core/program_folder/backup.h"
 #include "core/program_folder/names.h"
 #include "gui/app/application.h"
+#include "gui/app/login_window.h"
+#include "gui/app/main_window.h"
 #include "gui/app/school_data_guard.h"
 #include "gui/ui/message.h"
 #include "support/copied_from_window.h"
+#include "support/find_part.h"
 #include "support/laptop_screen.h"
 #include "support/needs_root.h"
 #include "support/program_folder.h"
@@ -22,7 +25,9 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -88,6 +93,27 @@ void openTheWay(const QString& folder, const QString& top)
 {
     for (QString at = folder; at.startsWith(top); at = QFileInfo(at).path())
         QVERIFY(::chmod(QFile::encodeName(at).constData(), 0755) == 0);
+}
+
+// The school's data of `programFolder` moved to `school` on another disk
+// (under `disk`), the program folder's data_folder a link to it; the data
+// folder and its database given to root and the group of the account
+// `kMember`, which may not write in the data folder (`folder`) or, in a
+// folder of the group's, in the database.
+void shareWithTheGroup(const testing::ProgramFolder& programFolder, const QString& school,
+    const QString& disk, bool folder)
+{
+    QVERIFY(QDir().mkpath(QFileInfo(school).path()));
+    const QString link = programFolder.file(QStringLiteral("data_folder"));
+    QVERIFY(QDir().rename(link, school));
+    QVERIFY(QFile::link(school, link));
+    openTheWay(QFileInfo(school).path(), disk);
+    openTheWay(programFolder.path(), programFolder.path());
+    const QString database = under(school, QStringLiteral("vardelio.db"));
+    for (const QString& at : { school, database })
+        QVERIFY(::chown(QFile::encodeName(at).constData(), 0, kMember) == 0);
+    QVERIFY(::chmod(QFile::encodeName(school).constData(), folder ? 02750 : 02770) == 0);
+    QVERIFY(::chmod(QFile::encodeName(database).constData(), folder ? 0660 : 0640) == 0);
 }
 
 // While it lives, this process works as the account `kMember` (its group
@@ -321,18 +347,10 @@ private slots:
         testing::ProgramFolder programFolder;
         QTemporaryDir disk;
         const QString school = under(disk.path(), kAwkward + QStringLiteral("/school"));
-        QVERIFY(QDir().mkpath(QFileInfo(school).path()));
-        const QString link = programFolder.file(QStringLiteral("data_folder"));
-        QVERIFY(QDir().rename(link, school));
-        QVERIFY(QFile::link(school, link));
-        openTheWay(QFileInfo(school).path(), disk.path());
-        openTheWay(programFolder.path(), programFolder.path());
-        const QString database = under(school, QStringLiteral("vardelio.db"));
-        const QString barred = folder ? school : database;
-        for (const QString& at : { school, database })
-            QVERIFY(::chown(QFile::encodeName(at).constData(), 0, kMember) == 0);
-        QVERIFY(::chmod(QFile::encodeName(school).constData(), folder ? 02750 : 02770) == 0);
-        QVERIFY(::chmod(QFile::encodeName(database).constData(), folder ? 0660 : 0640) == 0);
+        const QString barred = folder ? school : under(school, QStringLiteral("vardelio.db"));
+        shareWithTheGroup(programFolder, school, disk.path(), folder);
+        if (QTest::currentTestFailed())
+            return;
 
         QString said;
         {
@@ -351,6 +369,57 @@ private slots:
         QVERIFY2(failed.isEmpty(), qPrintable(failed));
         const AsMember member;
         QCOMPARE(programStart(programFolder.path()), QString());
+        try {
+            programFolder.exec(QStringLiteral("UPDATE optionform SET a_1 = ?"),
+                { QStringLiteral("وزارة التعليم") });
+        } catch (const common::Error& error) {
+            QFAIL(qPrintable(error.message()));
+        }
+    }
+
+    // The same database kept from the group, met as the program starts: the
+    // login window gives the reason with the command for the owner to run;
+    // copied from the window and run, the window's retry opens the school,
+    // and the account of the group logs in and works on it.
+    void loginWindowGivesTheOwnersCommand()
+    {
+        if (::geteuid() != 0)
+            SKIP_OR_FAIL_IN_CI("giving the school's data to another account needs root");
+        testing::ProgramFolder programFolder;
+        QTemporaryDir disk;
+        shareWithTheGroup(programFolder, under(disk.path(), kAwkward + QStringLiteral("/school")),
+            disk.path(), false);
+        if (QTest::currentTestFailed())
+            return;
+
+        // The program started as that account, as main() starts it.
+        std::unique_ptr<testing::AppSession> session;
+        app::LoginWindow* form = nullptr;
+        {
+            const AsMember member;
+            ui::MessageHook hook;
+            QVERIFY2(app::guardSchoolData(programFolder.path()), qPrintable(hook.last()));
+            session = programFolder.session(false);
+            form = session->windows().load<app::LoginWindow>();
+        }
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+        QVERIFY(testing::saveRender(form, QStringLiteral("copied-login-window")));
+        const QStringList lines = testing::linesCopiedFrom(*form, form->startError());
+        const QStringList commands = lines.filter(QRegularExpression(QStringLiteral("chmod ")));
+        QVERIFY2(commands.size() == 1,
+            qPrintable(form->startError() + QStringLiteral("\ncopied:\n") + lines.join(QString())));
+
+        // Its owner runs it.
+        const QString failed = pastedInTurn(commands);
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
+        const AsMember member;
+        QTest::mouseClick(testing::part<QPushButton>(*form, "retryButton"), Qt::LeftButton);
+        QVERIFY(session->isStarted());
+        QTest::keyClicks(testing::part<QLineEdit>(*form, "nameBox"), testing::kAdminName);
+        QTest::keyClicks(testing::part<QLineEdit>(*form, "passwordBox"), testing::kAdminPassword);
+        QTest::mouseClick(testing::part<QPushButton>(*form, "okButton"), Qt::LeftButton);
+        QVERIFY(session->windows().find<app::MainWindow>());
         try {
             programFolder.exec(QStringLiteral("UPDATE optionform SET a_1 = ?"),
                 { QStringLiteral("وزارة التعليم") });

@@ -5,6 +5,7 @@
 #include "gui/app/main_window.h"
 #include "gui/ui/message.h"
 #include "gui/ui/screen_fit.h"
+#include "support/copied_from_window.h"
 #include "support/find_part.h"
 #include "support/laptop_screen.h"
 #include "support/lock_holder.h"
@@ -16,9 +17,12 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextEdit>
 #ifdef HAVE_QT_PLATFORM_INTERFACE
 #include <qpa/qwindowsysteminterface.h>
 #endif
@@ -318,8 +322,9 @@ private Q_SLOTS:
     }
 
     // A database that cannot be written is told as soon as the window shows,
-    // before the user types anything; once the file may be written again the
-    // same window opens it and logs in.
+    // before the user types anything, with the place that cannot be written,
+    // which a person copies; once it may be written again the same window
+    // opens it and logs in.
     void readOnlyDatabaseToldBeforeTyping_data()
     {
         QTest::addColumn<bool>("folder");
@@ -342,21 +347,30 @@ private Q_SLOTS:
         auto session = programFolder.session(false);
         auto* form = session->windows().load<app::LoginWindow>();
         form->show();
-        QVERIFY(testing::part<QLabel>(*form, "statusLabel")->isVisible());
+        QVERIFY(testing::part<QTextEdit>(*form, "statusText")->isVisible());
         const db::DbFailure failure
             = folder ? db::DbFailure::ReadOnlyFolder : db::DbFailure::ReadOnly;
-        QVERIFY2(testing::part<QLabel>(*form, "statusLabel")
-                     ->text()
+        QVERIFY2(testing::part<QTextEdit>(*form, "statusText")
+                     ->toPlainText()
                      .startsWith(db::failureMessage(failure)),
-            qPrintable(testing::part<QLabel>(*form, "statusLabel")->text()));
+            qPrintable(testing::part<QTextEdit>(*form, "statusText")->toPlainText()));
         QVERIFY(testing::part<QPushButton>(*form, "retryButton")->isVisible());
         QVERIFY(testing::part<QLineEdit>(*form, "nameBox")->text().isEmpty());
         QVERIFY(testing::saveRender(form,
             folder ? QStringLiteral("login-readonly-folder") : QStringLiteral("login-readonly")));
 
-        QFile::setPermissions(target, writable);
+        // The place it names, copied from the window as a person copies it
+        // (three clicks, Ctrl+C) and pasted into the command he types, is
+        // the place that is given the right to write.
+        const QStringList lines = testing::linesCopiedFrom(*form, form->startError());
+        QVERIFY2(!lines.isEmpty() && lines.last() == QFileInfo(target).canonicalFilePath(),
+            qPrintable(lines.join(QLatin1Char('|'))));
+        QCOMPARE(QProcess::execute(QStringLiteral("bash"),
+                     { QStringLiteral("-c"), QStringLiteral("chmod u+w -- \"$1\""),
+                         QStringLiteral("bash"), lines.last() }),
+            0);
         QTest::mouseClick(testing::part<QPushButton>(*form, "retryButton"), Qt::LeftButton);
-        QVERIFY(!testing::part<QLabel>(*form, "statusLabel")->isVisible());
+        QVERIFY(!testing::part<QTextEdit>(*form, "statusText")->isVisible());
         QVERIFY(!testing::part<QPushButton>(*form, "retryButton")->isVisible());
         QVERIFY(testing::part<QLabel>(*form, "letterheadLabel")
                     ->text()
@@ -409,12 +423,14 @@ private Q_SLOTS:
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form));
 
-        const QString said = testing::part<QLabel>(*form, "statusLabel")->text();
+        const QString said = testing::part<QTextEdit>(*form, "statusText")->toPlainText();
         QVERIFY2(said.contains(QStringLiteral("root"))
                 && said.contains(QStringLiteral("Sharing one school between accounts"))
                 && said.contains(database) && !said.contains(programFolder.databasePath())
                 && !said.contains(QStringLiteral("اسمح بالكتابة في الملف")),
             qPrintable(said));
+        // Its many wrapped lines all in sight, none left to scroll to.
+        QCOMPARE(testing::part<QTextEdit>(*form, "statusText")->verticalScrollBar()->maximum(), 0);
         QVERIFY(testing::part<QPushButton>(*form, "retryButton")->isVisible());
         QVERIFY(testing::saveRender(form, QStringLiteral("login-database-of-another-account")));
     }
@@ -436,22 +452,22 @@ private Q_SLOTS:
             QVERIFY(writer.locked());
             form = session->windows().load<app::LoginWindow>();
             form->show();
-            QVERIFY(testing::part<QLabel>(*form, "statusLabel")->isVisible());
-            QVERIFY2(testing::part<QLabel>(*form, "statusLabel")
-                         ->text()
+            QVERIFY(testing::part<QTextEdit>(*form, "statusText")->isVisible());
+            QVERIFY2(testing::part<QTextEdit>(*form, "statusText")
+                         ->toPlainText()
                          .startsWith(db::failureMessage(db::DbFailure::Busy)),
-                qPrintable(testing::part<QLabel>(*form, "statusLabel")->text()));
+                qPrintable(testing::part<QTextEdit>(*form, "statusText")->toPlainText()));
             QVERIFY(testing::part<QPushButton>(*form, "retryButton")->isVisible());
             QTest::keyClicks(testing::part<QLineEdit>(*form, "nameBox"), "admin");
             QTest::keyClicks(testing::part<QLineEdit>(*form, "passwordBox"), "secret-1");
             QTest::mouseClick(testing::part<QPushButton>(*form, "okButton"), Qt::LeftButton);
             // Still busy: the reason stays, the boxes keep what was typed.
-            QVERIFY(testing::part<QLabel>(*form, "statusLabel")->isVisible());
+            QVERIFY(testing::part<QTextEdit>(*form, "statusText")->isVisible());
             QCOMPARE(testing::part<QLineEdit>(*form, "nameBox")->text(), QStringLiteral("admin"));
             QVERIFY(!session->windows().find<app::MainWindow>());
         }
         QTest::mouseClick(testing::part<QPushButton>(*form, "okButton"), Qt::LeftButton);
-        QVERIFY(!testing::part<QLabel>(*form, "statusLabel")->isVisible());
+        QVERIFY(!testing::part<QTextEdit>(*form, "statusText")->isVisible());
         QVERIFY(session->windows().find<app::MainWindow>());
         QCOMPARE(session->user().code, QStringLiteral("1"));
     }
@@ -492,18 +508,19 @@ private Q_SLOTS:
         auto* form = session->windows().load<app::LoginWindow>();
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form));
-        auto* label = testing::part<QLabel>(*form, "statusLabel");
-        QVERIFY(label->isVisible());
-        QVERIFY2(label->text().startsWith(db::failureMessage(failure)), qPrintable(label->text()));
+        auto* reason = testing::part<QTextEdit>(*form, "statusText");
+        QVERIFY(reason->isVisible());
+        QVERIFY2(reason->toPlainText().startsWith(db::failureMessage(failure)),
+            qPrintable(reason->toPlainText()));
         QVERIFY(testing::part<QPushButton>(*form, "retryButton")->isVisible());
         QVERIFY(testing::saveRender(
             form, QStringLiteral("login-") + cause.replace(QLatin1Char(' '), QLatin1Char('-'))));
 
-        // Where the text's ink lies, read from the drawn label: all of it
-        // inside the label, none at its edges, where a line's end would be
-        // cut off, and none under a button.
-        const QImage drawn = label->grab().toImage();
-        const QColor ink = label->palette().color(label->foregroundRole());
+        // Where the text's ink lies, read from the drawn reason: all of it
+        // inside it, with no line below it left to scroll to, none at its
+        // edges, where a line's end would be cut off, and none under a button.
+        const QImage drawn = reason->grab().toImage();
+        const QColor ink = reason->palette().color(QPalette::Text);
         QRect text;
         for (int y = 0; y < drawn.height(); ++y) {
             for (int x = 0; x < drawn.width(); ++x) {
@@ -515,12 +532,13 @@ private Q_SLOTS:
             }
         }
         QVERIFY(!text.isEmpty());
+        QCOMPARE(reason->verticalScrollBar()->maximum(), 0);
         QVERIFY2(text.left() > 0 && text.right() < drawn.width() - 1,
-            qPrintable(QStringLiteral("ink from %1 to %2 in a label %3 wide")
+            qPrintable(QStringLiteral("ink from %1 to %2 in a reason %3 wide")
                            .arg(text.left())
                            .arg(text.right())
                            .arg(drawn.width())));
-        const QRect shown(label->mapTo(form, text.topLeft()), text.size());
+        const QRect shown(reason->mapTo(form, text.topLeft()), text.size());
         for (const QPushButton* button : form->findChildren<QPushButton*>()) {
             if (!button->isVisible())
                 continue;

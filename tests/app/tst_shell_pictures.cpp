@@ -17,7 +17,9 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
+#include <QTextEdit>
 #include <QTimer>
 
 namespace {
@@ -98,15 +100,14 @@ private Q_SLOTS:
         auto session = folder.session(false);
         auto* login = session->windows().load<app::LoginWindow>();
         settle(login);
-        QVERIFY(testing::part<QLabel>(*login, "statusLabel")->isVisible());
+        auto* reason = testing::part<QTextEdit>(*login, "statusText");
+        QVERIFY(reason->isVisible());
         // The missing file is named, kept left to right inside the Arabic text.
-        QVERIFY(testing::part<QLabel>(*login, "statusLabel")
-                    ->text()
-                    .contains(QChar(0x2066) + QDir::toNativeSeparators(folder.databasePath())
-                        + QChar(0x2069)));
-        QVERIFY(testing::part<QLabel>(*login, "statusLabel")->height()
-            >= testing::part<QLabel>(*login, "statusLabel")
-                   ->heightForWidth(testing::part<QLabel>(*login, "statusLabel")->width()));
+        QVERIFY(reason->toPlainText().contains(
+            QChar(0x2066) + QDir::toNativeSeparators(folder.databasePath()) + QChar(0x2069)));
+        // Every line in sight: nothing of it left to scroll to.
+        QVERIFY(reason->height() >= reason->heightForWidth(reason->width()));
+        QCOMPARE(reason->verticalScrollBar()->maximum(), 0);
         QVERIFY(testing::saveRender(login, "login_no_database"));
     }
 

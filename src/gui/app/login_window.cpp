@@ -11,6 +11,7 @@
 #include "gui/app/main_window.h"
 #include "gui/ui/entry_box.h"
 #include "gui/ui/screen_fit.h"
+#include "gui/ui/selectable_text.h"
 #include "gui/ui/window_helpers.h"
 #include "gui/ui/window_registry.h"
 
@@ -29,6 +30,8 @@ namespace app {
 
 namespace {
 const QString kWrongLogin = QStringLiteral("اسم المستخدم أو رمز المرور غير صحيح");
+// The reason's lines wrap at about this many letters, as a label's do.
+constexpr int kReasonWidthInLetters = 80;
 }
 
 LoginWindow::LoginWindow(db::Session& session, ui::WindowRegistry& windows, QWidget* parent)
@@ -70,14 +73,14 @@ LoginWindow::LoginWindow(db::Session& session, ui::WindowRegistry& windows, QWid
     okButton->setAutoDefault(true);
     exitButton = new QPushButton(QStringLiteral("خروج"));
     exitButton->setObjectName(QStringLiteral("exitButton"));
-    statusLabel = new QLabel;
-    statusLabel->setObjectName(QStringLiteral("statusLabel"));
-    statusLabel->setWordWrap(true);
-    // Room at either end of a line for the tail of an Arabic letter (the و of
-    // a last «أو»), which reaches past the width the line is wrapped to.
-    statusLabel->setContentsMargins(6, 0, 6, 0);
-    statusLabel->setStyleSheet(QStringLiteral("color: #b00000;"));
-    statusLabel->hide();
+    // As wide as a label would make it, with room at either end of a line for
+    // the tail of an Arabic letter (the و of a last «أو»), which reaches past
+    // the width the line is wrapped to.
+    statusText = new ui::WrappedText(fontMetrics().averageCharWidth() * kReasonWidthInLetters, 6);
+    statusText->setObjectName(QStringLiteral("statusText"));
+    ui::startLinesAtTheRight(*statusText->document());
+    statusText->setStyleSheet(QStringLiteral("QTextEdit { color: #b00000; }"));
+    statusText->hide();
     retryButton = new QPushButton(QStringLiteral("إعادة المحاولة"));
     retryButton->setObjectName(QStringLiteral("retryButton"));
     retryButton->hide();
@@ -106,7 +109,7 @@ LoginWindow::LoginWindow(db::Session& session, ui::WindowRegistry& windows, QWid
     // The reason takes the window's whole width and the retry button stands
     // under its first line: beside it, the button took words of a wrapped
     // line out of sight.
-    layout->addWidget(statusLabel);
+    layout->addWidget(statusText);
     auto* retry = new QHBoxLayout;
     retry->addWidget(retryButton);
     retry->addStretch();
@@ -143,14 +146,14 @@ bool LoginWindow::start()
         // opening it has taken its super-journal with it, and the engine is
         // done with the rest.
         db::DatabaseRepair::removeStaleSuperJournals(m_session.databasePath());
-        statusLabel->hide();
+        statusText->hide();
         retryButton->hide();
         showSchool();
         fitContents();
         return true;
     }
-    statusLabel->setText(m_startError);
-    statusLabel->show();
+    statusText->showText(m_startError);
+    statusText->show();
     retryButton->show();
     fitContents();
     return false;
@@ -230,8 +233,8 @@ void LoginWindow::logIn()
     try {
         found = m_session.login(nameBox->text(), passwordBox->text());
     } catch (const common::Error& e) {
-        statusLabel->setText(e.message());
-        statusLabel->show();
+        statusText->showText(e.message());
+        statusText->show();
         fitContents();
         found = false;
     }

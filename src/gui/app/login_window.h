@@ -12,6 +12,10 @@ namespace db {
 class Session;
 }
 
+namespace ui {
+class WrappedText;
+}
+
 namespace app {
 
 // The login window, the first window of the process.
@@ -46,7 +50,9 @@ private:
     QLabel* titleLabel = nullptr;
     QLabel* letterheadLabel = nullptr; // the letterhead lines a_1 … a_5
     QLabel* logoLabel = nullptr;
-    QLabel* statusLabel = nullptr; // why the database did not open
+    // Why the database did not open, selectable: a command in it is copied
+    // to be run.
+    ui::WrappedText* statusText = nullptr;
     QLineEdit* nameBox = nullptr;
     QLineEdit* passwordBox = nullptr;
     QPushButton* okButton = nullptr;

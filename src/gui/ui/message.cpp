@@ -1,6 +1,6 @@
 #include "gui/ui/message.h"
 
-#include "core/common/bidi.h"
+#include "gui/ui/selectable_text.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -9,16 +9,11 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
-#include <QTextCursor>
-#include <QTextDocument>
-#include <QTextDocumentFragment>
 #include <QTextEdit>
-#include <QTextOption>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -85,31 +80,8 @@ QList<QPushButton*> answerButtons(QDialog* box, bool question)
     return { answerButton(box, QStringLiteral("موافق"), MsgAnswer::Ok) };
 }
 
-// A message's text, read-only, selected with the mouse or the keyboard. What
-// is copied of it (Ctrl+C, the context menu's Copy, a drag, the mouse's
-// selection) leaves out the isolates that keep its paths and commands in
-// their direction on the screen: a command pasted into a terminal runs as it
-// reads.
-template <class Edit> class MessageText : public Edit
-{
-public:
-    MessageText(const QString& text, QWidget* box)
-        : Edit(box)
-    {
-        this->setObjectName(QStringLiteral("messageText"));
-        this->setReadOnly(true);
-        this->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-        this->setPlainText(text);
-    }
-
-protected:
-    QMimeData* createMimeDataFromSelection() const override
-    {
-        auto* copied = new QMimeData;
-        copied->setText(common::withoutIsolates(this->textCursor().selection().toPlainText()));
-        return copied;
-    }
-};
+// The name a box's text goes by, whichever widget shows it.
+const QString kTextName = QStringLiteral("messageText");
 
 QLabel* informationIcon(const QDialog& box)
 {
@@ -124,23 +96,10 @@ QLabel* informationIcon(const QDialog& box)
 // text is as wide as its longest line, up to `widest`, where it wraps.
 QTextEdit* fittedText(const QString& text, int widest, QDialog* box)
 {
-    auto* shown = new MessageText<QTextEdit>(text, box);
-    shown->setFrameShape(QFrame::NoFrame);
-    shown->viewport()->setAutoFillBackground(false);
-    shown->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    shown->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    QTextDocument* document = shown->document();
-    document->setDocumentMargin(0);
-    QTextOption option = document->defaultTextOption();
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    document->setDefaultTextOption(option);
-    // Measured on a copy: the box's own document is laid out to the width
-    // the box gives it.
-    const std::unique_ptr<QTextDocument> measured(document->clone());
-    measured->setTextWidth(-1);
-    const int width = std::min(int(std::ceil(measured->idealWidth())), widest);
-    measured->setTextWidth(width);
-    shown->setFixedSize(width, int(std::ceil(measured->size().height())));
+    auto* shown = new WrappedText(widest, 0, box);
+    shown->setObjectName(kTextName);
+    shown->showText(text);
+    shown->setFixedSize(shown->sizeHint());
     return shown;
 }
 
@@ -204,14 +163,12 @@ std::unique_ptr<QDialog> scrollingBox(const QString& text, MsgStyle style, QWidg
     auto* row = new QHBoxLayout;
     if (showsInformationIcon(style))
         row->addWidget(informationIcon(*box), 0, Qt::AlignTop);
-    auto* textBox = new MessageText<QPlainTextEdit>(text, box.get());
-    if (readsRightToLeft(style)) {
-        // Each line starts at the right, as the message box would set it.
-        QTextOption option = textBox->document()->defaultTextOption();
-        option.setTextDirection(Qt::RightToLeft);
-        option.setAlignment(Qt::AlignRight | Qt::AlignAbsolute);
-        textBox->document()->setDefaultTextOption(option);
-    }
+    auto* textBox = new SelectableText<QPlainTextEdit>(box.get());
+    textBox->setObjectName(kTextName);
+    textBox->setPlainText(text);
+    // Each line starts at the right, as the message box would set it.
+    if (readsRightToLeft(style))
+        startLinesAtTheRight(*textBox->document());
     row->addWidget(textBox, 1);
 
     auto* buttonRow = new QHBoxLayout;
