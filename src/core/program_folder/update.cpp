@@ -915,19 +915,6 @@ void FolderUpdate::reportTwoDatabases(const DataPlace& place, const std::string&
         + " aside (rename it) and run this again: the build's is then moved in, whole.");
 }
 
-void refuseNewSchoolBeforeTheMove(const fs::path& build, const DataPlace& place)
-{
-    const fs::path old = build / kDataFolderName;
-    if (!holdsDatabase(old) || nestingOf(old, place.folder) == Nesting::Same)
-        return;
-    throw StepFailed("No database was made: the school's data of an earlier version lies in "
-        + old.string() + ", waiting to be moved to " + place.named.string()
-        + ", and a new school made there would stand in its place. The refresh moves it there, "
-          "whole (bash scripts/run.sh runs it so):\n  "
-        + shellQuoted(build / kRefreshTool) + " " + shellQuoted(build) + " "
-        + shellQuoted(place.programFolder));
-}
-
 void FolderUpdate::makeDatabase(const SchoolData& data) const
 {
     if (holdsDatabase(data.place.folder))
