@@ -23,18 +23,27 @@ while IFS= read -r hit; do
   found=1
 done < <(grep -rnE "^[[:space:]]*#[[:space:]]*include[[:space:]]*[<\"]($windowLibraries/|([^\">]*/)?gui/)" src/core || true)
 
-# Headers the compiler read for the core's objects.
-objects="$build/CMakeFiles/vardelio_core.dir"
-if [ ! -d "$objects" ]; then
-  echo "no build of the core in $build: build it first" >&2
+# Headers the compiler read for the objects of the libraries built from
+# src/core, as the build lists them in core_libraries.txt.
+list="$build/core_libraries.txt"
+if [ ! -s "$list" ]; then
+  echo "no list of the core's libraries in $build: configure and build it first" >&2
   exit 2
 fi
-while IFS= read -r depfile; do
-  while IFS= read -r header; do
-    echo "${depfile#"$objects"/} reads a window header: $header"
-    found=1
-  done < <(tr ' \\' '\n\n' < "$depfile" | grep -E "/$windowLibraries/|(^|/)gui/" | sort -u || true)
-done < <(find "$objects" -name '*.o.d')
+while IFS= read -r library; do
+  [ -n "$library" ] || continue
+  objects="$build/CMakeFiles/$library.dir"
+  if [ ! -d "$objects" ]; then
+    echo "no build of $library in $build: build it first" >&2
+    exit 2
+  fi
+  while IFS= read -r depfile; do
+    while IFS= read -r header; do
+      echo "$library: ${depfile#"$objects"/} reads a window header: $header"
+      found=1
+    done < <(tr ' \\' '\n\n' < "$depfile" | grep -E "/$windowLibraries/|(^|/)gui/" | sort -u || true)
+  done < <(find "$objects" -name '*.o.d')
+done < "$list"
 
 if [ "$found" != 0 ]; then
   echo "The logic in src/core must not include window headers (see README, Layout)." >&2

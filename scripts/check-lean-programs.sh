@@ -6,6 +6,8 @@
 # in turn. The programs must be linked as a school's build links them, by GNU
 # ld: lld needs only the libraries of the code it keeps, however a program is
 # linked, so a program linked by lld would pass here and still fail at school.
+# They must also be linked with --gc-sections, as CMakeLists.txt links them:
+# code a program never reaches, kept, counts as a use of what it calls.
 #
 #   bash scripts/check-lean-programs.sh [BUILD_DIR]     (default: build)
 set -euo pipefail
@@ -43,7 +45,9 @@ while IFS= read -r program; do
 done < "$list"
 if [ "$found" != 0 ]; then
   echo "Each program a school runs is linked with only the libraries it calls (see README," >&2
-  echo "Building and testing)." >&2
+  echo "Building and testing): a file the program takes from one of our libraries calls a" >&2
+  echo "library the program itself never reaches. That file belongs to a library the program" >&2
+  echo "does not link (the libraries of src/core in CMakeLists.txt)." >&2
   exit 1
 fi
 echo "lean programs: each of the $checked needs only the shared libraries it calls"

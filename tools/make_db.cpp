@@ -16,7 +16,6 @@
 #include "core/program_folder/door/database_files.h"
 #include "core/program_folder/files/reach.h"
 #include "core/program_folder/make_database.h"
-#include "core/program_folder/update.h"
 
 #include <QCoreApplication>
 #include <cstdio>

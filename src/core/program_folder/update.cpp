@@ -950,11 +950,6 @@ void FolderUpdate::reportTwoDatabases(const DataPlace& place, const std::string&
         + " aside (rename it) and run this again: the build's is then moved in, whole.");
 }
 
-void refuseNewSchoolBeforeTheMove(const fs::path& build, const DataPlace& place)
-{
-    refuseWhileDataWaits(place, build, Work::Maker);
-}
-
 void FolderUpdate::makeDatabase(const SchoolData& data) const
 {
     if (holdsDatabase(data.place.folder))

@@ -40,12 +40,6 @@
 
 namespace program_folder {
 
-// Throws StepFailed while an earlier version's school data waits in the
-// data_folder of `build` to be moved to where `place` leads: a new school
-// made there meanwhile would stand in its place. Says where that data lies
-// and the run of the refresh that moves it.
-void refuseNewSchoolBeforeTheMove(const fs::path& build, const DataPlace& place);
-
 // One of the program's own files, as the build lists it.
 struct ProgramFile
 {
