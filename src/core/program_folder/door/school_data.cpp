@@ -286,6 +286,37 @@ bool droppedUnfinishedCopy(SchoolData& data, const Access& access)
     return true;
 }
 
+// Before the backup's copy is renamed into the data folder's place: on a
+// disk whose driver loses what a renamed folder holds (a stick cut off
+// mid-restore, opened again through fusefat) the data folder would come out
+// empty. A probe of its own is renamed there first.
+void refuseLossBeforeFinishing(const DataPlace& place, const std::optional<RestoreRecord>& record)
+{
+    refuseLossOnFolderRename(place.renameProbe(),
+        { .nothing = "Nothing was done",
+            .why = "Finishing a restore that was cut off renames the backup's copy "
+                + place.restored().string() + " to " + place.folder.string()
+                + ", which would lose the school's data",
+            .retry = "run this again",
+            .after = record ? " What the data folder held lies in " + record->aside.string() + "."
+                            : std::string() });
+}
+
+// The backup's copy just put in the data folder's place: confirmed there,
+// as the record lists it, before the record goes and the restore counts as
+// finished.
+void confirmFinished(SchoolData& data, const std::optional<RestoreRecord>& record)
+{
+    const DataPlace& place = data.place;
+    // A rename the disk reported done and did not do leaves it missing.
+    if (!place.exists())
+        throw restoreCutOff(place, record);
+    if (const auto difference = notAsRestored(place, record))
+        throw restoreCutOff(place, record, difference);
+    removeTreeSynced(place.restoreRecord());
+    data.settled.push_back({ Settled::RestoreFinished, place.folder, {} });
+}
+
 // The backup's copy, whole and compared, beside the data folder: put in its
 // place when the restore set the data folder aside (it is missing, or was
 // made again empty), dropped when the data folder is as it was, told
@@ -301,22 +332,8 @@ bool settledRestoredCopy(SchoolData& data, const Access& access, const std::stri
     // What the restore set aside, when it got so far.
     const std::optional<RestoreRecord> record = readRestoreRecord(place);
     const bool setAside = record.has_value();
-    const bool putInPlace
-        = !place.exists() || (data.guard && setAside && holdsNothing(place.folder));
-    // Its copy is renamed into the data folder's place: on a disk whose
-    // driver loses what a renamed folder holds (a stick cut off mid-restore,
-    // opened again through fusefat) the data folder would come out empty. A
-    // probe of its own is renamed there first.
-    if (putInPlace)
-        refuseLossOnFolderRename(place.renameProbe(),
-            { .nothing = "Nothing was done",
-                .why = "Finishing a restore that was cut off renames the backup's copy "
-                    + restored.string() + " to " + place.folder.string()
-                    + ", which would lose the school's data",
-                .retry = "run this again",
-                .after = setAside
-                    ? " What the data folder held lies in " + record->aside.string() + "."
-                    : std::string() });
+    if (!place.exists() || (data.guard && setAside && holdsNothing(place.folder)))
+        refuseLossBeforeFinishing(place, record);
     if (!place.exists()) {
         // The data folder was set aside: the copy takes its place, and its
         // guard, which it carries, is the data folder's from now on.
@@ -337,19 +354,13 @@ bool settledRestoredCopy(SchoolData& data, const Access& access, const std::stri
         // could leave the school with nothing.
         throw restoreCutOff(place, record);
     } else {
-        if (!removeGuardedTree(restored, [&] { guard.reset(); }))
-            return true;
-        removeTree(place.restoreRecord());
-        data.settled.push_back({ Settled::RestoredCopyDropped, restored, {} });
+        if (removeGuardedTree(restored, [&] { guard.reset(); })) {
+            removeTree(place.restoreRecord());
+            data.settled.push_back({ Settled::RestoredCopyDropped, restored, {} });
+        }
         return true;
     }
-    // A rename the disk reported done and did not do leaves it missing.
-    if (!place.exists())
-        throw restoreCutOff(place, record);
-    if (const auto difference = notAsRestored(place, record))
-        throw restoreCutOff(place, record, difference);
-    removeTreeSynced(place.restoreRecord());
-    data.settled.push_back({ Settled::RestoreFinished, place.folder, {} });
+    confirmFinished(data, record);
     return true;
 }
 
