@@ -75,8 +75,8 @@ void makeBackup(const pf::fs::path& self, const char* destination)
 int checkBackup(const char* backup)
 {
     pf::checkReach("The backup", backup);
-    if (const auto problem = pf::checkBackup(backup)) {
-        std::fprintf(stderr, "%s is not a whole backup: %s.\n", backup, problem->c_str());
+    if (const pf::BackupCheck check = pf::checkBackup(backup); !check.whole()) {
+        std::fprintf(stderr, "%s is not a whole backup: %s.\n", backup, check.problem.c_str());
         return 1;
     }
     const int files = pf::countFiles(pf::fs::path(backup) / pf::kDataFolderName);

@@ -7,6 +7,7 @@
 #include "core/db/database.h"
 #include "core/program_folder/door/data_guard.h"
 #include "core/program_folder/door/locks.h"
+#include "core/program_folder/door/school_data.h"
 #include "core/program_folder/files/files.h"
 #include "core/program_folder/files/sha256.h"
 #include "gui/app/school_data_guard.h"
@@ -17,11 +18,15 @@
 
 #include <QDir>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
+#include <filesystem>
+#include <fstream>
 #include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -178,6 +183,49 @@ void preload(QProcessEnvironment& env, const QString& library)
         env.insert(QStringLiteral("ASAN_OPTIONS"),
             env.value(QStringLiteral("ASAN_OPTIONS"))
                 + QStringLiteral(":verify_asan_link_order=0"));
+}
+
+// Names of files a school's data may hold that a list of checksums must
+// write so that it reads them back, and `sha256sum -c` too; the name of
+// each case, and the file's path under the data folder.
+const std::pair<const char*, const char*> kUnusualNames[] = {
+    { "a newline", "note\nx.dotx" },
+    { "a backslash", "back\\slash.dotx" },
+    { "only a backslash", "\\" },
+    { "a backslash and an n, in a subfolder", "letters/x\\ny.dotx" },
+    { "a newline, in a subfolder", "letters/x\ny.dotx" },
+    { "a subfolder whose name holds a newline", "new\nletters/a.dotx" },
+    { "a carriage return at the end", "note.dotx\r" },
+    { "a carriage return inside", "a\rb.dotx" },
+    { "bytes that are not UTF-8", "\xff\xfe.dotx" },
+    { "leading spaces", "  lead.dotx" },
+    { "trailing spaces", "trail.dotx  " },
+    { "a tab", "a\tb.dotx" },
+};
+
+// Writes `bytes` as the file `path`, named byte for byte as it is given,
+// with the folders it lies in.
+void writeRawFile(const std::filesystem::path& path, const std::string& bytes)
+{
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+    QVERIFY(out.flush());
+}
+
+// Every file under `root` (the guard's lock file left out) by its path under
+// it, byte for byte as the disk names it, with its bytes.
+std::map<std::string, std::string> filesByRawName(const std::filesystem::path& root)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+        if (!entry.is_regular_file() || entry.path().filename() == program_folder::kGuardFile)
+            continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        files[entry.path().lexically_relative(root).string()]
+            = std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    return files;
 }
 
 // The environment of a tool run where everything under `folder` lies on a
@@ -661,6 +709,128 @@ private Q_SLOTS:
             qPrintable(again.described()));
         QCOMPARE(filesUnder(school.data()), backedUp);
         QCOMPARE(school.keptAside().size(), 1);
+    }
+
+    // A file of the school's data, whatever its name, is written to the
+    // backup's list so that --check, `sha256sum -c` in the backup and
+    // --restore read it back: the data put back is the data backed up.
+    void everyNameIsBackedUpCheckedAndPutBack_data()
+    {
+        QTest::addColumn<QByteArray>("file"); // its path under the data folder
+        for (const auto& [name, file] : kUnusualNames)
+            QTest::newRow(name) << QByteArray(file);
+    }
+    void everyNameIsBackedUpCheckedAndPutBack()
+    {
+        QFETCH(QByteArray, file);
+        QTemporaryDir home;
+        // Qt reads no name that is not UTF-8, and cannot delete it.
+        const auto removeHome = qScopeGuard([&] {
+            std::error_code ignored;
+            std::filesystem::remove_all(home.path().toStdString(), ignored);
+        });
+        School school(home.path());
+        const std::filesystem::path data = school.data().toStdString();
+        writeRawFile(data / file.toStdString(), "a template named " + file.toStdString());
+        const auto backedUp = filesByRawName(data);
+
+        const ToolRun made = school.run({ school.usb() });
+        QVERIFY2(made.exitCode == 0, qPrintable(made.described()));
+        const QString backup = QDir(school.usb()).filePath(school.backups().value(0));
+        const ToolRun check = school.run({ QStringLiteral("--check"), backup });
+        QVERIFY2(
+            check.exitCode == 0 && check.out.contains(QStringLiteral("is a whole backup: 4 files")),
+            qPrintable(check.described()));
+        QVERIFY(checksumsHold(backup));
+
+        // The school works on: the file goes, a student comes.
+        QVERIFY(std::filesystem::remove(data / file.toStdString()));
+        addStudent(school.data(QStringLiteral("vardelio.db")), QStringLiteral("2"));
+        const ToolRun restore = school.run({ QStringLiteral("--restore"), backup });
+        QVERIFY2(restore.exitCode == 0, qPrintable(restore.described()));
+        QVERIFY(filesByRawName(data) == backedUp);
+    }
+
+    // A file whose path in a backup is longer than `sha256sum -c` can open
+    // (the system's limit on a name it opens) is refused, named, before
+    // anything is called a backup.
+    void pathTooLongForTheListIsRefused()
+    {
+        QTemporaryDir home;
+        // Deleted by rm, which reaches what lies deep through each folder on
+        // the way, as Qt does not.
+        const auto removeHome = qScopeGuard([&] {
+            QProcess::execute(QStringLiteral("rm"), { QStringLiteral("-rf"), home.path() });
+        });
+        School school(home.path());
+        // Made folder by folder, as no single name may be so long.
+        const QString deep = school.data(QStringLiteral("deep"));
+        QVERIFY(QDir().mkpath(deep));
+        int folder = ::open(QFile::encodeName(deep).constData(), O_RDONLY | O_DIRECTORY);
+        const std::string name(250, 'a');
+        for (int depth = 0; depth < 17 && folder >= 0; ++depth) {
+            QVERIFY(::mkdirat(folder, name.c_str(), 0700) == 0);
+            const int inner = ::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY);
+            ::close(folder);
+            folder = inner;
+        }
+        QVERIFY(folder >= 0);
+        const int file = ::openat(folder, "x.dotx", O_WRONLY | O_CREAT | O_EXCL, 0600);
+        ::close(folder);
+        QVERIFY(file >= 0 && ::write(file, "deep", 4) == 4);
+        ::close(file);
+        const QByteArray database = bytesOf(school.data(QStringLiteral("vardelio.db")));
+
+        const ToolRun made = school.run({ school.usb() });
+        QCOMPARE(made.exitCode, 1);
+        QVERIFY2(made.err.startsWith(QStringLiteral("Nothing was backed up: the path of ") + deep
+                     + QLatin1Char('/'))
+                && made.err.contains(QStringLiteral(
+                    "/x.dotx in a backup (data_folder/…) is longer than sha256sum -c can open")),
+            qPrintable(made.described()));
+        QCOMPARE(school.backups(), QStringList());
+        QCOMPARE(bytesOf(school.data(QStringLiteral("vardelio.db"))), database);
+    }
+
+    // The record a restore keeps beside the data folder gives back the name
+    // the data folder is set aside as, and each file of the backup's copy,
+    // whatever the names of the two.
+    void restoreRecordHoldsEveryName_data()
+    {
+        QTest::addColumn<QByteArray>("dataFolder"); // the name of the folder the data lies in
+        QTest::newRow("data_folder") << QByteArray("data_folder");
+        QTest::newRow("a folder whose name holds a newline") << QByteArray("school\n2");
+        QTest::newRow("a folder whose name starts with a backslash") << QByteArray("\\school");
+        QTest::newRow("a folder whose name ends with a carriage return") << QByteArray("school\r");
+    }
+    void restoreRecordHoldsEveryName()
+    {
+        QFETCH(QByteArray, dataFolder);
+        namespace pf = program_folder;
+        QTemporaryDir work;
+        const pf::fs::path top = work.path().toStdString();
+        // The data folder where a data_folder link leads.
+        const pf::DataPlace place { .programFolder = top / "vardelio",
+            .named = top / "vardelio" / pf::kDataFolderName,
+            .folder = top / dataFolder.toStdString(),
+            .linked = true };
+        const std::string aside
+            = dataFolder.toStdString() + pf::kBeforeRestoreMark + "2026-12-14-0805";
+        QVERIFY(pf::fs::create_directory(top / aside));
+        pf::Checksums restoring;
+        pf::Sha256 hash;
+        for (const auto& [name, file] : kUnusualNames) {
+            hash.add(file, std::strlen(file));
+            restoring[file] = hash.hex();
+        }
+
+        pf::writeRestoreRecord(place, aside, restoring);
+        const std::optional<pf::RestoreRecord> record = pf::readRestoreRecord(place);
+        QVERIFY(record.has_value());
+        QCOMPARE(QByteArray::fromStdString(record->aside.string()),
+            QByteArray::fromStdString((top / aside).string()));
+        QVERIFY(record->restoring.has_value());
+        QVERIFY(*record->restoring == restoring);
     }
 
     // While the program is open from the folder, nothing is backed up or

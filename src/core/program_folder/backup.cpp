@@ -7,6 +7,7 @@
 #include "core/program_folder/door/school_data.h"
 
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -27,15 +28,6 @@ const char* const kBackupName = "vardelio-backup-";
 // A backup's folder while it is made.
 const char* const kUnfinishedBackupName = ".vardelio-backup-";
 const char* const kUnfinishedBackupEnd = ".partial";
-
-// What is under `root` that a backup cannot hold as the school's data: a
-// link, or something neither a file nor a folder; the first one met.
-std::optional<fs::path> notFileOrFolder(const fs::path& root)
-{
-    if (const auto odd = readTree(root).odd)
-        return root / *odd;
-    return std::nullopt;
-}
 
 // Whether `path` is a backup, finished or not: it holds a list of checksums
 // and a data folder, or has a backup's name.
@@ -149,14 +141,14 @@ fs::path setAside(const DataPlace& place, const Checksums& copied)
         });
 }
 
-// A backup's list of checksums read into `listed`, by each file's path under
-// its data_folder; what is wrong with it otherwise.
-std::optional<std::string> readChecksums(const fs::path& backup, Checksums& listed)
+// A backup's list of checksums, as it was read.
+ChecksumList readChecksums(const fs::path& backup)
 {
     std::ifstream in(backup / kChecksums);
     if (!isRegularFile(backup / kChecksums) || !in)
-        return backup.string() + " holds no list of checksums (" + kChecksums + ")";
-    return readChecksumLines(in, listed);
+        return { .files = {},
+            .problem = backup.string() + " holds no list of checksums (" + kChecksums + ")" };
+    return readChecksumLines(in);
 }
 
 [[noreturn]] void mayNotRead(const fs::path& backup, const common::Barrier& barrier)
@@ -214,18 +206,14 @@ std::string notMatching(const fs::path& data, const std::string& file)
     return (data / file).string() + " does not match its checksum: it changed or was damaged";
 }
 
-// checkBackup, which gives the backup's checksums in `listed`. A restore
-// reads Reading::NamesOnly: it takes the checksums while it copies the
-// files.
-std::optional<std::string> checkBackup(
-    const fs::path& backup, Checksums& listed, Reading reading = Reading::Checksums)
+// How the data folder of `backup` differs from its list `listed`, in words:
+// the first file missing, not listed, or not matching its checksum (with
+// Reading::NamesOnly, none is read), anything that is not a file or a
+// folder, or a folder that holds no file; empty when it holds just what its
+// list says.
+std::string differenceFromItsList(const fs::path& backup, const Checksums& listed, Reading reading)
 {
-    checkReadable(backup);
     const fs::path data = backup / kDataFolderName;
-    if (!isFolder(data))
-        return backup.string() + " holds no " + kDataFolderName;
-    if (auto problem = readChecksums(backup, listed))
-        return problem;
     if (!listed.contains(kDatabaseName))
         return "the backup holds no database (" + std::string(kDataFolderName) + "/" + kDatabaseName
             + ")";
@@ -251,8 +239,8 @@ std::optional<std::string> checkBackup(
         }
     }
     if (reading == Reading::NamesOnly)
-        return std::nullopt;
-    std::optional<std::string> problem;
+        return {};
+    std::string problem;
     try {
         forEachChecksum(data, tree.files, [&](const std::string& file, const std::string& sum) {
             if (listed.at(file) == sum)
@@ -265,6 +253,21 @@ std::optional<std::string> checkBackup(
         throw;
     }
     return problem;
+}
+
+// The check of a backup; with Reading::NamesOnly, as a restore checks it
+// before it copies the files, taking their checksums then.
+BackupCheck checkBackup(const fs::path& backup, Reading reading)
+{
+    checkReadable(backup);
+    const fs::path data = backup / kDataFolderName;
+    if (!isFolder(data))
+        return { .problem = backup.string() + " holds no " + kDataFolderName, .listed = {} };
+    ChecksumList list = readChecksums(backup);
+    BackupCheck check { .problem = list.problem, .listed = std::move(list.files) };
+    if (check.whole())
+        check.problem = differenceFromItsList(backup, check.listed, reading);
+    return check;
 }
 
 // The first file whose checksum in `copied`, taken of a backup's data folder
@@ -455,24 +458,49 @@ std::string copyInPlaceOf(const fs::path& link, const fs::path& data)
         + " && find " + quoted + " -type d -exec chmod g+s {} +";
 }
 
-// Refuses a data folder that holds what no backup can hold as the school's
-// data: a link (the backup would hold the link and not what it leads to),
-// or something neither a file nor a folder; says what to do.
+// Refuses a file whose path in a backup (data_folder/<file>) is longer than
+// the system opens by its name (PATH_MAX): `sha256sum -c`, run in the
+// backup, could never read it, though this tool, which reaches each file
+// through its folder, would.
+void refuseTooLongForTheList(const fs::path& data, const std::vector<std::string>& files)
+{
+    const size_t longest = PATH_MAX - 1;
+    for (const std::string& file : files) {
+        if (std::strlen(kDataFolderName) + 1 + file.size() <= longest)
+            continue;
+        throw StepFailed("Nothing was backed up: the path of " + (data / file).string()
+            + " in a backup (" + kDataFolderName + "/…) is longer than sha256sum -c can open ("
+            + std::to_string(longest) + " bytes), so the backup could never be checked that "
+            + "way. Move the file into a folder nearer the top of " + data.string()
+            + ", or give the folders on its way shorter names, then back up again.");
+    }
+}
+
+// Refuses `odd`, in the data folder `data`, which no backup holds as the
+// school's data: a link (the backup would hold the link and not what it
+// leads to), or something neither a file nor a folder; says what to do.
+[[noreturn]] void refuseOdd(const fs::path& odd, const fs::path& data)
+{
+    const std::string what = isLink(odd)
+        ? " is a link (to " + fs::read_symlink(odd).string()
+            + "): a backup would hold the link and not what it leads to. Put a copy of what it "
+              "leads to in its place ("
+            + copyInPlaceOf(odd, data) + "), or move it out of the data folder,"
+        : " is neither a file nor a folder. Move it out of the data folder,";
+    throw StepFailed("Nothing was backed up: " + odd.string() + what + " then back up again.");
+}
+
+// Refuses a data folder without the school's database, or that holds what
+// no backup can hold or list.
 void refuseWhatNoBackupHolds(const fs::path& data)
 {
     if (!holdsDatabase(data))
         throw StepFailed(
             "Nothing was backed up: " + data.string() + " holds no database of the school.");
-    const auto odd = notFileOrFolder(data);
-    if (!odd)
-        return;
-    const std::string what = isLink(*odd)
-        ? " is a link (to " + fs::read_symlink(*odd).string()
-            + "): a backup would hold the link and not what it leads to. Put a copy of what it "
-              "leads to in its place ("
-            + copyInPlaceOf(*odd, data) + "), or move it out of the data folder,"
-        : " is neither a file nor a folder. Move it out of the data folder,";
-    throw StepFailed("Nothing was backed up: " + odd->string() + what + " then back up again.");
+    const FolderTree tree = readTree(data);
+    if (tree.odd)
+        refuseOdd(data / *tree.odd, data);
+    refuseTooLongForTheList(data, tree.files);
 }
 
 // Deletes the backups that a cut-off run left unfinished in `place`: never
@@ -610,17 +638,16 @@ void noteSameDisk(const fs::path& place, const fs::path& data)
 // copied, and compared with its list then, before anything is replaced.
 Checksums backupToPutBack(const fs::path& backup)
 {
-    Checksums listed;
-    std::optional<std::string> problem;
+    BackupCheck check;
     try {
-        problem = checkBackup(backup, listed, Reading::NamesOnly);
+        check = checkBackup(backup, Reading::NamesOnly);
     } catch (const StepFailed& failure) {
         throw StepFailed("Nothing was changed: " + std::string(failure.what()));
     }
-    if (problem)
+    if (!check.whole())
         throw StepFailed("Nothing was changed: " + backup.string() + " is not a whole backup ("
-            + *problem + ").");
-    return listed;
+            + check.problem + ").");
+    return check.listed;
 }
 
 // Refuses a backup and a data folder that lie one in the other: putting the
@@ -825,10 +852,9 @@ fs::path makeBackup(const fs::path& folder, const fs::path& destination)
     return backup;
 }
 
-std::optional<std::string> checkBackup(const fs::path& backup)
+BackupCheck checkBackup(const fs::path& backup)
 {
-    Checksums listed;
-    return checkBackup(backup, listed);
+    return checkBackup(backup, Reading::Checksums);
 }
 
 Restored restoreBackup(const fs::path& backup, const fs::path& folder)
