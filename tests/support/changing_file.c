@@ -1,13 +1,19 @@
 /* A file that changes while a tool copies it, as one the school's program
- * writes meanwhile: loaded with LD_PRELOAD into a tool,
+ * writes meanwhile, or that another hand swaps for a link: loaded with
+ * LD_PRELOAD into a tool,
  *
  *   VARDELIO_TEST_CHANGING_FILE  the name of the file (its last name alone);
  *   VARDELIO_TEST_CHANGES_TO     "grow": 5,000 bytes are added at its end;
  *                                "shrink": it is cut to its first byte;
+ *                                "link": it is replaced by a link to the
+ *                                file VARDELIO_TEST_LINKED_TO.
  *
- * the first time the tool looks at it (fstat) through a descriptor it
- * opened to read it, after the look and before anything is read: the size
- * the tool was told is no longer the file's. */
+ * It grows or shrinks the first time the tool looks at it (fstat) through a
+ * descriptor it opened to read it, after the look and before anything is
+ * read: the size the tool was told is no longer the file's. It becomes a
+ * link the first time the tool opens it by its name to read it (openat),
+ * just before that open: after the listing of its folder said it was a
+ * file. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -22,11 +28,19 @@
 
 static int changed;
 
-static void change(int fd, mode_t mode)
+/* Whether the change asked for is `what`, to the file whose last name is
+ * `last`, and has not been made yet. */
+static int asked(const char* what, const char* last)
 {
     const char* name = getenv("VARDELIO_TEST_CHANGING_FILE");
     const char* to = getenv("VARDELIO_TEST_CHANGES_TO");
-    if (changed || !name || !to || !S_ISREG(mode))
+    return !changed && name && to && strcmp(to, what) == 0 && (!last || strcmp(last, name) == 0);
+}
+
+static void change(int fd, mode_t mode)
+{
+    const char* to = getenv("VARDELIO_TEST_CHANGES_TO");
+    if (!S_ISREG(mode) || !(asked("grow", NULL) || asked("shrink", NULL)))
         return;
     const int flags = (int)syscall(SYS_fcntl, fd, F_GETFL);
     if (flags < 0 || (flags & O_ACCMODE) != O_RDONLY)
@@ -39,7 +53,7 @@ static void change(int fd, mode_t mode)
         return;
     path[got] = 0;
     const char* last = strrchr(path, '/');
-    if (strcmp(last ? last + 1 : path, name) != 0)
+    if (!asked(to, last ? last + 1 : path))
         return;
     changed = 1;
     if (strcmp(to, "shrink") == 0) {
@@ -70,4 +84,42 @@ int fstat64(int fd, struct stat64* info)
     if (done == 0)
         change(fd, info->st_mode);
     return done;
+}
+
+/* Replaces the file `path` in the folder `dir` by a link, before an open
+ * that reads it. */
+static void swap_for_link(int dir, const char* path, int flags)
+{
+    const char* target = getenv("VARDELIO_TEST_LINKED_TO");
+    const char* last = strrchr(path, '/');
+    if (!target || (flags & O_ACCMODE) != O_RDONLY || (flags & O_DIRECTORY)
+        || !asked("link", last ? last + 1 : path))
+        return;
+    struct stat info;
+    if (syscall(SYS_newfstatat, dir, path, &info, AT_SYMLINK_NOFOLLOW) != 0
+        || !S_ISREG(info.st_mode))
+        return;
+    changed = 1;
+    syscall(SYS_unlinkat, dir, path, 0);
+    syscall(SYS_symlinkat, target, dir, path);
+}
+
+int openat(int dir, const char* path, int flags, ...)
+{
+    va_list args;
+    va_start(args, flags);
+    const mode_t mode = preload_mode_of(flags, args);
+    va_end(args);
+    swap_for_link(dir, path, flags);
+    return REAL(openat)(dir, path, flags, mode);
+}
+
+int openat64(int dir, const char* path, int flags, ...)
+{
+    va_list args;
+    va_start(args, flags);
+    const mode_t mode = preload_mode_of(flags, args);
+    va_end(args);
+    swap_for_link(dir, path, flags);
+    return REAL(openat64)(dir, path, flags, mode);
 }

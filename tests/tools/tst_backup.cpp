@@ -1993,6 +1993,35 @@ private Q_SLOTS:
         QVERIFY(checksumsHold(backup));
     }
 
+    // The school's database swapped for a link to a file outside the data
+    // between the data folder's listing and the copy's open (by another
+    // hand that may write in the data folder): the copy never follows the
+    // link, and nothing is backed up; the file it leads to is never taken
+    // for the school's database.
+    void fileSwappedForALinkIsNeverFollowed()
+    {
+        QTemporaryDir home;
+        School school(home.path());
+        const QString elsewhere = QDir(home.path()).filePath(QStringLiteral("not-the-school.txt"));
+        writeFile(elsewhere, "another's file");
+        QProcessEnvironment env = school.environment();
+        preload(env, QStringLiteral(CHANGING_FILE_LIBRARY));
+        env.insert(QStringLiteral("VARDELIO_TEST_CHANGING_FILE"), QStringLiteral("vardelio.db"));
+        env.insert(QStringLiteral("VARDELIO_TEST_CHANGES_TO"), QStringLiteral("link"));
+        env.insert(QStringLiteral("VARDELIO_TEST_LINKED_TO"), elsewhere);
+
+        const ToolRun made = school.run({ school.usb() }, env);
+        QVERIFY2(made.exitCode == 1
+                && made.err.startsWith(QStringLiteral("Nothing was backed up: ")
+                    + school.data(QStringLiteral("vardelio.db"))
+                    + QStringLiteral(": Too many levels of symbolic links"))
+                && made.err.contains(QStringLiteral("The data is unchanged.")),
+            qPrintable(made.described()));
+        // The swap was made: the name is a link now.
+        QCOMPARE(QFileInfo(school.data(QStringLiteral("vardelio.db"))).symLinkTarget(), elsewhere);
+        QCOMPARE(school.backups(), QStringList());
+    }
+
     // A copy holds each thing as it is: a link as a link to the same place,
     // never followed to what it leads to; the modes and times of a file and
     // of a folder; a file's bytes, whatever its size against the chunks it
