@@ -24,10 +24,11 @@ namespace program_folder {
 
 namespace {
 
-const char* const kBackupName = "vardelio-backup-";
-// A backup's folder while it is made.
-const char* const kUnfinishedBackupName = ".vardelio-backup-";
-const char* const kUnfinishedBackupEnd = ".partial";
+// What the name of every backup's folder starts with.
+const std::string kBackupName = backupFolderName("");
+// A backup's folder while it is made: ".<its name>-<process>.partial".
+const std::string kUnfinishedBackupName = "." + kBackupName;
+const std::string kUnfinishedBackupEnd = ".partial";
 
 // Whether `path` is a backup, finished or not: it holds a list of checksums
 // and a data folder, or has a backup's name.
@@ -65,7 +66,7 @@ bool groupReadsTheSchool(const fs::path& data)
 // Whether the process that a leftover backup's name gives still runs here.
 bool processRuns(const std::string& name)
 {
-    const size_t end = name.size() - std::string(kUnfinishedBackupEnd).size();
+    const size_t end = name.size() - kUnfinishedBackupEnd.size();
     const size_t start = name.rfind('-', end);
     if (start == std::string::npos)
         return false;
@@ -174,12 +175,12 @@ void checkReadable(const fs::path& backup)
         throw StepFailed("There is no folder " + backup.string()
             + (error == ENOENT || error == ENOTDIR ? std::string()
                                                    : " (" + std::string(std::strerror(error)) + ")")
-            + ": name the folder of a backup (vardelio-backup-<date>-<time>), on a stick or disk "
-              "that is connected.");
+            + ": name the folder of a backup (" + backupFolderName(kStampInWords)
+            + "), on a stick or disk that is connected.");
     }
     if (!S_ISDIR(info.st_mode))
-        throw StepFailed(backup.string()
-            + " is not a folder: a backup is a folder, vardelio-backup-<date>-<time>.");
+        throw StepFailed(backup.string() + " is not a folder: a backup is a folder, "
+            + backupFolderName(kStampInWords) + ".");
     if (auto barrier = common::barrierOnWayTo(backup / kDataFolderName))
         mayNotRead(backup, *barrier);
     for (const fs::path& readable : { backup, backup / kChecksums }) {
@@ -606,7 +607,7 @@ fs::path writeBackup(const fs::path& data, const fs::path& place)
         if (readAll(unfinished / kChecksums) != sums)
             throw StepFailed((unfinished / kChecksums).string()
                 + " did not hold what was written to it when it was read back");
-        backup = firstFreeName((place / kBackupName).string() + stamp,
+        backup = firstFreeName((place / backupFolderName(stamp)).string(),
             [&](const fs::path& name) { return renameIfFree(unfinished, name); });
         refuseLostOnRename(backup, copied);
     } catch (const StepFailed& failure) {
@@ -661,8 +662,8 @@ void refuseNesting(const fs::path& backup, const fs::path& data)
     case Nesting::SecondInsideFirst:
         throw StepFailed("Nothing was changed: the school's data folder " + data.string()
             + " lies inside the backup " + backup.string()
-            + ": putting the backup back would set the backup itself aside. Make data_folder a "
-              "folder of its own again, and keep the backup apart from it.");
+            + ": putting the backup back would set the backup itself aside. Make " + kDataFolderName
+            + " a folder of its own again, and keep the backup apart from it.");
     case Nesting::FirstInsideSecond:
         throw StepFailed("Nothing was changed: the backup " + backup.string()
             + " lies inside the school's data folder " + data.string()
@@ -837,6 +838,11 @@ void countCopiesAside(const DataPlace& place, Restored& restored)
 }
 
 } // namespace
+
+std::string backupFolderName(const std::string& stamp)
+{
+    return std::string(kBackupTool) + "-" + stamp;
+}
 
 fs::path makeBackup(const fs::path& folder, const fs::path& destination)
 {

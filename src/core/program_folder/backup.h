@@ -25,6 +25,12 @@
 
 namespace program_folder {
 
+// A backup's folder, made at `stamp` (nowStamp()): "vardelio-backup-<stamp>",
+// named for the tool that makes it.
+std::string backupFolderName(const std::string& stamp);
+// A date and a time as the tools name them to the user, in place of a stamp.
+inline constexpr const char* kStampInWords = "<date>-<time>";
+
 // Makes a backup of `folder`'s data in a new folder under `destination`;
 // returns the backup's folder. The backup of a data folder that a group
 // shares, or whose school its group reads (it may no longer write there),
