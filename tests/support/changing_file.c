@@ -88,11 +88,12 @@ int fstat64(int fd, struct stat64* info)
 
 /* Replaces the file `path` in the folder `dir` by a link, before an open
  * that reads it. */
-static void swap_for_link(int dir, const char* path, int flags)
+static void swap_for_link(const char* call, int dir, const char* path, int flags)
 {
+    (void)call;
     const char* target = getenv("VARDELIO_TEST_LINKED_TO");
     const char* last = strrchr(path, '/');
-    if (!target || (flags & O_ACCMODE) != O_RDONLY || (flags & O_DIRECTORY)
+    if (!target || !path || (flags & O_ACCMODE) != O_RDONLY || (flags & O_DIRECTORY)
         || !asked("link", last ? last + 1 : path))
         return;
     struct stat info;
@@ -104,22 +105,5 @@ static void swap_for_link(int dir, const char* path, int flags)
     syscall(SYS_symlinkat, target, dir, path);
 }
 
-int openat(int dir, const char* path, int flags, ...)
-{
-    va_list args;
-    va_start(args, flags);
-    const mode_t mode = preload_mode_of(flags, args);
-    va_end(args);
-    swap_for_link(dir, path, flags);
-    return REAL(openat)(dir, path, flags, mode);
-}
-
-int openat64(int dir, const char* path, int flags, ...)
-{
-    va_list args;
-    va_start(args, flags);
-    const mode_t mode = preload_mode_of(flags, args);
-    va_end(args);
-    swap_for_link(dir, path, flags);
-    return REAL(openat64)(dir, path, flags, mode);
-}
+PRELOAD_OPENAT(openat, swap_for_link)
+PRELOAD_OPENAT(openat64, swap_for_link)
