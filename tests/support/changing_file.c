@@ -1,19 +1,22 @@
 /* A file that changes while a tool copies it, as one the school's program
- * writes meanwhile, or that another hand swaps for a link: loaded with
- * LD_PRELOAD into a tool,
+ * writes meanwhile, or a file or folder that another hand swaps for a link:
+ * loaded with LD_PRELOAD into a tool,
  *
- *   VARDELIO_TEST_CHANGING_FILE  the name of the file (its last name alone);
- *   VARDELIO_TEST_CHANGES_TO     "grow": 5,000 bytes are added at its end;
- *                                "shrink": it is cut to its first byte;
- *                                "link": it is replaced by a link to the
- *                                file VARDELIO_TEST_LINKED_TO.
+ *   VARDELIO_TEST_CHANGING_FILE     the name of the file or folder (its
+ *                                   last name alone);
+ *   VARDELIO_TEST_CHANGES_TO        "grow": 5,000 bytes are added at the
+ *                                   file's end; "shrink": it is cut to its
+ *                                   first byte; "link": it is replaced by a
+ *                                   link to VARDELIO_TEST_LINKED_TO, and
+ *                                   kept beside as "<name>.swapped";
+ *   VARDELIO_TEST_CHANGES_AT_OPEN   for "link", the open it comes before
+ *                                   (1, the first, unless given).
  *
- * It grows or shrinks the first time the tool looks at it (fstat) through a
- * descriptor it opened to read it, after the look and before anything is
- * read: the size the tool was told is no longer the file's. It becomes a
- * link the first time the tool opens it by its name to read it (openat),
- * just before that open: after the listing of its folder said it was a
- * file. */
+ * A file grows or shrinks the first time the tool looks at it (fstat)
+ * through a descriptor it opened to read it, after the look and before
+ * anything is read: the size the tool was told is no longer the file's. It
+ * becomes a link just before the tool opens it by its name to read it
+ * (openat) that time: after the listing of its folder said what it was. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -86,22 +89,27 @@ int fstat64(int fd, struct stat64* info)
     return done;
 }
 
-/* Replaces the file `path` in the folder `dir` by a link, before an open
- * that reads it. */
+/* Replaces the file or folder `path` in the folder `dir` by a link, before
+ * the open that reads it the time asked. */
 static void swap_for_link(const char* call, int dir, const char* path, int flags)
 {
     (void)call;
+    static int opens;
     const char* target = getenv("VARDELIO_TEST_LINKED_TO");
+    const char* at = getenv("VARDELIO_TEST_CHANGES_AT_OPEN");
+    if (!target || !path || (flags & O_ACCMODE) != O_RDONLY)
+        return;
     const char* last = strrchr(path, '/');
-    if (!target || !path || (flags & O_ACCMODE) != O_RDONLY || (flags & O_DIRECTORY)
-        || !asked("link", last ? last + 1 : path))
+    if (!asked("link", last ? last + 1 : path))
         return;
     struct stat info;
     if (syscall(SYS_newfstatat, dir, path, &info, AT_SYMLINK_NOFOLLOW) != 0
-        || !S_ISREG(info.st_mode))
+        || !(S_ISREG(info.st_mode) || S_ISDIR(info.st_mode)) || ++opens < (at ? atoi(at) : 1))
         return;
     changed = 1;
-    syscall(SYS_unlinkat, dir, path, 0);
+    char aside[4096];
+    snprintf(aside, sizeof aside, "%s.swapped", path);
+    syscall(SYS_renameat, dir, path, dir, aside);
     syscall(SYS_symlinkat, target, dir, path);
 }
 

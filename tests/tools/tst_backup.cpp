@@ -1194,21 +1194,29 @@ private Q_SLOTS:
     // A link in the data folder is refused before anything is written,
     // naming it and saying what to do: a backup would hold the link and not
     // what it leads to. The command it gives, run as it stands, puts a copy
-    // in the link's place, and the data is then backed up.
+    // in the link's place, and the data is then backed up. On a disk that
+    // lists names without their kinds, each is looked at as itself, never
+    // as what a link leads to.
     void linkInTheDataFolderIsRefusedUpFront_data()
     {
         QTest::addColumn<QString>("target");
         QTest::addColumn<bool>("isFolder");
         QTest::addColumn<bool>("relative");
-        QTest::newRow("link to a file") << "letterhead.gif" << false << false;
-        QTest::newRow("link to a folder") << "letters" << true << false;
-        QTest::newRow("relative link to a folder") << "letters" << true << true;
+        QTest::addColumn<bool>("kindsListed"); // the disk lists each name with its kind
+        QTest::newRow("link to a file") << "letterhead.gif" << false << false << true;
+        QTest::newRow("link to a folder") << "letters" << true << false << true;
+        QTest::newRow("relative link to a folder") << "letters" << true << true << true;
+        QTest::newRow("link to a file, on a disk that lists no kinds")
+            << "letterhead.gif" << false << false << false;
+        QTest::newRow("link to a folder, on a disk that lists no kinds")
+            << "letters" << true << false << false;
     }
     void linkInTheDataFolderIsRefusedUpFront()
     {
         QFETCH(QString, target);
         QFETCH(bool, isFolder);
         QFETCH(bool, relative);
+        QFETCH(bool, kindsListed);
         QTemporaryDir home;
         School school(home.path());
         const QString elsewhere = home.filePath(target);
@@ -1219,8 +1227,13 @@ private Q_SLOTS:
         const QString link = school.data(target);
         QVERIFY(QFile::link(
             relative ? QDir(QFileInfo(link).path()).relativeFilePath(elsewhere) : elsewhere, link));
+        QProcessEnvironment env = school.environment();
+        if (!kindsListed) {
+            preload(env, QStringLiteral(COUNT_LOOKUPS_LIBRARY));
+            env.insert(QStringLiteral("VARDELIO_TEST_NO_KINDS"), QStringLiteral("1"));
+        }
 
-        const ToolRun run = school.run({ school.usb() });
+        const ToolRun run = school.run({ school.usb() }, env);
         QCOMPARE(run.exitCode, 1);
         QVERIFY2(run.err.contains(QStringLiteral("Nothing was backed up: ") + link
                      + QStringLiteral(" is a link (to ")),
@@ -1993,33 +2006,72 @@ private Q_SLOTS:
         QVERIFY(checksumsHold(backup));
     }
 
-    // The school's database swapped for a link to a file outside the data
-    // between the data folder's listing and the copy's open (by another
-    // hand that may write in the data folder): the copy never follows the
-    // link, and nothing is backed up; the file it leads to is never taken
-    // for the school's database.
-    void fileSwappedForALinkIsNeverFollowed()
+    // A file or a folder swapped for a link to another outside the data
+    // between its folder's listing and its open (by another hand that may
+    // write in the data folder, or on the stick): a backup never follows the
+    // link, and nothing is backed up; a check never reads through it, and
+    // the backup is not called whole. What the link leads to is never taken
+    // for the school's.
+    void swappedForALinkIsNeverFollowed_data()
     {
+        QTest::addColumn<QString>("name"); // of the file or folder swapped
+        QTest::addColumn<bool>("isFolder");
+        QTest::addColumn<int>("atOpen"); // the open of it the swap comes before
+        QTest::addColumn<bool>("check"); // swapped in the backup while it is checked
+        QTest::addColumn<QString>("said"); // the system's reason for refusing the link
+        const QString loop = QStringLiteral("Too many levels of symbolic links");
+        // The first open of the database copies it; a folder is opened by
+        // the look at what the data folder holds, then by the copy.
+        QTest::newRow("the database, while it is backed up")
+            << "vardelio.db" << false << 1 << false << loop;
+        QTest::newRow("a folder of letters, while it is backed up")
+            << "letters" << true << 2 << false << QStringLiteral("Not a directory");
+        QTest::newRow("the logo, while the backup is checked")
+            << "shear.gif" << false << 1 << true << loop;
+    }
+    void swappedForALinkIsNeverFollowed()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, isFolder);
+        QFETCH(int, atOpen);
+        QFETCH(bool, check);
+        QFETCH(QString, said);
         QTemporaryDir home;
-        School school(home.path());
-        const QString elsewhere = QDir(home.path()).filePath(QStringLiteral("not-the-school.txt"));
-        writeFile(elsewhere, "another's file");
+        BackedUpSchool school(home.path());
+        const QString swapped = check
+            ? QDir(school.backup()).filePath(QStringLiteral("data_folder/") + name)
+            : school.data(name);
+        // Elsewhere, what it holds to the byte: only following the link
+        // could read it.
+        const QString elsewhere = home.filePath(QStringLiteral("elsewhere"));
+        if (isFolder) {
+            writeFile(QDir(swapped).filePath(QStringLiteral("letter.dotx")), "a letter");
+            testing::copyFolder(swapped, elsewhere);
+        } else {
+            QVERIFY(QFile::copy(swapped, elsewhere));
+        }
         QProcessEnvironment env = school.environment();
         preload(env, QStringLiteral(CHANGING_FILE_LIBRARY));
-        env.insert(QStringLiteral("VARDELIO_TEST_CHANGING_FILE"), QStringLiteral("vardelio.db"));
+        env.insert(QStringLiteral("VARDELIO_TEST_CHANGING_FILE"), name);
         env.insert(QStringLiteral("VARDELIO_TEST_CHANGES_TO"), QStringLiteral("link"));
+        env.insert(QStringLiteral("VARDELIO_TEST_CHANGES_AT_OPEN"), QString::number(atOpen));
         env.insert(QStringLiteral("VARDELIO_TEST_LINKED_TO"), elsewhere);
 
-        const ToolRun made = school.run({ school.usb() }, env);
-        QVERIFY2(made.exitCode == 1
-                && made.err.startsWith(QStringLiteral("Nothing was backed up: ")
-                    + school.data(QStringLiteral("vardelio.db"))
-                    + QStringLiteral(": Too many levels of symbolic links"))
-                && made.err.contains(QStringLiteral("The data is unchanged.")),
-            qPrintable(made.described()));
-        // The swap was made: the name is a link now.
-        QCOMPARE(QFileInfo(school.data(QStringLiteral("vardelio.db"))).symLinkTarget(), elsewhere);
-        QCOMPARE(school.backups(), QStringList());
+        const QStringList before = school.backups();
+        const ToolRun run
+            = school.run(check ? QStringList { QStringLiteral("--check"), school.backup() }
+                               : QStringList { school.usb() },
+                env);
+        QCOMPARE(QFileInfo(swapped).symLinkTarget(), elsewhere);
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains(swapped + QStringLiteral(": ") + said)
+                && !run.out.contains(QStringLiteral("whole")),
+            qPrintable(run.described()));
+        if (!check)
+            QVERIFY2(run.err.startsWith(QStringLiteral("Nothing was backed up: "))
+                    && run.err.contains(QStringLiteral("The data is unchanged.")),
+                qPrintable(run.described()));
+        QCOMPARE(school.backups(), before);
     }
 
     // A copy holds each thing as it is: a link as a link to the same place,
