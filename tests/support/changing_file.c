@@ -16,7 +16,8 @@
  * through a descriptor it opened to read it, after the look and before
  * anything is read: the size the tool was told is no longer the file's. It
  * becomes a link just before the tool opens it by its name to read it
- * (openat) that time: after the listing of its folder said what it was. */
+ * (open, openat) that time: after the listing of its folder said what it
+ * was. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -113,5 +114,7 @@ static void swap_for_link(const char* call, int dir, const char* path, int flags
     syscall(SYS_symlinkat, target, dir, path);
 }
 
+PRELOAD_OPEN(open, swap_for_link)
+PRELOAD_OPEN(open64, swap_for_link)
 PRELOAD_OPENAT(openat, swap_for_link)
 PRELOAD_OPENAT(openat64, swap_for_link)

@@ -228,6 +228,38 @@ std::map<std::string, std::string> filesByRawName(const std::filesystem::path& r
     return files;
 }
 
+// Which open of the data folder's file or folder `name` (by its last name,
+// among the tool's opens of anything so named) is the one a backup of
+// `school` copies it from: the last before the backup's own of that name is
+// opened. Found from a backup of a copy of the school's home that logs
+// every open (tests/support/count_lookups.c); 0 when none is.
+int copysOpenOf(const School& school, const QString& name)
+{
+    QTemporaryDir work;
+    const QString trial = work.filePath(QStringLiteral("trial"));
+    testing::copyFolder(school.home(), trial);
+    const QString log = work.filePath(QStringLiteral("lookups"));
+    QProcessEnvironment env = toolEnvironment(trial);
+    preload(env, QStringLiteral(COUNT_LOOKUPS_LIBRARY));
+    env.insert(QStringLiteral("VARDELIO_TEST_LOOKUP_LOG"), log);
+    const ToolRun made
+        = testing::runTool(QDir(trial).filePath(QStringLiteral("vardelio/vardelio-backup")),
+            { QDir(trial).filePath(QStringLiteral("usb")) }, env);
+    if (made.exitCode != 0)
+        return 0;
+    static const QRegularExpression open(QStringLiteral("^open(at)?(64)? (.*)$"));
+    int opens = 0;
+    for (const QString& line : QString::fromUtf8(bytesOf(log)).split(QLatin1Char('\n'))) {
+        const QRegularExpressionMatch call = open.match(line);
+        if (!call.hasMatch() || QFileInfo(call.captured(3)).fileName() != name)
+            continue;
+        if (call.captured(3).contains(QLatin1String(".partial/")))
+            return opens;
+        ++opens;
+    }
+    return 0;
+}
+
 // The environment of a tool run where everything under `folder` lies on a
 // disk that keeps no modes or owners (a USB stick formatted FAT32, exFAT or
 // NTFS): every change of them fails with `error`, and of a time too when
@@ -2016,16 +2048,19 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("name"); // of the file or folder swapped
         QTest::addColumn<bool>("isFolder");
-        QTest::addColumn<int>("atOpen"); // the open of it the swap comes before
+        // The open of it the swap comes before; 0: the one the copy into the
+        // backup makes, after every look at what the data folder holds.
+        QTest::addColumn<int>("atOpen");
         QTest::addColumn<bool>("check"); // swapped in the backup while it is checked
         QTest::addColumn<QString>("said"); // the system's reason for refusing the link
         const QString loop = QStringLiteral("Too many levels of symbolic links");
-        // The first open of the database copies it; a folder is opened by
-        // the look at what the data folder holds, then by the copy.
+        const QString notFolder = QStringLiteral("Not a directory");
         QTest::newRow("the database, while it is backed up")
-            << "vardelio.db" << false << 1 << false << loop;
+            << "vardelio.db" << false << 0 << false << loop;
         QTest::newRow("a folder of letters, while it is backed up")
-            << "letters" << true << 2 << false << QStringLiteral("Not a directory");
+            << "letters" << true << 0 << false << notFolder;
+        QTest::newRow("the data folder itself, while it is backed up")
+            << "data_folder" << true << 0 << false << notFolder;
         QTest::newRow("the logo, while the backup is checked")
             << "shear.gif" << false << 1 << true << loop;
     }
@@ -2038,9 +2073,10 @@ private Q_SLOTS:
         QFETCH(QString, said);
         QTemporaryDir home;
         BackedUpSchool school(home.path());
-        const QString swapped = check
-            ? QDir(school.backup()).filePath(QStringLiteral("data_folder/") + name)
-            : school.data(name);
+        const QString swapped = QDir::cleanPath(check
+                ? QDir(school.backup()).filePath(QStringLiteral("data_folder/") + name)
+                : name == QLatin1String("data_folder") ? school.data()
+                                                       : school.data(name));
         // Elsewhere, what it holds to the byte: only following the link
         // could read it.
         const QString elsewhere = home.filePath(QStringLiteral("elsewhere"));
@@ -2050,6 +2086,9 @@ private Q_SLOTS:
         } else {
             QVERIFY(QFile::copy(swapped, elsewhere));
         }
+        if (atOpen == 0)
+            atOpen = copysOpenOf(school, name);
+        QVERIFY(atOpen > 0);
         QProcessEnvironment env = school.environment();
         preload(env, QStringLiteral(CHANGING_FILE_LIBRARY));
         env.insert(QStringLiteral("VARDELIO_TEST_CHANGING_FILE"), name);
