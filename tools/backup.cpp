@@ -25,16 +25,18 @@ std::string usage()
 {
     const std::string tool = pf::kBackupTool;
     const std::string data = pf::kDataFolderName;
-    return "usage: " + tool + " <destination folder>\n" + "       " + tool + " " + kCheck
-        + " <backup folder>\n" + "       " + tool + " " + kRestore + " <backup folder>\n"
-        + "Backs up the school's data (" + data + ") of the program folder this program lies in,\n"
-        + "into a new folder " + pf::backupFolderName(pf::kStampInWords)
-        + " in the destination folder (a USB\n"
-        + "stick, another disk); checks that a backup is whole; or puts a backup back, keeping\n"
-        + "what " + data + " held before beside it as " + data + pf::kBeforeRestoreMark
-        + pf::kStampInWords + ".\n"
-        + "The program must be closed, from this program folder and from any other on the same\n"
-        + "data.\n";
+    const std::string stamp = pf::kStampInWords;
+    return tools::usageOf({
+        "usage: " + tool + " <destination folder>",
+        "       " + tool + " " + kCheck + " <backup folder>",
+        "       " + tool + " " + kRestore + " <backup folder>",
+        "Backs up the school's data (" + data + ") of the program folder this program lies in,",
+        "into a new folder " + pf::backupFolderName(stamp) + " in the destination folder (a USB",
+        "stick, another disk); checks that a backup is whole; or puts a backup back, keeping",
+        "what " + data + " held before beside it as " + data + pf::kBeforeRestoreMark + stamp + ".",
+        "The program must be closed, from this program folder and from any other on the same",
+        "data.",
+    });
 }
 
 // Warns, once a backup is made or put back, when the school's data lies

@@ -29,14 +29,19 @@ namespace pf = program_folder;
 // The maker's usage, as --help prints it.
 std::string usage()
 {
-    return "usage: " + std::string(pf::kMakerTool) + " <program folder>\n"
-        + "Creates the delivered database " + pf::kDataFolderName + "/" + pf::kDatabaseName
-        + " in the program folder\n" + "(the folder of the program " + pf::kProgramName
-        + "), unless one is there already.\n" + "The first administrator is \""
-        + pf::kFirstAdministrator + "\", code " + pf::kFirstAdministratorCode
-        + "; the password is taken from\n" + pf::kAdminPasswordVariable
-        + ", or generated and printed once when it is not set.\n"
-          "The database key is the setting db_key (VARDELIO_DB_KEY).\n";
+    const std::string data = pf::kDataFolderName;
+    return tools::usageOf({
+        "usage: " + std::string(pf::kMakerTool) + " <program folder>",
+        "Creates the delivered database " + data + "/" + pf::kDatabaseName
+            + " in the program folder",
+        "(the folder of the program " + std::string(pf::kProgramName)
+            + "), unless one is there already.",
+        "The first administrator is \"" + std::string(pf::kFirstAdministrator) + "\", code "
+            + pf::kFirstAdministratorCode + "; the password is taken from",
+        std::string(pf::kAdminPasswordVariable)
+            + ", or generated and printed once when it is not set.",
+        "The database key is the setting db_key (VARDELIO_DB_KEY).",
+    });
 }
 
 // The folders of `folder`'s path that are not there, itself first.

@@ -9,8 +9,8 @@
 // whoever builds them and whenever, so that a template the school replaced
 // is told from the program's own by its bytes.
 #include "core/platform/docx/zip_package.h"
-
 #include "usage.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>

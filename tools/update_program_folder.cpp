@@ -15,8 +15,8 @@ namespace {
 // The refresh's usage, as --help prints it.
 std::string usage()
 {
-    return "usage: " + std::string(program_folder::kRefreshTool)
-        + " <build folder> <program folder>\n";
+    return tools::usageOf({ "usage: " + std::string(program_folder::kRefreshTool)
+        + " <build folder> <program folder>" });
 }
 
 } // namespace

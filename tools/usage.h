@@ -6,10 +6,20 @@
 
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <optional>
 #include <string>
 
 namespace tools {
+
+// A usage from its lines, each ended.
+inline std::string usageOf(std::initializer_list<std::string> lines)
+{
+    std::string usage;
+    for (const std::string& line : lines)
+        usage += line + "\n";
+    return usage;
+}
 
 // What a tool run as `argv` does before anything else: asked for its usage
 // (--help or -h, alone), prints `usage` and ends with 0; run otherwise than
