@@ -744,8 +744,9 @@ private Q_SLOTS:
     }
 
     // A file of the school's data, whatever its name, is written to the
-    // backup's list so that --check, `sha256sum -c` in the backup and
-    // --restore read it back: the data put back is the data backed up.
+    // backup's list so that --check and `sha256sum -c` in the backup, run as
+    // the tool prints them, and --restore read it back: the data put back is
+    // the data backed up.
     void everyNameIsBackedUpCheckedAndPutBack_data()
     {
         QTest::addColumn<QByteArray>("file"); // its path under the data folder
@@ -769,11 +770,22 @@ private Q_SLOTS:
         const ToolRun made = school.run({ school.usb() });
         QVERIFY2(made.exitCode == 0, qPrintable(made.described()));
         const QString backup = QDir(school.usb()).filePath(school.backups().value(0));
-        const ToolRun check = school.run({ QStringLiteral("--check"), backup });
+        // Both checks the tool prints, run as printed.
+        static const QRegularExpression printed(QStringLiteral("^(To check it later| +or): (.*)$"),
+            QRegularExpression::MultilineOption);
+        QStringList checks;
+        for (const QRegularExpressionMatch& line : printed.globalMatch(made.out))
+            checks << line.captured(2);
+        QCOMPARE(checks.size(), 2);
+        const ToolRun check = testing::runTool(
+            QStringLiteral("bash"), { QStringLiteral("-c"), checks[0] }, school.environment());
         QVERIFY2(
             check.exitCode == 0 && check.out.contains(QStringLiteral("is a whole backup: 4 files")),
-            qPrintable(check.described()));
-        QVERIFY(checksumsHold(backup));
+            qPrintable(checks[0] + check.described()));
+        const ToolRun sums = testing::runTool(
+            QStringLiteral("bash"), { QStringLiteral("-c"), checks[1] }, school.environment());
+        QVERIFY2(sums.exitCode == 0 && sums.out.count(QStringLiteral(": OK")) == 4,
+            qPrintable(checks[1] + sums.described()));
 
         // The school works on: the file goes, a student comes.
         QVERIFY(std::filesystem::remove(data / file.toStdString()));
