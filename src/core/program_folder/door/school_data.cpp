@@ -451,8 +451,9 @@ std::optional<std::string> unescapedName(std::string_view text)
     return name;
 }
 
-// A name on a line of its own, escaped as a list of checksums escapes a
-// file's name, and read back.
+// A name written on a line of its own, escaped as a list of checksums
+// escapes a file's name; and the name such a line gives back (nothing when
+// it escapes what no such line does).
 std::string lineOfName(const std::string& name)
 {
     const EscapedName escaped = escapedName(name);
