@@ -4,6 +4,7 @@
 #include "core/common/shared_folder.h"
 #include "core/program_folder/door/data_place.h"
 #include "core/program_folder/files/reach.h"
+#include "usage.h"
 
 #include <QCoreApplication>
 #include <cstdio>
@@ -15,16 +16,28 @@ namespace {
 
 namespace pf = program_folder;
 
-const char kUsage[]
-    = "usage: vardelio-backup <destination folder>\n"
-      "       vardelio-backup --check <backup folder>\n"
-      "       vardelio-backup --restore <backup folder>\n"
-      "Backs up the school's data (data_folder) of the program folder this program lies in,\n"
-      "into a new folder vardelio-backup-<date>-<time> in the destination folder (a USB\n"
-      "stick, another disk); checks that a backup is whole; or puts a backup back, keeping\n"
-      "what data_folder held before beside it as data_folder.before-restore-<date>-<time>.\n"
-      "The program must be closed, from this program folder and from any other on the same\n"
-      "data.\n";
+// The options that check a backup and put one back.
+const char kCheck[] = "--check";
+const char kRestore[] = "--restore";
+
+// The tool's usage, as --help prints it.
+std::string usage()
+{
+    const std::string tool = pf::kBackupTool;
+    const std::string data = pf::kDataFolderName;
+    const std::string stamp = pf::kStampInWords;
+    return tools::usageOf({
+        "usage: " + tool + " <destination folder>",
+        "       " + tool + " " + kCheck + " <backup folder>",
+        "       " + tool + " " + kRestore + " <backup folder>",
+        "Backs up the school's data (" + data + ") of the program folder this program lies in,",
+        "into a new folder " + pf::backupFolderName(stamp) + " in the destination folder (a USB",
+        "stick, another disk); checks that a backup is whole; or puts a backup back, keeping",
+        "what " + data + " held before beside it as " + data + pf::kBeforeRestoreMark + stamp + ".",
+        "The program must be closed, from this program folder and from any other on the same",
+        "data.",
+    });
+}
 
 // Warns, once a backup is made or put back, when the school's data lies
 // where the computer empties it when it starts.
@@ -63,11 +76,11 @@ void makeBackup(const pf::fs::path& self, const char* destination)
     const int files = pf::countFiles(backup / pf::kDataFolderName);
     std::printf("Made the backup %s: %s of the school's data, %sread back and found to hold what "
                 "was read from the original, with %s in %s.\n"
-                "To check it later: %s --check %s\n"
+                "To check it later: %s %s %s\n"
                 "                or: cd %s && sha256sum -c %s\n",
         backup.c_str(), filesInWords(files).c_str(), files == 1 ? "" : "each ",
         files == 1 ? "its checksum" : "their checksums", (backup / pf::kChecksums).c_str(),
-        pf::shellQuoted(self).c_str(), pf::shellQuoted(backup).c_str(),
+        pf::shellQuoted(self).c_str(), kCheck, pf::shellQuoted(backup).c_str(),
         pf::shellQuoted(backup).c_str(), pf::kChecksums);
 }
 
@@ -75,8 +88,8 @@ void makeBackup(const pf::fs::path& self, const char* destination)
 int checkBackup(const char* backup)
 {
     pf::checkReach("The backup", backup);
-    if (const auto problem = pf::checkBackup(backup)) {
-        std::fprintf(stderr, "%s is not a whole backup: %s.\n", backup, problem->c_str());
+    if (const pf::BackupCheck check = pf::checkBackup(backup); !check.whole()) {
+        std::fprintf(stderr, "%s is not a whole backup: %s.\n", backup, check.problem.c_str());
         return 1;
     }
     const int files = pf::countFiles(pf::fs::path(backup) / pf::kDataFolderName);
@@ -92,12 +105,12 @@ void tellCopiesAside(const pf::Restored& restored)
 {
     if (restored.copiesAside > 0)
         std::printf("%d %s of the data folder set aside by putting backups back %s beside it "
-                    "(%s.before-restore-…), taking %s. Each is the data folder as it was before a "
+                    "(%s%s…), taking %s. Each is the data folder as it was before a "
                     "backup was put back: once the program shows the school as it should be, "
                     "delete those you no longer need, for example: rm -r %s\n",
             restored.copiesAside, restored.copiesAside == 1 ? "copy" : "copies",
             restored.copiesAside == 1 ? "lies" : "lie", restored.data.filename().c_str(),
-            pf::sizeInWords(restored.bytesAside).c_str(),
+            pf::kBeforeRestoreMark, pf::sizeInWords(restored.bytesAside).c_str(),
             pf::shellQuoted(restored.aside.empty() ? restored.data : restored.aside).c_str());
     for (const pf::Restored::NotMeasured& unread : restored.notMeasured)
         std::printf("The copy %s holds %s, which could not be read by this account (%s), so the "
@@ -158,20 +171,15 @@ int main(int argc, char* argv[])
     const pf::fs::path self = QCoreApplication::applicationFilePath().toStdString();
     const pf::fs::path folder = self.parent_path();
     const auto is = [&](const char* option) { return std::strcmp(argv[1], option) == 0; };
-    if (argc == 2 && (is("--help") || is("-h"))) {
-        std::fputs(kUsage, stdout);
-        return 0;
-    }
-    const bool option = argc == 3 && (is("--check") || is("--restore"));
-    if (!(argc == 2 && argv[1][0] != '-' && argv[1][0] != '\0')
-        && !(option && argv[2][0] != '\0')) {
-        std::fputs(kUsage, stderr);
-        return 2;
-    }
+    const bool option = argc == 3 && (is(kCheck) || is(kRestore));
+    const bool fits
+        = (argc == 2 && argv[1][0] != '-' && argv[1][0] != '\0') || (option && argv[2][0] != '\0');
+    if (const auto exit = tools::answerToUsage(argc, argv, usage(), fits))
+        return *exit;
     try {
         if (argc == 2)
             makeBackup(self, argv[1]);
-        else if (is("--check"))
+        else if (is(kCheck))
             return checkBackup(argv[2]);
         else
             restoreBackup(folder, argv[2]);

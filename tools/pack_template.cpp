@@ -1,6 +1,5 @@
-// Packs a fixed letter template from its parts:
-//   vardelio-pack-template <template.dotx> <parts folder>...
-// The parts of every folder named go into the package, a part of a later
+// Packs a fixed letter template from its parts, run as its usage (below)
+// says. The parts of every folder named go into the package, a part of a later
 // folder taking the place of one of the same name in an earlier folder. The
 // package is zipped as the word processors zip theirs (the content types
 // first, then the package's relations, then the main document, then the
@@ -10,23 +9,30 @@
 // whoever builds them and whenever, so that a template the school replaced
 // is told from the program's own by its bytes.
 #include "core/platform/docx/zip_package.h"
+#include "usage.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QSaveFile>
+
 #include <algorithm>
 #include <cstdio>
 #include <map>
 
+namespace {
+
+// The packer's usage, as --help prints it.
+const char kUsage[] = "usage: vardelio-pack-template <template.dotx> <parts folder>...\n";
+
+} // namespace
+
 int main(int argc, char* argv[])
 {
     QCoreApplication application(argc, argv);
-    if (argc < 3) {
-        std::fputs("usage: vardelio-pack-template <template.dotx> <parts folder>...\n", stderr);
-        return 2;
-    }
+    if (const auto exit = tools::answerToUsage(argc, argv, kUsage, argc >= 3))
+        return *exit;
     const QString mainPart = QStringLiteral("word/document.xml");
     std::map<QString, QString> parts; // by name in the package: the file
     for (int i = 2; i < argc; ++i) {

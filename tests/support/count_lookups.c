@@ -50,45 +50,16 @@ static void logged(const char* call, int dir, const char* path)
     syscall(SYS_close, fd);
 }
 
-int open(const char* path, int flags, ...)
+static void log_open(const char* call, int dir, const char* path, int flags)
 {
-    va_list args;
-    va_start(args, flags);
-    const mode_t mode = preload_mode_of(flags, args);
-    va_end(args);
-    logged("open", AT_FDCWD, path);
-    return REAL(open)(path, flags, mode);
+    (void)flags;
+    logged(call, dir, path);
 }
 
-int open64(const char* path, int flags, ...)
-{
-    va_list args;
-    va_start(args, flags);
-    const mode_t mode = preload_mode_of(flags, args);
-    va_end(args);
-    logged("open64", AT_FDCWD, path);
-    return REAL(open64)(path, flags, mode);
-}
-
-int openat(int dir, const char* path, int flags, ...)
-{
-    va_list args;
-    va_start(args, flags);
-    const mode_t mode = preload_mode_of(flags, args);
-    va_end(args);
-    logged("openat", dir, path);
-    return REAL(openat)(dir, path, flags, mode);
-}
-
-int openat64(int dir, const char* path, int flags, ...)
-{
-    va_list args;
-    va_start(args, flags);
-    const mode_t mode = preload_mode_of(flags, args);
-    va_end(args);
-    logged("openat64", dir, path);
-    return REAL(openat64)(dir, path, flags, mode);
-}
+PRELOAD_OPEN(open, log_open)
+PRELOAD_OPEN(open64, log_open)
+PRELOAD_OPENAT(openat, log_open)
+PRELOAD_OPENAT(openat64, log_open)
 
 int creat(const char* path, mode_t mode)
 {

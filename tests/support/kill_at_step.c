@@ -183,49 +183,16 @@ static int changes(int flags)
     return (flags & (O_CREAT | O_TRUNC)) != 0 || (flags & O_TMPFILE) == O_TMPFILE;
 }
 
-int open(const char* path, int flags, ...)
+static void open_step(const char* call, int dir, const char* path, int flags)
 {
-    va_list args;
-    va_start(args, flags);
-    const mode_t mode = preload_mode_of(flags, args);
-    va_end(args);
     if (changes(flags))
-        at_step("open", AT_FDCWD, path);
-    return REAL(open)(path, flags, mode);
+        at_step(call, dir, path);
 }
 
-int open64(const char* path, int flags, ...)
-{
-    va_list args;
-    va_start(args, flags);
-    const mode_t mode = preload_mode_of(flags, args);
-    va_end(args);
-    if (changes(flags))
-        at_step("open64", AT_FDCWD, path);
-    return REAL(open64)(path, flags, mode);
-}
-
-int openat(int dir, const char* path, int flags, ...)
-{
-    va_list args;
-    va_start(args, flags);
-    const mode_t mode = preload_mode_of(flags, args);
-    va_end(args);
-    if (changes(flags))
-        at_step("openat", dir, path);
-    return REAL(openat)(dir, path, flags, mode);
-}
-
-int openat64(int dir, const char* path, int flags, ...)
-{
-    va_list args;
-    va_start(args, flags);
-    const mode_t mode = preload_mode_of(flags, args);
-    va_end(args);
-    if (changes(flags))
-        at_step("openat64", dir, path);
-    return REAL(openat64)(dir, path, flags, mode);
-}
+PRELOAD_OPEN(open, open_step)
+PRELOAD_OPEN(open64, open_step)
+PRELOAD_OPENAT(openat, open_step)
+PRELOAD_OPENAT(openat64, open_step)
 
 /* What opening a stream with `mode` does to its file: makes or empties it
  * ("w", "a", with "x" or "+" after), writes over it ("r+"), or nothing to

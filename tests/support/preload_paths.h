@@ -1,7 +1,7 @@
 /* What the libraries the tests preload (kill_at_step.c, no_locks.c,
  * no_modes.c, bad_disk.c, count_lookups.c, changing_file.c) share: the C
- * library's own call a wrapper passes on to, the mode an open passes, and
- * the names they read a call's file by. Those names are read through
+ * library's own call a wrapper passes on to, the mode an open passes, the
+ * wrappers of the opens, and the names they read a call's file by. Those names are read through
  * syscall(), so that a preloaded wrapper never counts or refuses its own
  * reading. */
 #pragma once
@@ -24,6 +24,33 @@ static inline mode_t preload_mode_of(int flags, va_list args)
 {
     return (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE ? (mode_t)va_arg(args, int) : 0;
 }
+
+/* Defines the wrapper of the open call `name` that names a file in a folder
+ * open as `dir` (openat, openat64): it calls
+ * `before("<name>", dir, path, flags)`, then the C library's own. */
+#define PRELOAD_OPENAT(name, before)                                                               \
+    int name(int dir, const char* path, int flags, ...)                                            \
+    {                                                                                              \
+        va_list args;                                                                              \
+        va_start(args, flags);                                                                     \
+        const mode_t mode = preload_mode_of(flags, args);                                          \
+        va_end(args);                                                                              \
+        before(#name, dir, path, flags);                                                           \
+        return REAL(name)(dir, path, flags, mode);                                                 \
+    }
+
+/* The same for an open call `name` that names a file by its path alone
+ * (open, open64): `before` is given AT_FDCWD as its folder. */
+#define PRELOAD_OPEN(name, before)                                                                 \
+    int name(const char* path, int flags, ...)                                                     \
+    {                                                                                              \
+        va_list args;                                                                              \
+        va_start(args, flags);                                                                     \
+        const mode_t mode = preload_mode_of(flags, args);                                          \
+        va_end(args);                                                                              \
+        before(#name, AT_FDCWD, path, flags);                                                      \
+        return REAL(name)(path, flags, mode);                                                      \
+    }
 
 /* A name made absolute against the working folder or a folder descriptor;
  * `path` itself when it is absolute or null, or cannot be made so. */

@@ -7,6 +7,7 @@
 #include "core/db/database.h"
 #include "core/program_folder/door/data_guard.h"
 #include "core/program_folder/door/locks.h"
+#include "core/program_folder/door/school_data.h"
 #include "core/program_folder/files/files.h"
 #include "core/program_folder/files/sha256.h"
 #include "gui/app/school_data_guard.h"
@@ -17,11 +18,15 @@
 
 #include <QDir>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
+#include <filesystem>
+#include <fstream>
 #include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -178,6 +183,81 @@ void preload(QProcessEnvironment& env, const QString& library)
         env.insert(QStringLiteral("ASAN_OPTIONS"),
             env.value(QStringLiteral("ASAN_OPTIONS"))
                 + QStringLiteral(":verify_asan_link_order=0"));
+}
+
+// Names of files a school's data may hold that a list of checksums must
+// write so that it reads them back, and `sha256sum -c` too; the name of
+// each case, and the file's path under the data folder.
+const std::pair<const char*, const char*> kUnusualNames[] = {
+    { "a newline", "note\nx.dotx" },
+    { "a backslash", "back\\slash.dotx" },
+    { "only a backslash", "\\" },
+    { "a backslash and an n, in a subfolder", "letters/x\\ny.dotx" },
+    { "a newline, in a subfolder", "letters/x\ny.dotx" },
+    { "a subfolder whose name holds a newline", "new\nletters/a.dotx" },
+    { "a carriage return at the end", "note.dotx\r" },
+    { "a carriage return inside", "a\rb.dotx" },
+    { "bytes that are not UTF-8", "\xff\xfe.dotx" },
+    { "leading spaces", "  lead.dotx" },
+    { "trailing spaces", "trail.dotx  " },
+    { "a tab", "a\tb.dotx" },
+};
+
+// Writes `bytes` as the file `path`, named byte for byte as it is given,
+// with the folders it lies in.
+void writeRawFile(const std::filesystem::path& path, const std::string& bytes)
+{
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+    QVERIFY(out.flush());
+}
+
+// Every file under `root` (the guard's lock file left out) by its path under
+// it, byte for byte as the disk names it, with its bytes.
+std::map<std::string, std::string> filesByRawName(const std::filesystem::path& root)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+        if (!entry.is_regular_file() || entry.path().filename() == program_folder::kGuardFile)
+            continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        files[entry.path().lexically_relative(root).string()]
+            = std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    return files;
+}
+
+// Which open of the data folder's file or folder `name` (by its last name,
+// among the tool's opens of anything so named) is the one a backup of
+// `school` copies it from: the last before the backup's own of that name is
+// opened. Found from a backup of a copy of the school's home that logs
+// every open (tests/support/count_lookups.c); 0 when none is.
+int copysOpenOf(const School& school, const QString& name)
+{
+    QTemporaryDir work;
+    const QString trial = work.filePath(QStringLiteral("trial"));
+    testing::copyFolder(school.home(), trial);
+    const QString log = work.filePath(QStringLiteral("lookups"));
+    QProcessEnvironment env = toolEnvironment(trial);
+    preload(env, QStringLiteral(COUNT_LOOKUPS_LIBRARY));
+    env.insert(QStringLiteral("VARDELIO_TEST_LOOKUP_LOG"), log);
+    const ToolRun made
+        = testing::runTool(QDir(trial).filePath(QStringLiteral("vardelio/vardelio-backup")),
+            { QDir(trial).filePath(QStringLiteral("usb")) }, env);
+    if (made.exitCode != 0)
+        return 0;
+    static const QRegularExpression open(QStringLiteral("^open(at)?(64)? (.*)$"));
+    int opens = 0;
+    for (const QString& line : QString::fromUtf8(bytesOf(log)).split(QLatin1Char('\n'))) {
+        const QRegularExpressionMatch call = open.match(line);
+        if (!call.hasMatch() || QFileInfo(call.captured(3)).fileName() != name)
+            continue;
+        if (call.captured(3).contains(QLatin1String(".partial/")))
+            return opens;
+        ++opens;
+    }
+    return 0;
 }
 
 // The environment of a tool run where everything under `folder` lies on a
@@ -663,6 +743,140 @@ private Q_SLOTS:
         QCOMPARE(school.keptAside().size(), 1);
     }
 
+    // A file of the school's data, whatever its name, is written to the
+    // backup's list so that --check and `sha256sum -c` in the backup, run as
+    // the tool prints them, and --restore read it back: the data put back is
+    // the data backed up.
+    void everyNameIsBackedUpCheckedAndPutBack_data()
+    {
+        QTest::addColumn<QByteArray>("file"); // its path under the data folder
+        for (const auto& [name, file] : kUnusualNames)
+            QTest::newRow(name) << QByteArray(file);
+    }
+    void everyNameIsBackedUpCheckedAndPutBack()
+    {
+        QFETCH(QByteArray, file);
+        QTemporaryDir home;
+        // Qt reads no name that is not UTF-8, and cannot delete it.
+        const auto removeHome = qScopeGuard([&] {
+            std::error_code ignored;
+            std::filesystem::remove_all(home.path().toStdString(), ignored);
+        });
+        School school(home.path());
+        const std::filesystem::path data = school.data().toStdString();
+        writeRawFile(data / file.toStdString(), "a template named " + file.toStdString());
+        const auto backedUp = filesByRawName(data);
+
+        const ToolRun made = school.run({ school.usb() });
+        QVERIFY2(made.exitCode == 0, qPrintable(made.described()));
+        const QString backup = QDir(school.usb()).filePath(school.backups().value(0));
+        // Both checks the tool prints, run as printed.
+        static const QRegularExpression printed(QStringLiteral("^(To check it later| +or): (.*)$"),
+            QRegularExpression::MultilineOption);
+        QStringList checks;
+        for (const QRegularExpressionMatch& line : printed.globalMatch(made.out))
+            checks << line.captured(2);
+        QCOMPARE(checks.size(), 2);
+        const ToolRun check = testing::runTool(
+            QStringLiteral("bash"), { QStringLiteral("-c"), checks[0] }, school.environment());
+        QVERIFY2(
+            check.exitCode == 0 && check.out.contains(QStringLiteral("is a whole backup: 4 files")),
+            qPrintable(checks[0] + check.described()));
+        const ToolRun sums = testing::runTool(
+            QStringLiteral("bash"), { QStringLiteral("-c"), checks[1] }, school.environment());
+        QVERIFY2(sums.exitCode == 0 && sums.out.count(QStringLiteral(": OK")) == 4,
+            qPrintable(checks[1] + sums.described()));
+
+        // The school works on: the file goes, a student comes.
+        QVERIFY(std::filesystem::remove(data / file.toStdString()));
+        addStudent(school.data(QStringLiteral("vardelio.db")), QStringLiteral("2"));
+        const ToolRun restore = school.run({ QStringLiteral("--restore"), backup });
+        QVERIFY2(restore.exitCode == 0, qPrintable(restore.described()));
+        QVERIFY(filesByRawName(data) == backedUp);
+    }
+
+    // A file whose path in a backup is longer than `sha256sum -c` can open
+    // (the system's limit on a name it opens) is refused, named, before
+    // anything is called a backup.
+    void pathTooLongForTheListIsRefused()
+    {
+        QTemporaryDir home;
+        // Deleted by rm, which reaches what lies deep through each folder on
+        // the way, as Qt does not.
+        const auto removeHome = qScopeGuard([&] {
+            QProcess::execute(QStringLiteral("rm"), { QStringLiteral("-rf"), home.path() });
+        });
+        School school(home.path());
+        // Made folder by folder, as no single name may be so long.
+        const QString deep = school.data(QStringLiteral("deep"));
+        QVERIFY(QDir().mkpath(deep));
+        int folder = ::open(QFile::encodeName(deep).constData(), O_RDONLY | O_DIRECTORY);
+        const std::string name(250, 'a');
+        for (int depth = 0; depth < 17 && folder >= 0; ++depth) {
+            QVERIFY(::mkdirat(folder, name.c_str(), 0700) == 0);
+            const int inner = ::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY);
+            ::close(folder);
+            folder = inner;
+        }
+        QVERIFY(folder >= 0);
+        const int file = ::openat(folder, "x.dotx", O_WRONLY | O_CREAT | O_EXCL, 0600);
+        ::close(folder);
+        QVERIFY(file >= 0 && ::write(file, "deep", 4) == 4);
+        ::close(file);
+        const QByteArray database = bytesOf(school.data(QStringLiteral("vardelio.db")));
+
+        const ToolRun made = school.run({ school.usb() });
+        QCOMPARE(made.exitCode, 1);
+        QVERIFY2(made.err.startsWith(QStringLiteral("Nothing was backed up: the path of ") + deep
+                     + QLatin1Char('/'))
+                && made.err.contains(QStringLiteral(
+                    "/x.dotx in a backup (data_folder/…) is longer than sha256sum -c can open")),
+            qPrintable(made.described()));
+        QCOMPARE(school.backups(), QStringList());
+        QCOMPARE(bytesOf(school.data(QStringLiteral("vardelio.db"))), database);
+    }
+
+    // The record a restore keeps beside the data folder gives back the name
+    // the data folder is set aside as, and each file of the backup's copy,
+    // whatever the names of the two.
+    void restoreRecordHoldsEveryName_data()
+    {
+        QTest::addColumn<QByteArray>("dataFolder"); // the name of the folder the data lies in
+        QTest::newRow("data_folder") << QByteArray("data_folder");
+        QTest::newRow("a folder whose name holds a newline") << QByteArray("school\n2");
+        QTest::newRow("a folder whose name starts with a backslash") << QByteArray("\\school");
+        QTest::newRow("a folder whose name ends with a carriage return") << QByteArray("school\r");
+    }
+    void restoreRecordHoldsEveryName()
+    {
+        QFETCH(QByteArray, dataFolder);
+        namespace pf = program_folder;
+        QTemporaryDir work;
+        const pf::fs::path top = work.path().toStdString();
+        // The data folder where a data_folder link leads.
+        const pf::DataPlace place { .programFolder = top / "vardelio",
+            .named = top / "vardelio" / pf::kDataFolderName,
+            .folder = top / dataFolder.toStdString(),
+            .linked = true };
+        const std::string aside
+            = dataFolder.toStdString() + pf::kBeforeRestoreMark + "2026-12-14-0805";
+        QVERIFY(pf::fs::create_directory(top / aside));
+        pf::Checksums restoring;
+        pf::Sha256 hash;
+        for (const auto& [name, file] : kUnusualNames) {
+            hash.add(file, std::strlen(file));
+            restoring[file] = hash.hex();
+        }
+
+        pf::writeRestoreRecord(place, aside, restoring);
+        const std::optional<pf::RestoreRecord> record = pf::readRestoreRecord(place);
+        QVERIFY(record.has_value());
+        QCOMPARE(QByteArray::fromStdString(record->aside.string()),
+            QByteArray::fromStdString((top / aside).string()));
+        QVERIFY(record->restoring.has_value());
+        QVERIFY(*record->restoring == restoring);
+    }
+
     // While the program is open from the folder, nothing is backed up or
     // put back: the database could change under the copy.
     void refusedWhileTheProgramIsOpen()
@@ -1024,21 +1238,29 @@ private Q_SLOTS:
     // A link in the data folder is refused before anything is written,
     // naming it and saying what to do: a backup would hold the link and not
     // what it leads to. The command it gives, run as it stands, puts a copy
-    // in the link's place, and the data is then backed up.
+    // in the link's place, and the data is then backed up. On a disk that
+    // lists names without their kinds, each is looked at as itself, never
+    // as what a link leads to.
     void linkInTheDataFolderIsRefusedUpFront_data()
     {
         QTest::addColumn<QString>("target");
         QTest::addColumn<bool>("isFolder");
         QTest::addColumn<bool>("relative");
-        QTest::newRow("link to a file") << "letterhead.gif" << false << false;
-        QTest::newRow("link to a folder") << "letters" << true << false;
-        QTest::newRow("relative link to a folder") << "letters" << true << true;
+        QTest::addColumn<bool>("kindsListed"); // the disk lists each name with its kind
+        QTest::newRow("link to a file") << "letterhead.gif" << false << false << true;
+        QTest::newRow("link to a folder") << "letters" << true << false << true;
+        QTest::newRow("relative link to a folder") << "letters" << true << true << true;
+        QTest::newRow("link to a file, on a disk that lists no kinds")
+            << "letterhead.gif" << false << false << false;
+        QTest::newRow("link to a folder, on a disk that lists no kinds")
+            << "letters" << true << false << false;
     }
     void linkInTheDataFolderIsRefusedUpFront()
     {
         QFETCH(QString, target);
         QFETCH(bool, isFolder);
         QFETCH(bool, relative);
+        QFETCH(bool, kindsListed);
         QTemporaryDir home;
         School school(home.path());
         const QString elsewhere = home.filePath(target);
@@ -1049,8 +1271,13 @@ private Q_SLOTS:
         const QString link = school.data(target);
         QVERIFY(QFile::link(
             relative ? QDir(QFileInfo(link).path()).relativeFilePath(elsewhere) : elsewhere, link));
+        QProcessEnvironment env = school.environment();
+        if (!kindsListed) {
+            preload(env, QStringLiteral(COUNT_LOOKUPS_LIBRARY));
+            env.insert(QStringLiteral("VARDELIO_TEST_NO_KINDS"), QStringLiteral("1"));
+        }
 
-        const ToolRun run = school.run({ school.usb() });
+        const ToolRun run = school.run({ school.usb() }, env);
         QCOMPARE(run.exitCode, 1);
         QVERIFY2(run.err.contains(QStringLiteral("Nothing was backed up: ") + link
                      + QStringLiteral(" is a link (to ")),
@@ -1821,6 +2048,81 @@ private Q_SLOTS:
         QCOMPARE(filesUnder(QDir(backup).filePath(QStringLiteral("data_folder"))),
             filesUnder(school.data()));
         QVERIFY(checksumsHold(backup));
+    }
+
+    // A file or a folder swapped for a link to another outside the data
+    // between its folder's listing and its open (by another hand that may
+    // write in the data folder, or on the stick): a backup never follows the
+    // link, and nothing is backed up; a check never reads through it, and
+    // the backup is not called whole. What the link leads to is never taken
+    // for the school's.
+    void swappedForALinkIsNeverFollowed_data()
+    {
+        QTest::addColumn<QString>("name"); // of the file or folder swapped
+        QTest::addColumn<bool>("isFolder");
+        // The open of it the swap comes before; 0: the one the copy into the
+        // backup makes, after every look at what the data folder holds.
+        QTest::addColumn<int>("atOpen");
+        QTest::addColumn<bool>("check"); // swapped in the backup while it is checked
+        QTest::addColumn<QString>("said"); // the system's reason for refusing the link
+        const QString loop = QStringLiteral("Too many levels of symbolic links");
+        const QString notFolder = QStringLiteral("Not a directory");
+        QTest::newRow("the database, while it is backed up")
+            << "vardelio.db" << false << 0 << false << loop;
+        QTest::newRow("a folder of letters, while it is backed up")
+            << "letters" << true << 0 << false << notFolder;
+        QTest::newRow("the data folder itself, while it is backed up")
+            << "data_folder" << true << 0 << false << notFolder;
+        QTest::newRow("the logo, while the backup is checked")
+            << "shear.gif" << false << 1 << true << loop;
+    }
+    void swappedForALinkIsNeverFollowed()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, isFolder);
+        QFETCH(int, atOpen);
+        QFETCH(bool, check);
+        QFETCH(QString, said);
+        QTemporaryDir home;
+        BackedUpSchool school(home.path());
+        const QString swapped = QDir::cleanPath(check
+                ? QDir(school.backup()).filePath(QStringLiteral("data_folder/") + name)
+                : name == QLatin1String("data_folder") ? school.data()
+                                                       : school.data(name));
+        // Elsewhere, what it holds to the byte: only following the link
+        // could read it.
+        const QString elsewhere = home.filePath(QStringLiteral("elsewhere"));
+        if (isFolder) {
+            writeFile(QDir(swapped).filePath(QStringLiteral("letter.dotx")), "a letter");
+            testing::copyFolder(swapped, elsewhere);
+        } else {
+            QVERIFY(QFile::copy(swapped, elsewhere));
+        }
+        if (atOpen == 0)
+            atOpen = copysOpenOf(school, name);
+        QVERIFY(atOpen > 0);
+        QProcessEnvironment env = school.environment();
+        preload(env, QStringLiteral(CHANGING_FILE_LIBRARY));
+        env.insert(QStringLiteral("VARDELIO_TEST_CHANGING_FILE"), name);
+        env.insert(QStringLiteral("VARDELIO_TEST_CHANGES_TO"), QStringLiteral("link"));
+        env.insert(QStringLiteral("VARDELIO_TEST_CHANGES_AT_OPEN"), QString::number(atOpen));
+        env.insert(QStringLiteral("VARDELIO_TEST_LINKED_TO"), elsewhere);
+
+        const QStringList before = school.backups();
+        const ToolRun run
+            = school.run(check ? QStringList { QStringLiteral("--check"), school.backup() }
+                               : QStringList { school.usb() },
+                env);
+        QCOMPARE(QFileInfo(swapped).symLinkTarget(), elsewhere);
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains(swapped + QStringLiteral(": ") + said)
+                && !run.out.contains(QStringLiteral("whole")),
+            qPrintable(run.described()));
+        if (!check)
+            QVERIFY2(run.err.startsWith(QStringLiteral("Nothing was backed up: "))
+                    && run.err.contains(QStringLiteral("The data is unchanged.")),
+                qPrintable(run.described()));
+        QCOMPARE(school.backups(), before);
     }
 
     // A copy holds each thing as it is: a link as a link to the same place,

@@ -12,9 +12,12 @@
 namespace {
 const QString kKey = QStringLiteral("مفتاح-make-db");
 
-// Runs the database maker in `work` with `arguments`, with a key of its
-// own; it has ended when this returns.
-void runMaker(QProcess& maker, const QString& work, const QStringList& arguments)
+// Runs the database maker (`program`, the build's own unless given) in
+// `work` with `arguments`, with a key of its own; it has ended when this
+// returns.
+void runMaker(QProcess& maker, const QString& work, const QStringList& arguments,
+    const QString& program
+    = QDir(QStringLiteral(TOOLS_FOR_TESTS)).filePath(QStringLiteral("vardelio-makedb")))
 {
     QTemporaryDir config;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -23,8 +26,7 @@ void runMaker(QProcess& maker, const QString& work, const QStringList& arguments
     env.insert(QStringLiteral("VARDELIO_ADMIN_PASSWORD"), QStringLiteral("secret-1"));
     maker.setProcessEnvironment(env);
     maker.setWorkingDirectory(work);
-    maker.start(QDir(QStringLiteral(TOOLS_FOR_TESTS)).filePath(QStringLiteral("vardelio-makedb")),
-        arguments);
+    maker.start(program, arguments);
     QVERIFY(maker.waitForFinished(60000));
     QCOMPARE(maker.exitStatus(), QProcess::NormalExit);
 }
@@ -174,6 +176,60 @@ private Q_SLOTS:
             QCOMPARE(bytesOf(data.filePath(QStringLiteral("vardelio.db"))), before);
         if (schools)
             QVERIFY(databaseHasAdmin(data.filePath(QStringLiteral("vardelio.db"))));
+    }
+
+    // While an earlier version's data waits in the build's data_folder for
+    // the refresh to move it, the build's maker makes no school in the
+    // program folder, which would stand in its place: it says so, with the
+    // refresh that moves the data, and leaves everything as it was. A
+    // build whose data_folder holds no database stops nothing.
+    void noSchoolWhileAnEarlierVersionsDataWaits_data()
+    {
+        QTest::addColumn<bool>("waits"); // the build's data_folder holds a database
+        QTest::newRow("an earlier version's data waits in the build") << true;
+        QTest::newRow("the build's data_folder holds no database") << false;
+    }
+    void noSchoolWhileAnEarlierVersionsDataWaits()
+    {
+        QFETCH(bool, waits);
+        QTemporaryDir work;
+        // A build: its maker (run by its name there) and the refresh beside it.
+        const QDir build(work.filePath(QStringLiteral("build")));
+        QVERIFY(build.mkpath(QStringLiteral("data_folder")));
+        for (const char* tool : { "vardelio-makedb", "vardelio-update-folder" })
+            QVERIFY(QFile::link(
+                QDir(QStringLiteral(TOOLS_FOR_TESTS)).filePath(tool), build.filePath(tool)));
+        const QString earlier = build.filePath(QStringLiteral("data_folder/vardelio.db"));
+        if (waits) {
+            QFile database(earlier);
+            QVERIFY(database.open(QIODevice::WriteOnly));
+            database.write("the school's data of an earlier version");
+        }
+
+        QProcess maker;
+        runMaker(maker, work.path(), { QStringLiteral("school") },
+            build.filePath(QStringLiteral("vardelio-makedb")));
+        if (QTest::currentTestFailed())
+            return;
+        const QString said = QString::fromUtf8(maker.readAllStandardError());
+        const QString made = work.filePath(QStringLiteral("school/data_folder/vardelio.db"));
+        if (!waits) {
+            QVERIFY2(maker.exitCode() == 0, qPrintable(said));
+            QVERIFY(databaseHasAdmin(made));
+            return;
+        }
+        QCOMPARE(maker.exitCode(), 1);
+        QVERIFY2(said.startsWith(
+                     QStringLiteral(
+                         "No database was made: the school's data of an earlier version lies in ")
+                     + build.filePath(QStringLiteral("data_folder")))
+                && said.contains(QLatin1Char('\'')
+                    + build.filePath(QStringLiteral("vardelio-update-folder"))
+                    + QStringLiteral("' '") + build.path() + QStringLiteral("' '")
+                    + work.filePath(QStringLiteral("school")) + QLatin1Char('\'')),
+            qPrintable(said));
+        QVERIFY(!QFileInfo::exists(work.filePath(QStringLiteral("school"))));
+        QCOMPARE(bytesOf(earlier), QByteArray("the school's data of an earlier version"));
     }
 
     // What a finished restore kept beside the data folder (no record of the

@@ -7,6 +7,7 @@
 #include "core/program_folder/door/school_data.h"
 
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -23,19 +24,11 @@ namespace program_folder {
 
 namespace {
 
-const char* const kBackupName = "vardelio-backup-";
-// A backup's folder while it is made.
-const char* const kUnfinishedBackupName = ".vardelio-backup-";
-const char* const kUnfinishedBackupEnd = ".partial";
-
-// What is under `root` that a backup cannot hold as the school's data: a
-// link, or something neither a file nor a folder; the first one met.
-std::optional<fs::path> notFileOrFolder(const fs::path& root)
-{
-    if (const auto odd = readTree(root).odd)
-        return root / *odd;
-    return std::nullopt;
-}
+// What the name of every backup's folder starts with.
+const std::string kBackupName = backupFolderName("");
+// A backup's folder while it is made: ".<its name>-<process>.partial".
+const std::string kUnfinishedBackupName = "." + kBackupName;
+const std::string kUnfinishedBackupEnd = ".partial";
 
 // Whether `path` is a backup, finished or not: it holds a list of checksums
 // and a data folder, or has a backup's name.
@@ -73,7 +66,7 @@ bool groupReadsTheSchool(const fs::path& data)
 // Whether the process that a leftover backup's name gives still runs here.
 bool processRuns(const std::string& name)
 {
-    const size_t end = name.size() - std::string(kUnfinishedBackupEnd).size();
+    const size_t end = name.size() - kUnfinishedBackupEnd.size();
     const size_t start = name.rfind('-', end);
     if (start == std::string::npos)
         return false;
@@ -149,14 +142,14 @@ fs::path setAside(const DataPlace& place, const Checksums& copied)
         });
 }
 
-// A backup's list of checksums read into `listed`, by each file's path under
-// its data_folder; what is wrong with it otherwise.
-std::optional<std::string> readChecksums(const fs::path& backup, Checksums& listed)
+// A backup's list of checksums, as it was read.
+ChecksumList readChecksums(const fs::path& backup)
 {
     std::ifstream in(backup / kChecksums);
     if (!isRegularFile(backup / kChecksums) || !in)
-        return backup.string() + " holds no list of checksums (" + kChecksums + ")";
-    return readChecksumLines(in, listed);
+        return { .files = {},
+            .problem = backup.string() + " holds no list of checksums (" + kChecksums + ")" };
+    return readChecksumLines(in);
 }
 
 [[noreturn]] void mayNotRead(const fs::path& backup, const common::Barrier& barrier)
@@ -182,12 +175,12 @@ void checkReadable(const fs::path& backup)
         throw StepFailed("There is no folder " + backup.string()
             + (error == ENOENT || error == ENOTDIR ? std::string()
                                                    : " (" + std::string(std::strerror(error)) + ")")
-            + ": name the folder of a backup (vardelio-backup-<date>-<time>), on a stick or disk "
-              "that is connected.");
+            + ": name the folder of a backup (" + backupFolderName(kStampInWords)
+            + "), on a stick or disk that is connected.");
     }
     if (!S_ISDIR(info.st_mode))
-        throw StepFailed(backup.string()
-            + " is not a folder: a backup is a folder, vardelio-backup-<date>-<time>.");
+        throw StepFailed(backup.string() + " is not a folder: a backup is a folder, "
+            + backupFolderName(kStampInWords) + ".");
     if (auto barrier = common::barrierOnWayTo(backup / kDataFolderName))
         mayNotRead(backup, *barrier);
     for (const fs::path& readable : { backup, backup / kChecksums }) {
@@ -214,18 +207,14 @@ std::string notMatching(const fs::path& data, const std::string& file)
     return (data / file).string() + " does not match its checksum: it changed or was damaged";
 }
 
-// checkBackup, which gives the backup's checksums in `listed`. A restore
-// reads Reading::NamesOnly: it takes the checksums while it copies the
-// files.
-std::optional<std::string> checkBackup(
-    const fs::path& backup, Checksums& listed, Reading reading = Reading::Checksums)
+// How the data folder of `backup` differs from its list `listed`, in words:
+// the first file missing, not listed, or not matching its checksum (with
+// Reading::NamesOnly, none is read), anything that is not a file or a
+// folder, or a folder that holds no file; empty when it holds just what its
+// list says.
+std::string differenceFromItsList(const fs::path& backup, const Checksums& listed, Reading reading)
 {
-    checkReadable(backup);
     const fs::path data = backup / kDataFolderName;
-    if (!isFolder(data))
-        return backup.string() + " holds no " + kDataFolderName;
-    if (auto problem = readChecksums(backup, listed))
-        return problem;
     if (!listed.contains(kDatabaseName))
         return "the backup holds no database (" + std::string(kDataFolderName) + "/" + kDatabaseName
             + ")";
@@ -251,8 +240,8 @@ std::optional<std::string> checkBackup(
         }
     }
     if (reading == Reading::NamesOnly)
-        return std::nullopt;
-    std::optional<std::string> problem;
+        return {};
+    std::string problem;
     try {
         forEachChecksum(data, tree.files, [&](const std::string& file, const std::string& sum) {
             if (listed.at(file) == sum)
@@ -265,6 +254,21 @@ std::optional<std::string> checkBackup(
         throw;
     }
     return problem;
+}
+
+// The check of a backup; with Reading::NamesOnly, as a restore checks it
+// before it copies the files, taking their checksums then.
+BackupCheck checkBackup(const fs::path& backup, Reading reading)
+{
+    checkReadable(backup);
+    const fs::path data = backup / kDataFolderName;
+    if (!isFolder(data))
+        return { .problem = backup.string() + " holds no " + kDataFolderName, .listed = {} };
+    ChecksumList list = readChecksums(backup);
+    BackupCheck check { .problem = list.problem, .listed = std::move(list.files) };
+    if (check.whole())
+        check.problem = differenceFromItsList(backup, check.listed, reading);
+    return check;
 }
 
 // The first file whose checksum in `copied`, taken of a backup's data folder
@@ -455,24 +459,49 @@ std::string copyInPlaceOf(const fs::path& link, const fs::path& data)
         + " && find " + quoted + " -type d -exec chmod g+s {} +";
 }
 
-// Refuses a data folder that holds what no backup can hold as the school's
-// data: a link (the backup would hold the link and not what it leads to),
-// or something neither a file nor a folder; says what to do.
+// Refuses a file whose path in a backup (data_folder/<file>) is longer than
+// the system opens by its name (PATH_MAX): `sha256sum -c`, run in the
+// backup, could never read it, though this tool, which reaches each file
+// through its folder, would.
+void refuseTooLongForTheList(const fs::path& data, const std::vector<std::string>& files)
+{
+    const size_t longest = PATH_MAX - 1;
+    for (const std::string& file : files) {
+        if (std::strlen(kDataFolderName) + 1 + file.size() <= longest)
+            continue;
+        throw StepFailed("Nothing was backed up: the path of " + (data / file).string()
+            + " in a backup (" + kDataFolderName + "/…) is longer than sha256sum -c can open ("
+            + std::to_string(longest) + " bytes), so the backup could never be checked that "
+            + "way. Move the file into a folder nearer the top of " + data.string()
+            + ", or give the folders on its way shorter names, then back up again.");
+    }
+}
+
+// Refuses `odd`, in the data folder `data`, which no backup holds as the
+// school's data: a link (the backup would hold the link and not what it
+// leads to), or something neither a file nor a folder; says what to do.
+[[noreturn]] void refuseOdd(const fs::path& odd, const fs::path& data)
+{
+    const std::string what = isLink(odd)
+        ? " is a link (to " + fs::read_symlink(odd).string()
+            + "): a backup would hold the link and not what it leads to. Put a copy of what it "
+              "leads to in its place ("
+            + copyInPlaceOf(odd, data) + "), or move it out of the data folder,"
+        : " is neither a file nor a folder. Move it out of the data folder,";
+    throw StepFailed("Nothing was backed up: " + odd.string() + what + " then back up again.");
+}
+
+// Refuses a data folder without the school's database, or that holds what
+// no backup can hold or list.
 void refuseWhatNoBackupHolds(const fs::path& data)
 {
     if (!holdsDatabase(data))
         throw StepFailed(
             "Nothing was backed up: " + data.string() + " holds no database of the school.");
-    const auto odd = notFileOrFolder(data);
-    if (!odd)
-        return;
-    const std::string what = isLink(*odd)
-        ? " is a link (to " + fs::read_symlink(*odd).string()
-            + "): a backup would hold the link and not what it leads to. Put a copy of what it "
-              "leads to in its place ("
-            + copyInPlaceOf(*odd, data) + "), or move it out of the data folder,"
-        : " is neither a file nor a folder. Move it out of the data folder,";
-    throw StepFailed("Nothing was backed up: " + odd->string() + what + " then back up again.");
+    const FolderTree tree = readTree(data);
+    if (tree.odd)
+        refuseOdd(data / *tree.odd, data);
+    refuseTooLongForTheList(data, tree.files);
 }
 
 // Deletes the backups that a cut-off run left unfinished in `place`: never
@@ -578,7 +607,7 @@ fs::path writeBackup(const fs::path& data, const fs::path& place)
         if (readAll(unfinished / kChecksums) != sums)
             throw StepFailed((unfinished / kChecksums).string()
                 + " did not hold what was written to it when it was read back");
-        backup = firstFreeName((place / kBackupName).string() + stamp,
+        backup = firstFreeName((place / backupFolderName(stamp)).string(),
             [&](const fs::path& name) { return renameIfFree(unfinished, name); });
         refuseLostOnRename(backup, copied);
     } catch (const StepFailed& failure) {
@@ -610,17 +639,16 @@ void noteSameDisk(const fs::path& place, const fs::path& data)
 // copied, and compared with its list then, before anything is replaced.
 Checksums backupToPutBack(const fs::path& backup)
 {
-    Checksums listed;
-    std::optional<std::string> problem;
+    BackupCheck check;
     try {
-        problem = checkBackup(backup, listed, Reading::NamesOnly);
+        check = checkBackup(backup, Reading::NamesOnly);
     } catch (const StepFailed& failure) {
         throw StepFailed("Nothing was changed: " + std::string(failure.what()));
     }
-    if (problem)
+    if (!check.whole())
         throw StepFailed("Nothing was changed: " + backup.string() + " is not a whole backup ("
-            + *problem + ").");
-    return listed;
+            + check.problem + ").");
+    return check.listed;
 }
 
 // Refuses a backup and a data folder that lie one in the other: putting the
@@ -634,8 +662,8 @@ void refuseNesting(const fs::path& backup, const fs::path& data)
     case Nesting::SecondInsideFirst:
         throw StepFailed("Nothing was changed: the school's data folder " + data.string()
             + " lies inside the backup " + backup.string()
-            + ": putting the backup back would set the backup itself aside. Make data_folder a "
-              "folder of its own again, and keep the backup apart from it.");
+            + ": putting the backup back would set the backup itself aside. Make " + kDataFolderName
+            + " a folder of its own again, and keep the backup apart from it.");
     case Nesting::FirstInsideSecond:
         throw StepFailed("Nothing was changed: the backup " + backup.string()
             + " lies inside the school's data folder " + data.string()
@@ -811,6 +839,11 @@ void countCopiesAside(const DataPlace& place, Restored& restored)
 
 } // namespace
 
+std::string backupFolderName(const std::string& stamp)
+{
+    return std::string(kBackupTool) + "-" + stamp;
+}
+
 fs::path makeBackup(const fs::path& folder, const fs::path& destination)
 {
     const fs::path place = backupPlace(destination);
@@ -825,10 +858,9 @@ fs::path makeBackup(const fs::path& folder, const fs::path& destination)
     return backup;
 }
 
-std::optional<std::string> checkBackup(const fs::path& backup)
+BackupCheck checkBackup(const fs::path& backup)
 {
-    Checksums listed;
-    return checkBackup(backup, listed);
+    return checkBackup(backup, Reading::Checksums);
 }
 
 Restored restoreBackup(const fs::path& backup, const fs::path& folder)

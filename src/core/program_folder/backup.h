@@ -25,6 +25,12 @@
 
 namespace program_folder {
 
+// A backup's folder, made at `stamp` (nowStamp()): "vardelio-backup-<stamp>",
+// named for the tool that makes it.
+std::string backupFolderName(const std::string& stamp);
+// A date and a time as the tools name them to the user, in place of a stamp.
+inline constexpr const char* kStampInWords = "<date>-<time>";
+
 // Makes a backup of `folder`'s data in a new folder under `destination`;
 // returns the backup's folder. The backup of a data folder that a group
 // shares, or whose school its group reads (it may no longer write there),
@@ -34,12 +40,23 @@ namespace program_folder {
 // none changes it; any other backup is its maker's alone (mode 0700).
 fs::path makeBackup(const fs::path& folder, const fs::path& destination);
 
-// Nothing when `backup` holds a whole backup (every file its checksums
-// list, with its checksum, and nothing else: no other file, no folder
-// without a file, no link); what is wrong otherwise. Throws StepFailed when
-// there is no folder `backup`, or this account may not read it (naming
-// whose it is): no backup is told whole or not then.
-std::optional<std::string> checkBackup(const fs::path& backup);
+// What a check of a backup found.
+struct BackupCheck
+{
+    // What is wrong with it, in words; empty when it is whole.
+    std::string problem;
+    // Its list of checksums, by each file's path under its data_folder.
+    Checksums listed;
+
+    bool whole() const { return problem.empty(); }
+};
+
+// Checks that `backup` is whole: it holds every file its checksums list,
+// with its checksum, and nothing else (no other file, no folder without a
+// file, no link). Throws StepFailed when there is no folder `backup`, or
+// this account may not read it (naming whose it is): no backup is told
+// whole or not then.
+BackupCheck checkBackup(const fs::path& backup);
 
 struct Restored
 {

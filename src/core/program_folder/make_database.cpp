@@ -45,8 +45,9 @@ void buildDatabase(const fs::path& aside, const std::string& key, const QString&
             db::Database::Opening::CreatingIfMissing);
         database.begin();
         db::schema::createTables(database);
-        db::schema::fillDelivered(
-            database, { QStringLiteral("admin"), QStringLiteral("1"), password });
+        db::schema::fillDelivered(database,
+            { QString::fromLatin1(kFirstAdministrator),
+                QString::fromLatin1(kFirstAdministratorCode), password });
         database.commit();
     } catch (const common::Error& e) {
         throw StepFailed("could not create the database: " + e.message().toStdString());
@@ -84,8 +85,8 @@ Made makeDatabase(const SchoolData& data, const std::string& key, QString passwo
         password = randomPassword();
     buildDatabase(aside, key, password);
     if (generated)
-        say("First administrator: user name \"admin\", password \"" + password.toStdString()
-            + "\" (shown once).");
+        say("First administrator: user name \"" + std::string(kFirstAdministrator)
+            + "\", password \"" + password.toStdString() + "\" (shown once).");
     // Under its name in one step, unless a database came there meanwhile
     // (only a program or tool that ignores the guard could put one there).
     if (!renameIfFree(aside, database)) {

@@ -13,6 +13,12 @@
 
 namespace program_folder {
 
+// The first administrator of a new school, and the environment variable
+// that may give his password.
+inline constexpr const char* kFirstAdministrator = "admin";
+inline constexpr const char* kFirstAdministratorCode = "1";
+inline constexpr const char* kAdminPasswordVariable = "VARDELIO_ADMIN_PASSWORD";
+
 enum class Made
 {
     Made,
@@ -21,7 +27,7 @@ enum class Made
 
 // Makes the database in `data`'s folder (opened for the maker, its guard
 // held), unless one is there. Refuses (StepFailed) while a cut-off move's
-// copy of the school's data lies beside it. The first administrator ("admin", code 1) gets
+// copy of the school's data lies beside it. The first administrator gets
 // `password`, or, when it is empty, a random one that is printed once,
 // before the database takes its name: a maker stopped after that has shown
 // it, and one stopped before leaves no database, so the next run makes

@@ -12,8 +12,9 @@
 
 namespace program_folder {
 
-// Where the database maker builds a new database before it is put in place.
-inline constexpr const char* kDatabaseBeingMade = ".vardelio.db.making";
+// Where the database maker builds a new database before it is put in place:
+// ".vardelio.db.making".
+inline const std::string kDatabaseBeingMade = std::string(".") + kDatabaseName + ".making";
 
 // Deletes what a stopped maker left in the data folder: its unfinished
 // database aside, and a vardelio.db that holds no school data (empty, or

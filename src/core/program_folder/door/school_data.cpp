@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <ctime>
 #include <fstream>
+#include <string_view>
 
 namespace program_folder {
 
@@ -438,21 +439,90 @@ bool settleOne(SchoolData& data, const Access& access, const std::string& key)
 
 } // namespace
 
+namespace {
+
+// The length of a SHA-256 in hexadecimal.
+constexpr size_t kSha256Length = 64;
+
+// A file's name as a list of checksums writes it, as coreutils does
+// (sha256sum, and `sha256sum -c` reading it back): a name that holds a
+// backslash, a newline or a carriage return would break its line, or lose
+// the carriage return at its end, so each of them is escaped, and the line
+// is marked as one that escapes by a backslash at its start.
+struct EscapedName
+{
+    bool marked = false;
+    std::string text;
+};
+
+EscapedName escapedName(std::string_view name)
+{
+    EscapedName escaped;
+    for (const char c : name) {
+        const char* written = c == '\\' ? "\\\\" : c == '\n' ? "\\n" : c == '\r' ? "\\r" : nullptr;
+        escaped.marked = escaped.marked || written;
+        if (written)
+            escaped.text += written;
+        else
+            escaped.text += c;
+    }
+    return escaped;
+}
+
+// The name a marked line escapes as `text`; nothing when a backslash in it
+// escapes nothing that escapedName writes, which `sha256sum -c` refuses.
+std::optional<std::string> unescapedName(std::string_view text)
+{
+    std::string name;
+    for (size_t at = 0; at < text.size(); ++at) {
+        if (text[at] != '\\') {
+            name += text[at];
+            continue;
+        }
+        const char next = ++at < text.size() ? text[at] : '\0';
+        if (next != '\\' && next != 'n' && next != 'r')
+            return std::nullopt;
+        name += next == 'n' ? '\n' : next == 'r' ? '\r' : '\\';
+    }
+    return name;
+}
+
+// A name written on a line of its own, escaped as a list of checksums
+// escapes a file's name; and the name such a line gives back (nothing when
+// it escapes what no such line does).
+std::string lineOfName(const std::string& name)
+{
+    const EscapedName escaped = escapedName(name);
+    return (escaped.marked ? "\\" : "") + escaped.text + "\n";
+}
+
+std::optional<std::string> nameOnLine(const std::string& line)
+{
+    if (line.starts_with('\\'))
+        return unescapedName(std::string_view(line).substr(1));
+    return line;
+}
+
+} // namespace
+
 std::optional<RestoreRecord> readRestoreRecord(const DataPlace& place)
 {
     std::ifstream in(place.restoreRecord());
-    std::string name;
-    if (!in || !std::getline(in, name) || name.empty() || name.find('/') != std::string::npos
-        || !name.starts_with(place.folder.filename().string() + kBeforeRestoreMark))
+    std::string line;
+    if (!in || !std::getline(in, line))
         return std::nullopt;
-    RestoreRecord record { .aside = place.folder.parent_path() / name, .restoring = {} };
+    const std::optional<std::string> name = nameOnLine(line);
+    if (!name || name->empty() || name->find('/') != std::string::npos
+        || !name->starts_with(place.folder.filename().string() + kBeforeRestoreMark))
+        return std::nullopt;
+    RestoreRecord record { .aside = place.folder.parent_path() / *name, .restoring = {} };
     if (!isFolder(record.aside))
         return std::nullopt;
-    Checksums listed;
     // A list that cannot be read confirms nothing: the record is taken as
     // one that lists no files.
-    if (!readChecksumLines(in, listed) && !listed.empty())
-        record.restoring = std::move(listed);
+    ChecksumList listed = readChecksumLines(in);
+    if (listed.ok() && !listed.files.empty())
+        record.restoring = std::move(listed.files);
     return record;
 }
 
@@ -460,7 +530,7 @@ void writeRestoreRecord(
     const DataPlace& place, const std::string& asideName, const Checksums& restoring)
 {
     removeTree(place.restoreRecord());
-    writeSynced(place.restoreRecord(), asideName + "\n" + checksumLines(restoring));
+    writeSynced(place.restoreRecord(), lineOfName(asideName) + checksumLines(restoring));
     // Read by whichever account's program or tool comes next.
     common::shareLikeFolderOf(place.restoreRecord());
     syncFolder(place.folder.parent_path());
@@ -469,28 +539,42 @@ void writeRestoreRecord(
 std::string checksumLines(const Checksums& checksums)
 {
     std::string lines;
-    for (const auto& [file, sum] : checksums)
-        lines += sum + "  " + kDataFolderName + "/" + file + "\n";
+    for (const auto& [file, sum] : checksums) {
+        const EscapedName name = escapedName(std::string(kDataFolderName) + "/" + file);
+        lines += (name.marked ? "\\" : "") + sum + "  " + name.text + "\n";
+    }
     return lines;
 }
 
-std::optional<std::string> readChecksumLines(std::istream& in, Checksums& checksums)
+ChecksumList readChecksumLines(std::istream& in)
 {
+    ChecksumList list;
     std::string line;
     while (std::getline(in, line)) {
-        if (line.size() < 67 || line.compare(64, 2, "  ") != 0)
-            return std::string(kChecksums) + " holds a line that is no checksum: " + line;
-        const std::string file = line.substr(66);
-        const fs::path path(file);
+        const bool marked = line.starts_with('\\');
+        const std::string_view fields = std::string_view(line).substr(marked ? 1 : 0);
+        std::optional<std::string> file;
+        if (fields.size() > kSha256Length + 2 && fields.substr(kSha256Length, 2) == "  ") {
+            const std::string_view name = fields.substr(kSha256Length + 2);
+            file = marked ? unescapedName(name) : std::string(name);
+        }
+        if (!file) {
+            list.problem = std::string(kChecksums) + " holds a line that is no checksum: " + line;
+            return list;
+        }
+        const fs::path path(*file);
         bool inside = !path.is_absolute() && path.begin()->string() == kDataFolderName
             && path != kDataFolderName;
         for (const auto& part : path)
             inside = inside && part != "..";
-        if (!inside)
-            return std::string(kChecksums) + " names a file outside the backup: " + file;
-        checksums[path.lexically_relative(kDataFolderName).generic_string()] = line.substr(0, 64);
+        if (!inside) {
+            list.problem = std::string(kChecksums) + " names a file outside the backup: " + *file;
+            return list;
+        }
+        list.files[path.lexically_relative(kDataFolderName).generic_string()]
+            = std::string(fields.substr(0, kSha256Length));
     }
-    return std::nullopt;
+    return list;
 }
 
 std::string Settled::described(const DataPlace& place) const

@@ -113,9 +113,10 @@ struct Settled
 };
 
 // What a restore records beside the data folder D before it sets D aside
-// (P/.D.restore-record): the name it sets D aside as, on the first line,
-// then the checksums of the backup's copy it puts in D's place, one a line
-// as a backup's SHA256SUMS gives them.
+// (P/.D.restore-record): the name it sets D aside as, on the first line
+// (escaped as a checksum line's file is, where it must be), then the
+// checksums of the backup's copy it puts in D's place, one a line as a
+// backup's SHA256SUMS gives them.
 struct RestoreRecord
 {
     // D.before-restore-…, beside D: there when the record is read.
@@ -135,12 +136,26 @@ void writeRestoreRecord(
     const DataPlace& place, const std::string& asideName, const Checksums& restoring);
 
 // Checksums in the form of a backup's SHA256SUMS, which `sha256sum -c`
-// reads: "<sha256>  data_folder/<file>", one a line.
+// reads: "<sha256>  data_folder/<file>", one a line. A file whose name
+// holds a backslash, a newline or a carriage return is written as coreutils
+// writes it: the line starts with a backslash, and each of those is
+// escaped in the name ("\\", "\n", "\r"). Any other byte is written as it
+// is: leading and trailing spaces, and bytes that are not UTF-8.
 std::string checksumLines(const Checksums& checksums);
-// Such lines read into `checksums`, by each file's path under data_folder;
-// what is wrong with them otherwise (a line that is no checksum, a file
-// named outside data_folder).
-std::optional<std::string> readChecksumLines(std::istream& in, Checksums& checksums);
+
+// A list of checksums as it was read.
+struct ChecksumList
+{
+    // Each file's checksum, by its path under data_folder.
+    Checksums files;
+    // What kept the list from being read whole (a line that is no checksum,
+    // a file named outside data_folder); empty when nothing did.
+    std::string problem;
+
+    bool ok() const { return problem.empty(); }
+};
+// Lines of checksumLines read back, as `sha256sum -c` reads them.
+ChecksumList readChecksumLines(std::istream& in);
 
 // How a caller opens the school's data.
 struct Access

@@ -1072,6 +1072,96 @@ struct stat statIn(const Folder& folder, const std::string& name)
     return info;
 }
 
+std::optional<std::string> differenceIn(
+    const Folder& a, const Folder& b, const Comparison& comparison, ComparisonBuffers& buffers);
+
+// The first name that only one of the listings `first` (of `a`) and
+// `second` (of `b`, by name with its kind in `inB`) holds, in words.
+std::optional<std::string> differenceInNames(const Folder& a, const std::vector<Entry>& first,
+    const Folder& b, const std::vector<Entry>& second, const std::map<std::string_view, Kind>& inB)
+{
+    for (const Entry& entry : first) {
+        if (!inB.contains(entry.name))
+            return (b.path() / entry.name).string() + " is missing";
+    }
+    if (first.size() == second.size())
+        return std::nullopt;
+    std::set<std::string_view> inA;
+    for (const Entry& entry : first)
+        inA.insert(entry.name);
+    for (const Entry& entry : second) {
+        if (!inA.contains(entry.name))
+            return (b.path() / entry.name).string() + " has no counterpart in " + a.path().string();
+    }
+    return std::nullopt;
+}
+
+// "<a>/<name> and <b>/<name><what>".
+std::string bothNamed(const Folder& a, const Folder& b, const std::string& name, const char* what)
+{
+    return (a.path() / name).string() + " and " + (b.path() / name).string() + what;
+}
+
+// The first difference between the folders `name` in `a` and in `b`: their
+// modes, where they are compared, then what they hold.
+std::optional<std::string> differenceOfFolders(const Folder& a, const Folder& b,
+    const std::string& name, const Comparison& comparison, ComparisonBuffers& buffers)
+{
+    const Folder one(a, name);
+    const Folder two(b, name);
+    if (comparison.modes) {
+        struct stat ofOne, ofTwo;
+        if (::fstat(one.fd(), &ofOne) != 0 || ::fstat(two.fd(), &ofTwo) != 0)
+            fail(a.path() / name, errno);
+        if ((ofOne.st_mode & 07777) != (ofTwo.st_mode & 07777))
+            return bothNamed(a, b, name, " have different permissions");
+    }
+    return differenceIn(one, two, comparison, buffers);
+}
+
+// The difference between what `name` is in `a` (`kind`, as its listing
+// says) and in `b` (`other`): another kind, link target, mode or content.
+std::optional<std::string> differenceOf(const Folder& a, const Folder& b, const std::string& name,
+    Kind kind, Kind other, const Comparison& comparison, ComparisonBuffers& buffers)
+{
+    // What a listing did not say is looked at, with the file's size and
+    // mode.
+    std::optional<struct stat> ofOne, ofTwo;
+    if (kind == Kind::Unknown) {
+        ofOne = statIn(a, name);
+        kind = kindOfMode(ofOne->st_mode);
+    }
+    if (other == Kind::Unknown) {
+        ofTwo = statIn(b, name);
+        other = kindOfMode(ofTwo->st_mode);
+    }
+    if (kind == Kind::Link && other == Kind::Link) {
+        if (linkTargetIn(a, name) != linkTargetIn(b, name))
+            return bothNamed(a, b, name, " lead to different places");
+        return std::nullopt;
+    }
+    if (kind == Kind::Folder && other == Kind::Folder)
+        return differenceOfFolders(a, b, name, comparison, buffers);
+    if (kind == other) {
+        if (!ofOne)
+            ofOne = statIn(a, name);
+        if (!ofTwo)
+            ofTwo = statIn(b, name);
+        kind = kindOfMode(ofOne->st_mode);
+        other = kindOfMode(ofTwo->st_mode);
+    }
+    if (kind != other)
+        return (a.path() / name).string() + " is " + kindOf(kind) + ", "
+            + (b.path() / name).string() + " " + kindOf(other);
+    if (comparison.modes && (ofOne->st_mode & 07777) != (ofTwo->st_mode & 07777))
+        return bothNamed(a, b, name, " have different permissions");
+    if (kind != Kind::File)
+        return (a.path() / name).string() + " is " + kindOf(kind);
+    if (ofOne->st_size != ofTwo->st_size || (comparison.bytes && !sameBytesIn(a, b, name, buffers)))
+        return bothNamed(a, b, name, " hold different bytes");
+    return std::nullopt;
+}
+
 // The first difference between what the folders `a` and `b` hold. The
 // names of each are compared first, so that folders that hold other names
 // are told apart without a look at a single file.
@@ -1083,74 +1173,12 @@ std::optional<std::string> differenceIn(
     std::map<std::string_view, Kind> inB;
     for (const Entry& entry : second)
         inB.emplace(entry.name, entry.kind);
+    if (auto difference = differenceInNames(a, first, b, second, inB))
+        return difference;
     for (const Entry& entry : first) {
-        if (!inB.contains(entry.name))
-            return (b.path() / entry.name).string() + " is missing";
-    }
-    if (first.size() != second.size()) {
-        std::set<std::string_view> inA;
-        for (const Entry& entry : first)
-            inA.insert(entry.name);
-        for (const Entry& entry : second) {
-            if (!inA.contains(entry.name))
-                return (b.path() / entry.name).string() + " has no counterpart in "
-                    + a.path().string();
-        }
-    }
-    for (const Entry& entry : first) {
-        const std::string& name = entry.name;
-        const auto described = [&](const char* what) {
-            return (a.path() / name).string() + " and " + (b.path() / name).string() + what;
-        };
-        Kind kind = entry.kind;
-        Kind other = inB.at(name);
-        // What a listing did not say is looked at, with the file's size and
-        // mode.
-        std::optional<struct stat> ofOne, ofTwo;
-        if (kind == Kind::Unknown) {
-            ofOne = statIn(a, name);
-            kind = kindOfMode(ofOne->st_mode);
-        }
-        if (other == Kind::Unknown) {
-            ofTwo = statIn(b, name);
-            other = kindOfMode(ofTwo->st_mode);
-        }
-        if (kind == Kind::Link && other == Kind::Link) {
-            if (linkTargetIn(a, name) != linkTargetIn(b, name))
-                return described(" lead to different places");
-            continue;
-        }
-        if (kind == Kind::Folder && other == Kind::Folder) {
-            const Folder one(a, name);
-            const Folder two(b, name);
-            struct stat ofOne, ofTwo;
-            if (comparison.modes
-                && (::fstat(one.fd(), &ofOne) != 0 || ::fstat(two.fd(), &ofTwo) != 0))
-                fail(a.path() / name, errno);
-            if (comparison.modes && (ofOne.st_mode & 07777) != (ofTwo.st_mode & 07777))
-                return described(" have different permissions");
-            if (auto difference = differenceIn(one, two, comparison, buffers))
-                return difference;
-            continue;
-        }
-        if (kind == other) {
-            if (!ofOne)
-                ofOne = statIn(a, name);
-            if (!ofTwo)
-                ofTwo = statIn(b, name);
-            kind = kindOfMode(ofOne->st_mode);
-            other = kindOfMode(ofTwo->st_mode);
-        }
-        if (kind != other)
-            return (a.path() / name).string() + " is " + kindOf(kind) + ", "
-                + (b.path() / name).string() + " " + kindOf(other);
-        if (comparison.modes && (ofOne->st_mode & 07777) != (ofTwo->st_mode & 07777))
-            return described(" have different permissions");
-        if (kind != Kind::File)
-            return (a.path() / name).string() + " is " + kindOf(kind);
-        if (ofOne->st_size != ofTwo->st_size
-            || (comparison.bytes && !sameBytesIn(a, b, name, buffers)))
-            return described(" hold different bytes");
+        if (auto difference
+            = differenceOf(a, b, entry.name, entry.kind, inB.at(entry.name), comparison, buffers))
+            return difference;
     }
     return std::nullopt;
 }
