@@ -16,10 +16,6 @@ namespace {
 
 namespace pf = program_folder;
 
-// The options that check a backup and put one back.
-const char kCheck[] = "--check";
-const char kRestore[] = "--restore";
-
 // The tool's usage, as --help prints it.
 std::string usage()
 {
@@ -28,8 +24,8 @@ std::string usage()
     const std::string stamp = pf::kStampInWords;
     return tools::usageOf({
         "usage: " + tool + " <destination folder>",
-        "       " + tool + " " + kCheck + " <backup folder>",
-        "       " + tool + " " + kRestore + " <backup folder>",
+        "       " + tool + " " + pf::kCheckOption + " <backup folder>",
+        "       " + tool + " " + pf::kRestoreOption + " <backup folder>",
         "Backs up the school's data (" + data + ") of the program folder this program lies in,",
         "into a new folder " + pf::backupFolderName(stamp) + " in the destination folder (a USB",
         "stick, another disk); checks that a backup is whole; or puts a backup back, keeping",
@@ -80,7 +76,7 @@ void makeBackup(const pf::fs::path& self, const char* destination)
                 "                or: cd %s && sha256sum -c %s\n",
         backup.c_str(), filesInWords(files).c_str(), files == 1 ? "" : "each ",
         files == 1 ? "its checksum" : "their checksums", (backup / pf::kChecksums).c_str(),
-        pf::shellQuoted(self).c_str(), kCheck, pf::shellQuoted(backup).c_str(),
+        pf::shellQuoted(self).c_str(), pf::kCheckOption, pf::shellQuoted(backup).c_str(),
         pf::shellQuoted(backup).c_str(), pf::kChecksums);
 }
 
@@ -171,7 +167,7 @@ int main(int argc, char* argv[])
     const pf::fs::path self = QCoreApplication::applicationFilePath().toStdString();
     const pf::fs::path folder = self.parent_path();
     const auto is = [&](const char* option) { return std::strcmp(argv[1], option) == 0; };
-    const bool option = argc == 3 && (is(kCheck) || is(kRestore));
+    const bool option = argc == 3 && (is(pf::kCheckOption) || is(pf::kRestoreOption));
     const bool fits
         = (argc == 2 && argv[1][0] != '-' && argv[1][0] != '\0') || (option && argv[2][0] != '\0');
     if (const auto exit = tools::answerToUsage(argc, argv, usage(), fits))
@@ -179,7 +175,7 @@ int main(int argc, char* argv[])
     try {
         if (argc == 2)
             makeBackup(self, argv[1]);
-        else if (is(kCheck))
+        else if (is(pf::kCheckOption))
             return checkBackup(argv[2]);
         else
             restoreBackup(folder, argv[2]);

@@ -39,7 +39,18 @@
  *                                    folder that fails, counted from 1 in
  *                                    each process (1 when not set): the
  *                                    ones before it succeed, so that a test
- *                                    fails each of a step's syncs in turn.
+ *                                    fails each of a step's syncs in turn;
+ *   VARDELIO_TEST_FULL_UNDER         a stick that fills up as fusefat tells
+ *                                    it: the writes to regular files under
+ *                                    that folder get VARDELIO_TEST_FULL_ROOM
+ *                                    bytes in all in each process, then
+ *                                    fail with EPERM, fusefat's answer
+ *                                    where the kernel's own driver says
+ *                                    ENOSPC; statvfs of that folder or one
+ *                                    under it tells the room left, plus
+ *                                    VARDELIO_TEST_FULL_SLACK bytes that a
+ *                                    FAT disk counts free and cannot give
+ *                                    (the ends of its clusters).
  *
  * Everything else is left alone. */
 #define _GNU_SOURCE
@@ -51,6 +62,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -85,9 +97,33 @@ ssize_t read(int fd, void* data, size_t size)
     return real(fd, data, size);
 }
 
+/* The bytes written so far under VARDELIO_TEST_FULL_UNDER. */
+static long long written_to_full = 0;
+
+static long long number_in(const char* variable)
+{
+    const char* text = getenv(variable);
+    return text && *text ? atoll(text) : 0;
+}
+
+/* Whether a write of `size` bytes to `fd` finds the stick full. */
+static int finds_it_full(int fd, size_t size)
+{
+    if (!file_under("VARDELIO_TEST_FULL_UNDER", fd))
+        return 0;
+    if (written_to_full + (long long)size > number_in("VARDELIO_TEST_FULL_ROOM"))
+        return 1;
+    written_to_full += (long long)size;
+    return 0;
+}
+
 ssize_t write(int fd, const void* data, size_t size)
 {
     ssize_t (*real)(int, const void*, size_t) = dlsym(RTLD_NEXT, "write");
+    if (size > 0 && finds_it_full(fd, size)) {
+        errno = EPERM;
+        return -1;
+    }
     if (size == 0 || !file_under("VARDELIO_TEST_BAD_WRITES_UNDER", fd))
         return real(fd, data, size);
     char* damaged = malloc(size);
@@ -224,4 +260,26 @@ int syncfs(int fd)
         return -1;
     }
     return ((int (*)(int))dlsym(RTLD_NEXT, "syncfs"))(fd);
+}
+
+/* The room a full stick tells, for a folder on it. */
+static void tell_room(const char* path, struct statvfs* disk)
+{
+    const char* under = getenv("VARDELIO_TEST_FULL_UNDER");
+    if (!under || !*under || !path
+        || (strcmp(path, under) != 0 && !lies_under("VARDELIO_TEST_FULL_UNDER", path)))
+        return;
+    long long room = number_in("VARDELIO_TEST_FULL_ROOM") - written_to_full;
+    room += number_in("VARDELIO_TEST_FULL_SLACK");
+    if (room < 0)
+        room = 0;
+    disk->f_bavail = disk->f_bfree = (fsblkcnt_t)(room / (long long)disk->f_frsize);
+}
+
+int statvfs(const char* path, struct statvfs* disk)
+{
+    const int told = REAL(statvfs)(path, disk);
+    if (told == 0)
+        tell_room(path, disk);
+    return told;
 }

@@ -661,6 +661,10 @@ private Q_SLOTS:
                                                << "(a folder that holds no file)";
         QTest::newRow("a link added") << "link"
                                       << "is a link, which no backup holds";
+        QTest::newRow("the list a link to a list") << "sums a link"
+                                                   << "SHA256SUMS is a link (to ";
+        QTest::newRow("the list empty") << "sums empty"
+                                        << "SHA256SUMS is empty: it lists no file";
     }
     void checkTellsWhatIsWrong()
     {
@@ -683,6 +687,13 @@ private Q_SLOTS:
             QVERIFY(QDir().mkpath(data.filePath(QStringLiteral("added"))));
         else if (damage == QLatin1String("link"))
             QVERIFY(QFile::link(sums, data.filePath(QStringLiteral("sums.txt"))));
+        else if (damage == QLatin1String("sums a link")) {
+            // The list kept elsewhere, whole, and linked to.
+            const QString kept = QDir(home.path()).filePath(QStringLiteral("SHA256SUMS"));
+            QVERIFY(QFile::rename(sums, kept));
+            QVERIFY(QFile::link(kept, sums));
+        } else if (damage == QLatin1String("sums empty"))
+            writeFile(sums, QByteArray());
         else
             writeFile(
                 sums, bytesOf(sums) + QByteArray(64, 'a') + "  data_folder/../../etc/passwd\n");
@@ -700,6 +711,53 @@ private Q_SLOTS:
         QCOMPARE(filesUnder(school.data()), before);
         QVERIFY(school.keptAside().isEmpty());
         QCOMPARE(school.workLeftBeside(), QStringList());
+    }
+
+    // A stick too full for the backup is told as full, never as the error a
+    // driver answers for it (fusefat says "Operation not permitted" on a full
+    // FAT stick): refused before anything is written when its disk says so,
+    // and told when it fills up on the way, with nothing left on it.
+    void fullStickIsToldFull_data()
+    {
+        QTest::addColumn<bool>("roomToldAtFirst");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("too little room from the start") << false << "has room for ";
+        QTest::newRow("filled up while written")
+            << true << "filled up while the backup was written";
+    }
+    void fullStickIsToldFull()
+    {
+        QFETCH(bool, roomToldAtFirst);
+        QFETCH(QString, said);
+        QTemporaryDir home;
+        School school(home.path());
+        qint64 bytes = 0;
+        for (const QByteArray& content : filesUnder(school.data()))
+            bytes += content.size();
+        QVERIFY(bytes > 8192);
+        const QMap<QString, QByteArray> data = filesUnder(school.data());
+        QProcessEnvironment env = school.environment();
+        preload(env, QStringLiteral(BAD_DISK_LIBRARY));
+        env.insert(QStringLiteral("VARDELIO_TEST_FULL_UNDER"), school.usb());
+        // The writes stop 4 KB short of the data; the room told at first is
+        // that, or that and the ends of clusters a FAT disk counts free.
+        env.insert(QStringLiteral("VARDELIO_TEST_FULL_ROOM"), QString::number(bytes - 4096));
+        env.insert(QStringLiteral("VARDELIO_TEST_FULL_SLACK"),
+            QString::number(roomToldAtFirst ? 16384 : 0));
+
+        const ToolRun run = school.run({ school.usb() }, env);
+
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.startsWith(
+                     QStringLiteral("Nothing was backed up: the disk that holds ") + school.usb())
+                && run.err.contains(said)
+                && run.err.contains(QStringLiteral("Make room on the stick"))
+                && !run.err.contains(QStringLiteral("Operation not permitted")),
+            qPrintable(run.described()));
+        QCOMPARE(
+            QDir(school.usb()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+            QStringList());
+        QCOMPARE(filesUnder(school.data()), data);
     }
 
     // Putting a backup back gives the data folder exactly what the backup

@@ -3,6 +3,7 @@
 #include "core/app/config.h"
 #include "core/common/shared_folder.h"
 #include "core/program_folder/door/database_files.h"
+#include "core/program_folder/door/link_in_data.h"
 #include "core/program_folder/door/locks.h"
 #include "core/program_folder/door/school_data.h"
 
@@ -18,6 +19,7 @@
 #include <map>
 #include <set>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace program_folder {
@@ -145,11 +147,21 @@ fs::path setAside(const DataPlace& place, const Checksums& copied)
 // A backup's list of checksums, as it was read.
 ChecksumList readChecksums(const fs::path& backup)
 {
-    std::ifstream in(backup / kChecksums);
-    if (!isRegularFile(backup / kChecksums) || !in)
+    const fs::path list = backup / kChecksums;
+    std::error_code error;
+    if (isLink(list))
+        return { .files = {},
+            .problem = list.string() + " is a link (to " + fs::read_symlink(list, error).string()
+                + "), not the backup's own list of checksums" };
+    std::ifstream in(list);
+    if (!isRegularFile(list) || !in)
         return { .files = {},
             .problem = backup.string() + " holds no list of checksums (" + kChecksums + ")" };
-    return readChecksumLines(in);
+    ChecksumList read = readChecksumLines(in);
+    if (read.ok() && read.files.empty())
+        read.problem = list.string()
+            + " is empty: it lists no file of the school's data, not even its database";
+    return read;
 }
 
 [[noreturn]] void mayNotRead(const fs::path& backup, const common::Barrier& barrier)
@@ -433,32 +445,6 @@ void refuseDestination(const fs::path& place, const fs::path& destination, const
             + backup->parent_path().string() + ").");
 }
 
-// The commands that put a copy of what the link `link` leads to in its
-// place, made as the data folder makes what is made in it: its group and
-// the group's rights where the folder is shared, so that every account of
-// the school reads and backs it up. The link itself goes first: cp would
-// otherwise write through it, into what it leads to. A relative link leads
-// from its folder.
-std::string copyInPlaceOf(const fs::path& link, const fs::path& data)
-{
-    const fs::path target = (link.parent_path() / fs::read_symlink(link)).lexically_normal();
-    const common::FolderSharing sharing = common::sharingOf(data);
-    const std::string quoted = shellQuoted(link);
-    const std::string group = shellQuoted(common::groupName(sharing.group));
-    std::string commands = "rm " + quoted + " && ";
-    if (!isFolder(target)) {
-        char mode[8];
-        std::snprintf(mode, sizeof mode, "%o", unsigned(sharing.fileMode()));
-        return commands + "install -m " + mode + (sharing.shared ? " -g " + group : std::string())
-            + " " + shellQuoted(target) + " " + quoted;
-    }
-    commands += "cp -r " + shellQuoted(target) + " " + quoted + " && ";
-    if (!sharing.shared)
-        return commands + "chmod -R u=rwX,go= " + quoted;
-    return commands + "chgrp -R " + group + " " + quoted + " && chmod -R u=rwX,g=rwX,o= " + quoted
-        + " && find " + quoted + " -type d -exec chmod g+s {} +";
-}
-
 // Refuses a file whose path in a backup (data_folder/<file>) is longer than
 // the system opens by its name (PATH_MAX): `sha256sum -c`, run in the
 // backup, could never read it, though this tool, which reaches each file
@@ -486,7 +472,7 @@ void refuseTooLongForTheList(const fs::path& data, const std::vector<std::string
         ? " is a link (to " + fs::read_symlink(odd).string()
             + "): a backup would hold the link and not what it leads to. Put a copy of what it "
               "leads to in its place ("
-            + copyInPlaceOf(odd, data) + "), or move it out of the data folder,"
+            + linkReplacedByCopy(odd, data) + "), or move it out of the data folder,"
         : " is neither a file nor a folder. Move it out of the data folder,";
     throw StepFailed("Nothing was backed up: " + odd.string() + what + " then back up again.");
 }
@@ -569,6 +555,57 @@ void refuseLostOnRename(const fs::path& backup, const Checksums& copied)
 // the disk keeps modes): every account that works on the data checks and
 // puts back the others' backups, and none changes them. Any other backup is
 // its maker's alone.
+// The room left on the disk that holds `folder`, for this account; nothing
+// when the disk does not tell.
+std::optional<std::uintmax_t> roomAt(const fs::path& folder)
+{
+    struct statvfs disk;
+    if (::statvfs(folder.c_str(), &disk) != 0)
+        return std::nullopt;
+    return std::uintmax_t(disk.f_bavail) * disk.f_frsize;
+}
+
+// The bytes of the school's data a backup copies.
+std::uintmax_t bytesOfData(const fs::path& data)
+{
+    return bytesUnder(data, [](const fs::path&) {});
+}
+
+const char* const kMakeRoom
+    = "Make room on the stick (or use another) and back up again. The data is unchanged.";
+
+// Refuses a destination whose disk has less room than the school's data
+// takes, before anything is written there.
+void refuseTooLittleRoom(const fs::path& place, const fs::path& data)
+{
+    const std::uintmax_t needed = bytesOfData(data);
+    const auto room = roomAt(place);
+    if (room && *room < needed)
+        throw StepFailed("Nothing was backed up: the disk that holds " + place.string()
+            + " has room for " + sizeInWords(*room) + ", and the school's data takes "
+            + sizeInWords(needed) + ". " + kMakeRoom);
+}
+
+// A write that failed on a disk then left without the room for what was
+// still to be copied, which some drivers tell as another error (fusefat
+// answers "Operation not permitted" on a full FAT stick): the disk filled
+// up. Told before the unfinished copy is deleted, which frees its room.
+std::optional<std::string> filledUp(
+    const fs::path& place, const fs::path& data, const fs::path& unfinished)
+{
+    // What a disk leaves unused at the end of each file's last block, and a
+    // folder's own, besides the bytes.
+    constexpr std::uintmax_t kSlack = 64 << 10;
+    const std::uintmax_t needed = bytesOfData(data);
+    const std::uintmax_t written = bytesUnder(unfinished, [](const fs::path&) {});
+    const auto room = roomAt(place);
+    if (!room || written >= needed || *room >= needed - written + kSlack)
+        return std::nullopt;
+    return "Nothing was backed up: the disk that holds " + place.string()
+        + " filled up while the backup was written (" + sizeInWords(*room) + " left, "
+        + sizeInWords(needed - written) + " of the school's data still to copy). " + kMakeRoom;
+}
+
 fs::path writeBackup(const fs::path& data, const fs::path& place)
 {
     const std::string stamp = nowStamp();
@@ -611,12 +648,15 @@ fs::path writeBackup(const fs::path& data, const fs::path& place)
             [&](const fs::path& name) { return renameIfFree(unfinished, name); });
         refuseLostOnRename(backup, copied);
     } catch (const StepFailed& failure) {
+        const auto unreadable
+            = failure.at.empty() ? std::nullopt : unreadableInData(failure.at, data);
+        const auto full = unreadable ? std::nullopt : filledUp(place, data, unfinished);
         std::error_code ignored;
         fs::remove_all(unfinished, ignored);
         if (!backup.empty())
             fs::remove_all(backup, ignored);
-        const auto unreadable
-            = failure.at.empty() ? std::nullopt : unreadableInData(failure.at, data);
+        if (full)
+            throw StepFailed(*full);
         throw StepFailed("Nothing was backed up: " + unreadable.value_or(failure.what())
             + ". The data is unchanged.");
     }
@@ -853,6 +893,7 @@ fs::path makeBackup(const fs::path& folder, const fs::path& destination)
     refuseDestination(place, destination, held.data.place);
     refuseWhatNoBackupHolds(data);
     deleteCutOffBackups(place);
+    refuseTooLittleRoom(place, data);
     const fs::path backup = writeBackup(data, place);
     noteSameDisk(place, data);
     return backup;

@@ -955,7 +955,7 @@ void FolderUpdate::makeDatabase(const SchoolData& data) const
     if (holdsDatabase(data.place.folder))
         return;
     program_folder::makeDatabase(
-        data, app::databaseKey().toStdString(), qEnvironmentVariable("VARDELIO_ADMIN_PASSWORD"));
+        data, app::databaseKey().toStdString(), qEnvironmentVariable(kAdminPasswordVariable));
 }
 
 } // namespace program_folder
