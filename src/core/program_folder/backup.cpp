@@ -479,15 +479,18 @@ void refuseTooLongForTheList(const fs::path& data, const std::vector<std::string
 
 // Refuses a data folder without the school's database, or that holds what
 // no backup can hold or list.
-void refuseWhatNoBackupHolds(const fs::path& data)
+// Returns the bytes the school's data holds, which the backup needs room
+// for.
+std::uintmax_t refuseWhatNoBackupHolds(const fs::path& data)
 {
     if (!holdsDatabase(data))
         throw StepFailed(
             "Nothing was backed up: " + data.string() + " holds no database of the school.");
-    const FolderTree tree = readTree(data);
+    const FolderTree tree = readTree(data, Sizes::Measured);
     if (tree.odd)
         refuseOdd(data / *tree.odd, data);
     refuseTooLongForTheList(data, tree.files);
+    return tree.bytes;
 }
 
 // Deletes the backups that a cut-off run left unfinished in `place`: never
@@ -565,20 +568,13 @@ std::optional<std::uintmax_t> roomAt(const fs::path& folder)
     return std::uintmax_t(disk.f_bavail) * disk.f_frsize;
 }
 
-// The bytes of the school's data a backup copies.
-std::uintmax_t bytesOfData(const fs::path& data)
-{
-    return bytesUnder(data, [](const fs::path&) {});
-}
-
 const char* const kMakeRoom
     = "Make room on the stick (or use another) and back up again. The data is unchanged.";
 
 // Refuses a destination whose disk has less room than the school's data
-// takes, before anything is written there.
-void refuseTooLittleRoom(const fs::path& place, const fs::path& data)
+// takes (`needed`), before anything is written there.
+void refuseTooLittleRoom(const fs::path& place, std::uintmax_t needed)
 {
-    const std::uintmax_t needed = bytesOfData(data);
     const auto room = roomAt(place);
     if (room && *room < needed)
         throw StepFailed("Nothing was backed up: the disk that holds " + place.string()
@@ -591,12 +587,11 @@ void refuseTooLittleRoom(const fs::path& place, const fs::path& data)
 // answers "Operation not permitted" on a full FAT stick): the disk filled
 // up. Told before the unfinished copy is deleted, which frees its room.
 std::optional<std::string> filledUp(
-    const fs::path& place, const fs::path& data, const fs::path& unfinished)
+    const fs::path& place, std::uintmax_t needed, const fs::path& unfinished)
 {
     // What a disk leaves unused at the end of each file's last block, and a
     // folder's own, besides the bytes.
     constexpr std::uintmax_t kSlack = 64 << 10;
-    const std::uintmax_t needed = bytesOfData(data);
     const std::uintmax_t written = bytesUnder(unfinished, [](const fs::path&) {});
     const auto room = roomAt(place);
     if (!room || written >= needed || *room >= needed - written + kSlack)
@@ -606,7 +601,7 @@ std::optional<std::string> filledUp(
         + sizeInWords(needed - written) + " of the school's data still to copy). " + kMakeRoom;
 }
 
-fs::path writeBackup(const fs::path& data, const fs::path& place)
+fs::path writeBackup(const fs::path& data, const fs::path& place, std::uintmax_t needed)
 {
     const std::string stamp = nowStamp();
     const fs::path unfinished = place
@@ -650,7 +645,7 @@ fs::path writeBackup(const fs::path& data, const fs::path& place)
     } catch (const StepFailed& failure) {
         const auto unreadable
             = failure.at.empty() ? std::nullopt : unreadableInData(failure.at, data);
-        const auto full = unreadable ? std::nullopt : filledUp(place, data, unfinished);
+        const auto full = unreadable ? std::nullopt : filledUp(place, needed, unfinished);
         std::error_code ignored;
         fs::remove_all(unfinished, ignored);
         if (!backup.empty())
@@ -891,10 +886,10 @@ fs::path makeBackup(const fs::path& folder, const fs::path& destination)
         folder, Work::Backup, "so that the backup holds the school's data as it stands.");
     const fs::path data = held.data.place.folder;
     refuseDestination(place, destination, held.data.place);
-    refuseWhatNoBackupHolds(data);
+    const std::uintmax_t needed = refuseWhatNoBackupHolds(data);
     deleteCutOffBackups(place);
-    refuseTooLittleRoom(place, data);
-    const fs::path backup = writeBackup(data, place);
+    refuseTooLittleRoom(place, needed);
+    const fs::path backup = writeBackup(data, place, needed);
     noteSameDisk(place, data);
     return backup;
 }

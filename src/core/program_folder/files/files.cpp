@@ -913,12 +913,28 @@ namespace {
 
 // Reads what `folder`, whose path under the walk's top folder is `under`,
 // holds into `tree`; whether it holds nothing but folders.
-bool readTreeOf(const Folder& folder, const std::string& under, FolderTree& tree)
+// The kind of `entry`, and, when `bytes` is given and it is a regular file,
+// its size added there: looked up once for both, and only for the size
+// where the listing named its kind.
+Kind kindAndSize(const Folder& folder, const Entry& entry, std::uintmax_t* bytes)
+{
+    if (!bytes || (entry.kind != Kind::File && entry.kind != Kind::Unknown))
+        return folder.kindOf(entry);
+    struct stat info;
+    if (::fstatat(folder.fd(), entry.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+        fail(folder.path() / entry.name, errno);
+    if (S_ISREG(info.st_mode))
+        *bytes += std::uintmax_t(info.st_size);
+    return kindOfMode(info.st_mode);
+}
+
+bool readTreeOf(const Folder& folder, const std::string& under, FolderTree& tree, Sizes sizes)
 {
     bool onlyFolders = true;
     std::vector<std::string> folders;
     for (const Entry& entry : folder.entries()) {
-        const Kind kind = folder.kindOf(entry);
+        const Kind kind
+            = kindAndSize(folder, entry, sizes == Sizes::Measured ? &tree.bytes : nullptr);
         if (kind == Kind::Folder) {
             folders.push_back(entry.name);
             continue;
@@ -934,7 +950,7 @@ bool readTreeOf(const Folder& folder, const std::string& under, FolderTree& tree
     // A folder's own files first, so that those of one folder follow one
     // another.
     for (const std::string& name : folders) {
-        if (!readTreeOf(Folder(folder, name), pathUnder(under, name), tree))
+        if (!readTreeOf(Folder(folder, name), pathUnder(under, name), tree, sizes))
             onlyFolders = false;
     }
     if (onlyFolders)
@@ -955,10 +971,10 @@ Folder folderUnder(const Folder& top, const std::string& under)
 
 } // namespace
 
-FolderTree readTree(const fs::path& folder)
+FolderTree readTree(const fs::path& folder, Sizes sizes)
 {
     FolderTree tree;
-    readTreeOf(Folder(folder, Folder::Followed), {}, tree);
+    readTreeOf(Folder(folder, Folder::Followed), {}, tree, sizes);
     return tree;
 }
 

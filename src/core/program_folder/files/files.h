@@ -177,8 +177,16 @@ struct FolderTree
     // its path under it; whether that is a link.
     std::optional<std::string> odd;
     bool oddIsLink = false;
+    // The bytes its regular files hold, when they were measured.
+    std::uintmax_t bytes = 0;
 };
-FolderTree readTree(const fs::path& folder);
+// Whether a walk measures the files' sizes too.
+enum class Sizes
+{
+    NotMeasured,
+    Measured,
+};
+FolderTree readTree(const fs::path& folder, Sizes sizes = Sizes::NotMeasured);
 
 // Reads each of `files`, paths under `root` (as FolderTree::files gives
 // them), each through its folder's descriptor (opened once for the files of
