@@ -11,6 +11,7 @@
 // to move it, no new school is made in its place.
 #include "core/app/config.h"
 #include "core/program_folder/door/database_files.h"
+#include "core/program_folder/door/waiting_data.h"
 #include "core/program_folder/files/reach.h"
 #include "core/program_folder/make_database.h"
 #include "usage.h"
@@ -47,7 +48,7 @@ std::string usage()
 std::vector<pf::fs::path> foldersMissingAt(const pf::fs::path& folder)
 {
     std::vector<pf::fs::path> missing;
-    pf::fs::path whole = program_folder::fs::absolute(folder).lexically_normal();
+    pf::fs::path whole = pf::fs::absolute(folder).lexically_normal();
     if (whole.filename().empty())
         whole = whole.parent_path();
     for (pf::fs::path part = whole; !pf::somethingAt(part) && part != part.parent_path();
@@ -93,8 +94,8 @@ pf::LetThrough refuseWhereNoSchoolIsMade(const pf::fs::path& folder, const char*
 {
     const pf::DataPlace place = pf::locateData(folder);
     const pf::LetThrough through = pf::refuseNeverData(place);
-    if (const auto build = buildOfThisMaker(started); build && !pf::holdsDatabase(place.folder))
-        pf::refuseNewSchoolBeforeTheMove(*build, place);
+    if (const auto build = buildOfThisMaker(started))
+        pf::refuseWhileDataWaits(place, *build, pf::Work::Maker);
     return through;
 }
 

@@ -478,9 +478,8 @@ void refuseTooLongForTheList(const fs::path& data, const std::vector<std::string
 }
 
 // Refuses a data folder without the school's database, or that holds what
-// no backup can hold or list.
-// Returns the bytes the school's data holds, which the backup needs room
-// for.
+// no backup can hold or list; returns the bytes the school's data holds,
+// which the backup needs room for.
 std::uintmax_t refuseWhatNoBackupHolds(const fs::path& data)
 {
     if (!holdsDatabase(data))

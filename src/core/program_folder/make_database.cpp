@@ -4,7 +4,6 @@
 #include "core/db/database.h"
 #include "core/db/schema.h"
 #include "core/program_folder/door/database_files.h"
-#include "core/program_folder/door/waiting_data.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -97,11 +96,6 @@ Made makeDatabase(const SchoolData& data, const std::string& key, QString passwo
     }
     say("Created " + database.string());
     return Made::Made;
-}
-
-void refuseNewSchoolBeforeTheMove(const fs::path& build, const DataPlace& place)
-{
-    refuseWhileDataWaits(place, build, Work::Maker);
 }
 
 } // namespace program_folder

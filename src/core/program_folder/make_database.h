@@ -34,10 +34,4 @@ enum class Made
 // another and shows its password.
 Made makeDatabase(const SchoolData& data, const std::string& key, QString password);
 
-// Throws DataProblem (WaitsInBuild) while an earlier version's school data
-// waits in the data_folder of `build` to be moved to where `place` leads: a
-// new school made there meanwhile would stand in its place. Says where that
-// data lies and the run of the refresh that moves it.
-void refuseNewSchoolBeforeTheMove(const fs::path& build, const DataPlace& place);
-
 } // namespace program_folder

@@ -802,8 +802,10 @@ void copyIntoPlace(const fs::path& old, SchoolData& data, const fs::path& progra
     const Permissions permissions = permissionsOfMovedData(target, sharing);
     std::optional<DataGuard> copyGuard;
     try {
+        // Its lock file becomes the data folder's, shared as the data is.
         copyTree(old, beingCopied, permissions, [&] {
             copyGuard = DataGuard::tryTake(beingCopied, { Work::Move, programFolder });
+            givePermissions(beingCopied / kGuardFile, permissions);
         });
         if (const auto difference = firstDifference(
                 old, beingCopied, sharing.shared ? CompareModes::No : CompareModes::Yes))
@@ -814,10 +816,6 @@ void copyIntoPlace(const fs::path& old, SchoolData& data, const fs::path& progra
             replaceEmptyFolder(beingCopied, target, [&] { data.guard.reset(); });
         else if (!renameIfFree(beingCopied, target))
             throw StepFailed(target.string() + " was made meanwhile");
-        // The copy's guard was made before the copy took the folder's
-        // sharing: every account of the group takes it from now on.
-        if (sharing.shared)
-            common::shareLikeFolderOf(target / kGuardFile);
     } catch (const StepFailed& failure) {
         try {
             if (copyGuard)

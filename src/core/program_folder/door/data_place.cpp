@@ -684,10 +684,6 @@ std::string remedyInWords(
     return {};
 }
 
-} // namespace
-
-namespace {
-
 // A backup in the data folder, or the data folder itself a backup copied in,
 // goes out of it first: the restore sets the data folder aside, and never
 // works from inside what it sets aside. Each backup found there is moved

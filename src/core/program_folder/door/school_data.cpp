@@ -659,7 +659,7 @@ SchoolData openSchoolData(
         for (const Settled& done : data.settled)
             moveCutOff = moveCutOff || done.kind == Settled::MoveCutOff;
         if (!moveCutOff)
-            refuseWhileDataWaits(place, access.build, access.self.work);
+            refuseWhileDataWaits(place, {}, access.self.work);
         // A move cut off is told as such: the disk is there. A restore cut
         // off with the school's data set aside beside where the link leads
         // was told by the settling, from its record.

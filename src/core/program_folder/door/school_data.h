@@ -171,10 +171,6 @@ struct Access
     // The caller's own look at the same place, just before: the data folder
     // is not walked again while it is the folder that look let through.
     std::optional<LetThrough> letThrough = std::nullopt;
-    // The build the caller belongs to (the maker's), where an earlier
-    // version's data may wait to be moved in; otherwise the one the program
-    // folder was last refreshed from.
-    fs::path build = {};
 };
 
 struct SchoolData

@@ -6,20 +6,19 @@
 
 namespace program_folder {
 
-std::string WaitingData::refreshCommand(const DataPlace& place) const
-{
-    return shellQuoted(build / kRefreshTool) + " " + shellQuoted(build) + " "
-        + shellQuoted(place.programFolder);
-}
+namespace {
 
-std::optional<WaitingData> dataWaitingIn(const fs::path& build, const DataPlace& place)
+// Whether an earlier version's data waits in `build`: its data_folder holds
+// a database, and the data folder `place` leads to holds none and is not
+// that folder (linked to it).
+bool dataWaitsIn(const fs::path& build, const DataPlace& place)
 {
     const fs::path old = build / kDataFolderName;
-    if (build.empty() || isLink(old) || !holdsDatabase(old) || holdsDatabase(place.folder)
-        || nestingOf(old, place.folder) == Nesting::Same)
-        return std::nullopt;
-    return WaitingData { .build = build, .folder = old };
+    return !build.empty() && !isLink(old) && holdsDatabase(old) && !holdsDatabase(place.folder)
+        && nestingOf(old, place.folder) != Nesting::Same;
 }
+
+} // namespace
 
 std::optional<fs::path> buildOfProgramFolder(const fs::path& programFolder)
 {
@@ -49,18 +48,20 @@ void refuseWhileDataWaits(const DataPlace& place, const fs::path& build, Work wo
         return;
     const fs::path from
         = build.empty() ? buildOfProgramFolder(place.programFolder).value_or(fs::path()) : build;
-    const auto waiting = dataWaitingIn(from, place);
-    if (!waiting)
+    if (!dataWaitsIn(from, place))
         return;
-    const std::string command = waiting->refreshCommand(place);
+    const fs::path old = from / kDataFolderName;
+    // Works from any folder it is run in.
+    const std::string command = shellQuoted(from / kRefreshTool) + " " + shellQuoted(from) + " "
+        + shellQuoted(place.programFolder);
     DataProblem problem(DataProblem::WaitsInBuild, place.named,
         (work == Work::Maker ? "No database was made" : "Nothing was done")
-            + std::string(": the school's data of an earlier version lies in ")
-            + waiting->folder.string() + ", waiting to be moved to " + place.named.string()
+            + std::string(": the school's data of an earlier version lies in ") + old.string()
+            + ", waiting to be moved to " + place.named.string()
             + (work == Work::Maker ? ", and a new school made there would stand in its place"
                                    : ", which holds no database until then")
             + ". The refresh moves it there, whole (bash scripts/run.sh runs it so):\n  " + command,
-        waiting->folder);
+        old);
     problem.commands = { command };
     throw problem;
 }

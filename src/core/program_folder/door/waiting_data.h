@@ -14,23 +14,6 @@
 
 namespace program_folder {
 
-// The build an earlier version's data waits in, and the place it is to be
-// moved to.
-struct WaitingData
-{
-    fs::path build;
-    // build/data_folder, which holds the data.
-    fs::path folder;
-
-    // The run of the refresh that moves it, which works from any folder.
-    std::string refreshCommand(const DataPlace& place) const;
-};
-
-// The data waiting in `build` to be moved to where `place` leads, when the
-// data folder there holds no database of its own; nothing otherwise (the
-// build holds none, or its data_folder is the data folder itself).
-std::optional<WaitingData> dataWaitingIn(const fs::path& build, const DataPlace& place);
-
 // The build the program folder was last refreshed from, as the refresh
 // recorded it (kRefreshedFrom); nothing when it recorded none.
 std::optional<fs::path> buildOfProgramFolder(const fs::path& programFolder);

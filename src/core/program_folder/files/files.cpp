@@ -911,8 +911,6 @@ void givePermissions(const fs::path& path, const Permissions& permissions)
 
 namespace {
 
-// Reads what `folder`, whose path under the walk's top folder is `under`,
-// holds into `tree`; whether it holds nothing but folders.
 // The kind of `entry`, and, when `bytes` is given and it is a regular file,
 // its size added there: looked up once for both, and only for the size
 // where the listing named its kind.
@@ -928,6 +926,8 @@ Kind kindAndSize(const Folder& folder, const Entry& entry, std::uintmax_t* bytes
     return kindOfMode(info.st_mode);
 }
 
+// Reads what `folder`, whose path under the walk's top folder is `under`,
+// holds into `tree`; whether it holds nothing but folders.
 bool readTreeOf(const Folder& folder, const std::string& under, FolderTree& tree, Sizes sizes)
 {
     bool onlyFolders = true;
