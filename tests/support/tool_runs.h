@@ -15,6 +15,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 namespace testing {
 
@@ -317,6 +318,22 @@ int cutAtEveryStep(
             return killed * share.shares;
         ++killed;
     }
+}
+
+// Waits until a process is stopped (SIGSTOP).
+inline bool waitUntilStopped(qint64 pid)
+{
+    for (int i = 0; i < 6000; ++i) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (stat.open(QIODevice::ReadOnly)) {
+            const QByteArray line = stat.readAll();
+            const qsizetype end = line.lastIndexOf(')');
+            if (end > 0 && line.mid(end + 2, 1) == "T")
+                return true;
+        }
+        QThread::msleep(10);
+    }
+    return false;
 }
 
 } // namespace testing

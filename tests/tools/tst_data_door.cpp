@@ -26,6 +26,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
 #include <cstdio>
 #include <grp.h>
 #include <pwd.h>
@@ -348,6 +349,41 @@ QString programStartAsOutsider(const QString& folder, const QString& home = QStr
         return QStringLiteral("(the outsider's start ended with status %1)").arg(status);
     return QString::fromUtf8(text);
 }
+
+// An earlier version's data waiting in `home`'s build (a school made in a
+// program folder of its own, its data folder moved into the build), and a
+// build that brings the tools, for the refresh that moves it.
+void dataLeftInTheBuild(Home& home)
+{
+    home.buildBringsTheTools();
+    Home earlier;
+    const ToolRun made = earlier.makeDatabase();
+    QVERIFY2(made.exitCode == 0, qPrintable(made.described()));
+    QVERIFY(QDir().rename(earlier.data(), under(home.build(), QStringLiteral("data_folder"))));
+}
+
+// The number of the first step the build's refresh takes that matches
+// `pattern` (as the step log names it), on that scenario made afresh; 0
+// when it takes none.
+int refreshStep(const QString& pattern)
+{
+    Home counted;
+    dataLeftInTheBuild(counted);
+    QTemporaryDir work;
+    const testing::StepCounter steps(work.path());
+    QProcessEnvironment env = counted.environment();
+    steps.addTo(env);
+    if (counted.refreshFromTheBuild(env).exitCode != 0)
+        return 0;
+    for (const testing::Step& step : testing::readSteps(steps.logFile())) {
+        if (QRegularExpression(pattern).match(step.text()).hasMatch())
+            return step.number;
+    }
+    return 0;
+}
+
+// The refresh's rename of its probe of the disk, before the data is moved.
+const char* const kProbeRenamed = "^rename\\w* .*/\\.data_folder\\.rename-probe\\.renamed$";
 
 } // namespace
 
@@ -1538,10 +1574,11 @@ void TestDataDoor::backupsCopiedIntoALinkedDataFolder()
     QVERIFY(QDir().rename(home.data(), school));
     QVERIFY(QFile::link(school, home.data()));
     const QMap<QString, QByteArray> own = filesUnder(school);
-    // Each made on a stick of its own and named as a backup of its day is.
+    // Each made on a stick of its own and named as a backup of its day is;
+    // the one copied in last is neither the first by name nor the newest.
     QStringList backups;
-    for (const char* made :
-        { "vardelio-backup-2026-12-14-0805", "vardelio-backup-2026-12-01-0900" }) {
+    for (const char* made : { "vardelio-backup-2026-11-02-0700", "vardelio-backup-2026-12-14-0805",
+             "vardelio-backup-2026-12-01-0900" }) {
         const QString stick = under(home.root(), QStringLiteral("stick-") + made);
         QVERIFY(QDir().mkpath(stick));
         const QString backup = backupOfAnotherSchool(stick);
@@ -1567,7 +1604,7 @@ void TestDataDoor::backupsCopiedIntoALinkedDataFolder()
         said = run.err + run.out;
     }
     const QStringList commands = commandsIn(said);
-    QCOMPARE(commands.size(), 3);
+    QCOMPARE(commands.size(), 4);
     const QString last = under(disk, QFileInfo(backups.last()).fileName());
     QVERIFY2(
         commands.last().endsWith(QStringLiteral(" --restore '%1'").arg(last)), qPrintable(said));
@@ -1595,10 +1632,9 @@ void TestDataDoor::dataWaitingInTheBuildIsTold_data()
 {
     QTest::addColumn<QString>("cutAt");
     QTest::addColumn<QString>("caller");
-    const QList<QPair<const char*, const char*>> cuts = {
-        { "the build's lock", "^open\\w* .*/program-build/vardelio\\.lock$" },
-        { "the check of the disk", "^rename\\w* .*/\\.data_folder\\.rename-probe\\.renamed$" }
-    };
+    const QList<QPair<const char*, const char*>> cuts
+        = { { "the build's lock", "^open\\w* .*/program-build/vardelio\\.lock$" },
+              { "the check of the disk", kProbeRenamed } };
     for (const auto& [name, step] : cuts) {
         for (const char* caller : { "program", "backup", "restore", "maker" })
             QTest::newRow(qPrintable(QStringLiteral("%1 / %2").arg(name, caller)))
@@ -1610,33 +1646,10 @@ void TestDataDoor::dataWaitingInTheBuildIsTold()
 {
     QFETCH(QString, cutAt);
     QFETCH(QString, caller);
-    // The same scenario twice: once to find the step, once to cut it.
-    const auto scenario = [](Home& home) {
-        home.buildBringsTheTools();
-        Home earlier;
-        const ToolRun made = earlier.makeDatabase();
-        QVERIFY2(made.exitCode == 0, qPrintable(made.described()));
-        QVERIFY(QDir().rename(earlier.data(), under(home.build(), QStringLiteral("data_folder"))));
-    };
-    int n = 0;
-    {
-        Home counted;
-        scenario(counted);
-        QTemporaryDir work;
-        const testing::StepCounter steps(work.path());
-        QProcessEnvironment env = counted.environment();
-        steps.addTo(env);
-        QCOMPARE(counted.refreshFromTheBuild(env).exitCode, 0);
-        for (const testing::Step& step : testing::readSteps(steps.logFile())) {
-            if (QRegularExpression(cutAt).match(step.text()).hasMatch()) {
-                n = step.number;
-                break;
-            }
-        }
-        QVERIFY2(n > 0, qPrintable(cutAt));
-    }
+    const int n = refreshStep(cutAt);
+    QVERIFY2(n > 0, qPrintable(cutAt));
     Home home;
-    scenario(home);
+    dataLeftInTheBuild(home);
     const QString old = under(home.build(), QStringLiteral("data_folder"));
     const QMap<QString, QByteArray> data = filesUnder(old);
     QTemporaryDir work;
@@ -1795,21 +1808,42 @@ void TestDataDoor::makerRefusesAnotherAccountsProgramFolder()
 }
 
 // A probe of the disk beside the data folder is deleted by whoever comes
-// next only when no check is at work on it: one that holds it (a restore or
-// a move checking the disk at this moment, from another program folder on
-// the same data) keeps it until it is done.
+// next only when no check is at work on it. The refresh moving an earlier
+// version's data, stopped in the middle of its check of the disk, holds its
+// probe: the program started then says the data waits in the build and
+// leaves the probe, and the refresh, let go on, moves the data whole. A
+// probe no check holds is deleted.
 void TestDataDoor::probeOfACheckAtWorkIsLeftAlone()
 {
+    const int n = refreshStep(QString::fromLatin1(kProbeRenamed));
+    QVERIFY(n > 0);
     Home home;
-    const ToolRun made = home.makeDatabase();
-    QVERIFY2(made.exitCode == 0, qPrintable(made.described()));
+    dataLeftInTheBuild(home);
+    const QMap<QString, QByteArray> data
+        = filesUnder(under(home.build(), QStringLiteral("data_folder")));
+    QTemporaryDir work;
+    const testing::StepCounter steps(work.path());
+    QProcessEnvironment env = home.environment();
+    steps.addTo(env, 0, n);
+    QProcess refresh;
+    refresh.setProcessEnvironment(env);
+    refresh.start(under(home.build(), QStringLiteral("vardelio-update-folder")),
+        { home.build(), home.folder() });
+    QVERIFY(refresh.waitForStarted());
+    QVERIFY(testing::waitUntilStopped(refresh.processId()));
     const QString probe = under(home.folder(), QStringLiteral(".data_folder.rename-probe"));
+    QVERIFY(QFileInfo::exists(under(probe, QStringLiteral("probe"))));
+
+    const QString said = programStart(home.folder());
+    QVERIFY2(said.contains(QStringLiteral("تنتظر نقلها")), qPrintable(said));
+    QVERIFY(QFileInfo::exists(under(probe, QStringLiteral("probe"))));
+    ::kill(pid_t(refresh.processId()), SIGCONT);
+    QVERIFY(refresh.waitForFinished(120000));
+    QVERIFY2(refresh.exitCode() == 0, refresh.readAllStandardError().constData());
+    QCOMPARE(filesUnder(home.data()), data);
+
+    // One that no check holds.
     writeFile(under(probe, QStringLiteral("probe")), "a folder renamed keeps what it holds\n");
-    {
-        const program_folder::FolderLock checking(probe.toStdString());
-        QCOMPARE(programStart(home.folder()), QString());
-        QVERIFY(QFileInfo::exists(under(probe, QStringLiteral("probe"))));
-    }
     QCOMPARE(programStart(home.folder()), QString());
     QVERIFY(!QFileInfo::exists(probe));
 }

@@ -157,22 +157,6 @@ QStringList refreshingCopiesIn(const QString& folder)
     return copies;
 }
 
-// Waits until a process is stopped (SIGSTOP).
-bool waitUntilStopped(qint64 pid)
-{
-    for (int i = 0; i < 6000; ++i) {
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (stat.open(QIODevice::ReadOnly)) {
-            const QByteArray line = stat.readAll();
-            const qsizetype end = line.lastIndexOf(')');
-            if (end > 0 && line.mid(end + 2, 1) == "T")
-                return true;
-        }
-        QThread::msleep(10);
-    }
-    return false;
-}
-
 } // namespace
 
 class TestProgramFolder : public QObject
@@ -277,6 +261,9 @@ private Q_SLOTS:
         const QString data = under(folder, QStringLiteral("data_folder"));
         QVERIFY(QDir().mkpath(folder));
         testing::copyFolder(old, data);
+        // An earlier version kept no lock file in its data folder: the run
+        // makes one there, which is no change of the school's.
+        QVERIFY(QFile::remove(under(old, QStringLiteral(".vardelio-data.lock"))));
         const QString deleted = QStringLiteral("2025-05-06-07-08-09.docx");
         // Every file an hour old, but for the template, written ten minutes
         // ago in both copies.
@@ -817,7 +804,7 @@ private Q_SLOTS:
         tool.start(under(QStringLiteral(TOOLS_FOR_TESTS), QStringLiteral("vardelio-update-folder")),
             { build.path(), folder });
         QVERIFY(tool.waitForStarted());
-        QVERIFY(waitUntilStopped(tool.processId()));
+        QVERIFY(testing::waitUntilStopped(tool.processId()));
         QVERIFY2(steps.step(copying).contains(QLatin1String(".data_folder.moving/")),
             qPrintable(steps.step(copying)));
 

@@ -1329,15 +1329,23 @@ private Q_SLOTS:
     void linkAdviceLeavesTheCopyTheGroups_data()
     {
         QTest::addColumn<bool>("isFolder");
-        QTest::newRow("a file") << false;
-        QTest::newRow("a folder") << true;
+        QTest::addColumn<bool>("setgid"); // whether the data folder gives its group itself
+        QTest::newRow("a file") << false << true;
+        QTest::newRow("a folder") << true << true;
+        QTest::newRow("a file, in a folder shared without its setgid bit") << false << false;
     }
     void linkAdviceLeavesTheCopyTheGroups()
     {
         QFETCH(bool, isFolder);
+        QFETCH(bool, setgid);
         Computer computer(Computer::TestsList);
         computer.shareAsTheReadmeSays();
         QVERIFY(!QTest::currentTestFailed());
+        if (!setgid) {
+            const ToolRun taken = asAdministrator(
+                QStringLiteral("chmod"), { QStringLiteral("g-s"), computer.schoolData() });
+            QVERIFY2(taken.exitCode == 0, qPrintable(taken.described()));
+        }
         const Account& first = computer.first;
         const Account& second = computer.second;
         const QString kept = QDir(first.home).filePath(QStringLiteral("it's here"));
@@ -1359,7 +1367,14 @@ private Q_SLOTS:
         QVERIFY2(!advice.isEmpty(), qPrintable(refused.described()));
         RUN_AS(first, "sh", { QStringLiteral("-c"), advice });
         QVERIFY(!QFileInfo(link).isSymLink());
-        VERIFY_SHARED(computer.schoolData());
+        if (setgid) {
+            VERIFY_SHARED(computer.schoolData());
+        } else {
+            // Without the folder's setgid bit the copy would take its
+            // maker's own group: the command gives it the school's.
+            const auto copy = testing::ownershipOf(link);
+            QVERIFY(copy && copy->group == kSchoolGroup && copy->mode == 0660);
+        }
 
         const ToolRun backedUp = second.run(second.backupTool(), { second.usb() });
         QVERIFY2(backedUp.exitCode == 0, qPrintable(backedUp.described()));
